@@ -82,8 +82,7 @@ void travellerSolveTwoLaneQuadsAvx2(int quads, TravellerNetwork<float, 4>* const
 #endif
 }
 
-void travellerSolveTwoLanePackedAvx2(int quads, NetworkTwoLaneStep::Packed* packed,
-                                     TravellerNetwork<float, 4>* const* nets,
+void travellerSolveTwoLanePackedAvx2(int quads, PackedNetworks* packed, TravellerNetwork<float, 4>* const* nets,
                                      const TravellerNetwork<float, 4>::Vec* const* ends,
                                      const TravellerNetwork<float, 4>::Vec* const* middles,
                                      TravellerNetwork<float, 4>::Vec* const* outs)
@@ -93,10 +92,16 @@ void travellerSolveTwoLanePackedAvx2(int quads, NetworkTwoLaneStep::Packed* pack
 #else
     // Never called where the processor has no AVX2; the networks' own path.
     for (int q = 0; q < quads; ++q)
-    {
-        NetworkTwoLaneStep::putBack(packed[q], nets + 4 * q);
-        TravellerNetwork<float, 4>::solvePairs(nets + 4 * q, ends + 4 * q, middles + 4 * q, outs + 4 * q);
-        NetworkTwoLaneStep::take(packed[q], nets + 4 * q);
-    }
+        packed[q].onOwnFields(nets + 4 * q, 2,
+                              [&] { TravellerNetwork<float, 4>::solvePairs(nets + 4 * q, ends + 4 * q, middles + 4 * q,
+                                                                            outs + 4 * q); });
 #endif
+}
+
+void travellerSolvePairsPackedAvx2(int pairs, PackedNetworks* packed, TravellerNetwork<float, 4>* const* nets,
+                                   const TravellerNetwork<float, 4>::Vec* const* ends,
+                                   const TravellerNetwork<float, 4>::Vec* const* middles,
+                                   TravellerNetwork<float, 4>::Vec* const* outs)
+{
+    NetworkPairPackedStep::solve<Lanes8>(pairs, packed, nets, ends, middles, outs);
 }

@@ -1000,34 +1000,45 @@ struct NetworkSolvePlan
     // Set: the networks use only their lanes 0 and 1 (three stages' tails), and four of them
     // share a register where they can.
     bool twoLanes = false;
-    // Set by pack: the two-pair solves' states are held in packs[k] (solve k's), in the
-    // register's layout, until unpack.
-    bool packed = false;
-    NetworkTwoLaneStep::Packed packs[kPairs];
-
-    // After build: two-lane networks that share registers keep their states there for the
-    // slice (the networks' own fields in those lanes are out of date until unpack).
-    void pack()
-    {
-        if (!twoLanes) return;
-        packed = true;
-        for (int k = 0; k < numSolves; ++k)
-            packed = packed && (solves[k].pairs != 2 || NetF::twoLanesTogether(solves[k].nets, 4));
-        if (!packed) return;
-        for (int k = 0; k < numSolves; ++k)
-            if (solves[k].pairs == 2) NetworkTwoLaneStep::take(packs[k], solves[k].nets);
-    }
-    void unpack()
-    {
-        if (!packed) return;
-        for (int k = 0; k < numSolves; ++k)
-            if (solves[k].pairs == 2) NetworkTwoLaneStep::putBack(packs[k], solves[k].nets);
-        packed = false;
-    }
     NetF* quadNets[8];
     const NetF::Vec* quadEnds[8];
     const NetF::Vec* quadMiddles[8];
     NetF::Vec* quadOuts[8];
+    // Set by pack: the two-pair solves' states are held in the registers' layout until
+    // unpack, solve k's in packs[2k] and packs[2k + 1] (two-lane networks: in packs[k]).
+    bool packed = false;
+    PackedNetworks packs[2 * kPairs];
+
+    // After build, where the two-pair solves run on AVX2 registers: their networks' states
+    // stay in the registers' layout for the slice (the networks' own fields are out of date
+    // until unpack).
+    void pack()
+    {
+        packed = true;
+        for (int k = 0; k < numSolves; ++k)
+            packed = packed && (solves[k].pairs != 2 || (twoLanes ? NetF::twoLanesTogether(solves[k].nets, 4)
+                                                                  : NetF::pairsOnAvx2(solves[k].nets)));
+        eachPack([](PackedNetworks& p, NetF* const* nets, int lanesPerNet) { p.take(nets, lanesPerNet); });
+    }
+    void unpack()
+    {
+        eachPack([](PackedNetworks& p, NetF* const* nets, int lanesPerNet) { p.putBack(nets, lanesPerNet); });
+        packed = false;
+    }
+    template <class F>
+    void eachPack(F f)
+    {
+        if (!packed) return;
+        for (int k = 0; k < numSolves; ++k)
+        {
+            if (solves[k].pairs != 2) continue;
+            if (twoLanes)
+                f(packs[k], solves[k].nets, 2);
+            else
+                for (int h = 0; h < 2; ++h)
+                    f(packs[2 * k + h], solves[k].nets + 2 * h, 4);
+        }
+    }
 
     // order[h] holds the voices of pair h (taken[h] of them); netOf(v) is voice v's network,
     // solved from ends[v] and middles[v] into outs[v].
@@ -1067,8 +1078,12 @@ struct NetworkSolvePlan
     {
         if (twoQuads)
         {
-            if (packed)
+            if (packed && twoLanes)
                 travellerSolveTwoLanePackedAvx2(2, packs, quadNets, quadEnds, quadMiddles, quadOuts);
+            else if (packed)
+                for (int q = 0; q < 2; ++q)
+                    travellerSolvePairsPackedAvx2(2, packs + 2 * q, quadNets + 4 * q, quadEnds + 4 * q,
+                                                  quadMiddles + 4 * q, quadOuts + 4 * q);
             else if (twoLanes)
                 NetF::solveTwoLaneQuads(2, quadNets, quadEnds, quadMiddles, quadOuts);
             else
@@ -1077,8 +1092,10 @@ struct NetworkSolvePlan
         for (int k = twoQuads ? numSolves : 0; k < numSolves; ++k)
         {
             const Solve& s = solves[k];
-            if (s.pairs == 2 && packed)
+            if (s.pairs == 2 && packed && twoLanes)
                 travellerSolveTwoLanePackedAvx2(1, &packs[k], s.nets, s.ends, s.middles, s.outs);
+            else if (s.pairs == 2 && packed)
+                travellerSolvePairsPackedAvx2(2, &packs[2 * k], s.nets, s.ends, s.middles, s.outs);
             else if (s.pairs == 2 && twoLanes)
                 NetF::solveTwoLaneQuads(1, s.nets, s.ends, s.middles, s.outs);
             else if (s.pairs == 2)
@@ -1199,6 +1216,7 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
     const auto firstSections = [&](int v) { return &pair[v]->travellerF; };
     NetworkSolvePlan plan;
     plan.build(solveOrder, inHalf, firstSections, end, middle, out);
+    plan.pack();
     const bool tailsTogether = oneStages && stages == 2;
     alignas(32) NetF::Vec tailEnd[L], tailMiddle[L], tailOut[L];
     NetworkSolvePlan tailPlan;
@@ -1421,6 +1439,7 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
         feedbackClips.setHistoryTo(v, voice.clipFeedback);
         outputClips.setHistoryTo(v, voice.clipMain);
     }
+    plan.unpack();
     tailPlan.unpack();
     if (sideBySide) storeFront(front, pair, count);
     endSlices(pair, runs, count);

@@ -503,6 +503,12 @@ bool TravellerNetwork<T, N>::twoLanesTogether(TravellerNetwork* const* nets, int
 }
 
 template <class T, int N>
+bool TravellerNetwork<T, N>::pairsOnAvx2(TravellerNetwork* const* nets)
+{
+    return std::is_same_v<T, float> && N == 4 && Simd::avx2InUse() && !Simd::avx512InUse() && usualPairs(nets);
+}
+
+template <class T, int N>
 void TravellerNetwork<T, N>::solveTwoLaneQuads(int quads, TravellerNetwork* const* nets, const Vec* const* ends,
                                                const Vec* const* middles, Vec* const* outs)
 {

@@ -121,6 +121,9 @@ public:
     // Whether solveTwoLaneQuads takes nets[0..count) four to a register: AVX2 in use, one
     // tolerance and the same switches.
     static bool twoLanesTogether(TravellerNetwork* const* nets, int count);
+    // Whether solvePairs takes nets[0..3] whole on AVX2 registers (neither AVX-512 nor its
+    // other cases), so that their states may stay packed (travellerSolvePairsPackedAvx2).
+    static bool pairsOnAvx2(TravellerNetwork* const* nets);
     // After a step: a lane whose output (out) or state is not finite restarts on its own,
     // with the output 0.
     void clearNonFinite(Vec& out);

@@ -609,6 +609,193 @@ struct NetworkPairStep
     }
 };
 
+// The states of the networks that share a register (two networks' four lanes each, or four
+// networks' lanes 0 and 1) and their DC blockers' coefficients, held in the register's layout
+// from one sample to the next: the networks' own fields in those lanes are out of date from
+// take to putBack. The other coefficients still come from the networks, which the voices set
+// every sample.
+struct alignas(32) PackedNetworks
+{
+    using Net = TravellerNetwork<float, 4>;
+    using Vec = Net::Vec;
+    using Dc = SvfDcBlocker<float, 4>;
+
+    float x1[8], x2[8], x3[8], x1p[8], x2p[8], x3p[8], x1pp[8], x2pp[8], x3pp[8], s1[8], s2[8], s3[8];
+    float z1[8], z2[8], a1[8], a2[8], a3[8];
+
+    // Each packed field with the network's field it holds, and the same for the DC blockers'.
+    template <class F>
+    [[gnu::always_inline]] void each(F f)
+    {
+        f(x1, &Net::x1);
+        f(x2, &Net::x2);
+        f(x3, &Net::x3);
+        f(x1p, &Net::x1p);
+        f(x2p, &Net::x2p);
+        f(x3p, &Net::x3p);
+        f(x1pp, &Net::x1pp);
+        f(x2pp, &Net::x2pp);
+        f(x3pp, &Net::x3pp);
+        f(s1, &Net::s1);
+        f(s2, &Net::s2);
+        f(s3, &Net::s3);
+    }
+    template <class F>
+    [[gnu::always_inline]] void eachDc(F f)
+    {
+        f(z1, &Dc::z1);
+        f(z2, &Dc::z2);
+        f(a1, &Dc::a1);
+        f(a2, &Dc::a2);
+        f(a3, &Dc::a3);
+    }
+
+    // The packed field that holds field (null where the networks hold it); found where
+    // field is a constant.
+    [[gnu::always_inline]] float* field(Vec Net::*f)
+    {
+        float* found = nullptr;
+        each([&](float* at, Vec Net::*g) { found = g == f ? at : found; });
+        return found;
+    }
+    [[gnu::always_inline]] float* dcField(Vec Dc::*f)
+    {
+        float* found = nullptr;
+        eachDc([&](float* at, Vec Dc::*g) { found = g == f ? at : found; });
+        return found;
+    }
+
+    // Register lane l is lane l % lanesPerNet of n[l / lanesPerNet] (lanesPerNet 2 or 4).
+    void take(Net* const* n, int lanesPerNet)
+    {
+        const auto in = [&](float* to, const auto& of)
+        {
+            for (int l = 0; l < 8; ++l)
+                to[l] = of(*n[l / lanesPerNet])[l % lanesPerNet];
+        };
+        each([&](float* to, Vec Net::*f) { in(to, [f](const Net& net) -> const Vec& { return net.*f; }); });
+        eachDc([&](float* to, Vec Dc::*f) { in(to, [f](const Net& net) -> const Vec& { return net.dc.*f; }); });
+    }
+    void putBack(Net* const* n, int lanesPerNet)
+    {
+        const auto out = [&](const float* from, const auto& of)
+        {
+            for (int l = 0; l < 8; ++l)
+                of(*n[l / lanesPerNet])[l % lanesPerNet] = from[l];
+        };
+        each([&](float* from, Vec Net::*f) { out(from, [f](Net& net) -> Vec& { return net.*f; }); });
+        eachDc([&](float* from, Vec Dc::*f) { out(from, [f](Net& net) -> Vec& { return net.dc.*f; }); });
+    }
+    // own on the networks' own fields (a network's own solve, or its clearing of lanes).
+    template <class Own>
+    void onOwnFields(Net* const* n, int lanesPerNet, const Own& own)
+    {
+        putBack(n, lanesPerNet);
+        own();
+        take(n, lanesPerNet);
+    }
+
+    // NetworkPairStep::startLanes with the states from here and the coefficients g gathers.
+    template <class R, class Gather>
+    [[gnu::always_inline]] NetworkNewton<R, float> start(bool prediction, const Gather& g, R in, R middle)
+    {
+        const auto h = [&](Vec Net::*f)
+        {
+            const float* at = field(f);
+            return at ? R::load(at) : g(f);
+        };
+        return NetworkPairStep::startLanes<R>(prediction, h, in, middle);
+    }
+
+    // NetworkPairStep::advanceHistory and finishLanes on the lanes here.
+    template <class R>
+    [[gnu::always_inline]] R finish(const NetworkNewton<R, float>& s, bool correction, R (&states)[3])
+    {
+        for (int l = 0; l < 8; ++l)
+        {
+            x1pp[l] = x1p[l];
+            x2pp[l] = x2p[l];
+            x3pp[l] = x3p[l];
+            x1p[l] = x1[l];
+            x2p[l] = x2[l];
+            x3p[l] = x3[l];
+        }
+        const auto h = [&](Vec Net::*f) { return R::load(field(f)); };
+        const auto put = [&](R x, Vec Net::*f) { x.store(field(f)); };
+        const auto dc = [&](Vec Dc::*f) { return R::load(dcField(f)); };
+        const auto putDc = [&](R x, Vec Dc::*f) { x.store(dcField(f)); };
+        return NetworkPairStep::finishLanes(s, correction, h, put, dc, putDc, states);
+    }
+};
+
+// NetworkPairStep::solve with the pairs' states held in packed[k] for nets[2k] and
+// nets[2k + 1]: the same bits.
+struct NetworkPairPackedStep
+{
+    using Net = TravellerNetwork<float, 4>;
+    using Vec = Net::Vec;
+
+    template <class R>
+    static NetworkNewton<R, float> start(PackedNetworks& p, Net* const* n, const Vec* const* ends,
+                                         const Vec* const* middles)
+    {
+        const auto g = [&](Vec Net::*field) { return NetworkPairStep::halves<R>(*n[0], *n[1], field); };
+        return p.start<R>(n[0]->prediction != 0, g, loadHalves(static_cast<const R*>(nullptr), ends[0]->v, ends[1]->v),
+                          loadHalves(static_cast<const R*>(nullptr), middles[0]->v, middles[1]->v));
+    }
+
+    template <class R>
+    static void end(const NetworkNewton<R, float>& s, int it, PackedNetworks& p, Net* const* n,
+                    const Vec* const* ends, const Vec* const* middles, Vec* const* outs)
+    {
+        if (it > Net::kMaxIterations)
+        {
+            p.onOwnFields(n, 4,
+                          [&]
+                          {
+                              for (int j = 0; j < 2; ++j)
+                                  *outs[j] = n[j]->solve(*ends[j], *middles[j]);
+                          });
+            return;
+        }
+        for (int j = 0; j < 2; ++j)
+        {
+            n[j]->iterations = it;
+            n[j]->converged = true;
+        }
+        R states[3];
+        const R out = p.finish(s, n[0]->correction != 0, states);
+        storeHalves(out, outs[0]->v, outs[1]->v);
+        if (anyNonFinite(out, states[0], states[1], states[2]))
+            p.onOwnFields(n, 4,
+                          [&]
+                          {
+                              for (int j = 0; j < 2; ++j)
+                                  n[j]->clearNonFinite(*outs[j]);
+                          });
+    }
+
+    // pairs (1 or 2) pairs, packed[k] holding nets[2k] and nets[2k + 1].
+    template <class R>
+    static void solve(int pairs, PackedNetworks* packed, Net* const* nets, const Vec* const* ends,
+                      const Vec* const* middles, Vec* const* outs)
+    {
+        if (pairs == 1)
+        {
+            NetworkNewton<R, float> x = start<R>(packed[0], nets, ends, middles);
+            const int it = iterateNewton(x, Net::kMaxIterations, Net::kMaxStep, nets[0]->tolerance, nullptr);
+            end(x, it, packed[0], nets, ends, middles, outs);
+            return;
+        }
+        NetworkNewton<R, float> x = start<R>(packed[0], nets, ends, middles),
+                                y = start<R>(packed[1], nets + 2, ends + 2, middles + 2);
+        int it[2];
+        iterateNewtonPair(x, nets[0]->tolerance, y, nets[2]->tolerance, Net::kMaxIterations, Net::kMaxStep, it);
+        end(x, it[0], packed[0], nets, ends, middles, outs);
+        end(y, it[1], packed[1], nets + 2, ends + 2, middles + 2, outs + 2);
+    }
+};
+
 // Networks of which only lanes 0 and 1 carry sections (three stages' tail networks): four of
 // them fill a register R of eight lanes, lanes 0-3 the first pair's (nets[0] then nets[1],
 // two lanes each) and 4-7 the second pair's. Each half keeps its own pair's iteration count,
@@ -809,81 +996,9 @@ struct NetworkTwoLaneStep
         end(runs[1], nets + 4, ends + 4, middles + 4, outs + 4);
     }
 
-    // The states of four networks' lanes 0 and 1 and their DC blockers' coefficients, held
-    // in the register's layout from one sample to the next (the networks' own fields are
-    // out of date in those lanes until putBack); the other coefficients still come from the
-    // networks, which the voices set every sample.
-    struct alignas(32) Packed
-    {
-        float x1[8], x2[8], x3[8], x1p[8], x2p[8], x3p[8], x1pp[8], x2pp[8], x3pp[8], s1[8], s2[8], s3[8];
-        float z1[8], z2[8], a1[8], a2[8], a3[8];
-    };
-
-    // Each packed field with the network's field it holds.
-    template <class F>
-    static void eachPacked(Packed& p, F f)
-    {
-        f(p.x1, &Net::x1);
-        f(p.x2, &Net::x2);
-        f(p.x3, &Net::x3);
-        f(p.x1p, &Net::x1p);
-        f(p.x2p, &Net::x2p);
-        f(p.x3p, &Net::x3p);
-        f(p.x1pp, &Net::x1pp);
-        f(p.x2pp, &Net::x2pp);
-        f(p.x3pp, &Net::x3pp);
-        f(p.s1, &Net::s1);
-        f(p.s2, &Net::s2);
-        f(p.s3, &Net::s3);
-    }
-    template <class F>
-    static void eachPackedDc(Packed& p, F f)
-    {
-        f(p.z1, &SvfDcBlocker<float, 4>::z1);
-        f(p.z2, &SvfDcBlocker<float, 4>::z2);
-        f(p.a1, &SvfDcBlocker<float, 4>::a1);
-        f(p.a2, &SvfDcBlocker<float, 4>::a2);
-        f(p.a3, &SvfDcBlocker<float, 4>::a3);
-    }
-
-    static void take(Packed& p, Net* const* n)
-    {
-        const auto in = [&](float* to, const Vec& a, const Vec& b, const Vec& c, const Vec& d)
-        {
-            const Vec* from[4] = {&a, &b, &c, &d};
-            for (int l = 0; l < 8; ++l)
-                to[l] = (*from[l / 2])[l % 2];
-        };
-        eachPacked(p, [&](float* to, Vec Net::*field) { in(to, n[0]->*field, n[1]->*field, n[2]->*field, n[3]->*field); });
-        eachPackedDc(p, [&](float* to, Vec SvfDcBlocker<float, 4>::*field)
-                     { in(to, n[0]->dc.*field, n[1]->dc.*field, n[2]->dc.*field, n[3]->dc.*field); });
-    }
-
-    static void putBack(Packed& p, Net* const* n)
-    {
-        const auto out = [&](const float* from, Vec& a, Vec& b, Vec& c, Vec& d)
-        {
-            Vec* to[4] = {&a, &b, &c, &d};
-            for (int l = 0; l < 8; ++l)
-                (*to[l / 2])[l % 2] = from[l];
-        };
-        eachPacked(p, [&](const float* from, Vec Net::*field)
-                   { out(from, n[0]->*field, n[1]->*field, n[2]->*field, n[3]->*field); });
-        eachPackedDc(p, [&](const float* from, Vec SvfDcBlocker<float, 4>::*field)
-                     { out(from, n[0]->dc.*field, n[1]->dc.*field, n[2]->dc.*field, n[3]->dc.*field); });
-    }
-
-    // The packed field that holds field, or null where the networks hold it.
-    static const float* packedField(const Packed& p, Vec Net::*field)
-    {
-        const float* found = nullptr;
-        eachPacked(const_cast<Packed&>(p), [&](float* at, Vec Net::*f) { found = f == field ? at : found; });
-        return found;
-    }
-
     // solve with the states held in packed[q] for nets[4q..4q + 3]: the same bits.
     template <class R>
-    static void solvePacked(int quads, Packed* packed, Net* const* nets, const Vec* const* ends,
+    static void solvePacked(int quads, PackedNetworks* packed, Net* const* nets, const Vec* const* ends,
                             const Vec* const* middles, Vec* const* outs)
     {
         const auto starter = [&](int q)
@@ -891,15 +1006,10 @@ struct NetworkTwoLaneStep
             return [=]
             {
                 Net* const* n = nets + 4 * q;
-                const Packed& p = packed[q];
-                const auto h = [&](Vec Net::*field)
-                {
-                    const float* at = packedField(p, field);
-                    return at ? R::load(at) : lanes<R>(n, field);
-                };
+                const auto g = [&](Vec Net::*field) { return lanes<R>(n, field); };
                 const auto of = [](const Vec* const* v)
                 { return loadLanePairs(static_cast<const R*>(nullptr), v[0]->v, v[1]->v, v[2]->v, v[3]->v); };
-                return NetworkPairStep::startLanes<R>(n[0]->prediction != 0, h, of(ends + 4 * q), of(middles + 4 * q));
+                return packed[q].start<R>(n[0]->prediction != 0, g, of(ends + 4 * q), of(middles + 4 * q));
             };
         };
         if (quads == 1)
@@ -916,59 +1026,32 @@ struct NetworkTwoLaneStep
     }
 
     template <class R>
-    static void endPacked(Run<R>& run, Packed& p, Net* const* n, const Vec* const* ends, const Vec* const* middles,
-                          Vec* const* outs)
+    static void endPacked(Run<R>& run, PackedNetworks& p, Net* const* n, const Vec* const* ends,
+                          const Vec* const* middles, Vec* const* outs)
     {
         run.end();
         if (run.results[0] > Net::kMaxIterations || run.results[1] > Net::kMaxIterations)
         {
-            // The networks' own path, on their own fields.
-            putBack(p, n);
-            endApart(run, n, ends, middles, outs);
-            take(p, n);
+            p.onOwnFields(n, 2, [&] { endApart(run, n, ends, middles, outs); });
             return;
         }
-        const auto h = [&](Vec Net::*field) { return R::load(packedField(p, field)); };
-        const auto put = [&](R x, Vec Net::*field) { x.store(const_cast<float*>(packedField(p, field))); };
-        const auto dc = [&](Vec SvfDcBlocker<float, 4>::*field)
-        {
-            const float* found = nullptr;
-            eachPackedDc(p, [&](float* at, Vec SvfDcBlocker<float, 4>::*f) { found = f == field ? at : found; });
-            return R::load(found);
-        };
-        const auto putDc = [&](R x, Vec SvfDcBlocker<float, 4>::*field)
-        {
-            float* found = nullptr;
-            eachPackedDc(p, [&](float* at, Vec SvfDcBlocker<float, 4>::*f) { found = f == field ? at : found; });
-            x.store(found);
-        };
         for (int j = 0; j < 4; ++j)
         {
             n[j]->iterations = run.results[j / 2];
             n[j]->converged = true;
         }
-        // advanceHistory on the packed lanes.
-        for (int l = 0; l < 8; ++l)
-        {
-            p.x1pp[l] = p.x1p[l];
-            p.x2pp[l] = p.x2p[l];
-            p.x3pp[l] = p.x3p[l];
-            p.x1p[l] = p.x1[l];
-            p.x2p[l] = p.x2[l];
-            p.x3p[l] = p.x3[l];
-        }
         R states[3];
-        const R out = NetworkPairStep::finishLanes(run.s, n[0]->correction != 0, h, put, dc, putDc, states);
+        const R out = p.finish(run.s, n[0]->correction != 0, states);
         for (int j = 0; j < 4; ++j)
             *outs[j] = Vec{};
         storeLanePairs(out, outs[0]->v, outs[1]->v, outs[2]->v, outs[3]->v);
         if (anyNonFinite(out, states[0], states[1], states[2]))
-        {
-            putBack(p, n);
-            for (int j = 0; j < 4; ++j)
-                n[j]->clearNonFinite(*outs[j]);
-            take(p, n);
-        }
+            p.onOwnFields(n, 2,
+                          [&]
+                          {
+                              for (int j = 0; j < 4; ++j)
+                                  n[j]->clearNonFinite(*outs[j]);
+                          });
     }
 };
 
@@ -1056,10 +1139,15 @@ void travellerSolveQuadsAvx512(int quads, TravellerNetwork<float, 4>* const* net
                                const TravellerNetwork<float, 4>::Vec* const* middles,
                                TravellerNetwork<float, 4>::Vec* const* outs);
 // NetworkTwoLaneStep::solvePacked on eight-lane AVX registers; the same condition.
-void travellerSolveTwoLanePackedAvx2(int quads, NetworkTwoLaneStep::Packed* packed, TravellerNetwork<float, 4>* const* nets,
+void travellerSolveTwoLanePackedAvx2(int quads, PackedNetworks* packed, TravellerNetwork<float, 4>* const* nets,
                                      const TravellerNetwork<float, 4>::Vec* const* ends,
                                      const TravellerNetwork<float, 4>::Vec* const* middles,
                                      TravellerNetwork<float, 4>::Vec* const* outs);
+// NetworkPairPackedStep::solve on eight-lane AVX registers; the same condition.
+void travellerSolvePairsPackedAvx2(int pairs, PackedNetworks* packed, TravellerNetwork<float, 4>* const* nets,
+                                   const TravellerNetwork<float, 4>::Vec* const* ends,
+                                   const TravellerNetwork<float, 4>::Vec* const* middles,
+                                   TravellerNetwork<float, 4>::Vec* const* outs);
 // NetworkTwoLaneStep::solve on eight-lane AVX registers; the same condition.
 void travellerSolveTwoLaneQuadsAvx2(int quads, TravellerNetwork<float, 4>* const* nets,
                                     const TravellerNetwork<float, 4>::Vec* const* ends,

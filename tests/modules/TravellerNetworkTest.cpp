@@ -318,6 +318,9 @@ TEST(TravellerNetwork, TwoPairsInOneLoopSolveAsEachPairAlone)
         float tolerance[4];  // per network
         int nanAt;           // sample at which network 1's lane 2 state goes NaN (-1: never)
         int pairs = 2;       // solved in one call
+        // Set: each pair's states stay packed in the register's layout from sample to sample
+        // (put back into the networks after each, for the comparison).
+        bool packed = false;
     };
     using enum Registers;
     const Case cases[] = {
@@ -345,6 +348,10 @@ TEST(TravellerNetwork, TwoPairsInOneLoopSolveAsEachPairAlone)
         {"four_pairs_split_tolerance", avx512, {3.0, 1.0}, {2e-5f, 2e-5f, 2e-5f, 1e-3f}, -1, 4},
         {"four_pairs_one_never_converges", avx512, {3.0, 1.0}, {2e-5f, 2e-5f, -1.0f, -1.0f}, -1, 4},
         {"four_pairs_lane_goes_non_finite", avx512, {3.0, 0.5}, {2e-5f, 2e-5f, 2e-5f, 2e-5f}, 300, 4},
+        {"packed", avx2, {3.0, 0.05}, {2e-5f, 2e-5f, 2e-5f, 2e-5f}, -1, 2, true},
+        {"packed_first_pair_quiet", avx2, {0.05, 3.0}, {2e-5f, 2e-5f, 2e-5f, 2e-5f}, -1, 2, true},
+        {"packed_pair_never_converges", avx2, {3.0, 1.0}, {2e-5f, 2e-5f, -1.0f, -1.0f}, -1, 2, true},
+        {"packed_lane_goes_non_finite", avx2, {3.0, 0.5}, {2e-5f, 2e-5f, 2e-5f, 2e-5f}, 300, 2, true},
     };
     const LaneSetup setups[4][4] = {
         {{60.0f, 0.1875f, true}, {75.0f, 0.0f, true}, {80.0f, 0.0f, false}, {64.0f, 0.375f, false}},
@@ -376,9 +383,21 @@ TEST(TravellerNetwork, TwoPairsInOneLoopSolveAsEachPairAlone)
         }
         int countsDiffer = 0;
         std::int32_t jointFailed = 0, aloneFailed = 0;
+        PackedNetworks packs[2];
+        Net* jointNets[4] = {&joint[0], &joint[1], &joint[2], &joint[3]};
+        if (c.packed)
+        {
+            ASSERT_TRUE(Net::pairsOnAvx2(jointNets));
+            for (int h = 0; h < 2; ++h)
+                packs[h].take(jointNets + 2 * h, 4);
+        }
         for (int n = 0; n < 600; ++n)
         {
-            if (n == c.nanAt) joint[1].s3[2] = alone[1].s3[2] = std::nanf("");
+            if (n == c.nanAt)
+            {
+                joint[1].s3[2] = alone[1].s3[2] = std::nanf("");
+                if (c.packed) packs[0].take(jointNets, 4);
+            }
             Net::Vec v[8], m[8], o[8], e[8];
             Net* nets[8];
             const Net::Vec* ends[8];
@@ -393,7 +412,13 @@ TEST(TravellerNetwork, TwoPairsInOneLoopSolveAsEachPairAlone)
                 middles[k] = &m[k];
                 outs[k] = &o[k];
             }
-            if (c.pairs == 4)
+            if (c.packed)
+            {
+                travellerSolvePairsPackedAvx2(2, packs, nets, ends, middles, outs);
+                for (int h = 0; h < 2; ++h)
+                    packs[h].putBack(nets + 2 * h, 4);
+            }
+            else if (c.pairs == 4)
                 Net::solvePairsTwice(nets, ends, middles, outs);
             else
                 Net::solvePairs(nets, ends, middles, outs);
@@ -503,7 +528,7 @@ TEST(TravellerNetwork, TwoLaneNetworksFourToARegisterSolveAsTheirPairs)
         }
         int countsDiffer = 0;
         std::int32_t jointFailed = 0, aloneFailed = 0;
-        NetworkTwoLaneStep::Packed packs[2];
+        PackedNetworks packs[2];
         Net* jointNets[8];
         for (int k = 0; k < count; ++k)
             jointNets[k] = &joint[k];
@@ -511,7 +536,7 @@ TEST(TravellerNetwork, TwoLaneNetworksFourToARegisterSolveAsTheirPairs)
         {
             ASSERT_TRUE(Net::twoLanesTogether(jointNets, count));
             for (int q = 0; q < c.quads; ++q)
-                NetworkTwoLaneStep::take(packs[q], jointNets + 4 * q);
+                packs[q].take(jointNets + 4 * q, 2);
         }
         for (int n = 0; n < 600; ++n)
         {
@@ -519,7 +544,7 @@ TEST(TravellerNetwork, TwoLaneNetworksFourToARegisterSolveAsTheirPairs)
             {
                 for (Net* net : {&joint[1], &alone[1]})
                     net->s3[1] = net->s3[3] = std::nanf("");
-                if (c.packed) NetworkTwoLaneStep::take(packs[0], jointNets);
+                if (c.packed) packs[0].take(jointNets, 2);
             }
             Net::Vec v[8], m[8], o[8], e[8];
             Net* nets[8];
@@ -540,7 +565,7 @@ TEST(TravellerNetwork, TwoLaneNetworksFourToARegisterSolveAsTheirPairs)
             {
                 travellerSolveTwoLanePackedAvx2(c.quads, packs, nets, ends, middles, outs);
                 for (int q = 0; q < c.quads; ++q)
-                    NetworkTwoLaneStep::putBack(packs[q], nets + 4 * q);
+                    packs[q].putBack(nets + 4 * q, 2);
             }
             else
                 Net::solveTwoLaneQuads(c.quads, nets, ends, middles, outs);
