@@ -302,6 +302,28 @@ TEST(TravellerNetwork, TwoNetworksSolvedTogetherSolveAsEachAlone)
     TravellerSolverEvents::logAndReset();
 }
 
+namespace
+{
+// Whether lanes [0, lanes) of networks a and b and of their outputs hold the same bits: the
+// outputs, states, solutions and their history, and the DC blockers.
+::testing::AssertionResult sameNetworkLaneBits(const TravellerNetwork<float, 4>& a,
+                                               const TravellerNetwork<float, 4>::Vec& outA,
+                                               const TravellerNetwork<float, 4>& b,
+                                               const TravellerNetwork<float, 4>::Vec& outB, int lanes)
+{
+    using Net = TravellerNetwork<float, 4>;
+    const auto same = [](float x, float y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+    for (int l = 0; l < lanes; ++l)
+    {
+        if (!same(outA[l], outB[l])) return ::testing::AssertionFailure() << "output, lane " << l;
+        for (const auto field : {&Net::x1, &Net::x2, &Net::x3, &Net::x1p, &Net::x3pp, &Net::s1, &Net::s2, &Net::s3})
+            if (!same((a.*field)[l], (b.*field)[l])) return ::testing::AssertionFailure() << "state, lane " << l;
+        if (!same(a.dc.z1[l], b.dc.z1[l])) return ::testing::AssertionFailure() << "DC blocker, lane " << l;
+    }
+    return ::testing::AssertionSuccess();
+}
+} // namespace
+
 // Two pairs solved in one loop (solvePairs), or four (solvePairsTwice, the second two with
 // the first two's inputs and tolerances swapped): every network leaves exactly what
 // solvePair on its own pair leaves (outputs, states, history, iteration counts, reports),
@@ -433,15 +455,7 @@ TEST(TravellerNetwork, TwoPairsInOneLoopSolveAsEachPairAlone)
                 ASSERT_EQ(a.iterations, b.iterations) << n << " " << k;
                 ASSERT_EQ(a.converged, b.converged) << n << " " << k;
                 ASSERT_EQ(a.laneResets, b.laneResets) << n << " " << k;
-                for (int l = 0; l < 4; ++l)
-                {
-                    ASSERT_EQ(std::memcmp(&o[k][l], &e[k][l], sizeof(float)), 0) << n << " " << k << " " << l;
-                    for (const auto field : {&Net::x1, &Net::x2, &Net::x3, &Net::x1p, &Net::x3pp, &Net::s1, &Net::s2,
-                                             &Net::s3})
-                        ASSERT_EQ(std::memcmp(&(a.*field)[l], &(b.*field)[l], sizeof(float)), 0)
-                            << n << " " << k << " " << l;
-                    ASSERT_EQ(std::memcmp(&a.dc.z1[l], &b.dc.z1[l], sizeof(float)), 0) << n << " " << k << " " << l;
-                }
+                ASSERT_TRUE(sameNetworkLaneBits(a, o[k], b, e[k], 4)) << n << " " << k;
             }
         }
         EXPECT_EQ(jointFailed, aloneFailed);
@@ -584,15 +598,7 @@ TEST(TravellerNetwork, TwoLaneNetworksFourToARegisterSolveAsTheirPairs)
                 ASSERT_EQ(a.converged, b.converged) << n << " " << k;
                 ASSERT_EQ(a.iterations, b.iterations) << n << " " << k;
                 ASSERT_EQ(a.laneResets > 0, b.laneResets > 0) << n << " " << k;
-                for (int l = 0; l < 2; ++l)
-                {
-                    ASSERT_EQ(std::memcmp(&o[k][l], &e[k][l], sizeof(float)), 0) << n << " " << k << " " << l;
-                    for (const auto field : {&Net::x1, &Net::x2, &Net::x3, &Net::x1p, &Net::x3pp, &Net::s1, &Net::s2,
-                                             &Net::s3})
-                        ASSERT_EQ(std::memcmp(&(a.*field)[l], &(b.*field)[l], sizeof(float)), 0)
-                            << n << " " << k << " " << l;
-                    ASSERT_EQ(std::memcmp(&a.dc.z1[l], &b.dc.z1[l], sizeof(float)), 0) << n << " " << k << " " << l;
-                }
+                ASSERT_TRUE(sameNetworkLaneBits(a, o[k], b, e[k], 2)) << n << " " << k;
             }
         }
         // The table means what it says: the halves' counts part ways, a pair that cannot
