@@ -67,3 +67,41 @@ void travellerSolvePairsAvx2(int pairs, TravellerNetwork<float, 4>* const* nets,
 {
     NetworkPairStep::solve<Lanes8>(pairs, nets, ends, middles, outs);
 }
+
+void travellerSolveTwoLaneQuadsAvx2(int quads, TravellerNetwork<float, 4>* const* nets,
+                                    const TravellerNetwork<float, 4>::Vec* const* ends,
+                                    const TravellerNetwork<float, 4>::Vec* const* middles,
+                                    TravellerNetwork<float, 4>::Vec* const* outs)
+{
+#if defined(__AVX2__) && defined(__FMA__)
+    NetworkTwoLaneStep::solve<Lanes8>(quads, nets, ends, middles, outs);
+#else
+    // Never called where the processor has no AVX2; the pairs as solvePairs takes them.
+    for (int q = 0; q < quads; ++q)
+        TravellerNetwork<float, 4>::solvePairs(nets + 4 * q, ends + 4 * q, middles + 4 * q, outs + 4 * q);
+#endif
+}
+
+void travellerSolveTwoLanePackedAvx2(int quads, PackedNetworks* packed, TravellerNetwork<float, 4>* const* nets,
+                                     const TravellerNetwork<float, 4>::Vec* const* ends,
+                                     const TravellerNetwork<float, 4>::Vec* const* middles,
+                                     TravellerNetwork<float, 4>::Vec* const* outs)
+{
+#if defined(__AVX2__) && defined(__FMA__)
+    NetworkTwoLaneStep::solvePacked<Lanes8>(quads, packed, nets, ends, middles, outs);
+#else
+    // Never called where the processor has no AVX2; the networks' own path.
+    for (int q = 0; q < quads; ++q)
+        packed[q].onOwnFields(nets + 4 * q, 2,
+                              [&] { TravellerNetwork<float, 4>::solvePairs(nets + 4 * q, ends + 4 * q, middles + 4 * q,
+                                                                            outs + 4 * q); });
+#endif
+}
+
+void travellerSolvePairsPackedAvx2(int pairs, PackedNetworks* packed, TravellerNetwork<float, 4>* const* nets,
+                                   const TravellerNetwork<float, 4>::Vec* const* ends,
+                                   const TravellerNetwork<float, 4>::Vec* const* middles,
+                                   TravellerNetwork<float, 4>::Vec* const* outs)
+{
+    NetworkPairPackedStep::solve<Lanes8>(pairs, packed, nets, ends, middles, outs);
+}

@@ -13,6 +13,7 @@
 #include "modules/SarvoPro_MixerFilterRingmodImpl.h"
 #include "modules/SvfMath.h"
 #include "modules/SvfSimd.h"
+#include "modules/TravellerNewton.h"
 #include "modules/simd/SimdPath.h"
 
 // The grouped front copies the voice's ramps row by row: both lists keep one order.
@@ -996,10 +997,48 @@ struct NetworkSolvePlan
     Solve solves[kPairs];
     int numSolves = 0;
     bool twoQuads = false;
+    // Set: the networks use only their lanes 0 and 1 (three stages' tails), and four of them
+    // share a register where they can.
+    bool twoLanes = false;
     NetF* quadNets[8];
     const NetF::Vec* quadEnds[8];
     const NetF::Vec* quadMiddles[8];
     NetF::Vec* quadOuts[8];
+    // Set by pack: the two-pair solves' states are held in the registers' layout until
+    // unpack, solve k's in packs[2k] and packs[2k + 1] (two-lane networks: in packs[k]).
+    bool packed = false;
+    PackedNetworks packs[2 * kPairs];
+
+    // After build, where the two-pair solves run on AVX2 registers: their networks' states
+    // stay in the registers' layout for the slice (the networks' own fields are out of date
+    // until unpack).
+    void pack()
+    {
+        packed = true;
+        for (int k = 0; k < numSolves; ++k)
+            packed = packed && (solves[k].pairs != 2 || (twoLanes ? NetF::twoLanesTogether(solves[k].nets, 4)
+                                                                  : NetF::pairsOnAvx2(solves[k].nets)));
+        eachPack([](PackedNetworks& p, NetF* const* nets, int lanesPerNet) { p.take(nets, lanesPerNet); });
+    }
+    void unpack()
+    {
+        eachPack([](PackedNetworks& p, NetF* const* nets, int lanesPerNet) { p.putBack(nets, lanesPerNet); });
+        packed = false;
+    }
+    template <class F>
+    void eachPack(F f)
+    {
+        if (!packed) return;
+        for (int k = 0; k < numSolves; ++k)
+        {
+            if (solves[k].pairs != 2) continue;
+            if (twoLanes)
+                f(packs[k], solves[k].nets, 2);
+            else
+                for (int h = 0; h < 2; ++h)
+                    f(packs[2 * k + h], solves[k].nets + 2 * h, 4);
+        }
+    }
 
     // order[h] holds the voices of pair h (taken[h] of them); netOf(v) is voice v's network,
     // solved from ends[v] and middles[v] into outs[v].
@@ -1035,13 +1074,31 @@ struct NetworkSolvePlan
             }
     }
 
-    void solve() const
+    void solve()
     {
-        if (twoQuads) NetF::solvePairsTwice(quadNets, quadEnds, quadMiddles, quadOuts);
+        if (twoQuads)
+        {
+            if (packed && twoLanes)
+                travellerSolveTwoLanePackedAvx2(2, packs, quadNets, quadEnds, quadMiddles, quadOuts);
+            else if (packed)
+                for (int q = 0; q < 2; ++q)
+                    travellerSolvePairsPackedAvx2(2, packs + 2 * q, quadNets + 4 * q, quadEnds + 4 * q,
+                                                  quadMiddles + 4 * q, quadOuts + 4 * q);
+            else if (twoLanes)
+                NetF::solveTwoLaneQuads(2, quadNets, quadEnds, quadMiddles, quadOuts);
+            else
+                NetF::solvePairsTwice(quadNets, quadEnds, quadMiddles, quadOuts);
+        }
         for (int k = twoQuads ? numSolves : 0; k < numSolves; ++k)
         {
             const Solve& s = solves[k];
-            if (s.pairs == 2)
+            if (s.pairs == 2 && packed && twoLanes)
+                travellerSolveTwoLanePackedAvx2(1, &packs[k], s.nets, s.ends, s.middles, s.outs);
+            else if (s.pairs == 2 && packed)
+                travellerSolvePairsPackedAvx2(2, &packs[2 * k], s.nets, s.ends, s.middles, s.outs);
+            else if (s.pairs == 2 && twoLanes)
+                NetF::solveTwoLaneQuads(1, s.nets, s.ends, s.middles, s.outs);
+            else if (s.pairs == 2)
                 NetF::solvePairs(s.nets, s.ends, s.middles, s.outs); // in one loop
             else if (s.pairs == 1)
                 NetF::solvePair(*s.nets[0], *s.ends[0], *s.middles[0], *s.outs[0], *s.nets[1], *s.ends[1],
@@ -1159,12 +1216,15 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
     const auto firstSections = [&](int v) { return &pair[v]->travellerF; };
     NetworkSolvePlan plan;
     plan.build(solveOrder, inHalf, firstSections, end, middle, out);
+    plan.pack();
     const bool tailsTogether = oneStages && stages == 2;
     alignas(32) NetF::Vec tailEnd[L], tailMiddle[L], tailOut[L];
     NetworkSolvePlan tailPlan;
+    tailPlan.twoLanes = true;
     if (tailsTogether)
         tailPlan.build(solveOrder, inHalf, [&](int v) { return &pair[v]->travellerTail; }, tailEnd, tailMiddle,
                        tailOut);
+    tailPlan.pack();
     alignas(16) float lastRr[L] = {};
     // The voices' notes, resonances, spreads and mixes where the front does not hold them.
     alignas(32) float ownN[L] = {}, ownRr[L] = {}, ownSpread[L] = {}, ownMix[L] = {};
@@ -1379,6 +1439,8 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
         feedbackClips.setHistoryTo(v, voice.clipFeedback);
         outputClips.setHistoryTo(v, voice.clipMain);
     }
+    plan.unpack();
+    tailPlan.unpack();
     if (sideBySide) storeFront(front, pair, count);
     endSlices(pair, runs, count);
 }

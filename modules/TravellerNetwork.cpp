@@ -494,6 +494,37 @@ void TravellerNetwork<T, N>::solvePairsTwice(TravellerNetwork* const* nets, cons
 }
 
 template <class T, int N>
+bool TravellerNetwork<T, N>::twoLanesTogether(TravellerNetwork* const* nets, int count)
+{
+    bool together = std::is_same_v<T, float> && N == 4 && Simd::avx2InUse();
+    for (int j = 1; j < count; ++j)
+        together = together && pairable(*nets[0], *nets[j]) && sameSwitches(*nets[0], *nets[j]);
+    return together;
+}
+
+template <class T, int N>
+bool TravellerNetwork<T, N>::pairsOnAvx2(TravellerNetwork* const* nets)
+{
+    return std::is_same_v<T, float> && N == 4 && Simd::avx2InUse() && !Simd::avx512InUse() && usualPairs(nets);
+}
+
+template <class T, int N>
+void TravellerNetwork<T, N>::solveTwoLaneQuads(int quads, TravellerNetwork* const* nets, const Vec* const* ends,
+                                               const Vec* const* middles, Vec* const* outs)
+{
+    if constexpr (std::is_same_v<T, float> && N == 4)
+        if (twoLanesTogether(nets, 4 * quads))
+        {
+            travellerSolveTwoLaneQuadsAvx2(quads, nets, ends, middles, outs);
+            return;
+        }
+    if (quads == 2)
+        solvePairsTwice(nets, ends, middles, outs);
+    else
+        solvePairs(nets, ends, middles, outs);
+}
+
+template <class T, int N>
 void TravellerNetwork<T, N>::solvePairsOnSse2(TravellerNetwork* const* nets, const Vec* const* ends,
                                               const Vec* const* middles, Vec* const* outs)
 {

@@ -112,6 +112,18 @@ public:
     // and both registers' iterations run in one loop.
     static void solvePairsTwice(TravellerNetwork* const* nets, const Vec* const* ends, const Vec* const* middles,
                                 Vec* const* outs);
+    // solvePairs (quads 1) or solvePairsTwice (quads 2) of networks of which only lanes 0 and
+    // 1 carry sections (three stages' tails): where the processor has AVX2 four networks'
+    // lanes fill one register. The other lanes' states are not kept up, nor are their
+    // outputs to be read.
+    static void solveTwoLaneQuads(int quads, TravellerNetwork* const* nets, const Vec* const* ends,
+                                  const Vec* const* middles, Vec* const* outs);
+    // Whether solveTwoLaneQuads takes nets[0..count) four to a register: AVX2 in use, one
+    // tolerance and the same switches.
+    static bool twoLanesTogether(TravellerNetwork* const* nets, int count);
+    // Whether solvePairs takes nets[0..3] whole on AVX2 registers (neither AVX-512 nor its
+    // other cases), so that their states may stay packed (travellerSolvePairsPackedAvx2).
+    static bool pairsOnAvx2(TravellerNetwork* const* nets);
     // After a step: a lane whose output (out) or state is not finite restarts on its own,
     // with the output 0.
     void clearNonFinite(Vec& out);

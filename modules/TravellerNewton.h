@@ -449,16 +449,15 @@ struct NetworkPairStep
         return loadHalves(static_cast<const R*>(nullptr), (a.*field).v, (b.*field).v);
     }
 
-    template <class R>
-    static NetworkNewton<R, float> start(const Net& a, const Vec& endA, const Vec& middleA, const Net& b,
-                                         const Vec& endB, const Vec& middleB)
+    // The step's start on the lanes h(field) reads of the networks' fields, the end inputs in
+    // and the middle inputs middle.
+    template <class R, class Fields>
+    static NetworkNewton<R, float> startLanes(bool prediction, const Fields& h, R in, R middle)
     {
-        const auto h = [&](Vec Net::*field) { return halves<R>(a, b, field); };
-        const R in = loadHalves(static_cast<const R*>(nullptr), endA.v, endB.v);
         const R c = h(&Net::sigmaPlus) * in;
         const R d = h(&Net::sigmaMinus) * in;
         R q1 = h(&Net::x1), q2 = h(&Net::x2), q3 = h(&Net::x3);
-        if (a.prediction)
+        if (prediction)
         {
             const R two(2.0f), three(3.0f);
             const R d1 = two * q1 - three * h(&Net::x1p) + h(&Net::x1pp);
@@ -474,29 +473,41 @@ struct NetworkPairStep
             q2 = q2 + lambda * d2;
             q3 = q3 + lambda * d3;
         }
-        return NetworkNewton<R, float>(c, d, loadHalves(static_cast<const R*>(nullptr), middleA.v, middleB.v),
-                                       h(&Net::w), h(&Net::B), h(&Net::E), h(&Net::C0), h(&Net::F), h(&Net::s1),
-                                       h(&Net::s2), h(&Net::s3), q1, q2, q3);
+        return NetworkNewton<R, float>(c, d, middle, h(&Net::w), h(&Net::B), h(&Net::E), h(&Net::C0), h(&Net::F),
+                                       h(&Net::s1), h(&Net::s2), h(&Net::s3), q1, q2, q3);
     }
 
     template <class R>
-    static void finish(const NetworkNewton<R, float>& s, int it, Net& a, Vec& outA, Net& b, Vec& outB)
+    static NetworkNewton<R, float> start(const Net& a, const Vec& endA, const Vec& middleA, const Net& b,
+                                         const Vec& endB, const Vec& middleB)
     {
         const auto h = [&](Vec Net::*field) { return halves<R>(a, b, field); };
-        const auto put = [&](R x, Vec Net::*field) { storeHalves(x, (a.*field).v, (b.*field).v); };
+        return startLanes<R>(a.prediction != 0, h, loadHalves(static_cast<const R*>(nullptr), endA.v, endB.v),
+                             loadHalves(static_cast<const R*>(nullptr), middleA.v, middleB.v));
+    }
+
+    // The network's solution history moves on by one step; the iterations took it.
+    static void advanceHistory(Net& net, int it)
+    {
+        net.iterations = it;
+        net.converged = true;
+        net.x1pp = net.x1p;
+        net.x2pp = net.x2p;
+        net.x3pp = net.x3p;
+        net.x1p = net.x1;
+        net.x2p = net.x2;
+        net.x3p = net.x3;
+    }
+
+    // The step's end on the lanes h reads and put writes of the networks' fields (dc and
+    // putDc: of their DC blockers' fields), after advanceHistory: answers the output, and
+    // the new states in states.
+    template <class R, class Fields, class Put, class Dc, class PutDc>
+    static R finishLanes(const NetworkNewton<R, float>& s, bool correction, const Fields& h, const Put& put,
+                         const Dc& dc, const PutDc& putDc, R (&states)[3])
+    {
         R uu = s.u;
-        if (a.correction) uu = uu + s.vd * s.d2;
-        for (Net* net : {&a, &b})
-        {
-            net->iterations = it;
-            net->converged = true;
-            net->x1pp = net->x1p;
-            net->x2pp = net->x2p;
-            net->x3pp = net->x3p;
-            net->x1p = net->x1;
-            net->x2p = net->x2;
-            net->x3p = net->x3;
-        }
+        if (correction) uu = uu + s.vd * s.d2;
         const R two(2.0f);
         put(s.p1, &Net::x1);
         put(s.p2, &Net::x2);
@@ -511,28 +522,41 @@ struct NetworkPairStep
             S2 = h(&Net::s2);
             S3 = h(&Net::s3);
         }
-        const R s1 = two * (s.p1 - uu) - S1;
-        const R s2 = two * (s.p2 - s.m) - S2;
-        const R s3 = two * (s.p3 - uu) - S3;
-        put(s1, &Net::s1);
-        put(s2, &Net::s2);
-        put(s3, &Net::s3);
+        states[0] = two * (s.p1 - uu) - S1;
+        states[1] = two * (s.p2 - s.m) - S2;
+        states[2] = two * (s.p3 - uu) - S3;
+        put(states[0], &Net::s1);
+        put(states[1], &Net::s2);
+        put(states[2], &Net::s3);
         // SvfDcBlocker::step on every lane at once.
-        const auto dc = [&](Vec SvfDcBlocker<float, 4>::*field)
-        { return loadHalves(static_cast<const R*>(nullptr), (a.dc.*field).v, (b.dc.*field).v); };
         const R z1 = dc(&SvfDcBlocker<float, 4>::z1), z2 = dc(&SvfDcBlocker<float, 4>::z2);
         const R a1 = dc(&SvfDcBlocker<float, 4>::a1), a2 = dc(&SvfDcBlocker<float, 4>::a2),
                 a3 = dc(&SvfDcBlocker<float, 4>::a3);
         const R v3 = s.p2 - z2;
         const R v1 = a1 * z1 + a2 * v3;
         const R v2 = z2 + a2 * z1 + a3 * v3;
-        storeHalves(two * v1 - z1, a.dc.z1.v, b.dc.z1.v);
-        storeHalves(two * v2 - z2, a.dc.z2.v, b.dc.z2.v);
-        const R out = s.p2 - two * v1 - v2;
+        putDc(two * v1 - z1, &SvfDcBlocker<float, 4>::z1);
+        putDc(two * v2 - z2, &SvfDcBlocker<float, 4>::z2);
+        return s.p2 - two * v1 - v2;
+    }
+
+    template <class R>
+    static void finish(const NetworkNewton<R, float>& s, int it, Net& a, Vec& outA, Net& b, Vec& outB)
+    {
+        const auto h = [&](Vec Net::*field) { return halves<R>(a, b, field); };
+        const auto put = [&](R x, Vec Net::*field) { storeHalves(x, (a.*field).v, (b.*field).v); };
+        const auto dc = [&](Vec SvfDcBlocker<float, 4>::*field)
+        { return loadHalves(static_cast<const R*>(nullptr), (a.dc.*field).v, (b.dc.*field).v); };
+        const auto putDc = [&](R x, Vec SvfDcBlocker<float, 4>::*field)
+        { storeHalves(x, (a.dc.*field).v, (b.dc.*field).v); };
+        advanceHistory(a, it);
+        advanceHistory(b, it);
+        R states[3];
+        const R out = finishLanes(s, a.correction != 0, h, put, dc, putDc, states);
         storeHalves(out, outA.v, outB.v);
         // clearNonFinite's test on the registers at hand; it runs (and finds the lanes) only
         // when a lane of either network went non-finite.
-        if (anyNonFinite(out, s1, s2, s3))
+        if (anyNonFinite(out, states[0], states[1], states[2]))
         {
             a.clearNonFinite(outA);
             b.clearNonFinite(outB);
@@ -582,6 +606,452 @@ struct NetworkPairStep
         iterateNewtonPair(x, nets[0]->tolerance, y, nets[2]->tolerance, Net::kMaxIterations, Net::kMaxStep, it);
         endPair(x, it[0], 0, nets, ends, middles, outs);
         endPair(y, it[1], 1, nets, ends, middles, outs);
+    }
+};
+
+// The states of the networks that share a register (two networks' four lanes each, or four
+// networks' lanes 0 and 1) and their DC blockers' coefficients, held in the register's layout
+// from one sample to the next: the networks' own fields in those lanes are out of date from
+// take to putBack. The other coefficients still come from the networks, which the voices set
+// every sample.
+struct alignas(32) PackedNetworks
+{
+    using Net = TravellerNetwork<float, 4>;
+    using Vec = Net::Vec;
+    using Dc = SvfDcBlocker<float, 4>;
+
+    float x1[8], x2[8], x3[8], x1p[8], x2p[8], x3p[8], x1pp[8], x2pp[8], x3pp[8], s1[8], s2[8], s3[8];
+    float z1[8], z2[8], a1[8], a2[8], a3[8];
+
+    // Each packed field with the network's field it holds, and the same for the DC blockers'.
+    template <class F>
+    [[gnu::always_inline]] void each(F f)
+    {
+        f(x1, &Net::x1);
+        f(x2, &Net::x2);
+        f(x3, &Net::x3);
+        f(x1p, &Net::x1p);
+        f(x2p, &Net::x2p);
+        f(x3p, &Net::x3p);
+        f(x1pp, &Net::x1pp);
+        f(x2pp, &Net::x2pp);
+        f(x3pp, &Net::x3pp);
+        f(s1, &Net::s1);
+        f(s2, &Net::s2);
+        f(s3, &Net::s3);
+    }
+    template <class F>
+    [[gnu::always_inline]] void eachDc(F f)
+    {
+        f(z1, &Dc::z1);
+        f(z2, &Dc::z2);
+        f(a1, &Dc::a1);
+        f(a2, &Dc::a2);
+        f(a3, &Dc::a3);
+    }
+
+    // The packed field that holds field (null where the networks hold it); found where
+    // field is a constant.
+    [[gnu::always_inline]] float* field(Vec Net::*f)
+    {
+        float* found = nullptr;
+        each([&](float* at, Vec Net::*g) { found = g == f ? at : found; });
+        return found;
+    }
+    [[gnu::always_inline]] float* dcField(Vec Dc::*f)
+    {
+        float* found = nullptr;
+        eachDc([&](float* at, Vec Dc::*g) { found = g == f ? at : found; });
+        return found;
+    }
+
+    // Register lane l is lane l % lanesPerNet of n[l / lanesPerNet] (lanesPerNet 2 or 4).
+    void take(Net* const* n, int lanesPerNet)
+    {
+        const auto in = [&](float* to, const auto& of)
+        {
+            for (int l = 0; l < 8; ++l)
+                to[l] = of(*n[l / lanesPerNet])[l % lanesPerNet];
+        };
+        each([&](float* to, Vec Net::*f) { in(to, [f](const Net& net) -> const Vec& { return net.*f; }); });
+        eachDc([&](float* to, Vec Dc::*f) { in(to, [f](const Net& net) -> const Vec& { return net.dc.*f; }); });
+    }
+    void putBack(Net* const* n, int lanesPerNet)
+    {
+        const auto out = [&](const float* from, const auto& of)
+        {
+            for (int l = 0; l < 8; ++l)
+                of(*n[l / lanesPerNet])[l % lanesPerNet] = from[l];
+        };
+        each([&](float* from, Vec Net::*f) { out(from, [f](Net& net) -> Vec& { return net.*f; }); });
+        eachDc([&](float* from, Vec Dc::*f) { out(from, [f](Net& net) -> Vec& { return net.dc.*f; }); });
+    }
+    // own on the networks' own fields (a network's own solve, or its clearing of lanes).
+    template <class Own>
+    void onOwnFields(Net* const* n, int lanesPerNet, const Own& own)
+    {
+        putBack(n, lanesPerNet);
+        own();
+        take(n, lanesPerNet);
+    }
+
+    // NetworkPairStep::startLanes with the states from here and the coefficients g gathers.
+    template <class R, class Gather>
+    [[gnu::always_inline]] NetworkNewton<R, float> start(bool prediction, const Gather& g, R in, R middle)
+    {
+        const auto h = [&](Vec Net::*f)
+        {
+            const float* at = field(f);
+            return at ? R::load(at) : g(f);
+        };
+        return NetworkPairStep::startLanes<R>(prediction, h, in, middle);
+    }
+
+    // NetworkPairStep::advanceHistory and finishLanes on the lanes here.
+    template <class R>
+    [[gnu::always_inline]] R finish(const NetworkNewton<R, float>& s, bool correction, R (&states)[3])
+    {
+        for (int l = 0; l < 8; ++l)
+        {
+            x1pp[l] = x1p[l];
+            x2pp[l] = x2p[l];
+            x3pp[l] = x3p[l];
+            x1p[l] = x1[l];
+            x2p[l] = x2[l];
+            x3p[l] = x3[l];
+        }
+        const auto h = [&](Vec Net::*f) { return R::load(field(f)); };
+        const auto put = [&](R x, Vec Net::*f) { x.store(field(f)); };
+        const auto dc = [&](Vec Dc::*f) { return R::load(dcField(f)); };
+        const auto putDc = [&](R x, Vec Dc::*f) { x.store(dcField(f)); };
+        return NetworkPairStep::finishLanes(s, correction, h, put, dc, putDc, states);
+    }
+};
+
+// NetworkPairStep::solve with the pairs' states held in packed[k] for nets[2k] and
+// nets[2k + 1]: the same bits.
+struct NetworkPairPackedStep
+{
+    using Net = TravellerNetwork<float, 4>;
+    using Vec = Net::Vec;
+
+    template <class R>
+    static NetworkNewton<R, float> start(PackedNetworks& p, Net* const* n, const Vec* const* ends,
+                                         const Vec* const* middles)
+    {
+        const auto g = [&](Vec Net::*field) { return NetworkPairStep::halves<R>(*n[0], *n[1], field); };
+        return p.start<R>(n[0]->prediction != 0, g, loadHalves(static_cast<const R*>(nullptr), ends[0]->v, ends[1]->v),
+                          loadHalves(static_cast<const R*>(nullptr), middles[0]->v, middles[1]->v));
+    }
+
+    template <class R>
+    static void end(const NetworkNewton<R, float>& s, int it, PackedNetworks& p, Net* const* n,
+                    const Vec* const* ends, const Vec* const* middles, Vec* const* outs)
+    {
+        if (it > Net::kMaxIterations)
+        {
+            p.onOwnFields(n, 4,
+                          [&]
+                          {
+                              for (int j = 0; j < 2; ++j)
+                                  *outs[j] = n[j]->solve(*ends[j], *middles[j]);
+                          });
+            return;
+        }
+        for (int j = 0; j < 2; ++j)
+        {
+            n[j]->iterations = it;
+            n[j]->converged = true;
+        }
+        R states[3];
+        const R out = p.finish(s, n[0]->correction != 0, states);
+        storeHalves(out, outs[0]->v, outs[1]->v);
+        if (anyNonFinite(out, states[0], states[1], states[2]))
+            p.onOwnFields(n, 4,
+                          [&]
+                          {
+                              for (int j = 0; j < 2; ++j)
+                                  n[j]->clearNonFinite(*outs[j]);
+                          });
+    }
+
+    // pairs (1 or 2) pairs, packed[k] holding nets[2k] and nets[2k + 1].
+    template <class R>
+    static void solve(int pairs, PackedNetworks* packed, Net* const* nets, const Vec* const* ends,
+                      const Vec* const* middles, Vec* const* outs)
+    {
+        if (pairs == 1)
+        {
+            NetworkNewton<R, float> x = start<R>(packed[0], nets, ends, middles);
+            const int it = iterateNewton(x, Net::kMaxIterations, Net::kMaxStep, nets[0]->tolerance, nullptr);
+            end(x, it, packed[0], nets, ends, middles, outs);
+            return;
+        }
+        NetworkNewton<R, float> x = start<R>(packed[0], nets, ends, middles),
+                                y = start<R>(packed[1], nets + 2, ends + 2, middles + 2);
+        int it[2];
+        iterateNewtonPair(x, nets[0]->tolerance, y, nets[2]->tolerance, Net::kMaxIterations, Net::kMaxStep, it);
+        end(x, it[0], packed[0], nets, ends, middles, outs);
+        end(y, it[1], packed[1], nets + 2, ends + 2, middles + 2, outs + 2);
+    }
+};
+
+// Networks of which only lanes 0 and 1 carry sections (three stages' tail networks): four of
+// them fill a register R of eight lanes, lanes 0-3 the first pair's (nets[0] then nets[1],
+// two lanes each) and 4-7 the second pair's. Each half keeps its own pair's iteration count,
+// so each lane computes what NetworkPairStep on its pair gives it: a pair's idle lanes 2 and
+// 3, at rest with no input, converge in its first iteration and never set its count. Here the
+// idle lanes are neither read nor written (their outputs read 0), and stay at rest where they
+// were. For networks with one tolerance and the same switches. R provides, besides what
+// NetworkNewton needs, loadLanePairs, storeLanePairs, halvesGreater and withHalfOf.
+struct NetworkTwoLaneStep
+{
+    using Net = TravellerNetwork<float, 4>;
+    using Vec = Net::Vec;
+
+    // One register's iterations, with each half's count: the state of the half that
+    // converged first is kept as it was then, while the other half iterates on.
+    template <class R>
+    struct Run
+    {
+        NetworkNewton<R, float> s;
+        typename NetworkNewton<R, float>::Limits limits;
+        int pending = 3; // bit h: half h iterates on
+        int results[2] = {Net::kMaxIterations + 1, Net::kMaxIterations + 1};
+        int kept = -1; // the half whose state k holds
+        R k[6];
+
+        // The state that start() makes, built in place (a copy of the state took a tenth of
+        // the iterations' time).
+        template <class Start>
+        Run(const Start& start, float tolerance)
+            : s(start()), limits(NetworkNewton<R, float>::limits(Net::kMaxStep, tolerance))
+        {
+        }
+
+        // After iteration it, whose largest steps are big: answers whether both halves are done.
+        bool done(R big, int it)
+        {
+            const int finished = pending & ~halvesGreater(big, limits.tol);
+            if (finished == 0) return false;
+            for (int h = 0; h < 2; ++h)
+                if (finished & (1 << h)) results[h] = it;
+            pending &= ~finished;
+            if (pending == 0) return true;
+            kept = finished == 1 ? 0 : 1;
+            k[0] = s.p1;
+            k[1] = s.p2;
+            k[2] = s.p3;
+            k[3] = s.u;
+            k[4] = s.vd;
+            k[5] = s.d2;
+            return false;
+        }
+
+        bool step(int it) { return done(s.advance(s.first(), limits, nullptr), it); }
+
+        // The kept half's state back into the registers.
+        void end()
+        {
+            if (kept < 0) return;
+            s.p1 = withHalfOf(s.p1, k[0], kept);
+            s.p2 = withHalfOf(s.p2, k[1], kept);
+            s.p3 = withHalfOf(s.p3, k[2], kept);
+            s.u = withHalfOf(s.u, k[3], kept);
+            s.vd = withHalfOf(s.vd, k[4], kept);
+            s.d2 = withHalfOf(s.d2, k[5], kept);
+        }
+    };
+
+    template <class R>
+    static R lanes(Net* const* n, Vec Net::*field)
+    {
+        return loadLanePairs(static_cast<const R*>(nullptr), (n[0]->*field).v, (n[1]->*field).v, (n[2]->*field).v,
+                             (n[3]->*field).v);
+    }
+
+    template <class R>
+    static NetworkNewton<R, float> start(Net* const* n, const Vec* const* ends, const Vec* const* middles)
+    {
+        const auto h = [&](Vec Net::*field) { return lanes<R>(n, field); };
+        const auto of = [](const Vec* const* v)
+        { return loadLanePairs(static_cast<const R*>(nullptr), v[0]->v, v[1]->v, v[2]->v, v[3]->v); };
+        return NetworkPairStep::startLanes<R>(n[0]->prediction != 0, h, of(ends), of(middles));
+    }
+
+    // The networks n[0..3] after run: each pair finishes its step, or solves alone (each of
+    // its networks) when it did not converge.
+    template <class R>
+    static void end(Run<R>& run, Net* const* n, const Vec* const* ends, const Vec* const* middles, Vec* const* outs)
+    {
+        run.end();
+        if (run.results[0] > Net::kMaxIterations || run.results[1] > Net::kMaxIterations)
+        {
+            endApart(run, n, ends, middles, outs);
+            return;
+        }
+        finish(run, n, outs);
+    }
+
+    template <class R>
+    static void finish(const Run<R>& run, Net* const* n, Vec* const* outs)
+    {
+        const auto h = [&](Vec Net::*field) { return lanes<R>(n, field); };
+        const auto put = [&](R x, Vec Net::*field)
+        { storeLanePairs(x, (n[0]->*field).v, (n[1]->*field).v, (n[2]->*field).v, (n[3]->*field).v); };
+        const auto dc = [&](Vec SvfDcBlocker<float, 4>::*field)
+        {
+            return loadLanePairs(static_cast<const R*>(nullptr), (n[0]->dc.*field).v, (n[1]->dc.*field).v,
+                                 (n[2]->dc.*field).v, (n[3]->dc.*field).v);
+        };
+        const auto putDc = [&](R x, Vec SvfDcBlocker<float, 4>::*field)
+        {
+            storeLanePairs(x, (n[0]->dc.*field).v, (n[1]->dc.*field).v, (n[2]->dc.*field).v,
+                           (n[3]->dc.*field).v);
+        };
+        for (int j = 0; j < 4; ++j)
+            NetworkPairStep::advanceHistory(*n[j], run.results[j / 2]);
+        R states[3];
+        const R out = NetworkPairStep::finishLanes(run.s, n[0]->correction != 0, h, put, dc, putDc, states);
+        for (int j = 0; j < 4; ++j)
+            *outs[j] = Vec{};
+        storeLanePairs(out, outs[0]->v, outs[1]->v, outs[2]->v, outs[3]->v);
+        if (anyNonFinite(out, states[0], states[1], states[2]))
+            for (int j = 0; j < 4; ++j)
+                n[j]->clearNonFinite(*outs[j]);
+    }
+
+    // end where a pair did not converge: the other (when it did) finishes, its partner's lanes
+    // going to networks that stand in for the pair, which then solves alone.
+    template <class R>
+    [[gnu::noinline]] static void endApart(const Run<R>& run, Net* const* n, const Vec* const* ends,
+                                           const Vec* const* middles, Vec* const* outs)
+    {
+        Net standIn[2];
+        Vec standInOut[2];
+        Net* targets[4] = {n[0], n[1], n[2], n[3]};
+        Vec* targetOuts[4] = {outs[0], outs[1], outs[2], outs[3]};
+        for (int h = 0; h < 2; ++h)
+            if (run.results[h] > Net::kMaxIterations)
+                for (int j = 2 * h; j < 2 * h + 2; ++j)
+                {
+                    targets[j] = &standIn[j - 2 * h];
+                    targetOuts[j] = &standInOut[j - 2 * h];
+                }
+        if (run.results[0] <= Net::kMaxIterations || run.results[1] <= Net::kMaxIterations)
+            finish(run, targets, targetOuts);
+        for (int j = 0; j < 4; ++j)
+            if (run.results[j / 2] > Net::kMaxIterations) *outs[j] = n[j]->solve(*ends[j], *middles[j]);
+    }
+
+    // The iterations of runs[0..quads) (quads 1 or 2): both registers' iterations in one loop,
+    // each register's pairs keeping their own counts.
+    template <class R>
+    static void iterate(Run<R>* runs, int quads)
+    {
+        Run<R>& x = runs[0];
+        if (quads == 1)
+        {
+            for (int it = 1; it <= Net::kMaxIterations; ++it)
+                if (x.step(it)) break;
+            return;
+        }
+        Run<R>& y = runs[1];
+        int it = 1;
+        bool doneX = false, doneY = false;
+        for (; it <= Net::kMaxIterations; ++it)
+        {
+            // Both first parts, then both second parts, as iterateNewtonPair takes them.
+            const auto partX = x.s.first();
+            const auto partY = y.s.first();
+            const R bigX = x.s.advance(partX, x.limits, nullptr);
+            const R bigY = y.s.advance(partY, y.limits, nullptr);
+            doneX = x.done(bigX, it);
+            doneY = y.done(bigY, it);
+            if (doneX || doneY) break;
+        }
+        // The one that has not converged goes on alone.
+        Run<R>* rest = !doneX ? &x : (!doneY ? &y : nullptr);
+        if (rest)
+            for (++it; it <= Net::kMaxIterations; ++it)
+                if (rest->step(it)) break;
+    }
+
+    // quads (1 or 2) sets of four networks, nets[4q..4q + 3].
+    template <class R>
+    static void solve(int quads, Net* const* nets, const Vec* const* ends, const Vec* const* middles,
+                      Vec* const* outs)
+    {
+        const auto starter = [&](int q) { return [=] { return start<R>(nets + 4 * q, ends + 4 * q, middles + 4 * q); }; };
+        if (quads == 1)
+        {
+            Run<R> x(starter(0), nets[0]->tolerance);
+            iterate(&x, 1);
+            end(x, nets, ends, middles, outs);
+            return;
+        }
+        Run<R> runs[2] = {Run<R>(starter(0), nets[0]->tolerance), Run<R>(starter(1), nets[4]->tolerance)};
+        iterate(runs, 2);
+        end(runs[0], nets, ends, middles, outs);
+        end(runs[1], nets + 4, ends + 4, middles + 4, outs + 4);
+    }
+
+    // solve with the states held in packed[q] for nets[4q..4q + 3]: the same bits.
+    template <class R>
+    static void solvePacked(int quads, PackedNetworks* packed, Net* const* nets, const Vec* const* ends,
+                            const Vec* const* middles, Vec* const* outs)
+    {
+        const auto starter = [&](int q)
+        {
+            return [=]
+            {
+                Net* const* n = nets + 4 * q;
+                const auto g = [&](Vec Net::*field) { return lanes<R>(n, field); };
+                const auto of = [](const Vec* const* v)
+                { return loadLanePairs(static_cast<const R*>(nullptr), v[0]->v, v[1]->v, v[2]->v, v[3]->v); };
+                return packed[q].start<R>(n[0]->prediction != 0, g, of(ends + 4 * q), of(middles + 4 * q));
+            };
+        };
+        if (quads == 1)
+        {
+            Run<R> x(starter(0), nets[0]->tolerance);
+            iterate(&x, 1);
+            endPacked(x, packed[0], nets, ends, middles, outs);
+            return;
+        }
+        Run<R> runs[2] = {Run<R>(starter(0), nets[0]->tolerance), Run<R>(starter(1), nets[4]->tolerance)};
+        iterate(runs, 2);
+        for (int q = 0; q < 2; ++q)
+            endPacked(runs[q], packed[q], nets + 4 * q, ends + 4 * q, middles + 4 * q, outs + 4 * q);
+    }
+
+    template <class R>
+    static void endPacked(Run<R>& run, PackedNetworks& p, Net* const* n, const Vec* const* ends,
+                          const Vec* const* middles, Vec* const* outs)
+    {
+        run.end();
+        if (run.results[0] > Net::kMaxIterations || run.results[1] > Net::kMaxIterations)
+        {
+            p.onOwnFields(n, 2, [&] { endApart(run, n, ends, middles, outs); });
+            return;
+        }
+        for (int j = 0; j < 4; ++j)
+        {
+            n[j]->iterations = run.results[j / 2];
+            n[j]->converged = true;
+        }
+        R states[3];
+        const R out = p.finish(run.s, n[0]->correction != 0, states);
+        for (int j = 0; j < 4; ++j)
+            *outs[j] = Vec{};
+        storeLanePairs(out, outs[0]->v, outs[1]->v, outs[2]->v, outs[3]->v);
+        if (anyNonFinite(out, states[0], states[1], states[2]))
+            p.onOwnFields(n, 2,
+                          [&]
+                          {
+                              for (int j = 0; j < 4; ++j)
+                                  n[j]->clearNonFinite(*outs[j]);
+                          });
     }
 };
 
@@ -668,6 +1138,21 @@ void travellerSolveQuadsAvx512(int quads, TravellerNetwork<float, 4>* const* net
                                const TravellerNetwork<float, 4>::Vec* const* ends,
                                const TravellerNetwork<float, 4>::Vec* const* middles,
                                TravellerNetwork<float, 4>::Vec* const* outs);
+// NetworkTwoLaneStep::solvePacked on eight-lane AVX registers; the same condition.
+void travellerSolveTwoLanePackedAvx2(int quads, PackedNetworks* packed, TravellerNetwork<float, 4>* const* nets,
+                                     const TravellerNetwork<float, 4>::Vec* const* ends,
+                                     const TravellerNetwork<float, 4>::Vec* const* middles,
+                                     TravellerNetwork<float, 4>::Vec* const* outs);
+// NetworkPairPackedStep::solve on eight-lane AVX registers; the same condition.
+void travellerSolvePairsPackedAvx2(int pairs, PackedNetworks* packed, TravellerNetwork<float, 4>* const* nets,
+                                   const TravellerNetwork<float, 4>::Vec* const* ends,
+                                   const TravellerNetwork<float, 4>::Vec* const* middles,
+                                   TravellerNetwork<float, 4>::Vec* const* outs);
+// NetworkTwoLaneStep::solve on eight-lane AVX registers; the same condition.
+void travellerSolveTwoLaneQuadsAvx2(int quads, TravellerNetwork<float, 4>* const* nets,
+                                    const TravellerNetwork<float, 4>::Vec* const* ends,
+                                    const TravellerNetwork<float, 4>::Vec* const* middles,
+                                    TravellerNetwork<float, 4>::Vec* const* outs);
 // iterateLaneSets on two eight-lane AVX registers; the same condition.
 void travellerIterateSetsAvx2(const NetworkHalfRefs<float>& a, float toleranceA, const NetworkHalfRefs<float>& b,
                               float toleranceB, int maxIterations, float maxStep, int* results);

@@ -203,6 +203,36 @@ inline void storeHalves(F8 x, float* lo, float* hi)
     _mm_store_ps(lo, _mm256_castps256_ps128(x.v));
     _mm_store_ps(hi, _mm256_extractf128_ps(x.v, 1));
 }
+// Lanes 0 and 1 of four networks (a, b in the low half, c, d in the high half), each read
+// and written with an 8-byte access; the networks' lanes 2 and 3 are not touched.
+inline F8 loadLanePairs(const F8*, const float* a, const float* b, const float* c, const float* d)
+{
+    const auto two = [](const float* p, const float* q)
+    {
+        return _mm_loadh_pi(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p))),
+                            reinterpret_cast<const __m64*>(q));
+    };
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(two(a, b)), two(c, d), 1);
+}
+inline void storeLanePairs(F8 x, float* a, float* b, float* c, float* d)
+{
+    const __m128 lo = _mm256_castps256_ps128(x.v), hi = _mm256_extractf128_ps(x.v, 1);
+    _mm_storel_pi(reinterpret_cast<__m64*>(a), lo);
+    _mm_storeh_pi(reinterpret_cast<__m64*>(b), lo);
+    _mm_storel_pi(reinterpret_cast<__m64*>(c), hi);
+    _mm_storeh_pi(reinterpret_cast<__m64*>(d), hi);
+}
+// Bit h set where a lane of half h (lanes 4h to 4h + 3) of a is greater than b's.
+inline int halvesGreater(F8 a, F8 b)
+{
+    const int lanes = _mm256_movemask_ps(_mm256_cmp_ps(a.v, b.v, _CMP_GT_OQ));
+    return ((lanes & 0x0F) != 0 ? 1 : 0) | ((lanes & 0xF0) != 0 ? 2 : 0);
+}
+// x with half h's lanes taken from y.
+inline F8 withHalfOf(F8 x, F8 y, int h)
+{
+    return h == 0 ? _mm256_blend_ps(x.v, y.v, 0x0F) : _mm256_blend_ps(x.v, y.v, 0xF0);
+}
 // TravellerNewton.h's non-finite test on eight lanes (a yes also where a sum of finite
 // values overflows; the per-lane test that follows finds nothing to clear then).
 inline bool anyNonFinite(F8 a, F8 b, F8 c, F8 d)

@@ -302,6 +302,28 @@ TEST(TravellerNetwork, TwoNetworksSolvedTogetherSolveAsEachAlone)
     TravellerSolverEvents::logAndReset();
 }
 
+namespace
+{
+// Whether lanes [0, lanes) of networks a and b and of their outputs hold the same bits: the
+// outputs, states, solutions and their history, and the DC blockers.
+::testing::AssertionResult sameNetworkLaneBits(const TravellerNetwork<float, 4>& a,
+                                               const TravellerNetwork<float, 4>::Vec& outA,
+                                               const TravellerNetwork<float, 4>& b,
+                                               const TravellerNetwork<float, 4>::Vec& outB, int lanes)
+{
+    using Net = TravellerNetwork<float, 4>;
+    const auto same = [](float x, float y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+    for (int l = 0; l < lanes; ++l)
+    {
+        if (!same(outA[l], outB[l])) return ::testing::AssertionFailure() << "output, lane " << l;
+        for (const auto field : {&Net::x1, &Net::x2, &Net::x3, &Net::x1p, &Net::x3pp, &Net::s1, &Net::s2, &Net::s3})
+            if (!same((a.*field)[l], (b.*field)[l])) return ::testing::AssertionFailure() << "state, lane " << l;
+        if (!same(a.dc.z1[l], b.dc.z1[l])) return ::testing::AssertionFailure() << "DC blocker, lane " << l;
+    }
+    return ::testing::AssertionSuccess();
+}
+} // namespace
+
 // Two pairs solved in one loop (solvePairs), or four (solvePairsTwice, the second two with
 // the first two's inputs and tolerances swapped): every network leaves exactly what
 // solvePair on its own pair leaves (outputs, states, history, iteration counts, reports),
@@ -318,6 +340,9 @@ TEST(TravellerNetwork, TwoPairsInOneLoopSolveAsEachPairAlone)
         float tolerance[4];  // per network
         int nanAt;           // sample at which network 1's lane 2 state goes NaN (-1: never)
         int pairs = 2;       // solved in one call
+        // Set: each pair's states stay packed in the register's layout from sample to sample
+        // (put back into the networks after each, for the comparison).
+        bool packed = false;
     };
     using enum Registers;
     const Case cases[] = {
@@ -345,6 +370,10 @@ TEST(TravellerNetwork, TwoPairsInOneLoopSolveAsEachPairAlone)
         {"four_pairs_split_tolerance", avx512, {3.0, 1.0}, {2e-5f, 2e-5f, 2e-5f, 1e-3f}, -1, 4},
         {"four_pairs_one_never_converges", avx512, {3.0, 1.0}, {2e-5f, 2e-5f, -1.0f, -1.0f}, -1, 4},
         {"four_pairs_lane_goes_non_finite", avx512, {3.0, 0.5}, {2e-5f, 2e-5f, 2e-5f, 2e-5f}, 300, 4},
+        {"packed", avx2, {3.0, 0.05}, {2e-5f, 2e-5f, 2e-5f, 2e-5f}, -1, 2, true},
+        {"packed_first_pair_quiet", avx2, {0.05, 3.0}, {2e-5f, 2e-5f, 2e-5f, 2e-5f}, -1, 2, true},
+        {"packed_pair_never_converges", avx2, {3.0, 1.0}, {2e-5f, 2e-5f, -1.0f, -1.0f}, -1, 2, true},
+        {"packed_lane_goes_non_finite", avx2, {3.0, 0.5}, {2e-5f, 2e-5f, 2e-5f, 2e-5f}, 300, 2, true},
     };
     const LaneSetup setups[4][4] = {
         {{60.0f, 0.1875f, true}, {75.0f, 0.0f, true}, {80.0f, 0.0f, false}, {64.0f, 0.375f, false}},
@@ -376,9 +405,21 @@ TEST(TravellerNetwork, TwoPairsInOneLoopSolveAsEachPairAlone)
         }
         int countsDiffer = 0;
         std::int32_t jointFailed = 0, aloneFailed = 0;
+        PackedNetworks packs[2];
+        Net* jointNets[4] = {&joint[0], &joint[1], &joint[2], &joint[3]};
+        if (c.packed)
+        {
+            ASSERT_TRUE(Net::pairsOnAvx2(jointNets));
+            for (int h = 0; h < 2; ++h)
+                packs[h].take(jointNets + 2 * h, 4);
+        }
         for (int n = 0; n < 600; ++n)
         {
-            if (n == c.nanAt) joint[1].s3[2] = alone[1].s3[2] = std::nanf("");
+            if (n == c.nanAt)
+            {
+                joint[1].s3[2] = alone[1].s3[2] = std::nanf("");
+                if (c.packed) packs[0].take(jointNets, 4);
+            }
             Net::Vec v[8], m[8], o[8], e[8];
             Net* nets[8];
             const Net::Vec* ends[8];
@@ -393,7 +434,13 @@ TEST(TravellerNetwork, TwoPairsInOneLoopSolveAsEachPairAlone)
                 middles[k] = &m[k];
                 outs[k] = &o[k];
             }
-            if (c.pairs == 4)
+            if (c.packed)
+            {
+                travellerSolvePairsPackedAvx2(2, packs, nets, ends, middles, outs);
+                for (int h = 0; h < 2; ++h)
+                    packs[h].putBack(nets + 2 * h, 4);
+            }
+            else if (c.pairs == 4)
                 Net::solvePairsTwice(nets, ends, middles, outs);
             else
                 Net::solvePairs(nets, ends, middles, outs);
@@ -408,15 +455,7 @@ TEST(TravellerNetwork, TwoPairsInOneLoopSolveAsEachPairAlone)
                 ASSERT_EQ(a.iterations, b.iterations) << n << " " << k;
                 ASSERT_EQ(a.converged, b.converged) << n << " " << k;
                 ASSERT_EQ(a.laneResets, b.laneResets) << n << " " << k;
-                for (int l = 0; l < 4; ++l)
-                {
-                    ASSERT_EQ(std::memcmp(&o[k][l], &e[k][l], sizeof(float)), 0) << n << " " << k << " " << l;
-                    for (const auto field : {&Net::x1, &Net::x2, &Net::x3, &Net::x1p, &Net::x3pp, &Net::s1, &Net::s2,
-                                             &Net::s3})
-                        ASSERT_EQ(std::memcmp(&(a.*field)[l], &(b.*field)[l], sizeof(float)), 0)
-                            << n << " " << k << " " << l;
-                    ASSERT_EQ(std::memcmp(&a.dc.z1[l], &b.dc.z1[l], sizeof(float)), 0) << n << " " << k << " " << l;
-                }
+                ASSERT_TRUE(sameNetworkLaneBits(a, o[k], b, e[k], 4)) << n << " " << k;
             }
         }
         EXPECT_EQ(jointFailed, aloneFailed);
@@ -433,6 +472,150 @@ TEST(TravellerNetwork, TwoPairsInOneLoopSolveAsEachPairAlone)
         if (c.nanAt >= 0)
         {
             EXPECT_EQ(joint[1].laneResets, 1);
+        }
+    }
+    if (!missing.empty()) GTEST_SKIP() << "cases on a path this processor lacks, not run:" << missing;
+}
+
+// Networks that use only lanes 0 and 1, four to a register (solveTwoLaneQuads): lanes 0
+// and 1 of every network leave exactly what solvePair of its pair leaves, with its pair's
+// iteration count and reports, whichever half of a register converges first, when a pair
+// cannot converge and when a lane goes non-finite. The reference networks carry lanes 0 and
+// 1 again in lanes 2 and 3, so those lanes never set a count of their own.
+TEST(TravellerNetwork, TwoLaneNetworksFourToARegisterSolveAsTheirPairs)
+{
+    using Net = TravellerNetwork<float, 4>;
+    struct Case
+    {
+        const char* name;
+        Registers registers;
+        int quads;
+        double amplitude[4]; // of pair h's inputs
+        float tolerance;     // of pair 1 (the others take 2e-5)
+        int nanAt = -1;      // sample at which network 1's lane 1 state goes NaN
+        // Set: the states stay packed in the register's layout from sample to sample (put
+        // back into the networks after each, for the comparison).
+        bool packed = false;
+    };
+    using enum Registers;
+    const Case cases[] = {
+        {"halves_part_ways", avx2, 1, {3.0, 0.05}, 2e-5f},
+        {"first_half_later", avx2, 1, {0.05, 3.0}, 2e-5f},
+        {"two_registers", avx2, 2, {3.0, 0.05, 0.5, 2.0}, 2e-5f},
+        {"two_registers_sse2", sse2, 2, {3.0, 0.05, 0.5, 2.0}, 2e-5f},
+        // A pair that cannot converge in the register's other half solves alone.
+        {"half_never_converges", avx2, 2, {3.0, 400.0, 1.0, 0.2}, 2e-5f},
+        // Tolerances that differ keep the pairs apart.
+        {"coarse_pair", avx2, 2, {3.0, 3.0, 1.0, 1.0}, 1e-2f},
+        {"lane_goes_non_finite", avx2, 2, {3.0, 0.5, 1.0, 2.0}, 2e-5f, 300},
+        {"packed", avx2, 1, {3.0, 0.05}, 2e-5f, -1, true},
+        {"packed_two_registers", avx2, 2, {3.0, 0.05, 0.5, 2.0}, 2e-5f, -1, true},
+        {"packed_half_never_converges", avx2, 2, {3.0, 400.0, 1.0, 0.2}, 2e-5f, -1, true},
+        {"packed_lane_goes_non_finite", avx2, 2, {3.0, 0.5, 1.0, 2.0}, 2e-5f, 300, true},
+    };
+    const LaneSetup setups[4][2] = {{{60.0f, 0.375f, false}, {75.0f, 0.0f, false}},
+                                    {{40.0f, 0.1875f, false}, {96.0f, 0.2f, false}},
+                                    {{70.0f, 0.375f, false}, {85.0f, 0.1f, false}},
+                                    {{30.0f, 0.375f, true}, {100.0f, 0.45f, false}}};
+    DefaultRegisters guard;
+    AM_FrameLogCapture log;
+    std::string missing;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (!usePath(c.registers))
+        {
+            missing += std::string(" ") + c.name;
+            continue;
+        }
+        TravellerSolverEvents::logAndReset();
+        const int count = 4 * c.quads;
+        Net joint[8], alone[8];
+        for (int k = 0; k < count; ++k)
+        {
+            const LaneSetup* two = setups[k % 4];
+            const LaneSetup lanes[4] = {two[0], two[1], two[0], two[1]};
+            joint[k].setup(kFs);
+            configure(joint[k], lanes, 0.2f + 0.2f * (k % 4), k % 2 ? 3.0f : 0.0f);
+            joint[k].tolerance = k / 2 == 1 ? c.tolerance : 2e-5f;
+            alone[k] = joint[k];
+        }
+        int countsDiffer = 0;
+        std::int32_t jointFailed = 0, aloneFailed = 0;
+        PackedNetworks packs[2];
+        Net* jointNets[8];
+        for (int k = 0; k < count; ++k)
+            jointNets[k] = &joint[k];
+        if (c.packed)
+        {
+            ASSERT_TRUE(Net::twoLanesTogether(jointNets, count));
+            for (int q = 0; q < c.quads; ++q)
+                packs[q].take(jointNets + 4 * q, 2);
+        }
+        for (int n = 0; n < 600; ++n)
+        {
+            if (n == c.nanAt)
+            {
+                for (Net* net : {&joint[1], &alone[1]})
+                    net->s3[1] = net->s3[3] = std::nanf("");
+                if (c.packed) packs[0].take(jointNets, 2);
+            }
+            Net::Vec v[8], m[8], o[8], e[8];
+            Net* nets[8];
+            const Net::Vec* ends[8];
+            const Net::Vec* middles[8];
+            Net::Vec* outs[8];
+            for (int k = 0; k < count; ++k)
+            {
+                const LaneSetup* two = setups[k % 4];
+                const LaneSetup lanes[4] = {two[0], two[1], two[0], two[1]};
+                splitInput<Net>(lanes, c.amplitude[k / 2] * std::sin((0.013 + 0.007 * (k % 4)) * n), v[k], m[k]);
+                nets[k] = &joint[k];
+                ends[k] = &v[k];
+                middles[k] = &m[k];
+                outs[k] = &o[k];
+            }
+            if (c.packed)
+            {
+                travellerSolveTwoLanePackedAvx2(c.quads, packs, nets, ends, middles, outs);
+                for (int q = 0; q < c.quads; ++q)
+                    packs[q].putBack(nets + 4 * q, 2);
+            }
+            else
+                Net::solveTwoLaneQuads(c.quads, nets, ends, middles, outs);
+            jointFailed += TravellerSolverEvents::logAndReset();
+            for (int k = 0; k < count; k += 2)
+                Net::solvePair(alone[k], v[k], m[k], e[k], alone[k + 1], v[k + 1], m[k + 1], e[k + 1]);
+            aloneFailed += TravellerSolverEvents::logAndReset();
+            countsDiffer += joint[0].iterations != joint[2].iterations;
+            for (int k = 0; k < count; ++k)
+            {
+                const Net &a = joint[k], &b = alone[k];
+                // A pair that solves alone solves its idle lanes too, which here stood still
+                // while the reference's carried lanes 0 and 1: its own lanes part from the
+                // reference's from then on.
+                if (c.amplitude[k / 2] > 100.0) continue;
+                ASSERT_EQ(a.converged, b.converged) << n << " " << k;
+                ASSERT_EQ(a.iterations, b.iterations) << n << " " << k;
+                ASSERT_EQ(a.laneResets > 0, b.laneResets > 0) << n << " " << k;
+                ASSERT_TRUE(sameNetworkLaneBits(a, o[k], b, e[k], 2)) << n << " " << k;
+            }
+        }
+        // The table means what it says: the halves' counts part ways, a pair that cannot
+        // converge is reported, a NaN lane restarts.
+        EXPECT_GT(countsDiffer, 0);
+        if (c.amplitude[1] > 100.0)
+        {
+            EXPECT_GT(jointFailed, 0);
+            EXPECT_GT(aloneFailed, 0);
+        }
+        else
+        {
+            EXPECT_EQ(jointFailed, aloneFailed);
+        }
+        if (c.nanAt >= 0)
+        {
+            EXPECT_GT(joint[1].laneResets, 0);
         }
     }
     if (!missing.empty()) GTEST_SKIP() << "cases on a path this processor lacks, not run:" << missing;
