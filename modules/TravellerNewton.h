@@ -666,7 +666,9 @@ struct alignas(32) PackedNetworks
     }
 
     // Register lane l is lane l % lanesPerNet of n[l / lanesPerNet] (lanesPerNet 2 or 4).
-    void take(Net* const* n, int lanesPerNet)
+    // Inlined like the rest: an out-of-line copy made in a wide unit could be the one the
+    // linker keeps for every caller.
+    [[gnu::always_inline]] void take(Net* const* n, int lanesPerNet)
     {
         const auto in = [&](float* to, const auto& of)
         {
@@ -676,7 +678,7 @@ struct alignas(32) PackedNetworks
         each([&](float* to, Vec Net::*f) { in(to, [f](const Net& net) -> const Vec& { return net.*f; }); });
         eachDc([&](float* to, Vec Dc::*f) { in(to, [f](const Net& net) -> const Vec& { return net.dc.*f; }); });
     }
-    void putBack(Net* const* n, int lanesPerNet)
+    [[gnu::always_inline]] void putBack(Net* const* n, int lanesPerNet)
     {
         const auto out = [&](const float* from, const auto& of)
         {
