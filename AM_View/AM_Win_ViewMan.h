@@ -190,5 +190,6 @@ private:
     float lastPressX = 0.0f;
     float lastPressY = 0.0f;
     AM_EndlessDrag endless;
+    vec2 dragPoint{0.0f, 0.0f}; // the press, then the last point a drag handed on
     AM_EndlessDrag::Pointer* endlessPointer = nullptr;
 };

@@ -135,6 +135,8 @@ void AM_Win_ViewMan::windowMotion(float x, float y, bool buttonHeld)
 
 bool AM_Win_ViewMan::isDoubleClick(float x, float y, std::int64_t nowMs)
 {
+    // Every press is where a drag starts from.
+    dragPoint = vec2{x, y};
     const bool twice = lastPressMs >= 0 && nowMs - lastPressMs <= doubleClickMs && std::fabs(x - lastPressX) < 0.5f &&
                        std::fabs(y - lastPressY) < 0.5f;
     // A double click does not restart the interval, so a third quick press is one too.
@@ -155,7 +157,8 @@ void AM_Win_ViewMan::handleMouseDrag(const vec2& point)
     static bool inside = false;
     if (inside) return;
     inside = true;
-    AM_ViewMan::handleMouseDrag(endlessPointer ? endless.drag(*endlessPointer, point) : point);
+    dragPoint = endlessPointer ? endless.drag(*endlessPointer, point) : point;
+    AM_ViewMan::handleMouseDrag(dragPoint);
     inside = false;
 }
 
@@ -173,7 +176,9 @@ void AM_Win_ViewMan::setCursorHidden(std::int32_t mode, AM_ViewControl* control)
 {
     if (!endlessPointer) return;
     if (mode != 0)
-        endless.hide(*endlessPointer, vec2{lastPressX, lastPressY});
+        // The virtual pointer starts where the drag has got to: a control that hides the
+        // cursor at its first movement would otherwise lose that movement.
+        endless.hide(*endlessPointer, dragPoint);
     else
         endless.show(*endlessPointer, getInputState().hideMouseMode,
                      control ? control->getPointerReturnPoint() : std::nullopt, getGuiScale());

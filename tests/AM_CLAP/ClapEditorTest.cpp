@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
 #include <thread>
 
 #include <xcb/xcb.h>
@@ -13,6 +18,7 @@
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_DX2D_ViewGraphic/AM_DX2D_ViewMan.h"
 #include "AM_View/AM_ViewControl.h"
+#include "AM_View/Controls/AM_View_Knob.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_Win_View/AM_EditorWindow.h"
 #include "AM_View/AM_Win_View/AM_HostedEditor.h"
@@ -81,6 +87,25 @@ bool closeColour(std::uint32_t a, std::uint32_t b, int tolerance)
         if (d > tolerance || d < -tolerance) return false;
     }
     return true;
+}
+
+// Moves the shared pointer and presses its button as a person would, through the server's
+// test extension (xdotool), on the given display; answers whether it ran.
+bool xtestPerson(const std::string& displayName, const std::vector<std::string>& args)
+{
+    std::vector<std::string> words{"xdotool"};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    std::string display = "DISPLAY=" + displayName;
+    char* envp[] = {display.data(), nullptr};
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), envp) != 0) return false;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // A view manager without a window: attaching it connects the interface, as the editor's does.
@@ -516,6 +541,65 @@ TEST_F(ClapEditorUnderX, EachRendererDrawsTheProductSkin)
         EXPECT_LT(apart, static_cast<std::int64_t>(frames[0].size() / 100))
             << requestedName(static_cast<std::int32_t>(r)) << " against the software renderer";
     }
+}
+
+// A person drags the product skin's volume knob 40 pixels up with the real pointer (the
+// server's test extension moves it, as the knob's hidden-pointer drag reads it): the engine
+// takes the knob's new value, and the host sees one gesture around it.
+TEST_F(ClapEditorUnderX, AnXTestDragOnAKnobReachesTheEngineInOneGesture)
+{
+    // The product skin from the data folder beside the built bundle.
+    rig.plugin().getHostedEditor()->editorOptions().dataFolder = SARVO_CLAP_DATA;
+    const clap_window_t w = x11Window(first);
+    ASSERT_TRUE(gui(rig).set_parent(p, &w));
+    serveUntilPainted();
+    const std::string display = clapEditorXvfb().displayName();
+    if (!xtestPerson(display, {"mousemove", "1", "1"})) GTEST_SKIP() << "xdotool could not run";
+    auto* knob = dynamic_cast<AM_View_Knob*>(findGuiObjectByName(editor().viewMan().getRootControl(), "Amp Volume"));
+    ASSERT_NE(knob, nullptr);
+    const AM_ParameterPort* port = knob->getPort(0);
+    ASSERT_TRUE(port && port->parameter >= 0);
+    const AM_ParamInfo* info = rig.engine().getParamInfo(port->parameter, false);
+    ASSERT_NE(info, nullptr);
+    const float before = rig.engine().getParameterValue(port->parameter, false);
+    ASSERT_TRUE(rig.instance->activate(48000.0, 1, 128));
+    rig.instance->startProcessing();
+    rig.instance->outputEvents.clear();
+
+    const AM_Rect& b = knob->getBounds();
+    const std::string window = std::to_string(rig.plugin().getHostedEditor()->windowId());
+    const auto kx = static_cast<int>(b.x + b.width / 2), ky = static_cast<int>(b.y + b.height / 2);
+    const auto serve = [&] { x->run(rig.host, p, 30); };
+    ASSERT_TRUE(xtestPerson(display, {"mousemove", "--window", window, std::to_string(kx), std::to_string(ky)}));
+    serve();
+    ASSERT_TRUE(xtestPerson(display, {"mousedown", "1"}));
+    serve();
+    // As a hand moves: many small steps.
+    for (int up = 0; up < 40; up += 4)
+    {
+        ASSERT_TRUE(xtestPerson(display, {"mousemove_relative", "--", "0", "-4"}));
+        serve();
+    }
+    ASSERT_TRUE(xtestPerson(display, {"mouseup", "1"}));
+    for (int i = 0; i < 5; ++i)
+    {
+        serve();
+        rig.instance->process(128);
+    }
+    const float after = rig.engine().getParameterValue(port->parameter, false);
+    EXPECT_GT(after, before) << info->longName;
+    // 40 pixels of an unskewed knob are a fifth of its range (20 of 0 … 100).
+    EXPECT_NEAR((after - before) / (info->maxValue - info->minValue), 0.2f, 0.01f)
+        << info->longName << " " << before << " -> " << after;
+    EXPECT_NEAR(after, knob->value, 1e-3f * (info->maxValue - info->minValue));
+    int begins = 0, ends = 0;
+    for (const OutputEvent& e : paramEvents(*rig.instance))
+    {
+        begins += e.header.type == CLAP_EVENT_PARAM_GESTURE_BEGIN;
+        ends += e.header.type == CLAP_EVENT_PARAM_GESTURE_END;
+    }
+    EXPECT_EQ(begins, 1);
+    EXPECT_EQ(ends, 1);
 }
 
 // --- edits ----------------------------------------------------------------------------------
