@@ -8,6 +8,7 @@
 #include "AM_View/Controls/AM_View_Display.h"
 #include "AM_View/Controls/AM_View_FaderBox.h"
 #include "AM_View/Controls/AM_View_GSwitch.h"
+#include "AM_View/Controls/AM_View_MetaRange.h"
 #include "AM_View/Controls/AM_View_MultiXY.h"
 #include "AM_View/Controls/AM_View_XY.h"
 #include "AM_View/Controls/AM_View_Header.h"
@@ -62,7 +63,8 @@ void AM_View_Controls::provideControlClasses()
     AM_StateButton::Control::provideControlClass();
     AM_View_DPad::Control::provideControlClass();
     AM_View_Display::provideControlClass();
-    // The pads: the XY pad and the multi-XY pad.
+    // The pads: the XY pad, the multi-XY pad and the meta range editor.
     AM_View_XY::provideControlClass();
     AM_View_MultiXY::provideControlClass();
+    AM_View_MetaRange::provideControlClass();
 }

@@ -117,8 +117,8 @@ public:
                   {{"Above", kParamKind_Float, 20, 120, 20}, {"Below", kParamKind_Float, -120, -20, -20}});
         // The pads' modules: four filters for the XY wizard, the pad labels "QMas", the
         // multi-XY block (its handles, their states, the engine's menu table and its
-        // command word, and a command block of the wrong size), and a filter cutoff with
-        // the knob companion's source and depth.
+        // command word, a command block of the wrong size and an axis without range), a
+        // filter cutoff with the knob companion's source and depth, and a bipolar pan.
         for (const char* vcf : {"VCF1", "VCF2", "VCF3", "VCF4"})
             addModule(vcf, {{"Res", kParamKind_Float, 0, 100, 20}, {"Cut", kParamKind_Float, 0, 100, 60}});
         addModule("QMas", {{"XY2L", kParamKind_Complex, 0, 32, 0}, {"XY2T", kParamKind_Complex, 0, 32, 0}});
@@ -137,7 +137,8 @@ public:
         addModule("MXY", multi);
         addModule("FILT", {{"Cutoff", kParamKind_Float, 0, 100, 40},
                            {"Cutoff Source", kParamKind_Int, 0, 16, 0},
-                           {"Cutoff Depth", kParamKind_Float, -100, 100, 0}});
+                           {"Cutoff Depth", kParamKind_Float, -100, 100, 0},
+                           {"Pan", kParamKind_Float, -1, 1, 0}});
         // The meta slots belong to PCore: its axes and, per meta group g and slot s, the
         // target MTgs and the offsets MLgs (positive end) and MRgs (negative end).
         std::vector<Spec> meta;
