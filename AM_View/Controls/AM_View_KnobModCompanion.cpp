@@ -59,7 +59,7 @@ std::int32_t Control::describeProperties(AM_View_Property* records)
 
 void Control::removeHook()
 {
-    if (targetKnob)
+    if (getTargetKnob())
     {
         targetKnob->drawHooks.erase(this);
         targetKnob->invalidate();
@@ -71,6 +71,7 @@ void Control::setTargetKnob(AM_View_Knob* knob)
     if (knob == targetKnob) return;
     removeHook();
     targetKnob = knob;
+    targetLifetime = knob ? std::weak_ptr<bool>(knob->lifetime) : std::weak_ptr<bool>();
 }
 
 AM_View_Knob* Control::modKnob() const
@@ -108,7 +109,7 @@ std::int32_t Control::receiveMessage(AM_Object* sender, std::uint32_t message, s
         break;
     case kMsg_ControlDeleted:
         // The target is going: its hooks go with it, the companion becomes inert.
-        if (targetKnob && sender == static_cast<AM_Object*>(targetKnob)) targetKnob = nullptr;
+        if (targetKnob && sender == static_cast<AM_Object*>(targetKnob)) setTargetKnob(nullptr);
         break;
     default:
         break;
@@ -118,7 +119,7 @@ std::int32_t Control::receiveMessage(AM_Object* sender, std::uint32_t message, s
 
 void Control::createSubViews()
 {
-    if (!targetKnob)
+    if (!getTargetKnob())
     {
         logFormatted("AM_View_KnobModCompanion::createSubViews: Can't create SubViews without Target Knob.");
         return;
@@ -139,8 +140,12 @@ void Control::createSubViews()
         std::vector<AM_ViewControl*> children;
         for (AM_Tree* c = getFirstChild(); c; c = c->getNext())
             if (auto* control = dynamic_cast<AM_ViewControl*>(c)) children.push_back(control);
+        // A node takes its following siblings with it: each child leaves the tree first.
         for (AM_ViewControl* c : children)
+        {
+            c->unlink();
             delete c;
+        }
     }
     auto* k = new AM_View_Knob(viewMan, {2, 2, 15, 24});
     auto* d = new AM_View_Display(viewMan, {28, 4, 79, 20});
@@ -151,7 +156,7 @@ void Control::createSubViews()
 
 void Control::reconnectPorts(AM_View_Knob* k, AM_View_Display* d)
 {
-    if (!targetKnob)
+    if (!getTargetKnob())
     {
         logFormatted("AM_View_KnobModCompanion::reconnectPorts: Can't connect parameters without Target Knob.");
         return;
@@ -170,7 +175,7 @@ void Control::reconnectPorts(AM_View_Knob* k, AM_View_Display* d)
         e.owner = this;
         e.entry.task = [this, present = std::weak_ptr<bool>(alive)](AM_ViewMan&)
         {
-            if (!present.expired() && targetKnob) targetKnob->invalidate();
+            if (!present.expired() && getTargetKnob()) targetKnob->invalidate();
             return AM_Exec::Repeat::Done;
         };
         k->addPortExec(AM_View_Knob::kPortValue, e);
@@ -237,7 +242,7 @@ bool Control::connectByParameterNames(AM_View_Knob* k, AM_View_Display* d, std::
 
 void Control::updateModulation()
 {
-    if (!targetKnob) return;
+    if (!getTargetKnob()) return;
     AM_View_Knob* k = modKnob();
     if (AM_View_Display* d = display(); d && d->getParamInfo(0) && viewMan)
     {
@@ -290,7 +295,7 @@ void Control::drawRing(AM_View_Knob& knob, AM_Context& context)
 void Control::outputProperties(std::FILE* file)
 {
     AM_ViewControl::outputProperties(file);
-    if (targetKnob && file)
+    if (getTargetKnob() && file)
         std::fprintf(file, "\nPROPERTY control='%s' name='%s' id='1' value='%s'", getName(), "TargetKnob",
                      targetKnob->getName());
 }

@@ -45,7 +45,8 @@ public:
 
     // The target whose parameter the strip modulates; the hook moves with it.
     void setTargetKnob(AM_View_Knob* knob);
-    AM_View_Knob* getTargetKnob() const { return targetKnob; }
+    // None once the target was deleted.
+    AM_View_Knob* getTargetKnob() const { return targetLifetime.expired() ? nullptr : targetKnob; }
     void createSubViews();
     void reconnectPorts(AM_View_Knob* modKnob, AM_View_Display* display);
     bool connectByParameterNames(AM_View_Knob* modKnob, AM_View_Display* display, std::int32_t module,
@@ -66,6 +67,7 @@ private:
     void removeHook();
 
     AM_View_Knob* targetKnob = nullptr;
+    std::weak_ptr<bool> targetLifetime;
     // Port callbacks run later, from the editor's queue, when the companion may be gone.
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };
