@@ -1,21 +1,30 @@
 // The pads as a user meets them: the XY pad's press and its meta-slot wizard; the multi-XY
 // pad's hit radius, fine drag, info line, focus, the engine's menu table and the command
-// word it sends back.
+// word it sends back; and a fixture skin of the pads, the meta range editor and the knob's
+// companion drawn at scales 1 and 2.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "AM_View/AM_Context.h"
+#include "AM_View/AM_GuiObject.h"
 #include "AM_View/AM_InfoLine.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/Controls/AM_View_Controls.h"
+#include "AM_View/Controls/AM_View_KnobModCompanion.h"
+#include "AM_View/Controls/AM_View_MetaRange.h"
 #include "AM_View/Controls/AM_View_MultiXY.h"
 #include "AM_View/Controls/AM_View_XY.h"
 #include "AM_View/SliderTestEngine.h"
+#include "support/GoldenPng.h"
 #include "support/LogCapture.h"
 
 namespace
@@ -342,4 +351,66 @@ TEST(MultiXYPad, FocusOutsideTheHandlesFocusesNoneAndTheWheelWalksOnHandles)
     rig.vi.set("MXY", "Focus", 1.0f);
     m->mouseWheel(0, 1, 0, {0, 0}, false);
     EXPECT_FLOAT_EQ(rig.vi.get("MXY", "Focus"), 0.0f);
+}
+
+// --- the fixture skin of the pads ---------------------------------------------------------
+
+namespace
+{
+class PadsDrawingViewMan : public AM_ViewMan
+{
+public:
+    explicit PadsDrawingViewMan(AM_View_Interface* vi) : AM_ViewMan(vi, nullptr) {}
+    AM_Context* getContext() override { return context; }
+    AM_Context* context = nullptr;
+};
+
+std::string padsFixtureText()
+{
+    std::ifstream in(std::string(SARVO_TEST_DATA) + "/view/skins/PadsFixtureSkin.txt", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+} // namespace
+
+TEST(PadsFixtureSkin, TheFourControlsDrawTheirGoldensAtScales1And2)
+{
+    AM_View_Controls::provideControlClasses();
+    SliderTestInterface vi;
+    vi.valueTexts[vi.position("FILT", "Cutoff Source")] = {"None", "Env"};
+    vi.set("FILT", "Cutoff Source", 1.0f);
+    vi.set("FILT", "Cutoff Depth", 50.0f);
+    vi.set("PCore", "MT11", static_cast<float>(vi.position("VCF1", "Res")));
+    vi.set("PCore", "X_1", 60.0f);
+    vi.set("MXY", "X1", -20.0f);
+    vi.set("MXY", "CUT2", 30.0f);
+    vi.set("MXY", "RES2", 25.0f);
+    for (std::int32_t scale : {1, 2})
+    {
+        AM_Context offscreen;
+        PadsDrawingViewMan vm(&vi);
+        vm.context = &offscreen;
+        vm.registerControlTypesAndColours();
+        const std::string skin = padsFixtureText();
+        ASSERT_FALSE(skin.empty());
+        vm.parseSetupLine(skin.c_str(), static_cast<std::int32_t>(skin.size()), false);
+        vi.resendAllParameters();
+        AM_ViewControl* root = vm.getRootControl();
+        for (const char* name : {"Pad XY", "Pad Multi", "Pad Meta", "Pad Cutoff", "Pad Companion"})
+            ASSERT_NE(findGuiObjectByName(root, name), nullptr) << name;
+        auto* meta = dynamic_cast<AM_View_MetaRange*>(findGuiObjectByName(root, "Pad Meta"));
+        ASSERT_NE(meta, nullptr);
+        meta->timerTick();
+        auto* companion = dynamic_cast<AM_View_KnobModCompanion::Control*>(findGuiObjectByName(root, "Pad Companion"));
+        ASSERT_NE(companion, nullptr);
+        companion->receiveMessage(nullptr, AM_View_KnobModCompanion::Control::kMsg_SkinSetUp, 0, nullptr);
+
+        offscreen.resize(380 * scale, 210 * scale);
+        offscreen.setScale(static_cast<float>(scale), 380 * scale, 210 * scale);
+        offscreen.clear();
+        vm.drawAll();
+        EXPECT_TRUE(GoldenPng::matches("pads_fixture_" + std::to_string(scale) + "x",
+                                       GoldenPng::fromBuffer(offscreen.getPixels(), 380 * scale, 210 * scale,
+                                                             offscreen.getStride()),
+                                       2));
+    }
 }
