@@ -312,15 +312,15 @@ TEST(MultiXYPad, MenuTableNestsClosesAtTheTopAndReadsFullTextsWithinTheirBytes)
     rig.bind(*m, AM_View_MultiXY::kPortMenu, "MXY", "Menu");
     rig.bind(*m, AM_View_MultiXY::kPortCommand, "MXY", "Cmd");
     const char* full = "ABCDEFGHIJKLMNOPQRSTUVWXYZ01"; // 28 characters, no terminator
-    // A sub-menu of two entries, the second closing it (and, asking for seven, more menus
-    // than are open); then a full-length text into the top menu.
+    // A sub-menu of two entries, the second a full-length text that closes it (asking for
+    // seven, more menus than are open); then an entry into the top menu again.
     writePadMenu(rig.block("MXY", "Menu"),
-                 {{0x800u | 0x4000u, "Sub"}, {0x4000u | 1u, "One"}, {0x4000u | (7u << 8) | 2u, "Two"},
-                  {0x4000u | 3u, full}});
+                 {{0x800u | 0x4000u, "Sub"}, {0x4000u | 1u, "One"}, {0x4000u | (7u << 8) | 2u, full},
+                  {0x4000u | 3u, "Last"}});
     AM_Menu::Menu menu(&rig.vm);
     m->buildContextMenu(menu);
-    EXPECT_EQ(padMenuText(menu), std::string("[Sub:One,Two],") + full);
-    AM_Menu::Action* two = padMenuAction(menu, "Two");
+    EXPECT_EQ(padMenuText(menu), std::string("[Sub:One,") + full + "],Last");
+    AM_Menu::Action* two = padMenuAction(menu, full);
     ASSERT_NE(two, nullptr);
     two->dispatch(two->getId());
     std::uint32_t got = 0;
