@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "AM_View/AM_Colour.h"
+#include "AM_View/AM_ControlTreeVisit.h"
+#include "AM_View/AM_Menu.h"
 #include "AM_View/AM_NameField.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
@@ -290,6 +292,62 @@ void Control::drawRing(AM_View_Knob& knob, AM_Context& context)
     knob.ring = ring;
     knob.drawModulationAmount(context, ring.depth, false, ring.colour1, ring.colour2);
     knob.ring = own;
+}
+
+bool Control::buildEditMenu(const vec2& point, bool topLevel)
+{
+    if (!viewMan) return false;
+    AM_ViewMan& vm = *viewMan;
+    if (topLevel)
+    {
+        vm.beginPopupMenu(this, point, kEditMenuKind);
+        vm.addPopupItem(0, 0, getName(), nullptr, AM_MenuEntry::kOwnedText, nullptr);
+    }
+    AM_ViewControl::buildEditMenu(point, false);
+    vm.addPopupItem(0, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr);
+    const std::int32_t sub = vm.addSubMenu(0, "Attach Knob", nullptr, false);
+    AM_View_Knob* current = getTargetKnob();
+    forEachOfType<AM_View_Knob>(vm.getRootControl(),
+                                [&](AM_View_Knob* knob)
+                                {
+                                    if (knob->isDisposing() || knob->getParent() == this) return;
+                                    vm.addPopupItem(sub, kCmdAttachKnob, knob->getName(), nullptr,
+                                                    knob == current ? AM_Menu::Action::kCheckable |
+                                                                          AM_Menu::Action::kChecked
+                                                                    : 0u,
+                                                    knob);
+                                });
+    vm.addPopupItem(0, (kEntryConnectParameter << 16) | AM_EditMenuCmd_ControlSpecific, "Connect Parameter",
+                    nullptr, 0, nullptr);
+    if (topLevel) return vm.runMenu(0);
+    return true;
+}
+
+bool Control::executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
+                                 const AM_MenuEntry& entry)
+{
+    const auto word = static_cast<std::uint32_t>(entry.id);
+    if (kind == kEditMenuKind && entryNumber != 0 && (word & 0xFFFFu) == static_cast<std::uint32_t>(kCmdAttachKnob))
+    {
+        if (auto* knob = dynamic_cast<AM_View_Knob*>(static_cast<AM_ViewControl*>(entry.payload)))
+        {
+            setTargetKnob(knob);
+            createSubViews();
+            updateModulation();
+        }
+        invalidate();
+        return true;
+    }
+    if (kind == kEditMenuKind && entryNumber != 0 &&
+        (word & 0xFFFFu) == static_cast<std::uint32_t>(AM_EditMenuCmd_ControlSpecific))
+    {
+        if (word >> 16 != kEntryConnectParameter) return false;
+        reconnectPorts(modKnob(), display());
+        updateModulation();
+        invalidate();
+        return true;
+    }
+    return AM_ViewControl::executeMenuCommand(point, kind, entryNumber, entry);
 }
 
 void Control::outputProperties(std::FILE* file)

@@ -42,6 +42,13 @@ public:
     void outputProperties(std::FILE* file) override;
     void setProperty(const char* name, std::int32_t id, const char* value) override;
     std::int32_t describeProperties(AM_View_Property* records) override;
+    // The base entries, then "Attach Knob" (every knob of the tree, the target ticked)
+    // and "Connect Parameter".
+    bool buildEditMenu(const vec2& point, bool topLevel) override;
+    bool executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
+                            const AM_MenuEntry& entry) override;
+    static constexpr std::int32_t kCmdAttachKnob = 16;
+    static constexpr std::int32_t kEntryConnectParameter = 1;
 
     // The target whose parameter the strip modulates; the hook moves with it.
     void setTargetKnob(AM_View_Knob* knob);

@@ -181,3 +181,28 @@ TEST(KnobModCompanion, AnotherTargetTakesTheHookAlongAndDestructionRemovesIt)
     delete c;
     EXPECT_TRUE(second->drawHooks.empty());
 }
+
+TEST(KnobModCompanion, AttachKnobAndConnectParameterFromTheEditMenu)
+{
+    CompanionRig rig;
+    rig.target();
+    auto* c = rig.place(new Companion(&rig.vm, {70, 20, 109, 28}));
+    auto* other = rig.place(new AM_View_Knob(&rig.vm, {10, 70, 48, 48}));
+    other->connectParameterPort(0, rig.vi.parameter("FILT", "Cutoff"));
+    AM_MenuEntry entry;
+    entry.id = Companion::kCmdAttachKnob;
+    entry.payload = other;
+    EXPECT_TRUE(c->executeMenuCommand({0, 0}, AM_ViewControl::kEditMenuKind, 3, entry));
+    EXPECT_EQ(c->getTargetKnob(), other);
+    ASSERT_NE(c->modKnob(), nullptr);
+    // Unbound children are bound again by name.
+    c->modKnob()->connectParameterPort(AM_View_Knob::kPortValue, nullptr);
+    c->modKnob()->connectParameterPort(AM_View_Knob::kPortActive, nullptr);
+    c->display()->connectParameterPort(0, nullptr);
+    entry.id = (Companion::kEntryConnectParameter << 16) | AM_EditMenuCmd_ControlSpecific;
+    entry.payload = nullptr;
+    EXPECT_TRUE(c->executeMenuCommand({0, 0}, AM_ViewControl::kEditMenuKind, 4, entry));
+    EXPECT_EQ(c->modKnob()->getParamInfo(AM_View_Knob::kPortValue), rig.vi.parameter("FILT", "Cutoff Depth"));
+    entry.id = (2 << 16) | AM_EditMenuCmd_ControlSpecific;
+    EXPECT_FALSE(c->executeMenuCommand({0, 0}, AM_ViewControl::kEditMenuKind, 4, entry));
+}
