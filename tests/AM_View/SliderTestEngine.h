@@ -121,7 +121,7 @@ public:
         // filter cutoff with the knob companion's source and depth, and a bipolar pan.
         for (const char* vcf : {"VCF1", "VCF2", "VCF3", "VCF4"})
             addModule(vcf, {{"Res", kParamKind_Float, 0, 100, 20}, {"Cut", kParamKind_Float, 0, 100, 60}});
-        addModule("QMas", {{"XY2L", kParamKind_Complex, 0, 32, 0}, {"XY2T", kParamKind_Complex, 0, 32, 0}});
+        addModule("QMas", {{"XY2L", kParamKind_Text, 0, 32, 0}, {"XY2T", kParamKind_Text, 0, 32, 0}});
         std::vector<Spec> multi{{"Focus", kParamKind_Int, 0, 7, 0}};
         for (int i = 1; i <= 8; ++i)
             multi.push_back({"St" + std::to_string(i), kParamKind_Int, 0, 1, 1});
@@ -282,9 +282,12 @@ public:
         else if (p >= 0 && p < static_cast<std::int32_t>(params.size()) && value && p != position("SNAP", "Points"))
         {
             // A block keeps the bytes its parameter holds (a text's up to its terminator).
+            const AM_ParamInfo& info = params[static_cast<std::size_t>(p)];
             const auto* bytes = static_cast<const std::uint8_t*>(value);
-            std::vector<std::uint8_t>& kept = blocks[p];
-            kept.assign(bytes, bytes + static_cast<std::size_t>(params[static_cast<std::size_t>(p)].maxValue));
+            auto size = static_cast<std::size_t>(info.maxValue);
+            if (info.kind == static_cast<std::uint32_t>(kParamKind_Text))
+                size = std::min(size, std::strlen(static_cast<const char*>(value)) + 1);
+            blocks[p].assign(bytes, bytes + size);
         }
         // As the engine answers: the controls bound to the parameter hear the new value.
         return AM_View_Interface::view_setParameter(p, value);
