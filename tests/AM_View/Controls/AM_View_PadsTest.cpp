@@ -18,6 +18,8 @@
 #include "AM_View/AM_InfoLine.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/AM_View_Pane.h"
 #include "AM_View/Controls/AM_View_Controls.h"
 #include "AM_View/Controls/AM_View_KnobModCompanion.h"
 #include "AM_View/Controls/AM_View_MetaRange.h"
@@ -375,6 +377,7 @@ std::string padsFixtureText()
 TEST(PadsFixtureSkin, TheFourControlsDrawTheirGoldensAtScales1And2)
 {
     AM_View_Controls::provideControlClasses();
+    AM_View_ControlsRegistrar::provideControlClass(&AM_View_Pane::typeRecord, sizeof(AM_View_Pane));
     SliderTestInterface vi;
     vi.valueTexts[vi.position("FILT", "Cutoff Source")] = {"None", "Env"};
     vi.set("FILT", "Cutoff Source", 1.0f);
@@ -395,7 +398,7 @@ TEST(PadsFixtureSkin, TheFourControlsDrawTheirGoldensAtScales1And2)
         vm.parseSetupLine(skin.c_str(), static_cast<std::int32_t>(skin.size()), false);
         vi.resendAllParameters();
         AM_ViewControl* root = vm.getRootControl();
-        for (const char* name : {"Pad XY", "Pad Multi", "Pad Meta", "Pad Cutoff", "Pad Companion"})
+        for (const char* name : {"Pad Page", "Pad XY", "Pad Multi", "Pad Meta", "Pad Cutoff", "Pad Companion"})
             ASSERT_NE(findGuiObjectByName(root, name), nullptr) << name;
         auto* meta = dynamic_cast<AM_View_MetaRange*>(findGuiObjectByName(root, "Pad Meta"));
         ASSERT_NE(meta, nullptr);
