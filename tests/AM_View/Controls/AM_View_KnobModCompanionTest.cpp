@@ -17,7 +17,7 @@
 namespace
 {
 constexpr std::uint32_t kCompanionTestLayers = 0xFFFFFFFFu;
-using Companion = AM_View_KnobModCompanion::Control;
+using ModCompanionControl = AM_View_KnobModCompanion::Control;
 
 struct CompanionRig
 {
@@ -53,9 +53,9 @@ struct CompanionRig
         k->setParameterValue(0, &v);
         return k;
     }
-    Companion* companion()
+    ModCompanionControl* companion()
     {
-        auto* c = place(new Companion(&vm, {70, 20, 109, 28}));
+        auto* c = place(new ModCompanionControl(&vm, {70, 20, 109, 28}));
         c->setProperty("TargetKnob", 1, "CutoffKnob");
         return c;
     }
@@ -66,7 +66,7 @@ TEST(KnobModCompanion, ChildrenBindToDepthAndSourceAndAChosenSourceRingsTheTarge
 {
     CompanionRig rig;
     AM_View_Knob* target = rig.target();
-    Companion* c = rig.companion();
+    ModCompanionControl* c = rig.companion();
     ASSERT_EQ(c->getTargetKnob(), target);
     ASSERT_NE(c->modKnob(), nullptr);
     ASSERT_NE(c->display(), nullptr);
@@ -76,14 +76,14 @@ TEST(KnobModCompanion, ChildrenBindToDepthAndSourceAndAChosenSourceRingsTheTarge
     EXPECT_EQ(target->drawHooks.count(c), 0u);
 
     rig.vi.set("FILT", "Cutoff Source", 1.0f);
-    c->receiveMessage(nullptr, Companion::kMsg_ModSourcesChanged, 0, nullptr);
+    c->receiveMessage(nullptr, ModCompanionControl::kMsg_ModSourcesChanged, 0, nullptr);
     EXPECT_EQ(target->drawHooks.count(c), 1u);
     EXPECT_EQ(c->sourceColour, rig.ring);
     EXPECT_EQ(c->sourceHighlightColour, rig.highlight);
 
     // Back to none: the hook goes.
     rig.vi.set("FILT", "Cutoff Source", 0.0f);
-    c->receiveMessage(nullptr, Companion::kMsg_ModSourcesChanged, 0, nullptr);
+    c->receiveMessage(nullptr, ModCompanionControl::kMsg_ModSourcesChanged, 0, nullptr);
     EXPECT_EQ(target->drawHooks.count(c), 0u);
     EXPECT_EQ(c->sourceColour, nullptr);
 }
@@ -92,9 +92,9 @@ TEST(KnobModCompanion, DepthMinimumMiddleMaximumGiveMinusHundredZeroPlusHundred)
 {
     CompanionRig rig;
     AM_View_Knob* target = rig.target();
-    Companion* c = rig.companion();
+    ModCompanionControl* c = rig.companion();
     rig.vi.set("FILT", "Cutoff Source", 1.0f);
-    c->receiveMessage(nullptr, Companion::kMsg_ModSourcesChanged, 0, nullptr);
+    c->receiveMessage(nullptr, ModCompanionControl::kMsg_ModSourcesChanged, 0, nullptr);
     const struct
     {
         float depth, ring;
@@ -116,7 +116,7 @@ TEST(KnobModCompanion, NamingASliderLogsAndADeletedTargetLeavesAnInertCompanion)
 {
     CompanionRig rig;
     AM_View_Knob* target = rig.target();
-    Companion* c = rig.companion();
+    ModCompanionControl* c = rig.companion();
     auto* other = rig.place(new AM_View_Display(&rig.vm, {0, 100, 40, 20}));
     other->setName("NotAKnob");
     {
@@ -126,7 +126,7 @@ TEST(KnobModCompanion, NamingASliderLogsAndADeletedTargetLeavesAnInertCompanion)
         EXPECT_EQ(c->getTargetKnob(), target);
     }
     rig.vi.set("FILT", "Cutoff Source", 1.0f);
-    c->receiveMessage(nullptr, Companion::kMsg_ModSourcesChanged, 0, nullptr);
+    c->receiveMessage(nullptr, ModCompanionControl::kMsg_ModSourcesChanged, 0, nullptr);
     ASSERT_EQ(target->drawHooks.count(c), 1u);
 
     // Deleted in edit mode, as the editor's delete does it: the companion forgets it
@@ -136,8 +136,8 @@ TEST(KnobModCompanion, NamingASliderLogsAndADeletedTargetLeavesAnInertCompanion)
     target->unlink();
     delete target;
     EXPECT_EQ(c->getTargetKnob(), nullptr);
-    c->receiveMessage(nullptr, Companion::kMsg_ModSourcesChanged, 0, nullptr);
-    c->receiveMessage(nullptr, Companion::kMsg_SkinSetUp, 0, nullptr);
+    c->receiveMessage(nullptr, ModCompanionControl::kMsg_ModSourcesChanged, 0, nullptr);
+    c->receiveMessage(nullptr, ModCompanionControl::kMsg_SkinSetUp, 0, nullptr);
     AM_Context context;
     context.resize(200, 80);
     c->drawTree(context, {0, 0, 200, 80}, true, false, false);
@@ -149,7 +149,7 @@ TEST(KnobModCompanion, AnIncompleteSetOfChildrenIsReplacedByANewPair)
 {
     CompanionRig rig;
     rig.target();
-    auto* c = rig.place(new Companion(&rig.vm, {70, 20, 109, 28}));
+    auto* c = rig.place(new ModCompanionControl(&rig.vm, {70, 20, 109, 28}));
     c->addChildControl(new AM_View_Display(&rig.vm, {0, 0, 40, 20}), kCompanionTestLayers, true);
     c->addChildControl(new AM_View_Display(&rig.vm, {40, 0, 40, 20}), kCompanionTestLayers, true);
     TestLogCapture log;
@@ -167,9 +167,9 @@ TEST(KnobModCompanion, AnotherTargetTakesTheHookAlongAndDestructionRemovesIt)
 {
     CompanionRig rig;
     AM_View_Knob* first = rig.target();
-    Companion* c = rig.companion();
+    ModCompanionControl* c = rig.companion();
     rig.vi.set("FILT", "Cutoff Source", 1.0f);
-    c->receiveMessage(nullptr, Companion::kMsg_ModSourcesChanged, 0, nullptr);
+    c->receiveMessage(nullptr, ModCompanionControl::kMsg_ModSourcesChanged, 0, nullptr);
     ASSERT_EQ(first->drawHooks.count(c), 1u);
     auto* second = rig.place(new AM_View_Knob(&rig.vm, {10, 70, 48, 48}));
     second->setName("SecondKnob");
@@ -186,11 +186,11 @@ TEST(KnobModCompanion, AttachKnobAndConnectParameterFromTheEditMenu)
 {
     CompanionRig rig;
     rig.target();
-    auto* c = rig.place(new Companion(&rig.vm, {70, 20, 109, 28}));
+    auto* c = rig.place(new ModCompanionControl(&rig.vm, {70, 20, 109, 28}));
     auto* other = rig.place(new AM_View_Knob(&rig.vm, {10, 70, 48, 48}));
     other->connectParameterPort(0, rig.vi.parameter("FILT", "Cutoff"));
     AM_MenuEntry entry;
-    entry.id = Companion::kCmdAttachKnob;
+    entry.id = ModCompanionControl::kCmdAttachKnob;
     entry.payload = other;
     EXPECT_TRUE(c->executeMenuCommand({0, 0}, AM_ViewControl::kEditMenuKind, 3, entry));
     EXPECT_EQ(c->getTargetKnob(), other);
@@ -199,7 +199,7 @@ TEST(KnobModCompanion, AttachKnobAndConnectParameterFromTheEditMenu)
     c->modKnob()->connectParameterPort(AM_View_Knob::kPortValue, nullptr);
     c->modKnob()->connectParameterPort(AM_View_Knob::kPortActive, nullptr);
     c->display()->connectParameterPort(0, nullptr);
-    entry.id = (Companion::kEntryConnectParameter << 16) | AM_EditMenuCmd_ControlSpecific;
+    entry.id = (ModCompanionControl::kEntryConnectParameter << 16) | AM_EditMenuCmd_ControlSpecific;
     entry.payload = nullptr;
     EXPECT_TRUE(c->executeMenuCommand({0, 0}, AM_ViewControl::kEditMenuKind, 4, entry));
     EXPECT_EQ(c->modKnob()->getParamInfo(AM_View_Knob::kPortValue), rig.vi.parameter("FILT", "Cutoff Depth"));
