@@ -8,6 +8,10 @@
 #include "AM_View/Controls/AM_View_Display.h"
 #include "AM_View/Controls/AM_View_FaderBox.h"
 #include "AM_View/Controls/AM_View_GSwitch.h"
+#include "AM_View/Controls/AM_View_KnobModCompanion.h"
+#include "AM_View/Controls/AM_View_MetaRange.h"
+#include "AM_View/Controls/AM_View_MultiXY.h"
+#include "AM_View/Controls/AM_View_XY.h"
 #include "AM_View/Controls/AM_View_Header.h"
 #include "AM_View/Controls/AM_View_Knob.h"
 #include "AM_View/Controls/AM_View_KnobInt.h"
@@ -60,4 +64,10 @@ void AM_View_Controls::provideControlClasses()
     AM_StateButton::Control::provideControlClass();
     AM_View_DPad::Control::provideControlClass();
     AM_View_Display::provideControlClass();
+    // The pads (the XY pad, the multi-XY pad, the meta range editor) and the knob's
+    // modulation companion.
+    AM_View_XY::provideControlClass();
+    AM_View_MultiXY::provideControlClass();
+    AM_View_MetaRange::provideControlClass();
+    AM_View_KnobModCompanion::Control::provideControlClass();
 }

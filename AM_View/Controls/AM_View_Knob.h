@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -176,6 +177,9 @@ public:
     // The companion's hooks, called last by every draw; hideOwnDrawing silences all.
     std::unordered_map<void*, DrawHook> drawHooks;
     bool hideOwnDrawing = false;
+    // Expires with the knob: a hook's owner may outlive it (at editor teardown no control
+    // hears of another's deletion).
+    std::shared_ptr<bool> lifetime = std::make_shared<bool>(true);
 
 private:
     float range() const { return maxValue - minValue; }

@@ -111,7 +111,11 @@ TEST(ViewManRegistry, EditorsShareOneRegistryAndALaterOneStartsAfresh)
         // D-pad, the parameter value display and the rotary switch (the test's knob stands in
         // for the editor's own).
         constexpr std::int32_t kScrollingContainers = 3;
-        constexpr std::int32_t kTypes = 2 + 6 + 1 + 1 + 2 + 1 + 1 + 3 + 3 + 4 + 4 + kScrollingContainers + 2 + 2 + 3 + 1;
+        // The pads (the XY pad, the multi-XY pad, the meta range editor) and the knob's
+        // modulation companion.
+        constexpr std::int32_t kPads = 4;
+        constexpr std::int32_t kTypes =
+            2 + 6 + 1 + 1 + 2 + 1 + 1 + 3 + 3 + 4 + 4 + kScrollingContainers + 2 + 2 + 3 + 1 + kPads;
         EXPECT_EQ(log.countContaining("warning: control type already registered"), kTypes);
         EXPECT_EQ(log.countContaining("warning: ValueToStringObject already registered"), 14);
         EXPECT_EQ(one.getRegistrar(), two.getRegistrar());

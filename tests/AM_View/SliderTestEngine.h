@@ -26,6 +26,7 @@
 #include "AM_View/AM_View_Interface.h"
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
+#include "DovuvUzuzuzuFrame/AM_ProcessDescription.h"
 #include "ObjectLibrary/AM_Name32.h"
 
 // The snap-point block of the slider's "Snapping" port: 16 entries of a position in 0..1
@@ -114,6 +115,47 @@ public:
         // Ranges that leave out 0, so that a value bar's zero point lies beyond the control.
         addModule("RANGE",
                   {{"Above", kParamKind_Float, 20, 120, 20}, {"Below", kParamKind_Float, -120, -20, -20}});
+        // The pads' modules: four filters for the XY wizard, the pad labels "QMas", the
+        // multi-XY block (its handles, their states, the engine's menu table and its
+        // command word, a command block of the wrong size and an axis without range), a
+        // filter cutoff with the knob companion's source and depth, and a bipolar pan.
+        for (const char* vcf : {"VCF1", "VCF2", "VCF3", "VCF4"})
+            addModule(vcf, {{"Res", kParamKind_Float, 0, 100, 20}, {"Cut", kParamKind_Float, 0, 100, 60}});
+        addModule("QMas", {{"XY2L", kParamKind_Text, 0, 32, 0}, {"XY2T", kParamKind_Text, 0, 32, 0}});
+        std::vector<Spec> multi{{"Focus", kParamKind_Int, 0, 7, 0}};
+        for (int i = 1; i <= 8; ++i)
+            multi.push_back({"St" + std::to_string(i), kParamKind_Int, 0, 1, 1});
+        for (int i = 1; i <= 8; ++i)
+        {
+            multi.push_back({i == 2 ? "CUT2" : "X" + std::to_string(i), kParamKind_Float, -50, 50, 0});
+            multi.push_back({i == 2 ? "RES2" : "Y" + std::to_string(i), kParamKind_Float, -50, 50, 0});
+        }
+        multi.push_back({"Menu", kParamKind_Complex, 0, 32 * kPadMenuEntries, 0});
+        multi.push_back({"Cmd", kParamKind_Complex, 0, 4, 0});
+        multi.push_back({"Cmd8", kParamKind_Complex, 0, 8, 0});
+        multi.push_back({"Far", kParamKind_Float, 0, 0, 0});
+        addModule("MXY", multi);
+        addModule("FILT", {{"Cutoff", kParamKind_Float, 0, 100, 40},
+                           {"Cutoff Source", kParamKind_Int, 0, 16, 0},
+                           {"Cutoff Depth", kParamKind_Float, -100, 100, 0},
+                           {"Pan", kParamKind_Float, -1, 1, 0}});
+        // The meta slots belong to PCore: its axes and, per meta group g and slot s, the
+        // target MTgs and the offsets MLgs (positive end) and MRgs (negative end).
+        std::vector<Spec> meta;
+        for (int pad = 1; pad <= 4; ++pad)
+        {
+            meta.push_back({"X_" + std::to_string(pad), kParamKind_XYAxis, -100, 100, 0});
+            meta.push_back({"Y_" + std::to_string(pad), kParamKind_XYAxis, -100, 100, 0});
+        }
+        for (int g = 1; g <= 8; ++g)
+            for (int slot = 1; slot <= 8; ++slot)
+            {
+                const std::string gs = std::to_string(g) + std::to_string(slot);
+                meta.push_back({"MT" + gs, kParamKind_ParamRef, -1, 10000, -1});
+                meta.push_back({"ML" + gs, kParamKind_Float, -100, 100, 50});
+                meta.push_back({"MR" + gs, kParamKind_Float, -100, 100, -50});
+            }
+        addToModule("PCore", meta);
         // Long names as the engine gives them; the destination menus list the filter's
         // group (the 0x100 bit of the module's tag lists a module, the low byte is its group).
         for (AM_ModuleTableEntry& entry : table)
@@ -218,7 +260,13 @@ public:
     }
     void* getParameterValueComplex(std::int32_t p, bool) override
     {
-        return p == position("SNAP", "Points") ? &snapBlock : nullptr;
+        if (p == position("SNAP", "Points")) return &snapBlock;
+        const auto block = blocks.find(p);
+        return block != blocks.end() ? block->second.data() : nullptr;
+    }
+    void getProcessDescription(AM_ProcessDescription& out) override
+    {
+        std::snprintf(out.productName, sizeof out.productName, "%s", productName.c_str());
     }
     std::int32_t view_setParameter(std::int32_t p, const void* value) override
     {
@@ -231,6 +279,16 @@ public:
         if (p >= 0 && p < static_cast<std::int32_t>(values.size()) && value &&
             params[static_cast<std::size_t>(p)].kindLow() != kParamKind_Complex)
             values[static_cast<std::size_t>(p)] = *static_cast<const float*>(value);
+        else if (p >= 0 && p < static_cast<std::int32_t>(params.size()) && value && p != position("SNAP", "Points"))
+        {
+            // A block keeps the bytes its parameter holds (a text's up to its terminator).
+            const AM_ParamInfo& info = params[static_cast<std::size_t>(p)];
+            const auto* bytes = static_cast<const std::uint8_t*>(value);
+            auto size = static_cast<std::size_t>(info.maxValue);
+            if (info.kind == static_cast<std::uint32_t>(kParamKind_Text))
+                size = std::min(size, std::strlen(static_cast<const char*>(value)) + 1);
+            blocks[p].assign(bytes, bytes + size);
+        }
         // As the engine answers: the controls bound to the parameter hear the new value.
         return AM_View_Interface::view_setParameter(p, value);
     }
@@ -285,6 +343,11 @@ public:
     std::vector<std::string> messages;
     std::function<void(const std::string& subject, const std::string& body)> onMessage;
     std::map<std::int32_t, std::vector<std::string>> valueTexts;
+    // The pads' additions: the data blocks the editor sent or a test laid out (the
+    // multi-XY menu table), and the product name the process description gives.
+    static constexpr std::int32_t kPadMenuEntries = 4;
+    std::map<std::int32_t, std::vector<std::uint8_t>> blocks;
+    std::string productName;
 
 private:
     struct Spec
@@ -303,6 +366,14 @@ private:
         std::snprintf(entry.shortName, sizeof entry.shortName, "%s", name);
         entry.moduleIndex = static_cast<std::int32_t>(table.size());
         table.push_back(entry);
+        addToModule(name, specs);
+    }
+
+    // Parameters appended after every module's, so that no earlier position moves.
+    void addToModule(const char* name, const std::vector<Spec>& specs)
+    {
+        const auto owner = std::find_if(table.begin(), table.end(), [&](const AM_ModuleTableEntry& e)
+                                        { return std::strcmp(e.shortName, name) == 0; });
         for (const Spec& s : specs)
         {
             AM_ParamInfo info{};
@@ -310,7 +381,7 @@ private:
                                s.defaultValue, 0);
             info.ParamID = static_cast<std::int32_t>(params.size());
             positions[std::string(name) + "/" + s.name] = info.ParamID;
-            info.ownerIndex = entry.moduleIndex;
+            info.ownerIndex = owner->moduleIndex;
             params.push_back(info);
             values.push_back(info.defaultValue);
         }

@@ -2,7 +2,9 @@
 // a drag changes the engine's parameter in one undo step and its value display follows,
 // Shift drags finer and a Control-click resets it. The skin's volume knob and filter-type
 // switch the same way: drags, a wheel notch and the hover text, and their drawing, the
-// knob with its modulation spot and ring, at scales 1 and 2.
+// knob with its modulation spot and ring, at scales 1 and 2. The pads' fixture skin (the
+// XY and multi-XY pads, the meta range editor and the knob companion) in place of the
+// product skin, drawn by the window at scales 1 and 2.
 
 #include <gtest/gtest.h>
 
@@ -24,6 +26,8 @@
 #include "AM_View/Controls/AM_View_Slider.h"
 #include "AM_View/Controls/AM_View_ValueDisplay.h"
 #include "AM_View/AM_Win_View/AM_Editor.h"
+#include "AM_View/Controls/AM_View_KnobModCompanion.h"
+#include "AM_View/Controls/AM_View_MetaRange.h"
 #include "AM_View/AM_Win_View/AM_EditorWindow.h"
 #include "AM_View/AM_Win_Context.h"
 #include "AM_View/AM_Win_ViewMan.h"
@@ -304,5 +308,94 @@ TEST_F(SliderWindow, TheFilterRowsKnobsAndSwitchDrawTheirGoldensAtScales1And2)
         const std::uint32_t* pixels = context->getPixels() + y0 * context->getStride() + x0;
         EXPECT_TRUE(GoldenPng::matches("product_skin_knobs_" + std::to_string(scale) + "x",
                                        GoldenPng::fromBuffer(pixels, w, h, context->getStride()), 3));
+    }
+}
+
+namespace
+{
+// The editor opened on the pads' fixture skin: it stands in for the product's skin file.
+class PadsSkinWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SARVO_REQUIRE_XVFB(sliderWindowXvfb());
+        std::string error;
+        host = AM_XcbConnection::open(sliderWindowXvfb().displayName().c_str(), error);
+        ASSERT_TRUE(host) << error;
+        parent = host->createWindow(0, 1200, 670);
+        const std::filesystem::path resources =
+            std::filesystem::path(SARVO_TEST_DATA) / ".." / ".." / "resources";
+        for (const char* folder : {"Images", "Scripts"})
+            std::filesystem::copy(resources / folder, data.path / folder,
+                                  std::filesystem::copy_options::recursive);
+        std::filesystem::copy_file(std::filesystem::path(SARVO_TEST_DATA) / "view" / "skins" / "PadsFixtureSkin.txt",
+                                   data.path / "Scripts" / "SarvoPro.txt",
+                                   std::filesystem::copy_options::overwrite_existing);
+        installProductLocale(data.path);
+        vi.valueTexts[vi.position("FILT", "Cutoff Source")] = {"None", "Env"};
+        vi.set("FILT", "Cutoff Source", 1.0f);
+        vi.set("FILT", "Cutoff Depth", 50.0f);
+        vi.set("PCore", "MT11", static_cast<float>(vi.position("VCF1", "Res")));
+        vi.set("PCore", "X_1", 60.0f);
+        vi.set("MXY", "X1", -20.0f);
+        vi.set("MXY", "CUT2", 30.0f);
+        vi.set("MXY", "RES2", 25.0f);
+        AM_Editor::Options options;
+        options.display = sliderWindowXvfb().displayName();
+        options.dataFolder = data.path;
+        options.forceSoftware = true;
+        options.loaderTiming = {std::chrono::milliseconds(0), std::chrono::milliseconds(0), 10};
+        editor = AM_Editor::open(&vi, sliderWindowDescription(), parent, options, error);
+        ASSERT_TRUE(editor) << error;
+        tickUntil([this] { return editor->window().getPaintCount() > 0; });
+    }
+    void TearDown() override
+    {
+        editor.reset();
+        if (host) host->destroyWindow(parent);
+    }
+    void tickUntil(const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 2000 && !done(); ++i)
+        {
+            editor->tick();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    SliderTestInterface vi;
+    std::unique_ptr<AM_XcbConnection> host;
+    std::uint32_t parent = 0;
+    TempFolder data;
+    std::unique_ptr<AM_Editor> editor;
+};
+} // namespace
+
+TEST_F(PadsSkinWindow, TheFixtureSkinDrawsItsGoldensAtScales1And2)
+{
+    AM_ViewControl* root = editor->viewMan().getRootControl();
+    for (const char* name : {"Pad XY", "Pad Multi", "Pad Meta", "Pad Cutoff", "Pad Companion"})
+        ASSERT_NE(findGuiObjectByName(root, name), nullptr) << name;
+    auto* companion = dynamic_cast<AM_View_KnobModCompanion::Control*>(findGuiObjectByName(root, "Pad Companion"));
+    ASSERT_NE(companion, nullptr);
+    ASSERT_NE(companion->modKnob(), nullptr);
+    tickUntil([&] { return editor->imageLoader().getPasses() > 0 && !editor->imageLoader().isRunning(); });
+    for (std::int32_t scale : {1, 2})
+    {
+        if (scale == 2)
+        {
+            editor->viewMan().setUserScale(2.0f, true);
+            if (AM_Win_Context* c = editor->viewMan().getWinContext()) c->setScale(2.0f, 2400, 1340);
+        }
+        const std::int32_t painted = editor->window().getPaintCount();
+        editor->viewMan().invalidateAll();
+        tickUntil([&] { return editor->window().getPaintCount() != painted; });
+        editor->connection().sync();
+        AM_Win_Context* context = editor->viewMan().getWinContext();
+        ASSERT_NE(context, nullptr);
+        const std::int32_t w = 380 * scale, h = 210 * scale;
+        EXPECT_TRUE(GoldenPng::matches("pads_window_" + std::to_string(scale) + "x",
+                                       GoldenPng::fromBuffer(context->getPixels(), w, h, context->getStride()), 3));
     }
 }
