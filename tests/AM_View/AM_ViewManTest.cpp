@@ -162,7 +162,7 @@ TEST(ViewManRegistry, EditorsShareOneRegistryAndALaterOneStartsAfresh)
     AM_ViewMan later;
     EXPECT_EQ(loggedRegistrarNumber(), firstNumber + 1);
     EXPECT_EQ(later.getRegistrar()->countTypes(), 0);
-    EXPECT_EQ(AM_View_ControlsRegistrar::builtInTypes().size(), 98u);
+    EXPECT_EQ(AM_View_ControlsRegistrar::builtInTypes().size(), 99u);
 }
 
 TEST(ViewManRegistry, NamedColoursInTheirOrderWithTheBasicOnesImmutable)
