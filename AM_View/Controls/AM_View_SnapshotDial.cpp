@@ -172,6 +172,7 @@ bool AM_View_SnapshotDial::playMouseDown(const vec2& p, std::uint32_t modifiers)
     const std::int32_t k = snapshotAtPoint(p);
     // Every press starts the drag's travel where it is.
     lastPointerY = p.y;
+    turning = false;
     if (modifiers & kDialContext)
     {
         if (!viewMan) return false;
@@ -186,10 +187,11 @@ bool AM_View_SnapshotDial::playMouseDown(const vec2& p, std::uint32_t modifiers)
     if (k < 0)
     {
         sendParameterValue(kPortValue, &value);
+        turning = true;
         return true;
     }
-    // A segment press selects and ends there: a release that turned by nothing would
-    // select the snapshot under the dial again.
+    // A segment press selects and ends there: a release that turned the dial by nothing
+    // would select the snapshot under the dial again.
     selectSnapshot(k);
     sendOnPort(kPortEdit, static_cast<float>(k));
     return false;
@@ -197,6 +199,7 @@ bool AM_View_SnapshotDial::playMouseDown(const vec2& p, std::uint32_t modifiers)
 
 std::int32_t AM_View_SnapshotDial::playMouseDrag(const vec2& p)
 {
+    if (!turning) return 0;
     const float c = lastPointerY - p.y;
     lastPointerY = p.y;
     if (snapshotCount == 0.0f)
@@ -208,7 +211,11 @@ std::int32_t AM_View_SnapshotDial::playMouseDrag(const vec2& p)
     return 0;
 }
 
-void AM_View_SnapshotDial::playMouseUp(const vec2& p) { playMouseDrag(p); }
+void AM_View_SnapshotDial::playMouseUp(const vec2& p)
+{
+    playMouseDrag(p);
+    turning = false;
+}
 
 void AM_View_SnapshotDial::mouseWheel(std::int32_t, std::int32_t dy, std::uint32_t modifiers, const vec2&, bool)
 {

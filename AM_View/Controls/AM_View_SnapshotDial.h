@@ -89,6 +89,8 @@ public:
     std::array<float, kMaxParameters> scrapBook{};
     bool scrapBookFilled = false;
     float lastPointerY = 0.0f;
+    // A press that keeps the gesture (the centre's) turns the dial by its drag and release.
+    bool turning = false;
 
 private:
     // The engine parameter a copy, paste or interpolation may touch: present, not the

@@ -114,6 +114,38 @@ public:
         // Ranges that leave out 0, so that a value bar's zero point lies beyond the control.
         addModule("RANGE",
                   {{"Above", kParamKind_Float, 20, 120, 20}, {"Below", kParamKind_Float, -120, -20, -20}});
+        // The multi-value dials' rows, after every other so no position moves. "SNAPS": the
+        // snapshot dial's value, meter and edit ports, then two parameters A and B in each of
+        // eight snapshots (stride 2). "REC": the record knob's value and choice, a row of
+        // steps with a text parameter at step 2, and its step counter. "RGB": the encoder's
+        // position, colour meters and button. "MULTI": the multi knob's three values and
+        // choices. "RADIAL": the radius dial's angle (a full turn of 360) and distance.
+        std::vector<Spec> snapshots{{"Dial", kParamKind_Float, 0, 8, 0},
+                                    {"Meter", kParamKind_Meter, 0, 8, 0},
+                                    {"Edit", kParamKind_Int, 0, 7, 0}};
+        for (int k = 0; k < 8; ++k)
+            for (const char* n : {"A", "B"})
+                snapshots.push_back({n + std::to_string(k), kParamKind_Float, 0, 100, 0});
+        addModule("SNAPS", snapshots);
+        addModule("REC", {{"Knob", kParamKind_Float, 0, 100, 50},
+                          {"Choice", kParamKind_Int, 0, 2, 0},
+                          {"Step0", kParamKind_Float, 0, 10, 0},
+                          {"Step1", kParamKind_Float, 0, 10, 0},
+                          {"Name", kParamKind_Text, 0, 32, 0},
+                          {"Step3", kParamKind_Float, 0, 10, 0},
+                          {"Counter", kParamKind_Meter, 0, 3, 0}});
+        addModule("RGB", {{"Pos", kParamKind_Int, 0, 23, 0},
+                          {"R", kParamKind_Meter, 0, 1, 0},
+                          {"G", kParamKind_Meter, 0, 1, 0},
+                          {"B", kParamKind_Meter, 0, 1, 0},
+                          {"Button", kParamKind_Int, 0, 1, 0}});
+        addModule("MULTI", {{"Val", kParamKind_Float, 0, 100, 50},
+                            {"Choice", kParamKind_Int, 0, 2, 0},
+                            {"Aux1", kParamKind_Float, -100, 100, 0},
+                            {"Choice1", kParamKind_Int, 0, 2, 1},
+                            {"Aux2", kParamKind_Float, -50, 50, 10},
+                            {"Choice2", kParamKind_Int, 0, 1, 0}});
+        addModule("RADIAL", {{"Angle", kParamKind_Float, 0, 360, 0}, {"Dist", kParamKind_Float, 0, 100, 0}});
         // Long names as the engine gives them; the destination menus list the filter's
         // group (the 0x100 bit of the module's tag lists a module, the low byte is its group).
         for (AM_ModuleTableEntry& entry : table)
@@ -160,6 +192,10 @@ public:
         nothing.stepMaskActive = 1;
         std::fill(std::begin(nothing.stepMask), std::end(nothing.stepMask), 0u);
         valueTexts[position("KNOB", "Shape")] = {"Saw", "Square", "Triangle"};
+        valueTexts[position("REC", "Choice")] = {"none", "Cutoff", "Reso"};
+        valueTexts[position("MULTI", "Choice")] = {"Sine", "Saw", "Pulse"};
+        valueTexts[position("MULTI", "Choice1")] = {"Off", "Up", "Down"};
+        valueTexts[position("MULTI", "Choice2")] = {"Mono", "Poly"};
         for (const char* r : {"rCA", "rCB", "rCC", "rCD"})
         {
             AM_ParamInfo& remote = parameterNamed("MIDI", r);
