@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "AM_View/AM_Colour.h"
@@ -272,20 +273,30 @@ void AM_View_SnapshotDial::buildSegmentMenu(AM_Menu::Menu& menu, std::int32_t k)
     menu.addAction("Interpolate ->", true, [this] { interpolate(false); })->setEnabled(k != currentSnapshot);
 }
 
-void AM_View_SnapshotDial::copySnapshot()
+void AM_View_SnapshotDial::forEachEntry(std::int32_t k,
+                                        const std::function<void(std::int32_t, const AM_ParamInfo&)>& visit)
 {
-    AM_STD::logPrintf("copy Snapshotdial");
-    AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
-    for (std::int32_t j = 0; vi && j < snapshotParameterCount; ++j)
+    for (std::int32_t j = 0; j < snapshotParameterCount; ++j)
     {
         const std::int32_t first = snapshotParameters[static_cast<std::size_t>(j)].s_parameter;
         if (first < 0) break;
         if (first == 0) continue;
-        const std::int32_t id = parameterOf(j, menuTarget);
-        if (!editableParameter(id)) continue;
-        scrapBook[static_cast<std::size_t>(j)] = vi->getParameterValue(id, false);
-        AM_STD::logPrintf("scrapBook[ %d ] = %f", j, static_cast<double>(scrapBook[static_cast<std::size_t>(j)]));
+        if (const AM_ParamInfo* info = editableParameter(parameterOf(j, k))) visit(j, *info);
     }
+}
+
+void AM_View_SnapshotDial::copySnapshot()
+{
+    AM_STD::logPrintf("copy Snapshotdial");
+    AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
+    if (vi)
+        forEachEntry(menuTarget,
+                     [&](std::int32_t j, const AM_ParamInfo& info)
+                     {
+                         float& kept = scrapBook[static_cast<std::size_t>(j)];
+                         kept = vi->getParameterValue(info.ParamID, false);
+                         AM_STD::logPrintf("scrapBook[ %d ] = %f", j, static_cast<double>(kept));
+                     });
     scrapBookFilled = true;
 }
 
@@ -293,20 +304,16 @@ void AM_View_SnapshotDial::pasteSnapshot()
 {
     AM_STD::logPrintf("paste Snapshotdial");
     AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
-    for (std::int32_t j = 0; vi && j < snapshotParameterCount; ++j)
-    {
-        const std::int32_t first = snapshotParameters[static_cast<std::size_t>(j)].s_parameter;
-        if (first < 0) break;
-        if (first == 0) continue;
-        const std::int32_t id = parameterOf(j, menuTarget);
-        const AM_ParamInfo* info = editableParameter(id);
-        if (!info) continue;
-        viewMan->addUndo(new AM_ViewControl_ParameterUndo(viewMan, "Change Parameter", info, this));
-        const float v = scrapBook[static_cast<std::size_t>(j)];
-        AM_STD::logPrintf("setting %d to %f", id, static_cast<double>(v));
-        vi->view_setParameter(id, &v);
-    }
-    if (viewMan) viewMan->commitUndo();
+    if (!vi) return;
+    forEachEntry(menuTarget,
+                 [&](std::int32_t j, const AM_ParamInfo& info)
+                 {
+                     viewMan->addUndo(new AM_ViewControl_ParameterUndo(viewMan, "Change Parameter", &info, this));
+                     const float v = scrapBook[static_cast<std::size_t>(j)];
+                     AM_STD::logPrintf("setting %d to %f", info.ParamID, static_cast<double>(v));
+                     vi->view_setParameter(info.ParamID, &v);
+                 });
+    viewMan->commitUndo();
 }
 
 void AM_View_SnapshotDial::interpolate(bool counterClockwise)
@@ -330,19 +337,15 @@ void AM_View_SnapshotDial::interpolate(bool counterClockwise)
     {
         const float f = static_cast<float>(s - from) / static_cast<float>(end - from);
         AM_STD::logPrintf("interpolating for step %d with factor %f", s % n, static_cast<double>(f));
-        for (std::int32_t j = 0; j < snapshotParameterCount; ++j)
-        {
-            const std::int32_t first = snapshotParameters[static_cast<std::size_t>(j)].s_parameter;
-            if (first < 0) break;
-            if (first == 0) continue;
-            const AM_ParamInfo* info = editableParameter(parameterOf(j, s % n));
-            if (!info) continue;
-            const float a = vi->getParameterValue(parameterOf(j, from % n), false);
-            const float b = vi->getParameterValue(parameterOf(j, end % n), false);
-            viewMan->addUndo(new AM_ViewControl_ParameterUndo(viewMan, "Change Parameter", info, this));
-            const float v = a + (b - a) * f;
-            vi->view_setParameter(info->ParamID, &v);
-        }
+        forEachEntry(s % n,
+                     [&](std::int32_t j, const AM_ParamInfo& info)
+                     {
+                         const float a = vi->getParameterValue(parameterOf(j, from % n), false);
+                         const float b = vi->getParameterValue(parameterOf(j, end % n), false);
+                         viewMan->addUndo(new AM_ViewControl_ParameterUndo(viewMan, "Change Parameter", &info, this));
+                         const float v = a + (b - a) * f;
+                         vi->view_setParameter(info.ParamID, &v);
+                     });
     }
     viewMan->commitUndo();
 }

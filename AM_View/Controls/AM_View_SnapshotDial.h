@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
@@ -96,5 +97,8 @@ private:
     // The engine parameter a copy, paste or interpolation may touch: present, not the
     // first parameter of the list and of a plain kind.
     const AM_ParamInfo* editableParameter(std::int32_t id) const;
+    // The walk of copy, paste and interpolation: entry j's parameter in snapshot k, for
+    // every entry up to the first without one, leaving out those it may not touch.
+    void forEachEntry(std::int32_t k, const std::function<void(std::int32_t j, const AM_ParamInfo& info)>& visit);
     void sendOnPort(std::int32_t port, float v);
 };
