@@ -55,7 +55,8 @@ public:
     std::int32_t getNumParams(bool) override { return static_cast<std::int32_t>(params.size()); }
     float fetchParameterValue(std::int32_t p, bool) override
     {
-        return p >= 0 && p < static_cast<std::int32_t>(values.size()) ? values[static_cast<std::size_t>(p)] : 0.0f;
+        return p >= 0 && p < static_cast<std::int32_t>(values.size()) ? values[static_cast<std::size_t>(p)]
+                                                                      : 0.0f;
     }
     std::int32_t view_setParameter(std::int32_t p, const void* value) override
     {

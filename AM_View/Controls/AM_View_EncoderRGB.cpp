@@ -33,7 +33,10 @@ AM_View_EncoderRGB::AM_View_EncoderRGB(AM_ViewMan* vm, const AM_Rect& r) : AM_Vi
     setName(name);
 }
 
-AM_ViewControl* AM_View_EncoderRGB::create(AM_ViewMan* vm, const AM_Rect& r) { return new AM_View_EncoderRGB(vm, r); }
+AM_ViewControl* AM_View_EncoderRGB::create(AM_ViewMan* vm, const AM_Rect& r)
+{
+    return new AM_View_EncoderRGB(vm, r);
+}
 
 void AM_View_EncoderRGB::provideControlClass()
 {
@@ -54,7 +57,10 @@ std::int32_t AM_View_EncoderRGB::setParameterValue(std::int32_t port, const void
     return AM_ViewControl::setParameterValue(port, v);
 }
 
-void AM_View_EncoderRGB::sendButton(float v) { setAndSendParameterValue(kPortButton, &v); }
+void AM_View_EncoderRGB::sendButton(float v)
+{
+    setAndSendParameterValue(kPortButton, &v);
+}
 
 void AM_View_EncoderRGB::timerTick()
 {

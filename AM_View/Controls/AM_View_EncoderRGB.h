@@ -14,7 +14,8 @@
 class AM_View_EncoderRGB : public AM_ViewControl
 {
 public:
-    static constexpr std::int32_t kPortPosition = 0, kPortRed = 1, kPortGreen = 2, kPortBlue = 3, kPortButton = 4;
+    static constexpr std::int32_t kPortPosition = 0, kPortRed = 1, kPortGreen = 2, kPortBlue = 3,
+                                  kPortButton = 4;
     static constexpr std::int32_t kDetents = 24;
     static constexpr std::int32_t kReleaseTicks = 3;
 

@@ -24,8 +24,9 @@ namespace
 const std::int32_t kMultiValueKinds[] = {kParamKind_Float, kParamKind_XYAxis};
 const std::int32_t kMultiChoiceKinds[] = {kParamKind_Int};
 const AM_ViewPortDefinition kMultiPorts[] = {
-    {0, "Value", 2, kMultiValueKinds}, {1, "Menu", 1, kMultiChoiceKinds},  {2, "Aux1", 2, kMultiValueKinds},
-    {3, "Menu1", 1, kMultiChoiceKinds}, {4, "Aux2", 2, kMultiValueKinds}, {5, "Menu2", 1, kMultiChoiceKinds}};
+    {0, "Value", 2, kMultiValueKinds}, {1, "Menu", 1, kMultiChoiceKinds},
+    {2, "Aux1", 2, kMultiValueKinds},  {3, "Menu1", 1, kMultiChoiceKinds},
+    {4, "Aux2", 2, kMultiValueKinds},  {5, "Menu2", 1, kMultiChoiceKinds}};
 const AM_Name32 kMultiColours[] = {AM_Name32("positive"), AM_Name32("negative"), AM_Name32("label")};
 const AM_Name32 kMultiGraphics[] = {AM_Name32("MultiKnobBackground"), AM_Name32("MultiKnobForeGround"),
                                     AM_Name32("MultiKnobForeGround1"), AM_Name32("MultiKnobForeGround2")};
@@ -33,10 +34,19 @@ constexpr std::uint32_t kMultiShift = 1, kMultiContext = 2, kMultiControl = 4;
 // The press menu of the knob (owner value 0), not an edit menu.
 constexpr std::int32_t kMultiPressMenu = 0;
 
-std::int32_t multiCommand(std::int32_t index) { return (index << 16) | AM_View_MultiKnob::kCmdKind; }
-bool isChoicePort(std::int32_t p) { return p == 1 || p == 3 || p == 5; }
+std::int32_t multiCommand(std::int32_t index)
+{
+    return (index << 16) | AM_View_MultiKnob::kCmdKind;
+}
+bool isChoicePort(std::int32_t p)
+{
+    return p == 1 || p == 3 || p == 5;
+}
 // The context's arcs count from the top; the knob's angles from the positive x axis.
-float arcDegrees(float fromXAxis) { return fromXAxis + 90.0f; }
+float arcDegrees(float fromXAxis)
+{
+    return fromXAxis + 90.0f;
+}
 // A bipolar arc's fraction: the value over its maximum, or over the minimum's size below 0.
 float arcFraction(float v, float minimum, float maximum)
 {
@@ -55,7 +65,10 @@ AM_View_MultiKnob::AM_View_MultiKnob(AM_ViewMan* vm, const AM_Rect& r) : AM_View
     setName(name);
 }
 
-AM_ViewControl* AM_View_MultiKnob::create(AM_ViewMan* vm, const AM_Rect& r) { return new AM_View_MultiKnob(vm, r); }
+AM_ViewControl* AM_View_MultiKnob::create(AM_ViewMan* vm, const AM_Rect& r)
+{
+    return new AM_View_MultiKnob(vm, r);
+}
 
 void AM_View_MultiKnob::provideControlClass()
 {
@@ -69,13 +82,14 @@ bool AM_View_MultiKnob::connectParameterPort(std::int32_t p, const AM_ParamInfo*
     if (info && p >= 0 && p < kPorts)
     {
         PortState& s = port[static_cast<std::size_t>(p)];
-        s = {info->minValue, info->maxValue, info->defaultValue, vi ? vi->getParameterValue(info->ParamID, false) : 0.0f};
+        s = {info->minValue, info->maxValue, info->defaultValue,
+             vi ? vi->getParameterValue(info->ParamID, false) : 0.0f};
         if (isChoicePort(p))
         {
             std::vector<std::string>& names = choiceNames[static_cast<std::size_t>(p / 2)];
             names.clear();
-            for (auto v = static_cast<std::int32_t>(info->minValue); vi && v <= static_cast<std::int32_t>(info->maxValue);
-                 ++v)
+            for (auto v = static_cast<std::int32_t>(info->minValue);
+                 vi && v <= static_cast<std::int32_t>(info->maxValue); ++v)
                 names.emplace_back(vi->getValueString(info->ParamID, static_cast<float>(v), false).value);
         }
         if (p == kPortValue)
@@ -106,7 +120,10 @@ std::int32_t AM_View_MultiKnob::zoneAt(const vec2& p) const
     return kPortValue;
 }
 
-void AM_View_MultiKnob::sendZoneValue(std::int32_t p, float v) { setAndSendParameterValue(p, &v); }
+void AM_View_MultiKnob::sendZoneValue(std::int32_t p, float v)
+{
+    setAndSendParameterValue(p, &v);
+}
 
 void AM_View_MultiKnob::openChoiceMenu(const vec2& point)
 {
@@ -123,9 +140,9 @@ void AM_View_MultiKnob::openChoiceMenu(const vec2& point)
             const auto hi = static_cast<std::int32_t>(choice->maxValue);
             const auto current = static_cast<std::int32_t>(port[static_cast<std::size_t>(zone + 1)].value);
             for (std::int32_t i = lo; i <= hi && static_cast<std::size_t>(i - lo) < names.size(); ++i)
-                vm.addPopupItem(0, multiCommand(i - lo), names[static_cast<std::size_t>(i - lo)].c_str(), nullptr,
-                                AM_Menu::Action::kCheckable | (i == current ? AM_Menu::Action::kChecked : 0u),
-                                nullptr);
+                vm.addPopupItem(
+                    0, multiCommand(i - lo), names[static_cast<std::size_t>(i - lo)].c_str(), nullptr,
+                    AM_Menu::Action::kCheckable | (i == current ? AM_Menu::Action::kChecked : 0u), nullptr);
             vm.addPopupItem(0, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr);
         }
         vm.addPopupItem(0, multiCommand(kCmdMidiLearn), "MidiLearn", nullptr, 0, nullptr);
@@ -170,7 +187,8 @@ std::int32_t AM_View_MultiKnob::playMouseDrag(const vec2& p)
     const PortState& s = port[static_cast<std::size_t>(zone)];
     const float d = pressPoint.y - p.y;
     const float change = fineDrag ? d * 0.01f : d * 0.5f * dragStep;
-    float v = std::clamp(dragStartValue + change, std::min(s.minimum, s.maximum), std::max(s.minimum, s.maximum));
+    float v =
+        std::clamp(dragStartValue + change, std::min(s.minimum, s.maximum), std::max(s.minimum, s.maximum));
     if (v != s.value)
     {
         v = std::round(v * 100.0f) / 100.0f;
@@ -180,7 +198,10 @@ std::int32_t AM_View_MultiKnob::playMouseDrag(const vec2& p)
     return 1;
 }
 
-void AM_View_MultiKnob::playMouseUp(const vec2& p) { playMouseDrag(p); }
+void AM_View_MultiKnob::playMouseUp(const vec2& p)
+{
+    playMouseDrag(p);
+}
 
 void AM_View_MultiKnob::playDoubleClick(const vec2&, std::uint32_t)
 {
@@ -264,8 +285,8 @@ void AM_View_MultiKnob::draw(AM_Context& context)
     const PortState& v0 = port[kPortValue];
     const float f = v0.maximum != v0.minimum ? (v0.value - v0.minimum) / (v0.maximum - v0.minimum) : 0.0f;
     if (AM_Graphic* g = getGraphic(1))
-        g->paint(context, {b.x + b.width / 4, b.y + b.width / 4, b.width / 2, b.height - b.width / 2}, f, 0.0f, 1.0f,
-                 nullptr, nullptr);
+        g->paint(context, {b.x + b.width / 4, b.y + b.width / 4, b.width / 2, b.height - b.width / 2}, f,
+                 0.0f, 1.0f, nullptr, nullptr);
     AM_Colour* positive = getColour(0);
     AM_Colour* negative = getColour(1);
     if (positive && negative)
@@ -305,8 +326,10 @@ void AM_View_MultiKnob::outputControl(std::FILE* file)
     if (!file) return;
     if (!touchSelect)
         std::fprintf(file, "\nPROPERTY control='%s' name='touchSelect' id='0' value='NO'", getName());
-    std::fprintf(file, "\nPROPERTY control='%s' name='TextAlignment' id='0' value='%d'", getName(), textAlignment);
-    std::fprintf(file, "\nPROPERTY control='%s' name='TextVAlignment' id='0' value='%d'", getName(), textVAlignment);
+    std::fprintf(file, "\nPROPERTY control='%s' name='TextAlignment' id='0' value='%d'", getName(),
+                 textAlignment);
+    std::fprintf(file, "\nPROPERTY control='%s' name='TextVAlignment' id='0' value='%d'", getName(),
+                 textVAlignment);
     std::fprintf(file, "\nPROPERTY control='%s' name='TextSize' id='0' value='%.2f'", getName(),
                  static_cast<double>(textSize));
     std::fprintf(file, "\nPROPERTY control='%s' name='TextVOffset' id='0' value='%.2f'", getName(),
@@ -318,7 +341,8 @@ void AM_View_MultiKnob::setProperty(const char* name, std::int32_t id, const cha
     AM_ViewControl::setProperty(name, id, text);
     if (!name || !text) return;
     if (std::strcmp(name, "touchSelect") == 0 && std::strcmp(text, "NO") == 0) touchSelect = false;
-    if (std::strcmp(name, "TextAlignment") == 0) textAlignment = static_cast<std::int32_t>(std::strtol(text, nullptr, 10));
+    if (std::strcmp(name, "TextAlignment") == 0)
+        textAlignment = static_cast<std::int32_t>(std::strtol(text, nullptr, 10));
     if (std::strcmp(name, "TextVAlignment") == 0)
         textVAlignment = static_cast<std::int32_t>(std::strtol(text, nullptr, 10));
     if (std::strcmp(name, "TextSize") == 0) textSize = std::strtof(text, nullptr);

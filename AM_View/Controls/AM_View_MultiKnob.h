@@ -22,7 +22,8 @@ public:
                                   kPortMenu2 = 5;
     // Command words (index << 16) | 5: a choice's index from the minimum, or the
     // MIDI-learn entries; the edit menu's touchSelect is index 1.
-    static constexpr std::int32_t kCmdKind = 5, kCmdMidiLearn = 200, kCmdMidiUnlearn = 201, kCmdTouchSelect = 1;
+    static constexpr std::int32_t kCmdKind = 5, kCmdMidiLearn = 200, kCmdMidiUnlearn = 201,
+                                  kCmdTouchSelect = 1;
     static constexpr float kNameRow = 12.0f;
 
     AM_View_MultiKnob(AM_ViewMan* viewMan, const AM_Rect& bounds);

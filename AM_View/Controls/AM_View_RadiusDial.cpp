@@ -46,7 +46,10 @@ AM_View_RadiusDial::AM_View_RadiusDial(AM_ViewMan* vm, const AM_Rect& r) : AM_Vi
     setName(name);
 }
 
-AM_ViewControl* AM_View_RadiusDial::create(AM_ViewMan* vm, const AM_Rect& r) { return new AM_View_RadiusDial(vm, r); }
+AM_ViewControl* AM_View_RadiusDial::create(AM_ViewMan* vm, const AM_Rect& r)
+{
+    return new AM_View_RadiusDial(vm, r);
+}
 
 void AM_View_RadiusDial::provideControlClass()
 {
@@ -89,7 +92,10 @@ std::int32_t AM_View_RadiusDial::setParameterValue(std::int32_t port, const void
     return AM_ViewControl::setParameterValue(port, v);
 }
 
-void AM_View_RadiusDial::sendValue(std::int32_t port, float v) { setAndSendParameterValue(port, &v); }
+void AM_View_RadiusDial::sendValue(std::int32_t port, float v)
+{
+    setAndSendParameterValue(port, &v);
+}
 
 void AM_View_RadiusDial::timerTick()
 {
@@ -120,14 +126,18 @@ AM_Rect AM_View_RadiusDial::placeGraphic(AM_Graphic& g, float a, float d) const
 
 void AM_View_RadiusDial::draw(AM_Context& context)
 {
-    if (AM_Graphic* g = getGraphic(kGraphicBackground)) g->paint(context, bounds, 1.0f, 0.0f, 1.0f, nullptr, nullptr);
+    if (AM_Graphic* g = getGraphic(kGraphicBackground))
+        g->paint(context, bounds, 1.0f, 0.0f, 1.0f, nullptr, nullptr);
     if (AM_Graphic* g = getGraphic(kGraphicMeter))
         g->paint(context, placeGraphic(*g, angleMeter, radiusMeter), 1.0f, 0.0f, 1.0f, nullptr, nullptr);
     if (AM_Graphic* g = getGraphic(kGraphicBall))
         g->paint(context, placeGraphic(*g, angle, radius), 1.0f, 0.0f, 1.0f, nullptr, nullptr);
 }
 
-bool AM_View_RadiusDial::hidesPointer() { return viewMan && viewMan->getHideMouseOnDrag(2) != 0; }
+bool AM_View_RadiusDial::hidesPointer()
+{
+    return viewMan && viewMan->getHideMouseOnDrag(2) != 0;
+}
 
 bool AM_View_RadiusDial::playMouseDown(const vec2& p, std::uint32_t modifiers)
 {
@@ -203,9 +213,9 @@ void AM_View_RadiusDial::mouseWheel(std::int32_t dx, std::int32_t dy, std::uint3
 void AM_View_RadiusDial::playDoubleClick(const vec2& p, std::uint32_t)
 {
     const float r = bounds.width / 2.0f;
-    auto within = [&p](float x, float y, float distance)
-    { return std::hypot(p.x - x, p.y - y) <= distance; };
-    const float left = bounds.x, top = bounds.y, right = bounds.x + bounds.width, bottom = bounds.y + bounds.height;
+    auto within = [&p](float x, float y, float distance) { return std::hypot(p.x - x, p.y - y) <= distance; };
+    const float left = bounds.x, top = bounds.y, right = bounds.x + bounds.width,
+                bottom = bounds.y + bounds.height;
     const float span = angleMax - angleMin;
     float a = 0.0f, d = radiusMax;
     if (within(left, top, r))

@@ -30,7 +30,10 @@ constexpr std::uint32_t kRecShift = 1, kRecContext = 2, kRecControl = 4, kRecAlt
 constexpr std::int32_t kRecMidiLearnIndex = 200;
 constexpr std::int32_t kRecEditKind = 5;
 
-std::int32_t recCommand(std::int32_t index) { return (index << 16) | kRecEditKind; }
+std::int32_t recCommand(std::int32_t index)
+{
+    return (index << 16) | kRecEditKind;
+}
 } // namespace
 
 const AM_View_Rec_Knob::OffsetRow AM_View_Rec_Knob::kOffsetRows[kMaxOffset] = {
@@ -47,7 +50,10 @@ AM_View_Rec_Knob::AM_View_Rec_Knob(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewCo
     setName(name);
 }
 
-AM_ViewControl* AM_View_Rec_Knob::create(AM_ViewMan* vm, const AM_Rect& r) { return new AM_View_Rec_Knob(vm, r); }
+AM_ViewControl* AM_View_Rec_Knob::create(AM_ViewMan* vm, const AM_Rect& r)
+{
+    return new AM_View_Rec_Knob(vm, r);
+}
 
 void AM_View_Rec_Knob::provideControlClass()
 {
@@ -76,7 +82,8 @@ bool AM_View_Rec_Knob::connectParameterPort(std::int32_t port, const AM_ParamInf
     {
         valueNames.clear();
         if (AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr)
-            for (auto v = static_cast<std::int32_t>(p->minValue); v <= static_cast<std::int32_t>(p->maxValue); ++v)
+            for (auto v = static_cast<std::int32_t>(p->minValue); v <= static_cast<std::int32_t>(p->maxValue);
+                 ++v)
                 valueNames.emplace_back(vi->getValueString(p->ParamID, static_cast<float>(v), false).value);
     }
     return AM_ViewControl::connectParameterPort(port, p);
@@ -203,7 +210,8 @@ void AM_View_Rec_Knob::draw(AM_Context& context)
 {
     float f = maxValue != minValue ? (value - minValue) / (maxValue - minValue) : 0.0f;
     if (const AM_ParamInfo* row = getParamInfo(kPortRecParam); row && recordState != 0)
-        f = row->maxValue != row->minValue ? (recValue - row->minValue) / (row->maxValue - row->minValue) : 0.0f;
+        f = row->maxValue != row->minValue ? (recValue - row->minValue) / (row->maxValue - row->minValue)
+                                           : 0.0f;
     if (AM_Graphic* g = getGraphic(0)) g->paint(context, bounds, 1.0f, 0.0f, 1.0f, nullptr, nullptr);
     if (AM_Graphic* g = getGraphic(1)) g->paint(context, bounds, f, 0.0f, 1.0f, nullptr, nullptr);
 }
@@ -222,7 +230,8 @@ bool AM_View_Rec_Knob::buildEditMenu(const vec2& point, bool topLevel)
     const std::int32_t sub = vm.addSubMenu(0, "Rec Param Offset", nullptr, false);
     for (const OffsetRow& row : kOffsetRows)
         vm.addPopupItem(sub, recCommand(1), row.name, const_cast<OffsetRow*>(&row),
-                        AM_Menu::Action::kCheckable | (row.offset == recParamOffset ? AM_Menu::Action::kChecked : 0u),
+                        AM_Menu::Action::kCheckable |
+                            (row.offset == recParamOffset ? AM_Menu::Action::kChecked : 0u),
                         nullptr);
     if (topLevel) return vm.runMenu(0);
     return true;

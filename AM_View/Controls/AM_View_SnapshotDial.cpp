@@ -28,9 +28,12 @@ const AM_ViewPortDefinition kDialPorts[] = {{0, "SnapshotDial Value", 1, kDialVa
                                             {1, "Snapshot Meter", 1, kDialMeterKinds},
                                             {2, "Edit Snapshot", 1, kDialEditKinds}};
 const AM_Name32 kDialColours[] = {AM_Name32("Background"), AM_Name32("Border"), AM_Name32("Value")};
-const AM_Name32 kDialGraphics[] = {AM_Name32("SnapshotDialBackground"), AM_Name32("SnapshotDialValue"),
-                                   AM_Name32("SelectCirc"),             AM_Name32("DialCirc"),
-                                   AM_Name32("DialHighlite"),           AM_Name32("DialDownlite"),
+const AM_Name32 kDialGraphics[] = {AM_Name32("SnapshotDialBackground"),
+                                   AM_Name32("SnapshotDialValue"),
+                                   AM_Name32("SelectCirc"),
+                                   AM_Name32("DialCirc"),
+                                   AM_Name32("DialHighlite"),
+                                   AM_Name32("DialDownlite"),
                                    AM_Name32("DialMeter")};
 enum DialGraphic : std::int32_t
 {
@@ -48,7 +51,10 @@ constexpr float kPi = 3.14159265358979f;
 constexpr std::size_t kMaxModuleName = 15;
 
 // The frame position i / n of a strip of n frames; an empty strip stays at its first.
-float dialFrame(float i, float n) { return n > 0.0f ? i / n : 0.0f; }
+float dialFrame(float i, float n)
+{
+    return n > 0.0f ? i / n : 0.0f;
+}
 } // namespace
 
 AM_View_SnapshotDial::AM_View_SnapshotDial(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
@@ -88,7 +94,10 @@ std::int32_t AM_View_SnapshotDial::setParameterValue(std::int32_t port, const vo
     return AM_ViewControl::setParameterValue(port, v);
 }
 
-void AM_View_SnapshotDial::sendOnPort(std::int32_t port, float v) { setAndSendParameterValue(port, &v); }
+void AM_View_SnapshotDial::sendOnPort(std::int32_t port, float v)
+{
+    setAndSendParameterValue(port, &v);
+}
 
 void AM_View_SnapshotDial::timerTick()
 {
@@ -218,7 +227,8 @@ void AM_View_SnapshotDial::playMouseUp(const vec2& p)
     turning = false;
 }
 
-void AM_View_SnapshotDial::mouseWheel(std::int32_t, std::int32_t dy, std::uint32_t modifiers, const vec2&, bool)
+void AM_View_SnapshotDial::mouseWheel(std::int32_t, std::int32_t dy, std::uint32_t modifiers, const vec2&,
+                                      bool)
 {
     if (!viewMan || snapshotCount <= 0.0f) return;
     if (const AM_ParamInfo* p = getParamInfo(kPortValue); p && !viewMan->isWheelUndoPending())
@@ -308,7 +318,8 @@ void AM_View_SnapshotDial::pasteSnapshot()
     forEachEntry(menuTarget,
                  [&](std::int32_t j, const AM_ParamInfo& info)
                  {
-                     viewMan->addUndo(new AM_ViewControl_ParameterUndo(viewMan, "Change Parameter", &info, this));
+                     viewMan->addUndo(
+                         new AM_ViewControl_ParameterUndo(viewMan, "Change Parameter", &info, this));
                      const float v = scrapBook[static_cast<std::size_t>(j)];
                      AM_STD::logPrintf("setting %d to %f", info.ParamID, static_cast<double>(v));
                      vi->view_setParameter(info.ParamID, &v);
@@ -342,7 +353,8 @@ void AM_View_SnapshotDial::interpolate(bool counterClockwise)
                      {
                          const float a = vi->getParameterValue(parameterOf(j, from % n), false);
                          const float b = vi->getParameterValue(parameterOf(j, end % n), false);
-                         viewMan->addUndo(new AM_ViewControl_ParameterUndo(viewMan, "Change Parameter", &info, this));
+                         viewMan->addUndo(
+                             new AM_ViewControl_ParameterUndo(viewMan, "Change Parameter", &info, this));
                          const float v = a + (b - a) * f;
                          vi->view_setParameter(info.ParamID, &v);
                      });
@@ -354,7 +366,8 @@ void AM_View_SnapshotDial::draw(AM_Context& context)
 {
     auto paint = [&](std::int32_t slot, float position)
     {
-        if (AM_Graphic* g = getGraphic(slot)) g->paint(context, bounds, position, 0.0f, 1.0f, nullptr, nullptr);
+        if (AM_Graphic* g = getGraphic(slot))
+            g->paint(context, bounds, position, 0.0f, 1.0f, nullptr, nullptr);
     };
     paint(kBackground, 1.0f);
     if (AM_Colour* fill = getColour(0))
@@ -365,7 +378,8 @@ void AM_View_SnapshotDial::draw(AM_Context& context)
     if (AM_Colour* border = getColour(1))
     {
         context.setColour(border);
-        context.strokeRect({bounds.x + 0.5f, bounds.y + 0.5f, bounds.width - 1.0f, bounds.height - 1.0f}, 1.0f);
+        context.strokeRect({bounds.x + 0.5f, bounds.y + 0.5f, bounds.width - 1.0f, bounds.height - 1.0f},
+                           1.0f);
     }
     const auto n = static_cast<std::int32_t>(snapshotCount);
     for (std::int32_t i = 0; i < n; ++i)

@@ -41,8 +41,8 @@ public:
     AM_View_SnapshotDial(AM_ViewMan* viewMan, const AM_Rect& bounds);
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"SnapshotDial", 129.0f, 129.0f, 0,
-                                                 &AM_View_SnapshotDial::create, nullptr, 0, 0};
+    static inline AM_ControlTypeEntry typeRecord{
+        "SnapshotDial", 129.0f, 129.0f, 0, &AM_View_SnapshotDial::create, nullptr, 0, 0};
     static void provideControlClass();
 
     bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;
@@ -99,6 +99,7 @@ private:
     const AM_ParamInfo* editableParameter(std::int32_t id) const;
     // The walk of copy, paste and interpolation: entry j's parameter in snapshot k, for
     // every entry up to the first without one, leaving out those it may not touch.
-    void forEachEntry(std::int32_t k, const std::function<void(std::int32_t j, const AM_ParamInfo& info)>& visit);
+    void forEachEntry(std::int32_t k,
+                      const std::function<void(std::int32_t j, const AM_ParamInfo& info)>& visit);
     void sendOnPort(std::int32_t port, float v);
 };

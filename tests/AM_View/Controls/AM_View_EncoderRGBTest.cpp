@@ -102,8 +102,7 @@ TEST(EncoderRGBDrawing, TheRingAndThePadTakeTheMeterColour)
         context.setScale(1.0f, 64, 64);
         context.clear();
         rig.encoder->draw(context);
-        EXPECT_TRUE(GoldenPng::matches(c.name, GoldenPng::fromBuffer(context.getPixels(), 64, 64,
-                                                                     context.getStride()),
-                                       2));
+        EXPECT_TRUE(GoldenPng::matches(
+            c.name, GoldenPng::fromBuffer(context.getPixels(), 64, 64, context.getStride()), 2));
     }
 }

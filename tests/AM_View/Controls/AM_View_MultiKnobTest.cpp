@@ -1,11 +1,13 @@
 // The multi knob over the test interface's "MULTI" row (Val 0..100, Aux1 -100..100, Aux2
 // -50..50 of default 10, and their choices): the drag step of each zone, the name row's
-// choice menu, the Ctrl reset, the wheel, the arcs at both extremes, and its registry record.
+// choice menu, the Ctrl reset, the wheel, the arcs at both extremes; and the fixture skin
+// of the dials the product skin leaves out, with the registry records they are made from.
 
 #include "AM_View/Controls/AM_View_MultiKnob.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,8 @@
 #include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Pane.h"
+#include "AM_View/Controls/AM_View_Rec_Knob.h"
+#include "AM_View/Controls/AM_View_SnapshotDial.h"
 #include "AM_View/SliderTestEngine.h"
 #include "support/GoldenPng.h"
 
@@ -63,11 +67,11 @@ TEST(MultiKnob, EachZoneDragsByTheKnobsStepAndStaysInItsRange)
         const char* parameter;
         float expected;
     } cases[] = {
-        {{48, 40}, 0, 20.0f, "Val", 60.0f},           // 0..100: 0.5 per pixel
+        {{48, 40}, 0, 20.0f, "Val", 60.0f},               // 0..100: 0.5 per pixel
         {{48, 40}, kMultiKnobShift, 20.0f, "Val", 50.2f}, // fine: 0.01 per pixel
-        {{48, 40}, 0, 200.0f, "Val", 100.0f},         // clamped at the maximum
-        {{10, 40}, 0, -30.0f, "Aux1", -15.0f},        // the left quarter
-        {{90, 40}, 0, 10.0f, "Aux2", 15.0f},          // the right quarter
+        {{48, 40}, 0, 200.0f, "Val", 100.0f},             // clamped at the maximum
+        {{10, 40}, 0, -30.0f, "Aux1", -15.0f},            // the left quarter
+        {{90, 40}, 0, 10.0f, "Aux2", 15.0f},              // the right quarter
     };
     for (const auto& c : cases)
     {
@@ -143,27 +147,61 @@ TEST(MultiKnobDrawing, TheArcsFillTheirQuartersAtBothExtremes)
         context.setScale(1.0f, 96, 96);
         context.clear();
         rig.knob->draw(context);
-        EXPECT_TRUE(GoldenPng::matches(c.name, GoldenPng::fromBuffer(context.getPixels(), 96, 96,
-                                                                     context.getStride()),
-                                       2));
+        EXPECT_TRUE(GoldenPng::matches(
+            c.name, GoldenPng::fromBuffer(context.getPixels(), 96, 96, context.getStride()), 2));
     }
 }
 
-TEST(MultiKnob, ASkinLineCreatesItButTheCreateControlMenuLeavesItOut)
+// The fixture skin of the four controls the product skin leaves out, bound to the test
+// interface's rows by their port names.
+TEST(MultiKnob, SkinLinesCreateTheDialsButTheCreateControlMenuLeavesTheMultiKnobOut)
 {
     SliderTestInterface vi;
     AM_ViewMan vm{&vi, nullptr};
     AM_View_ControlsRegistrar::provideControlClass(&AM_View_Pane::typeRecord, sizeof(AM_View_Pane));
     vm.registerControlTypesAndColours();
-    const std::string text = "CONTROL type='Pane' name='Main' bounds='0 0 400 300' parent='root' layerMask='ffffffff'\n"
-                             "CONTROL type='Pane' name='Box' bounds='0 0 300 200' parent='Main' layerMask='ffffffff'\n"
-                             "CONTROL type='MultiKnob' name='Multi' bounds='10 10 96 96' parent='Box' "
-                             "layerMask='ffffffff'\n"
-                             "PARAMETER control='Multi' port='Aux1' module='MULTI' parameter='Aux1'\n";
+    const std::string text =
+        "CONTROL type='Pane' name='Main' bounds='0 0 400 300' parent='root' layerMask='ffffffff'\n"
+        "CONTROL type='Pane' name='Box' bounds='0 0 300 200' parent='Main' layerMask='ffffffff'\n"
+        "CONTROL type='MultiKnob' name='Multi' bounds='10 10 96 96' parent='Box' layerMask='ffffffff'\n"
+        "PARAMETER control='Multi' port='Aux1' module='MULTI' parameter='Aux1'\n"
+        "CONTROL type='SnapshotDial' name='Snaps' bounds='110 10 129 129' parent='Box' layerMask='ffffffff'\n"
+        "PARAMETER control='Snaps' port='Edit Snapshot' module='SNAPS' parameter='Edit'\n"
+        "PROPERTY control='Snaps' name='s_parameter' id='0' value='SNAPS:A0'\n"
+        "CONTROL type='Rec_Knob' name='Rec' bounds='10 150 28 28' parent='Box' layerMask='ffffffff'\n"
+        "PARAMETER control='Rec' port='RecParam' module='REC' parameter='Step0'\n"
+        "PROPERTY control='Rec' name='recParamOffset' id='0' value='1'\n"
+        "CONTROL type='EncoderRGB' name='Enc' bounds='50 130 64 64' parent='Box' layerMask='ffffffff'\n"
+        "PARAMETER control='Enc' port='EncoderRGB Button' module='RGB' parameter='Button'\n";
     vm.parseSetupLine(text.c_str(), static_cast<std::int32_t>(text.size()), true);
-    auto* made = dynamic_cast<AM_View_MultiKnob*>(findGuiObjectByName(vm.getRootControl(), "Multi"));
-    ASSERT_NE(made, nullptr);
-    EXPECT_EQ(made->getPort(AM_View_MultiKnob::kPortAux1)->parameter, vi.position("MULTI", "Aux1"));
+    const struct
+    {
+        const char* name;
+        const char* type;
+        std::int32_t port;
+        const char* parameter;
+    } made[] = {{"Multi", "MultiKnob", 2, "Aux1"},
+                {"Snaps", "SnapshotDial", 2, "Edit"},
+                {"Rec", "Rec_Knob", 2, "Step0"},
+                {"Enc", "EncoderRGB", 4, "Button"}};
+    for (const auto& m : made)
+    {
+        auto* c = dynamic_cast<AM_ViewControl*>(findGuiObjectByName(vm.getRootControl(), m.name));
+        ASSERT_NE(c, nullptr) << m.name;
+        ASSERT_NE(c->getTypeName(), nullptr);
+        EXPECT_STREQ(c->getTypeName()->typeName, m.type);
+        const std::string module = m.type[0] == 'M'   ? "MULTI"
+                                   : m.type[0] == 'S' ? "SNAPS"
+                                   : m.type[0] == 'R' ? "REC"
+                                                      : "RGB";
+        EXPECT_EQ(c->getPort(m.port)->parameter, vi.position(module.c_str(), m.parameter)) << m.name;
+    }
+    auto* snaps = dynamic_cast<AM_View_SnapshotDial*>(findGuiObjectByName(vm.getRootControl(), "Snaps"));
+    ASSERT_NE(snaps, nullptr);
+    EXPECT_EQ(snaps->snapshotParameters[0].s_parameter, vi.position("SNAPS", "A0"));
+    auto* rec = dynamic_cast<AM_View_Rec_Knob*>(findGuiObjectByName(vm.getRootControl(), "Rec"));
+    ASSERT_NE(rec, nullptr);
+    EXPECT_EQ(rec->recParamOffset, 1);
     const AM_ControlTypeEntry* type = vm.getRegistrar()->findTypeEntry("MultiKnob");
     ASSERT_NE(type, nullptr);
     EXPECT_EQ(type->category, AM_View_ControlsRegistrar::kHiddenCategory);
@@ -172,13 +210,10 @@ TEST(MultiKnob, ASkinLineCreatesItButTheCreateControlMenuLeavesItOut)
     ASSERT_NE(box, nullptr);
     vm.setEditModeOn(true);
     vm.openEditMenu(box, {20, 20});
-    bool radius = false, multi = false;
+    std::vector<std::string> offered;
     for (std::int32_t i = 1; i <= vm.getMenuItemCount(); ++i)
-        if (const AM_MenuEntry* e = vm.getMenuEntry(i); e && e->text)
-        {
-            radius = radius || std::string(e->text) == "RadiusDial";
-            multi = multi || std::string(e->text) == "MultiKnob";
-        }
-    EXPECT_TRUE(radius) << "the menu lists the other dials";
-    EXPECT_FALSE(multi);
+        if (const AM_MenuEntry* e = vm.getMenuEntry(i); e && e->text) offered.emplace_back(e->text);
+    for (const char* listed : {"SnapshotDial", "RadiusDial", "Rec_Knob", "EncoderRGB"})
+        EXPECT_NE(std::find(offered.begin(), offered.end(), listed), offered.end()) << listed;
+    EXPECT_EQ(std::find(offered.begin(), offered.end(), "MultiKnob"), offered.end());
 }

@@ -70,7 +70,8 @@ TEST(RadiusDial, TheAngleDragStepsByItsRangeAndWrapsRoundTheTurn)
     const struct
     {
         float start, travel, expected;
-    } cases[] = {{0.0f, 10.0f, 20.0f}, {100.0f, -25.0f, 50.0f}, {350.0f, 10.0f, 10.0f}, {10.0f, -10.0f, 350.0f}};
+    } cases[] = {
+        {0.0f, 10.0f, 20.0f}, {100.0f, -25.0f, 50.0f}, {350.0f, 10.0f, 10.0f}, {10.0f, -10.0f, 350.0f}};
     for (const auto& c : cases)
     {
         RadiusDialRig rig(false);
@@ -99,10 +100,9 @@ TEST(RadiusDial, DraggingTheBallSetsAngleAndRadiusAndTheRimHoldsTheRadius)
         context.setScale(static_cast<float>(scale), 64 * scale, 64 * scale);
         context.clear();
         rig.dial->draw(context);
-        EXPECT_TRUE(GoldenPng::matches("radius_dial_ball_" + std::to_string(scale) + "x",
-                                       GoldenPng::fromBuffer(context.getPixels(), 64 * scale, 64 * scale,
-                                                             context.getStride()),
-                                       2));
+        EXPECT_TRUE(GoldenPng::matches(
+            "radius_dial_ball_" + std::to_string(scale) + "x",
+            GoldenPng::fromBuffer(context.getPixels(), 64 * scale, 64 * scale, context.getStride()), 2));
     }
     rig.dial->mouseDrag({120, 32});
     EXPECT_FLOAT_EQ(rig.distance(), 100.0f) << "past the rim";
@@ -116,8 +116,11 @@ TEST(RadiusDial, ADoubleClickSnapsToACornerOrTheCentreInTwoUndoRecords)
     {
         vec2 point;
         float angle, distance;
-    } cases[] = {{{2, 2}, 0.0f, 100.0f},  {{32, 32}, 0.0f, 0.0f},  {{62, 2}, 90.0f, 100.0f},
-                 {{62, 62}, 180.0f, 100.0f}, {{2, 62}, 270.0f, 100.0f}};
+    } cases[] = {{{2, 2}, 0.0f, 100.0f},
+                 {{32, 32}, 0.0f, 0.0f},
+                 {{62, 2}, 90.0f, 100.0f},
+                 {{62, 62}, 180.0f, 100.0f},
+                 {{2, 62}, 270.0f, 100.0f}};
     for (const auto& c : cases)
     {
         RadiusDialRig rig(true);

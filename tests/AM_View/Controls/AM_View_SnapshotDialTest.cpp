@@ -58,7 +58,8 @@ struct SnapshotDialRig
         AM_Menu::Menu menu(&vm);
         dial->buildSegmentMenu(menu, k);
         for (const auto& item : menu.getItems())
-            if (auto* action = dynamic_cast<AM_Menu::Action*>(item.get()); action && action->getText() == text)
+            if (auto* action = dynamic_cast<AM_Menu::Action*>(item.get());
+                action && action->getText() == text)
             {
                 action->dispatch(action->getId());
                 return;
