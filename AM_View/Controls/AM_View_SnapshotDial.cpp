@@ -11,6 +11,7 @@
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_NameField.h"
+#include "AM_View/AM_PopupEntries.h"
 #include "AM_View/AM_ViewControlUndo.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
@@ -49,6 +50,13 @@ constexpr float kCentreShare = 0.54f;
 constexpr float kPi = 3.14159265358979f;
 // The module part of a "module:parameter" property is a module's short name.
 constexpr std::size_t kMaxModuleName = 15;
+// The edit menu's commands (index << 16) | 5: add, remove, and alias of entry j at 3 + j.
+constexpr std::int32_t kDialEditKind = 5, kDialAdd = 1, kDialRemove = 2, kDialAliasFirst = 3;
+constexpr std::uint32_t kDialHiddenParameter = 0x100;
+std::int32_t dialCommand(std::int32_t index)
+{
+    return (index << 16) | kDialEditKind;
+}
 
 // The frame position i / n of a strip of n frames; an empty strip stays at its first.
 float dialFrame(float i, float n)
@@ -431,4 +439,126 @@ void AM_View_SnapshotDial::outputControl(std::FILE* file)
             std::fprintf(file, "\nPROPERTY control='%s' name='s_offset' id='%d' value='%s'", getName(), j,
                          reference(e.s_offset).c_str());
     }
+}
+
+bool AM_View_SnapshotDial::buildEditMenu(const vec2& point, bool topLevel)
+{
+    if (!viewMan) return false;
+    AM_ViewMan& vm = *viewMan;
+    AM_View_Interface* vi = vm.getViewInterface();
+    if (topLevel)
+    {
+        vm.beginPopupMenu(this, point, kEditMenuKind);
+        vm.addPopupItem(0, 0, getName(), nullptr, AM_MenuEntry::kOwnedText, nullptr);
+    }
+    AM_ViewControl::buildEditMenu(point, false);
+    vm.addPopupItem(0, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr);
+    const std::int32_t add = vm.addSubMenu(0, "Add SnapShotParam", nullptr, false);
+    const std::int32_t count = vi ? vi->getNumParams(false) : 0;
+    for (std::int32_t m = 0; vi && m < vi->getNumModules(); ++m)
+    {
+        const AM_ModuleTableEntry* module = vi->getModuleInfo(m);
+        if (!module) continue;
+        const std::int32_t sub = vm.addSubMenu(add, module->shortName, nullptr, true);
+        for (std::int32_t id = 0; id < count; ++id)
+            if (const AM_ParamInfo* p = vi->getParamInfo(id, false);
+                p && p->ownerIndex == module->moduleIndex && !(p->flags & kDialHiddenParameter))
+                vm.addPopupItem(sub, dialCommand(kDialAdd), p->shortName, const_cast<AM_ParamInfo*>(p), 0,
+                                nullptr);
+    }
+    if (snapshotParameterCount > 0 && vi)
+    {
+        const std::int32_t remove = vm.addSubMenu(0, "Remove SnapShotParam", nullptr, false);
+        const std::int32_t alias = vm.addSubMenu(0, "Set AliasParam", nullptr, false);
+        for (std::int32_t j = 0; j < snapshotParameterCount; ++j)
+        {
+            const SnapshotParameter& e = snapshotParameters[static_cast<std::size_t>(j)];
+            const AM_ParamInfo* first = e.s_parameter >= 0 ? vi->getParamInfo(e.s_parameter, false) : nullptr;
+            if (!first) continue;
+            vm.addPopupItem(remove, dialCommand(kDialRemove), first->shortName,
+                            const_cast<AM_ParamInfo*>(first), 0, nullptr);
+            const std::int32_t sub = vm.addSubMenu(alias, first->shortName, nullptr, true);
+            for (std::int32_t id = e.s_parameter + 1; id <= e.s_parameter + kMaxParameters && id < count;
+                 ++id)
+                if (const AM_ParamInfo* p = vi->getParamInfo(id, false))
+                    vm.addPopupItem(
+                        sub, dialCommand(kDialAliasFirst + j), p->shortName, const_cast<AM_ParamInfo*>(p),
+                        AM_Menu::Action::kCheckable | (id == e.s_offset ? AM_Menu::Action::kChecked : 0u),
+                        nullptr);
+        }
+    }
+    if (topLevel) return vm.runMenu(0);
+    return true;
+}
+
+bool AM_View_SnapshotDial::executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
+                                              const AM_MenuEntry& entry)
+{
+    const std::int32_t command = AM_PopupEntries::kindOf(entry.id);
+    const std::int32_t index = AM_PopupEntries::itemOf(entry.id);
+    const auto* chosen = static_cast<const AM_ParamInfo*>(entry.value);
+    if (kind != kEditMenuKind || command != kDialEditKind || !chosen)
+        return AM_ViewControl::executeMenuCommand(point, kind, entryNumber, entry);
+    if (index == kDialAdd)
+        addSnapshotParameter(chosen->ParamID);
+    else if (index == kDialRemove)
+        removeSnapshotParameter(chosen->ParamID);
+    else if (index >= kDialAliasFirst && index < kDialAliasFirst + kMaxParameters)
+        setAliasParameter(index - kDialAliasFirst, chosen->ParamID);
+    else
+        return AM_ViewControl::executeMenuCommand(point, kind, entryNumber, entry);
+    return true;
+}
+
+void AM_View_SnapshotDial::addSnapshotParameter(std::int32_t id)
+{
+    if (snapshotParameterCount >= kMaxParameters)
+    {
+        AM_STD::logPrintf("ALERT! Trying to assign more than %d snapshot parameters", kMaxParameters);
+        return;
+    }
+    snapshotParameters[static_cast<std::size_t>(snapshotParameterCount++)] = {id, -1};
+}
+
+void AM_View_SnapshotDial::removeSnapshotParameter(std::int32_t id)
+{
+    for (std::int32_t j = 0; j < snapshotParameterCount; ++j)
+        if (snapshotParameters[static_cast<std::size_t>(j)].s_parameter == id)
+        {
+            --snapshotParameterCount;
+            snapshotParameters[static_cast<std::size_t>(j)] =
+                snapshotParameters[static_cast<std::size_t>(snapshotParameterCount)];
+            snapshotParameters[static_cast<std::size_t>(snapshotParameterCount)] = {};
+            return;
+        }
+}
+
+void AM_View_SnapshotDial::setAliasParameter(std::int32_t j, std::int32_t id)
+{
+    if (j < 0 || j >= snapshotParameterCount) return;
+    SnapshotParameter& e = snapshotParameters[static_cast<std::size_t>(j)];
+    e.s_offset = id;
+    const std::int32_t d = e.s_offset - e.s_parameter;
+    // The largest stride of the other entries, and the largest of those below it.
+    std::int32_t largest = -1, smaller = -1;
+    for (std::int32_t i = 0; i < snapshotParameterCount; ++i)
+    {
+        const SnapshotParameter& o = snapshotParameters[static_cast<std::size_t>(i)];
+        if (i == j || o.s_parameter < 0 || o.s_offset < 0) continue;
+        const std::int32_t stride = o.s_offset - o.s_parameter;
+        if (stride > largest)
+        {
+            smaller = largest;
+            largest = stride;
+        }
+        else if (stride < largest && stride > smaller)
+            smaller = stride;
+    }
+    AM_STD::logPrintf("Largest common offsets: %d %d", largest, smaller);
+    AM_STD::logPrintf("Offset assigned now: %d", d);
+    if (largest > 0 && d != largest && d != smaller)
+        AM_STD::logPrintf(
+            "WARNING! Snapshot offset seems off... is %d, should be %d or %d (if latter is -1 then "
+            "that may be okay...)",
+            d, largest, smaller);
 }

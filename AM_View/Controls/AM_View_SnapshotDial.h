@@ -58,6 +58,16 @@ public:
                     bool extra) override;
     void draw(AM_Context& context) override;
     void setProperty(const char* name, std::int32_t id, const char* value) override;
+    // The edit menu: "Add SnapShotParam" by module, and once entries exist "Remove
+    // SnapShotParam" and "Set AliasParam" (the 64 identifiers after an entry's first).
+    bool buildEditMenu(const vec2& point, bool topLevel) override;
+    bool executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
+                            const AM_MenuEntry& entry) override;
+    // The edit commands on the entries: append, remove (the last entry takes the removed
+    // one's place) and set entry j's snapshot-1 identifier, checking its stride.
+    void addSnapshotParameter(std::int32_t id);
+    void removeSnapshotParameter(std::int32_t id);
+    void setAliasParameter(std::int32_t j, std::int32_t id);
     void outputControl(std::FILE* file) override;
 
     // The segment under a point, -1 on the centre (within 54 % of the radius).

@@ -189,3 +189,42 @@ TEST(SnapshotDial, TheSkinLinesNameTheEntriesAndUnknownNamesStoreNone)
     EXPECT_EQ(rig.dial->snapshotParameterCount, 3);
     EXPECT_EQ(rig.dial->parameterOf(1, 4), rig.vi.position("SNAPS", "B4"));
 }
+
+TEST(SnapshotDial, TheEditCommandsAddRemoveAndAliasEntriesAndWarnOfAnOddStride)
+{
+    SnapshotDialRig rig;
+    TestLogCapture log;
+    rig.dial->addSnapshotParameter(rig.vi.position("SNAPS", "A2"));
+    ASSERT_EQ(rig.dial->snapshotParameterCount, 3);
+    EXPECT_EQ(rig.dial->snapshotParameters[2].s_offset, -1);
+    // A stride of 3 where the others have 2.
+    rig.dial->setAliasParameter(2, rig.vi.position("SNAPS", "A2") + 3);
+    EXPECT_EQ(log.countEqual("Largest common offsets: 2 -1"), 1);
+    EXPECT_EQ(log.countContaining("WARNING! Snapshot offset seems off... is 3, should be 2 or -1"), 1);
+    rig.dial->setAliasParameter(2, rig.vi.position("SNAPS", "A3"));
+    EXPECT_EQ(log.countContaining("WARNING!"), 1) << "a matching stride is quiet";
+    // Removing the first entry moves the last into its place.
+    rig.dial->removeSnapshotParameter(rig.vi.position("SNAPS", "A0"));
+    ASSERT_EQ(rig.dial->snapshotParameterCount, 2);
+    EXPECT_EQ(rig.dial->snapshotParameters[0].s_parameter, rig.vi.position("SNAPS", "A2"));
+    EXPECT_EQ(rig.dial->snapshotParameters[1].s_parameter, rig.vi.position("SNAPS", "B0"));
+    while (rig.dial->snapshotParameterCount < AM_View_SnapshotDial::kMaxParameters)
+        rig.dial->addSnapshotParameter(rig.vi.position("SNAPS", "B7"));
+    rig.dial->addSnapshotParameter(rig.vi.position("SNAPS", "A7"));
+    EXPECT_EQ(rig.dial->snapshotParameterCount, AM_View_SnapshotDial::kMaxParameters);
+    EXPECT_EQ(log.countEqual("ALERT! Trying to assign more than 64 snapshot parameters"), 1);
+
+    // The edit menu lists the entries to remove, and the alias of each after its first.
+    rig.vm.setEditModeOn(true);
+    rig.dial->buildEditMenu({0, 0}, true);
+    bool remove = false, alias = false;
+    for (std::int32_t i = 1; i <= rig.vm.getMenuItemCount(); ++i)
+        if (const AM_MenuEntry* e = rig.vm.getMenuEntry(i); e && e->text)
+        {
+            remove = remove || std::string(e->text) == "Remove SnapShotParam";
+            alias = alias || std::string(e->text) == "Set AliasParam";
+        }
+    EXPECT_TRUE(remove);
+    EXPECT_TRUE(alias);
+    rig.vm.clearMenu();
+}
