@@ -143,3 +143,16 @@ TEST(RadiusDial, ADoubleClickSnapsToACornerOrTheCentreInTwoUndoRecords)
     rig.dial->doubleClick({32, 1}, 0);
     EXPECT_FLOAT_EQ(rig.angle(), 45.0f);
 }
+
+TEST(RadiusDial, ABallAsWideAsTheDialHasNoTravelAndSendsNothing)
+{
+    RadiusDialRig rig(true);
+    rig.dial->getGraphic(AM_View_RadiusDial::kGraphicBall)->setWidth(64);
+    rig.dial->getGraphic(AM_View_RadiusDial::kGraphicBall)->setHeight(64);
+    ASSERT_TRUE(rig.dial->mouseDown({32, 32}, 0));
+    const std::int32_t sent = rig.vi.sent;
+    rig.dial->mouseDrag({50, 40});
+    rig.dial->mouseUp({50, 40});
+    EXPECT_EQ(rig.vi.sent, sent);
+    EXPECT_FLOAT_EQ(rig.distance(), 0.0f);
+}
