@@ -10,8 +10,9 @@
 // "LFO2"; for the knob and rotary-switch tests "KNOB" (a plain, a bipolar and four integer
 // selectors, one of them restricted to {0, 4, 8}, one with no allowed value, one of a range
 // far wider than its bitmap) and "MIDI" with the four remote controls rCA … rCD, which the
-// product's MIDI module does not have. Values live in the interface; nothing here is ever
-// linked into a plug-in.
+// product's MIDI module does not have; for the snapshot and radius dials, the record knob,
+// the RGB encoder and the multi knob "SNAPS", "RADIAL", "REC", "RGB" and "MULTI". Values
+// live in the interface; nothing here is ever linked into a plug-in.
 
 #include <algorithm>
 #include <cstdint>
