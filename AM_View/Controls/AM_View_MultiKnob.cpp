@@ -222,15 +222,39 @@ void AM_View_MultiKnob::mouseWheel(std::int32_t, std::int32_t dy, std::uint32_t,
     zone = zoneAt(point);
     const AM_ParamInfo* info = getParamInfo(zone);
     if (!info) return;
-    AM_View_Interface* vi = viewMan->getViewInterface();
-    if (vi) vi->parameterEditGesture(info->ParamID, true);
-    viewMan->addUndo(new AM_ViewControl_ParameterUndo(viewMan, "Change Parameter", info, this));
+    if (wheelParameter != info->ParamID)
+    {
+        closeWheelEdit();
+        if (AM_View_Interface* vi = viewMan->getViewInterface())
+            vi->parameterEditGesture(info->ParamID, true);
+        viewMan->addUndo(new AM_ViewControl_ParameterUndo(viewMan, "Change Parameter", info, this));
+        wheelParameter = info->ParamID;
+    }
     fineDrag = false;
     pressPoint = point;
     dragStartValue = port[static_cast<std::size_t>(zone)].value;
     playMouseDrag({point.x, point.y - 2.0f * static_cast<float>(dy)});
+    // A wheel event outside the view manager's gesture is a gesture of its own.
+    if (!wheelGestureOpen) closeWheelEdit();
+}
+
+void AM_View_MultiKnob::closeWheelEdit()
+{
+    if (wheelParameter < 0 || !viewMan) return;
     viewMan->commitUndo();
-    if (vi) vi->parameterEditGesture(info->ParamID, false);
+    if (AM_View_Interface* vi = viewMan->getViewInterface()) vi->parameterEditGesture(wheelParameter, false);
+    wheelParameter = -1;
+}
+
+void AM_View_MultiKnob::beginWheelGesture()
+{
+    wheelGestureOpen = true;
+}
+
+void AM_View_MultiKnob::endWheelGesture()
+{
+    closeWheelEdit();
+    wheelGestureOpen = false;
 }
 
 bool AM_View_MultiKnob::executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,

@@ -41,6 +41,10 @@ public:
     void playMouseUp(const vec2& point) override;
     void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point,
                     bool extra) override;
+    // The view manager's wheel gesture: the knob records only the zone it changes, in one
+    // host gesture and one undo record, instead of every port's parameter.
+    void beginWheelGesture() override;
+    void endWheelGesture() override;
     bool executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
                             const AM_MenuEntry& entry) override;
     void draw(AM_Context& context) override;
@@ -68,6 +72,10 @@ public:
     float textSize = 9.0f, textVOffset = -2.0f;
 
 private:
+    // Ends the host gesture and commits the record of the wheel's parameter, if open.
+    void closeWheelEdit();
+    bool wheelGestureOpen = false;
+    std::int32_t wheelParameter = -1;
     void sendZoneValue(std::int32_t p, float v);
     void openChoiceMenu(const vec2& point);
     // The choice name of choice port p for its current value; empty when none.

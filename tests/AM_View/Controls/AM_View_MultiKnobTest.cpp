@@ -122,6 +122,20 @@ TEST(MultiKnob, TheWheelOutsideADragStepsTheZoneUnderThePointerInOneRecord)
     EXPECT_EQ(rig.vi.gestures, (std::vector<std::pair<std::int32_t, bool>>{{aux2, true}, {aux2, false}}));
     rig.vm.undo();
     EXPECT_FLOAT_EQ(rig.value("Aux2"), 10.0f);
+
+    // Within the view manager's wheel gesture the events share the one record and gesture.
+    rig.vi.gestures.clear();
+    rig.knob->beginWheelGesture();
+    rig.knob->mouseWheel(0, 1, 0, {90, 40}, false);
+    rig.knob->mouseWheel(0, 1, 0, {90, 40}, true);
+    rig.knob->endWheelGesture();
+    EXPECT_FLOAT_EQ(rig.value("Aux2"), 12.0f);
+    EXPECT_EQ(rig.vi.gestures, (std::vector<std::pair<std::int32_t, bool>>{{aux2, true}, {aux2, false}}));
+    AM_UndoObject* shared = AM_UndoObject::lastDone(rig.vm.getUndoHistory().getFirstStep());
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(shared->getFirstChild(), nullptr);
+    rig.vm.undo();
+    EXPECT_FLOAT_EQ(rig.value("Aux2"), 10.0f);
 }
 
 TEST(MultiKnobDrawing, TheArcsFillTheirQuartersAtBothExtremes)
