@@ -157,6 +157,8 @@ const std::vector<AM_View_ControlsRegistrar::BuiltInType>& AM_View_ControlsRegis
         {"Wire Out", 1}, {"XY", 1}, {"EffectDisplay", 6}, {"ScrollView", 1}, {"StackedRack", 5},
         {"CursorsListView", 7}, {"CursorsDetailView", 7}, {"ModuleSelector", 5}, {"DPad", 1},
         {"FilePad", 1}, {"Groups", 5}, {"ModMatrixRack", 5}, {"KnobModCompanion", 1},
+        // Created from skins only: a category no create-control menu block shows.
+        {"MultiKnob", kHiddenCategory},
     };
     return types;
 }

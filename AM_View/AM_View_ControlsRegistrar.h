@@ -60,6 +60,9 @@ public:
     // groups. The libraries that hold the control classes hand their records in with
     // provideControlClass before the first editor opens; a name no class was provided
     // for is left out.
+    // The category of a built-in type that skins create but the create-control menu
+    // leaves out (its blocks show categories 0 .. 7).
+    static constexpr std::int32_t kHiddenCategory = -1;
     struct BuiltInType
     {
         const char* name;

@@ -28,6 +28,12 @@
 #include "AM_View/Controls/AM_View_TextInput.h"
 #include "AM_View/Controls/AM_View_TreeGraph.h"
 #include "AM_View/Controls/AM_View_ValueDisplay.h"
+// The snapshot and radius dials, the record knob, the RGB encoder and the multi knob.
+#include "AM_View/Controls/AM_View_EncoderRGB.h"
+#include "AM_View/Controls/AM_View_MultiKnob.h"
+#include "AM_View/Controls/AM_View_RadiusDial.h"
+#include "AM_View/Controls/AM_View_Rec_Knob.h"
+#include "AM_View/Controls/AM_View_SnapshotDial.h"
 
 void AM_View_Controls::provideControlClasses()
 {
@@ -70,4 +76,10 @@ void AM_View_Controls::provideControlClasses()
     AM_View_MultiXY::provideControlClass();
     AM_View_MetaRange::provideControlClass();
     AM_View_KnobModCompanion::Control::provideControlClass();
+    // The snapshot and radius dials, the record knob, the RGB encoder and the multi knob.
+    AM_View_SnapshotDial::provideControlClass();
+    AM_View_RadiusDial::provideControlClass();
+    AM_View_Rec_Knob::provideControlClass();
+    AM_View_EncoderRGB::provideControlClass();
+    AM_View_MultiKnob::provideControlClass();
 }

@@ -526,7 +526,7 @@ TEST(SkinReader, ControlsInsideARefusedControlAreRefusedWithIt)
 {
     SkinRig rig;
     rig.read("CONTROL type='Pane' name='Panel' bounds='10 10 100 100' parent='root'\n"
-             "CONTROL type='Rec_Knob' name='Run' bounds='5 5 20 20' parent='Panel'\n"
+             "CONTROL type='Unmade_Knob' name='Run' bounds='5 5 20 20' parent='Panel'\n"
              "CONTROL type='Knob' name='Run Label' bounds='0 0 20 20' parent='Run'\n"
              "PROPERTY control='Run Label' name='caption' id='0' value='Run/Stop'\n"
              "CONTROL type='Knob' name='Run Label Dot' bounds='0 0 2 2' parent='Run Label'\n"
@@ -539,7 +539,7 @@ TEST(SkinReader, ControlsInsideARefusedControlAreRefusedWithIt)
     for (AM_ViewControl* c = rig.vm.getSkinRoot()->firstChildControl(); c; c = c->nextControl())
         EXPECT_STREQ(c->getName(), "Panel") << "only the panel sits on the root";
     EXPECT_EQ(TestLogCapture::countContaining("CONSISTENCY ERROR"), 0);
-    EXPECT_EQ(TestLogCapture::countContaining("control 'Run' (Rec_Knob) is refused"), 1);
+    EXPECT_EQ(TestLogCapture::countContaining("control 'Run' (Unmade_Knob) is refused"), 1);
     EXPECT_EQ(TestLogCapture::countContaining("control 'Stray' (Knob) is refused"), 1);
     EXPECT_EQ(TestLogCapture::countContaining("is refused"), 2) << "the controls inside go without a line each";
 }

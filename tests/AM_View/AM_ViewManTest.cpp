@@ -109,13 +109,16 @@ TEST(ViewManRegistry, EditorsShareOneRegistryAndALaterOneStartsAfresh)
         // the scrolling containers (scroll view, stacked rack, rack), the slider and the fader box,
         // the two tables (the modulation table and the preset tagger), the state button, the
         // D-pad, the parameter value display and the rotary switch (the test's knob stands in
-        // for the editor's own).
+        // for the editor's own), and the snapshot and radius dials, the record knob, the RGB
+        // encoder and the multi knob.
         constexpr std::int32_t kScrollingContainers = 3;
         // The pads (the XY pad, the multi-XY pad, the meta range editor) and the knob's
-        // modulation companion.
+        // modulation companion; the snapshot and radius dials, the record knob, the RGB
+        // encoder and the multi knob.
         constexpr std::int32_t kPads = 4;
+        constexpr std::int32_t kDials = 5;
         constexpr std::int32_t kTypes =
-            2 + 6 + 1 + 1 + 2 + 1 + 1 + 3 + 3 + 4 + 4 + kScrollingContainers + 2 + 2 + 3 + 1 + kPads;
+            2 + 6 + 1 + 1 + 2 + 1 + 1 + 3 + 3 + 4 + 4 + kScrollingContainers + 2 + 2 + 3 + 1 + kPads + kDials;
         EXPECT_EQ(log.countContaining("warning: control type already registered"), kTypes);
         EXPECT_EQ(log.countContaining("warning: ValueToStringObject already registered"), 14);
         EXPECT_EQ(one.getRegistrar(), two.getRegistrar());
@@ -123,7 +126,8 @@ TEST(ViewManRegistry, EditorsShareOneRegistryAndALaterOneStartsAfresh)
         // The registered order is the fixed one, not the order the classes were provided in.
         EXPECT_STREQ(one.getRegistrar()->getFirstControlType()->typeName, "BumpFilter");
         const char* const order[] = {"BumpFilter", "Button On-Off", "CollPane", "ColourView", "Display",
-                                     "EditMenus",  "FaderBox16",    "GSwitch",  "Header",     "Knob"};
+                                     "EditMenus",  "EncoderRGB",    "FaderBox16", "GSwitch",  "Header",
+                                     "Knob"};
         const AM_ControlTypeEntry* entry = one.getRegistrar()->getFirstControlType();
         for (const char* name : order)
         {
@@ -166,7 +170,7 @@ TEST(ViewManRegistry, EditorsShareOneRegistryAndALaterOneStartsAfresh)
     AM_ViewMan later;
     EXPECT_EQ(loggedRegistrarNumber(), firstNumber + 1);
     EXPECT_EQ(later.getRegistrar()->countTypes(), 0);
-    EXPECT_EQ(AM_View_ControlsRegistrar::builtInTypes().size(), 98u);
+    EXPECT_EQ(AM_View_ControlsRegistrar::builtInTypes().size(), 99u);
 }
 
 TEST(ViewManRegistry, NamedColoursInTheirOrderWithTheBasicOnesImmutable)

@@ -10,8 +10,9 @@
 // "LFO2"; for the knob and rotary-switch tests "KNOB" (a plain, a bipolar and four integer
 // selectors, one of them restricted to {0, 4, 8}, one with no allowed value, one of a range
 // far wider than its bitmap) and "MIDI" with the four remote controls rCA … rCD, which the
-// product's MIDI module does not have. Values live in the interface; nothing here is ever
-// linked into a plug-in.
+// product's MIDI module does not have; for the snapshot and radius dials, the record knob,
+// the RGB encoder and the multi knob "SNAPS", "RADIAL", "REC", "RGB" and "MULTI". Values
+// live in the interface; nothing here is ever linked into a plug-in.
 
 #include <algorithm>
 #include <cstdint>
@@ -156,6 +157,38 @@ public:
                 meta.push_back({"MR" + gs, kParamKind_Float, -100, 100, -50});
             }
         addToModule("PCore", meta);
+        // The multi-value dials' rows, after every other so no position moves. "SNAPS": the
+        // snapshot dial's value, meter and edit ports, then two parameters A and B in each of
+        // eight snapshots (stride 2). "REC": the record knob's value and choice, a row of
+        // steps with a text parameter at step 2, and its step counter. "RGB": the encoder's
+        // position, colour meters and button. "MULTI": the multi knob's three values and
+        // choices. "RADIAL": the radius dial's angle (a full turn of 360) and distance.
+        std::vector<Spec> snapshots{{"Dial", kParamKind_Float, 0, 8, 0},
+                                    {"Meter", kParamKind_Meter, 0, 8, 0},
+                                    {"Edit", kParamKind_Int, 0, 7, 0}};
+        for (int k = 0; k < 8; ++k)
+            for (const char* n : {"A", "B"})
+                snapshots.push_back({n + std::to_string(k), kParamKind_Float, 0, 100, 0});
+        addModule("SNAPS", snapshots);
+        addModule("REC", {{"Knob", kParamKind_Float, 0, 100, 50},
+                          {"Choice", kParamKind_Int, 0, 2, 0},
+                          {"Step0", kParamKind_Float, 0, 10, 0},
+                          {"Step1", kParamKind_Float, 0, 10, 0},
+                          {"Name", kParamKind_Text, 0, 32, 0},
+                          {"Step3", kParamKind_Float, 0, 10, 0},
+                          {"Counter", kParamKind_Meter, 0, 3, 0}});
+        addModule("RGB", {{"Pos", kParamKind_Int, 0, 23, 0},
+                          {"R", kParamKind_Meter, 0, 1, 0},
+                          {"G", kParamKind_Meter, 0, 1, 0},
+                          {"B", kParamKind_Meter, 0, 1, 0},
+                          {"Button", kParamKind_Int, 0, 1, 0}});
+        addModule("MULTI", {{"Val", kParamKind_Float, 0, 100, 50},
+                            {"Choice", kParamKind_Int, 0, 2, 0},
+                            {"Aux1", kParamKind_Float, -100, 100, 0},
+                            {"Choice1", kParamKind_Int, 0, 2, 1},
+                            {"Aux2", kParamKind_Float, -50, 50, 10},
+                            {"Choice2", kParamKind_Int, 0, 1, 0}});
+        addModule("RADIAL", {{"Angle", kParamKind_Float, 0, 360, 0}, {"Dist", kParamKind_Float, 0, 100, 0}});
         // Long names as the engine gives them; the destination menus list the filter's
         // group (the 0x100 bit of the module's tag lists a module, the low byte is its group).
         for (AM_ModuleTableEntry& entry : table)
@@ -202,6 +235,10 @@ public:
         nothing.stepMaskActive = 1;
         std::fill(std::begin(nothing.stepMask), std::end(nothing.stepMask), 0u);
         valueTexts[position("KNOB", "Shape")] = {"Saw", "Square", "Triangle"};
+        valueTexts[position("REC", "Choice")] = {"none", "Cutoff", "Reso"};
+        valueTexts[position("MULTI", "Choice")] = {"Sine", "Saw", "Pulse"};
+        valueTexts[position("MULTI", "Choice1")] = {"Off", "Up", "Down"};
+        valueTexts[position("MULTI", "Choice2")] = {"Mono", "Poly"};
         for (const char* r : {"rCA", "rCB", "rCC", "rCD"})
         {
             AM_ParamInfo& remote = parameterNamed("MIDI", r);

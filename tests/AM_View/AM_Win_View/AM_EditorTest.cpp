@@ -287,9 +287,9 @@ TEST_F(EditorOpen, OpensPaintsAndLoadsImagesAfterTheFirstTicks)
     ASSERT_TRUE(editor);
     EXPECT_EQ(log.countEqual("numInstances 1"), 1);
     EXPECT_EQ(log.countContaining("AM_ViewMan::initialize total"), 1);
-    // The plate texture, the vector logo, the strip and its eight frames, and the knobs'
-    // vector face and pointer.
-    EXPECT_EQ(editor->graphicsFound(), 13);
+    // The plate texture, the vector logo, the strip and its eight frames, the knobs'
+    // vector face and pointer, and the chorus dial's ball.
+    EXPECT_EQ(editor->graphicsFound(), 14);
     EXPECT_EQ(bitmaps(editor->viewMan()), std::make_pair(9, 0)) << "nothing decoded while opening";
     // The host's timer, every millisecond for a minute at most.
     for (int i = 0; i < 60000 && (editor->window().getPaintCount() == 0 || editor->imageLoader().isRunning() ||
