@@ -4,6 +4,7 @@
 #include "AM_View/Controls/AM_LayoutLineFlow.h"
 #include "AM_View/Controls/AM_LayoutStack.h"
 #include "AM_View/Controls/AM_View_Button.h"
+#include "AM_View/Controls/AM_View_ControlLink.h"
 #include "AM_View/Controls/AM_View_DPad.h"
 #include "AM_View/Controls/AM_View_Display.h"
 #include "AM_View/Controls/AM_View_FaderBox.h"
@@ -17,6 +18,7 @@
 #include "AM_View/Controls/AM_View_PreferencesMenu.h"
 #include "AM_View/Controls/AM_View_Rack.h"
 #include "AM_View/Controls/AM_View_Radio.h"
+#include "AM_View/Controls/AM_View_RangeSlider.h"
 #include "AM_View/Controls/AM_View_ScrollView.h"
 #include "AM_View/Controls/AM_View_Slider.h"
 #include "AM_View/Controls/AM_View_StackedRack.h"
@@ -60,4 +62,7 @@ void AM_View_Controls::provideControlClasses()
     AM_StateButton::Control::provideControlClass();
     AM_View_DPad::Control::provideControlClass();
     AM_View_Display::provideControlClass();
+    // The range slider and the control link that drives two controls at once.
+    AM_View_RangeSlider::provideControlClass();
+    AM_View_ControlLink::provideControlClass();
 }
