@@ -91,8 +91,13 @@ std::int32_t AM_View_RangeSlider::receiveMessage(AM_Object* sender, std::uint32_
 {
     // A client control deleted in edit mode must not stay behind as a dangling slot.
     if (message == kMsg_ControlDeleted && sender)
-        if (auto* client = dynamic_cast<iRangeSliderClient*>(sender); client && hasClient(client))
-            disconnectClient(client, false);
+        for (std::size_t i = 0; i < kMaxClients; ++i)
+            if (clients[i] && clientControls[i] == sender)
+            {
+                AM_STD::logPrintf("disConnect!");
+                clients[i] = nullptr;
+                clientControls[i] = nullptr;
+            }
     return AM_ViewControl::receiveMessage(sender, message, argument, data);
 }
 
@@ -297,6 +302,7 @@ void AM_View_RangeSlider::disconnectClient(iRangeSliderClient* client, bool then
             client->slider = nullptr;
         }
         c = nullptr;
+        clientControls[static_cast<std::size_t>(&c - clients.data())] = nullptr;
     }
     if (!thenConnect) return;
     const auto slot = std::find(clients.begin(), clients.end(), nullptr);
@@ -309,6 +315,7 @@ void AM_View_RangeSlider::disconnectClient(iRangeSliderClient* client, bool then
     }
     AM_STD::logPrintf("RangeSlider %X", static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(client->slider)));
     *slot = client;
+    clientControls[static_cast<std::size_t>(slot - clients.begin())] = dynamic_cast<AM_Object*>(client);
     client->slider = this;
     takeLimitsFrom(client);
     valueMin = 0.0f;

@@ -120,6 +120,7 @@ public:
     void setVertical(bool on) { vertical = on; }
     void setSlidable(bool on) { slidable = on; }
     void setDragMiddle(bool on) { dragMiddle = on; }
+    void setGlueDistance(float pixels) { glueDistance = pixels; }
     const std::array<iRangeSliderClient*, kMaxClients>& getClients() const { return clients; }
 
     AM_Rect trackRect() const;
@@ -162,6 +163,9 @@ private:
     float rightHandleFixed = -1.0f;
     float fixedBarWidth = -1.0f;
     std::array<iRangeSliderClient*, kMaxClients> clients{};
+    // The controls the clients are, kept at connection: the deletion message comes when the
+    // client part of a deleted control is gone already.
+    std::array<AM_Object*, kMaxClients> clientControls{};
     float autoSlideSpeed = 0.0f, autoSlideTarget = 0.0f, autoSlideDistance = 0.0f;
     bool autoSliding = false;
     bool fullRangeToggled = false;
