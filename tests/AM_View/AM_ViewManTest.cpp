@@ -119,8 +119,8 @@ TEST(ViewManRegistry, EditorsShareOneRegistryAndALaterOneStartsAfresh)
         EXPECT_EQ(one.getRegistrar()->countTypes(), kTypes);
         // The registered order is the fixed one, not the order the classes were provided in.
         EXPECT_STREQ(one.getRegistrar()->getFirstControlType()->typeName, "BumpFilter");
-        const char* const order[] = {"BumpFilter", "Button On-Off", "CollPane", "ColourView", "Display",
-                                     "EditMenus",  "FaderBox16",    "GSwitch",  "Header",     "Knob"};
+        const char* const order[] = {"BumpFilter", "Button On-Off", "CollPane", "ColourView", "ControlLink",
+                                     "Display",    "EditMenus",     "FaderBox16", "GSwitch",  "Header"};
         const AM_ControlTypeEntry* entry = one.getRegistrar()->getFirstControlType();
         for (const char* name : order)
         {

@@ -620,3 +620,85 @@ TEST(PaletteDrawing, CellsFamiliesAndOverridesGolden)
                                    GoldenPng::fromBuffer(context.getPixels(), 134, 60, context.getStride()), 2));
     palette->connectClient(&client, false);
 }
+
+// --- presses, releases and empty groups -------------------------------------------------------
+
+namespace
+{
+// Cell 1 momentary, cell 2 not available, cell 3 carries an object to drag out; group 1
+// holds only a hidden cell 4, group 2 cell 5.
+struct PressCells : iPaletteClient
+{
+    PressCells()
+    {
+        const auto add = [this](std::int32_t id, std::int32_t kind, std::int32_t group, const char* label)
+        {
+            PaletteItem& item = items.emplace_back();
+            item.id = id;
+            item.kind = kind;
+            item.group = group;
+            item.label.assign(label);
+            item.shown = item.enabled = true;
+            item.spanX = item.spanY = 1;
+            return &item;
+        };
+        add(1, PaletteItem::kPush, 0, "Trigger");
+        add(2, PaletteItem::kTwoState, 0, "Locked Cell")->enabled = false;
+        PaletteItem* carrier = add(3, PaletteItem::kPlain, 0, "Carrier");
+        carrier->object = this;
+        carrier->objectType.assign("Module");
+        add(4, PaletteItem::kTwoState, 1, "Hidden")->shown = false;
+        add(5, PaletteItem::kTwoState, 2, "Later");
+        groupNames = {"Cells", "Empty", "More"};
+    }
+    void updateItems() override {}
+    void itemChanged(std::int32_t id, std::int32_t value) override { changes.emplace_back(id, value); }
+    PaletteItem& item(std::int32_t id)
+    {
+        for (PaletteItem& i : items)
+            if (i.id == id) return i;
+        return items.front();
+    }
+    void setGroups(std::vector<std::string> names) { groupNames = std::move(names); }
+    std::vector<std::pair<std::int32_t, std::int32_t>> changes;
+};
+using PressRig = PaletteRig<PressCells>;
+} // namespace
+
+TEST(PalettePresses, MomentaryUnavailableAndDraggedCells)
+{
+    PressRig rig;
+    TestLogCapture log;
+    // A momentary cell sends 1 on the press and nothing on the release.
+    EXPECT_TRUE(rig.palette->mouseDown(rig.inside(1), 0));
+    rig.palette->mouseUp(rig.inside(1));
+    ASSERT_EQ(rig.client.changes.size(), 1u);
+    EXPECT_EQ(rig.client.changes[0], std::make_pair(1, 1));
+    // An unavailable cell logs its name and does not take the press.
+    EXPECT_FALSE(rig.palette->mouseDown(rig.inside(2), 0));
+    EXPECT_EQ(log.countContaining("Locked Cell"), 1);
+    EXPECT_EQ(rig.client.changes.size(), 1u);
+    // A drag released over a control that takes no palette drops.
+    EXPECT_TRUE(rig.palette->mouseDown(rig.inside(3), 0));
+    rig.palette->mouseDrag(vec2{500.0f, 500.0f});
+    rig.palette->mouseUp(vec2{500.0f, 500.0f});
+    EXPECT_EQ(log.countContaining("Nope..."), 1);
+}
+
+TEST(PalettePresses, AGroupWithoutCountableCellsHasAnUnshownHeaderAndTakesNoRoom)
+{
+    PressRig rig;
+    rig.palette->setupItems();
+    const PaletteItem* emptyHeader = nullptr;
+    for (const PaletteItem* item : rig.palette->getDisplayOrder())
+        if (item->kind == PaletteItem::kHeader && std::string(item->label.c_str()) == "Empty") emptyHeader = item;
+    ASSERT_NE(emptyHeader, nullptr);
+    EXPECT_FALSE(emptyHeader->shown);
+    const float withEmptyGroup = rig.client.item(5).rect.y;
+    // The same cells without the empty group.
+    rig.client.setGroups({"Cells", "More"});
+    rig.client.item(5).group = 1;
+    rig.client.item(4).group = 0;
+    rig.palette->setupItems();
+    EXPECT_FLOAT_EQ(rig.client.item(5).rect.y, withEmptyGroup);
+}
