@@ -24,6 +24,7 @@ const AM_Name32 kPaletteGraphics[] = {
     AM_Name32("GroupRight"),        AM_Name32("CellLeft"),        AM_Name32("CellMiddle"),
     AM_Name32("CellRight"),         AM_Name32("CellSelectLeft"),  AM_Name32("CellSelectMiddl"),
     AM_Name32("CellSelectRight"),   AM_Name32("ArrowDown")};
+constexpr std::int32_t kPaletteBackgroundGraphic = 0;
 constexpr std::int32_t kArrowDownGraphic = 10;
 enum ColourSlot : std::int32_t
 {
@@ -632,8 +633,37 @@ void AM_View_Palette::outputProperties(std::FILE* file)
     }
 }
 
+namespace
+{
+// The context's horizontal alignment (0 left, 1 centre, 2 right) for a value alignment
+// (0 the palette's choice, 1 left, 2 centre, 3 right); `byDefault` answers 0.
+std::int32_t paletteTextAlignment(std::int32_t valueAlign, std::int32_t byDefault)
+{
+    switch (valueAlign)
+    {
+    case 1: return 0;
+    case 2: return 1;
+    case 3: return 2;
+    default: return byDefault;
+    }
+}
+} // namespace
+
+AM_Graphic* AM_View_Palette::iconOf(PaletteItem& item)
+{
+    if (!item.iconLooked && viewMan && item.label.c_str()[0])
+    {
+        item.iconLooked = true;
+        const std::string name = std::string(graphicsPrefix) + item.label.c_str();
+        item.icon = viewMan->findGraphic((name + ".svg").c_str());
+        if (!item.icon) item.icon = viewMan->findGraphic(name.c_str());
+    }
+    return item.icon;
+}
+
 void AM_View_Palette::draw(AM_Context& context)
 {
+    if (AM_Graphic* g = getGraphic(kPaletteBackgroundGraphic)) g->paint(context, bounds, 1.0f, 0.0f, 1.0f, nullptr, nullptr);
     if (AM_Colour* back = getColour(kBackground))
     {
         context.setColour(back);
@@ -644,39 +674,92 @@ void AM_View_Palette::draw(AM_Context& context)
         if (!item->shown || !item->takesCell) continue;
         if (item->kind == PaletteItem::kHeader)
         {
+            // Without headings the records keep their places but nothing covers the cells.
             if (!showHeadings) continue;
             if (AM_Colour* c = getColour(kHeaderBack))
             {
                 context.setColour(c);
                 context.fillRect(item->rect);
             }
-            if (AM_Colour* c = getColour(kHeaderText))
+            if (AM_Colour* c = getColour(kHeaderText) ? getColour(kHeaderText) : getColour(kCellText))
             {
                 context.setColour(c);
                 context.setFontSize(headingFontSize);
-                context.drawText(item->label.c_str(), item->rect, 1, 1);
+                const AM_Rect text{item->rect.x + labelInsetX, item->rect.y, item->rect.width - 2 * labelInsetX,
+                                   item->rect.height};
+                context.drawText(item->label.c_str(), text, paletteTextAlignment(item->valueAlign, 0), 1);
             }
             continue;
         }
-        if (AM_Colour* c = getColour(item->marked ? kCellBackSelect : kCellBack))
+        const bool on = item->marked;
+        const bool pressed = pressedMomentaryId != 0 && item->id == pressedMomentaryId;
+        AM_Colour* select = getColour(kCellBackSelect);
+        if (AM_Colour* c = select && (pressed || (item->kind == PaletteItem::kTwoState && on)) ? select
+                                                                                               : getColour(kCellBack))
         {
             context.setColour(c);
             context.fillRect(item->rect);
         }
+        AM_Graphic* icon = item->swatch ? nullptr : iconOf(*item);
+        const float iconAlpha = on ? 1.0f : unselectedIconAlpha / 100.0f;
         if (item->swatch) item->swatch->paintDefault(context, item->rect, 1.0f);
-        if (item->labelMode != 0 || !item->swatch)
-            if (AM_Colour* c = getColour(item->marked ? kCellTextSelect : kCellText))
+        if (icon)
+        {
+            const std::int32_t range = item->maximum - item->minimum;
+            const float frame = item->kind == PaletteItem::kChoice
+                                    ? (range != 0 ? static_cast<float>(item->value) / static_cast<float>(range) : 0.0f)
+                                    : item->appear;
+            icon->paint(context, item->rect, frame, 0.0f, iconAlpha, nullptr, nullptr);
+        }
+        const bool valueCell = item->kind == PaletteItem::kChoice || item->kind == PaletteItem::kNumber;
+        const bool hasPicture = item->swatch || icon;
+        if (!hasPicture || item->labelPosition != 0 || item->kind == PaletteItem::kNumber || item->labelMode != 0)
+        {
+            AM_Colour* selected = getColour(kCellTextSelect);
+            AM_Colour* c = selected && (on || pressed) ? selected
+                           : getColour(kHeaderText)    ? getColour(kHeaderText)
+                                                       : getColour(kCellText);
+            if (c)
             {
                 context.setColour(c);
-                context.setFontSize(labelFontSize);
-                AM_Rect text = item->rect;
-                if (item->swatch)
+                const std::int32_t align = paletteTextAlignment(item->valueAlign, 1);
+                AM_Rect text{item->rect.x + labelInsetX, item->rect.y + labelInsetY, item->rect.width - 2 * labelInsetX,
+                             item->rect.height - 2 * labelInsetY};
+                if (item->swatch && item->labelPosition == 0)
                 {
+                    // A swatch keeps its label under the picture.
                     text.y = item->rect.y + item->rect.height - labelFontSize - labelInsetY;
                     text.height = labelFontSize + labelInsetY;
                 }
-                context.drawText(item->label.c_str(), text, 1, 1);
+                context.setFontSize(labelFontSize);
+                const float size = labelFontSize;
+                switch (item->labelPosition)
+                {
+                case 0:
+                    if (!valueCell) context.drawText(item->label.c_str(), text, align, 1);
+                    break;
+                case 1: context.drawText(item->label.c_str(), text, align, 0); break;
+                case 2: context.drawText(item->label.c_str(), text, align, 1); break;
+                default:
+                    context.drawText(item->label.c_str(), AM_Rect{text.x, text.y + text.height - size, text.width, size},
+                                     align, 0);
+                    break;
+                }
+                if (valueCell)
+                {
+                    std::string value;
+                    if (item->kind == PaletteItem::kNumber)
+                        value = std::to_string(item->value);
+                    else if (item->value >= 0 && static_cast<std::size_t>(item->value) < item->valueNames.size())
+                        value = item->valueNames[static_cast<std::size_t>(item->value)].c_str();
+                    AM_Rect at = text;
+                    if (item->labelPosition == 1) at.y += integerLabelOffset;
+                    if (item->labelPosition == 3) at.y -= integerLabelOffset;
+                    context.setFontSize(item->kind == PaletteItem::kNumber ? integerFontSize : menuFontSize);
+                    context.drawText(value.c_str(), at, align, 1);
+                }
             }
+        }
         // A family's cell shows its arrow corner, where a click opens the family menu.
         std::size_t first = 0, end = 0;
         if ((item->familyStart || item->familyMember) && familyOf(*item, first, end))
@@ -696,7 +779,7 @@ void AM_View_Palette::draw(AM_Context& context)
     if (AM_Colour* border = getColour(kBorder))
     {
         context.setColour(border);
-        context.strokeRect(bounds, 1.0f);
+        context.strokeRect({bounds.x + 0.5f, bounds.y + 0.5f, bounds.width - 1, bounds.height - 1}, 1.0f);
     }
 }
 
@@ -713,7 +796,7 @@ bool AM_View_Palette::mouseDown(const vec2& point, std::uint32_t modifiers)
     }
     if (!item->enabled)
     {
-        AM_STD::logPrintf("%s", item->label.c_str());
+        AM_STD::logPrintf("Click, but item not available: %s", item->label.c_str());
         return false;
     }
     // A family member offers its family on the context button or its arrow corner.
@@ -744,6 +827,8 @@ bool AM_View_Palette::mouseDown(const vec2& point, std::uint32_t modifiers)
     case PaletteItem::kOnOff:
     case PaletteItem::kTwoState: client->itemChanged(item->id, item->marked ? 0 : 1); break;
     case PaletteItem::kPush:
+        // Held until the release, which tells the client nothing.
+        pressedMomentaryId = item->id;
         client->itemChanged(item->id, 1);
         invalidate();
         break;
@@ -760,6 +845,7 @@ bool AM_View_Palette::mouseDown(const vec2& point, std::uint32_t modifiers)
 std::int32_t AM_View_Palette::mouseDrag(const vec2& point)
 {
     if (isEditMode()) return AM_ViewControl::mouseDrag(point);
+    if (pressedMomentaryId != 0) return 0;
     if (handlerItem && handlerItem->mouseHandler) handlerItem->mouseHandler->paletteMouseDrag(point, *handlerItem);
     // Every 10 pixels of vertical travel step a number cell by one, upwards up.
     if (PaletteItem* number = numberItemId ? itemById(numberItemId) : nullptr)
@@ -780,6 +866,11 @@ void AM_View_Palette::mouseUp(const vec2& point)
     {
         AM_ViewControl::mouseUp(point);
         return;
+    }
+    if (pressedMomentaryId != 0)
+    {
+        pressedMomentaryId = 0;
+        invalidate();
     }
     if (handlerItem)
     {

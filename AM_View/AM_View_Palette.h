@@ -118,6 +118,9 @@ private:
     void openChoiceMenu(const vec2& point, const PaletteItem& item);
     void openFamilyMenu(const vec2& point, const PaletteItem& item);
     void sendValue(PaletteItem& item, std::int32_t value);
+    // The view manager's graphic named by the prefix and the cell's name (".svg" first),
+    // looked up once per cell.
+    AM_Graphic* iconOf(PaletteItem& item);
     iPaletteClient* activeClient() const { return clients[0]; }
     friend class PaletteSatellite;
 
@@ -133,6 +136,7 @@ private:
     PaletteItem* handlerItem = nullptr; // the cell whose handler holds the gesture
     bool dragging = false;
     std::int32_t numberItemId = 0; // the number cell being dragged, 0 for none
+    std::int32_t pressedMomentaryId = 0; // the push cell held down, 0 for none
     float numberLastY = 0.0f;      // where its last counted step was
 
     bool vertical = true;
