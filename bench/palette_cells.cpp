@@ -7,6 +7,7 @@
 #include <string>
 
 #include "AM_View/AM_AGG/AM_AGG_Context.h"
+#include "AM_View/AM_Colour.h"
 #include "AM_View/AM_PaletteClient.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Palette.h"
@@ -63,6 +64,15 @@ struct PaletteBenchSheet
         palette = new AM_View_Palette(&vm, AM_Rect{0.0f, 0.0f, 300.0f, 900.0f});
         palette->setEditMode(false);
         vm.addControl(palette, 0);
+        // Every colour slot set, so that fills, headings and texts are all drawn.
+        const std::uint32_t colours[] = {0x202428FFu, 0x808080FFu, 0x30486CFFu, 0x5A5E66FFu,
+                                         0xE09030FFu, 0xFFFFFFFFu, 0xD0D0D0FFu, 0x101010FFu};
+        for (std::int32_t slot = 0; slot < 8; ++slot)
+        {
+            auto* c = new AM_Colour(&vm, ("palette bench " + std::to_string(slot)).c_str(), colours[slot]);
+            vm.addColour(c);
+            palette->setColour(c, slot);
+        }
         palette->connectClient(&client, true);
     }
     ~PaletteBenchSheet() { palette->connectClient(&client, false); }
