@@ -626,7 +626,7 @@ TEST(PaletteDrawing, CellsFamiliesAndOverridesGolden)
 namespace
 {
 // Cell 1 momentary, cell 2 not available, cell 3 carries an object to drag out; group 1
-// holds only a hidden cell 4, group 2 cell 5.
+// holds only a hidden cell 4, group 2 cell 5 and a hidden cell 6.
 struct PressCells : iPaletteClient
 {
     PressCells()
@@ -649,6 +649,7 @@ struct PressCells : iPaletteClient
         carrier->objectType.assign("Module");
         add(4, PaletteItem::kTwoState, 1, "Hidden")->shown = false;
         add(5, PaletteItem::kTwoState, 2, "Later");
+        add(6, PaletteItem::kTwoState, 2, "Member")->shown = false; // the golden makes it 5's family
         groupNames = {"Cells", "Empty", "More"};
     }
     void updateItems() override {}
@@ -701,4 +702,38 @@ TEST(PalettePresses, AGroupWithoutCountableCellsHasAnUnshownHeaderAndTakesNoRoom
     rig.client.item(4).group = 0;
     rig.palette->setupItems();
     EXPECT_FLOAT_EQ(rig.client.item(5).rect.y, withEmptyGroup);
+}
+
+// Two groups, a family with its arrow corner, a cell spanning two columns and a held push
+// cell, at scale 1 and 2.
+TEST(PaletteDrawing, GroupsFamiliesAndSpansGoldenAtScales1And2)
+{
+    PressRig rig;
+    rig.client.item(3).spanX = 2;
+    rig.client.item(5).familyStart = true;
+    rig.client.item(6).shown = true;
+    rig.client.item(6).familyMember = true;
+    rig.palette->setupItems();
+    const std::pair<std::int32_t, std::uint32_t> colours[] = {
+        {0, 0x202428FFu}, {1, 0x808890FFu}, {2, 0x30486CFFu}, {3, 0x5A5E66FFu}, {4, 0xE09030FFu}};
+    for (const auto& [slot, rgba] : colours)
+    {
+        auto* c = new AM_Colour(&rig.vm, ("palette scale " + std::to_string(slot)).c_str(), rgba);
+        rig.vm.addColour(c);
+        rig.palette->setColour(c, slot);
+    }
+    ASSERT_TRUE(rig.palette->mouseDown(rig.inside(1), 0)) << "the push cell is drawn held";
+    for (const std::int32_t scale : {1, 2})
+    {
+        SCOPED_TRACE(scale);
+        AM_Context context;
+        context.resize(134 * scale, 120 * scale);
+        context.setScale(static_cast<float>(scale), 134 * scale, 120 * scale);
+        context.clear();
+        rig.palette->draw(context);
+        EXPECT_TRUE(GoldenPng::matches(
+            "palette_groups_families_spans_" + std::to_string(scale) + "x",
+            GoldenPng::fromBuffer(context.getPixels(), 134 * scale, 120 * scale, context.getStride()), 2));
+    }
+    rig.palette->mouseUp(rig.inside(1));
 }
