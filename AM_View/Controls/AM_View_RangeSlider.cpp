@@ -64,18 +64,20 @@ AM_View_RangeSlider::AM_View_RangeSlider(AM_ViewMan* vm, const AM_Rect& b) : AM_
 
 AM_View_RangeSlider::~AM_View_RangeSlider()
 {
-    for (iRangeSliderClient*& c : clients)
+    for (std::size_t i = 0; i < kMaxClients; ++i)
+        if (clients[i]) releaseSlot(i);
+}
+
+void AM_View_RangeSlider::releaseSlot(std::size_t i)
+{
+    AM_STD::logPrintf("disConnect!");
+    if (clients[i]->slider == this)
     {
-        if (!c) continue;
-        AM_STD::logPrintf("disConnect!");
-        if (c->slider == this)
-        {
-            AM_STD::logPrintf("RangeSlider %X -> NULL",
-                              static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(this)));
-            c->slider = nullptr;
-        }
-        c = nullptr;
+        AM_STD::logPrintf("RangeSlider %X -> NULL", static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(this)));
+        clients[i]->slider = nullptr;
     }
+    clients[i] = nullptr;
+    clientControls[i] = nullptr;
 }
 
 AM_ViewControl* AM_View_RangeSlider::create(AM_ViewMan* vm, const AM_Rect& b) { return new AM_View_RangeSlider(vm, b); }
@@ -291,19 +293,8 @@ void AM_View_RangeSlider::setMinMax(float newMin, float newMax, const void* sour
 void AM_View_RangeSlider::disconnectClient(iRangeSliderClient* client, bool thenConnect)
 {
     if (!client) return;
-    for (iRangeSliderClient*& c : clients)
-    {
-        if (c != client) continue;
-        AM_STD::logPrintf("disConnect!");
-        if (client->slider == this)
-        {
-            AM_STD::logPrintf("RangeSlider %X -> NULL",
-                              static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(this)));
-            client->slider = nullptr;
-        }
-        c = nullptr;
-        clientControls[static_cast<std::size_t>(&c - clients.data())] = nullptr;
-    }
+    for (std::size_t i = 0; i < kMaxClients; ++i)
+        if (clients[i] == client) releaseSlot(i);
     if (!thenConnect) return;
     const auto slot = std::find(clients.begin(), clients.end(), nullptr);
     if (slot == clients.end()) return; // a ninth client is ignored

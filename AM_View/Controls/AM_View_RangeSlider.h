@@ -139,6 +139,8 @@ private:
     void moveHandles(float delta, std::int32_t mode);
     void takeLimitsFrom(iRangeSliderClient* client);
     void tellClients(const void* except);
+    // Empties the slot, clearing the client's slider when it is this one.
+    void releaseSlot(std::size_t i);
     void recordUndoOnce();
     void noteAdjustment(const char* text);
 
