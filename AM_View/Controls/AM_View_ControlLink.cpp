@@ -46,7 +46,10 @@ AM_View_ControlLink::AM_View_ControlLink(AM_ViewMan* vm, const AM_Rect& b) : AM_
     setName(name);
 }
 
-AM_ViewControl* AM_View_ControlLink::create(AM_ViewMan* vm, const AM_Rect& b) { return new AM_View_ControlLink(vm, b); }
+AM_ViewControl* AM_View_ControlLink::create(AM_ViewMan* vm, const AM_Rect& b)
+{
+    return new AM_View_ControlLink(vm, b);
+}
 
 void AM_View_ControlLink::provideControlClass()
 {
@@ -54,8 +57,8 @@ void AM_View_ControlLink::provideControlClass()
         AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_ControlLink));
 }
 
-std::int32_t AM_View_ControlLink::receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
-                                                 void* data)
+std::int32_t AM_View_ControlLink::receiveMessage(AM_Object* sender, std::uint32_t message,
+                                                 std::int32_t argument, void* data)
 {
     // A linked control deleted in edit mode: the link keeps driving the other one.
     if (message == kMsg_ControlDeleted && sender)
@@ -135,8 +138,8 @@ void AM_View_ControlLink::playDoubleClick(const vec2& point, std::uint32_t modif
     invalidate();
 }
 
-void AM_View_ControlLink::mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point,
-                                     bool extra)
+void AM_View_ControlLink::mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers,
+                                     const vec2& point, bool extra)
 {
     activeCountdown = kActiveTicks;
     testModulationSpots(point);
@@ -172,7 +175,8 @@ bool AM_View_ControlLink::handleKeyEvent(std::int32_t code, std::uint32_t modifi
         const char* typed = getValueEntryText();
         if (code == '.' || code == ';' || (code >= '0' && code <= '9') || (code == '-' && typed && typed[0]))
             return true;
-        if (code == kLinkReturn && linkHasFirstParameter(linkedControl1) && linkHasFirstParameter(linkedControl2))
+        if (code == kLinkReturn && linkHasFirstParameter(linkedControl1) &&
+            linkHasFirstParameter(linkedControl2))
         {
             AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
             if (vi)
@@ -199,9 +203,11 @@ void AM_View_ControlLink::timerTick()
 
 void AM_View_ControlLink::draw(AM_Context& context)
 {
-    if (AM_Graphic* g = getGraphic(kGraphicBackground)) g->paint(context, bounds, 1.0f, 0.0f, 1.0f, nullptr, nullptr);
+    if (AM_Graphic* g = getGraphic(kGraphicBackground))
+        g->paint(context, bounds, 1.0f, 0.0f, 1.0f, nullptr, nullptr);
     if (isActiveShown())
-        if (AM_Graphic* g = getGraphic(kGraphicActive)) g->paint(context, bounds, 1.0f, 0.0f, 1.0f, nullptr, nullptr);
+        if (AM_Graphic* g = getGraphic(kGraphicActive))
+            g->paint(context, bounds, 1.0f, 0.0f, 1.0f, nullptr, nullptr);
 }
 
 std::int32_t AM_View_ControlLink::describeProperties(AM_View_Property* r)
@@ -240,7 +246,8 @@ void AM_View_ControlLink::setProperty(const char* name, std::int32_t id, const c
             else
                 (first ? linkedControl1 : linkedControl2) = found;
         }
-        if (std::strcmp(name, "isMidiLearnable") == 0 && std::strcmp(value, "no") == 0) isMidiLearnable = false;
+        if (std::strcmp(name, "isMidiLearnable") == 0 && std::strcmp(value, "no") == 0)
+            isMidiLearnable = false;
     }
     AM_ViewControl::setProperty(name, id, value);
 }

@@ -20,12 +20,10 @@ namespace
 {
 const std::int32_t kRangeFloatKinds[] = {kParamKind_Float};
 const std::int32_t kRangeMeterKinds[] = {kParamKind_Meter};
-const AM_ViewPortDefinition kRangePorts[] = {{0, "Min Value", 1, kRangeFloatKinds},
-                                             {1, "Max Value", 1, kRangeFloatKinds},
-                                             {2, "Zoom", 1, kRangeFloatKinds},
-                                             {3, "Scroll", 1, kRangeFloatKinds},
-                                             {4, "Fixed Max", 1, kRangeMeterKinds},
-                                             {5, "Fixed Bar", 1, kRangeMeterKinds}};
+const AM_ViewPortDefinition kRangePorts[] = {
+    {0, "Min Value", 1, kRangeFloatKinds}, {1, "Max Value", 1, kRangeFloatKinds},
+    {2, "Zoom", 1, kRangeFloatKinds},      {3, "Scroll", 1, kRangeFloatKinds},
+    {4, "Fixed Max", 1, kRangeMeterKinds}, {5, "Fixed Bar", 1, kRangeMeterKinds}};
 const AM_Name32 kRangeColours[] = {AM_Name32("Background"), AM_Name32("Border"), AM_Name32("Value"),
                                    AM_Name32("Bar"), AM_Name32("Shade")};
 const AM_Name32 kRangeGraphics[] = {AM_Name32("SliderBackground"), AM_Name32("SliderMin"),
@@ -36,7 +34,10 @@ constexpr std::int32_t kRangeKeyDown = 31;
 constexpr std::uint32_t kRangeShift = 1;
 constexpr std::uint32_t kRangeControl = 4;
 
-vec2 rangeCentre(const AM_Rect& r) { return {r.x + r.width / 2, r.y + r.height / 2}; }
+vec2 rangeCentre(const AM_Rect& r)
+{
+    return {r.x + r.width / 2, r.y + r.height / 2};
+}
 
 bool rangeInside(const AM_Rect& r, const vec2& p)
 {
@@ -73,14 +74,18 @@ void AM_View_RangeSlider::releaseSlot(std::size_t i)
     AM_STD::logPrintf("disConnect!");
     if (clients[i]->slider == this)
     {
-        AM_STD::logPrintf("RangeSlider %X -> NULL", static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(this)));
+        AM_STD::logPrintf("RangeSlider %X -> NULL",
+                          static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(this)));
         clients[i]->slider = nullptr;
     }
     clients[i] = nullptr;
     clientControls[i] = nullptr;
 }
 
-AM_ViewControl* AM_View_RangeSlider::create(AM_ViewMan* vm, const AM_Rect& b) { return new AM_View_RangeSlider(vm, b); }
+AM_ViewControl* AM_View_RangeSlider::create(AM_ViewMan* vm, const AM_Rect& b)
+{
+    return new AM_View_RangeSlider(vm, b);
+}
 
 void AM_View_RangeSlider::provideControlClass()
 {
@@ -88,8 +93,8 @@ void AM_View_RangeSlider::provideControlClass()
         AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_RangeSlider));
 }
 
-std::int32_t AM_View_RangeSlider::receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
-                                                 void* data)
+std::int32_t AM_View_RangeSlider::receiveMessage(AM_Object* sender, std::uint32_t message,
+                                                 std::int32_t argument, void* data)
 {
     // A client control deleted in edit mode must not stay behind as a dangling slot.
     if (message == kMsg_ControlDeleted && sender)
@@ -134,8 +139,8 @@ bool AM_View_RangeSlider::connectParameterPort(std::int32_t port, const AM_Param
     if (!parameter || (port != kPortMin && port != kPortMax)) return result;
     AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
     const AM_ParameterPort* p = getPort(port);
-    const float engine = vi && p && p->parameter >= 0 ? vi->getParameterValue(p->parameter, false)
-                                                      : parameter->defaultValue;
+    const float engine =
+        vi && p && p->parameter >= 0 ? vi->getParameterValue(p->parameter, false) : parameter->defaultValue;
     if (port == kPortMin)
     {
         lowerMin = parameter->minValue;
@@ -281,7 +286,8 @@ void AM_View_RangeSlider::setMinMax(float newMin, float newMax, const void* sour
     }
     if (newMin < 0.0f || newMax > upperMax)
     {
-        AM_STD::logPrintf("AM_View_RangeSlider::SetMinMax not in Range... !(paramInfoUpper && paramInfoLower)");
+        AM_STD::logPrintf(
+            "AM_View_RangeSlider::SetMinMax not in Range... !(paramInfoUpper && paramInfoLower)");
         return;
     }
     valueMin = newMin;
@@ -304,7 +310,8 @@ void AM_View_RangeSlider::disconnectClient(iRangeSliderClient* client, bool then
         AM_STD::logPrintf("disconnecting");
         client->slider->disconnectClient(client, false);
     }
-    AM_STD::logPrintf("RangeSlider %X", static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(client->slider)));
+    AM_STD::logPrintf("RangeSlider %X",
+                      static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(client->slider)));
     *slot = client;
     clientControls[static_cast<std::size_t>(slot - clients.begin())] = dynamic_cast<AM_Object*>(client);
     client->slider = this;
@@ -412,7 +419,7 @@ AM_Rect AM_View_RangeSlider::barRect() const
 {
     const AM_Rect lo = lowerHandleRect();
     const AM_Rect up = upperHandleRect();
-    if (vertical) return rangeFromPoints({lo.x + lo.width, lo.y}, {up.x, up.y + up.height});
+    // The lower handle's top-right corner to the upper handle's bottom-left one, either way.
     return rangeFromPoints({lo.x + lo.width, lo.y}, {up.x, up.y + up.height});
 }
 
@@ -453,7 +460,8 @@ bool AM_View_RangeSlider::playMouseDown(const vec2& point, std::uint32_t modifie
     }
     const float distance = std::fabs(c - (upper ? d : e));
     if (distance < glueDistance || rangeInside(hit, point))
-        select(upper ? 1 : 0, upper ? kPortMax : kPortMin, upper ? kDragUpper : kDragLower, upper ? upCentre : loCentre);
+        select(upper ? 1 : 0, upper ? kPortMax : kPortMin, upper ? kDragUpper : kDragLower,
+               upper ? upCentre : loCentre);
     const AM_Rect bar = barRect();
     if (dragMiddle)
     {
@@ -515,7 +523,10 @@ std::int32_t AM_View_RangeSlider::playMouseDrag(const vec2& point)
     return 0;
 }
 
-void AM_View_RangeSlider::playMouseUp(const vec2&) { mouseHeld = false; }
+void AM_View_RangeSlider::playMouseUp(const vec2&)
+{
+    mouseHeld = false;
+}
 
 std::optional<vec2> AM_View_RangeSlider::getPointerReturnPoint()
 {
@@ -580,7 +591,8 @@ void AM_View_RangeSlider::playDoubleClick(const vec2& point, std::uint32_t)
     sendZoomScroll();
 }
 
-void AM_View_RangeSlider::mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2&, bool)
+void AM_View_RangeSlider::mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2&,
+                                     bool)
 {
     fullRangeToggled = false;
     if (mouseHeld || !viewMan) return;
@@ -726,7 +738,8 @@ void AM_View_RangeSlider::timerTick()
     {
         float newMax = currentMax() + autoSlideSpeed * 0.16f;
         float newMin = currentMin() + autoSlideSpeed * 0.16f;
-        if ((autoSlideSpeed > 0.0f && newMax > autoSlideTarget) || (autoSlideSpeed <= 0.0f && newMax < autoSlideTarget))
+        if ((autoSlideSpeed > 0.0f && newMax > autoSlideTarget) ||
+            (autoSlideSpeed <= 0.0f && newMax < autoSlideTarget))
         {
             autoSliding = false;
             newMax = autoSlideTarget;
@@ -748,7 +761,8 @@ void AM_View_RangeSlider::timerTick()
                 setMinMax(valueMin + v - valueMax, v, this);
                 sendZoomScroll();
                 noteAdjustment("Recursive 1?");
-                if (valueMax != v) AM_STD::logPrintf("after valueMax != rightHandleFixed %.7f %f.7", valueMax, v);
+                if (valueMax != v)
+                    AM_STD::logPrintf("after valueMax != rightHandleFixed %.7f %f.7", valueMax, v);
             }
             invalidate();
         }
@@ -794,7 +808,8 @@ void AM_View_RangeSlider::timerTick()
 
 void AM_View_RangeSlider::draw(AM_Context& context)
 {
-    if (AM_Graphic* g = getGraphic(kGraphicBackground)) g->paint(context, bounds, 1.0f, 0.0f, 1.0f, nullptr, nullptr);
+    if (AM_Graphic* g = getGraphic(kGraphicBackground))
+        g->paint(context, bounds, 1.0f, 0.0f, 1.0f, nullptr, nullptr);
     if (AM_Colour* c = getColour(kColourBackground))
     {
         context.setColour(c);
@@ -850,14 +865,17 @@ void AM_View_RangeSlider::draw(AM_Context& context)
     if (AM_Graphic* g = getGraphic(kGraphicMin))
         g->paint(context, lo, 1.0f, 0.0f, 1.0f, nullptr, nullptr);
     else if (!vertical)
-        flipTriangles ? triangle({x, y + h}, {x + w, y + h}, {x + w, y}) : triangle({x, y}, {x + w, y + h}, {x + w, y});
+        flipTriangles ? triangle({x, y + h}, {x + w, y + h}, {x + w, y})
+                      : triangle({x, y}, {x + w, y + h}, {x + w, y});
     else
-        flipTriangles ? triangle({x, y + h}, {x, y}, {x + w, y}) : triangle({x + w, y + h}, {x, y}, {x + w, y});
+        flipTriangles ? triangle({x, y + h}, {x, y}, {x + w, y})
+                      : triangle({x + w, y + h}, {x, y}, {x + w, y});
     const AM_Rect up = upperHandleRect();
     const float ux = up.x, uy = up.y, uw = up.width, uh = up.height;
     if (focused && (selectedElement == 1 || selectedElement == 3)) outline(up);
-    AM_Graphic* upper = rightHandleFixed >= 0.0f && getGraphic(kGraphicFixedMax) ? getGraphic(kGraphicFixedMax)
-                                                                                 : getGraphic(kGraphicMax);
+    AM_Graphic* upper = rightHandleFixed >= 0.0f && getGraphic(kGraphicFixedMax)
+                            ? getGraphic(kGraphicFixedMax)
+                            : getGraphic(kGraphicMax);
     if (upper)
         upper->paint(context, up, 1.0f, 0.0f, 1.0f, nullptr, nullptr);
     else if (!vertical)
@@ -900,8 +918,8 @@ void AM_View_RangeSlider::outputProperties(std::FILE* file)
         auto* control = dynamic_cast<AM_ViewControl*>(clients[i]);
         if (!control) continue;
         AM_STD::logPrintf("Name %d %s", static_cast<int>(i), control->getName());
-        std::fprintf(file, "\nPROPERTY control='%s' name='client' id='%d' value='%s'", getName(), static_cast<int>(i),
-                     control->getName());
+        std::fprintf(file, "\nPROPERTY control='%s' name='client' id='%d' value='%s'", getName(),
+                     static_cast<int>(i), control->getName());
     }
 }
 

@@ -122,7 +122,9 @@ TEST(RangeSlider, ZoomAndScrollExpressTheSelection)
     struct Case
     {
         float zoomValue, scrollValue, min, max;
-    } cases[] = {{0.0f, 0.0f, 0.0f, 100.0f}, {50.0f, 0.0f, 0.0f, 50.0f}, {50.0f, 100.0f, 50.0f, 100.0f},
+    } cases[] = {{0.0f, 0.0f, 0.0f, 100.0f},
+                 {50.0f, 0.0f, 0.0f, 50.0f},
+                 {50.0f, 100.0f, 50.0f, 100.0f},
                  {100.0f, 50.0f, 37.5f, 62.5f}};
     for (const Case& c : cases)
     {
