@@ -25,6 +25,13 @@ const AM_Name32 kPaletteGraphics[] = {
     AM_Name32("CellRight"),         AM_Name32("CellSelectLeft"),  AM_Name32("CellSelectMiddl"),
     AM_Name32("CellSelectRight"),   AM_Name32("ArrowDown")};
 constexpr std::int32_t kPaletteBackgroundGraphic = 0;
+
+// Where a cell's fade goes: shown and available, shown but not available, hidden.
+float paletteTargetAlpha(const PaletteItem& item)
+{
+    if (!item.shown) return 0.0f;
+    return item.enabled ? 1.0f : 0.25f;
+}
 constexpr std::int32_t kArrowDownGraphic = 10;
 enum ColourSlot : std::int32_t
 {
@@ -127,7 +134,7 @@ void AM_View_Palette::GroupGrid::take(std::int32_t column, std::int32_t row, std
 
 AM_View_Palette::AM_View_Palette(AM_ViewMan* viewMan_, const AM_Rect& rect) : AM_ViewControl(viewMan_, rect)
 {
-    declareResources(0, 0, nullptr, 0, nullptr, 8, kPaletteColours, 11, kPaletteGraphics, false);
+    declareResources(0, 0, nullptr, 0, nullptr, 8, kPaletteColours, 11, kPaletteGraphics, true);
     setName(("Palette " + std::to_string(getObjectId())).c_str());
 }
 
@@ -490,12 +497,69 @@ void AM_View_Palette::layout()
         if (placed)
         {
             const vec2& origin = origins[static_cast<std::size_t>(item->group)];
-            item->rect.x = bounds.x + item->offset.x + origin.x;
-            item->rect.y = bounds.y + item->offset.y + origin.y;
+            item->target = {bounds.x + item->offset.x + origin.x, bounds.y + item->offset.y + origin.y};
         }
         else
-            item->rect.y = bounds.y + bounds.height - cellHeight;
+            item->target = {item->rect.x, bounds.y + bounds.height - cellHeight};
     }
+    const bool animate = timeScale <= 100.0f;
+    if (!animate || isEditMode())
+    {
+        for (PaletteItem* item : order)
+        {
+            item->rect.x = item->target.x;
+            item->rect.y = item->target.y;
+            item->alpha = paletteTargetAlpha(*item);
+        }
+        return;
+    }
+    bool pending = false;
+    for (const PaletteItem* item : order)
+        pending |= item->rect.x != item->target.x || item->rect.y != item->target.y || item->alpha <= 0.0f;
+    if (pending) animationStep();
+}
+
+bool AM_View_Palette::animationStep()
+{
+    const float s = std::min(1.0f, timeScale / 100.0f);
+    bool changed = false;
+    for (PaletteItem* item : order)
+    {
+        if (item->shown && item->appear < 1.0f)
+        {
+            item->appear = std::min(1.0f, item->appear + 4.0f * s);
+            changed = true;
+        }
+        const float wanted = paletteTargetAlpha(*item);
+        if (item->alpha != wanted)
+        {
+            item->alpha = item->alpha < wanted ? std::min(wanted, item->alpha + 5.0f * s)
+                                               : std::max(wanted, item->alpha - 10.0f * s);
+            changed = true;
+        }
+        if (item->shown && (item->rect.x != item->target.x || item->rect.y != item->target.y))
+        {
+            const float dx = item->target.x - item->rect.x, dy = item->target.y - item->rect.y;
+            const float share = 25.0f * s;
+            if (share < 1.0f && std::hypot(dx, dy) > 1.0f)
+            {
+                item->rect.x += dx * share;
+                item->rect.y += dy * share;
+            }
+            else
+            {
+                item->rect.x = item->target.x;
+                item->rect.y = item->target.y;
+            }
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+void AM_View_Palette::timerTick()
+{
+    if (animationStep()) invalidate();
 }
 
 PaletteItem* AM_View_Palette::itemAt(const vec2& point)
@@ -671,7 +735,7 @@ void AM_View_Palette::draw(AM_Context& context)
     }
     for (PaletteItem* item : order)
     {
-        if (!item->shown || !item->takesCell) continue;
+        if (!item->shown || !item->takesCell || item->alpha <= 0.0f) continue;
         if (item->kind == PaletteItem::kHeader)
         {
             // Without headings the records keep their places but nothing covers the cells.
@@ -694,10 +758,11 @@ void AM_View_Palette::draw(AM_Context& context)
         const bool on = item->marked;
         const bool pressed = pressedMomentaryId != 0 && item->id == pressedMomentaryId;
         AM_Colour* select = getColour(kCellBackSelect);
-        if (AM_Colour* c = select && (pressed || (item->kind == PaletteItem::kTwoState && on)) ? select
-                                                                                               : getColour(kCellBack))
+        const bool selectedBack = select && (pressed || (item->kind == PaletteItem::kTwoState && on));
+        if (AM_Colour* c = selectedBack ? select : getColour(kCellBack))
         {
-            context.setColour(c);
+            // The selection colour shows at full strength; the cell fades with its record.
+            context.setColourAlpha(c, selectedBack ? 1.0f : item->alpha);
             context.fillRect(item->rect);
         }
         AM_Graphic* icon = item->swatch ? nullptr : iconOf(*item);

@@ -50,6 +50,13 @@ public:
 
     // Reads the active client's items and lays the shown cells out in groups and lines.
     void setupItems();
+    // One step of the cells' glide to their targets and of their fades; true when
+    // anything changed. The editor timer runs it on every tick.
+    bool animationStep();
+    void timerTick() override;
+    // The pace of the glide in percent: 100 and more arrive in one step, above 100 the
+    // cells jump at once.
+    void setTimeScale(float percent) { timeScale = percent; }
     // Set up, then redraw.
     void refresh();
 
@@ -157,6 +164,7 @@ private:
     float marginX = 2.0f;
     float marginY = 1.0f;
     float unselectedIconAlpha = 50.0f;
+    float timeScale = 100.0f;
     char graphicsPrefix[33] = "Palette_";
 };
 

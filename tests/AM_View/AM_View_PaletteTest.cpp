@@ -44,6 +44,7 @@ struct ThreeCells : iPaletteClient
             if (i.id == id) return i;
         return items.front();
     }
+    void setEnabled(std::size_t index, bool on) { items[index].enabled = on; }
 };
 
 // A palette of six columns (20 + 2 pixels each) at (0, 0) with the client connected.
@@ -736,4 +737,34 @@ TEST(PaletteDrawing, GroupsFamiliesAndSpansGoldenAtScales1And2)
             GoldenPng::fromBuffer(context.getPixels(), 134 * scale, 120 * scale, context.getStride()), 2));
     }
     rig.palette->mouseUp(rig.inside(1));
+}
+
+// Below a pace of 100 a moved cell glides a quarter of the remaining way per tick and an
+// unavailable one fades to a quarter; above 100 cells jump.
+TEST(PaletteAnimation, CellsGlideToTheirTargetsAndFadeByAvailability)
+{
+    Rig rig;
+    rig.palette->setupItems();
+    const float start = rig.client.item(12).rect.x;
+    rig.palette->setTimeScale(1.0f);
+    rig.palette->setProperty("column", 11, "Three");
+    rig.palette->setupItems();
+    const float target = 3 * 22.0f;
+    EXPECT_FLOAT_EQ(rig.client.item(12).rect.x, start + (target - start) * 0.25f) << "one step at the set-up";
+    for (int tick = 0; tick < 40; ++tick)
+        rig.palette->timerTick();
+    EXPECT_FLOAT_EQ(rig.client.item(12).rect.x, target);
+    EXPECT_FALSE(rig.palette->animationStep()) << "nothing left to move";
+
+    rig.client.setEnabled(2, false);
+    rig.palette->animationStep();
+    EXPECT_FLOAT_EQ(rig.client.item(13).alpha, 0.9f);
+    for (int tick = 0; tick < 20; ++tick)
+        rig.palette->timerTick();
+    EXPECT_FLOAT_EQ(rig.client.item(13).alpha, 0.25f);
+
+    rig.palette->setTimeScale(200.0f);
+    rig.palette->setProperty("column", 11, "Default");
+    rig.palette->setupItems();
+    EXPECT_FLOAT_EQ(rig.client.item(12).rect.x, start) << "jumps back at once";
 }
