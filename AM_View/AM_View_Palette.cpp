@@ -7,6 +7,7 @@
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_Graphic.h"
+#include "AM_View/AM_InfoLine.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_NameField.h"
 #include "AM_View/AM_Shape.h"
@@ -1077,6 +1078,22 @@ void AM_View_Palette::setHover(PaletteItem* item, const vec2& point)
     hoverItem = item;
     if (item && item->mouseHandler) item->mouseHandler->mouseEntered(point, *item);
     invalidate();
+    if (!item || item->kind == PaletteItem::kHeader || item->kind == PaletteItem::kPlain ||
+        item->kind == PaletteItem::kSeparator)
+        return;
+    // The icon plays again from its start, and the info line names the cell and its group.
+    item->appear = 0.0f;
+    AM_InfoLine* line = viewMan ? viewMan->getInfoLine(0) : nullptr;
+    if (!line) return;
+    const auto cut = [](std::string text) { return text.size() > 31 ? text.substr(0, 31) : text; };
+    iPaletteClient* client = activeClient();
+    const std::vector<std::string>* groups = client ? &client->getGroupNames() : nullptr;
+    const std::string group = groups && item->group >= 0 && static_cast<std::size_t>(item->group) < groups->size()
+                                  ? (*groups)[static_cast<std::size_t>(item->group)]
+                                  : std::string();
+    line->setValueAndSecondaryText(cut(localize(item->label.c_str())).c_str(), nullptr);
+    line->setNameText(cut(localize(group)).c_str());
+    viewMan->showInfoLine(0);
 }
 
 bool AM_View_Palette::mouseEnter(const vec2&, const vec2& point)

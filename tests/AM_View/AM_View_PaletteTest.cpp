@@ -10,6 +10,7 @@
 
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Context.h"
+#include "AM_View/AM_InfoLine.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewMan.h"
 #include "support/GoldenPng.h"
@@ -767,4 +768,18 @@ TEST(PaletteAnimation, CellsGlideToTheirTargetsAndFadeByAvailability)
     rig.palette->setProperty("column", 11, "Default");
     rig.palette->setupItems();
     EXPECT_FLOAT_EQ(rig.client.item(12).rect.x, start) << "jumps back at once";
+}
+
+// Hovering a cell names it and its group on the first info line and plays its icon again.
+TEST(PalettePresses, HoverShowsTheCellAndItsGroupOnTheInfoLine)
+{
+    PressRig rig;
+    AM_InfoLine* line = rig.vm.getInfoLine(0);
+    ASSERT_NE(line, nullptr);
+    rig.palette->mouseMoved(vec2{}, rig.inside(5));
+    EXPECT_STREQ(line->valueText, "Later");
+    EXPECT_STREQ(line->nameText, "More");
+    EXPECT_FLOAT_EQ(rig.client.item(5).appear, 0.0f);
+    rig.palette->mouseMoved(vec2{}, rig.inside(3));
+    EXPECT_STREQ(line->valueText, "Later") << "a plain cell leaves the line alone";
 }
