@@ -10,6 +10,7 @@
 #include "AM_View/AM_InfoLine.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_NameField.h"
+#include "AM_View/AM_PopupEntries.h"
 #include "AM_View/AM_Shape.h"
 #include "AM_View/AM_ViewMan.h"
 #include "ObjectLibrary/AM_STD_Log.h"
@@ -1117,4 +1118,136 @@ bool AM_View_Palette::handleKeyEvent(std::int32_t code, std::uint32_t modifiers)
     if (iPaletteClient* client = activeClient())
         if (client->handleKey(code, modifiers)) return true;
     return AM_ViewControl::handleKeyEvent(code, modifiers);
+}
+
+// --- the edit menu -----------------------------------------------------------------------------
+
+namespace
+{
+// The palette's entries: the field in the high bits of the item word, the value below.
+enum PaletteMenuField : std::int32_t
+{
+    kPaletteMenuGroup = 1,
+    kPaletteMenuLabel = 2,
+    kPaletteMenuAlign = 3,
+    kPaletteMenuSpanX = 4,
+    kPaletteMenuSpanY = 5,
+    kPaletteMenuClient = 6,
+};
+
+std::int32_t paletteMenuEntry(std::int32_t field, std::int32_t value)
+{
+    return AM_PopupEntries::command(AM_EditMenuCmd_ControlSpecific, field << 8 | value);
+}
+
+void collectPaletteClients(AM_ViewControl* first, std::vector<AM_ViewControl*>& found, std::int32_t& visited)
+{
+    for (AM_ViewControl* c = first; c; c = c->nextControl())
+    {
+        if (c->getFlags() & AM_ViewControl::kDisposing) continue;
+        ++visited;
+        if (dynamic_cast<iPaletteClient*>(c)) found.push_back(c);
+        collectPaletteClients(c->firstChildControl(), found, visited);
+    }
+}
+} // namespace
+
+bool AM_View_Palette::buildEditMenu(const vec2& point, bool topLevel)
+{
+    if (!viewMan) return false;
+    AM_ViewMan& vm = *viewMan;
+    if (topLevel) AM_PopupEntries::beginNamedMenu(vm, *this, point, kEditMenuKind);
+    AM_ViewControl::buildEditMenu(point, false);
+    using AM_PopupEntries::checkFlags;
+    iPaletteClient* client = activeClient();
+    if (client && client->getGroupNames().size() > 1)
+    {
+        AM_PopupEntries::addSeparator(vm);
+        const std::int32_t sub = vm.addSubMenu(0, "Show Groups", nullptr, false);
+        const std::vector<std::string>& groups = client->getGroupNames();
+        for (std::size_t g = 0; g < groups.size() && g < 32; ++g)
+            vm.addPopupItem(sub, paletteMenuEntry(kPaletteMenuGroup, static_cast<std::int32_t>(g)), groups[g].c_str(),
+                            nullptr, AM_MenuEntry::kOwnedText | checkFlags((shownGroups >> g & 1u) != 0), nullptr);
+    }
+    menuItemId = 0;
+    PaletteItem* item = nullptr;
+    for (PaletteItem* candidate : order)
+        if (candidate->shown && candidate->takesCell && contains(candidate->rect, point))
+        {
+            item = candidate;
+            break;
+        }
+    if (item)
+    {
+        AM_PopupEntries::addSeparator(vm);
+        vm.addPopupItem(0, 0, item->label.c_str(), nullptr, AM_MenuEntry::kOwnedText, nullptr);
+        const bool settable = item->kind == PaletteItem::kOnOff || item->kind == PaletteItem::kTwoState ||
+                              item->kind == PaletteItem::kChoice || item->kind == PaletteItem::kNumber;
+        if (settable)
+        {
+            menuItemId = item->id;
+            const auto names = [&](const char* title, std::int32_t field, const char* const* list, std::size_t count,
+                                   std::int32_t current)
+            {
+                const std::int32_t sub = vm.addSubMenu(0, title, nullptr, false);
+                for (std::size_t i = 0; i < count; ++i)
+                    vm.addPopupItem(sub, paletteMenuEntry(field, static_cast<std::int32_t>(i)), list[i], nullptr,
+                                    checkFlags(static_cast<std::int32_t>(i) == current), nullptr);
+            };
+            names("Label", kPaletteMenuLabel, kLabelPositionNames, std::size(kLabelPositionNames), item->labelPosition);
+            names("Align", kPaletteMenuAlign, kValueAlignNames, std::size(kValueAlignNames), item->valueAlign);
+            const auto span = [](std::int32_t v) { return v >= 1 && v <= 8 ? v : 0; };
+            names("Span Columns", kPaletteMenuSpanX, kSpanNames, std::size(kSpanNames), span(item->spanX));
+            names("Span Rows", kPaletteMenuSpanY, kSpanNames, std::size(kSpanNames), span(item->spanY));
+        }
+    }
+    AM_PopupEntries::addSeparator(vm);
+    const std::int32_t clientsMenu = vm.addSubMenu(0, "Palette Clients", nullptr, false);
+    std::vector<AM_ViewControl*> found;
+    std::int32_t visited = 0;
+    collectPaletteClients(vm.getRootControl(), found, visited);
+    for (AM_ViewControl* c : found)
+    {
+        auto* candidate = dynamic_cast<iPaletteClient*>(c);
+        const bool connected = std::find(clients.begin(), clients.end(), candidate) != clients.end();
+        vm.addPopupItem(clientsMenu, paletteMenuEntry(kPaletteMenuClient, 0), c->getName(), nullptr,
+                        AM_MenuEntry::kOwnedText | checkFlags(connected), c);
+    }
+    AM_STD::logPrintf("Palette_MenuMaker visitied %d controls, found %d Palettes", visited,
+                      static_cast<int>(found.size()));
+    if (topLevel) return vm.runMenu(0);
+    return true;
+}
+
+bool AM_View_Palette::executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
+                                         const AM_MenuEntry& entry)
+{
+    const auto word = static_cast<std::uint32_t>(entry.id);
+    const auto command = static_cast<std::int32_t>(word & 0xFFFFu);
+    const auto item = static_cast<std::int32_t>(word >> 16);
+    if (kind != kEditMenuKind || entryNumber == 0 || command != AM_EditMenuCmd_ControlSpecific || item < (kPaletteMenuGroup << 8))
+        return AM_ViewControl::executeMenuCommand(point, kind, entryNumber, entry);
+    const std::int32_t field = item >> 8, value = item & 0xFF;
+    if (field == kPaletteMenuGroup)
+        shownGroups ^= 1u << value;
+    else if (field == kPaletteMenuClient)
+    {
+        auto* client = dynamic_cast<iPaletteClient*>(static_cast<AM_ViewControl*>(entry.payload));
+        if (!client) return true;
+        const bool connected = std::find(clients.begin(), clients.end(), client) != clients.end();
+        connectClient(client, !connected);
+    }
+    else if (ItemOverride* o = menuItemId ? findOverride(menuItemId, true) : nullptr)
+    {
+        // Kept as the cell's override, so the choice outlives the client's next refresh.
+        std::int32_t ItemOverride::*target = field == kPaletteMenuLabel   ? &ItemOverride::labelPosition
+                                             : field == kPaletteMenuAlign ? &ItemOverride::valueAlign
+                                             : field == kPaletteMenuSpanX ? &ItemOverride::spanX
+                                                                          : &ItemOverride::spanY;
+        o->*target = value;
+        overridesChanged = true;
+    }
+    setupItems();
+    invalidate();
+    return true;
 }

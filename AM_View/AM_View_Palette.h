@@ -95,6 +95,11 @@ public:
     PaletteItem* itemAt(const vec2& point);
 
     void draw(AM_Context& context) override;
+    // The base entries, "Show Groups", the cell's "Label", "Align", "Span Columns" and
+    // "Span Rows" and "Palette Clients".
+    bool buildEditMenu(const vec2& point, bool topLevel) override;
+    bool executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
+                            const AM_MenuEntry& entry) override;
     bool mouseDown(const vec2& point, std::uint32_t modifiers) override;
     std::int32_t mouseDrag(const vec2& point) override;
     void mouseUp(const vec2& point) override;
@@ -165,6 +170,7 @@ private:
     float marginY = 1.0f;
     float unselectedIconAlpha = 50.0f;
     float timeScale = 100.0f;
+    std::int32_t menuItemId = 0; // the cell the open edit menu was built for
     char graphicsPrefix[33] = "Palette_";
 };
 

@@ -783,3 +783,26 @@ TEST(PalettePresses, HoverShowsTheCellAndItsGroupOnTheInfoLine)
     rig.palette->mouseMoved(vec2{}, rig.inside(3));
     EXPECT_STREQ(line->valueText, "Later") << "a plain cell leaves the line alone";
 }
+
+// The edit menu over a cell offers its label, alignment and spans with the current ones
+// checked; a chosen span is kept as the cell's override. "Show Groups" hides a group.
+TEST(PaletteMenu, TheCellsEntriesSetItsOverrideAndShowGroupsHidesAGroup)
+{
+    PressRig rig;
+    TestLogCapture log;
+    const vec2 at = rig.inside(5);
+    ASSERT_TRUE(rig.palette->buildEditMenu(at, true));
+    const auto entries = rig.menu();
+    for (const char* title : {"Show Groups", "Label", "Align", "Span Columns", "Span Rows", "Palette Clients"})
+        EXPECT_NE(std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.first == title; }),
+                  entries.end())
+            << title;
+    EXPECT_EQ(log.countContaining("Palette_MenuMaker visitied"), 1);
+    ASSERT_TRUE(rig.choose("Three")) << "the first \"Three\" is of Span Columns";
+    EXPECT_EQ(rig.client.item(5).spanX, 3);
+    ASSERT_NE(rig.palette->findOverride(5, false), nullptr);
+
+    ASSERT_TRUE(rig.palette->buildEditMenu(at, true));
+    ASSERT_TRUE(rig.choose("More"));
+    EXPECT_FALSE(rig.palette->itemAt(at) == &rig.client.item(5)) << "its group is hidden";
+}
