@@ -913,6 +913,30 @@ std::int32_t AM_View_Palette::mouseDrag(const vec2& point)
 {
     if (isEditMode()) return AM_ViewControl::mouseDrag(point);
     if (pressedMomentaryId != 0) return 0;
+    if (dragging && pressedItem)
+    {
+        AM_ViewControl* root = viewMan ? viewMan->getRootControl() : nullptr;
+        AM_ViewControl* target = root ? root->getControlInPoint(point, false, nullptr) : nullptr;
+        auto* receiver = dynamic_cast<iInternalPaletteDrag*>(target);
+        if (dragFeedbackShown && viewMan) viewMan->invalidateRect(dragRect);
+        dragRect = {point.x - 16.0f, point.y - 16.0f, 32.0f, 32.0f};
+        if (!receiver)
+            AM_STD::logPrintf("Nope...");
+        else if (receiver->acceptsPaletteDrop(point, pressedItem->objectType.c_str()))
+        {
+            AM_STD::logPrintf("Yo...");
+            dragRect = {point.x - 20.0f, point.y - 20.0f, 40.0f, 40.0f};
+        }
+        else
+            AM_STD::logPrintf("Nay...");
+        if (!dragFeedbackShown && viewMan)
+        {
+            viewMan->addOverlay(this, true, 0);
+            dragFeedbackShown = true;
+        }
+        if (viewMan) viewMan->invalidateRect(dragRect);
+        return 0;
+    }
     if (handlerItem && handlerItem->mouseHandler) handlerItem->mouseHandler->paletteMouseDrag(point, *handlerItem);
     // Every 10 pixels of vertical travel step a number cell by one, upwards up.
     if (PaletteItem* number = numberItemId ? itemById(numberItemId) : nullptr)
@@ -955,6 +979,12 @@ void AM_View_Palette::mouseUp(const vec2& point)
             receiver->dropPaletteItem(point, pressedItem->object, pressedItem->objectType.c_str());
         else
             AM_STD::logPrintf("Nay...");
+    }
+    if (dragFeedbackShown)
+    {
+        if (viewMan) viewMan->removeOverlay(this);
+        dragFeedbackShown = false;
+        if (viewMan) viewMan->invalidateRect(dragRect);
     }
     dragging = false;
     pressedItem = nullptr;
@@ -1250,4 +1280,18 @@ bool AM_View_Palette::executeMenuCommand(const vec2& point, std::int32_t kind, s
     setupItems();
     invalidate();
     return true;
+}
+
+void AM_View_Palette::drawInto(AM_Context& context)
+{
+    if (!pressedItem || !dragging) return;
+    if (AM_Graphic* icon = pressedItem->swatch ? pressedItem->swatch.get() : iconOf(*pressedItem))
+    {
+        AM_STD::logPrintf("Tyring to draw this...");
+        icon->paint(context, dragRect, 1.0f, 0.0f, 1.0f, nullptr, nullptr);
+        return;
+    }
+    context.setColourRGBA32(0xff8800ffu);
+    context.setFontSize(labelFontSize);
+    context.drawText(pressedItem->label.c_str(), dragRect, 1, 1);
 }

@@ -95,6 +95,12 @@ public:
     PaletteItem* itemAt(const vec2& point);
 
     void draw(AM_Context& context) override;
+    // The drag image: the dragged cell's icon, or its name, in the drag rectangle, drawn
+    // as an overlay above the editor while a cell is dragged out.
+    const AM_Rect& getDrawBounds() const { return dragRect; }
+    void drawInto(AM_Context& context);
+    void drawOverlay(AM_Context& context, const AM_Rect&) override { drawInto(context); }
+    bool isDragFeedbackShown() const { return dragFeedbackShown; }
     // The base entries, "Show Groups", the cell's "Label", "Align", "Span Columns" and
     // "Span Rows" and "Palette Clients".
     bool buildEditMenu(const vec2& point, bool topLevel) override;
@@ -147,6 +153,8 @@ private:
     PaletteItem* pressedItem = nullptr;
     PaletteItem* handlerItem = nullptr; // the cell whose handler holds the gesture
     bool dragging = false;
+    bool dragFeedbackShown = false; // listed as an overlay that draws the drag image
+    AM_Rect dragRect{};
     std::int32_t numberItemId = 0; // the number cell being dragged, 0 for none
     std::int32_t pressedMomentaryId = 0; // the push cell held down, 0 for none
     float numberLastY = 0.0f;      // where its last counted step was

@@ -681,11 +681,18 @@ TEST(PalettePresses, MomentaryUnavailableAndDraggedCells)
     EXPECT_FALSE(rig.palette->mouseDown(rig.inside(2), 0));
     EXPECT_EQ(log.countContaining("Locked Cell"), 1);
     EXPECT_EQ(rig.client.changes.size(), 1u);
-    // A drag released over a control that takes no palette drops.
+    // A drag shows its image as an overlay; released over a control that takes no
+    // palette drops it logs "Nope..." and the image goes.
     EXPECT_TRUE(rig.palette->mouseDown(rig.inside(3), 0));
     rig.palette->mouseDrag(vec2{500.0f, 500.0f});
+    EXPECT_TRUE(rig.palette->isDragFeedbackShown());
+    EXPECT_EQ(rig.vm.overlayIndex(rig.palette), 0);
+    EXPECT_FLOAT_EQ(rig.palette->getDrawBounds().width, 32.0f);
+    TestLogCapture::lines().clear();
     rig.palette->mouseUp(vec2{500.0f, 500.0f});
     EXPECT_EQ(log.countContaining("Nope..."), 1);
+    EXPECT_FALSE(rig.palette->isDragFeedbackShown());
+    EXPECT_EQ(rig.vm.overlayIndex(rig.palette), -1);
 }
 
 TEST(PalettePresses, AGroupWithoutCountableCellsHasAnUnshownHeaderAndTakesNoRoom)
