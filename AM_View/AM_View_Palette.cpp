@@ -1163,6 +1163,7 @@ enum PaletteMenuField : std::int32_t
     kPaletteMenuSpanX = 4,
     kPaletteMenuSpanY = 5,
     kPaletteMenuClient = 6,
+    kPaletteMenuSatellite = 7,
 };
 
 std::int32_t paletteMenuEntry(std::int32_t field, std::int32_t value)
@@ -1170,14 +1171,15 @@ std::int32_t paletteMenuEntry(std::int32_t field, std::int32_t value)
     return AM_PopupEntries::command(AM_EditMenuCmd_ControlSpecific, field << 8 | value);
 }
 
-void collectPaletteClients(AM_ViewControl* first, std::vector<AM_ViewControl*>& found, std::int32_t& visited)
+// Every control of the tree, depth first, leaving out those being deleted.
+void collectPaletteControls(AM_ViewControl* first, std::vector<AM_ViewControl*>& found, std::int32_t& visited)
 {
     for (AM_ViewControl* c = first; c; c = c->nextControl())
     {
         if (c->getFlags() & AM_ViewControl::kDisposing) continue;
         ++visited;
-        if (dynamic_cast<iPaletteClient*>(c)) found.push_back(c);
-        collectPaletteClients(c->firstChildControl(), found, visited);
+        found.push_back(c);
+        collectPaletteControls(c->firstChildControl(), found, visited);
     }
 }
 } // namespace
@@ -1230,12 +1232,30 @@ bool AM_View_Palette::buildEditMenu(const vec2& point, bool topLevel)
             names("Span Columns", kPaletteMenuSpanX, kSpanNames, std::size(kSpanNames), span(item->spanX));
             names("Span Rows", kPaletteMenuSpanY, kSpanNames, std::size(kSpanNames), span(item->spanY));
         }
+        if (item->kind == PaletteItem::kHeader && item->group >= 0 && item->group < 256)
+        {
+            std::vector<AM_ViewControl*> all;
+            std::int32_t visited = 0;
+            collectPaletteControls(vm.getRootControl(), all, visited);
+            std::vector<AM_View_Palette*> empty;
+            for (AM_ViewControl* c : all)
+                if (auto* p = dynamic_cast<AM_View_Palette*>(c); p && p != this && p->order.empty()) empty.push_back(p);
+            if (!empty.empty())
+            {
+                const std::int32_t sub = vm.addSubMenu(0, "Move Group To Empty Palette:", nullptr, false);
+                for (AM_View_Palette* p : empty)
+                    vm.addPopupItem(sub, paletteMenuEntry(kPaletteMenuSatellite, item->group), p->getName(), nullptr,
+                                    AM_MenuEntry::kOwnedText, p);
+            }
+        }
     }
     AM_PopupEntries::addSeparator(vm);
     const std::int32_t clientsMenu = vm.addSubMenu(0, "Palette Clients", nullptr, false);
-    std::vector<AM_ViewControl*> found;
+    std::vector<AM_ViewControl*> all, found;
     std::int32_t visited = 0;
-    collectPaletteClients(vm.getRootControl(), found, visited);
+    collectPaletteControls(vm.getRootControl(), all, visited);
+    for (AM_ViewControl* c : all)
+        if (dynamic_cast<iPaletteClient*>(c)) found.push_back(c);
     for (AM_ViewControl* c : found)
     {
         auto* candidate = dynamic_cast<iPaletteClient*>(c);
@@ -1260,6 +1280,11 @@ bool AM_View_Palette::executeMenuCommand(const vec2& point, std::int32_t kind, s
     const std::int32_t field = item >> 8, value = item & 0xFF;
     if (field == kPaletteMenuGroup)
         shownGroups ^= 1u << value;
+    else if (field == kPaletteMenuSatellite)
+    {
+        if (auto* target = dynamic_cast<AM_View_Palette*>(static_cast<AM_ViewControl*>(entry.payload)))
+            addSatellite(value, target);
+    }
     else if (field == kPaletteMenuClient)
     {
         auto* client = dynamic_cast<iPaletteClient*>(static_cast<AM_ViewControl*>(entry.payload));

@@ -812,4 +812,14 @@ TEST(PaletteMenu, TheCellsEntriesSetItsOverrideAndShowGroupsHidesAGroup)
     ASSERT_TRUE(rig.palette->buildEditMenu(at, true));
     ASSERT_TRUE(rig.choose("More"));
     EXPECT_FALSE(rig.palette->itemAt(at) == &rig.client.item(5)) << "its group is hidden";
+
+    // Over a heading an empty palette is offered; choosing it shows the group there.
+    auto* empty = new AM_View_Palette(&rig.vm, AM_Rect{300.0f, 0.0f, 134.0f, 100.0f});
+    empty->setName("Spare Palette");
+    rig.vm.addControl(empty, 0);
+    const PaletteItem* heading = rig.palette->getDisplayOrder().front();
+    ASSERT_TRUE(rig.palette->buildEditMenu(vec2{heading->rect.x + 2.0f, heading->rect.y + 2.0f}, true));
+    ASSERT_NE(OpenMenu::find(rig.vm, "Move Group To Empty Palette:"), 0);
+    ASSERT_TRUE(rig.choose("Spare Palette"));
+    EXPECT_NE(rig.palette->findSatellite(heading->group), nullptr);
 }
