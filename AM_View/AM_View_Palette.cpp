@@ -220,6 +220,9 @@ void AM_View_Palette::setupItems()
         rebuildOrder(*client);
     else
         client->updateItems();
+    // A client may have renamed a cell: its icon is looked up again when next drawn.
+    for (PaletteItem* item : order)
+        item->iconLooked = false;
     if (overridesChanged)
     {
         for (PaletteItem* item : order)
