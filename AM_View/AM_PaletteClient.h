@@ -89,6 +89,10 @@ struct PaletteItem
     AM_Rect rect{};     // where the cell is drawn
     vec2 offset{0.0f, 0.0f}; // its place inside its group
     float appear = 1.0f;
+    vec2 target{0.0f, 0.0f}; // where the layout wants the cell; the timer moves it there
+    float alpha = 0.0f;      // the fade: 1 shown, 0.25 not available, 0 hidden
+    AM_Graphic* icon = nullptr; // the view manager's, found by the palette's graphics prefix
+    bool iconLooked = false;
     bool takesCell = true; // false for a family's members other than the current one
 
     PaletteItem();

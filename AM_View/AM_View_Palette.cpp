@@ -7,8 +7,10 @@
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_Graphic.h"
+#include "AM_View/AM_InfoLine.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_NameField.h"
+#include "AM_View/AM_PopupEntries.h"
 #include "AM_View/AM_Shape.h"
 #include "AM_View/AM_ViewMan.h"
 #include "ObjectLibrary/AM_STD_Log.h"
@@ -24,6 +26,14 @@ const AM_Name32 kPaletteGraphics[] = {
     AM_Name32("GroupRight"),        AM_Name32("CellLeft"),        AM_Name32("CellMiddle"),
     AM_Name32("CellRight"),         AM_Name32("CellSelectLeft"),  AM_Name32("CellSelectMiddl"),
     AM_Name32("CellSelectRight"),   AM_Name32("ArrowDown")};
+constexpr std::int32_t kPaletteBackgroundGraphic = 0;
+
+// Where a cell's fade goes: shown and available, shown but not available, hidden.
+float paletteTargetAlpha(const PaletteItem& item)
+{
+    if (!item.shown) return 0.0f;
+    return item.enabled ? 1.0f : 0.25f;
+}
 constexpr std::int32_t kArrowDownGraphic = 10;
 enum ColourSlot : std::int32_t
 {
@@ -126,7 +136,7 @@ void AM_View_Palette::GroupGrid::take(std::int32_t column, std::int32_t row, std
 
 AM_View_Palette::AM_View_Palette(AM_ViewMan* viewMan_, const AM_Rect& rect) : AM_ViewControl(viewMan_, rect)
 {
-    declareResources(0, 0, nullptr, 0, nullptr, 8, kPaletteColours, 11, kPaletteGraphics, false);
+    declareResources(0, 0, nullptr, 0, nullptr, 8, kPaletteColours, 11, kPaletteGraphics, true);
     setName(("Palette " + std::to_string(getObjectId())).c_str());
 }
 
@@ -210,6 +220,9 @@ void AM_View_Palette::setupItems()
         rebuildOrder(*client);
     else
         client->updateItems();
+    // A client may have renamed a cell: its icon is looked up again when next drawn.
+    for (PaletteItem* item : order)
+        item->iconLooked = false;
     if (overridesChanged)
     {
         for (PaletteItem* item : order)
@@ -489,12 +502,69 @@ void AM_View_Palette::layout()
         if (placed)
         {
             const vec2& origin = origins[static_cast<std::size_t>(item->group)];
-            item->rect.x = bounds.x + item->offset.x + origin.x;
-            item->rect.y = bounds.y + item->offset.y + origin.y;
+            item->target = {bounds.x + item->offset.x + origin.x, bounds.y + item->offset.y + origin.y};
         }
         else
-            item->rect.y = bounds.y + bounds.height - cellHeight;
+            item->target = {item->rect.x, bounds.y + bounds.height - cellHeight};
     }
+    const bool animate = timeScale <= 100.0f;
+    if (!animate || isEditMode())
+    {
+        for (PaletteItem* item : order)
+        {
+            item->rect.x = item->target.x;
+            item->rect.y = item->target.y;
+            item->alpha = paletteTargetAlpha(*item);
+        }
+        return;
+    }
+    bool pending = false;
+    for (const PaletteItem* item : order)
+        pending |= item->rect.x != item->target.x || item->rect.y != item->target.y || item->alpha <= 0.0f;
+    if (pending) animationStep();
+}
+
+bool AM_View_Palette::animationStep()
+{
+    const float s = std::min(1.0f, timeScale / 100.0f);
+    bool changed = false;
+    for (PaletteItem* item : order)
+    {
+        if (item->shown && item->appear < 1.0f)
+        {
+            item->appear = std::min(1.0f, item->appear + 4.0f * s);
+            changed = true;
+        }
+        const float wanted = paletteTargetAlpha(*item);
+        if (item->alpha != wanted)
+        {
+            item->alpha = item->alpha < wanted ? std::min(wanted, item->alpha + 5.0f * s)
+                                               : std::max(wanted, item->alpha - 10.0f * s);
+            changed = true;
+        }
+        if (item->shown && (item->rect.x != item->target.x || item->rect.y != item->target.y))
+        {
+            const float dx = item->target.x - item->rect.x, dy = item->target.y - item->rect.y;
+            const float share = 25.0f * s;
+            if (share < 1.0f && std::hypot(dx, dy) > 1.0f)
+            {
+                item->rect.x += dx * share;
+                item->rect.y += dy * share;
+            }
+            else
+            {
+                item->rect.x = item->target.x;
+                item->rect.y = item->target.y;
+            }
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+void AM_View_Palette::timerTick()
+{
+    if (animationStep()) invalidate();
 }
 
 PaletteItem* AM_View_Palette::itemAt(const vec2& point)
@@ -632,8 +702,37 @@ void AM_View_Palette::outputProperties(std::FILE* file)
     }
 }
 
+namespace
+{
+// The context's horizontal alignment (0 left, 1 centre, 2 right) for a value alignment
+// (0 the palette's choice, 1 left, 2 centre, 3 right); `byDefault` answers 0.
+std::int32_t paletteTextAlignment(std::int32_t valueAlign, std::int32_t byDefault)
+{
+    switch (valueAlign)
+    {
+    case 1: return 0;
+    case 2: return 1;
+    case 3: return 2;
+    default: return byDefault;
+    }
+}
+} // namespace
+
+AM_Graphic* AM_View_Palette::iconOf(PaletteItem& item)
+{
+    if (!item.iconLooked && viewMan && item.label.c_str()[0])
+    {
+        item.iconLooked = true;
+        const std::string name = std::string(graphicsPrefix) + item.label.c_str();
+        item.icon = viewMan->findGraphic((name + ".svg").c_str());
+        if (!item.icon) item.icon = viewMan->findGraphic(name.c_str());
+    }
+    return item.icon;
+}
+
 void AM_View_Palette::draw(AM_Context& context)
 {
+    if (AM_Graphic* g = getGraphic(kPaletteBackgroundGraphic)) g->paint(context, bounds, 1.0f, 0.0f, 1.0f, nullptr, nullptr);
     if (AM_Colour* back = getColour(kBackground))
     {
         context.setColour(back);
@@ -641,42 +740,96 @@ void AM_View_Palette::draw(AM_Context& context)
     }
     for (PaletteItem* item : order)
     {
-        if (!item->shown || !item->takesCell) continue;
+        if (!item->shown || !item->takesCell || item->alpha <= 0.0f) continue;
         if (item->kind == PaletteItem::kHeader)
         {
+            // Without headings the records keep their places but nothing covers the cells.
             if (!showHeadings) continue;
             if (AM_Colour* c = getColour(kHeaderBack))
             {
                 context.setColour(c);
                 context.fillRect(item->rect);
             }
-            if (AM_Colour* c = getColour(kHeaderText))
+            if (AM_Colour* c = getColour(kHeaderText) ? getColour(kHeaderText) : getColour(kCellText))
             {
                 context.setColour(c);
                 context.setFontSize(headingFontSize);
-                context.drawText(item->label.c_str(), item->rect, 1, 1);
+                const AM_Rect text{item->rect.x + labelInsetX, item->rect.y, item->rect.width - 2 * labelInsetX,
+                                   item->rect.height};
+                context.drawText(item->label.c_str(), text, paletteTextAlignment(item->valueAlign, 0), 1);
             }
             continue;
         }
-        if (AM_Colour* c = getColour(item->marked ? kCellBackSelect : kCellBack))
+        const bool on = item->marked;
+        const bool pressed = pressedMomentaryId != 0 && item->id == pressedMomentaryId;
+        AM_Colour* select = getColour(kCellBackSelect);
+        const bool selectedBack = select && (pressed || (item->kind == PaletteItem::kTwoState && on));
+        if (AM_Colour* c = selectedBack ? select : getColour(kCellBack))
         {
-            context.setColour(c);
+            // The selection colour shows at full strength; the cell fades with its record.
+            context.setColourAlpha(c, selectedBack ? 1.0f : item->alpha);
             context.fillRect(item->rect);
         }
+        AM_Graphic* icon = item->swatch ? nullptr : iconOf(*item);
+        const float iconAlpha = on ? 1.0f : unselectedIconAlpha / 100.0f;
         if (item->swatch) item->swatch->paintDefault(context, item->rect, 1.0f);
-        if (item->labelMode != 0 || !item->swatch)
-            if (AM_Colour* c = getColour(item->marked ? kCellTextSelect : kCellText))
+        if (icon)
+        {
+            const std::int32_t range = item->maximum - item->minimum;
+            const float frame = item->kind == PaletteItem::kChoice
+                                    ? (range != 0 ? static_cast<float>(item->value) / static_cast<float>(range) : 0.0f)
+                                    : item->appear;
+            icon->paint(context, item->rect, frame, 0.0f, iconAlpha, nullptr, nullptr);
+        }
+        const bool valueCell = item->kind == PaletteItem::kChoice || item->kind == PaletteItem::kNumber;
+        const bool hasPicture = item->swatch || icon;
+        if (!hasPicture || item->labelPosition != 0 || item->kind == PaletteItem::kNumber || item->labelMode != 0)
+        {
+            AM_Colour* selected = getColour(kCellTextSelect);
+            AM_Colour* c = selected && (on || pressed) ? selected
+                           : getColour(kHeaderText)    ? getColour(kHeaderText)
+                                                       : getColour(kCellText);
+            if (c)
             {
                 context.setColour(c);
-                context.setFontSize(labelFontSize);
-                AM_Rect text = item->rect;
-                if (item->swatch)
+                const std::int32_t align = paletteTextAlignment(item->valueAlign, 1);
+                AM_Rect text{item->rect.x + labelInsetX, item->rect.y + labelInsetY, item->rect.width - 2 * labelInsetX,
+                             item->rect.height - 2 * labelInsetY};
+                if (item->swatch && item->labelPosition == 0)
                 {
+                    // A swatch keeps its label under the picture.
                     text.y = item->rect.y + item->rect.height - labelFontSize - labelInsetY;
                     text.height = labelFontSize + labelInsetY;
                 }
-                context.drawText(item->label.c_str(), text, 1, 1);
+                context.setFontSize(labelFontSize);
+                const float size = labelFontSize;
+                switch (item->labelPosition)
+                {
+                case 0:
+                    if (!valueCell) context.drawText(item->label.c_str(), text, align, 1);
+                    break;
+                case 1: context.drawText(item->label.c_str(), text, align, 0); break;
+                case 2: context.drawText(item->label.c_str(), text, align, 1); break;
+                default:
+                    context.drawText(item->label.c_str(), AM_Rect{text.x, text.y + text.height - size, text.width, size},
+                                     align, 0);
+                    break;
+                }
+                if (valueCell)
+                {
+                    std::string value;
+                    if (item->kind == PaletteItem::kNumber)
+                        value = std::to_string(item->value);
+                    else if (item->value >= 0 && static_cast<std::size_t>(item->value) < item->valueNames.size())
+                        value = item->valueNames[static_cast<std::size_t>(item->value)].c_str();
+                    AM_Rect at = text;
+                    if (item->labelPosition == 1) at.y += integerLabelOffset;
+                    if (item->labelPosition == 3) at.y -= integerLabelOffset;
+                    context.setFontSize(item->kind == PaletteItem::kNumber ? integerFontSize : menuFontSize);
+                    context.drawText(value.c_str(), at, align, 1);
+                }
             }
+        }
         // A family's cell shows its arrow corner, where a click opens the family menu.
         std::size_t first = 0, end = 0;
         if ((item->familyStart || item->familyMember) && familyOf(*item, first, end))
@@ -696,7 +849,7 @@ void AM_View_Palette::draw(AM_Context& context)
     if (AM_Colour* border = getColour(kBorder))
     {
         context.setColour(border);
-        context.strokeRect(bounds, 1.0f);
+        context.strokeRect({bounds.x + 0.5f, bounds.y + 0.5f, bounds.width - 1, bounds.height - 1}, 1.0f);
     }
 }
 
@@ -713,7 +866,7 @@ bool AM_View_Palette::mouseDown(const vec2& point, std::uint32_t modifiers)
     }
     if (!item->enabled)
     {
-        AM_STD::logPrintf("%s", item->label.c_str());
+        AM_STD::logPrintf("Click, but item not available: %s", item->label.c_str());
         return false;
     }
     // A family member offers its family on the context button or its arrow corner.
@@ -744,6 +897,8 @@ bool AM_View_Palette::mouseDown(const vec2& point, std::uint32_t modifiers)
     case PaletteItem::kOnOff:
     case PaletteItem::kTwoState: client->itemChanged(item->id, item->marked ? 0 : 1); break;
     case PaletteItem::kPush:
+        // Held until the release, which tells the client nothing.
+        pressedMomentaryId = item->id;
         client->itemChanged(item->id, 1);
         invalidate();
         break;
@@ -760,6 +915,31 @@ bool AM_View_Palette::mouseDown(const vec2& point, std::uint32_t modifiers)
 std::int32_t AM_View_Palette::mouseDrag(const vec2& point)
 {
     if (isEditMode()) return AM_ViewControl::mouseDrag(point);
+    if (pressedMomentaryId != 0) return 0;
+    if (dragging && pressedItem)
+    {
+        AM_ViewControl* root = viewMan ? viewMan->getRootControl() : nullptr;
+        AM_ViewControl* target = root ? root->getControlInPoint(point, false, nullptr) : nullptr;
+        auto* receiver = dynamic_cast<iInternalPaletteDrag*>(target);
+        if (dragFeedbackShown && viewMan) viewMan->invalidateRect(dragRect);
+        dragRect = {point.x - 16.0f, point.y - 16.0f, 32.0f, 32.0f};
+        if (!receiver)
+            AM_STD::logPrintf("Nope...");
+        else if (receiver->acceptsPaletteDrop(point, pressedItem->objectType.c_str()))
+        {
+            AM_STD::logPrintf("Yo...");
+            dragRect = {point.x - 20.0f, point.y - 20.0f, 40.0f, 40.0f};
+        }
+        else
+            AM_STD::logPrintf("Nay...");
+        if (!dragFeedbackShown && viewMan)
+        {
+            viewMan->addOverlay(this, true, 0);
+            dragFeedbackShown = true;
+        }
+        if (viewMan) viewMan->invalidateRect(dragRect);
+        return 0;
+    }
     if (handlerItem && handlerItem->mouseHandler) handlerItem->mouseHandler->paletteMouseDrag(point, *handlerItem);
     // Every 10 pixels of vertical travel step a number cell by one, upwards up.
     if (PaletteItem* number = numberItemId ? itemById(numberItemId) : nullptr)
@@ -781,6 +961,11 @@ void AM_View_Palette::mouseUp(const vec2& point)
         AM_ViewControl::mouseUp(point);
         return;
     }
+    if (pressedMomentaryId != 0)
+    {
+        pressedMomentaryId = 0;
+        invalidate();
+    }
     if (handlerItem)
     {
         if (handlerItem->mouseHandler) handlerItem->mouseHandler->paletteMouseUp(point, *handlerItem);
@@ -797,6 +982,12 @@ void AM_View_Palette::mouseUp(const vec2& point)
             receiver->dropPaletteItem(point, pressedItem->object, pressedItem->objectType.c_str());
         else
             AM_STD::logPrintf("Nay...");
+    }
+    if (dragFeedbackShown)
+    {
+        if (viewMan) viewMan->removeOverlay(this);
+        dragFeedbackShown = false;
+        if (viewMan) viewMan->invalidateRect(dragRect);
     }
     dragging = false;
     pressedItem = nullptr;
@@ -921,6 +1112,22 @@ void AM_View_Palette::setHover(PaletteItem* item, const vec2& point)
     hoverItem = item;
     if (item && item->mouseHandler) item->mouseHandler->mouseEntered(point, *item);
     invalidate();
+    if (!item || item->kind == PaletteItem::kHeader || item->kind == PaletteItem::kPlain ||
+        item->kind == PaletteItem::kSeparator)
+        return;
+    // The icon plays again from its start, and the info line names the cell and its group.
+    item->appear = 0.0f;
+    AM_InfoLine* line = viewMan ? viewMan->getInfoLine(0) : nullptr;
+    if (!line) return;
+    const auto cut = [](std::string text) { return text.size() > 31 ? text.substr(0, 31) : text; };
+    iPaletteClient* client = activeClient();
+    const std::vector<std::string>* groups = client ? &client->getGroupNames() : nullptr;
+    const std::string group = groups && item->group >= 0 && static_cast<std::size_t>(item->group) < groups->size()
+                                  ? (*groups)[static_cast<std::size_t>(item->group)]
+                                  : std::string();
+    line->setValueAndSecondaryText(cut(localize(item->label.c_str())).c_str(), nullptr);
+    line->setNameText(cut(localize(group)).c_str());
+    viewMan->showInfoLine(0);
 }
 
 bool AM_View_Palette::mouseEnter(const vec2&, const vec2& point)
@@ -944,4 +1151,175 @@ bool AM_View_Palette::handleKeyEvent(std::int32_t code, std::uint32_t modifiers)
     if (iPaletteClient* client = activeClient())
         if (client->handleKey(code, modifiers)) return true;
     return AM_ViewControl::handleKeyEvent(code, modifiers);
+}
+
+// --- the edit menu -----------------------------------------------------------------------------
+
+namespace
+{
+// The palette's entries: the field in the high bits of the item word, the value below.
+enum PaletteMenuField : std::int32_t
+{
+    kPaletteMenuGroup = 1,
+    kPaletteMenuLabel = 2,
+    kPaletteMenuAlign = 3,
+    kPaletteMenuSpanX = 4,
+    kPaletteMenuSpanY = 5,
+    kPaletteMenuClient = 6,
+    kPaletteMenuSatellite = 7,
+};
+
+std::int32_t paletteMenuEntry(std::int32_t field, std::int32_t value)
+{
+    return AM_PopupEntries::command(AM_EditMenuCmd_ControlSpecific, field << 8 | value);
+}
+
+// Every control of the tree, depth first, leaving out those being deleted.
+void collectPaletteControls(AM_ViewControl* first, std::vector<AM_ViewControl*>& found, std::int32_t& visited)
+{
+    for (AM_ViewControl* c = first; c; c = c->nextControl())
+    {
+        if (c->getFlags() & AM_ViewControl::kDisposing) continue;
+        ++visited;
+        found.push_back(c);
+        collectPaletteControls(c->firstChildControl(), found, visited);
+    }
+}
+} // namespace
+
+bool AM_View_Palette::buildEditMenu(const vec2& point, bool topLevel)
+{
+    if (!viewMan) return false;
+    AM_ViewMan& vm = *viewMan;
+    if (topLevel) AM_PopupEntries::beginNamedMenu(vm, *this, point, kEditMenuKind);
+    AM_ViewControl::buildEditMenu(point, false);
+    using AM_PopupEntries::checkFlags;
+    iPaletteClient* client = activeClient();
+    if (client && client->getGroupNames().size() > 1)
+    {
+        AM_PopupEntries::addSeparator(vm);
+        const std::int32_t sub = vm.addSubMenu(0, "Show Groups", nullptr, false);
+        const std::vector<std::string>& groups = client->getGroupNames();
+        for (std::size_t g = 0; g < groups.size() && g < 32; ++g)
+            vm.addPopupItem(sub, paletteMenuEntry(kPaletteMenuGroup, static_cast<std::int32_t>(g)), groups[g].c_str(),
+                            nullptr, AM_MenuEntry::kOwnedText | checkFlags((shownGroups >> g & 1u) != 0), nullptr);
+    }
+    menuItemId = 0;
+    PaletteItem* item = nullptr;
+    for (PaletteItem* candidate : order)
+        if (candidate->shown && candidate->takesCell && contains(candidate->rect, point))
+        {
+            item = candidate;
+            break;
+        }
+    if (item)
+    {
+        AM_PopupEntries::addSeparator(vm);
+        vm.addPopupItem(0, 0, item->label.c_str(), nullptr, AM_MenuEntry::kOwnedText, nullptr);
+        const bool settable = item->kind == PaletteItem::kOnOff || item->kind == PaletteItem::kTwoState ||
+                              item->kind == PaletteItem::kChoice || item->kind == PaletteItem::kNumber;
+        if (settable)
+        {
+            menuItemId = item->id;
+            const auto names = [&](const char* title, std::int32_t field, const char* const* list, std::size_t count,
+                                   std::int32_t current)
+            {
+                const std::int32_t sub = vm.addSubMenu(0, title, nullptr, false);
+                for (std::size_t i = 0; i < count; ++i)
+                    vm.addPopupItem(sub, paletteMenuEntry(field, static_cast<std::int32_t>(i)), list[i], nullptr,
+                                    checkFlags(static_cast<std::int32_t>(i) == current), nullptr);
+            };
+            names("Label", kPaletteMenuLabel, kLabelPositionNames, std::size(kLabelPositionNames), item->labelPosition);
+            names("Align", kPaletteMenuAlign, kValueAlignNames, std::size(kValueAlignNames), item->valueAlign);
+            const auto span = [](std::int32_t v) { return v >= 1 && v <= 8 ? v : 0; };
+            names("Span Columns", kPaletteMenuSpanX, kSpanNames, std::size(kSpanNames), span(item->spanX));
+            names("Span Rows", kPaletteMenuSpanY, kSpanNames, std::size(kSpanNames), span(item->spanY));
+        }
+        if (item->kind == PaletteItem::kHeader && item->group >= 0 && item->group < 256)
+        {
+            std::vector<AM_ViewControl*> all;
+            std::int32_t visited = 0;
+            collectPaletteControls(vm.getRootControl(), all, visited);
+            std::vector<AM_View_Palette*> empty;
+            for (AM_ViewControl* c : all)
+                if (auto* p = dynamic_cast<AM_View_Palette*>(c); p && p != this && p->order.empty()) empty.push_back(p);
+            if (!empty.empty())
+            {
+                const std::int32_t sub = vm.addSubMenu(0, "Move Group To Empty Palette:", nullptr, false);
+                for (AM_View_Palette* p : empty)
+                    vm.addPopupItem(sub, paletteMenuEntry(kPaletteMenuSatellite, item->group), p->getName(), nullptr,
+                                    AM_MenuEntry::kOwnedText, p);
+            }
+        }
+    }
+    AM_PopupEntries::addSeparator(vm);
+    const std::int32_t clientsMenu = vm.addSubMenu(0, "Palette Clients", nullptr, false);
+    std::vector<AM_ViewControl*> all, found;
+    std::int32_t visited = 0;
+    collectPaletteControls(vm.getRootControl(), all, visited);
+    for (AM_ViewControl* c : all)
+        if (dynamic_cast<iPaletteClient*>(c)) found.push_back(c);
+    for (AM_ViewControl* c : found)
+    {
+        auto* candidate = dynamic_cast<iPaletteClient*>(c);
+        const bool connected = std::find(clients.begin(), clients.end(), candidate) != clients.end();
+        vm.addPopupItem(clientsMenu, paletteMenuEntry(kPaletteMenuClient, 0), c->getName(), nullptr,
+                        AM_MenuEntry::kOwnedText | checkFlags(connected), c);
+    }
+    AM_STD::logPrintf("Palette_MenuMaker visitied %d controls, found %d Palettes", visited,
+                      static_cast<int>(found.size()));
+    if (topLevel) return vm.runMenu(0);
+    return true;
+}
+
+bool AM_View_Palette::executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
+                                         const AM_MenuEntry& entry)
+{
+    const auto word = static_cast<std::uint32_t>(entry.id);
+    const auto command = static_cast<std::int32_t>(word & 0xFFFFu);
+    const auto item = static_cast<std::int32_t>(word >> 16);
+    if (kind != kEditMenuKind || entryNumber == 0 || command != AM_EditMenuCmd_ControlSpecific || item < (kPaletteMenuGroup << 8))
+        return AM_ViewControl::executeMenuCommand(point, kind, entryNumber, entry);
+    const std::int32_t field = item >> 8, value = item & 0xFF;
+    if (field == kPaletteMenuGroup)
+        shownGroups ^= 1u << value;
+    else if (field == kPaletteMenuSatellite)
+    {
+        if (auto* target = dynamic_cast<AM_View_Palette*>(static_cast<AM_ViewControl*>(entry.payload)))
+            addSatellite(value, target);
+    }
+    else if (field == kPaletteMenuClient)
+    {
+        auto* client = dynamic_cast<iPaletteClient*>(static_cast<AM_ViewControl*>(entry.payload));
+        if (!client) return true;
+        const bool connected = std::find(clients.begin(), clients.end(), client) != clients.end();
+        connectClient(client, !connected);
+    }
+    else if (ItemOverride* o = menuItemId ? findOverride(menuItemId, true) : nullptr)
+    {
+        // Kept as the cell's override, so the choice outlives the client's next refresh.
+        std::int32_t ItemOverride::*target = field == kPaletteMenuLabel   ? &ItemOverride::labelPosition
+                                             : field == kPaletteMenuAlign ? &ItemOverride::valueAlign
+                                             : field == kPaletteMenuSpanX ? &ItemOverride::spanX
+                                                                          : &ItemOverride::spanY;
+        o->*target = value;
+        overridesChanged = true;
+    }
+    setupItems();
+    invalidate();
+    return true;
+}
+
+void AM_View_Palette::drawInto(AM_Context& context)
+{
+    if (!pressedItem || !dragging) return;
+    if (AM_Graphic* icon = pressedItem->swatch ? pressedItem->swatch.get() : iconOf(*pressedItem))
+    {
+        AM_STD::logPrintf("Tyring to draw this...");
+        icon->paint(context, dragRect, 1.0f, 0.0f, 1.0f, nullptr, nullptr);
+        return;
+    }
+    context.setColourRGBA32(0xff8800ffu);
+    context.setFontSize(labelFontSize);
+    context.drawText(pressedItem->label.c_str(), dragRect, 1, 1);
 }

@@ -50,6 +50,13 @@ public:
 
     // Reads the active client's items and lays the shown cells out in groups and lines.
     void setupItems();
+    // One step of the cells' glide to their targets and of their fades; true when
+    // anything changed. The editor timer runs it on every tick.
+    bool animationStep();
+    void timerTick() override;
+    // The pace of the glide in percent: 100 and more arrive in one step, above 100 the
+    // cells jump at once.
+    void setTimeScale(float percent) { timeScale = percent; }
     // Set up, then redraw.
     void refresh();
 
@@ -88,6 +95,17 @@ public:
     PaletteItem* itemAt(const vec2& point);
 
     void draw(AM_Context& context) override;
+    // The drag image: the dragged cell's icon, or its name, in the drag rectangle, drawn
+    // as an overlay above the editor while a cell is dragged out.
+    const AM_Rect& getDrawBounds() const { return dragRect; }
+    void drawInto(AM_Context& context);
+    void drawOverlay(AM_Context& context, const AM_Rect&) override { drawInto(context); }
+    bool isDragFeedbackShown() const { return dragFeedbackShown; }
+    // The base entries, "Show Groups", the cell's "Label", "Align", "Span Columns" and
+    // "Span Rows" and "Palette Clients".
+    bool buildEditMenu(const vec2& point, bool topLevel) override;
+    bool executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
+                            const AM_MenuEntry& entry) override;
     bool mouseDown(const vec2& point, std::uint32_t modifiers) override;
     std::int32_t mouseDrag(const vec2& point) override;
     void mouseUp(const vec2& point) override;
@@ -118,6 +136,9 @@ private:
     void openChoiceMenu(const vec2& point, const PaletteItem& item);
     void openFamilyMenu(const vec2& point, const PaletteItem& item);
     void sendValue(PaletteItem& item, std::int32_t value);
+    // The view manager's graphic named by the prefix and the cell's name (".svg" first),
+    // looked up once per cell.
+    AM_Graphic* iconOf(PaletteItem& item);
     iPaletteClient* activeClient() const { return clients[0]; }
     friend class PaletteSatellite;
 
@@ -132,7 +153,10 @@ private:
     PaletteItem* pressedItem = nullptr;
     PaletteItem* handlerItem = nullptr; // the cell whose handler holds the gesture
     bool dragging = false;
+    bool dragFeedbackShown = false; // listed as an overlay that draws the drag image
+    AM_Rect dragRect{};
     std::int32_t numberItemId = 0; // the number cell being dragged, 0 for none
+    std::int32_t pressedMomentaryId = 0; // the push cell held down, 0 for none
     float numberLastY = 0.0f;      // where its last counted step was
 
     bool vertical = true;
@@ -153,6 +177,8 @@ private:
     float marginX = 2.0f;
     float marginY = 1.0f;
     float unselectedIconAlpha = 50.0f;
+    float timeScale = 100.0f;
+    std::int32_t menuItemId = 0; // the cell the open edit menu was built for
     char graphicsPrefix[33] = "Palette_";
 };
 

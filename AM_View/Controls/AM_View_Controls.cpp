@@ -4,6 +4,7 @@
 #include "AM_View/Controls/AM_LayoutLineFlow.h"
 #include "AM_View/Controls/AM_LayoutStack.h"
 #include "AM_View/Controls/AM_View_Button.h"
+#include "AM_View/Controls/AM_View_ControlLink.h"
 #include "AM_View/Controls/AM_View_DPad.h"
 #include "AM_View/Controls/AM_View_Display.h"
 #include "AM_View/Controls/AM_View_FaderBox.h"
@@ -21,6 +22,7 @@
 #include "AM_View/Controls/AM_View_PreferencesMenu.h"
 #include "AM_View/Controls/AM_View_Rack.h"
 #include "AM_View/Controls/AM_View_Radio.h"
+#include "AM_View/Controls/AM_View_RangeSlider.h"
 #include "AM_View/Controls/AM_View_ScrollView.h"
 #include "AM_View/Controls/AM_View_Slider.h"
 #include "AM_View/Controls/AM_View_StackedRack.h"
@@ -82,4 +84,7 @@ void AM_View_Controls::provideControlClasses()
     AM_View_Rec_Knob::provideControlClass();
     AM_View_EncoderRGB::provideControlClass();
     AM_View_MultiKnob::provideControlClass();
+    // The range slider and the control link that drives two controls at once.
+    AM_View_RangeSlider::provideControlClass();
+    AM_View_ControlLink::provideControlClass();
 }

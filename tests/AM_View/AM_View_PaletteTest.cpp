@@ -10,6 +10,7 @@
 
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Context.h"
+#include "AM_View/AM_InfoLine.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewMan.h"
 #include "support/GoldenPng.h"
@@ -44,6 +45,7 @@ struct ThreeCells : iPaletteClient
             if (i.id == id) return i;
         return items.front();
     }
+    void setEnabled(std::size_t index, bool on) { items[index].enabled = on; }
 };
 
 // A palette of six columns (20 + 2 pixels each) at (0, 0) with the client connected.
@@ -619,4 +621,205 @@ TEST(PaletteDrawing, CellsFamiliesAndOverridesGolden)
     EXPECT_TRUE(GoldenPng::matches("palette_cells_family_override",
                                    GoldenPng::fromBuffer(context.getPixels(), 134, 60, context.getStride()), 2));
     palette->connectClient(&client, false);
+}
+
+// --- presses, releases and empty groups -------------------------------------------------------
+
+namespace
+{
+// Cell 1 momentary, cell 2 not available, cell 3 carries an object to drag out; group 1
+// holds only a hidden cell 4, group 2 cell 5 and a hidden cell 6.
+struct PressCells : iPaletteClient
+{
+    PressCells()
+    {
+        const auto add = [this](std::int32_t id, std::int32_t kind, std::int32_t group, const char* label)
+        {
+            PaletteItem& item = items.emplace_back();
+            item.id = id;
+            item.kind = kind;
+            item.group = group;
+            item.label.assign(label);
+            item.shown = item.enabled = true;
+            item.spanX = item.spanY = 1;
+            return &item;
+        };
+        add(1, PaletteItem::kPush, 0, "Trigger");
+        add(2, PaletteItem::kTwoState, 0, "Locked Cell")->enabled = false;
+        PaletteItem* carrier = add(3, PaletteItem::kPlain, 0, "Carrier");
+        carrier->object = this;
+        carrier->objectType.assign("Module");
+        add(4, PaletteItem::kTwoState, 1, "Hidden")->shown = false;
+        add(5, PaletteItem::kTwoState, 2, "Later");
+        add(6, PaletteItem::kTwoState, 2, "Member")->shown = false; // the golden makes it 5's family
+        groupNames = {"Cells", "Empty", "More"};
+    }
+    void updateItems() override {}
+    void itemChanged(std::int32_t id, std::int32_t value) override { changes.emplace_back(id, value); }
+    PaletteItem& item(std::int32_t id)
+    {
+        for (PaletteItem& i : items)
+            if (i.id == id) return i;
+        return items.front();
+    }
+    void setGroups(std::vector<std::string> names) { groupNames = std::move(names); }
+    std::vector<std::pair<std::int32_t, std::int32_t>> changes;
+};
+using PressRig = PaletteRig<PressCells>;
+} // namespace
+
+TEST(PalettePresses, MomentaryUnavailableAndDraggedCells)
+{
+    PressRig rig;
+    TestLogCapture log;
+    // A momentary cell sends 1 on the press and nothing on the release.
+    EXPECT_TRUE(rig.palette->mouseDown(rig.inside(1), 0));
+    rig.palette->mouseUp(rig.inside(1));
+    ASSERT_EQ(rig.client.changes.size(), 1u);
+    EXPECT_EQ(rig.client.changes[0], std::make_pair(1, 1));
+    // An unavailable cell logs its name and does not take the press.
+    EXPECT_FALSE(rig.palette->mouseDown(rig.inside(2), 0));
+    EXPECT_EQ(log.countContaining("Locked Cell"), 1);
+    EXPECT_EQ(rig.client.changes.size(), 1u);
+    // A drag shows its image as an overlay; released over a control that takes no
+    // palette drops it logs "Nope..." and the image goes.
+    EXPECT_TRUE(rig.palette->mouseDown(rig.inside(3), 0));
+    rig.palette->mouseDrag(vec2{500.0f, 500.0f});
+    EXPECT_TRUE(rig.palette->isDragFeedbackShown());
+    EXPECT_EQ(rig.vm.overlayIndex(rig.palette), 0);
+    EXPECT_FLOAT_EQ(rig.palette->getDrawBounds().width, 32.0f);
+    TestLogCapture::lines().clear();
+    rig.palette->mouseUp(vec2{500.0f, 500.0f});
+    EXPECT_EQ(log.countContaining("Nope..."), 1);
+    EXPECT_FALSE(rig.palette->isDragFeedbackShown());
+    EXPECT_EQ(rig.vm.overlayIndex(rig.palette), -1);
+}
+
+TEST(PalettePresses, AGroupWithoutCountableCellsHasAnUnshownHeaderAndTakesNoRoom)
+{
+    PressRig rig;
+    rig.palette->setupItems();
+    const PaletteItem* emptyHeader = nullptr;
+    for (const PaletteItem* item : rig.palette->getDisplayOrder())
+        if (item->kind == PaletteItem::kHeader && std::string(item->label.c_str()) == "Empty") emptyHeader = item;
+    ASSERT_NE(emptyHeader, nullptr);
+    EXPECT_FALSE(emptyHeader->shown);
+    const float withEmptyGroup = rig.client.item(5).rect.y;
+    // The same cells without the empty group.
+    rig.client.setGroups({"Cells", "More"});
+    rig.client.item(5).group = 1;
+    rig.client.item(4).group = 0;
+    rig.palette->setupItems();
+    EXPECT_FLOAT_EQ(rig.client.item(5).rect.y, withEmptyGroup);
+}
+
+// Two groups, a family with its arrow corner, a cell spanning two columns and a held push
+// cell, at scale 1 and 2.
+TEST(PaletteDrawing, GroupsFamiliesAndSpansGoldenAtScales1And2)
+{
+    PressRig rig;
+    rig.client.item(3).spanX = 2;
+    rig.client.item(5).familyStart = true;
+    rig.client.item(6).shown = true;
+    rig.client.item(6).familyMember = true;
+    rig.palette->setupItems();
+    const std::pair<std::int32_t, std::uint32_t> colours[] = {
+        {0, 0x202428FFu}, {1, 0x808890FFu}, {2, 0x30486CFFu}, {3, 0x5A5E66FFu}, {4, 0xE09030FFu}};
+    for (const auto& [slot, rgba] : colours)
+    {
+        auto* c = new AM_Colour(&rig.vm, ("palette scale " + std::to_string(slot)).c_str(), rgba);
+        rig.vm.addColour(c);
+        rig.palette->setColour(c, slot);
+    }
+    ASSERT_TRUE(rig.palette->mouseDown(rig.inside(1), 0)) << "the push cell is drawn held";
+    for (const std::int32_t scale : {1, 2})
+    {
+        SCOPED_TRACE(scale);
+        AM_Context context;
+        context.resize(134 * scale, 120 * scale);
+        context.setScale(static_cast<float>(scale), 134 * scale, 120 * scale);
+        context.clear();
+        rig.palette->draw(context);
+        EXPECT_TRUE(GoldenPng::matches(
+            "palette_groups_families_spans_" + std::to_string(scale) + "x",
+            GoldenPng::fromBuffer(context.getPixels(), 134 * scale, 120 * scale, context.getStride()), 2));
+    }
+    rig.palette->mouseUp(rig.inside(1));
+}
+
+// Below a pace of 100 a moved cell glides a quarter of the remaining way per tick and an
+// unavailable one fades to a quarter; above 100 cells jump.
+TEST(PaletteAnimation, CellsGlideToTheirTargetsAndFadeByAvailability)
+{
+    Rig rig;
+    rig.palette->setupItems();
+    const float start = rig.client.item(12).rect.x;
+    rig.palette->setTimeScale(1.0f);
+    rig.palette->setProperty("column", 11, "Three");
+    rig.palette->setupItems();
+    const float target = 3 * 22.0f;
+    EXPECT_FLOAT_EQ(rig.client.item(12).rect.x, start + (target - start) * 0.25f) << "one step at the set-up";
+    for (int tick = 0; tick < 40; ++tick)
+        rig.palette->timerTick();
+    EXPECT_FLOAT_EQ(rig.client.item(12).rect.x, target);
+    EXPECT_FALSE(rig.palette->animationStep()) << "nothing left to move";
+
+    rig.client.setEnabled(2, false);
+    rig.palette->animationStep();
+    EXPECT_FLOAT_EQ(rig.client.item(13).alpha, 0.9f);
+    for (int tick = 0; tick < 20; ++tick)
+        rig.palette->timerTick();
+    EXPECT_FLOAT_EQ(rig.client.item(13).alpha, 0.25f);
+
+    rig.palette->setTimeScale(200.0f);
+    rig.palette->setProperty("column", 11, "Default");
+    rig.palette->setupItems();
+    EXPECT_FLOAT_EQ(rig.client.item(12).rect.x, start) << "jumps back at once";
+}
+
+// Hovering a cell names it and its group on the first info line and plays its icon again.
+TEST(PalettePresses, HoverShowsTheCellAndItsGroupOnTheInfoLine)
+{
+    PressRig rig;
+    AM_InfoLine* line = rig.vm.getInfoLine(0);
+    ASSERT_NE(line, nullptr);
+    rig.palette->mouseMoved(vec2{}, rig.inside(5));
+    EXPECT_STREQ(line->valueText, "Later");
+    EXPECT_STREQ(line->nameText, "More");
+    EXPECT_FLOAT_EQ(rig.client.item(5).appear, 0.0f);
+    rig.palette->mouseMoved(vec2{}, rig.inside(3));
+    EXPECT_STREQ(line->valueText, "Later") << "a plain cell leaves the line alone";
+}
+
+// The edit menu over a cell offers its label, alignment and spans with the current ones
+// checked; a chosen span is kept as the cell's override. "Show Groups" hides a group.
+TEST(PaletteMenu, TheCellsEntriesSetItsOverrideAndShowGroupsHidesAGroup)
+{
+    PressRig rig;
+    TestLogCapture log;
+    const vec2 at = rig.inside(5);
+    ASSERT_TRUE(rig.palette->buildEditMenu(at, true));
+    const auto entries = rig.menu();
+    for (const char* title : {"Show Groups", "Label", "Align", "Span Columns", "Span Rows", "Palette Clients"})
+        EXPECT_NE(std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.first == title; }),
+                  entries.end())
+            << title;
+    EXPECT_EQ(log.countContaining("Palette_MenuMaker visitied"), 1);
+    ASSERT_TRUE(rig.choose("Three")) << "the first \"Three\" is of Span Columns";
+    EXPECT_EQ(rig.client.item(5).spanX, 3);
+    ASSERT_NE(rig.palette->findOverride(5, false), nullptr);
+
+    ASSERT_TRUE(rig.palette->buildEditMenu(at, true));
+    ASSERT_TRUE(rig.choose("More"));
+    EXPECT_FALSE(rig.palette->itemAt(at) == &rig.client.item(5)) << "its group is hidden";
+
+    // Over a heading an empty palette is offered; choosing it shows the group there.
+    auto* empty = new AM_View_Palette(&rig.vm, AM_Rect{300.0f, 0.0f, 134.0f, 100.0f});
+    empty->setName("Spare Palette");
+    rig.vm.addControl(empty, 0);
+    const PaletteItem* heading = rig.palette->getDisplayOrder().front();
+    ASSERT_TRUE(rig.palette->buildEditMenu(vec2{heading->rect.x + 2.0f, heading->rect.y + 2.0f}, true));
+    ASSERT_NE(OpenMenu::find(rig.vm, "Move Group To Empty Palette:"), 0);
+    ASSERT_TRUE(rig.choose("Spare Palette"));
+    EXPECT_NE(rig.palette->findSatellite(heading->group), nullptr);
 }

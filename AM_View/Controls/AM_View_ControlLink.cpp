@@ -1,0 +1,253 @@
+#include "AM_View/Controls/AM_View_ControlLink.h"
+
+#include <cstring>
+
+#include "AM_View/AM_Context.h"
+#include "AM_View/AM_Graphic.h"
+#include "AM_View/AM_NameField.h"
+#include "AM_View/AM_ViewEffect.h"
+#include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_View_Interface.h"
+#include "AM_View/Controls/AM_View_ModClient.h"
+#include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
+#include "ObjectLibrary/AM_STD_Log.h"
+
+namespace
+{
+const std::int32_t kLinkDummyKinds[] = {kParamKind_Float};
+const AM_ViewPortDefinition kLinkPorts[] = {{0, "dummyParam", 1, kLinkDummyKinds}};
+const AM_Name32 kLinkGraphics[] = {AM_Name32("ControlLinkBackground"), AM_Name32("ControlLinkActiveState")};
+constexpr std::int32_t kLinkReturn = 13;
+
+bool linkInside(const AM_Rect& r, const vec2& p)
+{
+    return p.x >= r.x && p.x < r.x + r.width && p.y >= r.y && p.y < r.y + r.height;
+}
+
+bool linkOnSpot(AM_ViewControl* control, const vec2& point)
+{
+    auto* client = dynamic_cast<AM_View_ModClient*>(control);
+    return client && linkInside(control->getBounds(), point) && client->hitMatrixSpot(point) &&
+           client->isModulatable();
+}
+
+bool linkHasFirstParameter(AM_ViewControl* control)
+{
+    const AM_ParameterPort* p = control ? control->getPort(0) : nullptr;
+    return p && p->parameter >= 0;
+}
+} // namespace
+
+AM_View_ControlLink::AM_View_ControlLink(AM_ViewMan* vm, const AM_Rect& b) : AM_ViewControl(vm, b)
+{
+    declareResources(0, 1, kLinkPorts, 0, nullptr, 0, nullptr, 2, kLinkGraphics, true);
+    char name[32];
+    AM_NameField::format(name, sizeof name, "%s %d", "ControlLink", getObjectId());
+    setName(name);
+}
+
+AM_ViewControl* AM_View_ControlLink::create(AM_ViewMan* vm, const AM_Rect& b)
+{
+    return new AM_View_ControlLink(vm, b);
+}
+
+void AM_View_ControlLink::provideControlClass()
+{
+    if (!AM_View_ControlsRegistrar::providedClass("ControlLink", nullptr))
+        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_ControlLink));
+}
+
+std::int32_t AM_View_ControlLink::receiveMessage(AM_Object* sender, std::uint32_t message,
+                                                 std::int32_t argument, void* data)
+{
+    // A linked control deleted in edit mode: the link keeps driving the other one.
+    if (message == kMsg_ControlDeleted && sender)
+    {
+        if (sender == linkedControl1) linkedControl1 = nullptr;
+        if (sender == linkedControl2) linkedControl2 = nullptr;
+    }
+    return AM_ViewControl::receiveMessage(sender, message, argument, data);
+}
+
+void AM_View_ControlLink::testModulationSpots(const vec2& point)
+{
+    skipControl2 = linkedControl1 && linkOnSpot(linkedControl1, point);
+    skipControl1 = linkedControl2 && linkOnSpot(linkedControl2, point);
+}
+
+bool AM_View_ControlLink::playMouseDown(const vec2& point, std::uint32_t modifiers)
+{
+    pressActive = true;
+    activeCountdown = kActiveTicks;
+    pressPoint = lastPoint = point;
+    invertControl1 = ((modifiers & kAlt) != 0) == !switchProportionalCtrl;
+    if (modifiers & kRightButton)
+    {
+        pressActive = false;
+        rightClickActive = true;
+        if (forwardRightClick)
+        {
+            if (linkedControl1 && linkInside(linkedControl1->getBounds(), point))
+                linkedControl1->mouseDown(point, modifiers);
+            else if (linkedControl2 && linkInside(linkedControl2->getBounds(), point))
+                linkedControl2->mouseDown(point, modifiers);
+        }
+        invalidate();
+        pressActive = rightClickActive = false;
+        return false;
+    }
+    rightClickActive = false;
+    testModulationSpots(point);
+    bool taken = false;
+    if (drives1()) taken |= linkedControl1->mouseDown(point, modifiers);
+    if (drives2()) taken |= linkedControl2->mouseDown(point, modifiers);
+    invalidate();
+    if (!taken) pressActive = rightClickActive = false;
+    return taken;
+}
+
+std::int32_t AM_View_ControlLink::playMouseDrag(const vec2& point)
+{
+    if (rightClickActive) return 0;
+    activeCountdown = kActiveTicks;
+    lastPoint = point;
+    if (drives1())
+    {
+        const vec2 mirrored{pressPoint.x - (point.x - pressPoint.x), pressPoint.y - (point.y - pressPoint.y)};
+        linkedControl1->mouseDrag(invertControl1 ? mirrored : point);
+    }
+    if (drives2()) linkedControl2->mouseDrag(point);
+    invalidate();
+    return 0;
+}
+
+void AM_View_ControlLink::playMouseUp(const vec2& point)
+{
+    playMouseDrag(point);
+    pressActive = rightClickActive = false;
+    if (drives1()) linkedControl1->mouseUp(point);
+    if (drives2()) linkedControl2->mouseUp(point);
+    invalidate();
+}
+
+void AM_View_ControlLink::playDoubleClick(const vec2& point, std::uint32_t modifiers)
+{
+    testModulationSpots(point);
+    if (drives1()) linkedControl1->doubleClick(point, modifiers);
+    if (drives2()) linkedControl2->doubleClick(point, modifiers);
+    invalidate();
+}
+
+void AM_View_ControlLink::mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers,
+                                     const vec2& point, bool extra)
+{
+    activeCountdown = kActiveTicks;
+    testModulationSpots(point);
+    if (drives1())
+    {
+        if (switchProportionalCtrl)
+            linkedControl1->mouseWheel(-dx, -dy, modifiers, point, extra);
+        else
+            linkedControl1->mouseWheel(dx, dy, modifiers, point, extra);
+    }
+    if (drives2()) linkedControl2->mouseWheel(dx, dy, modifiers, point, extra);
+    invalidate();
+}
+
+bool AM_View_ControlLink::mouseEnter(const vec2& point, const vec2& delta)
+{
+    if (linkedControl1) linkedControl1->mouseEnter(point, delta);
+    if (linkedControl2) linkedControl2->mouseEnter(point, delta);
+    return true;
+}
+
+void AM_View_ControlLink::mouseExited(const vec2& point, const vec2& delta)
+{
+    if (linkedControl1) linkedControl1->mouseExited(point, delta);
+    if (linkedControl2) linkedControl2->mouseExited(point, delta);
+}
+
+bool AM_View_ControlLink::handleKeyEvent(std::int32_t code, std::uint32_t modifiers)
+{
+    if (linkedControl1 && linkedControl1->handleKeyEvent(code, modifiers))
+    {
+        // Digits and the rest of a typed number belong to control 1 alone until Enter.
+        const char* typed = getValueEntryText();
+        if (code == '.' || code == ';' || (code >= '0' && code <= '9') || (code == '-' && typed && typed[0]))
+            return true;
+        if (code == kLinkReturn && linkHasFirstParameter(linkedControl1) &&
+            linkHasFirstParameter(linkedControl2))
+        {
+            AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
+            if (vi)
+            {
+                float value = vi->getParameterValue(linkedControl1->getPort(0)->parameter, false);
+                const AM_ParamInfo* target = linkedControl2->getParamInfo(0);
+                AM_STD::logPrintf("setting %s to %f", target ? target->shortName : "", value);
+                linkedControl2->setAndSendParameterValue(0, &value);
+            }
+            return true;
+        }
+        if (linkedControl2) linkedControl2->handleKeyEvent(code, modifiers);
+        return true;
+    }
+    if (linkedControl2 && linkedControl2->handleKeyEvent(code, modifiers)) return true;
+    return AM_ViewControl::handleKeyEvent(code, modifiers);
+}
+
+void AM_View_ControlLink::timerTick()
+{
+    if (activeCountdown < 1) return;
+    if (--activeCountdown == 0) invalidate();
+}
+
+void AM_View_ControlLink::draw(AM_Context& context)
+{
+    if (AM_Graphic* g = getGraphic(kGraphicBackground))
+        g->paint(context, bounds, 1.0f, 0.0f, 1.0f, nullptr, nullptr);
+    if (isActiveShown())
+        if (AM_Graphic* g = getGraphic(kGraphicActive))
+            g->paint(context, bounds, 1.0f, 0.0f, 1.0f, nullptr, nullptr);
+}
+
+std::int32_t AM_View_ControlLink::describeProperties(AM_View_Property* r)
+{
+    std::int32_t n = 0;
+    r[n++] = yesNoProperty("isMidiLearnable", &isMidiLearnable, true);
+    r[n++] = yesNoProperty("switchProportionalCtrl", &switchProportionalCtrl, false);
+    r[n++] = yesNoProperty("forwardRightClick", &forwardRightClick, false);
+    return n;
+}
+
+void AM_View_ControlLink::outputProperties(std::FILE* file)
+{
+    AM_ViewControl::outputProperties(file);
+    if (linkedControl1)
+        std::fprintf(file, "\nPROPERTY control='%s' name='linkedControl1' id='1' value='%s'", getName(),
+                     linkedControl1->getName());
+    if (linkedControl2)
+        std::fprintf(file, "\nPROPERTY control='%s' name='linkedControl2' id='1' value='%s'", getName(),
+                     linkedControl2->getName());
+    if (!isMidiLearnable)
+        std::fprintf(file, "\nPROPERTY control='%s' name='isMidiLearnable' id='1' value='no'", getName());
+}
+
+void AM_View_ControlLink::setProperty(const char* name, std::int32_t id, const char* value)
+{
+    if (name && value)
+    {
+        const bool first = std::strcmp(name, "linkedControl1") == 0;
+        if (first || std::strcmp(name, "linkedControl2") == 0)
+        {
+            AM_ViewControl* root = viewMan ? viewMan->getRootControl() : nullptr;
+            auto* found = dynamic_cast<AM_ViewControl*>(root ? findGuiObjectByName(root, value) : nullptr);
+            if (!found)
+                std::printf("WOOOPS... %s wants %s %s, but it doesn't exist...\n", getName(), name, value);
+            else
+                (first ? linkedControl1 : linkedControl2) = found;
+        }
+        if (std::strcmp(name, "isMidiLearnable") == 0 && std::strcmp(value, "no") == 0)
+            isMidiLearnable = false;
+    }
+    AM_ViewControl::setProperty(name, id, value);
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "AM_View/AM_Rect.h"
+#include "AM_View/AM_ViewControl.h"
+#include "AM_View/AM_View_ControlsRegistrar.h"
+
+// A small control laid over two others that drives both at once: a press, drag, release,
+// wheel turn or key on the link goes to "linked control 1" and "linked control 2", so one
+// gesture moves two knobs or sliders together. Control 1 may follow the drag mirrored
+// about the press point (Alt, or the "switchProportionalCtrl" setting); a press on one
+// control's modulation spot reaches only that one; a value typed into control 1 and
+// confirmed with Enter is copied to control 2.
+//
+// The two controls are plain pointers into the control tree, so the link drops one when
+// its deletion message arrives (a control deleted in edit mode) and goes on driving the
+// other. GUI thread only.
+class AM_View_ControlLink : public AM_ViewControl
+{
+public:
+    enum GraphicSlot : std::int32_t
+    {
+        kGraphicBackground = 0,
+        kGraphicActive = 1,
+    };
+    static constexpr std::uint32_t kRightButton = 2;
+    static constexpr std::uint32_t kAlt = 8;
+    // Timer ticks the active graphic stays after a gesture.
+    static constexpr std::int32_t kActiveTicks = 3;
+
+    AM_View_ControlLink(AM_ViewMan* viewMan, const AM_Rect& bounds);
+    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
+    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
+    static inline AM_ControlTypeEntry typeRecord{"ControlLink", 28.0f, 28.0f, 0, &create, nullptr, 0, 1};
+    static void provideControlClass();
+
+    std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
+                                void* data) override;
+    std::int32_t setParameterValue(std::int32_t, const void*) override { return 0; }
+    bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
+    std::int32_t playMouseDrag(const vec2& point) override;
+    void playMouseUp(const vec2& point) override;
+    void playDoubleClick(const vec2& point, std::uint32_t modifiers) override;
+    void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point,
+                    bool extra) override;
+    bool mouseEnter(const vec2& point, const vec2& delta) override;
+    void mouseExited(const vec2& point, const vec2& delta) override;
+    bool handleKeyEvent(std::int32_t code, std::uint32_t modifiers) override;
+    bool checkKeyFocus() override { return true; }
+    void timerTick() override;
+    void draw(AM_Context& context) override;
+    std::int32_t describeProperties(AM_View_Property* records) override;
+    void outputProperties(std::FILE* file) override;
+    void setProperty(const char* name, std::int32_t id, const char* value) override;
+
+    AM_ViewControl* getLinkedControl1() const { return linkedControl1; }
+    AM_ViewControl* getLinkedControl2() const { return linkedControl2; }
+    void setLinkedControls(AM_ViewControl* first, AM_ViewControl* second)
+    {
+        linkedControl1 = first;
+        linkedControl2 = second;
+    }
+    void setSwitchProportional(bool on) { switchProportionalCtrl = on; }
+    void setForwardRightClick(bool on) { forwardRightClick = on; }
+    bool isActiveShown() const { return pressActive || activeCountdown > 0; }
+    bool isMidiLearnOn() const { return isMidiLearnable; }
+
+private:
+    // Sets the skip flags: a point on one control's modulation spot leaves the other out.
+    void testModulationSpots(const vec2& point);
+    bool drives1() const { return linkedControl1 && !skipControl1; }
+    bool drives2() const { return linkedControl2 && !skipControl2; }
+
+    AM_ViewControl* linkedControl1 = nullptr;
+    AM_ViewControl* linkedControl2 = nullptr;
+    vec2 pressPoint{0, 0};
+    vec2 lastPoint{0, 0};
+    bool rightClickActive = false;
+    bool pressActive = false;
+    std::int32_t activeCountdown = 0;
+    bool invertControl1 = false;
+    bool isMidiLearnable = true;
+    bool switchProportionalCtrl = false;
+    bool forwardRightClick = false;
+    bool skipControl1 = false;
+    bool skipControl2 = false;
+};
