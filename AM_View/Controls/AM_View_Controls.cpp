@@ -21,6 +21,7 @@
 #include "AM_View/Controls/AM_View_Slider.h"
 #include "AM_View/Controls/AM_View_StackedRack.h"
 #include "AM_View/Controls/AM_View_StateButton.h"
+#include "AM_View/Controls/AM_View_ModAssigner.h"
 #include "AM_View/Controls/AM_View_TextInput.h"
 #include "AM_View/Controls/AM_View_TreeGraph.h"
 #include "AM_View/Controls/AM_View_ValueDisplay.h"
@@ -60,4 +61,6 @@ void AM_View_Controls::provideControlClasses()
     AM_StateButton::Control::provideControlClass();
     AM_View_DPad::Control::provideControlClass();
     AM_View_Display::provideControlClass();
+    // The modulation assigner and the mod-matrix rack.
+    AM_View_ModAssigner::provideControlClass();
 }
