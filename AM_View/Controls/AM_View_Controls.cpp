@@ -22,6 +22,7 @@
 #include "AM_View/Controls/AM_View_StackedRack.h"
 #include "AM_View/Controls/AM_View_StateButton.h"
 #include "AM_View/Controls/AM_View_ModAssigner.h"
+#include "AM_View/Controls/AM_View_ModMatrixRack.h"
 #include "AM_View/Controls/AM_View_TextInput.h"
 #include "AM_View/Controls/AM_View_TreeGraph.h"
 #include "AM_View/Controls/AM_View_ValueDisplay.h"
@@ -63,4 +64,5 @@ void AM_View_Controls::provideControlClasses()
     AM_View_Display::provideControlClass();
     // The modulation assigner and the mod-matrix rack.
     AM_View_ModAssigner::provideControlClass();
+    AM_View_ModMatrixRack::Control::provideControlClass();
 }
