@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 
@@ -523,12 +524,23 @@ AM_ViewControl* AM_View_ModAssigner::getControlInPoint(const vec2& point, bool r
 void AM_View_ModAssigner::setProperty(const char* name, std::int32_t id, const char* value)
 {
     AM_ViewControl::setProperty(name, id, value);
-    if (name && std::strcmp(name, "ModSource") == 0) setModSource(value);
+    if (!name || !value) return;
+    if (std::strcmp(name, "ModSource") == 0) setModSource(value);
+    else if (std::strcmp(name, "Display Text") == 0) displayText.assign(value).resize(std::min<std::size_t>(displayText.size(), 31));
+    else if (std::strcmp(name, "mouseOverAlign") == 0) mouseOverAlign = std::clamp(std::atoi(value), 0, 2);
+    else if (std::strcmp(name, "showMatrix") == 0) showMatrix = std::atoi(value) != 0;
+    else if (std::strcmp(name, "clickThrough") == 0) clickThrough = std::atoi(value) != 0;
 }
 
 void AM_View_ModAssigner::outputProperties(std::FILE* file)
 {
     AM_ViewControl::outputProperties(file);
+    if (!displayText.empty())
+        std::fprintf(file, "\nPROPERTY control='%s' name='Display Text' id='0' value='%s'", getName(), displayText.c_str());
+    if (mouseOverAlign != 1)
+        std::fprintf(file, "\nPROPERTY control='%s' name='mouseOverAlign' id='0' value='%d'", getName(), mouseOverAlign);
+    if (!showMatrix) std::fprintf(file, "\nPROPERTY control='%s' name='showMatrix' id='0' value='0'", getName());
+    if (clickThrough) std::fprintf(file, "\nPROPERTY control='%s' name='clickThrough' id='0' value='1'", getName());
     if (!modSource.empty())
         std::fprintf(file, "\nPROPERTY control='%s' name='ModSource' id='0' value='%s'", getName(), modSource.c_str());
 }
