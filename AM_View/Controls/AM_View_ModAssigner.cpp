@@ -15,6 +15,7 @@
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewControlUndo.h"
 #include "AM_View/ModMatrix_Complete_Undo.h"
+#include "DovuvUzuzuzuFrame/AM_AudioMan.h"
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"
 #include "DovuvUzuzuzuFrame/AM_NamedValueLists.h"
 #include "ObjectLibrary/AM_STD_Log.h"
@@ -135,6 +136,9 @@ std::int32_t AM_View_ModAssigner::findModSourceIndex()
             sourceIndex = static_cast<std::int32_t>(i);
             break;
         }
+    // A name the interface's list lacks is asked of the engine's own source records.
+    if (sourceIndex == 0)
+        if (AM_AudioMan* engine = vi->getAudioMan()) sourceIndex = std::max(0, engine->findModSourceIndex(modSource.c_str()));
     return sourceIndex;
 }
 
