@@ -226,7 +226,7 @@ std::vector<std::string> Control::computeVisibleSlots()
     return names;
 }
 
-void Control::refresh() { setFilter(computeVisibleSlots(), kModePlain); }
+void Control::refresh() { setFilter(computeVisibleSlots(), kModeImmediate); }
 
 void Control::deleteSlotViews()
 {

@@ -18,6 +18,7 @@
 #include "AM_View/Controls/AM_View_ModAssigner.h"
 #include "AM_View/Controls/AM_View_Slider.h"
 #include "AM_View/SliderTestEngine.h"
+#include "support/GoldenPng.h"
 #include "support/LogCapture.h"
 
 namespace
@@ -260,6 +261,58 @@ TEST(ModAssignerFinder, CloseControlsMergeAScrolledTargetGetsAnArrowAndOffDrawsN
         EXPECT_EQ(drawn, m.draws) << m.mode;
         rig.lfo->mouseLeave();
         EXPECT_FALSE(rig.lfo->isFinderActive());
+    }
+    AM_View_ModAssigner::setFinderMode(AM_View_ModAssigner::kFinderHighlights);
+}
+
+// The assigners' looks (highlighted, assigned, hovered, an unknown source tinted) and the
+// finder's lasers and arrow at scales 1 and 2.
+TEST(ModAssignerLook, AssignersAndTheFinderMatchTheirGoldens)
+{
+    AssignerRig rig;
+    auto colour = [&](const char* name, std::uint32_t rgba)
+    {
+        auto* c = new AM_Colour(&rig.vm, name, rgba);
+        rig.vm.addColour(c);
+        return c;
+    };
+    AM_Colour* back = colour("assignerBack", 0x262d37ffu);
+    AM_Colour* accent = colour("assignerAccent", 0xf0a040ffu);
+    AM_Colour* beam = colour("assignerBeam", 0xffffffffu);
+    rig.vi.set("MM1", "Source", kAssignerLfo1);
+    rig.vi.set("MM1", "Dest1", rig.position("KNOB", "Amount"));
+    rig.vi.set("MM2", "Source", kAssignerLfo2);
+    rig.vi.set("MM2", "Dest1", rig.position("VCA", "Vol"));
+    AM_View_ModAssigner* lfo2 = rig.assigner(kAssignerLfo2, {300, 20, 64, 12});
+    AM_View_ModAssigner* unknown = rig.assigner(0, {300, 40, 64, 12});
+    auto* view = rig.place(new AM_ViewControl(&rig.vm, {120, 0, 100, 100}));
+    rig.place(new AM_View_Knob(&rig.vm, {140, 150, 40, 40}), view)
+        ->connectParameterPort(0, rig.vi.parameter("VCA", "Vol"));
+    for (AM_View_ModAssigner* a : {rig.lfo, lfo2, unknown})
+    {
+        a->setColour(back, AM_View_ModAssigner::kColourBackground);
+        a->setColour(accent, AM_View_ModAssigner::kColourMod);
+        a->setColour(beam, AM_View_ModAssigner::kColourBeamHighlight);
+        a->hasAssignmentChanged();
+    }
+    rig.lfo->setHighlight(true);
+    lfo2->setHighlight(true);
+    AM_View_ModAssigner::setFinderMode(AM_View_ModAssigner::kFinderLasers);
+    lfo2->mouseEnter();
+    for (std::int32_t scale : {1, 2})
+    {
+        AM_Context context;
+        context.resize(380 * scale, 110 * scale);
+        context.setScale(static_cast<float>(scale), 380 * scale, 110 * scale);
+        context.clear();
+        context.setColourRGBA32(0x000000ffu);
+        context.fillRect({0, 0, 380, 110});
+        for (AM_View_ModAssigner* a : {rig.lfo, lfo2, unknown})
+            a->draw(context);
+        lfo2->drawOverlay(context, {0, 0, 380, 110});
+        EXPECT_TRUE(GoldenPng::matches(
+            "mod_assigner_finder_" + std::to_string(scale) + "x",
+            GoldenPng::fromBuffer(context.getPixels(), 380 * scale, 110 * scale, context.getStride()), 2));
     }
     AM_View_ModAssigner::setFinderMode(AM_View_ModAssigner::kFinderHighlights);
 }

@@ -21,6 +21,7 @@
 #include "AM_View/Controls/AM_View_Slider.h"
 #include "AM_View/Controls/ModMatrixPaneObserver.h"
 #include "AM_View/SliderTestEngine.h"
+#include "support/GoldenPng.h"
 #include "support/LogCapture.h"
 
 namespace
@@ -265,4 +266,35 @@ TEST(ModMatrixSlotColour, NoSourcePaintsInvisibleViaZeroHidesTheViaDepthAndASour
     rig.tick("MM1");
     EXPECT_EQ(sourceDisplay->getColour(2), rig.three) << "on the next tick";
     EXPECT_EQ(viaDepth->getColour(2), rig.three);
+}
+
+// The matrix pane: the used slot in its source's colour, then the empty one, at scales 1
+// and 2.
+TEST(ModMatrixSlotColour, TheMatrixPaneMatchesItsGoldens)
+{
+    SlotColourRig rig;
+    auto* back = rig.colour("slotBack", 0x262d37ffu);
+    rig.prototype->setColour(back, 0);
+    rig.showSource("MM1", 2, 1);
+    rig.vi.set("MM1", "Dest1", 40);
+    rig.rack->rebuildSlots();
+    rig.rack->direction = AM_View_StackedRack::kHorizontal;
+    rig.rack->refresh();
+    for (const char* slot : {"MM1", "MM2"})
+        rig.tick(slot);
+    rig.rack->timerTick();
+    const AM_Rect area{0, 0, 600, 60}; // the rack stands at x 400, its first slot shows
+    for (std::int32_t scale : {1, 2})
+    {
+        AM_Context context;
+        const auto w = static_cast<std::int32_t>(area.width) * scale, h = 60 * scale;
+        context.resize(w, h);
+        context.setScale(static_cast<float>(scale), w, h);
+        context.clear();
+        context.setColourRGBA32(0x000000ffu);
+        context.fillRect(area);
+        rig.rack->drawTree(context, area, true, false, false);
+        EXPECT_TRUE(GoldenPng::matches("mod_matrix_pane_" + std::to_string(scale) + "x",
+                                       GoldenPng::fromBuffer(context.getPixels(), w, h, context.getStride()), 2));
+    }
 }
