@@ -290,20 +290,25 @@ const AM_ParamInfo* AM_View_ModAssigner::prepareMatrixTarget()
     return m.getSlotParameter(static_cast<std::int32_t>(SlotKind::Dest), 0);
 }
 
-void AM_View_ModAssigner::notifyDestControls(const AM_ParamInfo* dest)
+void AM_View_ModAssigner::revealControlsBoundTo(AM_ViewMan& vm, const AM_ParamInfo* parameter)
 {
-    if (!showMatrix || !dest || !viewMan) return;
-    forEachOfType<AM_ViewControl>(viewMan->getRootControl(),
-                                  [dest](AM_ViewControl* c)
+    if (!parameter) return;
+    forEachOfType<AM_ViewControl>(vm.getRootControl(),
+                                  [parameter](AM_ViewControl* c)
                                   {
                                       for (std::int32_t port = 0; port < c->getNumPorts(); ++port)
                                           if (const AM_ParameterPort* p = c->getPort(port);
-                                              p && p->parameter == dest->ParamID)
+                                              p && p->parameter == parameter->ParamID)
                                           {
                                               c->requestVisible();
                                               return;
                                           }
                                   });
+}
+
+void AM_View_ModAssigner::notifyDestControls(const AM_ParamInfo* dest)
+{
+    if (showMatrix && viewMan) revealControlsBoundTo(*viewMan, dest);
 }
 
 void AM_View_ModAssigner::redrawOverlay()

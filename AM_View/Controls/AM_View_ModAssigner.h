@@ -76,6 +76,9 @@ public:
     void setModSource(const char* name);
     const std::string& getModSource() const { return modSource; }
 
+    // What shows the parameter (a matrix row) is brought into view: the ancestors' notice
+    // after an assignment or removal.
+    static void revealControlsBoundTo(AM_ViewMan& viewMan, const AM_ParamInfo* parameter);
     // Every assigner of the editor recomputes its clients with its current highlight.
     static void refreshModAssigners(AM_ViewMan& viewMan);
     // Gets a matrix module ready for a drop and answers its Dest parameter: a module that
