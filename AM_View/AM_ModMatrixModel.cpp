@@ -366,3 +366,11 @@ void AM_ModMatrixModel::removeDeleteListener(const void* owner)
             return;
         }
 }
+
+void AM_ModMatrixModel::resetModule(std::int32_t ordinal)
+{
+    if (ordinal < 0 || ordinal >= static_cast<std::int32_t>(modules.size())) return;
+    tellListeners(DeletePhase::BeforeDelete);
+    modules[static_cast<std::size_t>(ordinal)].reset();
+    tellListeners(DeletePhase::AfterDelete);
+}

@@ -129,6 +129,8 @@ public:
     void removeModule(std::int32_t ordinal) { removeModules({ordinal}); }
     void removeModules(const std::vector<std::int32_t>& ordinals);
     void copyModule(std::int32_t from, std::int32_t to) const;
+    // Resets the module at that position inside one change batch (the listeners hear it).
+    void resetModule(std::int32_t ordinal);
     AM_ModMatrixRemovalPlan planRemoval(const std::vector<AM_ModMatrixSlotKey>& keys,
                                         const std::vector<std::int32_t>& ordinals) const;
     void commitRemoval(const AM_ModMatrixRemovalPlan& plan) const;

@@ -187,8 +187,17 @@ bool AM_View_Pane::connectParameterPort(std::int32_t port, const AM_ParamInfo* p
     return result;
 }
 
+void AM_View_Pane::attachObserver(PaneObserver* added)
+{
+    if (!added) return;
+    if (!observer) observer.reset(added);
+    else observer->appendSibling(added);
+}
+
 void AM_View_Pane::timerTick()
 {
+    for (AM_Tree* o = observer.get(); o; o = o->getNext())
+        static_cast<PaneObserver*>(o)->update();
     std::int32_t layer = 0;
     while (layerRequests.pop(layer))
     {

@@ -10,6 +10,7 @@
 
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
+#include "DovuvUzuzuzuFrame/AM_Tree.h"
 #include "ObjectLibrary/AM_Name32.h"
 
 // Layer numbers asked for by threads other than the editor's: a bounded lock-free queue
@@ -82,6 +83,21 @@ public:
     // The queued layer requests, in order; then a parameter the engine only reports is
     // polled and its layer shown when it changed.
     void timerTick() override;
+
+    // Something that watches the pane once per tick of its timer (the mod-matrix rack's
+    // slot colouring). Observers form a chain through their sibling links; the pane owns
+    // the first and with it the chain.
+    class PaneObserver : public AM_Tree
+    {
+    public:
+        virtual void update() = 0;
+    };
+    // Takes ownership; a second observer joins the first one's chain.
+    void attachObserver(PaneObserver* observer);
+    PaneObserver* getObserver() const { return observer.get(); }
+    // A pane the mod-matrix rack made for one of its matrix modules.
+    bool isModMatrixSlot() const { return modMatrixSlot; }
+    void setModMatrixSlot(bool on) { modMatrixSlot = on; }
     bool isLayerPortConnected() const { return layerPortConnected; }
     // The children follow the pane, each only while its mask holds the shown layer. A
     // hideOnInit pane does not follow its parent's layer switch (the call with siblings):
@@ -374,6 +390,8 @@ protected:
     bool layerPortConnected = false;
     bool offscreenRefused = false; // the view manager could make no offscreen context
     bool polledLayerValid = false;
+    std::unique_ptr<PaneObserver> observer;
+    bool modMatrixSlot = false;
     std::int32_t polledLayer = 0;
     std::array<AM_Graphic*, kLayerGraphics> layerGraphics{};
     AM_LayerRequestQueue layerRequests;

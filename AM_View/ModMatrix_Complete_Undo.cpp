@@ -59,6 +59,7 @@ void ModMatrix_Complete_Undo::applySnapshot(const Snapshot& list) const
     }
     // The rings and wires that show modulation redraw from the restored values.
     if (viewMan) viewMan->modulatorParameterChanged(-1);
+    if (viewMan && afterRestore) afterRestore(*viewMan);
 }
 
 bool ModMatrix_Complete_Undo::recordEnd()

@@ -22,6 +22,9 @@ public:
     bool recordEnd() override;
     void undo() override { applySnapshot(before); }
     void redo() override { applySnapshot(after); }
+    // What the editor's modulation handles do after a restore (they recompute the controls
+    // they highlight); the controls library sets it, the record knows no control.
+    static inline void (*afterRestore)(AM_ViewMan&) = nullptr;
 
     struct SlotSnapshot
     {

@@ -14,7 +14,8 @@
 class ModulatedBenchInterface : public AM_View_Interface
 {
 public:
-    ModulatedBenchInterface()
+    // More matrix modules (MM2, ...) follow the first, unused.
+    explicit ModulatedBenchInterface(int matrixModules = 1)
     {
         add("PCore", {"Rev"}); // a target at position 0 would read as no target
         add("VCF", {"Cutoff"});
@@ -22,6 +23,8 @@ public:
         for (const char* word : {"Dest1", "Depth1", "Curve1", "Qntze1", "Rect1", "Slew1", "SH1"})
             matrix.emplace_back(word);
         add("MM1", matrix);
+        for (int m = 2; m <= matrixModules; ++m)
+            add(("MM" + std::to_string(m)).c_str(), matrix);
         params[kCutoff].flags |= kParam_ModTarget;
         values[kSource] = 1.0f;
         values[kDest1] = static_cast<float>(kCutoff);

@@ -27,6 +27,8 @@
 #include "AM_View/Controls/AM_View_Slider.h"
 #include "AM_View/Controls/AM_View_StackedRack.h"
 #include "AM_View/Controls/AM_View_StateButton.h"
+#include "AM_View/Controls/AM_View_ModAssigner.h"
+#include "AM_View/Controls/AM_View_ModMatrixRack.h"
 #include "AM_View/Controls/AM_View_TextInput.h"
 #include "AM_View/Controls/AM_View_TreeGraph.h"
 #include "AM_View/Controls/AM_View_ValueDisplay.h"
@@ -87,4 +89,7 @@ void AM_View_Controls::provideControlClasses()
     // The range slider and the control link that drives two controls at once.
     AM_View_RangeSlider::provideControlClass();
     AM_View_ControlLink::provideControlClass();
+    // The modulation assigner and the mod-matrix rack.
+    AM_View_ModAssigner::provideControlClass();
+    AM_View_ModMatrixRack::Control::provideControlClass();
 }

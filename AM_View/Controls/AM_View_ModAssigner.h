@@ -1,11 +1,17 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "AM_View/AM_ViewControl.h"
+#include "AM_View/AM_View_ControlsRegistrar.h"
 
 class AM_View_ModClient;
+namespace AM_Menu
+{
+class Menu;
+}
 
 // A modulation source's handle in the editor ("ModAssigner"): it names one source of the
 // mod matrix and lends the knobs and sliders that show that source's modulation its
@@ -13,7 +19,15 @@ class AM_View_ModClient;
 // lives here so far: the source index, the colour and graphic slots, the shared look of
 // the assigners of one source, the highlight that selects the source's modulation in
 // every knob and slider it drives, and the signature by which a removal tells whether
-// the source's assignments changed. GUI thread only.
+// the source's assignments changed.
+//
+// It is also the user's way to wire modulation by hand: a press highlights the source's
+// targets, a drag onto a knob or slider assigns the source (through a free matrix module
+// or the control's own source selector), a release over the assigner selects the source
+// by name, hovering shows where the source is used (the target finder) and the context
+// menu removes, reassigns and swaps the source's modulations. The matrix is read and
+// written through the view interface's mod-matrix model, every edit inside one undo
+// step. GUI thread only (the view manager's timer drives the timer step).
 class AM_View_ModAssigner : public AM_ViewControl
 {
 public:
@@ -28,11 +42,65 @@ public:
     };
     static constexpr std::int32_t kGraphicModPointActive = 0;
 
-    AM_View_ModAssigner(AM_ViewMan* viewMan, const AM_Rect& bounds);
+    // Where the finder shows the targets: drawing only, it is computed whatever the mode.
+    enum FinderMode : std::int32_t
+    {
+        kFinderOff = 0,
+        kFinderHighlights = 1,
+        kFinderLasers = 2,
+        kFinderTentacles = 3,
+    };
+    static constexpr const char* kFinderModeNames[4] = {"Off", "Highlights", "Lasers", "Tentacles"};
+    // Arrows to covered targets: 1 left, 2 right, 3 up, 4 down.
+    struct FinderArrow
+    {
+        std::int32_t direction = 0;
+        AM_Rect box;
+    };
 
-    // The source this assigner stands for (0 none).
-    std::int32_t findModSourceIndex() const { return sourceIndex; }
+    static constexpr std::uint32_t kMsg_BackgroundClicked = 78;
+    static constexpr std::uint32_t kMsg_SelectName = 79;
+    AM_View_ModAssigner(AM_ViewMan* viewMan, const AM_Rect& bounds);
+    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
+    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
+    static inline AM_ControlTypeEntry typeRecord{"ModAssigner", 64.0f, 12.0f, 0, &AM_View_ModAssigner::create,
+                                                 nullptr,       0,     1};
+    // Registers the type and lets the whole-matrix undo record refresh the assigners.
+    static void provideControlClass();
+
+    // The source this assigner stands for (0 none): its ModSource looked up in the
+    // engine's source names, cached until ModSource changes; an unknown name is looked up
+    // again on every call.
+    std::int32_t findModSourceIndex();
     void setModSourceIndex(std::int32_t index) { sourceIndex = index; }
+    void setModSource(const char* name);
+    const std::string& getModSource() const { return modSource; }
+
+    // What shows the parameter (a matrix row) is brought into view: the ancestors' notice
+    // after an assignment or removal.
+    static void revealControlsBoundTo(AM_ViewMan& viewMan, const AM_ParamInfo* parameter);
+    // Every assigner of the editor recomputes its clients with its current highlight.
+    static void refreshModAssigners(AM_ViewMan& viewMan);
+    // Gets a matrix module ready for a drop and answers its Dest parameter: a module that
+    // carries this source already and has a free first or second slot, else the first
+    // free one (reset under a whole-matrix undo record), else null.
+    const AM_ParamInfo* prepareMatrixTarget();
+
+    // The context menu and its actions; each action leaves one committed undo step.
+    void buildContextMenu(AM_Menu::Menu& menu);
+    void removeAllModulation();
+    void removeInactiveModulation();
+    void reassignModulation(std::int32_t source);
+    void swapModulation(std::int32_t source);
+    // Fills the finder's rectangles and arrows; true when something is to be shown.
+    bool computeTargetFinder();
+    bool isFinderActive() const { return finderActive; }
+    const std::vector<AM_Rect>& getFinderRects() const { return finderRects; }
+    const std::vector<FinderArrow>& getFinderArrows() const { return finderArrows; }
+    static std::int32_t getFinderMode() { return finderMode; }
+    static void setFinderMode(std::int32_t mode) { finderMode = mode; }
+    bool isUsedDirectly() const { return usedDirectly; }
+    AM_ViewControl* getDropTarget() const { return dropTarget; }
 
     // Once per assigner: the assigners of the same source share one look, a later one
     // in the tree overriding an earlier one; only empty slots of this one are filled.
@@ -51,13 +119,53 @@ public:
 
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
                                 void* data) override;
+    bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
+    std::int32_t playMouseDrag(const vec2& point) override;
+    void playMouseUp(const vec2& point) override;
+    bool mouseEnter();
+    void mouseLeave();
+    void timerTick() override;
+    void draw(AM_Context& context) override;
+    void drawOverlay(AM_Context& context, const AM_Rect& rect) override;
+    AM_ViewControl* getControlInPoint(const vec2& point, bool relative, AM_ViewControl* best) override;
+    void setProperty(const char* name, std::int32_t id, const char* value) override;
+    void outputProperties(std::FILE* file) override;
 
     // After an assignment or removal, controls bound to the slot's Dest notify their
     // ancestors.
     bool showMatrix = true;
+    bool clickThrough = false;
+    std::int32_t mouseOverAlign = 1; // 0 left, 1 centre, 2 right
+    std::string displayText;
 
 private:
-    std::int32_t sourceIndex = 0;
+    void computeOverlayBounds(bool withOwnBounds);
+    void redrawOverlay();
+    void clearFinder();
+    void drawDragLine(AM_Context& context, const vec2& from, const vec2& to);
+    void drawCrosshair(AM_Context& context, const vec2& centre, bool small);
+    AM_Colour* lineColour(bool second) const;
+    void notifyDestControls(const AM_ParamInfo* dest);
+    // Parameter edits recorded one by one under a title, then committed as one step.
+    void setRecorded(const char* title, const AM_ParamInfo* parameter, float value);
+
+    static inline std::int32_t finderMode = kFinderHighlights;
+    std::string modSource;
+    bool finderActive = false;
+    std::vector<AM_Rect> finderRects;
+    std::vector<FinderArrow> finderArrows;
+    bool hitGuard = false;
+    vec2 dragPoint{};
+    vec2 centre{};
+    AM_ViewControl* dropTarget = nullptr; // not owned
+    AM_Rect overlayRect{};
+    bool dropAsSourceSelector = false;
+    bool dropAsModTarget = false;
+    std::int32_t countdown = 0;
+    bool usedDirectly = false;
+    bool hover = false;
+    AM_ViewControl* lastHit = nullptr; // not owned
+    std::int32_t sourceIndex = -1;
     bool lookShared = false;
     bool highlighted = false;
     std::int32_t assignmentSignature = 0;

@@ -189,19 +189,9 @@ void AM_View_ModClient::removeModulations(const std::vector<AM_ModMatrixAssignme
     // One removed slot: what shows its Dest (a matrix row) is brought into view, as the
     // assigner does after an assignment. The ancestors' notice is requestVisible here.
     if (single && sourceControl && sourceControl->showMatrix)
-        if (const AM_ParamInfo* dest = slots.front().module.getSlotParameter(
-                static_cast<std::int32_t>(AM_ModMatrixSlotParam::Dest), slots.front().slot))
-            forEachOfType<AM_ViewControl>(viewMan->getRootControl(),
-                                          [dest](AM_ViewControl* c)
-                                          {
-                                              for (std::int32_t port = 0; port < c->getNumPorts(); ++port)
-                                                  if (const AM_ParameterPort* p = c->getPort(port);
-                                                      p && p->parameter == dest->ParamID)
-                                                  {
-                                                      c->requestVisible();
-                                                      return;
-                                                  }
-                                          });
+        AM_View_ModAssigner::revealControlsBoundTo(*viewMan, slots.front().module.getSlotParameter(
+                                                               static_cast<std::int32_t>(AM_ModMatrixSlotParam::Dest),
+                                                               slots.front().slot));
     // A depth of a cleared slot must not stay selected where no assigner owns the selection
     // (a depth line picked it); a remaining modulation is selected again by the highlight.
     if (selectionRemoved) selectModulation(nullptr, nullptr);

@@ -50,7 +50,8 @@ public:
     static constexpr std::int32_t kMatrixModules = 2;
     static constexpr std::int32_t kSlots = 3;
 
-    SliderTestInterface()
+    // More matrix modules for the cases of a whole matrix; the modules after them move.
+    explicit SliderTestInterface(std::int32_t matrixModules = kMatrixModules)
     {
         addModule("VCF", {{"Cutoff", kParamKind_Float, 0.0f, 100.0f, 50.0f},
                           {"Reso", kParamKind_Float, 0, 1, 0},
@@ -95,7 +96,7 @@ public:
                            {"rCB", kParamKind_Float, 0, 100, 0},
                            {"rCC", kParamKind_Float, 0, 100, 0},
                            {"rCD", kParamKind_Float, 0, 100, 0}});
-        for (std::int32_t m = 1; m <= kMatrixModules; ++m)
+        for (std::int32_t m = 1; m <= matrixModules; ++m)
         {
             // Source and Via choose sources; a slot's Dest refers to the parameter it drives.
             std::vector<Spec> names{{"Active", kParamKind_Float, 0, 1, 0},
@@ -209,8 +210,10 @@ public:
         for (const char* lfo : {"LFO1", "LFO2"})
             parameterNamed(lfo, "Rate").flags |= kParam_ModTarget;
         std::snprintf(parameterNamed("VCF", "Cutoff").longName, sizeof params[0].longName, "VCF Cutoff");
-        for (const char* m : {"MM1", "MM2"})
+        for (std::int32_t mm = 1; mm <= matrixModules; ++mm)
         {
+            const std::string name = "MM" + std::to_string(mm);
+            const char* m = name.c_str();
             parameterNamed(m, "Source").flags |= kParam_ModSourceSelector;
             parameterNamed(m, "Via").flags |= kParam_ModSourceSelector;
             // The slot's references belong to the matrix (the value display's menus read it).

@@ -30,6 +30,10 @@
 #include "AM_View/AM_ViewRuntime.h"
 #include "AM_View/AM_View_EditMenus.h"
 #include "AM_View/Controls/AM_View_Label.h"
+#include "AM_View/Controls/AM_View_ModAssigner.h"
+#include "AM_View/Controls/AM_View_ModMatrixRack.h"
+#include "AM_View/Controls/AM_View_Slider.h"
+#include "AM_View/AM_ModMatrixModel.h"
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/AM_Win_Context.h"
 #include "AM_View/AM_View_Interface.h"
@@ -1712,4 +1716,103 @@ TEST_F(EditorOpen, TheProductSkinsSwitchesSwitchTheirParametersAndTheFocusFrameF
         for (std::int32_t x = 610; x < 1190; ++x)
             row.pixels.push_back(shown.pixels[static_cast<std::size_t>(y * 1200 + x)]);
     EXPECT_TRUE(GoldenPng::matches("product_skin_switches", row, 3));
+}
+
+// In the product's editor over its engine: the LFO 1 assigner dropped on the cutoff wires
+// a free matrix module, the cutoff's spot then edits the depth, one undo restores the
+// module; the matrix rack shows the slot and the empty one, and its delete button and
+// "Remove All" clear what the source drives.
+TEST_F(EditorOpen, TheLfoAssignerWiresTheCutoffAndTheMatrixRackFollows)
+{
+    installScripts();
+    EngineWithPresetTexts engine;
+    auto editor = openEditor(&engine.viewInterface);
+    ASSERT_TRUE(editor);
+    tickUntilLoaded(*editor);
+    AM_View_Interface& vi = engine.viewInterface;
+    // As the plug-in's interfaces do when they attach.
+    if (vi.getModulatorCount() == 0) vi.createModulatorList();
+    // The rack sits in the modulation row's detail section: open it.
+    auto* details = dynamic_cast<AM_View_Pane*>(control(*editor, "Mod Details"));
+    ASSERT_NE(details, nullptr);
+    details->selectLayer(1);
+    auto* lfo = dynamic_cast<AM_View_ModAssigner*>(control(*editor, "LFO1 Assigner"));
+    auto* cutoff = dynamic_cast<AM_View_Slider*>(control(*editor, "Cutoff"));
+    auto* rack = dynamic_cast<AM_View_ModMatrixRack::Control*>(control(*editor, "Matrix Rack"));
+    ASSERT_NE(lfo, nullptr);
+    ASSERT_NE(cutoff, nullptr);
+    ASSERT_NE(rack, nullptr);
+    ASSERT_GT(lfo->findModSourceIndex(), 0) << "the skin names an engine source";
+    const AM_ParamInfo* cutoffParameter = vi.findParameter("VCF", "Cutoff");
+    auto value = [&](const char* module, const char* name)
+    { return vi.getParameterValue(vi.findParameter(module, name)->ParamID, false); };
+    auto set = [&](const char* module, const char* name, float v)
+    { vi.view_setParameter(vi.findParameter(module, name)->ParamID, &v); };
+    // An earlier patch left settings in the unused first module (the product's modules
+    // have one slot each).
+    set("MM1", "Curve1", 4.0f);
+    set("MM1", "Via", 2.0f);
+    const float viaBefore = value("MM1", "Via");
+
+    auto centre = [](AM_ViewControl* c)
+    { return vec2{c->getBounds().x + c->getBounds().width / 2, c->getBounds().y + c->getBounds().height / 2}; };
+    lfo->mouseDown(centre(lfo), 0);
+    lfo->mouseDrag(centre(cutoff));
+    lfo->mouseUp(centre(cutoff));
+    EXPECT_FLOAT_EQ(value("MM1", "Source"), static_cast<float>(lfo->findModSourceIndex()));
+    EXPECT_FLOAT_EQ(value("MM1", "Dest1"), static_cast<float>(cutoffParameter->ParamID));
+    EXPECT_TRUE(cutoff->isModulatable()) << "the cutoff shows its spot";
+    const float depth = value("MM1", "Depth1");
+    const vec2 spot = cutoff->matrixSpotCentre();
+    cutoff->mouseDown(spot, 0);
+    cutoff->mouseDrag({spot.x, spot.y - 10});
+    cutoff->mouseUp({spot.x, spot.y - 10});
+    EXPECT_NEAR(value("MM1", "Depth1") - depth, 10.0f, 0.5f) << "ten pixels up add ten";
+    editor->viewMan().undo();
+    editor->viewMan().undo();
+    EXPECT_FLOAT_EQ(value("MM1", "Source"), 0.0f);
+    EXPECT_FLOAT_EQ(value("MM1", "Curve1"), 4.0f) << "the module's earlier settings are back";
+    EXPECT_FLOAT_EQ(value("MM1", "Via"), viaBefore);
+    editor->viewMan().redo();
+
+    set("MM1", "Via", 0.0f);
+    rack->refresh();
+    ASSERT_GE(rack->getMembers().size(), 2u);
+    EXPECT_STREQ(rack->getMembers()[0]->getName(), "MM1");
+    EXPECT_STREQ(rack->getMembers()[1]->getName(), "MM2") << "and the empty slot";
+    // The row's source display and delete button act on the engine's module.
+    auto* source2 = control(*editor, "MM2Slot Source");
+    ASSERT_NE(source2, nullptr);
+    EXPECT_EQ(source2->getParamInfo(0), vi.findParameter("MM2", "Source"));
+    auto* remove = dynamic_cast<AM_View_Button*>(control(*editor, "MM1SlotDeleteButton"));
+    ASSERT_NE(remove, nullptr);
+    bool handled = false;
+    rack->menuRequested(handled, remove, {}, 0);
+    EXPECT_FLOAT_EQ(value("MM1", "Source"), 0.0f);
+    EXPECT_FLOAT_EQ(value("MM1", "Dest1"), -1.0f);
+
+    // Two matrix slots and a direct selector: "Remove All (3 Targets)" clears them.
+    const float lfoIndex = static_cast<float>(lfo->findModSourceIndex());
+    set("MM1", "Source", lfoIndex);
+    set("MM1", "Dest1", static_cast<float>(cutoffParameter->ParamID));
+    set("MM2", "Source", lfoIndex);
+    set("MM2", "Dest1", static_cast<float>(cutoffParameter->ParamID));
+    const AM_ParamInfo* direct = nullptr;
+    for (std::int32_t i = 0; i < vi.getNumParams(false) && !direct; ++i)
+        if (const AM_ParamInfo* p = vi.getParamInfo(i, false);
+            p && (p->flags & kParam_ModSourceSelector) && p->kindLow() == kParamKind_Int && p->minValue <= 0 &&
+            p->maxValue >= lfoIndex && !(p->flags & 0x101E0100u) && std::strncmp(vi.getModuleInfo(p->ownerIndex)->shortName, "MM", 2) != 0 &&
+            static_cast<std::int32_t>(p->defaultValue) != static_cast<std::int32_t>(lfoIndex))
+            direct = p;
+    ASSERT_NE(direct, nullptr);
+    vi.view_setParameter(direct->ParamID, &lfoIndex);
+    AM_Menu::Menu menu(&editor->viewMan());
+    lfo->buildContextMenu(menu);
+    AM_Menu::Action* all = nullptr;
+    for (const auto& item : menu.getItems())
+        if (auto* a = dynamic_cast<AM_Menu::Action*>(item.get()); a && a->getText() == "Remove All (3 Targets)") all = a;
+    ASSERT_NE(all, nullptr);
+    all->dispatch(all->getId());
+    EXPECT_TRUE(vi.getModMatrixModel().findSlotsOfSource(static_cast<std::int32_t>(lfoIndex)).empty());
+    EXPECT_FLOAT_EQ(vi.getParameterValue(direct->ParamID, false), 0.0f);
 }

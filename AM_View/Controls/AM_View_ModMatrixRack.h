@@ -1,0 +1,114 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AM_View/Controls/AM_View_StackedRack.h"
+
+class AM_View_Pane;
+struct AM_ModuleTableEntry;
+
+// The modulation matrix as a stack of slot views ("ModMatrixRack"): the skin designer
+// builds one slot pane (the prototype, outside the rack); the rack clones it once per
+// matrix module (MM1, MM2, ...), renames the clone's controls after their prototype
+// ("MM3" + name) and binds them to that module's parameters, and gives each slot pane an
+// observer that colours it after its source. It stacks the used modules in the chosen
+// order, then the partly used ones, then one empty module for the next assignment.
+//
+// While shown it follows the matrix: a bound slot parameter's change (queued by the
+// view manager onto the editor thread) re-sorts, and a module left empty before a used
+// one is reset through the matrix model, whose change batch reaches the rack through its
+// listener. Editor thread only.
+namespace AM_View_ModMatrixRack
+{
+struct ModMatrixInfo
+{
+    std::int32_t moduleId = 0;
+    std::int32_t source = 0;
+    std::int32_t via = 0;
+    std::vector<std::pair<std::int32_t, std::int32_t>> slots; // (dest, sh)
+    std::int32_t position = 0; // in the model
+};
+
+class Control : public AM_View_StackedRack
+{
+public:
+    enum FilterMode : std::int32_t
+    {
+        kFilterNone = 0,
+        kFilterModule = 1,
+        // Acts as "None": nothing narrows the list by the selection.
+        kFilterSelection = 2,
+    };
+
+    Control(AM_ViewMan* viewMan, const AM_Rect& bounds);
+    ~Control() override;
+    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
+    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
+    static inline AM_ControlTypeEntry typeRecord{"ModMatrixRack", 200.0f, 400.0f, 0, &Control::create,
+                                                 nullptr,         0,      5};
+    static void provideControlClass();
+
+    // A prototype inside the rack would be deleted with the slot views: refused, logged.
+    bool setSlotPrototype(AM_View_Pane* pane);
+    AM_View_Pane* getSlotPrototype() const { return slotPrototype; }
+    // Deletes every slot view and makes one per matrix module ("Reconnect Subviews").
+    void rebuildSlots();
+    std::vector<std::string> computeVisibleSlots();
+    // The visible list handed to the stacked rack.
+    void refresh();
+    void rebuildFilterLists();
+    void onSlotParameterChanged(std::int32_t parameter);
+    void attachParameterCallbacks();
+    void detachParameterCallbacks();
+
+    std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
+                                void* data) override;
+    bool menuRequested(bool& result, AM_ViewControl* control, const vec2& position,
+                       std::uint32_t modifiers) override;
+    void visibilitySet(bool visible) override;
+    void setProperty(const char* name, std::int32_t id, const char* value) override;
+    void outputProperties(std::FILE* file) override;
+    std::int32_t describeProperties(AM_View_Property* records) override;
+    std::size_t textPropertyCapacity(const AM_View_Property& record) const override;
+    void propertyChanged(const char* name) override;
+
+    std::int32_t altSortMode = 0; // 0 slot, 1 source, 2 destinations
+    std::int32_t filterMode = kFilterNone;
+    std::int32_t filterTarget = 0; // 0 both, 1 source, 2 target
+    std::array<char, 64> filterText{};
+    std::vector<std::string> sourceFilterNames;
+    std::vector<std::string> targetFilterNames;
+
+private:
+    std::vector<ModMatrixInfo> snapshot() const;
+    // Used modules sorted by the key, then the partly used ones; `rest` gets the others.
+    std::vector<ModMatrixInfo> sortedModules(std::vector<ModMatrixInfo>* rest) const;
+    void createSlotPane(std::int32_t index);
+    void reconnectParameter(std::int32_t index, AM_ViewControl* prototype, AM_ViewControl* copy);
+    void expandFilterName(const char* text, std::vector<std::string>& list) const;
+    void modelChanged(bool after);
+    void deleteSlotViews();
+
+    AM_View_Pane* slotPrototype = nullptr; // not owned
+    bool built = false;
+    bool callbacksAttached = false;
+    // Queued callbacks check it: detaching or destruction leaves them doing nothing.
+    std::shared_ptr<std::int32_t> callbackGeneration = std::make_shared<std::int32_t>(0);
+};
+} // namespace AM_View_ModMatrixRack
+
+// Calls the function with the pair, then with the two first children, then with the two
+// following siblings; tree B has the shape of tree A.
+template <class Visit>
+void visitControlPairs(AM_ViewControl* a, AM_ViewControl* b, Visit visit)
+{
+    for (; a && b; a = a->nextControl(), b = b->nextControl())
+    {
+        visit(a, b);
+        visitControlPairs(a->firstChildControl(), b->firstChildControl(), visit);
+    }
+}
