@@ -13,6 +13,7 @@
 #include "AM_View/Controls/AM_View_KnobInt.h"
 #include "AM_View/Controls/AM_View_Label.h"
 #include "AM_View/Controls/AM_View_ModulationTable.h"
+#include "AM_View/Controls/AM_View_PresetBrowser.h"
 #include "AM_View/Controls/AM_View_PresetSelector.h"
 #include "AM_View/Controls/AM_View_PresetTagger.h"
 #include "AM_View/Controls/AM_View_PreferencesMenu.h"
@@ -61,6 +62,7 @@ void AM_View_Controls::provideControlClasses()
     AM_StateButton::Control::provideControlClass();
     AM_View_DPad::Control::provideControlClass();
     AM_View_Display::provideControlClass();
-    // The preset browser: the preset selector.
+    // The preset browser: the preset selector and the frame around the browser's parts.
     AM_View_PresetSelector::provideControlClass();
+    AM_View_PresetBrowser::provideControlClass();
 }
