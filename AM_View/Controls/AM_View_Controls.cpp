@@ -16,6 +16,7 @@
 #include "AM_View/Controls/AM_View_PresetBrowser.h"
 #include "AM_View/Controls/AM_View_PresetSelector.h"
 #include "AM_View/Controls/AM_View_PresetTagger.h"
+#include "AM_View/Controls/AM_View_TagFilter.h"
 #include "AM_View/Controls/AM_View_PreferencesMenu.h"
 #include "AM_View/Controls/AM_View_Rack.h"
 #include "AM_View/Controls/AM_View_Radio.h"
@@ -62,7 +63,8 @@ void AM_View_Controls::provideControlClasses()
     AM_StateButton::Control::provideControlClass();
     AM_View_DPad::Control::provideControlClass();
     AM_View_Display::provideControlClass();
-    // The preset browser: the preset selector and the frame around the browser's parts.
+    // The preset browser: the preset selector, the tag filter and the frame around them.
     AM_View_PresetSelector::provideControlClass();
+    AM_View_TagFilter::provideControlClass();
     AM_View_PresetBrowser::provideControlClass();
 }
