@@ -19,7 +19,12 @@
 #include "AM_View/Controls/AM_View_StateButton.h"
 #include "AM_View/Controls/AM_View_TextInput.h"
 #include "presets/lists/AM_ModulePresetList.h"
+#include "presets/library/AM_PresetsDatabase.h"
+#include "presets/library/AM_PresetsDatabaseImpl.h"
 #include "presets/lists/AM_PresetBrowserOptions.h"
+#include "presets/lists/AM_SpecialFolders.h"
+#include "presets/search/AM_PresetsSearchItem.h"
+#include "presets/search/AM_PresetsSearchList.h"
 
 namespace
 {
@@ -34,6 +39,17 @@ constexpr std::uint32_t browserFourCC(const char (&c)[5])
 {
     return static_cast<std::uint32_t>(c[0]) << 24 | static_cast<std::uint32_t>(c[1]) << 16 |
            static_cast<std::uint32_t>(c[2]) << 8 | static_cast<std::uint32_t>(c[3]);
+}
+
+// The first part whose name begins with the prefix.
+template <class T> T* findPartByPrefix(AM_ViewControl* from, const char* prefix)
+{
+    T* found = nullptr;
+    const std::size_t n = std::strlen(prefix);
+    forEachOfType<AM_ViewControl>(from, [&](AM_ViewControl* c) {
+        if (!found && c->getName() && std::strncmp(c->getName(), prefix, n) == 0) found = dynamic_cast<T*>(c);
+    });
+    return found;
 }
 
 // The part of that name and class from the browser on: itself, its descendants, then its
@@ -116,6 +132,12 @@ void AM_View_PresetBrowser::bindChildren()
     selector = findPart<AM_View_PresetSelector>(this, "_PresetSelectorView");
     searchInput = findPart<AM_View_TextInput>(this, "_SearchTextInput");
     indicator = findPart<AM_StateButton::Control>(this, "_DatabaseUpdateIndicator");
+    tagFilter = findPartByPrefix<AM_View_TagFilter>(this, "_TagFilterView");
+    if (tagFilter) tagFilter->setDelegate(this);
+    if (searchInput)
+        searchInput->setCommitCallback([this](AM_View_TextInput& input, const std::string& text, bool cancelled) {
+            textEditEnded(input, text, cancelled);
+        });
     if (directoryButton) directoryButton->configure(browserFourCC("pbSD"), "DIRECTORY", false);
     if (searchButton) searchButton->configure(browserFourCC("pbSS"), "SEARCH", false);
     if (restoreButton) restoreButton->configure(browserFourCC("resP"), "RESTORE", false);
@@ -219,6 +241,73 @@ float AM_View_PresetBrowser::getProgress(AM_ViewControl*)
 {
     // The library reports no fraction of its scan: a usable one counts as done.
     return presetList() ? 1.0f : 0.0f;
+}
+
+void AM_View_PresetBrowser::startSearch(const std::string& text, const std::vector<std::int64_t>& tags,
+                                        const std::vector<std::int64_t>& groups)
+{
+    ++searchBusy;
+    ModulePresetList* list = presetList();
+    AM_Presets::Database* db = list ? list->getDatabase(0) : nullptr;
+    // A new search carries no path: it searches the whole library.
+    if (db && db->impl && db->impl->searchHistory)
+        if (std::shared_ptr<AM_Presets::SearchItem> item = db->impl->searchHistory->addNewItem(text, tags, groups))
+        {
+            currentSearch = item;
+            PresetFolder* shown = list->getRoot().visit([&](const PresetFolder& f) {
+                const auto* search = dynamic_cast<const PresetSearchItemFolder*>(&f);
+                return search && search->getItem() == currentSearch;
+            });
+            if (shown) list->showFolder(shown, true);
+        }
+    --searchBusy;
+}
+
+void AM_View_PresetBrowser::reselectSearch()
+{
+    ModulePresetList* list = presetList();
+    AM_Presets::Database* db = list ? list->getDatabase(0) : nullptr;
+    if (!db || !db->impl || !db->impl->searchHistory || !currentSearch) return;
+    db->impl->searchHistory->updateItem(currentSearch);
+    list->selectDefaultFolder(true);
+}
+
+void AM_View_PresetBrowser::selectionChanged(const std::vector<std::int64_t>& tags,
+                                             const std::vector<std::int64_t>& groups)
+{
+    if (!currentSearch)
+    {
+        startSearch("", tags, groups);
+        return;
+    }
+    ModulePresetList* list = presetList();
+    AM_Presets::Database* db = list ? list->getDatabase(0) : nullptr;
+    if (db && db->impl && db->impl->searchHistory)
+        db->impl->searchHistory->updateFromInput(currentSearch, currentSearch->userInput, tags, groups);
+    reselectSearch();
+}
+
+void AM_View_PresetBrowser::textEditEnded(AM_View_TextInput& input, const std::string& text, bool cancelled)
+{
+    if (&input != searchInput) return;
+    static const std::vector<std::int64_t> none;
+    const bool withTags = tagFilter && searchMode;
+    const std::vector<std::int64_t>& tags = withTags ? tagFilter->getSelectedTags() : none;
+    const std::vector<std::int64_t>& groups = withTags ? tagFilter->getSelectedCategories() : none;
+    if (!currentSearch)
+    {
+        if (cancelled && (!tagFilter || tagFilter->getSelectedTags().empty() ||
+                          tagFilter->getSelectedCategories().empty()))
+            return;
+        startSearch(text, tags, groups);
+    }
+    else if (ModulePresetList* list = presetList(); list && list->getDatabase(0))
+    {
+        AM_Presets::Database* db = list->getDatabase(0);
+        if (db->impl && db->impl->searchHistory) db->impl->searchHistory->updateFromInput(currentSearch, text, tags, groups);
+        list->selectDefaultFolder(true);
+    }
+    if (tagFilter && currentSearch) tagFilter->setSelection(tags, groups);
 }
 
 void AM_View_PresetBrowser::updateRestoreLabel()

@@ -1,14 +1,21 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/Controls/AM_View_Delegates.h"
+#include "AM_View/Controls/AM_View_TagFilter.h"
 
 class ModulePresetList;
+namespace AM_Presets
+{
+class SearchItem;
+}
 class AM_View_Button;
 class AM_View_PresetSelector;
 class AM_View_TextInput;
@@ -28,7 +35,7 @@ class Control;
 // preset info) side by side by weight, directory or search mode, the library's scan state
 // on the update indicator, and the restore point taken when the browser is shown. Every
 // part may be missing; a missing list makes everything a no-op. GUI thread only.
-class AM_View_PresetBrowser : public AM_ViewControl, public AM_View_ProgressDelegate
+class AM_View_PresetBrowser : public AM_ViewControl, public AM_View_ProgressDelegate, public AM_TagFilterDelegate
 {
 public:
     static constexpr std::uint32_t kMsgSkinLoaded = 75, kMsgRestore = 114, kMsgLibraryReady = 121,
@@ -52,6 +59,11 @@ public:
     bool isSearchMode() const { return searchMode; }
     void setScanState(std::int32_t value);
     float getProgress(AM_ViewControl* control) override;
+    // The tag filter's selection and the search input's text become the browser's search,
+    // which the list then shows as a search folder.
+    void selectionChanged(const std::vector<std::int64_t>& tags, const std::vector<std::int64_t>& groups) override;
+    void textEditEnded(AM_View_TextInput& input, const std::string& text, bool cancelled);
+    const std::shared_ptr<AM_Presets::SearchItem>& getCurrentSearch() const { return currentSearch; }
 
     std::int32_t columns = 1;
     float spacing = 0.0f;
@@ -70,6 +82,9 @@ private:
     void markManagerLayout();
     void updateRestoreLabel();
     void setIndicator(const char* text, std::int32_t state, bool searchEnabled);
+    void startSearch(const std::string& text, const std::vector<std::int64_t>& tags,
+                     const std::vector<std::int64_t>& groups);
+    void reselectSearch();
 
     bool directoryMode = true;
     bool searchMode = false;
@@ -87,6 +102,9 @@ private:
     AM_ViewControl* restoreLabel = nullptr;
     AM_View_PresetSelector* selector = nullptr;
     AM_View_TextInput* searchInput = nullptr;
+    AM_View_TagFilter* tagFilter = nullptr;
+    std::shared_ptr<AM_Presets::SearchItem> currentSearch;
+    std::int32_t searchBusy = 0;
     AM_StateButton::Control* indicator = nullptr;
     std::vector<std::pair<std::int32_t, AM_Layout::Stack*>> columnStacks;
 };

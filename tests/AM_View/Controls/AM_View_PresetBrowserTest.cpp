@@ -6,7 +6,12 @@
 
 #include "AM_View/Controls/AM_LayoutStack.h"
 #include "AM_View/Controls/AM_View_StateButton.h"
+#include "AM_View/Controls/AM_View_TextInput.h"
+#include "presets/search/AM_PresetsSearchItem.h"
+#include "presets/search/AM_PresetsSearchList.h"
+#include "presets/search/AM_PresetsSearchLists.h"
 #include "presets/lists/AM_PresetBrowserOptions.h"
+#include "presets/lists/AM_SpecialFolders.h"
 #include "tests/AM_View/Controls/PresetBrowserRig.h"
 
 namespace
@@ -112,4 +117,33 @@ TEST_F(PresetBrowserFrame, RestoreBringsBackThePresetCurrentWhenTheBrowserOpened
     ASSERT_EQ(list.getPresetName(), "P06");
     b->receiveMessage(nullptr, AM_View_PresetBrowser::kMsgRestore, 0, nullptr);
     EXPECT_EQ(list.getPresetName(), "P03");
+}
+
+TEST_F(PresetBrowserFrame, TagsAndTypedTextBecomeASearchTheListShows)
+{
+    auto& impl = lib.impl();
+    impl.searchHistory = std::make_shared<AM_Presets::SearchHistory>(lib.library, 10);
+    impl.searchHistory->createTable();
+    impl.savedSearches = std::make_shared<AM_Presets::SavedSearches>(lib.library);
+    impl.savedSearches->createTable();
+    list.getRoot().addChildAt(std::make_unique<PresetSearchFolder>("Search History", impl.searchHistory, 1), true);
+    AM_View_PresetBrowser* b = browser(4, true);
+    auto* input = new AM_View_TextInput(&vm, {0, 0, 100, 16});
+    input->setName("_SearchTextInput");
+    b->addChildControl(input, 0xFFFFFFFFu, false);
+    b->bindChildren();
+    const auto listed = [&] {
+        std::vector<std::string> names;
+        for (PresetListItem* item : list.getItemList()) names.push_back(item->entry->name);
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+
+    b->selectionChanged({browserRigLibrary::TagVocabulary::kSub}, {});
+    ASSERT_TRUE(b->getCurrentSearch());
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Pad"}));
+    EXPECT_TRUE(b->getCurrentSearch()->searchPath.empty()) << "a new search carries no path";
+
+    b->textEditEnded(*input, "Saw", false);
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Saw"})) << "directory mode searches the text alone";
 }
