@@ -14,6 +14,7 @@
 #include "AM_View/Controls/AM_View_Label.h"
 #include "AM_View/Controls/AM_View_ModulationTable.h"
 #include "AM_View/Controls/AM_View_PresetBrowser.h"
+#include "AM_View/Controls/AM_View_PresetInspector.h"
 #include "AM_View/Controls/AM_View_PresetManager.h"
 #include "AM_View/Controls/AM_View_PresetSelector.h"
 #include "AM_View/Controls/AM_View_PresetTagger.h"
@@ -64,10 +65,11 @@ void AM_View_Controls::provideControlClasses()
     AM_StateButton::Control::provideControlClass();
     AM_View_DPad::Control::provideControlClass();
     AM_View_Display::provideControlClass();
-    // The preset browser: the folder tree, the preset selector, the tag filter and the frame
-    // around them.
+    // The preset browser: the folder tree, the preset selector, the preset inspector, the tag
+    // filter and the frame around them.
     AM_View_PresetManager::provideControlClass();
     AM_View_PresetSelector::provideControlClass();
+    AM_View_PresetInspector::provideControlClass();
     AM_View_TagFilter::provideControlClass();
     AM_View_PresetBrowser::provideControlClass();
 }

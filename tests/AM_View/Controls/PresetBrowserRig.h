@@ -79,11 +79,16 @@ protected:
             std::snprintf(name, sizeof name, "Local/Many/P%02d.kpz", i);
             write(name, preset("Bank:\n'Pads'\n\n"));
         }
-        lib.library.addPresetsInFolder(wide("Local/Many"));
+        scanFolder("Local/Many");
+        list.showFolder(at(u"\\Local\\Many"), false);
+    }
+    // Files written below the folder join the library and the list's tree.
+    void scanFolder(const std::string& relative)
+    {
+        lib.library.addPresetsInFolder(wide(relative));
         lib.impl().rebuildFolderCache();
         lib.impl().reloadFolderTrees();
         list.rebuildFolderTree();
-        list.showFolder(at(u"\\Local\\Many"), false);
     }
     AM_View_PresetSelector* selector(const AM_Rect& bounds)
     {
