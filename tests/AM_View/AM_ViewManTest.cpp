@@ -109,9 +109,12 @@ TEST(ViewManRegistry, EditorsShareOneRegistryAndALaterOneStartsAfresh)
         // the scrolling containers (scroll view, stacked rack, rack), the slider and the fader box,
         // the two tables (the modulation table and the preset tagger), the state button, the
         // D-pad, the parameter value display and the rotary switch (the test's knob stands in
-        // for the editor's own).
+        // for the editor's own), and the preset browser's five views (folder tree, preset
+        // selector, preset inspector, tag filter and the frame).
         constexpr std::int32_t kScrollingContainers = 3;
-        constexpr std::int32_t kTypes = 2 + 6 + 1 + 1 + 2 + 1 + 1 + 3 + 3 + 4 + 4 + kScrollingContainers + 2 + 2 + 3 + 1;
+        constexpr std::int32_t kPresetBrowserViews = 5;
+        constexpr std::int32_t kTypes =
+            2 + 6 + 1 + 1 + 2 + 1 + 1 + 3 + 3 + 4 + 4 + kScrollingContainers + 2 + 2 + 3 + 1 + kPresetBrowserViews;
         EXPECT_EQ(log.countContaining("warning: control type already registered"), kTypes);
         EXPECT_EQ(log.countContaining("warning: ValueToStringObject already registered"), 14);
         EXPECT_EQ(one.getRegistrar(), two.getRegistrar());
