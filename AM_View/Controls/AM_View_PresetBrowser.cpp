@@ -152,13 +152,13 @@ void AM_View_PresetBrowser::bindChildren()
             if (AM_StateButton::State* state = indicator->getState(s))
                 for (std::int32_t k = 0; k < AM_StateButton::State::kNumColours; ++k)
                     state->colours[static_cast<std::size_t>(k)] = getColour(2 + 4 * s + k);
+        // The library's present state, as its next announcement would show it.
         if (list && list->getLibrary())
         {
-            const std::int32_t status = list->getDatabase(1) ? 6 : list->getDatabase(0) ? 2 : 5;
-            if (status == 6)
+            if (list->getDatabase(1))
                 setIndicator("ready", 0, true);
             else
-                setScanState(status == 5 ? 0 : 1);
+                setScanState(1);
         }
     }
     updateColumns();

@@ -112,3 +112,23 @@ TEST_F(PresetSelector, AltClickDeselectsOnReleaseUnlessThePointerMoved)
     s->playMouseUp({40.0f, 50.0f});
     EXPECT_EQ(selected(), (std::vector<std::int32_t>{2})) << "a drag carries the entry";
 }
+
+TEST_F(PresetSelector, ABusyLibraryIgnoresPressesAndKeysAScanningOneDoesNot)
+{
+    showMany(10);
+    AM_View_PresetSelector* s = selector({0, 0, 200, 160});
+    struct Case
+    {
+        std::int32_t status;
+        bool takes;
+    };
+    for (const Case c : {Case{AM_Presets::kStatusFullScan, false}, Case{AM_Presets::kStatusLockedElsewhere, false},
+                         Case{AM_Presets::kStatusRescanning, true}, Case{AM_Presets::kStatusReady, true}})
+    {
+        list.setCurrentPreset("P05", ".kpz", u"\\Local\\Many", id("Local/Many/P05.kpz"));
+        lib.impl().setStatus(c.status);
+        EXPECT_EQ(s->handleKeyEvent(31, 0), c.takes) << c.status;
+        click(*s, 2, 0);
+        EXPECT_EQ(list.getPresetName() == "P02", c.takes) << c.status;
+    }
+}
