@@ -7,6 +7,7 @@
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_Graphic.h"
+#include "AM_View/AM_GuiActionOpen.h"
 #include "AM_View/AM_NameField.h"
 #include "AM_View/AM_Shape.h"
 #include "AM_View/AM_ViewDialogService.h"
@@ -14,6 +15,7 @@
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/AM_TextControlShared.h"
+#include "AM_Files/AM_FilesystemSupport.h"
 #include "ObjectLibrary/AM_DialogEntries.h"
 #include "ObjectLibrary/AM_Locale.h"
 #include "ObjectLibrary/AM_STD_Log.h"
@@ -189,7 +191,13 @@ bool AM_View_PresetManager::playMouseDown(const vec2& p, std::uint32_t mods)
         return false;
     }
     const auto [level, folder] = rowAt(p);
-    if (!folder || (mods & kRight)) return false;
+    if (mods & kRight)
+    {
+        AM_Menu::Menu menu = buildContextMenu(folder);
+        if (viewMan) viewMan->showMenuAt(p, 0, menu);
+        return false;
+    }
+    if (!folder) return false;
     const float a = static_cast<float>(level - 1) * indentPerLevel;
     const float x = p.x - bounds.x;
     if (x < a) return false;
@@ -282,6 +290,31 @@ bool AM_View_PresetManager::handleKeyEvent(std::int32_t code, std::uint32_t mods
 }
 
 // --- dialogs -------------------------------------------------------------------------
+
+AM_Menu::Menu AM_View_PresetManager::buildContextMenu(PresetFolder* folder)
+{
+    AM_Menu::Menu menu(viewMan);
+    if (!list) return menu;
+    // Editing waits while a scan runs.
+    const bool editable = !list->getLibrary() || list->isLibraryIdle();
+    auto* fileFolder = dynamic_cast<PresetFileFolder*>(folder);
+    ModulePresetList* target = list;
+    menu.addAction("Refresh", [target] { target->refreshFolders(); })->setEnabled(editable);
+    menu.addAction("Create New...", [this, folder] { openNewFolderDialog(*folder); })
+        ->setEnabled(editable && folder && folder->canCreateSubFolder());
+    menu.addAction("Rename...", [this, folder] { openRenameDialog(*folder); })
+        ->setEnabled(editable && folder && folder->canRename());
+    const std::string directory = fileFolder ? AM_STD::wideToUtf8(fileFolder->getDirectory()) : std::string();
+    // The folder opens through xdg-open from an argument vector, never through a shell.
+    AM_Menu::Action* open = menu.addAction("Open in Finder", [directory] { AM_GuiActionOpen::openLocal(directory.c_str()); });
+    open->setEnabled(editable && fileFolder);
+    auto reveal = std::make_unique<AM_Menu::Action>(viewMan, "Show in Finder", false, nullptr,
+                                                    [directory] { AM_FilesystemSupport::revealInShell(directory); });
+    reveal->setEnabled(editable && fileFolder);
+    open->setAlternative(std::move(reveal));
+    return menu;
+}
+
 
 void AM_View_PresetManager::openNewFolderDialog(PresetFolder& parent)
 {

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "AM_View/AM_Menu.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/AM_ViewControl.h"
 #include "ObjectLibrary/AM_Clipboard.h"
@@ -57,6 +58,9 @@ public:
     void openNewFolderDialog(PresetFolder& parent);
     void openRenameDialog(PresetFolder& folder);
     DragItemStyle getDragItemStyle(const AM_Clipboard::Entry& entry) const;
+    // The context menu of a row's folder (or of none): "Refresh", "Create New...",
+    // "Rename...", "Open in Finder" with "Show in Finder" as its alternative.
+    AM_Menu::Menu buildContextMenu(PresetFolder* folder);
     // Called by the drag layer every tenth of a second while a drag hovers.
     void autoScrollStep();
 

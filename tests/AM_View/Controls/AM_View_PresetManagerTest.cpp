@@ -130,3 +130,17 @@ TEST_F(PresetManagerView, AForeignPromiseEntryThatHoldsNoTextGetsTheEmptyStyle)
     const AM_Clipboard::Entry ownWithoutSource{AM_Clipboard::kPathEntry, 0, true, std::string("x")};
     EXPECT_TRUE(manager->getDragItemStyle(ownWithoutSource).empty);
 }
+
+TEST_F(PresetManagerView, TheContextMenuOffersFolderCommandsForFileFoldersOnly)
+{
+    const auto enabled = [](const AM_Menu::Menu& menu) {
+        std::vector<std::string> out;
+        for (const auto& item : menu.getItems())
+            if (const auto* action = dynamic_cast<const AM_Menu::Action*>(item.get()))
+                if (!(action->getFlags() & AM_Menu::Action::kDisabled)) out.push_back(action->getText());
+        return out;
+    };
+    EXPECT_EQ(enabled(manager->buildContextMenu(at(u"\\Local\\Lead"))),
+              (std::vector<std::string>{"Refresh", "Create New...", "Rename...", "Open in Finder"}));
+    EXPECT_EQ(enabled(manager->buildContextMenu(nullptr)), (std::vector<std::string>{"Refresh"}));
+}
