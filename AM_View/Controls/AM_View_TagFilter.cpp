@@ -99,13 +99,13 @@ void AM_View_TagFilter::tell()
     invalidate();
 }
 
-bool AM_View_TagFilter::anySelectedIn(std::int64_t group, std::optional<std::int64_t> except) const
+bool AM_View_TagFilter::anySelectedIn(std::int64_t group) const
 {
     const AM_Tags::Description* tags = description();
     const AM_Tags::TagGroup* g = filterGroupById(tags, group);
     if (!g) return false;
     return std::any_of(selectedTags.begin(), selectedTags.end(),
-                       [&](std::int64_t t) { return g->holds(t) && (!except || t != *except); });
+                       [&](std::int64_t t) { return g->holds(t); });
 }
 
 void AM_View_TagFilter::toggleTag(std::int64_t t)

@@ -80,7 +80,7 @@ public:
 
 private:
     const AM_Tags::Description* description() const;
-    bool anySelectedIn(std::int64_t group, std::optional<std::int64_t> except = std::nullopt) const;
+    bool anySelectedIn(std::int64_t group) const;
     void tell();
     void layoutCells(AM_Context* context);
 
