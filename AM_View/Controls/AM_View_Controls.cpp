@@ -18,7 +18,12 @@
 #include "AM_View/Controls/AM_View_KnobInt.h"
 #include "AM_View/Controls/AM_View_Label.h"
 #include "AM_View/Controls/AM_View_ModulationTable.h"
+#include "AM_View/Controls/AM_View_PresetBrowser.h"
+#include "AM_View/Controls/AM_View_PresetInspector.h"
+#include "AM_View/Controls/AM_View_PresetManager.h"
+#include "AM_View/Controls/AM_View_PresetSelector.h"
 #include "AM_View/Controls/AM_View_PresetTagger.h"
+#include "AM_View/Controls/AM_View_TagFilter.h"
 #include "AM_View/Controls/AM_View_PreferencesMenu.h"
 #include "AM_View/Controls/AM_View_Rack.h"
 #include "AM_View/Controls/AM_View_Radio.h"
@@ -92,4 +97,11 @@ void AM_View_Controls::provideControlClasses()
     // The modulation assigner and the mod-matrix rack.
     AM_View_ModAssigner::provideControlClass();
     AM_View_ModMatrixRack::Control::provideControlClass();
+    // The preset browser: the folder tree, the preset selector, the preset inspector, the tag
+    // filter and the frame around them.
+    AM_View_PresetManager::provideControlClass();
+    AM_View_PresetSelector::provideControlClass();
+    AM_View_PresetInspector::provideControlClass();
+    AM_View_TagFilter::provideControlClass();
+    AM_View_PresetBrowser::provideControlClass();
 }

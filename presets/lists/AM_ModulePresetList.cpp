@@ -803,6 +803,13 @@ void ModulePresetList::selectItem(const PresetListItem* item)
     post(kMsgItemsChanged, 0, std::shared_ptr<void>(std::shared_ptr<void>(), this));
 }
 
+void ModulePresetList::addToSelection(const PresetListItem* item, bool notify)
+{
+    if (!item || !item->entry || isSelected(item)) return;
+    selection.push_back(item->getFullPath());
+    if (notify) post(kMsgItemsChanged, 0, std::shared_ptr<void>(std::shared_ptr<void>(), this));
+}
+
 void ModulePresetList::clearSelection()
 {
     selection.clear();

@@ -208,6 +208,8 @@ public:
     PresetListItem* findItemByPresetID(std::int64_t id, bool refresh);
     std::pair<PresetListItem*, std::int32_t> findCurrentItem();
     void selectItem(const PresetListItem* item);
+    // Appends the item to the selection (the selectors' modifier clicks), unless it is in it.
+    void addToSelection(const PresetListItem* item, bool notify);
     void clearSelection();
     void deselectItem(const PresetListItem* item, bool notify);
     bool isSelected(const PresetListItem* item) const;

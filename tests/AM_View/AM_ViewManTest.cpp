@@ -109,18 +109,20 @@ TEST(ViewManRegistry, EditorsShareOneRegistryAndALaterOneStartsAfresh)
         // the scrolling containers (scroll view, stacked rack, rack), the slider and the fader box,
         // the two tables (the modulation table and the preset tagger), the state button, the
         // D-pad, the parameter value display and the rotary switch (the test's knob stands in
-        // for the editor's own), the modulation assigner and the mod-matrix rack.
+        // for the editor's own).
         constexpr std::int32_t kScrollingContainers = 3;
         // The pads (the XY pad, the multi-XY pad, the meta range editor) and the knob's
         // modulation companion; the snapshot and radius dials, the record knob, the RGB
         // encoder and the multi knob; the range slider and the control link; the
-        // modulation assigner and the mod-matrix rack.
+        // modulation assigner and the mod-matrix rack; the preset browser's five views
+        // (folder tree, preset selector, preset inspector, tag filter and the frame).
         constexpr std::int32_t kPads = 4;
         constexpr std::int32_t kDials = 5;
         constexpr std::int32_t kRangeAndLink = 2;
         constexpr std::int32_t kModulationWiring = 2;
+        constexpr std::int32_t kPresetBrowserViews = 5;
         constexpr std::int32_t kTypes = 2 + 6 + 1 + 1 + 2 + 1 + 1 + 3 + 3 + 4 + 4 + kScrollingContainers + 2 + 2 + 3 +
-                                        1 + kPads + kDials + kRangeAndLink + kModulationWiring;
+                                        1 + kPads + kDials + kRangeAndLink + kModulationWiring + kPresetBrowserViews;
         EXPECT_EQ(log.countContaining("warning: control type already registered"), kTypes);
         EXPECT_EQ(log.countContaining("warning: ValueToStringObject already registered"), 14);
         EXPECT_EQ(one.getRegistrar(), two.getRegistrar());

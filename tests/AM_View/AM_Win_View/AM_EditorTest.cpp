@@ -656,6 +656,50 @@ TEST_F(EditorOpenOnALargeScreen, TheHeaderStripLaysItselfOutAndMatchesItsGoldens
     }
 }
 
+// The header's "PRESETS" button opens the preset browser overlay: the frame lays its three
+// columns out inside its margins, and the overlay matches its goldens at scales 1 and 2.
+TEST_F(EditorOpenOnALargeScreen, ThePresetBrowserOverlayLaysOutItsColumnsAndMatchesItsGoldens)
+{
+    installScripts();
+    VeraFontOnlyScope vera;
+    installVera();
+    for (const std::int32_t scale : {1, 2})
+    {
+        SCOPED_TRACE(scale);
+        options.dpiScale = static_cast<float>(scale);
+        AM_View_Interface plugin;
+        std::string error;
+        auto editor = AM_Editor::open(&plugin, description(), parent, options, error);
+        ASSERT_TRUE(editor) << error;
+        tickUntilLoaded(*editor);
+        AM_ViewControl* overlay = control(*editor, "PresetBrowserOVL");
+        ASSERT_NE(overlay, nullptr);
+        EXPECT_FALSE(overlay->isVisible(false)) << "hidden until opened";
+        ASSERT_NE(control(*editor, "Presets Button"), nullptr);
+        overlay->setVisibleInLayers(true, 0xFFFFFFFFu, false);
+        paintedFrame(*editor);
+        const auto column = [&](const char* name)
+        {
+            AM_ViewControl* c = control(*editor, name);
+            return c ? std::vector<float>{c->getBounds().x - overlay->getBounds().x, c->getBounds().width}
+                     : std::vector<float>{};
+        };
+        // 1000 wide, spacing 4, margins 8: a unit of 243. An editor without a "Presets" list
+        // shows no preset info, so the weights are 1, 3, 0.
+        EXPECT_EQ(column("_PresetManagerStack"), (std::vector<float>{8, 243}));
+        EXPECT_EQ(column("_PresetSelectorStack"), (std::vector<float>{255, 737}));
+        auto* info = dynamic_cast<AM_Layout::Base*>(control(*editor, "_PresetInspectorStack"));
+        ASSERT_NE(info, nullptr);
+        EXPECT_FALSE(info->shown);
+        AM_Win_Context* context = editor->viewMan().getWinContext();
+        ASSERT_NE(context, nullptr);
+        const std::int32_t stride = context->getStride();
+        const std::uint32_t* corner = context->getPixels() + static_cast<std::ptrdiff_t>(66 * scale) * stride + 100 * scale;
+        const GoldenPng::Image shown = GoldenPng::fromBuffer(corner, 1000 * scale, 528 * scale, stride);
+        EXPECT_TRUE(GoldenPng::matches("preset_browser_overlay_" + std::to_string(scale) + "x", shown, 3));
+    }
+}
+
 // The product skin read again for editing, saved by the editor plainly and then with
 // styles, reads back into a fresh editor that draws every pixel as the original did.
 TEST_F(EditorOpen, TheProductSkinSavedAndReadBackDrawsTheSamePixels)

@@ -264,10 +264,9 @@ TEST_F(TextControlsEditor, ThePreferencesPageOpensByItsPaneAndHidesTheBrowser)
     ASSERT_NE(pane, nullptr);
     ASSERT_NE(page, nullptr);
     EXPECT_FALSE(page->isVisible(false));
-    AM_ViewControl* browser = editor->viewMan().createControl("Pane");
+    // The product skin's preset browser overlay.
+    auto* browser = find<AM_ViewControl>("PresetBrowserOVL");
     ASSERT_NE(browser, nullptr);
-    browser->setName("PresetBrowserOVL");
-    find<AM_ViewControl>("Sarvo Main")->addChildControl(browser, 0xFFFFFFFFu, false);
     browser->setVisibleInLayers(true, 0xFFFFFFFFu, false);
     pane->setVisibleInLayers(true, 0xFFFFFFFFu, false);
     EXPECT_TRUE(page->isVisible(false));

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/AM_ViewControl.h"
+#include "AM_View/Controls/AM_View_Delegates.h"
+#include "AM_View/Controls/AM_View_TagFilter.h"
+
+class ModulePresetList;
+namespace AM_Presets
+{
+class SearchItem;
+}
+class AM_View_Button;
+class AM_View_PresetSelector;
+class AM_View_TextInput;
+namespace AM_Layout
+{
+class Stack;
+}
+namespace AM_StateButton
+{
+class Control;
+}
+
+// The preset browser frame ("PresetBrowser"): the control a skin places around the parts of
+// the preset browser. It holds no preset data; after the skin is loaded (message 75) it
+// finds its parts by name, binds them to the "Presets" list and from then on keeps them in
+// step with the list's broadcasts: the three column stacks (folder tree, preset list,
+// preset info) side by side by weight, directory or search mode, the library's scan state
+// on the update indicator, and the restore point taken when the browser is shown. Every
+// part may be missing; a missing list makes everything a no-op. GUI thread only.
+class AM_View_PresetBrowser : public AM_ViewControl, public AM_View_ProgressDelegate, public AM_TagFilterDelegate
+{
+public:
+    static constexpr std::uint32_t kMsgSkinLoaded = 75, kMsgRestore = 114, kMsgLibraryReady = 121,
+                                   kMsgLibraryScanning = 122, kMsgLibraryRefresh = 123, kMsgDirectoryMode = 124,
+                                   kMsgSearchMode = 125, kMsgAskSearchMode = 126;
+
+    AM_View_PresetBrowser(AM_ViewMan* viewMan, const AM_Rect& bounds);
+    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
+    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
+    static inline AM_ControlTypeEntry typeRecord{"PresetBrowser", 400.0f, 300.0f, 2, &AM_View_PresetBrowser::create,
+                                                 nullptr, 0, 0};
+    static void provideControlClass();
+
+    void bindChildren();
+    // Weights of the three column stacks from `columns` and "Show Preset Info".
+    void updateColumns();
+    // Places the column stacks inside the margins, their height a whole number of rows.
+    void layoutColumns();
+    const std::vector<std::pair<std::int32_t, AM_Layout::Stack*>>& getColumnStacks() const { return columnStacks; }
+    bool isDirectoryMode() const { return directoryMode; }
+    bool isSearchMode() const { return searchMode; }
+    void setScanState(std::int32_t value);
+    float getProgress(AM_ViewControl* control) override;
+    // The tag filter's selection and the search input's text become the browser's search,
+    // which the list then shows as a search folder.
+    void selectionChanged(const std::vector<std::int64_t>& tags, const std::vector<std::int64_t>& groups) override;
+    void textEditEnded(AM_View_TextInput& input, const std::string& text, bool cancelled);
+    const std::shared_ptr<AM_Presets::SearchItem>& getCurrentSearch() const { return currentSearch; }
+
+    std::int32_t columns = 1;
+    float spacing = 0.0f;
+    float marginH = 0.0f;
+    float marginV = 0.0f;
+
+    std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument, void* data) override;
+    void draw(AM_Context& context) override;
+    void visibilitySet(bool visible) override;
+    std::int32_t describeProperties(AM_View_Property* records) override;
+
+private:
+    ModulePresetList* presetList() const;
+    bool showsInfo() const;
+    void setMode(bool directory);
+    void markManagerLayout();
+    void updateRestoreLabel();
+    void setIndicator(const char* text, std::int32_t state, bool searchEnabled);
+    void startSearch(const std::string& text, const std::vector<std::int64_t>& tags,
+                     const std::vector<std::int64_t>& groups);
+    void reselectSearch();
+
+    bool directoryMode = true;
+    bool searchMode = false;
+    bool layoutDirty = false;
+    float rowUnit = 16.0f;
+    bool wasVisible = false;
+    AM_Layout::Stack* managerStack = nullptr;
+    AM_Layout::Stack* selectorStack = nullptr;
+    AM_Layout::Stack* inspectorStack = nullptr;
+    AM_Layout::Stack* managerFrameStack = nullptr;
+    AM_Layout::Stack* tagFilterFrameStack = nullptr;
+    AM_View_Button* directoryButton = nullptr;
+    AM_View_Button* searchButton = nullptr;
+    AM_View_Button* restoreButton = nullptr;
+    AM_ViewControl* restoreLabel = nullptr;
+    AM_View_PresetSelector* selector = nullptr;
+    AM_View_TextInput* searchInput = nullptr;
+    AM_View_TagFilter* tagFilter = nullptr;
+    std::shared_ptr<AM_Presets::SearchItem> currentSearch;
+    std::int32_t searchBusy = 0;
+    AM_StateButton::Control* indicator = nullptr;
+    std::vector<std::pair<std::int32_t, AM_Layout::Stack*>> columnStacks;
+};

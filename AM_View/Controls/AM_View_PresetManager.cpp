@@ -1,0 +1,517 @@
+#include "AM_View/Controls/AM_View_PresetManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <variant>
+
+#include "AM_View/AM_Colour.h"
+#include "AM_View/AM_Context.h"
+#include "AM_View/AM_Graphic.h"
+#include "AM_View/AM_GuiActionOpen.h"
+#include "AM_View/AM_NameField.h"
+#include "AM_View/AM_Shape.h"
+#include "AM_View/AM_ViewDialogService.h"
+#include "AM_View/AM_ViewEffect.h"
+#include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_View_Interface.h"
+#include "AM_View/Controls/AM_TextControlShared.h"
+#include "AM_Files/AM_FilesystemSupport.h"
+#include "ObjectLibrary/AM_DialogEntries.h"
+#include "ObjectLibrary/AM_Locale.h"
+#include "ObjectLibrary/AM_STD_Log.h"
+#include "ObjectLibrary/AM_STD_String.h"
+#include "presets/library/AM_PresetsDatabase.h"
+#include "presets/lists/AM_FileFolders.h"
+#include "presets/lists/AM_ModulePresetList.h"
+#include "presets/lists/AM_PresetFolder.h"
+
+namespace
+{
+enum ManagerColour : std::int32_t
+{
+    kManBackground, kManText, kManHiliteBack, kManHiliteText, kManScrollBorder, kManScrollBar, kManColourCount
+};
+const AM_Name32 kManagerColours[kManColourCount] = {AM_Name32("PresetManagerBackground"), AM_Name32("Text"),
+                                                    AM_Name32("HiliteBack"),             AM_Name32("HiliteText"),
+                                                    AM_Name32("ScrollBorder"),           AM_Name32("ScrollBar")};
+const AM_Name32 kManagerAlign[4] = {AM_Name32("left"), AM_Name32("center"), AM_Name32("right"), AM_Name32("")};
+const AM_Name32 kManagerVAlign[4] = {AM_Name32("top"), AM_Name32("center"), AM_Name32("bottom"), AM_Name32("")};
+
+std::string trimmedName(const AM_ViewDialogService::Values& values)
+{
+    const auto found = values.find("NameText");
+    if (found == values.end()) return {};
+    const std::string& s = found->second;
+    const auto first = s.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return {};
+    return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+bool managerHolds(const AM_Rect& r, const vec2& p)
+{
+    return p.x >= r.x && p.x <= r.x + r.width && p.y >= r.y && p.y <= r.y + r.height;
+}
+} // namespace
+
+AM_View_PresetManager::AM_View_PresetManager(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
+{
+    declareResources(0, 0, nullptr, 0, nullptr, kManColourCount, kManagerColours, 0, nullptr, false);
+    char name[40];
+    AM_NameField::format(name, sizeof name, "%s %d", typeRecord.typeName, getObjectId());
+    setName(name);
+    if (viewMan)
+    {
+        for (std::int32_t i = 0; i < kManColourCount; ++i)
+        {
+            const std::string defaultName = std::string("default") + kManagerColours[i].c_str();
+            if (AM_Colour* c = viewMan->findColour(defaultName.c_str())) setColour(c, i);
+        }
+        if (!getColour(kManText))
+            if (AM_Colour* black = viewMan->findColour("black")) setColour(black, kManText);
+    }
+}
+
+AM_ViewControl* AM_View_PresetManager::create(AM_ViewMan* viewMan, const AM_Rect& bounds)
+{
+    return new AM_View_PresetManager(viewMan, bounds);
+}
+
+void AM_View_PresetManager::provideControlClass()
+{
+    if (!AM_View_ControlsRegistrar::providedClass(typeRecord.typeName, nullptr))
+        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_PresetManager));
+}
+
+std::int32_t AM_View_PresetManager::describeProperties(AM_View_Property* records)
+{
+    records[0] = floatProperty("Line Height", &lineHeight, 6.0f, 99.0f, 16.0f, 1.0f);
+    records[1] = floatProperty("Text Size", &textSize, 4.0f, 99.0f, 11.0f, 1.0f);
+    records[2] = floatProperty("Text Y Correction", &textYCorrection, -40.0f, 40.0f, 3.0f, 1.0f);
+    records[3] = floatProperty("Scrollbar Width", &scrollBarWidth, 0.0f, 99.0f, 16.0f, 1.0f);
+    records[4] = floatProperty("Row Intend per Level", &indentPerLevel, 0.0f, 99.0f, 16.0f, 1.0f);
+    records[5] = floatProperty("Text Distance to Icon", &textDistance, 0.0f, 99.0f, 12.0f, 1.0f);
+    records[6] = integerProperty("Text Alignment", &textAlign, kManagerAlign, 0.0f, 2.0f, 0.0f);
+    records[7] = integerProperty("Text V-Alignment", &textVAlign, kManagerVAlign, 0.0f, 2.0f, 1.0f);
+    return 8;
+}
+
+void AM_View_PresetManager::bindPresetList()
+{
+    if (listName.empty()) return;
+    AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
+    list = vi ? vi->findModulePresetList(listName.c_str()) : nullptr;
+    listPending = list && list->getLibrary() && !list->getDatabase(0);
+}
+
+bool AM_View_PresetManager::showable() const { return list && (!list->getLibrary() || list->getDatabase(0)); }
+
+std::vector<std::pair<std::int32_t, PresetFolder*>> AM_View_PresetManager::rows() const
+{
+    return list ? list->collectVisibleFolders(false) : std::vector<std::pair<std::int32_t, PresetFolder*>>{};
+}
+
+float AM_View_PresetManager::treeWidth() const
+{
+    return static_cast<float>(static_cast<std::int32_t>(bounds.width)) - scrollBarWidth;
+}
+
+std::pair<std::int32_t, PresetFolder*> AM_View_PresetManager::rowAt(const vec2& p) const
+{
+    const auto all = rows();
+    if (p.y < bounds.y || lineHeight <= 0.0f) return {-1, nullptr};
+    const auto index = static_cast<std::size_t>(static_cast<std::int32_t>((p.y - bounds.y) / lineHeight) + firstRow);
+    return index < all.size() ? all[index] : std::pair<std::int32_t, PresetFolder*>{-1, nullptr};
+}
+
+void AM_View_PresetManager::keepCurrentInView()
+{
+    if (!list) return;
+    const auto all = rows();
+    rowCount = static_cast<std::int32_t>(all.size());
+    const PresetFolder* current = list->getCurrentFileFolder();
+    const auto at = std::find_if(all.begin(), all.end(), [&](const auto& r) { return r.second == current; });
+    if (at == all.end()) return;
+    const auto index = static_cast<std::int32_t>(at - all.begin());
+    if (index < firstRow)
+        firstRow = index;
+    else
+    {
+        visibleRows = static_cast<std::int32_t>(bounds.height / 16.0f);
+        if (index >= firstRow + visibleRows) firstRow = index - visibleRows + 1;
+    }
+}
+
+std::int32_t AM_View_PresetManager::receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
+                                                   void* data)
+{
+    switch (message)
+    {
+    case 73:
+    case 117:
+        invalidate();
+        break;
+    case 75:
+        bindPresetList();
+        keepCurrentInView();
+        invalidate();
+        break;
+    case 118:
+    case 121:
+        if (!list) return 0;
+        if (message == 121) dragSource = nullptr;
+        keepCurrentInView();
+        invalidate();
+        break;
+    default:
+        break;
+    }
+    return AM_ViewControl::receiveMessage(sender, message, argument, data);
+}
+
+// --- mouse and keys ------------------------------------------------------------------
+
+bool AM_View_PresetManager::playMouseDown(const vec2& p, std::uint32_t mods)
+{
+    if (!showable()) return false;
+    visibleRows = static_cast<std::int32_t>(bounds.height / lineHeight);
+    draggingHandle = false;
+    if (p.x >= bounds.x + treeWidth())
+    {
+        if (visibleRows >= rowCount || rowStep <= 0.0f) return false;
+        if (managerHolds(handleRect, p))
+        {
+            draggingHandle = true;
+            handleAnchor = p;
+            return true;
+        }
+        handleAnchor = {p.x, handleRect.y + handleRect.height / 2.0f};
+        draggingHandle = true;
+        playMouseDrag(p);
+        draggingHandle = false;
+        return false;
+    }
+    const auto [level, folder] = rowAt(p);
+    if (mods & kRight)
+    {
+        AM_Menu::Menu menu = buildContextMenu(folder);
+        if (viewMan) viewMan->showMenuAt(p, 0, menu);
+        return false;
+    }
+    if (!folder) return false;
+    const float a = static_cast<float>(level - 1) * indentPerLevel;
+    const float x = p.x - bounds.x;
+    if (x < a) return false;
+    if (x < a + textDistance)
+    {
+        const bool collapse = folder->isExpanded() || folder->getChildren().empty();
+        folder->setExpanded(!collapse);
+        if (collapse)
+            if (PresetFolder* current = list->getCurrentFileFolder())
+                for (const PresetFolder* f = current; f; f = f->getParent())
+                    if (f == folder)
+                    {
+                        list->showFolder(folder, true);
+                        break;
+                    }
+        list->invalidateFolderCounts();
+        invalidate();
+        return false;
+    }
+    list->showFolder(folder, true);
+    dragSource = list->getCurrentFileFolder();
+    invalidate();
+    return false;
+}
+
+std::int32_t AM_View_PresetManager::playMouseDrag(const vec2& p)
+{
+    if (!draggingHandle || rowStep <= 0.0f) return 0;
+    auto n = static_cast<std::int32_t>((p.y - handleAnchor.y) / rowStep);
+    if (n == 0) return 0;
+    n = std::clamp(firstRow + n, 0, std::max(0, rowCount - visibleRows)) - firstRow;
+    firstRow += n;
+    handleAnchor.y += static_cast<float>(n) * rowStep;
+    invalidate();
+    return 0;
+}
+
+void AM_View_PresetManager::playDoubleClick(const vec2& p, std::uint32_t)
+{
+    if (!doubleClickSetsRoot || !showable()) return;
+    if (p.x >= bounds.x + static_cast<float>(static_cast<std::int32_t>(bounds.width)) - 16.0f) return;
+    const auto [level, folder] = rowAt(p);
+    if (folder && p.x - bounds.x >= static_cast<float>(level) * indentPerLevel + textDistance)
+        list->setDisplayRootFolder(folder);
+}
+
+void AM_View_PresetManager::mouseWheel(std::int32_t, std::int32_t dy, std::uint32_t, const vec2&, bool)
+{
+    firstRow -= dy;
+    if (dy < 0) firstRow = std::min(firstRow, rowCount - visibleRows);
+    firstRow = std::max(0, firstRow);
+    invalidate();
+}
+
+bool AM_View_PresetManager::handleKeyEvent(std::int32_t code, std::uint32_t mods)
+{
+    if (!list) return false;
+    PresetFolder* current = list->getCurrentFileFolder();
+    switch (code)
+    {
+    case 13:
+        if (current) current->setExpanded(!(current->isExpanded() || current->getChildren().empty()));
+        invalidate();
+        return true;
+    case 30:
+    case 31:
+    {
+        const auto all = rows();
+        if (all.empty()) return AM_ViewControl::handleKeyEvent(code, mods);
+        const auto at = std::find_if(all.begin(), all.end(), [&](const auto& r) { return r.second == current; });
+        std::int64_t index = at == all.end() ? static_cast<std::int64_t>(all.size()) - 1
+                                             : (at - all.begin()) + (code == 30 ? -1 : 1);
+        if (index < 0 || index >= static_cast<std::int64_t>(all.size())) return AM_ViewControl::handleKeyEvent(code, mods);
+        list->showFolder(all[static_cast<std::size_t>(index)].second, true);
+        keepCurrentInView();
+        invalidate();
+        return true;
+    }
+    case '+':
+        if (current && !current->isExpanded() && !current->getChildren().empty()) current->setExpanded(true);
+        invalidate();
+        return true;
+    case '-':
+        if (current && current->isExpanded()) current->setExpanded(false);
+        invalidate();
+        return true;
+    default:
+        return AM_ViewControl::handleKeyEvent(code, mods);
+    }
+}
+
+// --- dialogs -------------------------------------------------------------------------
+
+AM_Menu::Menu AM_View_PresetManager::buildContextMenu(PresetFolder* folder)
+{
+    AM_Menu::Menu menu(viewMan);
+    if (!list) return menu;
+    // Editing waits while a scan runs.
+    const bool editable = !list->getLibrary() || list->isLibraryIdle();
+    auto* fileFolder = dynamic_cast<PresetFileFolder*>(folder);
+    ModulePresetList* target = list;
+    menu.addAction("Refresh", [target] { target->refreshFolders(); })->setEnabled(editable);
+    menu.addAction("Create New...", [this, folder] { openNewFolderDialog(*folder); })
+        ->setEnabled(editable && folder && folder->canCreateSubFolder());
+    menu.addAction("Rename...", [this, folder] { openRenameDialog(*folder); })
+        ->setEnabled(editable && folder && folder->canRename());
+    const std::string directory = fileFolder ? AM_STD::wideToUtf8(fileFolder->getDirectory()) : std::string();
+    // The folder opens through xdg-open from an argument vector, never through a shell.
+    AM_Menu::Action* open = menu.addAction("Open in Finder", [directory] { AM_GuiActionOpen::openLocal(directory.c_str()); });
+    open->setEnabled(editable && fileFolder);
+    auto reveal = std::make_unique<AM_Menu::Action>(viewMan, "Show in Finder", false, nullptr,
+                                                    [directory] { AM_FilesystemSupport::revealInShell(directory); });
+    reveal->setEnabled(editable && fileFolder);
+    open->setAlternative(std::move(reveal));
+    return menu;
+}
+
+
+void AM_View_PresetManager::openNewFolderDialog(PresetFolder& parent)
+{
+    AM_ViewDialogService* service = viewMan ? viewMan->getDialogService() : nullptr;
+    if (!service || !list) return;
+    AM_ViewDialogService::Values values;
+    values.insert(makeSizeEntry("Name", 64));
+    ModulePresetList* target = list;
+    const std::u16string path = parent.getPath();
+    service->showDialog("AM_View_PresetManager.newFolder", values,
+                        [target, path](const std::string& button, const AM_ViewDialogService::Values& result) {
+                            if (button != "Create") return;
+                            const std::string name = trimmedName(result);
+                            // The tree may have been rebuilt while the dialog was open.
+                            PresetFolder* folder = target->folderAt(path);
+                            if (!folder)
+                            {
+                                AM_STD::logFormatted("ERROR: Could not find folder '{}' for create folder.",
+                                                     AM_STD::wideToUtf8(path));
+                                return;
+                            }
+                            if (!name.empty()) target->createFolder(*folder, name);
+                        });
+}
+
+void AM_View_PresetManager::openRenameDialog(PresetFolder& folder)
+{
+    AM_ViewDialogService* service = viewMan ? viewMan->getDialogService() : nullptr;
+    if (!service || !list) return;
+    std::string title = AM_Locale::getString(viewMan->getRuntime().locale.get(), "rename {folderType}");
+    if (const auto at = title.find("{folderType}"); at != std::string::npos)
+        title.replace(at, 12, folder.getTypeName());
+    AM_ViewDialogService::Values values;
+    values.insert(makeTextEntry("Title", title));
+    values.insert(makeTextEntry("Name", folder.getName()));
+    values.insert(makeSizeEntry("Name", 64));
+    ModulePresetList* target = list;
+    const std::u16string path = folder.getPath();
+    service->showDialog("AM_View_PresetManager.renameFolder", values,
+                        [target, path](const std::string& button, const AM_ViewDialogService::Values& result) {
+                            if (button != "Rename") return;
+                            const std::string name = trimmedName(result);
+                            if (PresetFolder* f = target->folderAt(path); f && !name.empty())
+                                target->renameFolder(*f, name);
+                        });
+}
+
+// --- drag and drop -------------------------------------------------------------------
+
+AM_View_PresetManager::DragItemStyle AM_View_PresetManager::getDragItemStyle(const AM_Clipboard::Entry& entry) const
+{
+    DragItemStyle style;
+    if (!list || entry.kind != AM_Clipboard::kPathEntry) return style;
+    const PresetFolder* folder = nullptr;
+    if (entry.promised)
+        folder = dragSource;
+    else if (const auto* text = std::get_if<std::string>(&entry.value))
+        // Another program's promise names its folder by path; one whose value is no text
+        // names nothing and gets the empty style.
+        folder = list->folderAt(AM_STD::utf8ToWideLenient(*text));
+    if (!folder) return style;
+    style.empty = false;
+    style.text = const_cast<PresetFolder*>(folder)->getDisplayName();
+    style.icon = const_cast<PresetFolder*>(folder)->getIcon(list->viewMan(), false);
+    return style;
+}
+
+void AM_View_PresetManager::examine(AM_DragDrop::Session&) {}
+
+void AM_View_PresetManager::dropVerdict(AM_DragDrop::DropQuery& query, AM_DragDrop::Session& session)
+{
+    query.text = "Not Allowed";
+    query.effect = AM_DragDrop::kEffectNone;
+    dropTarget = nullptr;
+    autoScroll = 0;
+    if (!list || !list->getDatabase(1)) return;
+    const float y = dragPoint.y - bounds.y;
+    // Near an edge the tree scrolls instead of taking the drop.
+    if (y >= 0.0f && y < kAutoScrollZone)
+    {
+        autoScroll = 1;
+        return;
+    }
+    if (y > bounds.height - kAutoScrollZone && y <= bounds.height)
+    {
+        autoScroll = 2;
+        return;
+    }
+    auto* target = dynamic_cast<PresetFileFolder*>(rowAt(dragPoint).second);
+    if (!target) return; // below the last row, or a folder that holds no files
+    const PasteQuery found = list->queryPaste(session, *target);
+    if (found.itemCount == 0 || found.selfCount == found.itemCount) return;
+    dropTarget = target;
+    AM_DragDrop::chooseDropEffect(query, session, AM_DragDrop::kMove | AM_DragDrop::kCopy, found.sameVolumeCount == 0);
+    if (query.effect != AM_DragDrop::kEffectNone) query.text = query.effect == AM_DragDrop::kMove ? "Move" : "Copy";
+}
+
+void AM_View_PresetManager::autoScrollStep()
+{
+    if (autoScroll == 1 && firstRow > 0) --firstRow;
+    if (autoScroll == 2 && firstRow < rowCount - visibleRows) ++firstRow;
+    if (autoScroll != 0) invalidate();
+}
+
+bool AM_View_PresetManager::drop(AM_DragDrop::Session& session)
+{
+    auto* target = dynamic_cast<PresetFileFolder*>(dropTarget);
+    dropTarget = nullptr;
+    autoScroll = 0;
+    if (!list || !target) return false;
+    const bool move = session.chosenEffect == AM_DragDrop::kMove;
+    const std::vector<std::string> written = move ? list->moveItems(session, *target) : list->pasteItems(session, *target);
+    invalidate();
+    return !written.empty();
+}
+
+void AM_View_PresetManager::leave(AM_DragDrop::Session&)
+{
+    dropTarget = nullptr;
+    autoScroll = 0;
+    invalidate();
+}
+
+// --- painting ------------------------------------------------------------------------
+
+void AM_View_PresetManager::draw(AM_Context& c)
+{
+    if (!showable()) return;
+    c.setFontSize(textSize);
+    if (AM_Colour* back = getColour(kManBackground))
+    {
+        c.setColour(back);
+        c.fillRect(bounds);
+    }
+    const auto all = rows();
+    rowCount = static_cast<std::int32_t>(all.size());
+    visibleRows = static_cast<std::int32_t>(bounds.height / lineHeight);
+    if (rowCount - firstRow < visibleRows) firstRow = std::max(0, rowCount - visibleRows);
+    const float width = treeWidth();
+    const PresetFolder* current = list->getCurrentFileFolder();
+    c.pushClip();
+    c.intersectClip({bounds.x, bounds.y, visibleRows < rowCount ? width : bounds.width, bounds.height});
+    for (std::int32_t i = 0; i < visibleRows && firstRow + i < rowCount; ++i)
+    {
+        const auto& [level, folder] = all[static_cast<std::size_t>(firstRow + i)];
+        const float x = bounds.x, y = bounds.y + rowOffset + static_cast<float>(i) * lineHeight;
+        AM_Colour* text = getColour(kManText);
+        if (folder == current)
+        {
+            if (AM_Colour* hilite = getColour(kManHiliteBack))
+            {
+                c.setColour(hilite);
+                c.fillRect({x, y + textYCorrection, width, lineHeight - 1.0f});
+            }
+            if (getColour(kManHiliteText)) text = getColour(kManHiliteText);
+        }
+        if (text)
+            c.setColour(text);
+        else
+            c.setColourRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
+        if (folder == dropTarget) c.strokeRect({x + 0.5f, y + textYCorrection + 0.5f, width - 1.0f, lineHeight - 2.0f}, 1.0f);
+        if (!folder->getChildren().empty())
+        {
+            const float b = (lineHeight - 2.0f) * 0.45f;
+            const float x0 = static_cast<float>(level - 1) * indentPerLevel + x + 2.0f;
+            const float y0 = y - rowOffset + (lineHeight - b) / 2.0f;
+            std::vector<vec2> triangle = folder->isExpanded()
+                                             ? std::vector<vec2>{{x0, y0}, {x0 + b, y0}, {x0 + b / 2.0f, y0 + b}}
+                                             : std::vector<vec2>{{x0, y0}, {x0 + b, y0 + b / 2.0f}, {x0, y0 + b}};
+            c.fillPath(triangle);
+        }
+        float d = static_cast<float>(level - 1) * indentPerLevel + textDistance;
+        if (AM_Graphic* icon = folder->getIcon(list->viewMan(), false))
+        {
+            icon->paint(c, {x + d, y + textYCorrection - 0.5f, lineHeight - 2.0f, lineHeight - 2.0f}, 0.0f, 0.0f, 1.0f,
+                        nullptr, nullptr);
+            d += lineHeight;
+        }
+        AM_TextControl::drawAligned(c, folder->getDisplayName().c_str(), {x + d, y, width - d, lineHeight}, textAlign,
+                                    textVAlign, textSize);
+    }
+    c.popClip();
+    if (visibleRows >= rowCount) return;
+    trackRect = {bounds.x + width + 2.5f, bounds.y + 2.5f, 11.0f, bounds.height - 5.0f};
+    if (AM_Colour* border = getColour(kManScrollBorder))
+    {
+        c.setColour(border);
+        c.strokeRect(trackRect, 1.0f);
+    }
+    const float h = static_cast<float>(visibleRows) / static_cast<float>(rowCount) * (trackRect.height - 1.0f);
+    rowStep = (trackRect.height - 1.0f - h) / static_cast<float>(rowCount - visibleRows);
+    handleRect = {trackRect.x + 0.5f, trackRect.y + 0.5f + static_cast<float>(firstRow) * rowStep, 10.0f, h};
+    if (AM_Colour* bar = getColour(kManScrollBar))
+    {
+        c.setColour(bar);
+        c.fillRect({handleRect.x, handleRect.y + 5.0f, 10.0f, std::max(0.0f, h - 10.0f)});
+        c.fillCircle({handleRect.x + 5.0f, handleRect.y + 5.0f}, 5.0f);
+        c.fillCircle({handleRect.x + 5.0f, handleRect.y + std::max(5.0f, h - 5.0f)}, 5.0f);
+    }
+}

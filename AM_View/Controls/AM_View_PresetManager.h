@@ -1,0 +1,113 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "AM_View/AM_Menu.h"
+#include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/AM_ViewControl.h"
+#include "ObjectLibrary/AM_Clipboard.h"
+#include "platform/AM_DragDrop.h"
+
+class ModulePresetList;
+class PresetFolder;
+class AM_Graphic;
+
+// The folder tree of the preset browser ("PresetManager"): the folder rows of one module
+// preset list with expand triangles, icons, the current folder highlighted, its own scroll
+// bar, arrow keys, a context menu and drops of folders. The folders, presets and library
+// belong to the list; the view only shows them and forwards clicks to the list. It draws
+// only while the list's library answers queries (or the list has none). GUI thread only.
+class AM_View_PresetManager : public AM_ViewControl, public AM_DragDrop::Receiver
+{
+public:
+    static constexpr std::uint32_t kShift = 1, kRight = 2, kAlt = 8;
+    // A drag this close to the top or bottom edge scrolls a row per tenth of a second.
+    static constexpr float kAutoScrollZone = 5.28f;
+
+    // What a dragged entry shows beside the pointer: the folder's name and icon, or nothing.
+    struct DragItemStyle
+    {
+        bool empty = true;
+        std::string text;
+        AM_Graphic* icon = nullptr;
+    };
+
+    AM_View_PresetManager(AM_ViewMan* viewMan, const AM_Rect& bounds);
+    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
+    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
+    static inline AM_ControlTypeEntry typeRecord{"PresetManager", 400.0f, 400.0f, 0, &AM_View_PresetManager::create,
+                                                 nullptr, 0, 0};
+    static void provideControlClass();
+
+    void setListName(const std::string& name) { listName = name; }
+    const std::string& getListName() const { return listName; }
+    void bindPresetList();
+    ModulePresetList* getList() const { return list; }
+    // A double click on a folder makes it the list's display root (the browser frame sets it).
+    void setDoubleClickSetsRoot(bool on) { doubleClickSetsRoot = on; }
+
+    std::vector<std::pair<std::int32_t, PresetFolder*>> rows() const;
+    // The row under a point: (level, folder), or (-1, null) past the rows.
+    std::pair<std::int32_t, PresetFolder*> rowAt(const vec2& point) const;
+    std::int32_t getFirstRow() const { return firstRow; }
+    std::int32_t getVisibleRows() const { return visibleRows; }
+    // "Create New...": the new-folder dialog for the folder; "Rename...": the rename dialog.
+    void openNewFolderDialog(PresetFolder& parent);
+    void openRenameDialog(PresetFolder& folder);
+    DragItemStyle getDragItemStyle(const AM_Clipboard::Entry& entry) const;
+    // The context menu of a row's folder (or of none): "Refresh", "Create New...",
+    // "Rename...", "Open in Finder" with "Show in Finder" as its alternative.
+    AM_Menu::Menu buildContextMenu(PresetFolder* folder);
+    // Called by the drag layer every tenth of a second while a drag hovers.
+    void autoScrollStep();
+
+    void examine(AM_DragDrop::Session& session) override;
+    void dropVerdict(AM_DragDrop::DropQuery& query, AM_DragDrop::Session& session) override;
+    bool drop(AM_DragDrop::Session& session) override;
+    void leave(AM_DragDrop::Session& session) override;
+    // The pointer position of the hovering drag, in the view's coordinates.
+    void setDragPoint(const vec2& point) { dragPoint = point; }
+
+    std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument, void* data) override;
+    bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
+    std::int32_t playMouseDrag(const vec2& point) override;
+    void playDoubleClick(const vec2& point, std::uint32_t modifiers) override;
+    void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point, bool extra) override;
+    bool handleKeyEvent(std::int32_t code, std::uint32_t modifiers) override;
+    void draw(AM_Context& context) override;
+    std::int32_t describeProperties(AM_View_Property* records) override;
+
+private:
+    bool showable() const;
+    void keepCurrentInView();
+    float treeWidth() const;
+
+    std::string listName;
+    ModulePresetList* list = nullptr;
+    bool listPending = false;
+    bool doubleClickSetsRoot = false;
+    float lineHeight = 16.0f;
+    float textSize = 11.0f;
+    float textYCorrection = 3.0f;
+    float scrollBarWidth = 16.0f;
+    float indentPerLevel = 16.0f;
+    float textDistance = 12.0f;
+    std::int32_t textAlign = 0;
+    std::int32_t textVAlign = 1;
+    float rowOffset = -2.0f;
+    std::int32_t rowCount = 0;
+    std::int32_t firstRow = 0;
+    std::int32_t visibleRows = 0;
+    AM_Rect trackRect{};
+    AM_Rect handleRect{};
+    float rowStep = 0.0f;
+    bool draggingHandle = false;
+    vec2 handleAnchor{};
+    PresetFolder* dropTarget = nullptr;
+    PresetFolder* dragSource = nullptr;
+    std::int32_t autoScroll = 0; // 0 none, 1 up, 2 down
+    vec2 dragPoint{};
+};

@@ -1,0 +1,688 @@
+#include "AM_View/Controls/AM_View_PresetSelector.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "AM_View/AM_Colour.h"
+#include "AM_View/AM_Context.h"
+#include "AM_View/AM_NameField.h"
+#include "AM_View/AM_Shape.h"
+#include "AM_View/AM_ViewEffect.h"
+#include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_View_Interface.h"
+#include "AM_View/Controls/AM_TextControlShared.h"
+#include "ObjectLibrary/AM_Locale.h"
+#include "presets/library/AM_PresetsDatabase.h"
+#include "presets/library/AM_PresetsDatabaseImpl.h"
+#include "presets/lists/AM_ModulePresetList.h"
+#include "presets/lists/AM_PresetListItem.h"
+
+namespace
+{
+enum SelectorColour : std::int32_t
+{
+    kSelBackground, kSelText, kSelHiliteBack, kSelHiliteText, kSelScrollBorder, kSelScrollBar,
+    kSelFavText, kSelFavHiliteText, kSelFavBack, kSelFavHiliteBack,
+    kSelJunkText, kSelJunkHiliteText, kSelJunkBack, kSelJunkHiliteBack, kSelColourCount
+};
+const AM_Name32 kSelectorColours[kSelColourCount] = {
+    AM_Name32("PresetSelectorBackground"), AM_Name32("Text"), AM_Name32("HiliteBack"), AM_Name32("HiliteText"),
+    AM_Name32("ScrollBorder"), AM_Name32("ScrollBar"), AM_Name32("FavText"), AM_Name32("FavHiliteText"),
+    AM_Name32("FavBack"), AM_Name32("FavHiliteBack"), AM_Name32("JunkText"), AM_Name32("JunkHiliteText"),
+    AM_Name32("JunkBack"), AM_Name32("JunkHiliteBack")};
+const AM_Name32 kSelectorScrollTypes[4] = {AM_Name32("vertical"), AM_Name32("horizontal"), AM_Name32("auto"),
+                                           AM_Name32("")};
+const AM_Name32 kSelectorAlign[4] = {AM_Name32("left"), AM_Name32("center"), AM_Name32("right"), AM_Name32("")};
+const AM_Name32 kSelectorVAlign[4] = {AM_Name32("top"), AM_Name32("center"), AM_Name32("bottom"), AM_Name32("")};
+constexpr float kSelectorRow = 16.0f; // rows sit this far apart whatever the line height
+
+bool selectorHolds(const AM_Rect& r, const vec2& p)
+{
+    return p.x >= r.x && p.x <= r.x + r.width && p.y >= r.y && p.y <= r.y + r.height;
+}
+
+std::int32_t ceilDiv(std::int32_t a, std::int32_t b) { return b > 0 ? (a + b - 1) / b : 0; }
+
+// The handle as a capsule along its long side.
+void fillCapsule(AM_Context& c, const AM_Rect& r, bool vertical)
+{
+    if (vertical)
+    {
+        c.fillRect({r.x, r.y + 5.0f, r.width, std::max(0.0f, r.height - 10.0f)});
+        c.fillCircle({r.x + 5.0f, r.y + 5.0f}, 5.0f);
+        c.fillCircle({r.x + 5.0f, r.y + std::max(5.0f, r.height - 5.0f)}, 5.0f);
+    }
+    else
+    {
+        c.fillRect({r.x + 5.0f, r.y, std::max(0.0f, r.width - 10.0f), r.height});
+        c.fillCircle({r.x + 5.0f, r.y + 5.0f}, 5.0f);
+        c.fillCircle({r.x + std::max(5.0f, r.width - 5.0f), r.y + 5.0f}, 5.0f);
+    }
+}
+} // namespace
+
+std::int32_t AM_View_PresetSelector::VerticalLayout::pageRows() const
+{
+    // The handle is (V / rows) of the travel and a row step 1 / rows of it: the page is V
+    // rows; the small allowance keeps float rounding from losing one.
+    return step > 0.0f ? static_cast<std::int32_t>(std::floor(handle.height / step + 1e-3f)) : 0;
+}
+
+AM_View_PresetSelector::VerticalLayout AM_View_PresetSelector::layoutVertical(std::int32_t n, std::int32_t c,
+                                                                              const AM_Rect& b, float lh,
+                                                                              std::int32_t offset)
+{
+    VerticalLayout l;
+    c = std::max(1, c);
+    l.columnWidth = (static_cast<std::int32_t>(b.width) - 16) / c;
+    l.rows = ceilDiv(n, c);
+    l.visibleRows = lh > 0.0f ? static_cast<std::int32_t>(b.height / lh) : 0;
+    l.rows = std::max(l.rows, l.visibleRows);
+    l.scrollOffset = std::max(0, offset);
+    if (l.rows - l.scrollOffset < l.visibleRows) l.scrollOffset = std::max(0, l.rows - l.visibleRows);
+    l.scrolls = l.visibleRows < l.rows;
+    if (!l.scrolls) return l;
+    l.bar = {b.x + static_cast<float>(c * l.columnWidth) + 2.5f, b.y + 2.5f, 11.0f, b.height - 5.0f};
+    const float travel = l.bar.height - 1.0f;
+    const float hl = static_cast<float>(l.visibleRows) / static_cast<float>(l.rows) * travel;
+    l.step = (travel - hl) / static_cast<float>(l.rows - l.visibleRows);
+    l.handle = {l.bar.x + 0.5f, l.bar.y + 0.5f + static_cast<float>(l.scrollOffset) * l.step, 10.0f, hl};
+    return l;
+}
+
+AM_View_PresetSelector::AM_View_PresetSelector(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
+{
+    declareResources(0, 0, nullptr, 0, nullptr, kSelColourCount, kSelectorColours, 0, nullptr, false);
+    char name[40];
+    AM_NameField::format(name, sizeof name, "%s %d", typeRecord.typeName, getObjectId());
+    setName(name);
+    if (viewMan)
+    {
+        for (std::int32_t i = 0; i < kSelColourCount; ++i)
+        {
+            const std::string defaultName = std::string("default") + kSelectorColours[i].c_str();
+            if (AM_Colour* colour = viewMan->findColour(defaultName.c_str())) setColour(colour, i);
+        }
+        if (!getColour(kSelText))
+            if (AM_Colour* black = viewMan->findColour("black")) setColour(black, kSelText);
+    }
+}
+
+AM_View_PresetSelector::~AM_View_PresetSelector() = default;
+
+AM_ViewControl* AM_View_PresetSelector::create(AM_ViewMan* viewMan, const AM_Rect& bounds)
+{
+    return new AM_View_PresetSelector(viewMan, bounds);
+}
+
+void AM_View_PresetSelector::provideControlClass()
+{
+    if (!AM_View_ControlsRegistrar::providedClass(typeRecord.typeName, nullptr))
+        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_PresetSelector));
+}
+
+ModulePresetList* AM_View_PresetSelector::getList()
+{
+    if (!list && viewMan)
+        if (AM_View_Interface* vi = viewMan->getViewInterface()) list = vi->findModulePresetList(listName.c_str());
+    return list;
+}
+
+void AM_View_PresetSelector::setListName(const std::string& name)
+{
+    listName = name;
+    list = nullptr;
+    invalidate();
+}
+
+bool AM_View_PresetSelector::libraryUsable()
+{
+    ModulePresetList* l = getList();
+    return l && (!l->getLibrary() || l->getDatabase(0));
+}
+
+void AM_View_PresetSelector::setColumns(std::int32_t c)
+{
+    columns = std::clamp(c, 1, 10);
+    applyOrientationRule();
+    invalidate();
+}
+
+void AM_View_PresetSelector::applyOrientationRule()
+{
+    const std::int32_t before = orientation;
+    orientation = scrollType == 2 ? (columns == 1 ? 0 : 1) : (scrollType == 1 ? 1 : 0);
+    if (before != orientation) scrollToCurrent();
+}
+
+std::int32_t AM_View_PresetSelector::describeProperties(AM_View_Property* records)
+{
+    records[0] = integerProperty("Columns", &columns, nullptr, 1.0f, 10.0f, 1.0f);
+    records[1] = integerProperty("ScrollType", &scrollType, kSelectorScrollTypes, 0.0f, 2.0f, 0.0f);
+    records[2] = floatProperty("Line Height", &lineHeight, 4.0f, 99.0f, 16.0f, 1.0f);
+    records[3] = floatProperty("Font Size", &fontSize, 4.0f, 99.0f, 11.0f, 1.0f);
+    records[4] = floatProperty("Text V-Offset", &textVOffset, -40.0f, 40.0f, -2.0f, 1.0f);
+    records[5] = integerProperty("Label Text Alignment", &textAlign, kSelectorAlign, 0.0f, 2.0f, 0.0f);
+    records[6] = integerProperty("Label Text V-Alignment", &textVAlign, kSelectorVAlign, 0.0f, 2.0f, 1.0f);
+    return 7;
+}
+
+void AM_View_PresetSelector::setProperty(const char* name, std::int32_t id, const char* value)
+{
+    const std::int32_t previousType = scrollType;
+    AM_ViewControl::setProperty(name, id, value);
+    if (!name || !value) return;
+    if (std::strcmp(name, "ScrollType") == 0)
+    {
+        // Only the three names, exactly: anything else keeps the type.
+        scrollType = previousType;
+        for (std::int32_t i = 0; i < 3; ++i)
+            if (std::strcmp(value, kSelectorScrollTypes[i].c_str()) == 0) scrollType = i;
+        applyOrientationRule();
+    }
+    else if (std::strcmp(name, "Columns") == 0)
+    {
+        columns = std::clamp(columns, 1, 10);
+        applyOrientationRule();
+    }
+}
+
+// --- geometry ------------------------------------------------------------------------
+
+void AM_View_PresetSelector::updateVisibleRows()
+{
+    ModulePresetList* l = getList();
+    const std::int32_t n = l ? l->getItemCount() : 0;
+    std::int32_t v = static_cast<std::int32_t>(bounds.height / lineHeight);
+    if (v == 0) return;
+    if (scrollType == 2 || (scrollType == 1 && n > v * columns)) --v;
+    visibleRows = v;
+}
+
+PresetListItem* AM_View_PresetSelector::itemAtPoint(const vec2& p)
+{
+    ModulePresetList* l = getList();
+    if (!l) return nullptr;
+    const std::vector<PresetListItem*> items = l->getItemList();
+    const auto n = static_cast<std::int32_t>(items.size());
+    std::int64_t index = -1;
+    if (orientation == 1)
+    {
+        if (bounds.width <= 0.0f) return nullptr;
+        index = static_cast<std::int64_t>((p.x - bounds.x) * static_cast<float>(columns) / bounds.width +
+                                          static_cast<float>(scrollOffset)) *
+                    visibleRows +
+                static_cast<std::int64_t>((p.y - bounds.y) / lineHeight);
+    }
+    else
+    {
+        const float w = bounds.width - (visibleRows < rows ? 16.0f : 0.0f);
+        const std::int32_t cw = static_cast<std::int32_t>(w) / std::max(1, columns);
+        if (p.x >= bounds.x + w || n == 0 || cw <= 0 || p.x < bounds.x || p.y < bounds.y) return nullptr;
+        const std::int32_t perColumn =
+            std::max(ceilDiv(n, columns), static_cast<std::int32_t>(bounds.height / kSelectorRow));
+        index = static_cast<std::int64_t>(perColumn) * static_cast<std::int32_t>((p.x - bounds.x) / cw) +
+                scrollOffset + static_cast<std::int32_t>((p.y - bounds.y) / kSelectorRow);
+    }
+    return index >= 0 && index < n ? items[static_cast<std::size_t>(index)] : nullptr;
+}
+
+bool AM_View_PresetSelector::isCurrentItemListed()
+{
+    ModulePresetList* l = getList();
+    if (!l) return false;
+    const auto [item, index] = l->findCurrentItem();
+    return item && index >= 0 && index < l->getItemCount();
+}
+
+void AM_View_PresetSelector::scrollToCurrent()
+{
+    ModulePresetList* l = getList();
+    if (!l || visibleRows == 0) return;
+    const auto [item, k] = l->findCurrentItem();
+    if (!item || k < 0) return;
+    const std::int32_t n = l->getItemCount();
+    if (orientation == 1)
+    {
+        if (k < scrollOffset * visibleRows || k > (columns + scrollOffset) * visibleRows - 1)
+            scrollOffset = k / visibleRows;
+    }
+    else
+    {
+        const std::int32_t pageRows =
+            static_cast<std::int32_t>(bounds.height / kSelectorRow) - (scrollType == 2 ? 1 : 0);
+        const std::int32_t perColumn = std::max(ceilDiv(n, columns), std::max(1, pageRows));
+        const std::int32_t r = k % perColumn;
+        if (r >= scrollOffset + columns * visibleRows) scrollOffset = r - columns * visibleRows + 1;
+        if (r < scrollOffset) scrollOffset = r;
+    }
+    invalidate();
+}
+
+void AM_View_PresetSelector::offsetCheck()
+{
+    ModulePresetList* l = getList();
+    if (!l || visibleRows == 0) return;
+    const std::int32_t n = l->getItemCount();
+    if (orientation == 1)
+    {
+        if (visibleRows * (columns + scrollOffset) >= n) scrollOffset = std::max(0, n / visibleRows - columns + 1);
+        return;
+    }
+    const std::int32_t perColumn = ceilDiv(n, columns);
+    const std::int32_t pageRows =
+        static_cast<std::int32_t>(bounds.height / kSelectorRow) - (scrollType == 2 ? 1 : 0);
+    if (perColumn < pageRows)
+        scrollOffset = 0;
+    else if (perColumn < scrollOffset + visibleRows - 1)
+        scrollOffset = std::max(0, perColumn - pageRows);
+}
+
+// --- messages ------------------------------------------------------------------------
+
+std::int32_t AM_View_PresetSelector::receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
+                                                    void* data)
+{
+    const char* text = static_cast<const char*>(data);
+    switch (message)
+    {
+    case ModulePresetList::kMsgPresetsChanged:
+    case ModulePresetList::kMsgContentsChanged:
+        if (text && listName == text)
+        {
+            if (argument != 0)
+                scrollToCurrent();
+            else
+                offsetCheck();
+            invalidate();
+            return 0;
+        }
+        break;
+    case ModulePresetList::kMsgStructureChanged:
+    case 123:
+        invalidate();
+        break;
+    case 75:
+        getList();
+        invalidate();
+        break;
+    case kMsgSelectionChanged:
+        if (data && data == list && list->getSelection().size() == 1) scrollToCurrent();
+        break;
+    default:
+        break;
+    }
+    return AM_ViewControl::receiveMessage(sender, message, argument, data);
+}
+
+void AM_View_PresetSelector::broadcastSelection()
+{
+    if (AM_ViewControl* root = viewMan ? viewMan->getRootControl() : nullptr)
+        root->receiveMessage(this, kMsgSelectionChanged, 0, list);
+}
+
+// --- mouse and keys ------------------------------------------------------------------
+
+void AM_View_PresetSelector::selectRange(PresetListItem* anchor, PresetListItem* clicked)
+{
+    std::vector<PresetListItem*> reversed;
+    bool inside = false, anchorFirst = false;
+    for (PresetListItem* item : list->getItemList())
+    {
+        const bool edge = item == anchor || item == clicked;
+        if (!inside && !edge) continue;
+        if (!inside) anchorFirst = item == anchor;
+        if (list->isSelected(item)) list->deselectItem(item, false);
+        if (anchorFirst)
+            list->addToSelection(item, false);
+        else
+            reversed.push_back(item);
+        const bool last = inside ? edge : anchor == clicked;
+        inside = true;
+        if (last) break;
+    }
+    for (auto it = reversed.rbegin(); it != reversed.rend(); ++it) list->addToSelection(*it, false);
+}
+
+bool AM_View_PresetSelector::playMouseDown(const vec2& p, std::uint32_t mods)
+{
+    if (!libraryUsable()) return false;
+    pressModifiers = mods;
+    movedSincePress = deselectOnRelease = false;
+    dragState = 0;
+    pressedItem = nullptr;
+    if (scrollBarRect.width > 0.0f && selectorHolds(scrollBarRect, p))
+    {
+        if (scrollStep <= 0.0f) return false;
+        if (selectorHolds(handleRect, p))
+        {
+            dragAnchor = p;
+            dragState = 1;
+            return true;
+        }
+        if (orientation == 1)
+            scrollOffset = std::max(0, scrollOffset + (p.x < handleRect.x ? -1 : 1));
+        else
+        {
+            VerticalLayout page;
+            page.handle = handleRect;
+            page.step = scrollStep;
+            const std::int32_t by = page.pageRows();
+            scrollOffset = std::max(0, scrollOffset + (p.y < handleRect.y ? -by : by));
+        }
+        invalidate();
+        return false;
+    }
+    pressedItem = itemAtPoint(p);
+    if (mods & kRight) return false; // the context menu belongs to the selector's commands
+    if (!pressedItem)
+    {
+        list->clearSelection();
+        invalidate();
+        return false;
+    }
+    const bool shift = (mods & kShift) != 0, alt = (mods & kAlt) != 0;
+    if (shift != alt)
+    {
+        if (alt)
+        {
+            if (list->isSelected(pressedItem))
+                deselectOnRelease = true;
+            else
+            {
+                list->addToSelection(pressedItem, false);
+                broadcastSelection();
+            }
+        }
+        else
+        {
+            auto [anchor, anchorIndex] = list->findCurrentItem();
+            if (anchorIndex < 0) anchor = nullptr;
+            if (!anchor && !list->isSelected(pressedItem)) list->addToSelection(pressedItem, false);
+            if (!list->isSelected(pressedItem))
+                selectRange(anchor, pressedItem);
+            else if (anchor)
+            {
+                // Trim from the end until the clicked entry closes the selection; removing
+                // whatever the last element names always ends.
+                const std::u16string clicked = pressedItem->getFullPath();
+                while (!list->getSelection().empty() && list->getSelection().back() != clicked)
+                    if (PresetListItem* last = list->findItemByPath(list->getSelection().back()))
+                        list->deselectItem(last, false);
+                    else
+                        break;
+            }
+            broadcastSelection();
+        }
+        invalidate();
+    }
+    else if (!(list->isSelected(pressedItem) && list->getSelection().size() > 1))
+    {
+        list->loadItem(*pressedItem);
+        invalidate();
+    }
+    return false;
+}
+
+std::int32_t AM_View_PresetSelector::playMouseDrag(const vec2& p)
+{
+    if (dragState == 0)
+    {
+        movedSincePress = true;
+        dragState = -1;
+    }
+    else if (dragState == 1 && scrollStep > 0.0f)
+    {
+        if (orientation == 1)
+        {
+            const auto s = static_cast<std::int32_t>((p.x - dragAnchor.x) / scrollStep);
+            if (s == 0) return 0;
+            scrollOffset = std::max(0, scrollOffset + s);
+            dragAnchor.x += static_cast<float>(s) * scrollStep;
+        }
+        else
+        {
+            auto s = static_cast<std::int32_t>((p.y - dragAnchor.y) / scrollStep);
+            if (s == 0) return 0;
+            if (scrollOffset + s < 0) s = -scrollOffset;
+            const std::int32_t perColumn = ceilDiv(list ? list->getItemCount() : 0, columns);
+            if (perColumn < s + visibleRows + scrollOffset) s = perColumn - visibleRows - scrollOffset;
+            scrollOffset = std::max(0, scrollOffset + s);
+            dragAnchor.y += static_cast<float>(s) * scrollStep;
+        }
+        invalidate();
+    }
+    return 0;
+}
+
+void AM_View_PresetSelector::playMouseUp(const vec2&)
+{
+    if (deselectOnRelease && !movedSincePress && (pressModifiers & kAlt) && list && pressedItem &&
+        list->isSelected(pressedItem))
+    {
+        list->deselectItem(pressedItem, false);
+        broadcastSelection();
+    }
+    if (dragState == 1) dragState = -1;
+    movedSincePress = deselectOnRelease = false;
+    pressModifiers = 0;
+    invalidate();
+}
+
+void AM_View_PresetSelector::playDoubleClick(const vec2& p, std::uint32_t mods)
+{
+    // The first press loaded the entry; the second press of a double click does not load
+    // it again. Only a double click on the scroll bar beside the handle pages again.
+    if (scrollBarRect.width > 0.0f && selectorHolds(scrollBarRect, p) && scrollStep > 0.0f &&
+        !selectorHolds(handleRect, p))
+        playMouseDown(p, mods);
+}
+
+void AM_View_PresetSelector::mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t, const vec2&, bool)
+{
+    const std::int32_t v = orientation == 1 && dy == 0 ? dx : dy;
+    scrollOffset = std::max(0, scrollOffset - v);
+    invalidate();
+}
+
+bool AM_View_PresetSelector::handleKeyEvent(std::int32_t code, std::uint32_t)
+{
+    if (!libraryUsable()) return false;
+    const std::int32_t n = list->getItemCount();
+    const auto [current, index] = list->findCurrentItem();
+    const bool listed = current && index >= 0 && index < n;
+    const auto loadAt = [this](std::int32_t at) {
+        list->loadItem(*list->getItemList()[static_cast<std::size_t>(at)]);
+    };
+    switch (code)
+    {
+    case 28:
+    case 29:
+    {
+        if (!listed || columns < 2 || visibleRows <= 0) return false;
+        const std::int32_t target = index + (code == 28 ? -visibleRows : visibleRows);
+        if (target < 0 || target >= n) return false;
+        loadAt(target);
+        if (target < scrollOffset * visibleRows)
+            --scrollOffset;
+        else if (target >= (columns + scrollOffset) * visibleRows)
+            ++scrollOffset;
+        invalidate();
+        return true;
+    }
+    case 30:
+    case 31:
+    {
+        if (!listed)
+        {
+            if (code != 31 || n == 0) return false;
+            loadAt(0);
+            return true;
+        }
+        const std::int32_t target = index + (code == 30 ? -1 : 1);
+        if (target < 0 || target >= n) return false;
+        loadAt(target);
+        updateVisibleRows();
+        scrollToCurrent();
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// --- painting ------------------------------------------------------------------------
+
+void AM_View_PresetSelector::drawEntry(AM_Context& c, const PresetListItem& item, const AM_Rect& bar,
+                                       const AM_Rect& textRect)
+{
+    const bool selected = list->isSelected(&item);
+    const std::int32_t m = item.entry ? item.entry->favourite : -1;
+    const auto slot = [this](std::int32_t i) { return getColour(i); };
+    AM_Colour* barColour = nullptr;
+    if (selected)
+        barColour = m >= 1 && slot(kSelFavHiliteBack)   ? slot(kSelFavHiliteBack)
+                    : m == 0 && slot(kSelJunkHiliteBack) ? slot(kSelJunkHiliteBack)
+                                                         : slot(kSelHiliteBack);
+    if (!barColour) barColour = m >= 1 ? slot(kSelFavBack) : m == 0 ? slot(kSelJunkBack) : nullptr;
+    if (barColour)
+    {
+        c.setColour(barColour);
+        c.fillRect(bar);
+    }
+    AM_Colour* textColour = slot(kSelText);
+    if (selected)
+    {
+        if (slot(kSelHiliteText)) textColour = slot(kSelHiliteText);
+        if (m >= 1 && slot(kSelFavHiliteText)) textColour = slot(kSelFavHiliteText);
+        if (m == 0 && slot(kSelJunkHiliteText)) textColour = slot(kSelJunkHiliteText);
+    }
+    else if (m >= 1 && slot(kSelFavText))
+        textColour = slot(kSelFavText);
+    else if (m == 0 && slot(kSelJunkText))
+        textColour = slot(kSelJunkText);
+    if (textColour)
+        c.setColour(textColour);
+    else
+        c.setColourRGBAf(0.0f, 0.0f, 0.0f, 1.0f);
+    const std::string& name = item.displayName.empty() && item.entry ? item.entry->name : item.displayName;
+    c.pushClip();
+    c.intersectClip(textRect);
+    AM_TextControl::drawAligned(c, name.c_str(), textRect, textAlign, textVAlign, fontSize);
+    c.popClip();
+}
+
+void AM_View_PresetSelector::drawVertical(AM_Context& c, const std::vector<PresetListItem*>& items)
+{
+    const VerticalLayout l =
+        layoutVertical(static_cast<std::int32_t>(items.size()), columns, bounds, lineHeight, scrollOffset);
+    rows = l.rows;
+    visibleRows = l.visibleRows;
+    scrollOffset = l.scrollOffset;
+    const float y0 = bounds.y + textVOffset - static_cast<float>(scrollOffset) * lineHeight;
+    std::int32_t r = 0, col = 0;
+    for (const PresetListItem* item : items)
+    {
+        if (col >= columns) break;
+        const float x = bounds.x + static_cast<float>(col * l.columnWidth);
+        const float y = y0 + static_cast<float>(r) * kSelectorRow;
+        if (y > bounds.y - 8.0f && y < bounds.y + bounds.height - 8.0f)
+            drawEntry(c, *item, {x, y + 3.0f, static_cast<float>(l.columnWidth), 14.0f},
+                      {x + 16.0f, y, static_cast<float>(l.columnWidth) - 16.0f, 16.0f});
+        if (++r == rows)
+        {
+            r = 0;
+            ++col;
+        }
+    }
+    if (!l.scrolls) return;
+    scrollBarRect = l.bar;
+    handleRect = l.handle;
+    scrollStep = l.step;
+    if (AM_Colour* border = getColour(kSelScrollBorder)) c.setColour(border);
+    c.strokeRect(l.bar, 1.0f);
+    if (AM_Colour* bar = getColour(kSelScrollBar))
+    {
+        c.setColour(bar);
+        fillCapsule(c, l.handle, true);
+    }
+}
+
+void AM_View_PresetSelector::drawHorizontal(AM_Context& c, const std::vector<PresetListItem*>& items)
+{
+    updateVisibleRows();
+    const std::int32_t v = visibleRows;
+    if (v <= 0) return;
+    const auto n = static_cast<std::int32_t>(items.size());
+    std::int32_t tc = 1;
+    const bool scrolls = n > columns * v;
+    if (scrolls)
+    {
+        tc = ceilDiv(n, v);
+        if (tc < scrollOffset + columns) scrollOffset = std::max(0, tc - columns);
+    }
+    else
+        scrollOffset = 0;
+    rows = v;
+    const std::int32_t first = v * scrollOffset;
+    const std::int32_t shown = std::min(columns * v, n - first);
+    const std::int32_t cw = static_cast<std::int32_t>(bounds.width) / columns;
+    for (std::int32_t i = 0; i < shown; ++i)
+    {
+        const float x = bounds.x + static_cast<float>((i / v) * cw);
+        const float y = bounds.y + textVOffset + static_cast<float>(i % v) * lineHeight;
+        drawEntry(c, *items[static_cast<std::size_t>(first + i)], {x, y + 3.0f, static_cast<float>(cw), lineHeight - 2.0f},
+                  {x + lineHeight, y, static_cast<float>(cw) - lineHeight, lineHeight});
+    }
+    if (!scrolls)
+    {
+        scrollStep = 0.0f;
+        scrollBarRect.width = handleRect.width = 0.0f;
+        return;
+    }
+    scrollBarRect = {bounds.x + 0.5f, bounds.y + bounds.height - 12.0f + 0.5f, bounds.width - 1.0f, 11.0f};
+    scrollStep = (scrollBarRect.width - 1.0f) / static_cast<float>(tc);
+    handleRect = {scrollBarRect.x + 0.5f + static_cast<float>(scrollOffset) * scrollStep, scrollBarRect.y + 0.5f,
+                  static_cast<float>(columns) * scrollStep, 10.0f};
+    if (AM_Colour* border = getColour(kSelScrollBorder)) c.setColour(border);
+    c.strokeRect(scrollBarRect, 1.0f);
+    if (AM_Colour* bar = getColour(kSelScrollBar))
+    {
+        c.setColour(bar);
+        fillCapsule(c, handleRect, false);
+    }
+}
+
+void AM_View_PresetSelector::draw(AM_Context& c)
+{
+    ModulePresetList* l = getList();
+    if (!l) return;
+    c.setFontSize(fontSize);
+    if (AM_Colour* back = getColour(kSelBackground))
+    {
+        c.setColour(back);
+        c.fillRect(bounds);
+    }
+    if (AM_Colour* text = getColour(kSelText))
+        c.setColour(text);
+    else
+        c.setColourRGBAf(0.0f, 0.0f, 0.0f, 1.0f);
+    const char* notice = nullptr;
+    if (l->getLibrary() && !l->getDatabase(0))
+        notice = "updating database...";
+    else if (l->getItemCount() == 0)
+        notice = "folder empty";
+    if (notice)
+    {
+        const std::string& shown = viewMan ? AM_Locale::getString(viewMan->getRuntime().locale.get(), notice) : std::string(notice);
+        AM_TextControl::drawAligned(c, shown.c_str(), bounds, 1, 1, fontSize);
+        return;
+    }
+    const std::vector<PresetListItem*> items = l->getItemList();
+    if (orientation == 1)
+        drawHorizontal(c, items);
+    else
+        drawVertical(c, items);
+}

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/AM_ViewControl.h"
+
+class ModulePresetList;
+class PresetListItem;
+class AM_Graphic;
+
+// The preset selector ("PresetSelector"): the entries of one module preset list as names in
+// one or more columns, selected entries highlighted, a scroll bar, wheel and arrow keys; a
+// click loads a preset, Shift and Alt clicks extend or trim the list's selection.
+//
+// The selector holds no preset data: the list owns the entries, the selection and the
+// current preset, and is read afresh at every paint and event; the selector changes them
+// only through the list's operations and learns of changes through the list's broadcasts.
+// While the list's library is busy the selector paints "updating database..." and ignores
+// mouse and keys. GUI thread only.
+class AM_View_PresetSelector : public AM_ViewControl
+{
+public:
+    static constexpr std::uint32_t kShift = 1, kRight = 2, kAlt = 8;
+    static constexpr std::uint32_t kMsgSelectionChanged = 127;
+
+    // The vertical arrangement for N entries in C columns over bounds; rows stay 16 pixels
+    // apart whatever the line height, which sets only the visible rows and the scroll step.
+    struct VerticalLayout
+    {
+        std::int32_t rows = 0;        // rows of the column-major arrangement
+        std::int32_t visibleRows = 0; // rows that fit the height
+        std::int32_t scrollOffset = 0;
+        std::int32_t columnWidth = 0;
+        bool scrolls = false;
+        AM_Rect bar{};
+        AM_Rect handle{};
+        float step = 0.0f; // handle travel per row
+        // Rows a press above or below the handle pages by.
+        std::int32_t pageRows() const;
+    };
+    static VerticalLayout layoutVertical(std::int32_t entries, std::int32_t columns, const AM_Rect& bounds,
+                                         float lineHeight, std::int32_t scrollOffset);
+
+    AM_View_PresetSelector(AM_ViewMan* viewMan, const AM_Rect& bounds);
+    ~AM_View_PresetSelector() override;
+    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
+    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
+    static inline AM_ControlTypeEntry typeRecord{"PresetSelector", 400.0f, 400.0f, 2, &AM_View_PresetSelector::create,
+                                                 nullptr, 0, 0};
+    static void provideControlClass();
+
+    ModulePresetList* getList();
+    void setListName(const std::string& name);
+    std::int32_t getColumns() const { return columns; }
+    void setColumns(std::int32_t c);
+    std::int32_t getScrollType() const { return scrollType; }
+    std::int32_t getOrientation() const { return orientation; }
+    std::int32_t getScrollOffset() const { return scrollOffset; }
+    std::int32_t getRows() const { return rows; }
+    std::int32_t getVisibleRows() const { return visibleRows; }
+    const AM_Rect& getHandleRect() const { return handleRect; }
+    const AM_Rect& getScrollBarRect() const { return scrollBarRect; }
+    float getScrollStep() const { return scrollStep; }
+
+    PresetListItem* itemAtPoint(const vec2& point);
+    void scrollToCurrent();
+    bool isCurrentItemListed();
+    void updateVisibleRows();
+
+    std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument, void* data) override;
+    bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
+    std::int32_t playMouseDrag(const vec2& point) override;
+    void playMouseUp(const vec2& point) override;
+    void playDoubleClick(const vec2& point, std::uint32_t modifiers) override;
+    void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point, bool extra) override;
+    bool handleKeyEvent(std::int32_t code, std::uint32_t modifiers) override;
+    bool checkKeyFocus() override { return true; }
+    void draw(AM_Context& context) override;
+    std::int32_t describeProperties(AM_View_Property* records) override;
+    void setProperty(const char* name, std::int32_t id, const char* value) override;
+
+private:
+    bool libraryUsable();
+    void applyOrientationRule();
+    void offsetCheck();
+    void broadcastSelection();
+    void selectRange(PresetListItem* anchor, PresetListItem* clicked);
+    void drawVertical(AM_Context& context, const std::vector<PresetListItem*>& items);
+    void drawHorizontal(AM_Context& context, const std::vector<PresetListItem*>& items);
+    void drawEntry(AM_Context& context, const PresetListItem& item, const AM_Rect& bar, const AM_Rect& text);
+
+    ModulePresetList* list = nullptr;
+    std::int32_t textAlign = 0;
+    std::int32_t textVAlign = 1;
+    float fontSize = 11.0f;
+    float textVOffset = -2.0f;
+    float lineHeight = 16.0f;
+    std::int32_t dragState = -1;
+    vec2 dragAnchor{};
+    AM_Rect scrollBarRect{};
+    AM_Rect handleRect{};
+    float scrollStep = 0.0f;
+    std::int32_t scrollType = 0;
+    std::int32_t orientation = 0;
+    std::int32_t scrollOffset = 0;
+    std::int32_t columns = 1;
+    std::int32_t rows = 0;
+    std::int32_t visibleRows = 0;
+    std::string listName = "Presets";
+    PresetListItem* pressedItem = nullptr;
+    std::uint32_t pressModifiers = 0;
+    bool movedSincePress = false;
+    bool deselectOnRelease = false;
+};
