@@ -56,7 +56,10 @@ AM_ProcessDescription sliderWindowDescription()
     return d;
 }
 
-class SliderWindow : public ::testing::Test
+// The product's editor in a window of the test server, over the test interface, with the
+// product's images and skin in a data folder of its own (a derived fixture may change the
+// folder before the editor opens).
+class SliderWindowEditor : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -72,6 +75,7 @@ protected:
             std::filesystem::copy(resources / folder, data.path / folder,
                                   std::filesystem::copy_options::recursive);
         installProductLocale(data.path);
+        beforeOpening();
         AM_Editor::Options options;
         options.display = sliderWindowXvfb().displayName();
         options.dataFolder = data.path;
@@ -80,10 +84,8 @@ protected:
         editor = AM_Editor::open(&vi, sliderWindowDescription(), parent, options, error);
         ASSERT_TRUE(editor) << error;
         tickUntil([this] { return editor->window().getPaintCount() > 0; });
-        cutoff =
-            dynamic_cast<AM_View_Slider*>(findGuiObjectByName(editor->viewMan().getRootControl(), "Cutoff"));
-        ASSERT_NE(cutoff, nullptr);
     }
+    virtual void beforeOpening() {}
     void TearDown() override
     {
         editor.reset();
@@ -96,6 +98,25 @@ protected:
             editor->tick();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+    }
+
+    SliderTestInterface vi;
+    std::unique_ptr<AM_XcbConnection> host;
+    std::uint32_t parent = 0;
+    TempFolder data;
+    std::unique_ptr<AM_Editor> editor;
+};
+
+class SliderWindow : public SliderWindowEditor
+{
+protected:
+    void SetUp() override
+    {
+        SliderWindowEditor::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
+        cutoff =
+            dynamic_cast<AM_View_Slider*>(findGuiObjectByName(editor->viewMan().getRootControl(), "Cutoff"));
+        ASSERT_NE(cutoff, nullptr);
     }
     // A press at x on the cutoff slider's middle line, a move by dx and the release, with
     // the X modifier state held; ticks until the engine saw the change.
@@ -136,11 +157,6 @@ protected:
         return {static_cast<std::int32_t>(b.x + b.width / 2), static_cast<std::int32_t>(b.y + b.height / 2)};
     }
 
-    SliderTestInterface vi;
-    std::unique_ptr<AM_XcbConnection> host;
-    std::uint32_t parent = 0;
-    TempFolder data;
-    std::unique_ptr<AM_Editor> editor;
     AM_View_Slider* cutoff = nullptr;
 };
 } // namespace
@@ -314,25 +330,14 @@ TEST_F(SliderWindow, TheFilterRowsKnobsAndSwitchDrawTheirGoldensAtScales1And2)
 namespace
 {
 // The editor opened on the pads' fixture skin: it stands in for the product's skin file.
-class PadsSkinWindow : public ::testing::Test
+class PadsSkinWindow : public SliderWindowEditor
 {
 protected:
-    void SetUp() override
+    void beforeOpening() override
     {
-        SARVO_REQUIRE_XVFB(sliderWindowXvfb());
-        std::string error;
-        host = AM_XcbConnection::open(sliderWindowXvfb().displayName().c_str(), error);
-        ASSERT_TRUE(host) << error;
-        parent = host->createWindow(0, 1200, 670);
-        const std::filesystem::path resources =
-            std::filesystem::path(SARVO_TEST_DATA) / ".." / ".." / "resources";
-        for (const char* folder : {"Images", "Scripts"})
-            std::filesystem::copy(resources / folder, data.path / folder,
-                                  std::filesystem::copy_options::recursive);
         std::filesystem::copy_file(std::filesystem::path(SARVO_TEST_DATA) / "view" / "skins" / "PadsFixtureSkin.txt",
                                    data.path / "Scripts" / "SarvoPro.txt",
                                    std::filesystem::copy_options::overwrite_existing);
-        installProductLocale(data.path);
         vi.valueTexts[vi.position("FILT", "Cutoff Source")] = {"None", "Env"};
         vi.set("FILT", "Cutoff Source", 1.0f);
         vi.set("FILT", "Cutoff Depth", 50.0f);
@@ -341,34 +346,7 @@ protected:
         vi.set("MXY", "X1", -20.0f);
         vi.set("MXY", "CUT2", 30.0f);
         vi.set("MXY", "RES2", 25.0f);
-        AM_Editor::Options options;
-        options.display = sliderWindowXvfb().displayName();
-        options.dataFolder = data.path;
-        options.forceSoftware = true;
-        options.loaderTiming = {std::chrono::milliseconds(0), std::chrono::milliseconds(0), 10};
-        editor = AM_Editor::open(&vi, sliderWindowDescription(), parent, options, error);
-        ASSERT_TRUE(editor) << error;
-        tickUntil([this] { return editor->window().getPaintCount() > 0; });
     }
-    void TearDown() override
-    {
-        editor.reset();
-        if (host) host->destroyWindow(parent);
-    }
-    void tickUntil(const std::function<bool()>& done)
-    {
-        for (int i = 0; i < 2000 && !done(); ++i)
-        {
-            editor->tick();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
-
-    SliderTestInterface vi;
-    std::unique_ptr<AM_XcbConnection> host;
-    std::uint32_t parent = 0;
-    TempFolder data;
-    std::unique_ptr<AM_Editor> editor;
 };
 } // namespace
 
