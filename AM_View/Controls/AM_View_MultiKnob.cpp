@@ -15,6 +15,7 @@
 #include "AM_View/AM_ViewControlUndo.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
+#include "AM_View/Controls/AM_View_Label.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_Name32.h"
 #include "ObjectLibrary/AM_STD_Log.h"
@@ -299,6 +300,9 @@ const std::string* AM_View_MultiKnob::choiceName(std::int32_t p) const
 void AM_View_MultiKnob::addChildControl(AM_ViewControl* child, std::uint32_t layerMask, bool offset)
 {
     AM_ViewControl::addChildControl(child, layerMask, offset);
+    if (choiceNames[kPortMenu / 2].empty()) return;
+    // The label shows the chosen entry: a "labeltext" of the skin must not overwrite it.
+    if (auto* label = dynamic_cast<AM_View_Label*>(firstChildControl())) label->setTextLocked(true);
     if (const std::string* name = choiceName(kPortMenu)) setLinkedLabelText(name->c_str());
 }
 

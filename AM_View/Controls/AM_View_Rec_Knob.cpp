@@ -11,6 +11,7 @@
 #include "AM_View/AM_PopupEntries.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
+#include "AM_View/Controls/AM_View_Label.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_Name32.h"
 #include "ObjectLibrary/AM_STD_Log.h"
@@ -114,7 +115,10 @@ std::int32_t AM_View_Rec_Knob::setParameterValue(std::int32_t port, const void* 
 void AM_View_Rec_Knob::addChildControl(AM_ViewControl* child, std::uint32_t layerMask, bool offset)
 {
     AM_ViewControl::addChildControl(child, layerMask, offset);
-    if (!valueNames.empty()) setLinkedLabelText(entryText());
+    if (valueNames.empty()) return;
+    // The label shows the chosen entry: a "labeltext" of the skin must not overwrite it.
+    if (auto* label = dynamic_cast<AM_View_Label*>(firstChildControl())) label->setTextLocked(true);
+    setLinkedLabelText(entryText());
 }
 
 void AM_View_Rec_Knob::writeRecordedValue()

@@ -18,6 +18,7 @@
 #include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Pane.h"
+#include "AM_View/Controls/AM_View_Label.h"
 #include "AM_View/Controls/AM_View_Rec_Knob.h"
 #include "AM_View/Controls/AM_View_SnapshotDial.h"
 #include "AM_View/SliderTestEngine.h"
@@ -81,6 +82,16 @@ TEST(MultiKnob, EachZoneDragsByTheKnobsStepAndStaysInItsRange)
         rig.knob->mouseUp({c.press.x, c.press.y - c.travel});
         EXPECT_NEAR(rig.value(c.parameter), c.expected, 1e-4f) << c.parameter << " " << c.travel;
     }
+}
+
+TEST(MultiKnob, TheLinkedLabelShowsTheMenuChoiceAndIgnoresItsSkinText)
+{
+    MultiKnobRig rig;
+    auto* label = new AM_View_Label(&rig.vm, {0, 100, 40, 12});
+    rig.knob->addChildControl(label, kMultiKnobLayers, false);
+    EXPECT_STREQ(label->getText(), "Sine");
+    label->setProperty("labeltext", 0, "from the skin");
+    EXPECT_STREQ(label->getText(), "Sine") << "the knob owns the label's text";
 }
 
 TEST(MultiKnob, TheNameRowOpensTheChoicesOfItsHalfAndCtrlResetsTheQuarter)

@@ -111,4 +111,7 @@ TEST(RecKnob, AMenuEntryNamedNoneShowsDotsInTheLinkedLabel)
         EXPECT_EQ(std::string(rig.knob->getLabelText()), c.text);
         EXPECT_EQ(rig.knob->hasName, c.named);
     }
+    // The knob owns the label's text: a "labeltext" of the skin read later leaves it.
+    label->setProperty("labeltext", 0, "from the skin");
+    EXPECT_STREQ(label->getText(), "Reso");
 }
