@@ -8,6 +8,7 @@
 
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Context.h"
+#include "AM_View/AM_EndlessDrag.h"
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_NameField.h"
@@ -178,7 +179,6 @@ bool AM_View_MultiKnob::playMouseDown(const vec2& p, std::uint32_t modifiers)
     fineDrag = (modifiers & kMultiShift) != 0;
     dragStartValue = s.value;
     sendParameterValue(zone, &s.value);
-    if (viewMan) viewMan->getHideMouseOnDrag(2);
     return true;
 }
 
@@ -196,7 +196,9 @@ std::int32_t AM_View_MultiKnob::playMouseDrag(const vec2& p)
         sendZoneValue(zone, v);
         AM_STD::logPrintf("Param %d - %f", zone, static_cast<double>(v));
     }
-    return 1;
+    // The pointer hides for the drag when "Hide Mouse On Drag" is on and comes back where
+    // the drag began: the endless drag leaves the hidden pointer anywhere.
+    return AM_EndlessDrag::kModeBackToStart;
 }
 
 void AM_View_MultiKnob::playMouseUp(const vec2& p)

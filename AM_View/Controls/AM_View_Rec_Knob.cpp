@@ -176,8 +176,9 @@ bool AM_View_Rec_Knob::playMouseDown(const vec2& p, std::uint32_t modifiers)
     }
     fineDrag = (modifiers & kRecShift) != 0;
     dragBase = value;
+    // The drag's result (2) asks the view manager to hide the pointer for the drag when
+    // "Hide Mouse On Drag" is on and to show it again where the drag began.
     sendParameterValue(kPortValue, &value);
-    if (viewMan) viewMan->getHideMouseOnDrag(2);
     return true;
 }
 
