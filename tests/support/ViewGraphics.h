@@ -46,7 +46,8 @@ public:
         setWidth(10);
         setHeight(10);
     }
-    void paint(AM_Context&, const AM_Rect&, float position, float, float, const AM_Colour*, const AM_Colour*) override
+    void paint(AM_Context&, const AM_Rect&, float position, float, float, const AM_Colour*,
+               const AM_Colour*) override
     {
         lastPosition = position;
     }

@@ -286,8 +286,9 @@ TEST(MultiValueDials, ADragHidesThePointerAndShowsItWhereTheDragBegan)
             vm.handleMouseDrag({c.press.x, c.press.y - 5});
             vm.handleMouseDrag({c.press.x, c.press.y - 10});
             vm.handleMouseUp({c.press.x, c.press.y - 10});
-            const std::vector<std::int32_t> expected =
-                std::string(preference) == "YES" ? std::vector<std::int32_t>{2, 0} : std::vector<std::int32_t>{};
+            const std::vector<std::int32_t> expected = std::string(preference) == "YES"
+                                                           ? std::vector<std::int32_t>{2, 0}
+                                                           : std::vector<std::int32_t>{};
             EXPECT_EQ(vm.modes, expected) << c.type << " " << preference;
         }
 }
