@@ -82,6 +82,12 @@ void AM_View_EncoderRGB::timerTick()
     if (changed) invalidate();
 }
 
+bool AM_View_EncoderRGB::mouseEnter(const vec2&, const vec2&)
+{
+    AM_STD::logPrintf("NO");
+    return false;
+}
+
 void AM_View_EncoderRGB::mouseWheel(std::int32_t, std::int32_t dy, std::uint32_t, const vec2&, bool)
 {
     position = ((position + dy) % kDetents + kDetents) % kDetents;

@@ -30,6 +30,9 @@ public:
     void timerTick() override;
     void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point,
                     bool extra) override;
+    // The encoder declines the hover: it has no hover look, and the pointer passing over
+    // it neither follows nor reports its host parameter's hover.
+    bool mouseEnter(const vec2& point, const vec2& previous) override;
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
     void playMouseUp(const vec2& point) override;
     void draw(AM_Context& context) override;

@@ -8,6 +8,7 @@
 
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Context.h"
+#include "AM_View/AM_EndlessDrag.h"
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_NameField.h"
@@ -15,6 +16,7 @@
 #include "AM_View/AM_ViewControlUndo.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
+#include "AM_View/Controls/AM_View_Label.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_Name32.h"
 #include "ObjectLibrary/AM_STD_Log.h"
@@ -177,7 +179,6 @@ bool AM_View_MultiKnob::playMouseDown(const vec2& p, std::uint32_t modifiers)
     fineDrag = (modifiers & kMultiShift) != 0;
     dragStartValue = s.value;
     sendParameterValue(zone, &s.value);
-    if (viewMan) viewMan->getHideMouseOnDrag(2);
     return true;
 }
 
@@ -195,7 +196,9 @@ std::int32_t AM_View_MultiKnob::playMouseDrag(const vec2& p)
         sendZoneValue(zone, v);
         AM_STD::logPrintf("Param %d - %f", zone, static_cast<double>(v));
     }
-    return 1;
+    // The pointer hides for the drag when "Hide Mouse On Drag" is on and comes back where
+    // the drag began: the endless drag leaves the hidden pointer anywhere.
+    return AM_EndlessDrag::kModeBackToStart;
 }
 
 void AM_View_MultiKnob::playMouseUp(const vec2& p)
@@ -299,6 +302,9 @@ const std::string* AM_View_MultiKnob::choiceName(std::int32_t p) const
 void AM_View_MultiKnob::addChildControl(AM_ViewControl* child, std::uint32_t layerMask, bool offset)
 {
     AM_ViewControl::addChildControl(child, layerMask, offset);
+    if (choiceNames[kPortMenu / 2].empty()) return;
+    // The label shows the chosen entry: a "labeltext" of the skin must not overwrite it.
+    if (auto* label = dynamic_cast<AM_View_Label*>(firstChildControl())) label->setTextLocked(true);
     if (const std::string* name = choiceName(kPortMenu)) setLinkedLabelText(name->c_str());
 }
 

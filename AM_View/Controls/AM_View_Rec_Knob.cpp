@@ -11,6 +11,7 @@
 #include "AM_View/AM_PopupEntries.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
+#include "AM_View/Controls/AM_View_Label.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_Name32.h"
 #include "ObjectLibrary/AM_STD_Log.h"
@@ -114,7 +115,10 @@ std::int32_t AM_View_Rec_Knob::setParameterValue(std::int32_t port, const void* 
 void AM_View_Rec_Knob::addChildControl(AM_ViewControl* child, std::uint32_t layerMask, bool offset)
 {
     AM_ViewControl::addChildControl(child, layerMask, offset);
-    if (!valueNames.empty()) setLinkedLabelText(entryText());
+    if (valueNames.empty()) return;
+    // The label shows the chosen entry: a "labeltext" of the skin must not overwrite it.
+    if (auto* label = dynamic_cast<AM_View_Label*>(firstChildControl())) label->setTextLocked(true);
+    setLinkedLabelText(entryText());
 }
 
 void AM_View_Rec_Knob::writeRecordedValue()
@@ -172,8 +176,9 @@ bool AM_View_Rec_Knob::playMouseDown(const vec2& p, std::uint32_t modifiers)
     }
     fineDrag = (modifiers & kRecShift) != 0;
     dragBase = value;
+    // The drag's result (2) asks the view manager to hide the pointer for the drag when
+    // "Hide Mouse On Drag" is on and to show it again where the drag began.
     sendParameterValue(kPortValue, &value);
-    if (viewMan) viewMan->getHideMouseOnDrag(2);
     return true;
 }
 

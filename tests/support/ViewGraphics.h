@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <string>
 
 #include "AM_View/AM_Context.h"
@@ -33,6 +34,24 @@ public:
 
 private:
     std::uint32_t rgba;
+};
+
+// Draws nothing and remembers the frame position of its last paint (NaN before any).
+class PositionGraphic : public AM_Graphic
+{
+public:
+    PositionGraphic(AM_ViewMan* vm, const char* graphicName) : AM_Graphic(vm, vm->nextObjectId())
+    {
+        setName(graphicName);
+        setWidth(10);
+        setHeight(10);
+    }
+    void paint(AM_Context&, const AM_Rect&, float position, float, float, const AM_Colour*,
+               const AM_Colour*) override
+    {
+        lastPosition = position;
+    }
+    float lastPosition = std::numeric_limits<float>::quiet_NaN();
 };
 
 // What a graphic writes on a skin message (40 its own lines, 41 its elements).

@@ -11,6 +11,7 @@
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/SliderTestEngine.h"
 #include "support/GoldenPng.h"
+#include "support/LogCapture.h"
 
 namespace
 {
@@ -105,4 +106,17 @@ TEST(EncoderRGBDrawing, TheRingAndThePadTakeTheMeterColour)
         EXPECT_TRUE(GoldenPng::matches(
             c.name, GoldenPng::fromBuffer(context.getPixels(), 64, 64, context.getStride()), 2));
     }
+}
+
+TEST(EncoderRGB, ThePointerEnteringIsDeclinedWithALogLineAndClicksStillReachIt)
+{
+    EncoderRig rig;
+    TestLogCapture log;
+    rig.vm.handleMouseHover({32, 32});
+    rig.vm.handleMouseHover({33, 32});
+    EXPECT_EQ(TestLogCapture::countEqual("NO"), 1) << "asked once, when the pointer entered";
+    EXPECT_FALSE(rig.encoder->mouseEnter({0, 0}, {32, 32}));
+    EXPECT_EQ(TestLogCapture::countEqual("NO"), 2);
+    rig.vm.handleMouseDown({32, 32}, 0);
+    EXPECT_FLOAT_EQ(rig.button(), 1.0f);
 }

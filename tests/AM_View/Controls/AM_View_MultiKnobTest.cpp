@@ -18,6 +18,8 @@
 #include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Pane.h"
+#include "AM_View/Controls/AM_View_Label.h"
+#include "AM_View/Controls/AM_View_RadiusDial.h"
 #include "AM_View/Controls/AM_View_Rec_Knob.h"
 #include "AM_View/Controls/AM_View_SnapshotDial.h"
 #include "AM_View/SliderTestEngine.h"
@@ -81,6 +83,16 @@ TEST(MultiKnob, EachZoneDragsByTheKnobsStepAndStaysInItsRange)
         rig.knob->mouseUp({c.press.x, c.press.y - c.travel});
         EXPECT_NEAR(rig.value(c.parameter), c.expected, 1e-4f) << c.parameter << " " << c.travel;
     }
+}
+
+TEST(MultiKnob, TheLinkedLabelShowsTheMenuChoiceAndIgnoresItsSkinText)
+{
+    MultiKnobRig rig;
+    auto* label = new AM_View_Label(&rig.vm, {0, 100, 40, 12});
+    rig.knob->addChildControl(label, kMultiKnobLayers, false);
+    EXPECT_STREQ(label->getText(), "Sine");
+    label->setProperty("labeltext", 0, "from the skin");
+    EXPECT_STREQ(label->getText(), "Sine") << "the knob owns the label's text";
 }
 
 TEST(MultiKnob, TheNameRowOpensTheChoicesOfItsHalfAndCtrlResetsTheQuarter)
@@ -230,4 +242,53 @@ TEST(MultiKnob, SkinLinesCreateTheDialsButTheCreateControlMenuLeavesTheMultiKnob
     for (const char* listed : {"SnapshotDial", "RadiusDial", "Rec_Knob", "EncoderRGB"})
         EXPECT_NE(std::find(offered.begin(), offered.end(), listed), offered.end()) << listed;
     EXPECT_EQ(std::find(offered.begin(), offered.end(), "MultiKnob"), offered.end());
+}
+
+namespace
+{
+// Remembers every hide mode the view manager hands the platform for the pointer.
+class MultiKnobHidingViewMan : public AM_ViewMan
+{
+public:
+    using AM_ViewMan::AM_ViewMan;
+    void setCursorHidden(std::int32_t mode, AM_ViewControl*) override { modes.push_back(mode); }
+    std::vector<std::int32_t> modes;
+};
+} // namespace
+
+// The knobs hide the pointer while dragged and, with "Hide Mouse On Drag" on, show it again
+// where the drag began (mode 2), not wherever the endless drag left the hidden pointer.
+TEST(MultiValueDials, ADragHidesThePointerAndShowsItWhereTheDragBegan)
+{
+    const struct
+    {
+        const char* type;
+        AM_ViewControl* (*make)(AM_ViewMan*, const AM_Rect&);
+        const char* module;
+        const char* parameter;
+        vec2 press; // inside the default size, where a press drags port 0
+    } cases[] = {{"MultiKnob", &AM_View_MultiKnob::create, "MULTI", "Val", {48, 40}},
+                 {"Rec_Knob", &AM_View_Rec_Knob::create, "REC", "Knob", {14, 14}},
+                 {"RadiusDial", &AM_View_RadiusDial::create, "RADIAL", "Angle", {32, 32}}};
+    for (const char* preference : {"YES", "NO"})
+        for (const auto& c : cases)
+        {
+            SliderTestInterface vi;
+            MultiKnobHidingViewMan vm{&vi, nullptr};
+            vm.clearSetup();
+            vm.setPreference("All", "Hide Mouse On Drag", preference, 0, 1, false);
+            AM_ViewControl* control = c.make(&vm, {0, 0, 64, 64});
+            vm.getSkinRoot()->addChildControl(control, kMultiKnobLayers, false);
+            control->setEditMode(false);
+            control->setVisibleInLayers(true, kMultiKnobLayers, false);
+            control->connectParameterPort(0, vi.parameter(c.module, c.parameter));
+            ASSERT_TRUE(vm.handleMouseDown(c.press, 0)) << c.type;
+            vm.handleMouseDrag({c.press.x, c.press.y - 5});
+            vm.handleMouseDrag({c.press.x, c.press.y - 10});
+            vm.handleMouseUp({c.press.x, c.press.y - 10});
+            const std::vector<std::int32_t> expected = std::string(preference) == "YES"
+                                                           ? std::vector<std::int32_t>{2, 0}
+                                                           : std::vector<std::int32_t>{};
+            EXPECT_EQ(vm.modes, expected) << c.type << " " << preference;
+        }
 }

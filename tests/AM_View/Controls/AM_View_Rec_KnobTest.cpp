@@ -12,6 +12,7 @@
 #include "AM_View/Controls/AM_View_Label.h"
 #include "AM_View/SliderTestEngine.h"
 #include "support/LogCapture.h"
+#include "support/ViewGraphics.h"
 
 namespace
 {
@@ -111,4 +112,20 @@ TEST(RecKnob, AMenuEntryNamedNoneShowsDotsInTheLinkedLabel)
         EXPECT_EQ(std::string(rig.knob->getLabelText()), c.text);
         EXPECT_EQ(rig.knob->hasName, c.named);
     }
+    // The knob owns the label's text: a "labeltext" of the skin read later leaves it.
+    label->setProperty("labeltext", 0, "from the skin");
+    EXPECT_STREQ(label->getText(), "Reso");
+}
+
+TEST(RecKnob, AnEmptyRangeDrawsFrameZero)
+{
+    RecKnobRig rig;
+    auto* foreground = new ViewGraphics::PositionGraphic(&rig.vm, "Rec_KnobForeGround");
+    rig.vm.addGraphic(foreground);
+    rig.knob->setGraphicByName(foreground, "Rec_KnobForeGround");
+    rig.knob->minValue = rig.knob->maxValue = rig.knob->value = 5.0f;
+    AM_Context context;
+    context.resize(28, 28);
+    rig.knob->draw(context);
+    EXPECT_EQ(foreground->lastPosition, 0.0f);
 }

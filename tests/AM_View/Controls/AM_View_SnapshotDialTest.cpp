@@ -15,6 +15,7 @@
 #include "AM_View/Controls/AM_View_Slider.h"
 #include "AM_View/SliderTestEngine.h"
 #include "support/LogCapture.h"
+#include "support/ViewGraphics.h"
 
 namespace
 {
@@ -227,4 +228,26 @@ TEST(SnapshotDial, TheEditCommandsAddRemoveAndAliasEntriesAndWarnOfAnOddStride)
     EXPECT_TRUE(remove);
     EXPECT_TRUE(alias);
     rig.vm.clearMenu();
+}
+
+TEST(SnapshotDial, AnEmptyRangeDrawsFrameZeroAndTheWheelSendsNothing)
+{
+    SnapshotDialRig rig;
+    auto* downlite = new ViewGraphics::PositionGraphic(&rig.vm, "DialDownlite");
+    rig.vm.addGraphic(downlite);
+    rig.dial->setGraphicByName(downlite, "DialDownlite");
+    // One snapshot leaves no span between the first and the last: the frame is the first.
+    rig.dial->snapshotCount = 1.0f;
+    AM_Context context;
+    context.resize(129, 129);
+    rig.dial->draw(context);
+    EXPECT_EQ(downlite->lastPosition, 0.0f);
+
+    rig.dial->snapshotCount = 0.0f;
+    const float before = rig.value("Dial");
+    const std::int32_t records = rig.lastStepRecords();
+    rig.dial->mouseWheel(0, 1, 0, {64.5f, 64.5f}, false);
+    EXPECT_EQ(rig.dial->value, 0.0f);
+    EXPECT_EQ(rig.value("Dial"), before);
+    EXPECT_EQ(rig.lastStepRecords(), records) << "no undo record for a turn that cannot happen";
 }
