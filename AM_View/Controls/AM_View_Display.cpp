@@ -1,4 +1,5 @@
 #include "AM_View/Controls/AM_View_Display.h"
+#include "AM_View/Controls/AM_View_ModClient.h"
 
 #include <algorithm>
 #include <cmath>
@@ -648,7 +649,7 @@ void AM_View_Display::mouseWheel(std::int32_t, std::int32_t dy, std::uint32_t mo
 
 // --- menu choices ----------------------------------------------------------------------------
 
-void AM_View_Display::selectValue(std::int32_t index, const AM_ParamInfo* other)
+void AM_View_Display::selectValue(std::int32_t index, const AM_ParamInfo* other, bool highlightSources)
 {
     const AM_ParamInfo* p = getParamInfo(kPortInteger);
     AM_View_Interface* vi = interfaceOf(viewMan);
@@ -676,7 +677,7 @@ void AM_View_Display::selectValue(std::int32_t index, const AM_ParamInfo* other)
         if (index == 65535) v = -1.0f;
         if (v <= 0.0f)
             defaultAlienParameters(*this);
-        else if (isModMatrixTarget(*this))
+        else if (highlightSources && isModMatrixTarget(*this))
             // The module's chosen sources light up: every source selector of the module.
             for (const std::int32_t step : {-1, 1})
                 for (std::int32_t i = p->ParamID + step;; i += step)
@@ -693,8 +694,25 @@ void AM_View_Display::selectValue(std::int32_t index, const AM_ParamInfo* other)
     if (clientPane && index >= 0 && index < clientPane->getLayerCount() &&
         index != clientPane->getCurrentLayer())
         clientPane->selectLayer(index);
-    if (p->kindLow() == kParamKind_Int && (p->flags & kFlagSourceSelector) && roundedOf(v) > 0)
+    if (highlightSources && p->kindLow() == kParamKind_Int && (p->flags & kFlagSourceSelector) && roundedOf(v) > 0)
         notifyBoss(kKindControl, kMsg_SourceHighlight, roundedOf(v), nullptr);
+}
+
+bool AM_View_Display::executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
+                                         const AM_MenuEntry& entry)
+{
+    if (entryNumber == 0) return true;
+    if (kind == 0)
+    {
+        const auto word = static_cast<std::uint32_t>(entry.id);
+        if ((word & 0xFFFFu) == static_cast<std::uint32_t>(AM_EditMenuCmd_ValueName))
+        {
+            selectValue(static_cast<std::int32_t>(word >> 16), static_cast<const AM_ParamInfo*>(entry.payload), false);
+            return true;
+        }
+        AM_View_ModClient::runValueLearnCommand(*this, kind, entryNumber, entry);
+    }
+    return AM_FontControl::executeMenuCommand(point, kind, entryNumber, entry);
 }
 
 // --- menus -----------------------------------------------------------------------------------

@@ -138,8 +138,15 @@ public:
     void sendValue(float v);
     // The text drawn now; empty when nothing is drawn.
     std::string displayText();
-    // A menu choice: index i of the own parameter, or of the companion `other`.
-    void selectValue(std::int32_t index, const AM_ParamInfo* other);
+    // A menu choice: index i of the own parameter, or of the companion `other`. A choice
+    // that arrives as a command word (not from a menu this display built) lights no sources.
+    void selectValue(std::int32_t index, const AM_ParamInfo* other, bool highlightSources = true);
+    // Command words of the context menu: 5 with 200/201 learns or unlearns the value's
+    // parameter (then the font control still sees the command), 27 applies its upper 16
+    // bits as a value index with the entry's parameter as companion.
+    bool executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
+                            const AM_MenuEntry& entry) override;
+    using AM_FontControl::executeMenuCommand;
     // The value a source offered by name (kind 0) or by parameter (kind 4) selects, or
     // kNoSourceValue.
     std::int32_t findModulationSourceValue(std::int32_t kind, const char* name, const AM_ParamInfo* source);

@@ -409,3 +409,30 @@ TEST(DisplayMenus, TheSlotsOwnIntegerSettingsJoinTheDestinationMenuAndSetTheirPa
     dest->selectValue(65535, nullptr);
     EXPECT_FLOAT_EQ(rig.vi.get("MM1", "Curve1"), 0.0f);
 }
+
+// Command words of the context menu: 27 sets the own value or, for an entry carrying
+// another parameter, that parameter (leaving the display's own value alone); 200 and 201
+// learn and unlearn the value's parameter.
+TEST(DisplayMenus, ContextCommandWordsSetValuesAndLearnTheValuesParameter)
+{
+    DisplayRig rig;
+    AM_View_Display* d = rig.display("GATE", "Steps");
+    AM_MenuEntry entry;
+    entry.id = (3 << 16) | AM_EditMenuCmd_ValueName;
+    EXPECT_TRUE(d->executeMenuCommand({0, 0}, 0, 1, entry));
+    EXPECT_FLOAT_EQ(rig.vi.get("GATE", "Steps"), 3.0f);
+    entry.id = (1 << 16) | AM_EditMenuCmd_ValueName;
+    entry.payload = const_cast<AM_ParamInfo*>(rig.vi.parameter("GATE", "Mode"));
+    EXPECT_TRUE(d->executeMenuCommand({0, 0}, 0, 1, entry));
+    EXPECT_FLOAT_EQ(rig.vi.get("GATE", "Mode"), 1.0f);
+    EXPECT_FLOAT_EQ(rig.vi.get("GATE", "Steps"), 3.0f);
+    entry.payload = nullptr;
+    for (std::int32_t index : {AM_View_ModClient::kCmdLearnValue, AM_View_ModClient::kCmdUnlearnValue})
+    {
+        entry.id = (index << 16) | AM_EditMenuCmd_ControlSpecific;
+        d->executeMenuCommand({0, 0}, 0, 1, entry);
+    }
+    const std::int32_t steps = rig.vi.position("GATE", "Steps");
+    using Sent = std::vector<std::pair<std::int32_t, std::int32_t>>;
+    EXPECT_EQ(rig.vi.learnCommands, (Sent{{steps, 1}, {steps, 0}}));
+}
