@@ -802,12 +802,19 @@ const AM_ParamInfo* Control::getModulationDestination(std::int32_t kind, const c
     return AM_FontControl::getModulationDestination(kind, name, index);
 }
 
-std::optional<std::int32_t> Control::findMenuValue(std::int32_t kind, const char* name)
+std::optional<std::int32_t> Control::findMenuValue(std::int32_t kind, const char* name, const std::int32_t* index)
 {
     const AM_ParamInfo* p = getParamInfo(kPortMode);
     AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
-    if (!valueMenu || !name || !p || !vi || kind != 0 || (p->flags & kParam_ModSourceSelector))
-        return std::nullopt;
+    if (!valueMenu || !p || !vi) return std::nullopt;
+    if (kind == 4)
+    {
+        const AM_ParamInfo* source = index ? vi->getParamInfo(*index, false) : nullptr;
+        const AM_NamedValueEntry* e =
+            source ? AM_View_Display::sourceEntryForParameter(*vi, *valueMenu, *source) : nullptr;
+        return e ? std::optional<std::int32_t>(e->index) : std::nullopt;
+    }
+    if (!name || kind != 0 || (p->flags & kParam_ModSourceSelector)) return std::nullopt;
     auto lower = [](std::string t)
     {
         for (char& ch : t)
@@ -838,12 +845,12 @@ std::optional<std::int32_t> Control::findMenuValue(std::int32_t kind, const char
 
 bool Control::getMappedValue(std::int32_t kind, const char* name, const std::int32_t* index)
 {
-    return AM_FontControl::getMappedValue(kind, name, index) || findMenuValue(kind, name).has_value();
+    return AM_FontControl::getMappedValue(kind, name, index) || findMenuValue(kind, name, index).has_value();
 }
 
 void Control::setModulationSource(std::int32_t kind, const char* name, const std::int32_t* index)
 {
-    const std::optional<std::int32_t> found = findMenuValue(kind, name);
+    const std::optional<std::int32_t> found = findMenuValue(kind, name, index);
     if (!found)
     {
         AM_FontControl::setModulationSource(kind, name, index);

@@ -155,9 +155,11 @@ public:
                                                  const std::int32_t* index) override;
     // A source by name (kind 0, unless the mode is a modulation slot) is found in the value
     // menu: the entry whose text holds it earliest, else the first listed value of that text.
+    // A source given by parameter index (kind 4) is the entry that best names it as
+    // "module:parameter".
     bool getMappedValue(std::int32_t kind, const char* name, const std::int32_t* index) override;
     void setModulationSource(std::int32_t kind, const char* name, const std::int32_t* index) override;
-    std::optional<std::int32_t> findMenuValue(std::int32_t kind, const char* name);
+    std::optional<std::int32_t> findMenuValue(std::int32_t kind, const char* name, const std::int32_t* index);
     void setProperty(const char* name, std::int32_t id, const char* value) override;
     void outputProperties(std::FILE* file) override;
     std::int32_t describeProperties(AM_View_Property* records) override;

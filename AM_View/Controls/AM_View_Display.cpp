@@ -1119,6 +1119,16 @@ void AM_View_Display::drawBeamEnd(AM_Context& context, const vec2& point)
 
 // --- the drop protocol -----------------------------------------------------------------------
 
+const AM_NamedValueEntry* AM_View_Display::sourceEntryForParameter(AM_View_Interface& vi,
+                                                                  const AM_NamedValueList& menu,
+                                                                  const AM_ParamInfo& source)
+{
+    const AM_ModuleTableEntry* m = moduleOf(vi, source);
+    const std::string text =
+        (m ? fieldText(m->shortName, sizeof m->shortName) : std::string()) + ":" + shortNameOf(source);
+    return AM_Menu::findClosestSourceName(menu, text);
+}
+
 std::int32_t AM_View_Display::findModulationSourceValue(std::int32_t kind, const char* name,
                                                         const AM_ParamInfo* source)
 {
@@ -1128,12 +1138,9 @@ std::int32_t AM_View_Display::findModulationSourceValue(std::int32_t kind, const
     const auto lo = static_cast<std::int32_t>(minimum);
     if (kind == 4 && source)
     {
-        const AM_ModuleTableEntry* m = moduleOf(*vi, *source);
-        const std::string text =
-            (m ? fieldText(m->shortName, sizeof m->shortName) : std::string()) + ":" + shortNameOf(*source);
         if (valueMenu)
         {
-            const AM_NamedValueEntry* best = AM_Menu::findClosestSourceName(*valueMenu, text);
+            const AM_NamedValueEntry* best = sourceEntryForParameter(*vi, *valueMenu, *source);
             return best ? best->index : kNoSourceValue;
         }
         for (std::size_t i = 0; name && i < valueStrings.size(); ++i)

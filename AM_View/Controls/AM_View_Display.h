@@ -11,6 +11,8 @@
 #include "ObjectLibrary/AM_Name32.h"
 
 struct AM_NamedValueList;
+struct AM_NamedValueEntry;
+class AM_View_Interface;
 class AM_View_Pane;
 namespace AM_Menu
 {
@@ -147,6 +149,10 @@ public:
     bool executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
                             const AM_MenuEntry& entry) override;
     using AM_FontControl::executeMenuCommand;
+    // The entry of a source menu that best names the parameter as "module:parameter", or
+    // null; the D-pad looks sources up by parameter the same way.
+    static const AM_NamedValueEntry* sourceEntryForParameter(AM_View_Interface& vi, const AM_NamedValueList& menu,
+                                                             const AM_ParamInfo& source);
     // The value a source offered by name (kind 0) or by parameter (kind 4) selects, or
     // kNoSourceValue.
     std::int32_t findModulationSourceValue(std::int32_t kind, const char* name, const AM_ParamInfo* source);
