@@ -248,6 +248,23 @@ bool AM_View_Display::buildFlagsEditMenu(AM_FontControl& control, const vec2& po
     return topLevel ? vm->runMenu(0) : true;
 }
 
+bool AM_View_Display::runFlagsEditCommand(AM_ViewControl& control, std::int32_t kind, const AM_MenuEntry& entry,
+                                          AM_View_Pane*& pane, bool& iterate, bool& invisibleDefault)
+{
+    if (kind != kEditMenuKind) return false;
+    const auto word = static_cast<std::uint32_t>(entry.id);
+    const auto sub = word >> 16;
+    if ((word & 0xFFFFu) == static_cast<std::uint32_t>(AM_EditMenuCmd_ControlSpecific) && (sub == 1 || sub == 2))
+        (sub == 1 ? iterate : invisibleDefault) ^= true;
+    else if ((word & 0xFFFFu) == static_cast<std::uint32_t>(kCmdChooseContainer))
+        // The pane entries carry the candidate control itself.
+        pane = dynamic_cast<AM_View_Pane*>(static_cast<AM_ViewControl*>(entry.payload));
+    else
+        return false;
+    control.invalidate();
+    return true;
+}
+
 // --- connection and values -------------------------------------------------------------------
 
 bool AM_View_Display::isReference() const
@@ -649,6 +666,23 @@ void AM_View_Display::mouseWheel(std::int32_t, std::int32_t dy, std::uint32_t mo
 
 // --- menu choices ----------------------------------------------------------------------------
 
+void AM_View_Display::setAlienParameter(AM_ViewControl& control, std::int32_t index, const AM_ParamInfo& other)
+{
+    AM_View_Interface* vi = interfaceOf(control.getViewMan());
+    if (!vi) return;
+    AM_STD::logPrintf("Display sets alien parameter!");
+    const float v = static_cast<float>(index) + other.minValue;
+    if (other.kindLow() == kParamKind_Complex)
+    {
+        AM_STD::logPrintf("ALERT! InfoDisplay sets value for unknown parameter (nullptr or complex)");
+        return;
+    }
+    AM_STD::logPrintf("InfoDisplay sets alien parameter value %d for %s", static_cast<std::int32_t>(v),
+                      longNameOf(other).c_str());
+    vi->view_setParameter(other.ParamID, &v);
+    control.invalidate();
+}
+
 void AM_View_Display::selectValue(std::int32_t index, const AM_ParamInfo* other, bool highlightSources)
 {
     const AM_ParamInfo* p = getParamInfo(kPortInteger);
@@ -656,17 +690,7 @@ void AM_View_Display::selectValue(std::int32_t index, const AM_ParamInfo* other,
     if (!p || !vi) return;
     if (other && other->ParamID != p->ParamID)
     {
-        AM_STD::logPrintf("Display sets alien parameter!");
-        const float v = static_cast<float>(index) + other->minValue;
-        if (other->kindLow() == kParamKind_Complex)
-        {
-            AM_STD::logPrintf("ALERT! InfoDisplay sets value for unknown parameter (nullptr or complex)");
-            return;
-        }
-        AM_STD::logPrintf("InfoDisplay sets alien parameter value %d for %s", static_cast<std::int32_t>(v),
-                          longNameOf(*other).c_str());
-        vi->view_setParameter(other->ParamID, &v);
-        invalidate();
+        setAlienParameter(*this, index, *other);
         return;
     }
     float v = static_cast<float>(index);
@@ -702,6 +726,7 @@ bool AM_View_Display::executeMenuCommand(const vec2& point, std::int32_t kind, s
                                          const AM_MenuEntry& entry)
 {
     if (entryNumber == 0) return true;
+    if (runFlagsEditCommand(*this, kind, entry, clientPane, iterate, invisibleDefault)) return true;
     if (kind == 0)
     {
         const auto word = static_cast<std::uint32_t>(entry.id);

@@ -103,6 +103,14 @@ public:
     // At top level begun with the control's name and run: the font entries, then the part above.
     static bool buildFlagsEditMenu(AM_FontControl& control, const vec2& point, bool topLevel,
                                    AM_View_Pane*& pane, bool& iterate, bool& invisibleDefault);
+    // The same choices as command words of the flat edit menu: 5 with 1 or 2 in the upper
+    // bits toggles iterate or invisible default, 16 attaches the entry's pane (none clears
+    // it); false for any other entry.
+    static bool runFlagsEditCommand(AM_ViewControl& control, std::int32_t kind, const AM_MenuEntry& entry,
+                                    AM_View_Pane*& pane, bool& iterate, bool& invisibleDefault);
+    // A menu choice for a parameter other than the control's own: its minimum plus `index`
+    // is sent to it (a block parameter is refused and logged).
+    static void setAlienParameter(AM_ViewControl& control, std::int32_t index, const AM_ParamInfo& other);
 
     // --- control operations -------------------------------------------------------------
     bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;

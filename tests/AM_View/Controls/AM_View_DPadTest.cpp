@@ -362,3 +362,36 @@ TEST(DPad, SourcesByNameAndByParameterComeFromTheValueMenu)
     EXPECT_EQ(rig.dpad->getCoord().row, 1);
     EXPECT_EQ(rig.dpad->getCoord().column, 1);
 }
+
+// The command words of the flat menus: the edit menu's flags and pane, and a value set by
+// number, for the mode (the coordinate follows) or for another parameter the entry carries.
+TEST(DPad, MenuCommandWordsToggleFlagsAttachThePaneAndSetValues)
+{
+    DPadRig rig;
+    AM_MenuEntry entry;
+    const std::int32_t edit = AM_ViewControl::kEditMenuKind;
+    for (const std::uint32_t sub : {1u, 2u})
+    {
+        entry.id = static_cast<std::int32_t>((sub << 16) | AM_EditMenuCmd_ControlSpecific);
+        EXPECT_TRUE(rig.dpad->executeMenuCommand({0, 0}, edit, 1, entry));
+    }
+    EXPECT_TRUE(rig.dpad->isIterating());
+    EXPECT_TRUE(rig.dpad->isInvisibleDefault());
+    entry.id = AM_ViewControl::kCmdChooseContainer;
+    EXPECT_TRUE(rig.dpad->executeMenuCommand({0, 0}, edit, 1, entry));
+    EXPECT_EQ(rig.dpad->getMenuPane(), nullptr) << "an entry without a pane detaches it";
+    entry.payload = static_cast<AM_ViewControl*>(rig.pane);
+    EXPECT_TRUE(rig.dpad->executeMenuCommand({0, 0}, edit, 1, entry));
+    EXPECT_EQ(rig.dpad->getMenuPane(), rig.pane);
+
+    entry.payload = nullptr;
+    entry.id = (4 << 16) | AM_EditMenuCmd_ValueName;
+    EXPECT_TRUE(rig.dpad->executeMenuCommand({0, 0}, 0, 1, entry));
+    EXPECT_FLOAT_EQ(rig.mode(), 4.0f);
+    EXPECT_EQ(rig.engineCoord(), (Coord{1, 1}));
+    entry.payload = const_cast<AM_ParamInfo*>(rig.vi.findParameter("DPAD", "LayMem"));
+    entry.id = (3 << 16) | AM_EditMenuCmd_ValueName;
+    EXPECT_TRUE(rig.dpad->executeMenuCommand({0, 0}, 0, 1, entry));
+    EXPECT_FLOAT_EQ(rig.vi.value("DPAD", "LayMem"), 3.0f);
+    EXPECT_FLOAT_EQ(rig.mode(), 4.0f) << "another parameter's value leaves the mode alone";
+}
