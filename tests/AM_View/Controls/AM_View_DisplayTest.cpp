@@ -13,6 +13,7 @@
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_View_Pane.h"
 #include "AM_View/Controls/AM_View_Slider.h"
 #include "DovuvUzuzuzuFrame/AM_NamedValueLists.h"
 #include "AM_View/SliderTestEngine.h"
@@ -435,4 +436,14 @@ TEST(DisplayMenus, ContextCommandWordsSetValuesAndLearnTheValuesParameter)
     const std::int32_t steps = rig.vi.position("GATE", "Steps");
     using Sent = std::vector<std::pair<std::int32_t, std::int32_t>>;
     EXPECT_EQ(rig.vi.learnCommands, (Sent{{steps, 1}, {steps, 0}}));
+
+    // The edit menu's command words: iterate, and the pane the entry carries.
+    entry.id = (1 << 16) | AM_EditMenuCmd_ControlSpecific;
+    EXPECT_TRUE(d->executeMenuCommand({0, 0}, AM_ViewControl::kEditMenuKind, 1, entry));
+    EXPECT_TRUE(d->isIterating());
+    auto* pane = rig.place(new AM_View_Pane(&rig.vm, {100, 0, 50, 50}));
+    entry.id = AM_ViewControl::kCmdChooseContainer;
+    entry.payload = static_cast<AM_ViewControl*>(pane);
+    EXPECT_TRUE(d->executeMenuCommand({0, 0}, AM_ViewControl::kEditMenuKind, 1, entry));
+    EXPECT_EQ(d->getClientPane(), pane);
 }
