@@ -803,7 +803,8 @@ const AM_ParamInfo* Control::getModulationDestination(std::int32_t kind, const c
     return AM_FontControl::getModulationDestination(kind, name, index);
 }
 
-std::optional<std::int32_t> Control::findMenuValue(std::int32_t kind, const char* name, const std::int32_t* index)
+std::optional<std::int32_t> Control::findMenuValue(std::int32_t kind, const char* name,
+                                                   const std::int32_t* index)
 {
     const AM_ParamInfo* p = getParamInfo(kPortMode);
     AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
@@ -901,13 +902,15 @@ bool Control::executeMenuCommand(const vec2& point, std::int32_t kind, std::int3
                                  const AM_MenuEntry& entry)
 {
     if (entryNumber == 0) return true;
-    if (AM_View_Display::runFlagsEditCommand(*this, kind, entry, menuPane, iterate, invisibleDefault)) return true;
+    if (AM_View_Display::runFlagsEditCommand(*this, kind, entry, menuPane, iterate, invisibleDefault))
+        return true;
     if (kind == 0)
     {
         const auto word = static_cast<std::uint32_t>(entry.id);
         if ((word & 0xFFFFu) == static_cast<std::uint32_t>(AM_EditMenuCmd_ValueName))
         {
-            setValueFromMenu(static_cast<std::int32_t>(word >> 16), static_cast<const AM_ParamInfo*>(entry.payload));
+            setValueFromMenu(static_cast<std::int32_t>(word >> 16),
+                             static_cast<const AM_ParamInfo*>(entry.payload));
             return true;
         }
         if (AM_View_ModClient::runValueLearnCommand(*this, kind, entryNumber, entry)) return true;
@@ -933,7 +936,8 @@ void Control::setValueFromMenu(std::int32_t number, const AM_ParamInfo* other)
         if (v <= 0.0f) AM_View_Display::defaultAlienParameters(*this);
     }
     v = std::round(v);
-    AM_STD::logPrintf("AM_View_Display::ParameterValueSet ( PortID::Mode, &inValue ); %f", static_cast<double>(v));
+    AM_STD::logPrintf("AM_View_Display::ParameterValueSet ( PortID::Mode, &inValue ); %f",
+                      static_cast<double>(v));
     if (v == mode && !(p->flags & 0x80000000u)) return;
     setAndSendParameterValue(kPortMode, &v);
     mode = v;

@@ -248,13 +248,15 @@ bool AM_View_Display::buildFlagsEditMenu(AM_FontControl& control, const vec2& po
     return topLevel ? vm->runMenu(0) : true;
 }
 
-bool AM_View_Display::runFlagsEditCommand(AM_ViewControl& control, std::int32_t kind, const AM_MenuEntry& entry,
-                                          AM_View_Pane*& pane, bool& iterate, bool& invisibleDefault)
+bool AM_View_Display::runFlagsEditCommand(AM_ViewControl& control, std::int32_t kind,
+                                          const AM_MenuEntry& entry, AM_View_Pane*& pane, bool& iterate,
+                                          bool& invisibleDefault)
 {
     if (kind != kEditMenuKind) return false;
     const auto word = static_cast<std::uint32_t>(entry.id);
     const auto sub = word >> 16;
-    if ((word & 0xFFFFu) == static_cast<std::uint32_t>(AM_EditMenuCmd_ControlSpecific) && (sub == 1 || sub == 2))
+    if ((word & 0xFFFFu) == static_cast<std::uint32_t>(AM_EditMenuCmd_ControlSpecific) &&
+        (sub == 1 || sub == 2))
         (sub == 1 ? iterate : invisibleDefault) ^= true;
     else if ((word & 0xFFFFu) == static_cast<std::uint32_t>(kCmdChooseContainer))
         // The pane entries carry the candidate control itself.
@@ -666,7 +668,8 @@ void AM_View_Display::mouseWheel(std::int32_t, std::int32_t dy, std::uint32_t mo
 
 // --- menu choices ----------------------------------------------------------------------------
 
-void AM_View_Display::setAlienParameter(AM_ViewControl& control, std::int32_t index, const AM_ParamInfo& other)
+void AM_View_Display::setAlienParameter(AM_ViewControl& control, std::int32_t index,
+                                        const AM_ParamInfo& other)
 {
     AM_View_Interface* vi = interfaceOf(control.getViewMan());
     if (!vi) return;
@@ -718,7 +721,8 @@ void AM_View_Display::selectValue(std::int32_t index, const AM_ParamInfo* other,
     if (clientPane && index >= 0 && index < clientPane->getLayerCount() &&
         index != clientPane->getCurrentLayer())
         clientPane->selectLayer(index);
-    if (highlightSources && p->kindLow() == kParamKind_Int && (p->flags & kFlagSourceSelector) && roundedOf(v) > 0)
+    if (highlightSources && p->kindLow() == kParamKind_Int && (p->flags & kFlagSourceSelector) &&
+        roundedOf(v) > 0)
         notifyBoss(kKindControl, kMsg_SourceHighlight, roundedOf(v), nullptr);
 }
 
@@ -732,7 +736,8 @@ bool AM_View_Display::executeMenuCommand(const vec2& point, std::int32_t kind, s
         const auto word = static_cast<std::uint32_t>(entry.id);
         if ((word & 0xFFFFu) == static_cast<std::uint32_t>(AM_EditMenuCmd_ValueName))
         {
-            selectValue(static_cast<std::int32_t>(word >> 16), static_cast<const AM_ParamInfo*>(entry.payload), false);
+            selectValue(static_cast<std::int32_t>(word >> 16),
+                        static_cast<const AM_ParamInfo*>(entry.payload), false);
             return true;
         }
         AM_View_ModClient::runValueLearnCommand(*this, kind, entryNumber, entry);
@@ -1145,8 +1150,8 @@ void AM_View_Display::drawBeamEnd(AM_Context& context, const vec2& point)
 // --- the drop protocol -----------------------------------------------------------------------
 
 const AM_NamedValueEntry* AM_View_Display::sourceEntryForParameter(AM_View_Interface& vi,
-                                                                  const AM_NamedValueList& menu,
-                                                                  const AM_ParamInfo& source)
+                                                                   const AM_NamedValueList& menu,
+                                                                   const AM_ParamInfo& source)
 {
     const AM_ModuleTableEntry* m = moduleOf(vi, source);
     const std::string text =

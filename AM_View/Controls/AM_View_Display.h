@@ -159,8 +159,8 @@ public:
     using AM_FontControl::executeMenuCommand;
     // The entry of a source menu that best names the parameter as "module:parameter", or
     // null; the D-pad looks sources up by parameter the same way.
-    static const AM_NamedValueEntry* sourceEntryForParameter(AM_View_Interface& vi, const AM_NamedValueList& menu,
-                                                             const AM_ParamInfo& source);
+    static const AM_NamedValueEntry*
+    sourceEntryForParameter(AM_View_Interface& vi, const AM_NamedValueList& menu, const AM_ParamInfo& source);
     // The value a source offered by name (kind 0) or by parameter (kind 4) selects, or
     // kNoSourceValue.
     std::int32_t findModulationSourceValue(std::int32_t kind, const char* name, const AM_ParamInfo* source);

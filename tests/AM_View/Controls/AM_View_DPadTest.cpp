@@ -339,8 +339,8 @@ TEST(DPad, InLayerModeTheMenuIsALayerOfThePaneRememberedInLayerMemory)
 // that best names the parameter as "module:parameter"). Each moves the coordinate too.
 TEST(DPad, SourcesByNameAndByParameterComeFromTheValueMenu)
 {
-    static const bool added = AM_NamedValueLists::add(
-        {"DPadTestModes", "", {{0, "Off"}, {4, "DPAD:LayMem"}, {6, "Tiny Pad"}}});
+    static const bool added =
+        AM_NamedValueLists::add({"DPadTestModes", "", {{0, "Off"}, {4, "DPAD:LayMem"}, {6, "Tiny Pad"}}});
     (void)added;
     DPadRig rig;
     auto& mode = const_cast<AM_ParamInfo&>(*rig.vi.findParameter("DPAD", "Mode"));
