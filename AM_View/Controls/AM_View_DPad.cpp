@@ -20,6 +20,7 @@
 #include "AM_View/AM_ViewEffect.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/Controls/AM_View_Display.h"
+#include "AM_View/Controls/AM_View_ModClient.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/Controls/AM_View_StateButton.h"
@@ -802,12 +803,20 @@ const AM_ParamInfo* Control::getModulationDestination(std::int32_t kind, const c
     return AM_FontControl::getModulationDestination(kind, name, index);
 }
 
-std::optional<std::int32_t> Control::findMenuValue(std::int32_t kind, const char* name)
+std::optional<std::int32_t> Control::findMenuValue(std::int32_t kind, const char* name,
+                                                   const std::int32_t* index)
 {
     const AM_ParamInfo* p = getParamInfo(kPortMode);
     AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
-    if (!valueMenu || !name || !p || !vi || kind != 0 || (p->flags & kParam_ModSourceSelector))
-        return std::nullopt;
+    if (!valueMenu || !p || !vi) return std::nullopt;
+    if (kind == 4)
+    {
+        const AM_ParamInfo* source = index ? vi->getParamInfo(*index, false) : nullptr;
+        const AM_NamedValueEntry* e =
+            source ? AM_View_Display::sourceEntryForParameter(*vi, *valueMenu, *source) : nullptr;
+        return e ? std::optional<std::int32_t>(e->index) : std::nullopt;
+    }
+    if (!name || kind != 0 || (p->flags & kParam_ModSourceSelector)) return std::nullopt;
     auto lower = [](std::string t)
     {
         for (char& ch : t)
@@ -838,12 +847,12 @@ std::optional<std::int32_t> Control::findMenuValue(std::int32_t kind, const char
 
 bool Control::getMappedValue(std::int32_t kind, const char* name, const std::int32_t* index)
 {
-    return AM_FontControl::getMappedValue(kind, name, index) || findMenuValue(kind, name).has_value();
+    return AM_FontControl::getMappedValue(kind, name, index) || findMenuValue(kind, name, index).has_value();
 }
 
 void Control::setModulationSource(std::int32_t kind, const char* name, const std::int32_t* index)
 {
-    const std::optional<std::int32_t> found = findMenuValue(kind, name);
+    const std::optional<std::int32_t> found = findMenuValue(kind, name, index);
     if (!found)
     {
         AM_FontControl::setModulationSource(kind, name, index);
@@ -887,6 +896,53 @@ void Control::outputProperties(std::FILE* file)
     if (menuPane)
         std::fprintf(file, "\nPROPERTY control='%s' name='menuPane' id='1' value='%s'", getName(),
                      menuPane->getName());
+}
+
+bool Control::executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
+                                 const AM_MenuEntry& entry)
+{
+    if (entryNumber == 0) return true;
+    if (AM_View_Display::runFlagsEditCommand(*this, kind, entry, menuPane, iterate, invisibleDefault))
+        return true;
+    if (kind == 0)
+    {
+        const auto word = static_cast<std::uint32_t>(entry.id);
+        if ((word & 0xFFFFu) == static_cast<std::uint32_t>(AM_EditMenuCmd_ValueName))
+        {
+            setValueFromMenu(static_cast<std::int32_t>(word >> 16),
+                             static_cast<const AM_ParamInfo*>(entry.payload));
+            return true;
+        }
+        if (AM_View_ModClient::runValueLearnCommand(*this, kind, entryNumber, entry)) return true;
+    }
+    return AM_FontControl::executeMenuCommand(point, kind, entryNumber, entry);
+}
+
+void Control::setValueFromMenu(std::int32_t number, const AM_ParamInfo* other)
+{
+    const AM_ParamInfo* p = getParamInfo(kPortMode);
+    if (!p) return;
+    if (other && other->ParamID != p->ParamID)
+    {
+        AM_View_Display::setAlienParameter(*this, number, *other);
+        return;
+    }
+    float v = static_cast<float>(number);
+    if (p->kindLow() == kParamKind_Int)
+        v += p->minValue;
+    else if (p->kindLow() == kParamKind_ParamRef)
+    {
+        if (number == 65535) v = -1.0f;
+        if (v <= 0.0f) AM_View_Display::defaultAlienParameters(*this);
+    }
+    v = std::round(v);
+    AM_STD::logPrintf("AM_View_Display::ParameterValueSet ( PortID::Mode, &inValue ); %f",
+                      static_cast<double>(v));
+    if (v == mode && !(p->flags & 0x80000000u)) return;
+    setAndSendParameterValue(kPortMode, &v);
+    mode = v;
+    fixCoords();
+    invalidate();
 }
 
 bool Control::buildEditMenu(const vec2& point, bool topLevel)

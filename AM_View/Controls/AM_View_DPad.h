@@ -155,14 +155,24 @@ public:
                                                  const std::int32_t* index) override;
     // A source by name (kind 0, unless the mode is a modulation slot) is found in the value
     // menu: the entry whose text holds it earliest, else the first listed value of that text.
+    // A source given by parameter index (kind 4) is the entry that best names it as
+    // "module:parameter".
     bool getMappedValue(std::int32_t kind, const char* name, const std::int32_t* index) override;
     void setModulationSource(std::int32_t kind, const char* name, const std::int32_t* index) override;
-    std::optional<std::int32_t> findMenuValue(std::int32_t kind, const char* name);
+    std::optional<std::int32_t> findMenuValue(std::int32_t kind, const char* name, const std::int32_t* index);
     void setProperty(const char* name, std::int32_t id, const char* value) override;
     void outputProperties(std::FILE* file) override;
     std::int32_t describeProperties(AM_View_Property* records) override;
     // The font entries, "Attach Pane" for the menu pane, "iterate" and "invisible Default".
     bool buildEditMenu(const vec2& point, bool topLevel) override;
+    // The edit menu's command words as the display's; of the pop-up menus 5 with 200/201
+    // learns or unlearns the mode's parameter and 27 sets a value by its upper 16 bits.
+    bool executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
+                            const AM_MenuEntry& entry) override;
+    using AM_FontControl::executeMenuCommand;
+    // Value `number` above the minimum: of the entry's parameter when it is another one,
+    // else of the mode (65535 clears a reference, which resets the slot's own settings).
+    void setValueFromMenu(std::int32_t number, const AM_ParamInfo* other);
 
     // --- the menu pane's buttons ----------------------------------------------------------
     void delegateDoubleClick(AM_ViewControl* control, const vec2& point, std::uint32_t modifiers) override;
@@ -178,6 +188,8 @@ public:
     const std::optional<Matrix>& getMatrix() const { return matrix; }
     const Coord& getCoord() const { return coord; }
     float getMode() const { return mode; }
+    bool isIterating() const { return iterate; }
+    bool isInvisibleDefault() const { return invisibleDefault; }
     // Stores the coordinate and sends it with its cell's mode.
     void selectCoord(const Coord& c);
     // Moves the coordinate to a cell of the current mode when it stands elsewhere.

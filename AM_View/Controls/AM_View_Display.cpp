@@ -1,4 +1,5 @@
 #include "AM_View/Controls/AM_View_Display.h"
+#include "AM_View/Controls/AM_View_ModClient.h"
 
 #include <algorithm>
 #include <cmath>
@@ -245,6 +246,25 @@ bool AM_View_Display::buildFlagsEditMenu(AM_FontControl& control, const vec2& po
     addEditMenuActions(control, actions, pane, iterate, invisibleDefault);
     vm->addMenuActions(actions);
     return topLevel ? vm->runMenu(0) : true;
+}
+
+bool AM_View_Display::runFlagsEditCommand(AM_ViewControl& control, std::int32_t kind,
+                                          const AM_MenuEntry& entry, AM_View_Pane*& pane, bool& iterate,
+                                          bool& invisibleDefault)
+{
+    if (kind != kEditMenuKind) return false;
+    const auto word = static_cast<std::uint32_t>(entry.id);
+    const auto sub = word >> 16;
+    if ((word & 0xFFFFu) == static_cast<std::uint32_t>(AM_EditMenuCmd_ControlSpecific) &&
+        (sub == 1 || sub == 2))
+        (sub == 1 ? iterate : invisibleDefault) ^= true;
+    else if ((word & 0xFFFFu) == static_cast<std::uint32_t>(kCmdChooseContainer))
+        // The pane entries carry the candidate control itself.
+        pane = dynamic_cast<AM_View_Pane*>(static_cast<AM_ViewControl*>(entry.payload));
+    else
+        return false;
+    control.invalidate();
+    return true;
 }
 
 // --- connection and values -------------------------------------------------------------------
@@ -648,24 +668,32 @@ void AM_View_Display::mouseWheel(std::int32_t, std::int32_t dy, std::uint32_t mo
 
 // --- menu choices ----------------------------------------------------------------------------
 
-void AM_View_Display::selectValue(std::int32_t index, const AM_ParamInfo* other)
+void AM_View_Display::setAlienParameter(AM_ViewControl& control, std::int32_t index,
+                                        const AM_ParamInfo& other)
+{
+    AM_View_Interface* vi = interfaceOf(control.getViewMan());
+    if (!vi) return;
+    AM_STD::logPrintf("Display sets alien parameter!");
+    const float v = static_cast<float>(index) + other.minValue;
+    if (other.kindLow() == kParamKind_Complex)
+    {
+        AM_STD::logPrintf("ALERT! InfoDisplay sets value for unknown parameter (nullptr or complex)");
+        return;
+    }
+    AM_STD::logPrintf("InfoDisplay sets alien parameter value %d for %s", static_cast<std::int32_t>(v),
+                      longNameOf(other).c_str());
+    vi->view_setParameter(other.ParamID, &v);
+    control.invalidate();
+}
+
+void AM_View_Display::selectValue(std::int32_t index, const AM_ParamInfo* other, bool highlightSources)
 {
     const AM_ParamInfo* p = getParamInfo(kPortInteger);
     AM_View_Interface* vi = interfaceOf(viewMan);
     if (!p || !vi) return;
     if (other && other->ParamID != p->ParamID)
     {
-        AM_STD::logPrintf("Display sets alien parameter!");
-        const float v = static_cast<float>(index) + other->minValue;
-        if (other->kindLow() == kParamKind_Complex)
-        {
-            AM_STD::logPrintf("ALERT! InfoDisplay sets value for unknown parameter (nullptr or complex)");
-            return;
-        }
-        AM_STD::logPrintf("InfoDisplay sets alien parameter value %d for %s", static_cast<std::int32_t>(v),
-                          longNameOf(*other).c_str());
-        vi->view_setParameter(other->ParamID, &v);
-        invalidate();
+        setAlienParameter(*this, index, *other);
         return;
     }
     float v = static_cast<float>(index);
@@ -676,7 +704,7 @@ void AM_View_Display::selectValue(std::int32_t index, const AM_ParamInfo* other)
         if (index == 65535) v = -1.0f;
         if (v <= 0.0f)
             defaultAlienParameters(*this);
-        else if (isModMatrixTarget(*this))
+        else if (highlightSources && isModMatrixTarget(*this))
             // The module's chosen sources light up: every source selector of the module.
             for (const std::int32_t step : {-1, 1})
                 for (std::int32_t i = p->ParamID + step;; i += step)
@@ -693,8 +721,28 @@ void AM_View_Display::selectValue(std::int32_t index, const AM_ParamInfo* other)
     if (clientPane && index >= 0 && index < clientPane->getLayerCount() &&
         index != clientPane->getCurrentLayer())
         clientPane->selectLayer(index);
-    if (p->kindLow() == kParamKind_Int && (p->flags & kFlagSourceSelector) && roundedOf(v) > 0)
+    if (highlightSources && p->kindLow() == kParamKind_Int && (p->flags & kFlagSourceSelector) &&
+        roundedOf(v) > 0)
         notifyBoss(kKindControl, kMsg_SourceHighlight, roundedOf(v), nullptr);
+}
+
+bool AM_View_Display::executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
+                                         const AM_MenuEntry& entry)
+{
+    if (entryNumber == 0) return true;
+    if (runFlagsEditCommand(*this, kind, entry, clientPane, iterate, invisibleDefault)) return true;
+    if (kind == 0)
+    {
+        const auto word = static_cast<std::uint32_t>(entry.id);
+        if ((word & 0xFFFFu) == static_cast<std::uint32_t>(AM_EditMenuCmd_ValueName))
+        {
+            selectValue(static_cast<std::int32_t>(word >> 16),
+                        static_cast<const AM_ParamInfo*>(entry.payload), false);
+            return true;
+        }
+        AM_View_ModClient::runValueLearnCommand(*this, kind, entryNumber, entry);
+    }
+    return AM_FontControl::executeMenuCommand(point, kind, entryNumber, entry);
 }
 
 // --- menus -----------------------------------------------------------------------------------
@@ -1101,6 +1149,16 @@ void AM_View_Display::drawBeamEnd(AM_Context& context, const vec2& point)
 
 // --- the drop protocol -----------------------------------------------------------------------
 
+const AM_NamedValueEntry* AM_View_Display::sourceEntryForParameter(AM_View_Interface& vi,
+                                                                   const AM_NamedValueList& menu,
+                                                                   const AM_ParamInfo& source)
+{
+    const AM_ModuleTableEntry* m = moduleOf(vi, source);
+    const std::string text =
+        (m ? fieldText(m->shortName, sizeof m->shortName) : std::string()) + ":" + shortNameOf(source);
+    return AM_Menu::findClosestSourceName(menu, text);
+}
+
 std::int32_t AM_View_Display::findModulationSourceValue(std::int32_t kind, const char* name,
                                                         const AM_ParamInfo* source)
 {
@@ -1110,12 +1168,9 @@ std::int32_t AM_View_Display::findModulationSourceValue(std::int32_t kind, const
     const auto lo = static_cast<std::int32_t>(minimum);
     if (kind == 4 && source)
     {
-        const AM_ModuleTableEntry* m = moduleOf(*vi, *source);
-        const std::string text =
-            (m ? fieldText(m->shortName, sizeof m->shortName) : std::string()) + ":" + shortNameOf(*source);
         if (valueMenu)
         {
-            const AM_NamedValueEntry* best = AM_Menu::findClosestSourceName(*valueMenu, text);
+            const AM_NamedValueEntry* best = sourceEntryForParameter(*vi, *valueMenu, *source);
             return best ? best->index : kNoSourceValue;
         }
         for (std::size_t i = 0; name && i < valueStrings.size(); ++i)

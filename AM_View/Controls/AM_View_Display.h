@@ -11,6 +11,8 @@
 #include "ObjectLibrary/AM_Name32.h"
 
 struct AM_NamedValueList;
+struct AM_NamedValueEntry;
+class AM_View_Interface;
 class AM_View_Pane;
 namespace AM_Menu
 {
@@ -101,6 +103,14 @@ public:
     // At top level begun with the control's name and run: the font entries, then the part above.
     static bool buildFlagsEditMenu(AM_FontControl& control, const vec2& point, bool topLevel,
                                    AM_View_Pane*& pane, bool& iterate, bool& invisibleDefault);
+    // The same choices as command words of the flat edit menu: 5 with 1 or 2 in the upper
+    // bits toggles iterate or invisible default, 16 attaches the entry's pane (none clears
+    // it); false for any other entry.
+    static bool runFlagsEditCommand(AM_ViewControl& control, std::int32_t kind, const AM_MenuEntry& entry,
+                                    AM_View_Pane*& pane, bool& iterate, bool& invisibleDefault);
+    // A menu choice for a parameter other than the control's own: its minimum plus `index`
+    // is sent to it (a block parameter is refused and logged).
+    static void setAlienParameter(AM_ViewControl& control, std::int32_t index, const AM_ParamInfo& other);
 
     // --- control operations -------------------------------------------------------------
     bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;
@@ -138,8 +148,19 @@ public:
     void sendValue(float v);
     // The text drawn now; empty when nothing is drawn.
     std::string displayText();
-    // A menu choice: index i of the own parameter, or of the companion `other`.
-    void selectValue(std::int32_t index, const AM_ParamInfo* other);
+    // A menu choice: index i of the own parameter, or of the companion `other`. A choice
+    // that arrives as a command word (not from a menu this display built) lights no sources.
+    void selectValue(std::int32_t index, const AM_ParamInfo* other, bool highlightSources = true);
+    // Command words of the context menu: 5 with 200/201 learns or unlearns the value's
+    // parameter (then the font control still sees the command), 27 applies its upper 16
+    // bits as a value index with the entry's parameter as companion.
+    bool executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
+                            const AM_MenuEntry& entry) override;
+    using AM_FontControl::executeMenuCommand;
+    // The entry of a source menu that best names the parameter as "module:parameter", or
+    // null; the D-pad looks sources up by parameter the same way.
+    static const AM_NamedValueEntry*
+    sourceEntryForParameter(AM_View_Interface& vi, const AM_NamedValueList& menu, const AM_ParamInfo& source);
     // The value a source offered by name (kind 0) or by parameter (kind 4) selects, or
     // kNoSourceValue.
     std::int32_t findModulationSourceValue(std::int32_t kind, const char* name, const AM_ParamInfo* source);

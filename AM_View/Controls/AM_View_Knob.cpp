@@ -979,7 +979,7 @@ bool AM_View_Knob::executeMenuCommand(const vec2& point, std::int32_t kind, std:
         invalidate();
         return true;
     }
-    if (runValueLearnCommand(kind, entryNumber, entry)) return true;
+    if (runValueLearnCommand(*this, kind, entryNumber, entry)) return true;
     return AM_View_ModClient::executeMenuCommand(point, kind, entryNumber, entry);
 }
 

@@ -410,8 +410,8 @@ std::int32_t AM_View_ModClient::declareMatrixSpotProperties(AM_View_Property* re
     return n;
 }
 
-bool AM_View_ModClient::runValueLearnCommand(std::int32_t kind, std::int32_t entryNumber,
-                                             const AM_MenuEntry& entry)
+bool AM_View_ModClient::runValueLearnCommand(AM_ViewControl& control, std::int32_t kind,
+                                             std::int32_t entryNumber, const AM_MenuEntry& entry)
 {
     const auto word = static_cast<std::uint32_t>(entry.id);
     const auto index = static_cast<std::int32_t>(word >> 16);
@@ -419,11 +419,12 @@ bool AM_View_ModClient::runValueLearnCommand(std::int32_t kind, std::int32_t ent
         (word & 0xFFFFu) != static_cast<std::uint32_t>(AM_EditMenuCmd_ControlSpecific) ||
         (index != kCmdLearnValue && index != kCmdUnlearnValue))
         return false;
-    const AM_ParamInfo* p = getParamInfo(0);
-    if (!p || !viewMan) return true;
+    const AM_ParamInfo* p = control.getParamInfo(0);
+    AM_ViewMan* vm = control.getViewMan();
+    if (!p || !vm) return true;
     if (index == kCmdLearnValue)
-        viewMan->midiLearn(p->ParamID);
+        vm->midiLearn(p->ParamID);
     else
-        viewMan->midiUnlearn(p->ParamID);
+        vm->midiUnlearn(p->ParamID);
     return true;
 }

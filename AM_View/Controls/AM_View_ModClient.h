@@ -69,8 +69,11 @@ public:
     bool addModulation(std::int32_t source, std::int32_t target);
     void drawModulationBeam(AM_Context& context);
     std::int32_t declareMatrixSpotProperties(AM_View_Property* records);
-    // Runs a chosen learn or unlearn entry of the context menu; false for any other entry.
-    bool runValueLearnCommand(std::int32_t kind, std::int32_t entryNumber, const AM_MenuEntry& entry);
+    // Runs a chosen learn or unlearn entry of a control's context menu on the control's
+    // port-0 parameter; false for any other entry. Static so that value controls outside
+    // this family (the value display, the D-pad) share the one path.
+    static bool runValueLearnCommand(AM_ViewControl& control, std::int32_t kind, std::int32_t entryNumber,
+                                     const AM_MenuEntry& entry);
 
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
                                 void* data) override;

@@ -887,6 +887,6 @@ bool AM_View_Slider::executeMenuCommand(const vec2& point, std::int32_t kind, st
         invalidate();
         return true;
     }
-    if (runValueLearnCommand(kind, entryNumber, entry)) return true;
+    if (runValueLearnCommand(*this, kind, entryNumber, entry)) return true;
     return AM_View_ModClient::executeMenuCommand(point, kind, entryNumber, entry);
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,8 +16,10 @@
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Pane.h"
+#include "AM_View/Controls/AM_View_Display.h"
 #include "AM_View/Controls/AM_View_StateButton.h"
 #include "DovuvUzuzuzuFrame/AM_InstanceRecs.h"
+#include "DovuvUzuzuzuFrame/AM_NamedValueLists.h"
 #include "AM_View/SliderTestModule.h"
 #include "support/GoldenPng.h"
 #include "support/LogCapture.h"
@@ -329,4 +332,66 @@ TEST(DPad, InLayerModeTheMenuIsALayerOfThePaneRememberedInLayerMemory)
     EXPECT_FLOAT_EQ(rig.vi.value("DPAD", "LayMem"), 0.0f);
     EXPECT_EQ(rig.pane->getCurrentLayer(), 0);
     EXPECT_EQ(rig.dpad->menuState(), 0);
+}
+
+// A mode parameter that names a value menu of its own takes sources from it: by name (the
+// entry holding the text earliest, whatever the case) and by parameter index (the entry
+// that best names the parameter as "module:parameter"). Each moves the coordinate too.
+TEST(DPad, SourcesByNameAndByParameterComeFromTheValueMenu)
+{
+    static const bool added =
+        AM_NamedValueLists::add({"DPadTestModes", "", {{0, "Off"}, {4, "DPAD:LayMem"}, {6, "Tiny Pad"}}});
+    (void)added;
+    DPadRig rig;
+    auto& mode = const_cast<AM_ParamInfo&>(*rig.vi.findParameter("DPAD", "Mode"));
+    // Renamed so that the menu's key is this test's own; the name no longer finds it.
+    std::snprintf(mode.shortName, sizeof mode.shortName, "%s", "DPadTestModes");
+    mode.flags2 |= AM_View_Display::kFlag2ValueMenu;
+    rig.dpad->connectParameterPort(AM_View_DPad::Control::kPortMode, &mode);
+
+    EXPECT_TRUE(rig.dpad->getMappedValue(0, "tINY", nullptr));
+    EXPECT_FALSE(rig.dpad->getMappedValue(0, "Nowhere", nullptr));
+    rig.dpad->setModulationSource(0, "tINY", nullptr);
+    EXPECT_FLOAT_EQ(rig.vi.getParameterValue(mode.ParamID, false), 6.0f);
+    EXPECT_EQ(rig.dpad->getCoord().column, 4);
+
+    const std::int32_t layMem = rig.vi.findParameter("DPAD", "LayMem")->ParamID;
+    EXPECT_TRUE(rig.dpad->getMappedValue(4, nullptr, &layMem));
+    rig.dpad->setModulationSource(4, nullptr, &layMem);
+    EXPECT_FLOAT_EQ(rig.vi.getParameterValue(mode.ParamID, false), 4.0f);
+    EXPECT_EQ(rig.dpad->getCoord().row, 1);
+    EXPECT_EQ(rig.dpad->getCoord().column, 1);
+}
+
+// The command words of the flat menus: the edit menu's flags and pane, and a value set by
+// number, for the mode (the coordinate follows) or for another parameter the entry carries.
+TEST(DPad, MenuCommandWordsToggleFlagsAttachThePaneAndSetValues)
+{
+    DPadRig rig;
+    AM_MenuEntry entry;
+    const std::int32_t edit = AM_ViewControl::kEditMenuKind;
+    for (const std::uint32_t sub : {1u, 2u})
+    {
+        entry.id = static_cast<std::int32_t>((sub << 16) | AM_EditMenuCmd_ControlSpecific);
+        EXPECT_TRUE(rig.dpad->executeMenuCommand({0, 0}, edit, 1, entry));
+    }
+    EXPECT_TRUE(rig.dpad->isIterating());
+    EXPECT_TRUE(rig.dpad->isInvisibleDefault());
+    entry.id = AM_ViewControl::kCmdChooseContainer;
+    EXPECT_TRUE(rig.dpad->executeMenuCommand({0, 0}, edit, 1, entry));
+    EXPECT_EQ(rig.dpad->getMenuPane(), nullptr) << "an entry without a pane detaches it";
+    entry.payload = static_cast<AM_ViewControl*>(rig.pane);
+    EXPECT_TRUE(rig.dpad->executeMenuCommand({0, 0}, edit, 1, entry));
+    EXPECT_EQ(rig.dpad->getMenuPane(), rig.pane);
+
+    entry.payload = nullptr;
+    entry.id = (4 << 16) | AM_EditMenuCmd_ValueName;
+    EXPECT_TRUE(rig.dpad->executeMenuCommand({0, 0}, 0, 1, entry));
+    EXPECT_FLOAT_EQ(rig.mode(), 4.0f);
+    EXPECT_EQ(rig.engineCoord(), (Coord{1, 1}));
+    entry.payload = const_cast<AM_ParamInfo*>(rig.vi.findParameter("DPAD", "LayMem"));
+    entry.id = (3 << 16) | AM_EditMenuCmd_ValueName;
+    EXPECT_TRUE(rig.dpad->executeMenuCommand({0, 0}, 0, 1, entry));
+    EXPECT_FLOAT_EQ(rig.vi.value("DPAD", "LayMem"), 3.0f);
+    EXPECT_FLOAT_EQ(rig.mode(), 4.0f) << "another parameter's value leaves the mode alone";
 }

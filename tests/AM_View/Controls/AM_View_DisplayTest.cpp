@@ -13,6 +13,7 @@
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_View_Pane.h"
 #include "AM_View/Controls/AM_View_Slider.h"
 #include "DovuvUzuzuzuFrame/AM_NamedValueLists.h"
 #include "AM_View/SliderTestEngine.h"
@@ -408,4 +409,41 @@ TEST(DisplayMenus, TheSlotsOwnIntegerSettingsJoinTheDestinationMenuAndSetTheirPa
     rig.vi.set("MM1", "Curve1", 3.0f);
     dest->selectValue(65535, nullptr);
     EXPECT_FLOAT_EQ(rig.vi.get("MM1", "Curve1"), 0.0f);
+}
+
+// Command words of the context menu: 27 sets the own value or, for an entry carrying
+// another parameter, that parameter (leaving the display's own value alone); 200 and 201
+// learn and unlearn the value's parameter.
+TEST(DisplayMenus, ContextCommandWordsSetValuesAndLearnTheValuesParameter)
+{
+    DisplayRig rig;
+    AM_View_Display* d = rig.display("GATE", "Steps");
+    AM_MenuEntry entry;
+    entry.id = (3 << 16) | AM_EditMenuCmd_ValueName;
+    EXPECT_TRUE(d->executeMenuCommand({0, 0}, 0, 1, entry));
+    EXPECT_FLOAT_EQ(rig.vi.get("GATE", "Steps"), 3.0f);
+    entry.id = (1 << 16) | AM_EditMenuCmd_ValueName;
+    entry.payload = const_cast<AM_ParamInfo*>(rig.vi.parameter("GATE", "Mode"));
+    EXPECT_TRUE(d->executeMenuCommand({0, 0}, 0, 1, entry));
+    EXPECT_FLOAT_EQ(rig.vi.get("GATE", "Mode"), 1.0f);
+    EXPECT_FLOAT_EQ(rig.vi.get("GATE", "Steps"), 3.0f);
+    entry.payload = nullptr;
+    for (std::int32_t index : {AM_View_ModClient::kCmdLearnValue, AM_View_ModClient::kCmdUnlearnValue})
+    {
+        entry.id = (index << 16) | AM_EditMenuCmd_ControlSpecific;
+        d->executeMenuCommand({0, 0}, 0, 1, entry);
+    }
+    const std::int32_t steps = rig.vi.position("GATE", "Steps");
+    using Sent = std::vector<std::pair<std::int32_t, std::int32_t>>;
+    EXPECT_EQ(rig.vi.learnCommands, (Sent{{steps, 1}, {steps, 0}}));
+
+    // The edit menu's command words: iterate, and the pane the entry carries.
+    entry.id = (1 << 16) | AM_EditMenuCmd_ControlSpecific;
+    EXPECT_TRUE(d->executeMenuCommand({0, 0}, AM_ViewControl::kEditMenuKind, 1, entry));
+    EXPECT_TRUE(d->isIterating());
+    auto* pane = rig.place(new AM_View_Pane(&rig.vm, {100, 0, 50, 50}));
+    entry.id = AM_ViewControl::kCmdChooseContainer;
+    entry.payload = static_cast<AM_ViewControl*>(pane);
+    EXPECT_TRUE(d->executeMenuCommand({0, 0}, AM_ViewControl::kEditMenuKind, 1, entry));
+    EXPECT_EQ(d->getClientPane(), pane);
 }
