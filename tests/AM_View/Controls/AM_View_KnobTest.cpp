@@ -639,6 +639,17 @@ TEST(RotarySwitch, FortyPixelsUpAddOneInOneStepAndInfoLineZeroNamesTheValue)
     EXPECT_FLOAT_EQ(rig.vi.get("KNOB", "Shape"), 0.0f);
 }
 
+TEST(RotarySwitch, APressHidesThePointerUntilTheRelease)
+{
+    KnobRig rig;
+    AM_View_KnobInt* r = rig.rotary("KNOB", "Shape");
+    EXPECT_TRUE(rig.vm.handleMouseDown({114, 24}, 0));
+    EXPECT_EQ(rig.vm.getInputState().activeControl, r);
+    EXPECT_EQ(rig.vm.cursorModes, std::vector<std::int32_t>{2});
+    rig.vm.handleMouseUp({114, 24});
+    EXPECT_EQ(rig.vm.cursorModes, (std::vector<std::int32_t>{2, 0}));
+}
+
 TEST(RotarySwitch, TheWheelStepsThroughTheAllowedValuesAnEmptySetKeepsTheValue)
 {
     KnobRig rig;
