@@ -186,6 +186,8 @@ TEST(KnobCursor, APressHidesThePointerUntilTheReleaseUnlessThePreferenceSaysNo)
     rig.vm.handleMouseDown(kKnobCentre, 0);
     rig.vm.handleMouseUp(kKnobCentre);
     EXPECT_TRUE(rig.vm.cursorModes.empty());
+    // Preferences outlive the editor: the next test gets the default back.
+    rig.vm.setPreference("All", "Hide Mouse On Drag", "YES", 0, 1, false);
 }
 
 TEST(KnobTouchSelect, APressMakesTheModuleTheMenuShowsCurrentUnlessSwitchedOff)
@@ -643,6 +645,7 @@ TEST(RotarySwitch, APressHidesThePointerUntilTheRelease)
 {
     KnobRig rig;
     AM_View_KnobInt* r = rig.rotary("KNOB", "Shape");
+    rig.vm.setPreference("All", "Hide Mouse On Drag", "YES", 0, 1, false);
     EXPECT_TRUE(rig.vm.handleMouseDown({114, 24}, 0));
     EXPECT_EQ(rig.vm.getInputState().activeControl, r);
     EXPECT_EQ(rig.vm.cursorModes, std::vector<std::int32_t>{2});
