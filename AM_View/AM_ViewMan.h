@@ -260,6 +260,10 @@ public:
     // A Windows virtual-key code as the key code handleKeyEvent takes; 0 for none.
     virtual std::int32_t translateVirtualKey(std::int32_t virtualKey);
     std::int32_t getHideMouseOnDrag(std::int32_t request);
+    // Hides (or shows) the pointer for the control's gesture as "Hide Mouse On Drag" allows,
+    // when that differs from how it is now; a control that wants it hidden from its press
+    // on calls this there, the drag handling calls it with what each drag step answers.
+    void applyHideMouseOnDrag(std::int32_t request, AM_ViewControl* control);
     bool isMultipleSelection() const;
     bool isResizePropagating() const { return input.propagateResize && !isMultipleSelection(); }
     // Switching edit mode on over a skin read as not editable asks for the skin to be
@@ -943,6 +947,9 @@ public:
     // Broadcasts the highlighted modulation source to the controls (message 79).
     void setHighlightedModSource(const char* name, AM_ViewControl* object);
     const std::string& getHighlightedModSource() const { return highlightedModSource; }
+    // The editor's current module is the highlighted source: making a module current is
+    // that broadcast (message 79) under the name the controls know it by.
+    void selectModule(const char* name, AM_ViewControl* rack) { setHighlightedModSource(name, rack); }
 
     // --- presets, archives, dialogs and the blocker pane (AM_ViewManShared.cpp) -----------
     // The root folder of the interface's "Presets" list (through its list access); null

@@ -120,6 +120,14 @@ std::int32_t AM_ViewMan::getHideMouseOnDrag(std::int32_t request)
     return !value || *value == "YES" ? request : 0;
 }
 
+void AM_ViewMan::applyHideMouseOnDrag(std::int32_t request, AM_ViewControl* control)
+{
+    const std::int32_t hide = getHideMouseOnDrag(request);
+    if (hide == input.hideMouseMode) return;
+    setCursorHidden(hide, control);
+    input.hideMouseMode = hide;
+}
+
 // --- the pointer ------------------------------------------------------------------------------
 
 bool AM_ViewMan::handleMouseDown(const vec2& point, std::uint32_t modifiers)
@@ -272,13 +280,8 @@ void AM_ViewMan::handleMouseDrag(const vec2& point)
     dragInProgress() = true;
     const vec2 p = convertPoint(point);
     input.lastMouseDown = p;
-    std::int32_t hide = input.activeControl->mouseDrag(p);
-    hide = getHideMouseOnDrag(hide);
-    if (hide != input.hideMouseMode)
-    {
-        setCursorHidden(hide, input.activeControl);
-        input.hideMouseMode = hide;
-    }
+    const std::int32_t hide = input.activeControl->mouseDrag(p);
+    applyHideMouseOnDrag(hide, input.activeControl);
     dragInProgress() = false;
 }
 

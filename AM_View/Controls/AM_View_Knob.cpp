@@ -9,6 +9,7 @@
 #include "AM_View/AM_BlendModes.h"
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Context.h"
+#include "AM_View/AM_EndlessDrag.h"
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewControlUndo.h"
@@ -343,6 +344,17 @@ void AM_View_Knob::openPressMenu(const vec2& p, bool right)
     if (viewMan && !menu.empty()) viewMan->showMenuAt(p, 0, menu);
 }
 
+void AM_View_Knob::selectMenuModule()
+{
+    // The Menu parameter's entries name modules: touching the knob makes the one it shows
+    // the editor's current module.
+    const AM_ParamInfo* p = getParamInfo(kPortMenu);
+    if (!p || !viewMan) return;
+    const auto index = static_cast<std::int64_t>(menuValue - p->minValue);
+    if (index < 0 || index >= static_cast<std::int64_t>(valueNames.size())) return;
+    viewMan->selectModule(valueNames[static_cast<std::size_t>(index)].c_str(), nullptr);
+}
+
 void AM_View_Knob::announceMatrixSource()
 {
     // A knob of a mod-matrix module tells the editor which source its module routes, so
@@ -372,6 +384,7 @@ bool AM_View_Knob::playMouseDown(const vec2& p, std::uint32_t modifiers)
         openPressMenu(p, right);
         return false;
     }
+    if (touchSelect) selectMenuModule();
     announceMatrixSource();
     if (feedbackIsValue && portConnected(kPortValue) && portConnected(kPortFeedback))
         setAndSendValue(shownValue());
@@ -407,6 +420,9 @@ bool AM_View_Knob::playMouseDown(const vec2& p, std::uint32_t modifiers)
     startedOnDetent = !fine && !wheelSimulation && valueMapping.active() && valueMapping.onDetent(value);
     const float sent = applyParameterCurve(kPortValue, 0, value);
     sendParameterValue(kPortValue, &sent);
+    // Hidden from the press on, so the pointer does not wander off while it turns the knob;
+    // it reappears where the press was. A wheel notch's synthetic press leaves it alone.
+    if (!wheelSimulation && viewMan) viewMan->applyHideMouseOnDrag(AM_EndlessDrag::kModeBackToStart, this);
     return true;
 }
 

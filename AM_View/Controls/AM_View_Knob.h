@@ -195,6 +195,7 @@ private:
     bool insideCircle(const vec2& point, float radius) const;
     void openPressMenu(const vec2& point, bool right);
     // Message 29 with the source the value parameter's mod-matrix module routes, if any.
+    void selectMenuModule();
     void announceMatrixSource();
     void updateMenuEntry();
     bool isRemoteControl(const AM_ParamInfo& p) const;

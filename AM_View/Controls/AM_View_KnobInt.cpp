@@ -7,6 +7,7 @@
 
 #include "AM_View/AM_BlendModes.h"
 #include "AM_View/AM_Context.h"
+#include "AM_View/AM_EndlessDrag.h"
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_InfoLine.h"
 #include "AM_View/AM_Menu.h"
@@ -214,6 +215,8 @@ bool AM_View_KnobInt::playMouseDown(const vec2& p, std::uint32_t modifiers)
     }
     const float v = applyParameterCurve(kPortValue, 0, static_cast<float>(value));
     setAndSendValue(v);
+    // As the knob: hidden from the press on, back where it was at the release.
+    if (viewMan) viewMan->applyHideMouseOnDrag(AM_EndlessDrag::kModeBackToStart, this);
     if (modifiers & kSwitchShift) plainDrag = true;
     return true;
 }

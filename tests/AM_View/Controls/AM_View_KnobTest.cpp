@@ -37,10 +37,18 @@ constexpr std::uint32_t kKnobShift = 1;
 // The product's modulation menu names this source "LFO 1".
 constexpr std::int32_t kKnobLfo1 = 15;
 
+// Records how the platform is asked to hide and show the pointer.
+struct KnobRigViewMan : AM_ViewMan
+{
+    using AM_ViewMan::AM_ViewMan;
+    void setCursorHidden(std::int32_t mode, AM_ViewControl*) override { cursorModes.push_back(mode); }
+    std::vector<std::int32_t> cursorModes;
+};
+
 struct KnobRig
 {
     SliderTestInterface vi;
-    AM_ViewMan vm{&vi, nullptr};
+    KnobRigViewMan vm{&vi, nullptr};
 
     KnobRig() { vm.clearSetup(); }
 
@@ -157,6 +165,47 @@ TEST(KnobWheel, ANotchAddsOneInOneStepAndHoverShowsTheDisplayText)
     EXPECT_FLOAT_EQ(rig.vi.get("KNOB", "Amount"), 51.0f) << "outside the knob square";
     EXPECT_TRUE(k->mouseEnter(kKnobCentre, kKnobCentre));
     EXPECT_STREQ(rig.vm.getInfoLine(0)->valueText, "51.0");
+}
+
+TEST(KnobCursor, APressHidesThePointerUntilTheReleaseUnlessThePreferenceSaysNo)
+{
+    KnobRig rig;
+    AM_View_Knob* k = rig.knob("KNOB", "Amount");
+    rig.vm.handleMouseDown(kKnobCentre, 0);
+    EXPECT_EQ(rig.vm.cursorModes, std::vector<std::int32_t>{2}) << "hidden at the press, back to it at the end";
+    rig.vm.handleMouseDrag({34, 24});
+    rig.vm.handleMouseUp({34, 24});
+    EXPECT_FLOAT_EQ(rig.vi.get("KNOB", "Amount"), 55.0f);
+    EXPECT_EQ(rig.vm.cursorModes, (std::vector<std::int32_t>{2, 0}));
+
+    rig.vm.cursorModes.clear();
+    KnobRig::notch(*k, 1, kKnobCentre);
+    EXPECT_TRUE(rig.vm.cursorModes.empty()) << "a wheel notch's synthetic press";
+
+    rig.vm.setPreference("All", "Hide Mouse On Drag", "NO", 0, 1, false);
+    rig.vm.handleMouseDown(kKnobCentre, 0);
+    rig.vm.handleMouseUp(kKnobCentre);
+    EXPECT_TRUE(rig.vm.cursorModes.empty());
+    // Preferences outlive the editor: the next test gets the default back.
+    rig.vm.setPreference("All", "Hide Mouse On Drag", "YES", 0, 1, false);
+}
+
+TEST(KnobTouchSelect, APressMakesTheModuleTheMenuShowsCurrentUnlessSwitchedOff)
+{
+    KnobRig rig;
+    rig.vi.valueTexts[rig.vi.position("KNOB", "Shape")] = {"Saw", "none", "Triangle"};
+    AM_View_Knob* k = rig.knob("KNOB", "Amount");
+    KnobRig::drag(*k, kKnobCentre, {});
+    EXPECT_EQ(rig.vm.getHighlightedModSource(), "") << "no Menu parameter, nothing to select";
+    k->connectParameterPort(AM_View_Knob::kPortMenu, rig.vi.parameter("KNOB", "Shape"));
+    const float triangle = 2.0f, saw = 0.0f;
+    k->setParameterValue(AM_View_Knob::kPortMenu, &triangle);
+    KnobRig::drag(*k, kKnobCentre, {});
+    EXPECT_EQ(rig.vm.getHighlightedModSource(), "Triangle");
+    k->touchSelect = false;
+    k->setParameterValue(AM_View_Knob::kPortMenu, &saw);
+    KnobRig::drag(*k, kKnobCentre, {});
+    EXPECT_EQ(rig.vm.getHighlightedModSource(), "Triangle");
 }
 
 TEST(KnobDrag, TheDragStepFollowsTheRange)
@@ -590,6 +639,18 @@ TEST(RotarySwitch, FortyPixelsUpAddOneInOneStepAndInfoLineZeroNamesTheValue)
     EXPECT_STREQ(rig.vm.getInfoLine(0)->valueText, "Square");
     rig.vm.undo();
     EXPECT_FLOAT_EQ(rig.vi.get("KNOB", "Shape"), 0.0f);
+}
+
+TEST(RotarySwitch, APressHidesThePointerUntilTheRelease)
+{
+    KnobRig rig;
+    AM_View_KnobInt* r = rig.rotary("KNOB", "Shape");
+    rig.vm.setPreference("All", "Hide Mouse On Drag", "YES", 0, 1, false);
+    EXPECT_TRUE(rig.vm.handleMouseDown({114, 24}, 0));
+    EXPECT_EQ(rig.vm.getInputState().activeControl, r);
+    EXPECT_EQ(rig.vm.cursorModes, std::vector<std::int32_t>{2});
+    rig.vm.handleMouseUp({114, 24});
+    EXPECT_EQ(rig.vm.cursorModes, (std::vector<std::int32_t>{2, 0}));
 }
 
 TEST(RotarySwitch, TheWheelStepsThroughTheAllowedValuesAnEmptySetKeepsTheValue)
