@@ -670,23 +670,25 @@ struct alignas(32) PackedNetworks
     // linker keeps for every caller.
     [[gnu::always_inline]] void take(Net* const* n, int lanesPerNet)
     {
-        const auto in = [&](float* to, const auto& of)
-        {
+        each([&](float* to, Vec Net::*f) __attribute__((always_inline)) {
             for (int l = 0; l < 8; ++l)
-                to[l] = of(*n[l / lanesPerNet])[l % lanesPerNet];
-        };
-        each([&](float* to, Vec Net::*f) { in(to, [f](const Net& net) -> const Vec& { return net.*f; }); });
-        eachDc([&](float* to, Vec Dc::*f) { in(to, [f](const Net& net) -> const Vec& { return net.dc.*f; }); });
+                to[l] = (n[l / lanesPerNet]->*f)[l % lanesPerNet];
+        });
+        eachDc([&](float* to, Vec Dc::*f) __attribute__((always_inline)) {
+            for (int l = 0; l < 8; ++l)
+                to[l] = (n[l / lanesPerNet]->dc.*f)[l % lanesPerNet];
+        });
     }
     [[gnu::always_inline]] void putBack(Net* const* n, int lanesPerNet)
     {
-        const auto out = [&](const float* from, const auto& of)
-        {
+        each([&](const float* from, Vec Net::*f) __attribute__((always_inline)) {
             for (int l = 0; l < 8; ++l)
-                of(*n[l / lanesPerNet])[l % lanesPerNet] = from[l];
-        };
-        each([&](float* from, Vec Net::*f) { out(from, [f](Net& net) -> Vec& { return net.*f; }); });
-        eachDc([&](float* from, Vec Dc::*f) { out(from, [f](Net& net) -> Vec& { return net.dc.*f; }); });
+                (n[l / lanesPerNet]->*f)[l % lanesPerNet] = from[l];
+        });
+        eachDc([&](const float* from, Vec Dc::*f) __attribute__((always_inline)) {
+            for (int l = 0; l < 8; ++l)
+                (n[l / lanesPerNet]->dc.*f)[l % lanesPerNet] = from[l];
+        });
     }
     // own on the networks' own fields (a network's own solve, or its clearing of lanes).
     template <class Own>

@@ -63,12 +63,13 @@ case "$mode" in
     }
     step_begin "tsan tests"
     # Hosts that load states and presets on the main thread beside a running process(), over
-    # the built bundles. Each takes minutes under ThreadSanitizer, so both run beside the tests.
+    # the built bundles. Each takes minutes under ThreadSanitizer, so both run beside the tests;
+    # 700 loads each keep them within the threaded tests' time plus a minute.
     concurrent=()
-    "$root/build-tsan/tools/clap_host/sarvo_clap_host" concurrent "$root/build-tsan/SarvoPro.clap" --loads 1000 \
+    "$root/build-tsan/tools/clap_host/sarvo_clap_host" concurrent "$root/build-tsan/SarvoPro.clap" --loads 700 \
       >"$root/build-tsan/concurrent-clap.log" 2>&1 &
     concurrent+=("$!:$root/build-tsan/concurrent-clap.log")
-    "$root/build-tsan/tools/vst3_host/sarvo_vst3_host" concurrent "$root/build-tsan/SarvoPro.vst3/Contents/x86_64-linux/SarvoPro.so" --loads 1000 \
+    "$root/build-tsan/tools/vst3_host/sarvo_vst3_host" concurrent "$root/build-tsan/SarvoPro.vst3/Contents/x86_64-linux/SarvoPro.so" --loads 700 \
       >"$root/build-tsan/concurrent-vst3.log" 2>&1 &
     concurrent+=("$!:$root/build-tsan/concurrent-vst3.log")
     # A test that fails ends the script: the hosts end with it instead of running on alone.

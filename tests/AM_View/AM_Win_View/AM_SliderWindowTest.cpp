@@ -146,6 +146,15 @@ protected:
         window.sendButton(false, 1, px + dx, py + dy, static_cast<std::uint16_t>(state | 0x100));
         tickUntil([&] { return vi.sent > before && !c.isMouseGestureActive(); });
     }
+    // Synthetic X events move no pointer, and a control that hides the pointer from its
+    // press drags by the real pointer's movement: the drags below keep it shown. The real
+    // pointer's drag is checked in our CLAP host through the server's test extension.
+    struct PointerShown
+    {
+        explicit PointerShown(AM_ViewMan& v) : vm(v) { vm.setPreference("All", "Hide Mouse On Drag", "NO", 0, 1, false); }
+        ~PointerShown() { vm.setPreference("All", "Hide Mouse On Drag", "YES", 0, 1, false); }
+        AM_ViewMan& vm;
+    };
     template <class T>
     T* named(const char* name)
     {
@@ -249,6 +258,7 @@ TEST_F(SliderWindow, TheVolumeKnobDragsInOneGestureAndOneStepTheWheelAddsOneHove
     auto* knob = named<AM_View_Knob>("Amp Volume");
     ASSERT_NE(knob, nullptr);
     ASSERT_FLOAT_EQ(vi.get("VCA", "Vol"), 50.0f);
+    const PointerShown shown(editor->viewMan());
     const auto [x, y] = centreOf(*knob);
     const std::int32_t id = vi.position("VCA", "Vol");
     vi.gestures.clear();
@@ -280,6 +290,7 @@ TEST_F(SliderWindow, TheFilterTypeSwitchStepsByFortyPixelsInOneStepAndNamesTheVa
 {
     auto* type = named<AM_View_KnobInt>("Filter Type");
     ASSERT_NE(type, nullptr);
+    const PointerShown shown(editor->viewMan());
     const auto [x, y] = centreOf(*type);
     dragAt(*type, x, y, 0, -40, 0);
     EXPECT_FLOAT_EQ(vi.get("VCF", "VCFMode"), 1.0f);
