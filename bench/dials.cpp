@@ -23,6 +23,7 @@
 #include "AM_View/Controls/AM_View_SnapshotDial.h"
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
+#include "TableBenchInterface.h"
 
 namespace
 {
@@ -31,53 +32,21 @@ constexpr std::int32_t kDialSnapshots = 8;
 constexpr std::int32_t kDialParameters = AM_View_SnapshotDial::kMaxParameters;
 
 // One module: the dial's value (0..8) at position 0, then 8 snapshots of 64 parameters.
-class DialBenchInterface : public AM_View_Interface
+class DialBenchInterface : public TableBenchInterface
 {
 public:
     DialBenchInterface()
     {
-        AM_ModuleTableEntry entry{};
-        std::snprintf(entry.shortName, sizeof entry.shortName, "%s", "SNAP");
-        table.push_back(entry);
-        add("Dial", 0.0f, 8.0f);
+        addModule("SNAP");
+        addParameter("Dial", kParamKind_Float, 0.0f, 8.0f, 0.0f);
         for (std::int32_t k = 0; k < kDialSnapshots; ++k)
             for (std::int32_t j = 0; j < kDialParameters; ++j)
-                add(("P" + std::to_string(k) + "_" + std::to_string(j)).c_str(), 0.0f, 100.0f);
+                addParameter(("P" + std::to_string(k) + "_" + std::to_string(j)).c_str(), kParamKind_Float,
+                             0.0f, 100.0f, 0.0f);
         for (std::int32_t j = 0; j < kDialParameters; ++j)
             values[static_cast<std::size_t>(1 + (kDialSnapshots - 1) * kDialParameters + j)] = 90.0f;
-        setModuleTable(table.data(), static_cast<std::int32_t>(table.size()));
+        publishModules();
     }
-    const AM_ParamInfo* getParamInfo(std::int32_t p, bool) override
-    {
-        return p >= 0 && p < static_cast<std::int32_t>(params.size()) ? &params[static_cast<std::size_t>(p)]
-                                                                      : nullptr;
-    }
-    std::int32_t getNumParams(bool) override { return static_cast<std::int32_t>(params.size()); }
-    float fetchParameterValue(std::int32_t p, bool) override
-    {
-        return p >= 0 && p < static_cast<std::int32_t>(values.size()) ? values[static_cast<std::size_t>(p)]
-                                                                      : 0.0f;
-    }
-    std::int32_t view_setParameter(std::int32_t p, const void* value) override
-    {
-        if (p >= 0 && p < static_cast<std::int32_t>(values.size()) && value)
-            values[static_cast<std::size_t>(p)] = *static_cast<const float*>(value);
-        return AM_View_Interface::view_setParameter(p, value);
-    }
-
-private:
-    void add(const char* name, float minimum, float maximum)
-    {
-        AM_ParamInfo info{};
-        AM_ParamInfo::init(info, name, name, kParamKind_Float, minimum, maximum, minimum, 0);
-        info.ParamID = static_cast<std::int32_t>(params.size());
-        info.ownerIndex = 0;
-        params.push_back(info);
-        values.push_back(0.0f);
-    }
-    std::vector<AM_ModuleTableEntry> table;
-    std::vector<AM_ParamInfo> params;
-    std::vector<float> values;
 };
 
 // A frame strip stand-in: a filled rectangle whose shade follows the frame position.

@@ -10,13 +10,14 @@
 
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewMan.h"
-#include "AM_View/Controls/AM_View_DPad.h"
-#include "AM_View/Controls/AM_View_Display.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/AM_View_Pane.h"
+#include "AM_View/Controls/AM_View_Controls.h"
+#include "AM_View/Controls/AM_View_DPad.h"
+#include "AM_View/Controls/AM_View_Display.h"
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
-#include "AM_View/Controls/AM_View_Controls.h"
+#include "TableBenchInterface.h"
 
 namespace
 {
@@ -27,7 +28,7 @@ constexpr std::int32_t kBenchModules = 40, kBenchTargets = 8, kPadRows = 6, kPad
 
 // 40 modules of eight destinations in four groups, one matrix module with a Dest
 // reference, and a D-pad's mode, coordinate and table blocks.
-class DisplayBenchInterface : public AM_View_Interface
+class DisplayBenchInterface : public TableBenchInterface
 {
 public:
     DisplayBenchInterface()
@@ -58,18 +59,7 @@ public:
         matrix[1] = kPadColumns;
         for (std::int32_t c = 0; c < kPadRows * kPadColumns; ++c)
             matrix[2 + c] = c + 1;
-        setModuleTable(table.data(), static_cast<std::int32_t>(table.size()));
-    }
-    const AM_ParamInfo* getParamInfo(std::int32_t p, bool) override
-    {
-        return p >= 0 && p < static_cast<std::int32_t>(params.size()) ? &params[static_cast<std::size_t>(p)]
-                                                                      : nullptr;
-    }
-    std::int32_t getNumParams(bool) override { return static_cast<std::int32_t>(params.size()); }
-    float fetchParameterValue(std::int32_t p, bool) override
-    {
-        return p >= 0 && p < static_cast<std::int32_t>(values.size()) ? values[static_cast<std::size_t>(p)]
-                                                                      : 0.0f;
+        publishModules();
     }
     void* getParameterValueComplex(std::int32_t p, bool) override
     {
@@ -84,25 +74,10 @@ public:
 private:
     void add(const char* name, const std::vector<std::string>& names, std::int32_t kind, std::int32_t tag)
     {
-        AM_ModuleTableEntry entry{};
-        std::snprintf(entry.shortName, sizeof entry.shortName, "%s", name);
-        std::snprintf(entry.longName, sizeof entry.longName, "%s", name);
-        entry.moduleIndex = static_cast<std::int32_t>(table.size());
-        entry.tag = tag;
-        table.push_back(entry);
+        addModule(name, tag);
         for (const std::string& n : names)
-        {
-            AM_ParamInfo info{};
-            AM_ParamInfo::init(info, n.c_str(), n.c_str(), kind, 0.0f, 100.0f, 0.0f, 0);
-            info.ParamID = static_cast<std::int32_t>(params.size());
-            info.ownerIndex = entry.moduleIndex;
-            params.push_back(info);
-            values.push_back(0.0f);
-        }
+            addParameter(n.c_str(), kind, 0.0f, 100.0f, 0.0f);
     }
-    std::vector<AM_ModuleTableEntry> table;
-    std::vector<AM_ParamInfo> params;
-    std::vector<float> values;
 };
 
 void buildDestinationMenu(benchmark::State& state)
