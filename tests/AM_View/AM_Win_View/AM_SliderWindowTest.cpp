@@ -35,6 +35,7 @@
 #include "tests/support/GoldenPng.h"
 #include "tests/AM_View/SliderTestEngine.h"
 #include "tests/support/LocaleFolder.h"
+#include "tests/support/PreferenceOverride.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/XvfbServer.h"
 
@@ -149,11 +150,9 @@ protected:
     // Synthetic X events move no pointer, and a control that hides the pointer from its
     // press drags by the real pointer's movement: the drags below keep it shown. The real
     // pointer's drag is checked in our CLAP host through the server's test extension.
-    struct PointerShown
+    struct PointerShown : PreferenceOverride
     {
-        explicit PointerShown(AM_ViewMan& v) : vm(v) { vm.setPreference("All", "Hide Mouse On Drag", "NO", 0, 1, false); }
-        ~PointerShown() { vm.setPreference("All", "Hide Mouse On Drag", "YES", 0, 1, false); }
-        AM_ViewMan& vm;
+        explicit PointerShown(AM_ViewMan& v) : PreferenceOverride(v, "All", "Hide Mouse On Drag", "NO", "YES") {}
     };
     template <class T>
     T* named(const char* name)

@@ -29,6 +29,7 @@
 #include "AM_View/SliderTestEngine.h"
 #include "support/GoldenPng.h"
 #include "support/LogCapture.h"
+#include "support/PreferenceOverride.h"
 
 namespace
 {
@@ -172,7 +173,8 @@ TEST(KnobCursor, APressHidesThePointerUntilTheReleaseUnlessThePreferenceSaysNo)
     KnobRig rig;
     AM_View_Knob* k = rig.knob("KNOB", "Amount");
     rig.vm.handleMouseDown(kKnobCentre, 0);
-    EXPECT_EQ(rig.vm.cursorModes, std::vector<std::int32_t>{2}) << "hidden at the press, back to it at the end";
+    EXPECT_EQ(rig.vm.cursorModes, std::vector<std::int32_t>{2})
+        << "hidden at the press, back to it at the end";
     rig.vm.handleMouseDrag({34, 24});
     rig.vm.handleMouseUp({34, 24});
     EXPECT_FLOAT_EQ(rig.vi.get("KNOB", "Amount"), 55.0f);
@@ -182,12 +184,10 @@ TEST(KnobCursor, APressHidesThePointerUntilTheReleaseUnlessThePreferenceSaysNo)
     KnobRig::notch(*k, 1, kKnobCentre);
     EXPECT_TRUE(rig.vm.cursorModes.empty()) << "a wheel notch's synthetic press";
 
-    rig.vm.setPreference("All", "Hide Mouse On Drag", "NO", 0, 1, false);
+    const PreferenceOverride shown(rig.vm, "All", "Hide Mouse On Drag", "NO", "YES");
     rig.vm.handleMouseDown(kKnobCentre, 0);
     rig.vm.handleMouseUp(kKnobCentre);
     EXPECT_TRUE(rig.vm.cursorModes.empty());
-    // Preferences outlive the editor: the next test gets the default back.
-    rig.vm.setPreference("All", "Hide Mouse On Drag", "YES", 0, 1, false);
 }
 
 TEST(KnobTouchSelect, APressMakesTheModuleTheMenuShowsCurrentUnlessSwitchedOff)

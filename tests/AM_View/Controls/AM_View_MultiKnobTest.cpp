@@ -24,6 +24,7 @@
 #include "AM_View/Controls/AM_View_SnapshotDial.h"
 #include "AM_View/SliderTestEngine.h"
 #include "support/GoldenPng.h"
+#include "support/PreferenceOverride.h"
 
 namespace
 {
@@ -276,7 +277,7 @@ TEST(MultiValueDials, ADragHidesThePointerAndShowsItWhereTheDragBegan)
             SliderTestInterface vi;
             MultiKnobHidingViewMan vm{&vi, nullptr};
             vm.clearSetup();
-            vm.setPreference("All", "Hide Mouse On Drag", preference, 0, 1, false);
+            const PreferenceOverride hiding(vm, "All", "Hide Mouse On Drag", preference, "YES");
             AM_ViewControl* control = c.make(&vm, {0, 0, 64, 64});
             vm.getSkinRoot()->addChildControl(control, kMultiKnobLayers, false);
             control->setEditMode(false);

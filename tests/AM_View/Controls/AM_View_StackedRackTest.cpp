@@ -16,9 +16,8 @@
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/Controls/AM_View_ScrollView.h"
 #include "AM_View/Controls/AM_View_StackedRack.h"
-#include "AM_View/Controls/AM_View_ScrollView.h"
-#include "AM_View/Controls/AM_View_StackedRack.h"
 #include "AM_View/FreshPreferenceTable.h"
+#include "support/PreferenceOverride.h"
 
 namespace
 {
@@ -233,7 +232,7 @@ TEST(StackedRack, AFilterButtonDeletedInEditModeLeavesAWorkingRack)
     delete rig.button;
     EXPECT_EQ(rig.rack->getFilterButton(), nullptr);
     // Everything that shows the filter on the button runs without it.
-    rig.vm.setPreference("StackedRack", "FX Rack_Filter", "YES", 0, 1, true);
+    const PreferenceOverride filterOn(rig.vm, "StackedRack", "FX Rack_Filter", "YES", "NO");
     rig.rack->preferenceChanged("FX Rack_Filter", "YES");
     rig.rack->receiveMessage(nullptr, AM_ViewControl::kMsg_PreferencesReloaded, 0, nullptr);
     rig.rack->setFilter({"Chrs", "Dly"}, AM_View_StackedRack::kModeImmediate);
