@@ -22,11 +22,11 @@ std::string pathData(const UnoSpline::Array& curve, bool selected, float size, f
     const auto docX = [&](float x) { return static_cast<double>(margin + s * x); };
     const auto docY = [&](float y) { return static_cast<double>(margin + s - s * y); };
     bool previousWritten = false;
-    for (std::int32_t i = 0; i + 1 < curve.count; ++i)
+    for (std::int32_t i = 0; i + 1 < curve.pointCount; ++i)
     {
         const UnoSpline::Point& a = curve.points[i];
         const UnoSpline::Point& b = curve.points[i + 1];
-        if (((a.flags & UnoSpline::Flag::kSegmentSelected) != 0) != selected)
+        if (((a.flags & UnoSpline::Flag::SegmentSelected) != 0) != selected)
         {
             previousWritten = false;
             continue;
@@ -63,8 +63,8 @@ std::string writeCurveSvg(UnoSpline::Array& curve, float size, float margin)
 {
     const std::int32_t selectedSegments = curve.markSelectedSegments();
     bool anyPointSelected = false;
-    for (std::int32_t i = 0; i < curve.count; ++i)
-        anyPointSelected = anyPointSelected || (curve.points[i].flags & UnoSpline::Flag::kSelected) != 0;
+    for (std::int32_t i = 0; i < curve.pointCount; ++i)
+        anyPointSelected = anyPointSelected || (curve.points[i].flags & UnoSpline::Flag::Selected) != 0;
     const std::string n = shortest(size);
     std::string doc = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
     doc += " <!-- Generator: ostra SVG support in SarvoPro -->\n";
@@ -72,7 +72,7 @@ std::string writeCurveSvg(UnoSpline::Array& curve, float size, float margin)
            "xmlns:xlink=\"http://www.w3.org/1999/xlink\" x=\"0px\" y=\"0px\" viewBox=\"0 0 " +
            n + " " + n + "\" overflow=\"visible\" xml:space=\"preserve\">\n";
     doc += group("Curve", "#00FF00", pathData(curve, false, size, margin));
-    if (selectedSegments > 0 || (!anyPointSelected && curve.count != 1))
+    if (selectedSegments > 0 || (!anyPointSelected && curve.pointCount != 1))
         doc += group("Segments", "#FF8800", pathData(curve, true, size, margin));
     doc += "</svg>\n";
     return doc;

@@ -417,7 +417,7 @@ std::unique_ptr<UnoSpline::Array> AM_View_SVG::readCurveGroups() const
             point.flags = 0;
             // The groups of a curve document share the point where a selection starts
             // or ends: the later path continues from the point already there.
-            for (std::int32_t i = 0; i < curve->count; ++i)
+            for (std::int32_t i = 0; i < curve->pointCount; ++i)
                 if (curve->points[i].x == point.x && curve->points[i].y == point.y)
                 {
                     curve->points[i].outX = point.outX;
@@ -453,8 +453,8 @@ std::unique_ptr<UnoSpline::Array> AM_View_SVG::readCurveGroups() const
         for (const SvgLayer& layer : layers)
             for (const SvgPath& p : layer.paths)
                 addPath(p);
-    UnoSpline::sortPointsByX(curve->points, curve->points + curve->count);
-    for (std::int32_t i = 0; i < curve->count; ++i)
+    UnoSpline::sortPointsByX(curve->points, curve->points + curve->pointCount);
+    for (std::int32_t i = 0; i < curve->pointCount; ++i)
         curve->points[i].id = static_cast<std::uint16_t>(i);
     return curve;
 }

@@ -70,25 +70,25 @@ void AM_WavLoader::pointCommand(const char* xy, const char* iv, const char* ov, 
     UnoSpline::Point& inserted = curve.points[at];
     if (isYes(loopStartText))
     {
-        inserted.flags |= UnoSpline::Flag::kLoopStart;
-        curve.loopStart = inserted.x;
-        AM_STD::logPrintf("setting loop start to %f", static_cast<double>(curve.loopStart));
-        if (curve.loopStart > curve.loopEnd) curve.loopEnd = curve.loopStart;
+        inserted.flags |= UnoSpline::Flag::LoopStart;
+        curve.loopStartX = inserted.x;
+        AM_STD::logPrintf("setting loop start to %f", static_cast<double>(curve.loopStartX));
+        if (curve.loopStartX > curve.loopEndX) curve.loopEndX = curve.loopStartX;
     }
     if (isYes(loopEndText))
     {
-        inserted.flags |= UnoSpline::Flag::kLoopEnd;
-        curve.loopEnd = inserted.x;
-        if (curve.loopStart > curve.loopEnd) curve.loopStart = curve.loopEnd;
-        AM_STD::logPrintf("setting loop end to %f", static_cast<double>(curve.loopEnd));
+        inserted.flags |= UnoSpline::Flag::LoopEnd;
+        curve.loopEndX = inserted.x;
+        if (curve.loopStartX > curve.loopEndX) curve.loopStartX = curve.loopEndX;
+        AM_STD::logPrintf("setting loop end to %f", static_cast<double>(curve.loopEndX));
     }
 }
 
 void AM_WavLoader::loopRegionCommand(const char* startText, const char* endText)
 {
     if (curves.empty()) return;
-    curves.back()->loopStart = scanOne(startText);
-    curves.back()->loopEnd = scanOne(endText);
+    curves.back()->loopStartX = scanOne(startText);
+    curves.back()->loopEndX = scanOne(endText);
 }
 
 void AM_WavLoader::fitCurve(std::int32_t id, std::int32_t maxPoints, std::int32_t simplifyTo,

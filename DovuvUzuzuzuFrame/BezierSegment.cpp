@@ -51,25 +51,75 @@ float BezierSegment::nearestParameter(float x, float y, float* distance) const
     return static_cast<float>(bestT);
 }
 
+namespace
+{
+// Newton's method on x(t) - x in the precision of T from t, at most `steps` steps; a step
+// that leaves [0, 1] continues from `low` or `high`.
+template <class T>
+T newtonForX(const BezierSegment& s, T x, T t, T tolerance, int steps, T low, T high)
+{
+    const T x0 = s.p0.x, x1 = s.p1.x, x2 = s.p2.x, x3 = s.p3.x;
+    const T a = 3 * x1 - x0 - 3 * x2 + x3, b = 3 * x0 - 6 * x1 + 3 * x2, c = 3 * x1 - 3 * x0, d = x0 - x;
+    const auto f = [&](T u) { return ((a * u + b) * u + c) * u + d; };
+    const auto df = [&](T u) { return (3 * a * u + 2 * b) * u + c; };
+    for (int step = 0; step < steps && std::fabs(f(t)) >= tolerance; ++step)
+    {
+        const T slope = df(t);
+        if (slope == 0 || !std::isfinite(slope)) break;
+        t -= f(t) / slope;
+        if (t < 0)
+            t = low;
+        else if (t > 1)
+            t = high;
+    }
+    return t;
+}
+} // namespace
+
 double BezierSegment::solveT(double x, double t0, double tolerance) const
 {
-    const double x0 = p0.x, x1 = p1.x, x2 = p2.x, x3 = p3.x;
+    const double x0 = p0.x, x3 = p3.x;
     if (x == x0) return 0.0;
     if (x == x3) return 1.0;
-    double t = t0 <= 0.0 ? (x3 != x0 ? (x - x0) / (x3 - x0) : 0.5) : t0;
-    const double a = 3 * x1 - x0 - 3 * x2 + x3, b = 3 * x0 - 6 * x1 + 3 * x2, c = 3 * x1 - 3 * x0, d = x0 - x;
-    const auto f = [&](double u) { return ((a * u + b) * u + c) * u + d; };
-    const auto df = [&](double u) { return (3 * a * u + 2 * b) * u + c; };
-    for (int step = 0; step < 100 && std::fabs(f(t)) >= tolerance; ++step)
+    const double t = t0 <= 0.0 ? (x3 != x0 ? (x - x0) / (x3 - x0) : 0.5) : t0;
+    return newtonForX(*this, x, t, tolerance, 100, 0.1, 0.9);
+}
+
+float BezierSegment::solveTFloat(float x, float t0, float tolerance) const
+{
+    float t = t0;
+    if (t0 == -1.0f)
     {
-        const double slope = df(t);
-        if (slope == 0.0 || !std::isfinite(slope)) break;
-        t -= f(t) / slope;
-        if (t < 0.0)
-            t = 0.1;
-        else if (t > 1.0)
-            t = 0.9;
+        if (p3.x == p0.x) return p0.x > x ? 0.0f : 1.0f;
+        t = (x - p0.x) / (p3.x - p0.x);
     }
+    return newtonForX(*this, x, t, tolerance, 20, 0.001f, 0.999f);
+}
+
+BezierSegment::Point BezierSegment::pointAtFloat(float t) const
+{
+    const float s = 1.0f - t;
+    const float w0 = s * s * s, w1 = 3.0f * s * s * t, w2 = 3.0f * s * t * t, w3 = t * t * t;
+    return {w0 * p0.x + w1 * p1.x + w2 * p2.x + w3 * p3.x, w0 * p0.y + w1 * p1.y + w2 * p2.y + w3 * p3.y};
+}
+
+float BezierSegment::solveForY(float y, Point& out) const
+{
+    float lo = 0.0f, hi = 1.0f;
+    if (p0.y > p3.y) std::swap(lo, hi);
+    float t = 0.5f;
+    Point at = pointAtFloat(t);
+    for (int step = 0; step < 50; ++step)
+    {
+        t = 0.5f * (lo + hi);
+        at = pointAtFloat(t);
+        if (at.y == y) break;
+        if (at.y < y)
+            lo = t;
+        else
+            hi = t;
+    }
+    out = at;
     return t;
 }
 

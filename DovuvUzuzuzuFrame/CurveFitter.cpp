@@ -13,7 +13,7 @@ using Sample = CurveFitter::Sample;
 namespace
 {
 constexpr std::int32_t kCyclicCurve = 0x2 | 0x4;
-constexpr std::uint16_t kMarks = UnoSpline::Flag::kSelected | UnoSpline::Flag::kSegmentSelected;
+constexpr std::uint16_t kMarks = UnoSpline::Flag::Selected | UnoSpline::Flag::SegmentSelected;
 
 float distance(const Sample& a, const Sample& b)
 {
@@ -190,7 +190,7 @@ float optimiseSegmentHandles(UnoSpline::Point& l, UnoSpline::Point& r, TrialErro
 // the other side would continue, at most half the segment long.
 void neighbourHandles(UnoSpline::Array& c, std::int32_t s)
 {
-    const std::int32_t n = c.count;
+    const std::int32_t n = c.pointCount;
     UnoSpline::Point& l = c.points[s];
     UnoSpline::Point& r = c.points[(s + 1) % n];
     const UnoSpline::Point& before = c.points[(s - 1 + n) % n];
@@ -254,11 +254,11 @@ BezierSegment CurveFitter::segmentBetween(std::int32_t first, std::int32_t last)
 
 bool CurveFitter::findSegment(float x)
 {
-    for (std::int32_t i = 0; i + 1 < curve.count; ++i)
+    for (std::int32_t i = 0; i + 1 < curve.pointCount; ++i)
     {
         if (!(curve.points[i].x <= x && x <= curve.points[i + 1].x)) continue;
         std::int32_t j = i + 1;
-        while (j + 1 < curve.count && curve.points[j + 1].x == x)
+        while (j + 1 < curve.pointCount && curve.points[j + 1].x == x)
             ++j;
         cachedSegment = segmentBetween(i, j);
         cachedFirst = i;
@@ -376,7 +376,7 @@ void makeHandleCandidates(std::int32_t mode, const Sample& h, const Sample& d, f
 float runApproximate(CurveFitter& f, std::int32_t s, float threshold)
 {
     UnoSpline::Array& c = f.curve;
-    if (s < 0 || s + 1 >= c.count) return 0.0f;
+    if (s < 0 || s + 1 >= c.pointCount) return 0.0f;
     const std::vector<Sample> subsamples =
         collectSubsamples(f.samples, c.points[s].x, c.points[s + 1].x, f.subsampleLimit);
     float error = 0.0f;
@@ -424,11 +424,11 @@ void fitCurveToSamples(CurveFitter& f, std::int32_t maxPoints, float threshold)
     }
     f.curveDistanceInUse = f.curveDistance;
     if (maxPoints == 0) maxPoints = std::max(2, static_cast<std::int32_t>(f.samples.size() / 3));
-    if (c.count != 2)
+    if (c.pointCount != 2)
     {
         // The first point's in-handle and the last one's out-handle keep their defaults:
         // no segment uses them and the curve text does not carry them.
-        c.count = 0;
+        c.pointCount = 0;
         UnoSpline::Point first = knotAt(f.samples.front()), last = knotAt(f.samples.back());
         first.outX = first.outY = last.inX = last.inY = 0.5f;
         c.insertPoint(first, -1);
@@ -438,7 +438,7 @@ void fitCurveToSamples(CurveFitter& f, std::int32_t maxPoints, float threshold)
     runApproximate(f, 0, threshold);
 
     bool stopped = false;
-    while (c.count < maxPoints)
+    while (c.pointCount < maxPoints)
     {
         float error = -1.0f;
         std::int32_t first = -1;
@@ -460,7 +460,7 @@ void fitCurveToSamples(CurveFitter& f, std::int32_t maxPoints, float threshold)
 
         c.points[knot - 1].outX = c.points[knot - 1].outY = 0.5f;
         c.points[knot].inX = c.points[knot].inY = c.points[knot].outX = c.points[knot].outY = 0.5f;
-        if (knot + 1 < c.count) c.points[knot + 1].inX = c.points[knot + 1].inY = 0.5f;
+        if (knot + 1 < c.pointCount) c.points[knot + 1].inX = c.points[knot + 1].inY = 0.5f;
         runApproximate(f, knot, threshold);
         runApproximate(f, knot - 1, threshold);
     }
@@ -469,30 +469,30 @@ void fitCurveToSamples(CurveFitter& f, std::int32_t maxPoints, float threshold)
 
 void CurveFitter::smoothSparseSegments()
 {
-    for (std::int32_t i = 0; i < curve.count; ++i)
+    for (std::int32_t i = 0; i < curve.pointCount; ++i)
         curve.points[i].flags &= static_cast<std::uint16_t>(~kMarks);
-    for (std::int32_t i = 0; i + 1 < curve.count; ++i)
+    for (std::int32_t i = 0; i + 1 < curve.pointCount; ++i)
         if (collectSubsamples(samples, curve.points[i].x, curve.points[i + 1].x, 2048).size() < 4)
         {
-            curve.points[i].flags |= UnoSpline::Flag::kSelected;
-            curve.points[i + 1].flags |= UnoSpline::Flag::kSelected;
+            curve.points[i].flags |= UnoSpline::Flag::Selected;
+            curve.points[i + 1].flags |= UnoSpline::Flag::Selected;
         }
-    if ((curve.curveFlags & kCyclicCurve) && curve.count > 1)
+    if ((curve.curveFlags & kCyclicCurve) && curve.pointCount > 1)
     {
         UnoSpline::Point& head = curve.points[0];
-        UnoSpline::Point& tail = curve.points[curve.count - 1];
-        const std::uint16_t either = (head.flags | tail.flags) & UnoSpline::Flag::kSelected;
+        UnoSpline::Point& tail = curve.points[curve.pointCount - 1];
+        const std::uint16_t either = (head.flags | tail.flags) & UnoSpline::Flag::Selected;
         head.flags |= either;
         tail.flags |= either;
     }
     curve.smoothSelectedHandles(0.5f);
-    for (std::int32_t i = 0; i < curve.count; ++i)
+    for (std::int32_t i = 0; i < curve.pointCount; ++i)
         curve.points[i].flags &= static_cast<std::uint16_t>(~kMarks);
 }
 
 void CurveFitter::samplesToPoints(std::int32_t maxPoints, float tolerance)
 {
-    curve.count = 0;
+    curve.pointCount = 0;
     if (samples.empty()) return;
     const auto add = [&](const Sample& s) { curve.insertPoint(knotAt(s), -1); };
     if (equalSpacing)
@@ -505,7 +505,7 @@ void CurveFitter::samplesToPoints(std::int32_t maxPoints, float tolerance)
         AM_STD::logPrintf("singleDist = %.5f", spacing);
         add(samples.front());
         double walked = 0.0;
-        for (std::size_t i = 1; i < samples.size() && curve.count < maxPoints - 1; ++i)
+        for (std::size_t i = 1; i < samples.size() && curve.pointCount < maxPoints - 1; ++i)
         {
             const double l = distance(samples[i - 1], samples[i]);
             if (spacing < l + walked)
@@ -541,6 +541,6 @@ void CurveFitter::samplesToPoints(std::int32_t maxPoints, float tolerance)
 void CurveFitter::samplesToSmoothPoints(std::int32_t maxPoints, float tolerance)
 {
     samplesToPoints(maxPoints, tolerance);
-    for (std::int32_t i = 0; i < curve.count; ++i)
+    for (std::int32_t i = 0; i < curve.pointCount; ++i)
         curve.smoothPointHandles(i, 0.5f);
 }

@@ -430,7 +430,7 @@ TEST(SvgCurve, GroupsFollowTheSelection)
         SCOPED_TRACE(c.what);
         UnoSpline::Array curve = curveOf({{0, 0}, {0.5f, 0.5f}, {1, 0.5f}});
         for (int i = 0; i < 3; ++i)
-            if (c.selected & (1 << i)) curve.points[i].flags |= UnoSpline::Flag::kSelected;
+            if (c.selected & (1 << i)) curve.points[i].flags |= UnoSpline::Flag::Selected;
         const std::string doc = writeCurveSvg(curve, 20, 0);
         EXPECT_EQ(pathOf(doc, "Curve"), c.curve);
         EXPECT_EQ(pathOf(doc, "Segments"), c.segments);
@@ -450,10 +450,10 @@ TEST(SvgCurve, ReadsBackWhatItWrites)
 {
     UnoSpline::Array curve = curveOf({{0, 0}, {0.25f, 0.75f}, {0.5f, 0.5f}, {1, 1}});
     curve.points[1].outY = 0.9f; // one curved segment
-    curve.points[2].flags |= UnoSpline::Flag::kSelected;
-    curve.points[3].flags |= UnoSpline::Flag::kSelected;
+    curve.points[2].flags |= UnoSpline::Flag::Selected;
+    curve.points[3].flags |= UnoSpline::Flag::Selected;
     const auto back = readCurveSvg(writeCurveSvg(curve, 100, 0));
-    ASSERT_EQ(back->count, 4);
+    ASSERT_EQ(back->pointCount, 4);
     for (int i = 0; i < 4; ++i)
     {
         EXPECT_NEAR(back->points[i].x, curve.points[i].x, 1e-5f) << i;
@@ -466,7 +466,7 @@ TEST(SvgCurve, ReadsBackWhatItWrites)
 
     // With a margin the points come back inside it: shifted and scaled.
     const auto margined = readCurveSvg(writeCurveSvg(curve, 20, 2));
-    ASSERT_EQ(margined->count, 4);
+    ASSERT_EQ(margined->pointCount, 4);
     EXPECT_NEAR(margined->points[0].x, 0.1f, 1e-5f);
     EXPECT_NEAR(margined->points[3].x, 0.9f, 1e-5f);
     EXPECT_NEAR(margined->points[3].y, 0.9f, 1e-5f);
@@ -475,10 +475,10 @@ TEST(SvgCurve, ReadsBackWhatItWrites)
 TEST(SvgCurve, AnotherProgramsDrawingGivesAllItsPointsSortedByX)
 {
     const auto c = readCurveSvg(svg(R"(<path d="M60,50 L100,0"/><g><path d="M0,100 L40,60"/></g>)"));
-    ASSERT_EQ(c->count, 4);
+    ASSERT_EQ(c->pointCount, 4);
     const float xs[] = {0.0f, 0.4f, 0.6f, 1.0f};
     for (int i = 0; i < 4; ++i)
         EXPECT_NEAR(c->points[i].x, xs[i], 1e-5f);
     EXPECT_NEAR(c->points[0].y, 0.0f, 1e-5f);
-    EXPECT_EQ(readCurveSvg("<not svg")->count, 0);
+    EXPECT_EQ(readCurveSvg("<not svg")->pointCount, 0);
 }

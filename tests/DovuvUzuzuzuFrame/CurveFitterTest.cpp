@@ -48,7 +48,7 @@ float verticalMiss(const UnoSpline::Array& c, const Sample& s)
 float curveMiss(const UnoSpline::Array& c, const Sample& s)
 {
     float best = 1000.0f;
-    for (std::int32_t i = 0; i + 1 < c.count; ++i)
+    for (std::int32_t i = 0; i + 1 < c.pointCount; ++i)
     {
         float d = 0.0f;
         c.segment(i).distanceToPoint(s, d);
@@ -96,19 +96,19 @@ TEST_P(FitSignals, CurveStaysWithinTheErrorItClaims)
     const UnoSpline::Array& curve = f->curve;
 
     const std::int32_t budget = c.maxPoints ? c.maxPoints : std::max(2, c.sampleCount / 3);
-    ASSERT_GE(curve.count, 2);
-    ASSERT_LE(curve.count, budget);
+    ASSERT_GE(curve.pointCount, 2);
+    ASSERT_LE(curve.pointCount, budget);
     EXPECT_EQ(curve.points[0].x, f->samples.front().x);
     EXPECT_EQ(curve.points[0].y, f->samples.front().y);
-    EXPECT_EQ(curve.points[curve.count - 1].y, f->samples.back().y);
-    for (std::int32_t i = 0; i + 1 < curve.count; ++i)
+    EXPECT_EQ(curve.points[curve.pointCount - 1].y, f->samples.back().y);
+    for (std::int32_t i = 0; i + 1 < curve.pointCount; ++i)
         ASSERT_LE(curve.points[i].x, curve.points[i + 1].x) << i;
 
     if (c.stopsEarly)
     {
         // Stopped on its own: it claims no sample misses by more than the threshold in the
         // measure it ended with.
-        EXPECT_LT(curve.count, budget);
+        EXPECT_LT(curve.pointCount, budget);
         for (const Sample& s : f->samples)
         {
             const float miss = f->curveDistanceInUse ? curveMiss(curve, s) : verticalMiss(curve, s);
@@ -117,7 +117,7 @@ TEST_P(FitSignals, CurveStaysWithinTheErrorItClaims)
     }
     else
     {
-        EXPECT_EQ(curve.count, budget);
+        EXPECT_EQ(curve.pointCount, budget);
         double squares = 0.0;
         for (const Sample& s : f->samples)
         {
@@ -163,7 +163,7 @@ TEST(CurveFitter, AutomaticBudgetIsAThirdOfTheSamples)
         auto f = std::make_unique<CurveFitter>();
         f->samples = sampled(c.samples, noise);
         fitCurveToSamples(*f, 0, 0.0f);
-        EXPECT_EQ(f->curve.count, c.most) << c.samples;
+        EXPECT_EQ(f->curve.pointCount, c.most) << c.samples;
     }
 }
 
@@ -172,7 +172,7 @@ TEST(CurveFitter, StraightSamplesKeepTheTwoEnds)
     auto f = std::make_unique<CurveFitter>();
     f->samples = sampled(100, [](float x) { return 0.2f + 0.5f * x; });
     fitCurveToSamples(*f, 15, 1e-6f);
-    ASSERT_EQ(f->curve.count, 2);
+    ASSERT_EQ(f->curve.pointCount, 2);
     for (const Sample& s : f->samples)
         EXPECT_NEAR(f->curve.valueAt(s.x, false), s.y, 1e-5) << s.x;
 }
@@ -190,7 +190,7 @@ TEST(CurveFitter, PresetTwoPointCurveIsTheStart)
     f->curve.insertPoint(a, -1);
     f->curve.insertPoint(b, -1);
     fitCurveToSamples(*f, 2, 0.0f);
-    ASSERT_EQ(f->curve.count, 2);
+    ASSERT_EQ(f->curve.pointCount, 2);
     EXPECT_EQ(f->curve.points[0].y, 0.5f);
     EXPECT_EQ(f->curve.points[1].y, 0.5f);
 }
@@ -329,7 +329,7 @@ TEST(CurveFitter, SamplesToPoints)
     f->samples = {{0.0f, 0.0f}, {0.7f, 0.0f}, {2.0f, 0.0f}};
     f->equalSpacing = true;
     f->samplesToPoints(3, 1e-6f);
-    ASSERT_EQ(f->curve.count, 3);
+    ASSERT_EQ(f->curve.pointCount, 3);
     EXPECT_FLOAT_EQ(f->curve.points[1].x, 1.0f);
     EXPECT_EQ(f->curve.points[2].x, 2.0f);
     EXPECT_EQ(log.count("Length = 2.00000"), 1);
@@ -340,23 +340,23 @@ TEST(CurveFitter, SamplesToPoints)
     f->samples = sampled(101, [](float x) { return x < 0.5f ? x : 1.0f - x; });
     f->samples[25].y += 0.01f;
     f->samplesToPoints(3, 1e-4f);
-    ASSERT_EQ(f->curve.count, 3);
+    ASSERT_EQ(f->curve.pointCount, 3);
     EXPECT_EQ(f->curve.points[1].x, f->samples[50].x);
     // Room for all of the first pass: the bump and its two neighbours stay as well.
     f->samplesToPoints(10, 1e-4f);
-    ASSERT_EQ(f->curve.count, 6);
+    ASSERT_EQ(f->curve.pointCount, 6);
     EXPECT_EQ(f->curve.points[2].x, f->samples[25].x);
 
     f->skipSimplification = true;
     f->samplesToPoints(3, 1e-4f);
-    EXPECT_EQ(f->curve.count, 0);
+    EXPECT_EQ(f->curve.pointCount, 0);
 
     // A zero tolerance still thins down to the budget.
     f->skipSimplification = false;
     f->samples = sampled(200, sine);
     f->samplesToPoints(8, 0.0f);
-    EXPECT_LE(f->curve.count, 8);
-    EXPECT_GE(f->curve.count, 2);
+    EXPECT_LE(f->curve.pointCount, 8);
+    EXPECT_GE(f->curve.pointCount, 2);
 }
 
 TEST(CurveFitter, SmoothPointsAreLevelAtPeaksAndFollowTheSlopeElsewhere)
@@ -364,7 +364,7 @@ TEST(CurveFitter, SmoothPointsAreLevelAtPeaksAndFollowTheSlopeElsewhere)
     auto f = std::make_unique<CurveFitter>();
     f->samples = {{0.0f, 0.0f}, {0.25f, 0.4f}, {0.5f, 1.0f}, {1.0f, 0.0f}};
     f->samplesToSmoothPoints(4, 1e-6f);
-    ASSERT_EQ(f->curve.count, 4);
+    ASSERT_EQ(f->curve.pointCount, 4);
     const UnoSpline::Array& c = f->curve;
     // The peak: level handles.
     EXPECT_EQ(c.points[2].outY, 0.0f);
@@ -382,14 +382,14 @@ TEST(CurveFitter, SparseSegmentsAreSmoothedOnceTheBudgetIsSpent)
     auto f = std::make_unique<CurveFitter>();
     f->samples = {{0.0f, 0.0f}, {0.25f, 1.0f}, {0.5f, 0.2f}, {0.75f, 0.9f}, {1.0f, 0.1f}};
     fitCurveToSamples(*f, 4, 0.0f);
-    ASSERT_EQ(f->curve.count, 4);
-    for (std::int32_t i = 0; i < f->curve.count; ++i)
-        EXPECT_EQ(f->curve.points[i].flags & (UnoSpline::Flag::kSelected | UnoSpline::Flag::kSegmentSelected),
+    ASSERT_EQ(f->curve.pointCount, 4);
+    for (std::int32_t i = 0; i < f->curve.pointCount; ++i)
+        EXPECT_EQ(f->curve.points[i].flags & (UnoSpline::Flag::Selected | UnoSpline::Flag::SegmentSelected),
                   0);
     auto expected = std::make_unique<UnoSpline::Array>(f->curve);
-    for (std::int32_t i = 0; i < expected->count; ++i)
+    for (std::int32_t i = 0; i < expected->pointCount; ++i)
         expected->smoothPointHandles(i, 0.5f);
-    for (std::int32_t i = 0; i < f->curve.count; ++i)
+    for (std::int32_t i = 0; i < f->curve.pointCount; ++i)
     {
         EXPECT_FLOAT_EQ(f->curve.points[i].outY, expected->points[i].outY) << i;
         EXPECT_FLOAT_EQ(f->curve.points[i].inY, expected->points[i].inY) << i;
@@ -402,7 +402,7 @@ TEST(CurveFitter, TooFewSamplesLeaveTheCurveEmpty)
     auto f = std::make_unique<CurveFitter>();
     f->samples = {{0.5f, 0.5f}};
     fitCurveToSamples(*f, 10, 0.0f);
-    EXPECT_EQ(f->curve.count, 0);
+    EXPECT_EQ(f->curve.pointCount, 0);
     EXPECT_EQ(log.count("fitCurveToSamples: 1 samples, nothing to fit"), 1);
 }
 } // namespace

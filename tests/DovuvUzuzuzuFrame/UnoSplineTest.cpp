@@ -24,9 +24,9 @@ TEST(UnoSplineArray, ConstructionAndStraightSegments)
 {
     const auto a = std::make_unique<Array>();
     EXPECT_EQ(a->tag, 0x553A3A41u);
-    EXPECT_EQ(a->recordSize, 9328u);
+    EXPECT_EQ(a->byteSize, 9328u);
     EXPECT_EQ(a->morphType, 4);
-    EXPECT_EQ(a->activeLast, -1);
+    EXPECT_EQ(a->rangeLast, -1);
     EXPECT_FLOAT_EQ(a->points[255].inX, 2.0f / 3.0f);
     EXPECT_FLOAT_EQ(a->points[255].outY, 1.0f / 3.0f);
     EXPECT_EQ(a->valueAt(0.5f, false), 1.0f); // nothing covers x
@@ -50,9 +50,9 @@ TEST(UnoSplineArray, VerticalStepsGiveTheLowerOrHigherValue)
     // Equal x keeps insertion order, and the first and last flags follow the ends.
     EXPECT_EQ(a->points[1].y, 0.2f);
     EXPECT_EQ(a->points[2].y, 0.8f);
-    EXPECT_TRUE(a->points[0].flags & UnoSpline::Flag::kFirst);
-    EXPECT_TRUE(a->points[3].flags & UnoSpline::Flag::kLast);
-    EXPECT_FALSE(a->points[2].flags & UnoSpline::Flag::kLast);
+    EXPECT_TRUE(a->points[0].flags & UnoSpline::Flag::NoInHandle);
+    EXPECT_TRUE(a->points[3].flags & UnoSpline::Flag::NoOutHandle);
+    EXPECT_FALSE(a->points[2].flags & UnoSpline::Flag::NoOutHandle);
 }
 
 TEST(UnoSplineArray, The256thPointIsRefused)
@@ -61,7 +61,7 @@ TEST(UnoSplineArray, The256thPointIsRefused)
     for (int i = 0; i < 255; ++i)
         ASSERT_GE(a->insertPoint(at(static_cast<float>(254 - i), 0), -1), 0);
     EXPECT_EQ(a->insertPoint(at(300, 0), -1), -1);
-    EXPECT_EQ(a->count, 255);
+    EXPECT_EQ(a->pointCount, 255);
     for (int i = 0; i < 255; ++i)
         ASSERT_EQ(a->points[i].id, i);
 }
@@ -77,12 +77,12 @@ TEST(UnoSplineArray, SelectedSegmentsAndText)
                                     "PX XY = '3F800000/3F800000' IV = '3F2AAAAB/3F2AAAAB' \n");
     a->insertPoint(at(-0.5f, 0), -1);
     EXPECT_NE(a->toText(false, 1).find("PX XY = '-41000000/0'"), std::string::npos);
-    a->points[0].flags |= UnoSpline::Flag::kSelected;
-    a->points[1].flags |= UnoSpline::Flag::kSelected;
-    a->points[2].flags |= UnoSpline::Flag::kSegmentSelected;
+    a->points[0].flags |= UnoSpline::Flag::Selected;
+    a->points[1].flags |= UnoSpline::Flag::Selected;
+    a->points[2].flags |= UnoSpline::Flag::SegmentSelected;
     EXPECT_EQ(a->markSelectedSegments(), 1);
-    EXPECT_TRUE(a->points[0].flags & UnoSpline::Flag::kSegmentSelected);
-    EXPECT_FALSE(a->points[1].flags & UnoSpline::Flag::kSegmentSelected);
+    EXPECT_TRUE(a->points[0].flags & UnoSpline::Flag::SegmentSelected);
+    EXPECT_FALSE(a->points[1].flags & UnoSpline::Flag::SegmentSelected);
 }
 
 TEST(BezierSegmentHelpers, SplitAndNormalize)
@@ -124,22 +124,22 @@ TEST(WaveScriptCurves, PointsComeInXOrder)
     const Array& c = *l->curves[0];
     EXPECT_EQ(c.morphType, 1);
     EXPECT_EQ(l->morphPositions[1], 0.25f);
-    ASSERT_EQ(c.count, 3);
+    ASSERT_EQ(c.pointCount, 3);
     EXPECT_EQ(c.points[0].x, 0.0f);
     EXPECT_EQ(c.points[1].x, 0.5f);
     EXPECT_EQ(c.points[1].outX, 0.0f);
     EXPECT_EQ(c.points[2].y, 0.5f);
     EXPECT_FLOAT_EQ(c.points[2].inX, 2.0f / 3.0f);
     // The PX after «Curve ID=1» still went to the last curve, ID 2.
-    EXPECT_EQ(l->curves[1]->count, 1);
-    EXPECT_TRUE(l->curves[1]->points[0].flags & UnoSpline::Flag::kLoopStart);
-    EXPECT_EQ(l->curves[1]->loopStart, 0.25f);
-    EXPECT_EQ(l->curves[1]->loopEnd, 0.25f); // raised with the start
+    EXPECT_EQ(l->curves[1]->pointCount, 1);
+    EXPECT_TRUE(l->curves[1]->points[0].flags & UnoSpline::Flag::LoopStart);
+    EXPECT_EQ(l->curves[1]->loopStartX, 0.25f);
+    EXPECT_EQ(l->curves[1]->loopEndX, 0.25f); // raised with the start
     EXPECT_EQ(l->curves[2]->curveId, 150);
 
     ASSERT_EQ(l->runScript(1, 2048, "Curve ID=4\nLoopRegion Start='3F800000' End='0'", 0), 0);
-    EXPECT_EQ(l->curves.back()->loopStart, 1.0f);
-    EXPECT_EQ(l->curves.back()->loopEnd, 0.0f);
+    EXPECT_EQ(l->curves.back()->loopStartX, 1.0f);
+    EXPECT_EQ(l->curves.back()->loopEndX, 0.0f);
 }
 
 TEST(WaveScriptCurves, FitCurveFollowsASine)
@@ -150,8 +150,8 @@ TEST(WaveScriptCurves, FitCurveFollowsASine)
     const Array& c = *l->curves[0];
     EXPECT_EQ(c.curveId, 3);
     EXPECT_EQ(c.morphType, 0);
-    EXPECT_GE(c.count, 4);
-    EXPECT_LE(c.count, 15);
+    EXPECT_GE(c.pointCount, 4);
+    EXPECT_LE(c.pointCount, 15);
     for (int i = 0; i < 2040; i += 7)
         ASSERT_NEAR(c.valueAt(i / 2039.0f, false), std::sin(2 * M_PI * i / 2048), 0.02) << i;
 
@@ -160,8 +160,8 @@ TEST(WaveScriptCurves, FitCurveFollowsASine)
     const std::string text = c.toText(false, 3);
     ASSERT_EQ(again->runScript(1, 2048, text.c_str(), 0), 0) << again->infoText;
     ASSERT_EQ(again->curves.size(), 1u);
-    ASSERT_EQ(again->curves[0]->count, c.count);
-    for (int i = 0; i < c.count; ++i)
+    ASSERT_EQ(again->curves[0]->pointCount, c.pointCount);
+    for (int i = 0; i < c.pointCount; ++i)
     {
         EXPECT_EQ(again->curves[0]->points[i].y, c.points[i].y);
         EXPECT_EQ(again->curves[0]->points[i].outY, c.points[i].outY);

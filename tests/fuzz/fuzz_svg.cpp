@@ -18,6 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     graphic.setSoloLayer(-1);
     graphic.paint(context, {0, 0, 32, 32}, 0.5f, 0.0f, 1.0f, nullptr, nullptr);
     const auto curve = graphic.readCurveGroups();
-    if (curve->count > UnoSpline::Array::kCapacity) std::abort();
+    if (curve->pointCount > UnoSpline::Array::kCapacity) std::abort();
     return 0;
 }
