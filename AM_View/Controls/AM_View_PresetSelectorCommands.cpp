@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <vector>
 
 #include "AM_Files/AM_FileArchiveWriter.h"
 #include "AM_Files/AM_FileView.h"
@@ -129,7 +130,9 @@ AM_Menu::Menu AM_View_PresetSelector::buildContextMenu(PresetListItem* pressed)
     ModulePresetList* l = getList();
     if (!l) return menu;
     AM_Locale* locale = viewMan ? viewMan->getRuntime().locale.get() : nullptr;
-    const std::vector<PresetListItem*> targets = pressed && l->isSelected(pressed) ? l->getSelectedItems()
+    // The selection is looked up once: every entry below reads this copy.
+    const std::vector<PresetListItem*> selectedNow = l->getSelectedItems();
+    const std::vector<PresetListItem*> targets = pressed && l->isSelected(pressed) ? selectedNow
                                                  : pressed ? std::vector<PresetListItem*>{pressed}
                                                            : std::vector<PresetListItem*>{};
     const bool hasLibrary = l->getLibrary() != nullptr;
@@ -178,7 +181,7 @@ AM_Menu::Menu AM_View_PresetSelector::buildContextMenu(PresetListItem* pressed)
             }
     }
 
-    const std::size_t selectedCount = l->getSelectedItems().size();
+    const std::size_t selectedCount = selectedNow.size();
     menu.addAction("Select All",
                    [this, l]
                    {
@@ -219,7 +222,6 @@ AM_Menu::Menu AM_View_PresetSelector::buildContextMenu(PresetListItem* pressed)
                    [l, targets] { l->duplicatePresets(targets); })
         ->setEnabled(editable);
 
-    const std::vector<PresetListItem*> selectedNow = l->getSelectedItems();
     const PresetListItem* revealed = pressed                   ? pressed
                                      : selectedNow.size() == 1 ? selectedNow.front()
                                                                : nullptr;
@@ -522,22 +524,36 @@ bool AM_View_PresetSelector::writeZipArchive(const fs::path& archive,
         AM_STD::logFormatted("ERROR: could not create zip archive at '{}'.", archive.string());
         return false;
     }
+    // Each commit rewrites the archive so far: files are committed in stages of bounded
+    // size rather than one by one, which would make a large selection quadratic. A map
+    // stays open until the commit of its stage has written it.
+    constexpr std::size_t kStageFiles = 128;
+    constexpr std::uint64_t kStageBytes = 64u << 20;
+    std::vector<AM_FileView::Buffer> stage;
+    std::uint64_t stageBytes = 0;
+    const auto commitStage = [&]
+    {
+        if (stage.empty()) return;
+        if (!writer->commit())
+            AM_STD::logFormatted("ERROR: Could not add files to archive '{}'.", archive.string());
+        stage.clear();
+        stageBytes = 0;
+    };
     for (const std::u16string& file : files)
     {
         const fs::path source(AM_STD::wideToUtf8(file));
-        bool added = false;
-        {
-            // The map stays open until the commit below has written it.
-            const AM_FileView::Buffer view = AM_FileView::createFileMapView(source);
-            added = !view.empty() && writer->addView(source.filename(), view, false) && writer->commit();
-        }
-        if (!added)
+        AM_FileView::Buffer view = AM_FileView::createFileMapView(source);
+        if (view.empty() || !writer->addView(source.filename(), view, false))
         {
             AM_STD::logFormatted("ERROR: Could not add file '{}' to archive '{}'.", source.string(),
                                  archive.string());
-            writer->commit();
+            continue;
         }
+        stageBytes += view.size();
+        stage.push_back(std::move(view));
+        if (stage.size() >= kStageFiles || stageBytes >= kStageBytes) commitStage();
     }
+    commitStage();
     writer->close();
     return true;
 }
