@@ -1,6 +1,7 @@
 #include "AM_View/Controls/AM_View_PresetSelector.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/AM_TextControlShared.h"
+#include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_Locale.h"
 #include "presets/library/AM_PresetsDatabase.h"
 #include "presets/library/AM_PresetsDatabaseImpl.h"
@@ -63,6 +65,29 @@ const AM_Name32 kSelectorAlign[4] = {AM_Name32("left"), AM_Name32("center"), AM_
 const AM_Name32 kSelectorVAlign[4] = {AM_Name32("top"), AM_Name32("center"), AM_Name32("bottom"),
                                       AM_Name32("")};
 constexpr float kSelectorRow = 16.0f; // rows sit this far apart whatever the line height
+const AM_Name32 kSelectorGraphics[10] = {AM_Name32("PresetSelectorBackground"),
+                                         AM_Name32("Junk Icon"),
+                                         AM_Name32("Fav 1 Icon"),
+                                         AM_Name32("Fav 2 Icon"),
+                                         AM_Name32("Fav 3 Icon"),
+                                         AM_Name32("Fav 4 Icon"),
+                                         AM_Name32("Fav 5 Icon"),
+                                         AM_Name32("Fav 6 Icon"),
+                                         AM_Name32("Fav 7 Icon"),
+                                         AM_Name32("Fav 8 Icon")};
+// The preset list parameter, the layer memory a double click clears, and the layer index.
+const std::int32_t kListPortKinds[1] = {0x604};
+const std::int32_t kLayerMemKinds[2] = {0, 3};
+const std::int32_t kLayerIndexKinds[1] = {0};
+enum SelectorPort : std::int32_t
+{
+    kPortPresetList,
+    kPortLayerMem,
+    kPortLayerIndex
+};
+const AM_ViewPortDefinition kSelectorPorts[3] = {{0, "MPreset", 1, kListPortKinds},
+                                                 {1, "LayerMem", 2, kLayerMemKinds},
+                                                 {2, "LayerIndex", 1, kLayerIndexKinds}};
 
 bool selectorHolds(const AM_Rect& r, const vec2& p)
 {
@@ -123,7 +148,8 @@ AM_View_PresetSelector::VerticalLayout AM_View_PresetSelector::layoutVertical(st
 
 AM_View_PresetSelector::AM_View_PresetSelector(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
 {
-    declareResources(0, 0, nullptr, 0, nullptr, kSelColourCount, kSelectorColours, 0, nullptr, false);
+    declareResources(0, 3, kSelectorPorts, 0, nullptr, kSelColourCount, kSelectorColours, 10,
+                     kSelectorGraphics, false);
     char name[40];
     AM_NameField::format(name, sizeof name, "%s %d", typeRecord.typeName, getObjectId());
     setName(name);
@@ -136,6 +162,47 @@ AM_View_PresetSelector::AM_View_PresetSelector(AM_ViewMan* vm, const AM_Rect& r)
         }
         if (!getColour(kSelText))
             if (AM_Colour* black = viewMan->findColour("black")) setColour(black, kSelText);
+        for (std::int32_t i = 0; i < 10; ++i)
+        {
+            const std::string defaultName = std::string("default") + kSelectorGraphics[i].c_str();
+            if (AM_Graphic* graphic = viewMan->findGraphic(defaultName.c_str())) setGraphic(graphic, i);
+        }
+    }
+}
+
+bool AM_View_PresetSelector::connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter)
+{
+    if (port == kPortPresetList && parameter && viewMan)
+        if (AM_View_Interface* vi = viewMan->getViewInterface())
+        {
+            listName = parameter->longName;
+            // The module's name is the short name without its trailing number and blanks.
+            std::string module = parameter->shortName;
+            while (!module.empty() &&
+                   (std::isdigit(static_cast<unsigned char>(module.back())) || module.back() == ' '))
+                module.pop_back();
+            AM_View_Interface::PresetListRequest request;
+            request.name = listName;
+            request.key = module;
+            request.kind = ModulePresetList::kKindModulePresets;
+            request.count = static_cast<std::int32_t>(std::max(0.0f, parameter->maxValue));
+            vi->createModulePresetList(request);
+            list = vi->findModulePresetList(listName.c_str());
+            invalidate();
+        }
+    return AM_ViewControl::connectParameterPort(port, parameter);
+}
+
+void AM_View_PresetSelector::cloned(AM_ViewControl* copy)
+{
+    AM_ViewControl::cloned(copy);
+    if (auto* selector = dynamic_cast<AM_View_PresetSelector*>(copy))
+    {
+        selector->fontSize = fontSize;
+        selector->textAlign = textAlign;
+        selector->textVAlign = textVAlign;
+        selector->textVOffset = textVOffset;
+        selector->invalidate();
     }
 }
 
@@ -590,15 +657,29 @@ void AM_View_PresetSelector::playMouseUp(const vec2&)
 void AM_View_PresetSelector::playDoubleClick(const vec2& p, std::uint32_t mods)
 {
     // The first press loaded the entry; the second press of a double click does not load
-    // it again. Only a double click on the scroll bar beside the handle pages again.
-    if (scrollBarRect.width > 0.0f && selectorHolds(scrollBarRect, p) && scrollStep > 0.0f &&
-        !selectorHolds(handleRect, p))
-        playMouseDown(p, mods);
+    // it again. Over the entries it clears the layer memory when that port is connected;
+    // on the scroll bar beside the handle it pages again.
+    const bool onBar = scrollBarRect.width > 0.0f && selectorHolds(scrollBarRect, p);
+    if (!onBar && getPort(kPortLayerMem) && getPort(kPortLayerMem)->parameter >= 0)
+    {
+        const float zero = 0.0f;
+        setAndSendParameterValue(kPortLayerMem, &zero);
+        return;
+    }
+    if (onBar && scrollStep > 0.0f && !selectorHolds(handleRect, p)) playMouseDown(p, mods);
 }
 
 void AM_View_PresetSelector::mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t, const vec2&, bool)
 {
-    const std::int32_t v = orientation == 1 && dy == 0 ? dx : dy;
+    const bool natural = viewMan && viewMan->isNaturalScrolling();
+    std::int32_t v = natural ? -dy : dy;
+    if (orientation == 1 && viewMan)
+    {
+        if (!viewMan->getMouseWheelMode())
+            v = viewMan->getScrollHorizontal(false) ? -v : v;
+        else
+            v = natural ? -dx : dx;
+    }
     scrollOffset = std::max(0, scrollOffset - v);
     invalidate();
 }

@@ -149,6 +149,11 @@ public:
                     bool extra) override;
     bool handleKeyEvent(std::int32_t code, std::uint32_t modifiers) override;
     bool checkKeyFocus() override { return true; }
+    // The selector keeps the wheel even where the wheel only scrolls.
+    bool passesWheel(const vec2&) override { return false; }
+    // Port 0 names the module preset list shown, which is made when missing.
+    bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;
+    void cloned(AM_ViewControl* copy) override;
     void draw(AM_Context& context) override;
     std::int32_t describeProperties(AM_View_Property* records) override;
     void setProperty(const char* name, std::int32_t id, const char* value) override;
