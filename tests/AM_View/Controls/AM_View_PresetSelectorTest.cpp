@@ -396,6 +396,13 @@ TEST_F(PresetSelectorCommands, AltCCopiesTheSelectionAndOtherModifiersDoNot)
         copied.push_back(item.getPath().value_or(u""));
     EXPECT_EQ(copied,
               (std::vector<AM_Clipboard::WidePath>{wide("Local/Many/P00.kpz"), wide("Local/Many/P02.kpz")}));
+
+    // Alt-V puts them into the folder listed now; the menu's "Paste" is offered there.
+    list.showFolder(at(u"\\Local\\Lead"), false);
+    EXPECT_TRUE(has(entries(s->buildContextMenu(nullptr)), "+Paste"));
+    EXPECT_TRUE(s->handleKeyEvent('v', AM_View_PresetSelector::kAlt));
+    EXPECT_TRUE(std::filesystem::exists(path("Local/Lead/P00.kpz")));
+    EXPECT_TRUE(std::filesystem::exists(path("Local/Lead/P02.kpz")));
 }
 
 TEST_F(PresetSelectorCommands, DraggedEntriesLeaveAsFilesOrAsOneArchiveNamedAfresh)
