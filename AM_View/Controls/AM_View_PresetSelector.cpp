@@ -879,6 +879,7 @@ void AM_View_PresetSelector::draw(AM_Context& c)
     ModulePresetList* l = getList();
     if (!l) return;
     c.setFontSize(fontSize);
+    if (AM_Graphic* background = getGraphic(0)) background->paint(c, bounds, 0.0f, 0.0f, 1.0f, nullptr, nullptr);
     if (AM_Colour* back = getColour(kSelBackground))
     {
         c.setColour(back);
