@@ -295,6 +295,13 @@ float AM_View_PresetInspector::tagLinesTop() const
 
 std::optional<AM_View_PresetInspector::TagMenuRequest> AM_View_PresetInspector::tagRequestAt(const vec2& p)
 {
+    AM_Context fallback;
+    return tagRequestAt(p, viewMan && viewMan->getContext() ? *viewMan->getContext() : fallback);
+}
+
+std::optional<AM_View_PresetInspector::TagMenuRequest> AM_View_PresetInspector::tagRequestAt(const vec2& p,
+                                                                                             AM_Context& c)
+{
     if (!authorShown || p.y < tagLinesTop()) return std::nullopt;
     const auto row = static_cast<std::size_t>((p.y - tagLinesTop()) / lineHeight);
     if (row >= tagSections.size()) return std::nullopt;
@@ -302,8 +309,6 @@ std::optional<AM_View_PresetInspector::TagMenuRequest> AM_View_PresetInspector::
     TagMenuRequest request;
     request.group = section.group;
     // The tags stand on the line as "Group: a, b, c": the one under the pointer is asked for.
-    AM_Context measuring;
-    AM_Context& c = viewMan && viewMan->getContext() ? *viewMan->getContext() : measuring;
     c.setFontSize(fontSize);
     float x = bounds.x + c.measureTextWidth(section.name + ": ");
     for (std::size_t i = 0; i < section.tags.size(); ++i)

@@ -56,8 +56,10 @@ public:
         std::string text;
         std::int64_t group = 0;
     };
-    // The request for a right click at the point; none off the tag lines.
+    // The request for a right click at the point; none off the tag lines. The tags' places
+    // on their line are measured with the editor's context, or the one given.
     std::optional<TagMenuRequest> tagRequestAt(const vec2& point);
+    std::optional<TagMenuRequest> tagRequestAt(const vec2& point, AM_Context& measuring);
     // Empty when the list has no current preset.
     AM_Menu::Menu buildTagMenu(const TagMenuRequest& request);
     void removeTag(std::int64_t tag);

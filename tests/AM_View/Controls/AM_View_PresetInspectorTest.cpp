@@ -168,3 +168,40 @@ TEST_F(PresetInspectorTags, CreateSearchFromTagsShowsTheNewSearchFolder)
     EXPECT_EQ(shown->getItem()->tagsIncluded, (std::vector<std::int64_t>{vocabulary::kSub}));
     EXPECT_EQ(shown->getItem()->searchPath, "\\Local\\Notes*");
 }
+
+namespace
+{
+// Every character is ten pixels wide.
+class FixedWidthContext : public AM_Context
+{
+public:
+    AM_TextSize measureText(const char* text) override
+    {
+        return {10.0f * static_cast<float>(std::string(text ? text : "").size()), 10.0f};
+    }
+};
+} // namespace
+
+TEST_F(PresetInspectorTags, ARightClickOnATagAsksForItAndBesideItForItsGroup)
+{
+    FixedWidthContext measuring;
+    const std::optional<AM_View_PresetInspector::TagMenuRequest> far =
+        inspector->tagRequestAt({195.0f, 1000.0f});
+    EXPECT_FALSE(far) << "below the tag lines";
+    // The Categories line is the first below the usage text.
+    float y = 0.0f;
+    for (float probe = 0.0f; probe < 400.0f && !y; probe += 1.0f)
+        if (inspector->tagRequestAt({195.0f, probe})) y = probe + 2.0f;
+    ASSERT_GT(y, 0.0f);
+    const auto beside = inspector->tagRequestAt({195.0f, y});
+    ASSERT_TRUE(beside);
+    EXPECT_FALSE(beside->tag);
+    EXPECT_EQ(beside->group, groupRequest("Categories").group);
+    std::optional<AM_View_PresetInspector::TagMenuRequest> onTag;
+    // "Categories: " is 120 pixels wide, "Bass:Sub" the next 80.
+    EXPECT_FALSE(inspector->tagRequestAt({115.0f, y}, measuring)->tag);
+    onTag = inspector->tagRequestAt({125.0f, y}, measuring);
+    ASSERT_TRUE(onTag && onTag->tag);
+    EXPECT_EQ(*onTag->tag, vocabulary::kSub);
+    EXPECT_EQ(onTag->text, "Bass:Sub");
+}
