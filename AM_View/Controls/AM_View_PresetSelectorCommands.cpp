@@ -235,8 +235,9 @@ AM_Menu::Menu AM_View_PresetSelector::buildContextMenu(PresetListItem* pressed)
         viewMan, "Show in Browser", false, nullptr,
         [this, l]
         {
+            // Only a current preset whose folder the list knows is shown in its folder.
             const auto [current, index] = l->findCurrentItem();
-            if (!current || !current->entry) return;
+            if (!current || !current->entry || l->getPresetFolderPath().empty()) return;
             if (PresetFolder* folder = l->getRoot().findFolderByPath(current->entry->treePath, true))
                 l->showFolder(folder, true);
             updateVisibleRows();
@@ -246,7 +247,7 @@ AM_Menu::Menu AM_View_PresetSelector::buildContextMenu(PresetListItem* pressed)
                 root->receiveMessage(this, 118, 0, this);
         });
     inBrowser->setEnabled(!dynamic_cast<PresetFileFolder*>(l->getCurrentFileFolder()) &&
-                          selectedNow.size() == 1 && !l->getPresetFolderPath().empty());
+                          selectedNow.size() == 1);
     reveal->setAlternative(std::move(inBrowser));
 
     if (listName == "Presets")
