@@ -510,3 +510,27 @@ TEST_F(PresetSelectorCommands, TheEditMenuSetsTheColumnsAndTheOrientationFollows
     s->executeMenuCommand({0, 0}, AM_ViewControl::kEditMenuKind, 1, one);
     EXPECT_EQ(s->getOrientation(), 0);
 }
+
+TEST_F(PresetSelectorCommands, ADoubleClickClearsTheLayerMemoryAndLoadsNothingMore)
+{
+    showMany(5);
+    const std::int32_t memory = vi.addParameter("LayerMem", 0, 0.0f, 8.0f, 0);
+    vi.finishTable();
+    vi.values[static_cast<std::size_t>(memory)] = 5.0f;
+    // An editor made after the parameter exists, as the skin's ports find it.
+    AM_ViewMan editor{&vi, nullptr};
+    editor.clearSetup();
+    auto* s = new AM_View_PresetSelector(&editor, {0, 0, 200, 160});
+    editor.getSkinRoot()->addChildControl(s, 0xFFFFFFFFu, false);
+    s->setEditMode(false);
+    AM_Context context;
+    s->draw(context);
+    ASSERT_TRUE(s->connectParameterPort(1, vi.getParamInfo(memory, false)));
+    click(*s, 2, 0);
+    ASSERT_EQ(list.getPresetName(), "P02");
+    const std::int32_t setsBefore = vi.sets;
+    s->playDoubleClick(pointOf(*s, 2), 0);
+    EXPECT_EQ(vi.values[static_cast<std::size_t>(memory)], 0.0f);
+    EXPECT_EQ(vi.sets, setsBefore + 1);
+    EXPECT_EQ(list.getPresetName(), "P02");
+}
