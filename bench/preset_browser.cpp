@@ -1,11 +1,15 @@
 // The preset browser over a library of 30,000 presets in one folder: the selector's first
 // paint of the listed folder, a scroll step, and a tag click and a typed search through the
-// browser frame, each up to the selector's repainted list.
+// browser frame, each up to the selector's repainted list; the selector's context menu over
+// 1,000 selected entries, and 500 presets packed into the archive a drag promises.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_ViewMan.h"
@@ -16,7 +20,9 @@
 #include "AM_View/Controls/AM_View_PresetSelector.h"
 #include "AM_View/Controls/AM_View_TagFilter.h"
 #include "AM_View/Controls/AM_View_TextInput.h"
+#include "ObjectLibrary/AM_STD_String.h"
 #include "presets/lists/AM_PresetDBFolder.h"
+#include "presets/lists/AM_PresetListItem.h"
 #include "presets/lists/AM_SpecialFolders.h"
 #include "presets/search/AM_PresetsSearchList.h"
 #include "tests/presets/LibraryFixture.h"
@@ -47,7 +53,8 @@ struct PresetBrowserBench
         list.setLibrary(std::shared_ptr<AM_Presets::Database>(&lib.library, [](AM_Presets::Database*) {}));
         const auto& connection = lib.db();
         AM_Sqlite::transaction frame(connection);
-        AM_Sqlite::statement preset(connection, "INSERT INTO main.presets VALUES(?, ?, 1, ?, 0, '', '', '', '');");
+        AM_Sqlite::statement preset(connection,
+                                    "INSERT INTO main.presets VALUES(?, ?, 1, ?, 0, '', '', '', '');");
         AM_Sqlite::statement tag(connection, "INSERT INTO main.tagMap VALUES(?, ?);");
         for (int i = 1; i <= kBrowserPresets; ++i)
         {
@@ -66,11 +73,12 @@ struct PresetBrowserBench
         auto& impl = lib.impl();
         impl.searchHistory = std::make_shared<AM_Presets::SearchHistory>(lib.library, 10);
         impl.searchHistory->createTable();
-        list.getRoot().addChildAt(std::make_unique<PresetSearchFolder>("Search History", impl.searchHistory, 1), true);
+        list.getRoot().addChildAt(
+            std::make_unique<PresetSearchFolder>("Search History", impl.searchHistory, 1), true);
         const std::u16string local = lib.folder.wide("Local");
         std::filesystem::create_directories(lib.folder.path / "Local" / "All");
-        auto* domain =
-            static_cast<PresetDBFolder*>(list.getRoot().addChild(std::make_unique<PresetDBFolder>("Local", local)));
+        auto* domain = static_cast<PresetDBFolder*>(
+            list.getRoot().addChild(std::make_unique<PresetDBFolder>("Local", local)));
         all = domain->addChild(std::make_unique<PresetDBFolder>("All", local + u"/All"));
 
         vi.presets = &list;
@@ -118,7 +126,8 @@ PresetBrowserBench& browserBench()
 void BM_SelectorFirstDraw(benchmark::State& state)
 {
     auto& b = browserBench();
-    for (auto _ : state) b.showAll();
+    for (auto _ : state)
+        b.showAll();
     state.counters["presets"] = b.list.getItemCount();
 }
 BENCHMARK(BM_SelectorFirstDraw)->Unit(benchmark::kMillisecond);
@@ -166,4 +175,48 @@ void BM_TypedSearchToRedrawnList(benchmark::State& state)
     state.counters["listed"] = b.list.getItemCount();
 }
 BENCHMARK(BM_TypedSearchToRedrawnList)->Unit(benchmark::kMillisecond);
+
+// The context menu over one of 1,000 selected entries: targets, marks, enabling, texts.
+void BM_ContextMenuFor1000Selected(benchmark::State& state)
+{
+    auto& b = browserBench();
+    b.showAll();
+    b.list.clearSelection();
+    const std::vector<PresetListItem*> items = b.list.getItemList();
+    for (std::size_t i = 0; i < 1000 && i < items.size(); ++i)
+        b.list.addToSelection(items[i], false);
+    for (auto _ : state)
+    {
+        AM_Menu::Menu menu = b.selector->buildContextMenu(items[500]);
+        benchmark::DoNotOptimize(menu.size());
+    }
+    state.counters["selected"] = static_cast<double>(b.list.getSelection().size());
+    b.list.clearSelection();
+}
+BENCHMARK(BM_ContextMenuFor1000Selected)->Unit(benchmark::kMillisecond);
+
+// 500 preset files of 4 KB packed into one archive, as the zip drag's promise does.
+void BM_Zip500Presets(benchmark::State& state)
+{
+    auto& b = browserBench();
+    const std::filesystem::path folder = b.lib.folder.path / "ZipSource";
+    std::filesystem::create_directories(folder);
+    std::vector<std::u16string> files;
+    const std::string body(4096, 'x');
+    for (int i = 0; i < 500; ++i)
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "P%03d.kpz", i);
+        std::ofstream(folder / name, std::ios::binary) << body;
+        files.push_back(AM_STD::utf8ToWideLenient((folder / name).string()));
+    }
+    const std::filesystem::path archive = b.lib.folder.path / "Presets.zip";
+    for (auto _ : state)
+    {
+        std::filesystem::remove(archive);
+        benchmark::DoNotOptimize(AM_View_PresetSelector::writeZipArchive(archive, files));
+    }
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(archive));
+}
+BENCHMARK(BM_Zip500Presets)->Unit(benchmark::kMillisecond);
 } // namespace

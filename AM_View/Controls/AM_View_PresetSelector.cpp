@@ -1,49 +1,103 @@
 #include "AM_View/Controls/AM_View_PresetSelector.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Context.h"
+#include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_NameField.h"
 #include "AM_View/AM_Shape.h"
 #include "AM_View/AM_ViewEffect.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/AM_TextControlShared.h"
+#include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_Locale.h"
 #include "presets/library/AM_PresetsDatabase.h"
 #include "presets/library/AM_PresetsDatabaseImpl.h"
 #include "presets/lists/AM_ModulePresetList.h"
 #include "presets/lists/AM_PresetListItem.h"
+#include "presets/lists/AM_SpecialFolders.h"
+#include "presets/tags/AM_TagsDescription.h"
 
 namespace
 {
 enum SelectorColour : std::int32_t
 {
-    kSelBackground, kSelText, kSelHiliteBack, kSelHiliteText, kSelScrollBorder, kSelScrollBar,
-    kSelFavText, kSelFavHiliteText, kSelFavBack, kSelFavHiliteBack,
-    kSelJunkText, kSelJunkHiliteText, kSelJunkBack, kSelJunkHiliteBack, kSelColourCount
+    kSelBackground,
+    kSelText,
+    kSelHiliteBack,
+    kSelHiliteText,
+    kSelScrollBorder,
+    kSelScrollBar,
+    kSelFavText,
+    kSelFavHiliteText,
+    kSelFavBack,
+    kSelFavHiliteBack,
+    kSelJunkText,
+    kSelJunkHiliteText,
+    kSelJunkBack,
+    kSelJunkHiliteBack,
+    kSelColourCount
 };
-const AM_Name32 kSelectorColours[kSelColourCount] = {
-    AM_Name32("PresetSelectorBackground"), AM_Name32("Text"), AM_Name32("HiliteBack"), AM_Name32("HiliteText"),
-    AM_Name32("ScrollBorder"), AM_Name32("ScrollBar"), AM_Name32("FavText"), AM_Name32("FavHiliteText"),
-    AM_Name32("FavBack"), AM_Name32("FavHiliteBack"), AM_Name32("JunkText"), AM_Name32("JunkHiliteText"),
-    AM_Name32("JunkBack"), AM_Name32("JunkHiliteBack")};
+const AM_Name32 kSelectorColours[kSelColourCount] = {AM_Name32("PresetSelectorBackground"),
+                                                     AM_Name32("Text"),
+                                                     AM_Name32("HiliteBack"),
+                                                     AM_Name32("HiliteText"),
+                                                     AM_Name32("ScrollBorder"),
+                                                     AM_Name32("ScrollBar"),
+                                                     AM_Name32("FavText"),
+                                                     AM_Name32("FavHiliteText"),
+                                                     AM_Name32("FavBack"),
+                                                     AM_Name32("FavHiliteBack"),
+                                                     AM_Name32("JunkText"),
+                                                     AM_Name32("JunkHiliteText"),
+                                                     AM_Name32("JunkBack"),
+                                                     AM_Name32("JunkHiliteBack")};
 const AM_Name32 kSelectorScrollTypes[4] = {AM_Name32("vertical"), AM_Name32("horizontal"), AM_Name32("auto"),
                                            AM_Name32("")};
-const AM_Name32 kSelectorAlign[4] = {AM_Name32("left"), AM_Name32("center"), AM_Name32("right"), AM_Name32("")};
-const AM_Name32 kSelectorVAlign[4] = {AM_Name32("top"), AM_Name32("center"), AM_Name32("bottom"), AM_Name32("")};
+const AM_Name32 kSelectorAlign[4] = {AM_Name32("left"), AM_Name32("center"), AM_Name32("right"),
+                                     AM_Name32("")};
+const AM_Name32 kSelectorVAlign[4] = {AM_Name32("top"), AM_Name32("center"), AM_Name32("bottom"),
+                                      AM_Name32("")};
 constexpr float kSelectorRow = 16.0f; // rows sit this far apart whatever the line height
+const AM_Name32 kSelectorGraphics[10] = {AM_Name32("PresetSelectorBackground"),
+                                         AM_Name32("Junk Icon"),
+                                         AM_Name32("Fav 1 Icon"),
+                                         AM_Name32("Fav 2 Icon"),
+                                         AM_Name32("Fav 3 Icon"),
+                                         AM_Name32("Fav 4 Icon"),
+                                         AM_Name32("Fav 5 Icon"),
+                                         AM_Name32("Fav 6 Icon"),
+                                         AM_Name32("Fav 7 Icon"),
+                                         AM_Name32("Fav 8 Icon")};
+// The preset list parameter, the layer memory a double click clears, and the layer index.
+const std::int32_t kListPortKinds[1] = {0x604};
+const std::int32_t kLayerMemKinds[2] = {0, 3};
+const std::int32_t kLayerIndexKinds[1] = {0};
+enum SelectorPort : std::int32_t
+{
+    kPortPresetList,
+    kPortLayerMem,
+    kPortLayerIndex
+};
+const AM_ViewPortDefinition kSelectorPorts[3] = {{0, "MPreset", 1, kListPortKinds},
+                                                 {1, "LayerMem", 2, kLayerMemKinds},
+                                                 {2, "LayerIndex", 1, kLayerIndexKinds}};
 
 bool selectorHolds(const AM_Rect& r, const vec2& p)
 {
     return p.x >= r.x && p.x <= r.x + r.width && p.y >= r.y && p.y <= r.y + r.height;
 }
 
-std::int32_t ceilDiv(std::int32_t a, std::int32_t b) { return b > 0 ? (a + b - 1) / b : 0; }
+std::int32_t ceilDiv(std::int32_t a, std::int32_t b)
+{
+    return b > 0 ? (a + b - 1) / b : 0;
+}
 
 // The handle as a capsule along its long side.
 void fillCapsule(AM_Context& c, const AM_Rect& r, bool vertical)
@@ -94,7 +148,8 @@ AM_View_PresetSelector::VerticalLayout AM_View_PresetSelector::layoutVertical(st
 
 AM_View_PresetSelector::AM_View_PresetSelector(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
 {
-    declareResources(0, 0, nullptr, 0, nullptr, kSelColourCount, kSelectorColours, 0, nullptr, false);
+    declareResources(0, 3, kSelectorPorts, 0, nullptr, kSelColourCount, kSelectorColours, 10,
+                     kSelectorGraphics, false);
     char name[40];
     AM_NameField::format(name, sizeof name, "%s %d", typeRecord.typeName, getObjectId());
     setName(name);
@@ -107,6 +162,47 @@ AM_View_PresetSelector::AM_View_PresetSelector(AM_ViewMan* vm, const AM_Rect& r)
         }
         if (!getColour(kSelText))
             if (AM_Colour* black = viewMan->findColour("black")) setColour(black, kSelText);
+        for (std::int32_t i = 0; i < 10; ++i)
+        {
+            const std::string defaultName = std::string("default") + kSelectorGraphics[i].c_str();
+            if (AM_Graphic* graphic = viewMan->findGraphic(defaultName.c_str())) setGraphic(graphic, i);
+        }
+    }
+}
+
+bool AM_View_PresetSelector::connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter)
+{
+    if (port == kPortPresetList && parameter && viewMan)
+        if (AM_View_Interface* vi = viewMan->getViewInterface())
+        {
+            listName = parameter->longName;
+            // The module's name is the short name without its trailing number and blanks.
+            std::string module = parameter->shortName;
+            while (!module.empty() &&
+                   (std::isdigit(static_cast<unsigned char>(module.back())) || module.back() == ' '))
+                module.pop_back();
+            AM_View_Interface::PresetListRequest request;
+            request.name = listName;
+            request.key = module;
+            request.kind = ModulePresetList::kKindModulePresets;
+            request.count = static_cast<std::int32_t>(std::max(0.0f, parameter->maxValue));
+            vi->createModulePresetList(request);
+            list = vi->findModulePresetList(listName.c_str());
+            invalidate();
+        }
+    return AM_ViewControl::connectParameterPort(port, parameter);
+}
+
+void AM_View_PresetSelector::cloned(AM_ViewControl* copy)
+{
+    AM_ViewControl::cloned(copy);
+    if (auto* selector = dynamic_cast<AM_View_PresetSelector*>(copy))
+    {
+        selector->fontSize = fontSize;
+        selector->textAlign = textAlign;
+        selector->textVAlign = textVAlign;
+        selector->textVOffset = textVOffset;
+        selector->invalidate();
     }
 }
 
@@ -126,7 +222,8 @@ void AM_View_PresetSelector::provideControlClass()
 ModulePresetList* AM_View_PresetSelector::getList()
 {
     if (!list && viewMan)
-        if (AM_View_Interface* vi = viewMan->getViewInterface()) list = vi->findModulePresetList(listName.c_str());
+        if (AM_View_Interface* vi = viewMan->getViewInterface())
+            list = vi->findModulePresetList(listName.c_str());
     return list;
 }
 
@@ -240,9 +337,28 @@ bool AM_View_PresetSelector::isCurrentItemListed()
 void AM_View_PresetSelector::scrollToCurrent()
 {
     ModulePresetList* l = getList();
-    if (!l || visibleRows == 0) return;
+    if (!l) return;
     const auto [item, k] = l->findCurrentItem();
-    if (!item || k < 0) return;
+    if (item) scrollToIndex(k);
+}
+
+void AM_View_PresetSelector::scrollToPath(const std::u16string& fullPath)
+{
+    ModulePresetList* l = getList();
+    if (!l) return;
+    const auto [item, k] = l->findItemIndexByPath(fullPath);
+    if (item) scrollToIndex(k);
+}
+
+std::int32_t AM_View_PresetSelector::pageRowsForScroll() const
+{
+    return static_cast<std::int32_t>(bounds.height / kSelectorRow) - (scrollType == 2 ? 1 : 0);
+}
+
+void AM_View_PresetSelector::scrollToIndex(std::int32_t k)
+{
+    ModulePresetList* l = getList();
+    if (!l || visibleRows == 0 || k < 0) return;
     const std::int32_t n = l->getItemCount();
     if (orientation == 1)
     {
@@ -251,14 +367,64 @@ void AM_View_PresetSelector::scrollToCurrent()
     }
     else
     {
-        const std::int32_t pageRows =
-            static_cast<std::int32_t>(bounds.height / kSelectorRow) - (scrollType == 2 ? 1 : 0);
-        const std::int32_t perColumn = std::max(ceilDiv(n, columns), std::max(1, pageRows));
+        const std::int32_t perColumn = std::max(ceilDiv(n, columns), std::max(1, pageRowsForScroll()));
         const std::int32_t r = k % perColumn;
         if (r >= scrollOffset + columns * visibleRows) scrollOffset = r - columns * visibleRows + 1;
         if (r < scrollOffset) scrollOffset = r;
     }
     invalidate();
+}
+
+bool AM_View_PresetSelector::isAnyPathVisible(const std::vector<std::u16string>& paths)
+{
+    ModulePresetList* l = getList();
+    if (!l) return false;
+    const std::int32_t n = l->getItemCount();
+    const std::int32_t perColumn = std::max(std::max(1, ceilDiv(n, columns)), pageRowsForScroll());
+    for (const std::u16string& path : paths)
+    {
+        const auto [item, k] = l->findItemIndexByPath(path);
+        if (!item || k < 0) continue;
+        const bool visible =
+            orientation == 1
+                ? visibleRows * scrollOffset <= k && k <= visibleRows * (scrollOffset + columns) - 1
+                : scrollOffset <= k % perColumn && k % perColumn < scrollOffset + columns * visibleRows;
+        if (visible) return true;
+    }
+    return false;
+}
+
+AM_Graphic* AM_View_PresetSelector::getIcon(std::int32_t index) const
+{
+    if (index == 0) return getGraphic(0);
+    const auto at = static_cast<std::size_t>(index - 1);
+    return index > 0 && at < markIcons.size() ? markIcons[at] : nullptr;
+}
+
+bool AM_View_PresetSelector::isAncestor(const AM_Object* sender) const
+{
+    for (const AM_ViewControl* c = parentControl(); c; c = c->parentControl())
+        if (static_cast<const AM_Object*>(c) == sender) return true;
+    return false;
+}
+
+std::int32_t AM_View_PresetSelector::markCount(const ModulePresetList& l)
+{
+    // The library's first tag group holds its marks: junk, then the numbered favourites.
+    const auto& library = l.getLibrary();
+    if (!library || !library->impl) return 0;
+    const AM_Tags::Description& tags = library->impl->tagsDescription();
+    return tags.groups.empty() ? 0 : static_cast<std::int32_t>(tags.groups.front()->tags.size());
+}
+
+void AM_View_PresetSelector::rebuildMarkIcons()
+{
+    markIcons.clear();
+    ModulePresetList* l = getList();
+    if (!l) return;
+    const std::int32_t count = markCount(*l);
+    for (std::int32_t i = 0; i < count; ++i)
+        markIcons.push_back(PresetFavouriteFolder::favouriteIconGraphic(i, l->viewMan()));
 }
 
 void AM_View_PresetSelector::offsetCheck()
@@ -268,7 +434,8 @@ void AM_View_PresetSelector::offsetCheck()
     const std::int32_t n = l->getItemCount();
     if (orientation == 1)
     {
-        if (visibleRows * (columns + scrollOffset) >= n) scrollOffset = std::max(0, n / visibleRows - columns + 1);
+        if (visibleRows * (columns + scrollOffset) >= n)
+            scrollOffset = std::max(0, n / visibleRows - columns + 1);
         return;
     }
     const std::int32_t perColumn = ceilDiv(n, columns);
@@ -282,8 +449,8 @@ void AM_View_PresetSelector::offsetCheck()
 
 // --- messages ------------------------------------------------------------------------
 
-std::int32_t AM_View_PresetSelector::receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
-                                                    void* data)
+std::int32_t AM_View_PresetSelector::receiveMessage(AM_Object* sender, std::uint32_t message,
+                                                    std::int32_t argument, void* data)
 {
     const char* text = static_cast<const char*>(data);
     switch (message)
@@ -304,8 +471,16 @@ std::int32_t AM_View_PresetSelector::receiveMessage(AM_Object* sender, std::uint
     case 123:
         invalidate();
         break;
+    case 46:
+        if (isAncestor(sender) && argument != lastPaneValue)
+        {
+            ModulePresetList* l = getList();
+            lastPaneValue = argument;
+            if (l && l->getDatabase(0)) AM_ViewControl::receiveMessage(sender, 72, argument, data);
+        }
+        break;
     case 75:
-        getList();
+        if (getList() && list->getLibrary()) rebuildMarkIcons();
         invalidate();
         break;
     case kMsgSelectionChanged:
@@ -343,7 +518,8 @@ void AM_View_PresetSelector::selectRange(PresetListItem* anchor, PresetListItem*
         inside = true;
         if (last) break;
     }
-    for (auto it = reversed.rbegin(); it != reversed.rend(); ++it) list->addToSelection(*it, false);
+    for (auto it = reversed.rbegin(); it != reversed.rend(); ++it)
+        list->addToSelection(*it, false);
 }
 
 bool AM_View_PresetSelector::playMouseDown(const vec2& p, std::uint32_t mods)
@@ -376,7 +552,7 @@ bool AM_View_PresetSelector::playMouseDown(const vec2& p, std::uint32_t mods)
         return false;
     }
     pressedItem = itemAtPoint(p);
-    if (mods & kRight) return false; // the context menu belongs to the selector's commands
+    if (mods & kRight) return showContextMenu(p, mods, pressedItem);
     if (!pressedItem)
     {
         list->clearSelection();
@@ -422,6 +598,13 @@ bool AM_View_PresetSelector::playMouseDown(const vec2& p, std::uint32_t mods)
     {
         list->loadItem(*pressedItem);
         invalidate();
+    }
+    // A press on a selected entry may become a drag of the selection.
+    if (list->isSelected(pressedItem) && (!list->getLibrary() || list->getDatabase(1)))
+    {
+        dragModifiers = mods;
+        if (viewMan) viewMan->startDragSession(this);
+        return true;
     }
     return false;
 }
@@ -474,28 +657,41 @@ void AM_View_PresetSelector::playMouseUp(const vec2&)
 void AM_View_PresetSelector::playDoubleClick(const vec2& p, std::uint32_t mods)
 {
     // The first press loaded the entry; the second press of a double click does not load
-    // it again. Only a double click on the scroll bar beside the handle pages again.
-    if (scrollBarRect.width > 0.0f && selectorHolds(scrollBarRect, p) && scrollStep > 0.0f &&
-        !selectorHolds(handleRect, p))
-        playMouseDown(p, mods);
+    // it again. Over the entries it clears the layer memory when that port is connected;
+    // on the scroll bar beside the handle it pages again.
+    const bool onBar = scrollBarRect.width > 0.0f && selectorHolds(scrollBarRect, p);
+    if (!onBar && getPort(kPortLayerMem) && getPort(kPortLayerMem)->parameter >= 0)
+    {
+        const float zero = 0.0f;
+        setAndSendParameterValue(kPortLayerMem, &zero);
+        return;
+    }
+    if (onBar && scrollStep > 0.0f && !selectorHolds(handleRect, p)) playMouseDown(p, mods);
 }
 
 void AM_View_PresetSelector::mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t, const vec2&, bool)
 {
-    const std::int32_t v = orientation == 1 && dy == 0 ? dx : dy;
+    const bool natural = viewMan && viewMan->isNaturalScrolling();
+    std::int32_t v = natural ? -dy : dy;
+    if (orientation == 1 && viewMan)
+    {
+        if (!viewMan->getMouseWheelMode())
+            v = viewMan->getScrollHorizontal(false) ? -v : v;
+        else
+            v = natural ? -dx : dx;
+    }
     scrollOffset = std::max(0, scrollOffset - v);
     invalidate();
 }
 
-bool AM_View_PresetSelector::handleKeyEvent(std::int32_t code, std::uint32_t)
+bool AM_View_PresetSelector::handleKeyEvent(std::int32_t code, std::uint32_t mods)
 {
     if (!libraryUsable()) return false;
     const std::int32_t n = list->getItemCount();
     const auto [current, index] = list->findCurrentItem();
     const bool listed = current && index >= 0 && index < n;
-    const auto loadAt = [this](std::int32_t at) {
-        list->loadItem(*list->getItemList()[static_cast<std::size_t>(at)]);
-    };
+    const auto loadAt = [this](std::int32_t at)
+    { list->loadItem(*list->getItemList()[static_cast<std::size_t>(at)]); };
     switch (code)
     {
     case 28:
@@ -528,6 +724,17 @@ bool AM_View_PresetSelector::handleKeyEvent(std::int32_t code, std::uint32_t)
         scrollToCurrent();
         return true;
     }
+    case 'C':
+    case 'c':
+        if (mods != kAlt || list->getSelection().empty() || (list->getLibrary() && !list->getDatabase(1)))
+            return false;
+        copySelection(list->getSelection());
+        return true;
+    case 'V':
+    case 'v':
+        if (mods != kAlt || (list->getLibrary() && !list->getDatabase(1))) return false;
+        pasteInto(list->getCurrentFileFolder());
+        return true;
     default:
         return false;
     }
@@ -536,14 +743,14 @@ bool AM_View_PresetSelector::handleKeyEvent(std::int32_t code, std::uint32_t)
 // --- painting ------------------------------------------------------------------------
 
 void AM_View_PresetSelector::drawEntry(AM_Context& c, const PresetListItem& item, const AM_Rect& bar,
-                                       const AM_Rect& textRect)
+                                       const AM_Rect& textRect, const AM_Rect& iconRect)
 {
     const bool selected = list->isSelected(&item);
     const std::int32_t m = item.entry ? item.entry->favourite : -1;
     const auto slot = [this](std::int32_t i) { return getColour(i); };
     AM_Colour* barColour = nullptr;
     if (selected)
-        barColour = m >= 1 && slot(kSelFavHiliteBack)   ? slot(kSelFavHiliteBack)
+        barColour = m >= 1 && slot(kSelFavHiliteBack)    ? slot(kSelFavHiliteBack)
                     : m == 0 && slot(kSelJunkHiliteBack) ? slot(kSelJunkHiliteBack)
                                                          : slot(kSelHiliteBack);
     if (!barColour) barColour = m >= 1 ? slot(kSelFavBack) : m == 0 ? slot(kSelJunkBack) : nullptr;
@@ -552,6 +759,13 @@ void AM_View_PresetSelector::drawEntry(AM_Context& c, const PresetListItem& item
         c.setColour(barColour);
         c.fillRect(bar);
     }
+    // The entry whose context menu is open is framed while the menu shows.
+    if (!selected && &item == contextItem)
+        if (AM_Colour* frame = slot(kSelHiliteBack))
+        {
+            c.setColour(frame);
+            c.strokeRect(bar, 2.0f);
+        }
     AM_Colour* textColour = slot(kSelText);
     if (selected)
     {
@@ -572,6 +786,8 @@ void AM_View_PresetSelector::drawEntry(AM_Context& c, const PresetListItem& item
     c.intersectClip(textRect);
     AM_TextControl::drawAligned(c, name.c_str(), textRect, textAlign, textVAlign, fontSize);
     c.popClip();
+    if (m != -1)
+        if (AM_Graphic* icon = getIcon(m + 1)) icon->paint(c, iconRect, 0.0f, 0.0f, 1.0f, nullptr, nullptr);
 }
 
 void AM_View_PresetSelector::drawVertical(AM_Context& c, const std::vector<PresetListItem*>& items)
@@ -590,7 +806,8 @@ void AM_View_PresetSelector::drawVertical(AM_Context& c, const std::vector<Prese
         const float y = y0 + static_cast<float>(r) * kSelectorRow;
         if (y > bounds.y - 8.0f && y < bounds.y + bounds.height - 8.0f)
             drawEntry(c, *item, {x, y + 3.0f, static_cast<float>(l.columnWidth), 14.0f},
-                      {x + 16.0f, y, static_cast<float>(l.columnWidth) - 16.0f, 16.0f});
+                      {x + 16.0f, y, static_cast<float>(l.columnWidth) - 16.0f, 16.0f},
+                      {x, y + 3.0f, 14.0f, 14.0f});
         if (++r == rows)
         {
             r = 0;
@@ -633,8 +850,10 @@ void AM_View_PresetSelector::drawHorizontal(AM_Context& c, const std::vector<Pre
     {
         const float x = bounds.x + static_cast<float>((i / v) * cw);
         const float y = bounds.y + textVOffset + static_cast<float>(i % v) * lineHeight;
-        drawEntry(c, *items[static_cast<std::size_t>(first + i)], {x, y + 3.0f, static_cast<float>(cw), lineHeight - 2.0f},
-                  {x + lineHeight, y, static_cast<float>(cw) - lineHeight, lineHeight});
+        drawEntry(c, *items[static_cast<std::size_t>(first + i)],
+                  {x, y + 3.0f, static_cast<float>(cw), lineHeight - 2.0f},
+                  {x + lineHeight, y, static_cast<float>(cw) - lineHeight, lineHeight},
+                  {x, y + 3.0f, lineHeight - 2.0f, lineHeight - 2.0f});
     }
     if (!scrolls)
     {
@@ -644,8 +863,8 @@ void AM_View_PresetSelector::drawHorizontal(AM_Context& c, const std::vector<Pre
     }
     scrollBarRect = {bounds.x + 0.5f, bounds.y + bounds.height - 12.0f + 0.5f, bounds.width - 1.0f, 11.0f};
     scrollStep = (scrollBarRect.width - 1.0f) / static_cast<float>(tc);
-    handleRect = {scrollBarRect.x + 0.5f + static_cast<float>(scrollOffset) * scrollStep, scrollBarRect.y + 0.5f,
-                  static_cast<float>(columns) * scrollStep, 10.0f};
+    handleRect = {scrollBarRect.x + 0.5f + static_cast<float>(scrollOffset) * scrollStep,
+                  scrollBarRect.y + 0.5f, static_cast<float>(columns) * scrollStep, 10.0f};
     if (AM_Colour* border = getColour(kSelScrollBorder)) c.setColour(border);
     c.strokeRect(scrollBarRect, 1.0f);
     if (AM_Colour* bar = getColour(kSelScrollBar))
@@ -660,6 +879,7 @@ void AM_View_PresetSelector::draw(AM_Context& c)
     ModulePresetList* l = getList();
     if (!l) return;
     c.setFontSize(fontSize);
+    if (AM_Graphic* background = getGraphic(0)) background->paint(c, bounds, 0.0f, 0.0f, 1.0f, nullptr, nullptr);
     if (AM_Colour* back = getColour(kSelBackground))
     {
         c.setColour(back);
@@ -676,7 +896,8 @@ void AM_View_PresetSelector::draw(AM_Context& c)
         notice = "folder empty";
     if (notice)
     {
-        const std::string& shown = viewMan ? AM_Locale::getString(viewMan->getRuntime().locale.get(), notice) : std::string(notice);
+        const std::string& shown =
+            viewMan ? AM_Locale::getString(viewMan->getRuntime().locale.get(), notice) : std::string(notice);
         AM_TextControl::drawAligned(c, shown.c_str(), bounds, 1, 1, fontSize);
         return;
     }

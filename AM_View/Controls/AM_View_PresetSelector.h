@@ -1,15 +1,22 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewControl.h"
+#include "AM_View/AM_ViewDialogService.h"
+#include "AM_View/AM_View_ControlsRegistrar.h"
+#include "ObjectLibrary/AM_ClipboardInitiator.h"
+#include "platform/AM_DropRouting.h"
 
 class ModulePresetList;
 class PresetListItem;
 class AM_Graphic;
+class PresetFolder;
 
 // The preset selector ("PresetSelector"): the entries of one module preset list as names in
 // one or more columns, selected entries highlighted, a scroll bar, wheel and arrow keys; a
@@ -20,10 +27,26 @@ class AM_Graphic;
 // only through the list's operations and learns of changes through the list's broadcasts.
 // While the list's library is busy the selector paints "updating database..." and ignores
 // mouse and keys. GUI thread only.
-class AM_View_PresetSelector : public AM_ViewControl
+//
+// Its commands (AM_View_PresetSelectorCommands.cpp): a right click opens the context menu
+// (marks, rename, duplicate, convert, trash, copy and paste) over the pressed entry or the
+// selection; Alt-C and Alt-V copy and paste; a press on a selected entry arms a drag that
+// carries the selected files, or with Shift and Alt one zip archive written when the drop
+// target asks for it; files dropped on the selector go into the shown folder.
+class AM_View_PresetSelector : public AM_ViewControl,
+                               public AM_Clipboard::Initiator,
+                               public AM_DragDrop::DropTarget
 {
 public:
     static constexpr std::uint32_t kShift = 1, kRight = 2, kAlt = 8;
+    // The effects a drag out offers: unpack, move, copy, link and other.
+    static constexpr std::uint32_t kDragEffects = 55;
+    // The user data of dragged items: 2 marks a drag out of a selector, the position is the
+    // entry's place in the editor, the name that of the promised archive.
+    static constexpr const char* kDropSourceKey = "DropSource";
+    static constexpr const char* kItemPositionKey = "PathItemPosition";
+    static constexpr const char* kDropNameKey = "DropName";
+    static constexpr const char* kRenameDialog = "AM_View_PresetSelector.rename";
     static constexpr std::uint32_t kMsgSelectionChanged = 127;
 
     // The vertical arrangement for N entries in C columns over bounds; rows stay 16 pixels
@@ -48,8 +71,8 @@ public:
     ~AM_View_PresetSelector() override;
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"PresetSelector", 400.0f, 400.0f, 2, &AM_View_PresetSelector::create,
-                                                 nullptr, 0, 0};
+    static inline AM_ControlTypeEntry typeRecord{
+        "PresetSelector", 400.0f, 400.0f, 2, &AM_View_PresetSelector::create, nullptr, 0, 0};
     static void provideControlClass();
 
     ModulePresetList* getList();
@@ -67,17 +90,70 @@ public:
 
     PresetListItem* itemAtPoint(const vec2& point);
     void scrollToCurrent();
+    void scrollToPath(const std::u16string& fullPath);
+    bool isAnyPathVisible(const std::vector<std::u16string>& paths);
+    PresetListItem* getContextItem() const { return contextItem; }
+    // The marks the list's library defines, junk included; 0 without a library.
+    static std::int32_t markCount(const ModulePresetList& list);
+    // The icon of mark m is getIcon(m + 1); index 0 is the background graphic.
+    AM_Graphic* getIcon(std::int32_t index) const;
+
+    // --- commands (AM_View_PresetSelectorCommands.cpp) ----------------------------------
+    // The context menu over the pressed entry (null: empty space), built and shown.
+    bool showContextMenu(const vec2& point, std::uint32_t modifiers, PresetListItem* pressed);
+    AM_Menu::Menu buildContextMenu(PresetListItem* pressed);
+    void showRenameDialog(const PresetListItem& entry);
+    // The dialog's answer for the entry at that path; the selection state is the one the
+    // entry had when the dialog opened.
+    void applyRename(const std::string& button, const AM_ViewDialogService::Values& values,
+                     const std::u16string& path, bool wasSelected);
+    // Every target's file must still exist, else nothing is deleted and the list refreshes.
+    static bool moveToTrash(ModulePresetList& list, const std::vector<PresetListItem*>& targets);
+    // One entry per file, named by the file's name alone; false only when the archive
+    // cannot be created (a file that cannot be added is logged and left out).
+    static bool writeZipArchive(const std::filesystem::path& archive,
+                                const std::vector<std::u16string>& files);
+    // The archive of the list's selection at the time of the call, in the folder under the
+    // first free name "Presets.zip", "Presets 1.zip", ...
+    static std::optional<std::u16string> writeSelectionArchive(ModulePresetList& list,
+                                                               const std::u16string& folder);
+    void copySelection(const std::vector<std::u16string>& paths);
+    void pasteInto(PresetFolder* folder);
+
+    // AM_Clipboard::Initiator
+    void fillDragItems(AM_Clipboard::Items& items) override;
+    std::uint32_t allowedDragEffects() const override { return kDragEffects; }
+    void afterMove(const std::vector<AM_Clipboard::WidePath>& paths, bool droppedHere) override;
+    std::string getSourceName() const override;
+    // AM_DragDrop::DropTarget
+    void dropOver(AM_DragDrop::RoutedDrop& drop) override;
+    void dropLeave(AM_DragDrop::RoutedDrop& drop) override;
+    void dropHere(AM_DragDrop::RoutedDrop& drop) override;
+    // What a drop of the session would do here, and the drop itself.
+    AM_DragDrop::DropQuery queryDrop(const AM_DragDrop::Session& drag);
+    bool performDrop(const AM_DragDrop::Session& drag);
+
+    bool buildEditMenu(const vec2& point, bool topLevel) override;
+    bool executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
+                            const AM_MenuEntry& entry) override;
     bool isCurrentItemListed();
     void updateVisibleRows();
 
-    std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument, void* data) override;
+    std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
+                                void* data) override;
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
     std::int32_t playMouseDrag(const vec2& point) override;
     void playMouseUp(const vec2& point) override;
     void playDoubleClick(const vec2& point, std::uint32_t modifiers) override;
-    void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point, bool extra) override;
+    void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point,
+                    bool extra) override;
     bool handleKeyEvent(std::int32_t code, std::uint32_t modifiers) override;
     bool checkKeyFocus() override { return true; }
+    // The selector keeps the wheel even where the wheel only scrolls.
+    bool passesWheel(const vec2&) override { return false; }
+    // Port 0 names the module preset list shown, which is made when missing.
+    bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;
+    void cloned(AM_ViewControl* copy) override;
     void draw(AM_Context& context) override;
     std::int32_t describeProperties(AM_View_Property* records) override;
     void setProperty(const char* name, std::int32_t id, const char* value) override;
@@ -90,7 +166,12 @@ private:
     void selectRange(PresetListItem* anchor, PresetListItem* clicked);
     void drawVertical(AM_Context& context, const std::vector<PresetListItem*>& items);
     void drawHorizontal(AM_Context& context, const std::vector<PresetListItem*>& items);
-    void drawEntry(AM_Context& context, const PresetListItem& item, const AM_Rect& bar, const AM_Rect& text);
+    void drawEntry(AM_Context& context, const PresetListItem& item, const AM_Rect& bar, const AM_Rect& text,
+                   const AM_Rect& icon);
+    void rebuildMarkIcons();
+    void scrollToIndex(std::int32_t index);
+    bool isAncestor(const AM_Object* sender) const;
+    std::int32_t pageRowsForScroll() const;
 
     ModulePresetList* list = nullptr;
     std::int32_t textAlign = 0;
@@ -111,6 +192,10 @@ private:
     std::int32_t visibleRows = 0;
     std::string listName = "Presets";
     PresetListItem* pressedItem = nullptr;
+    PresetListItem* contextItem = nullptr;
+    std::int32_t lastPaneValue = -1;
+    std::uint32_t dragModifiers = 0;
+    std::vector<AM_Graphic*> markIcons;
     std::uint32_t pressModifiers = 0;
     bool movedSincePress = false;
     bool deselectOnRelease = false;
