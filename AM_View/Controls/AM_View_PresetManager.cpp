@@ -619,6 +619,15 @@ void AM_View_PresetManager::autoScrollStep()
     }
 }
 
+void AM_View_PresetManager::visibilitySet(bool visible)
+{
+    if (visible == shownBefore) return;
+    shownBefore = visible;
+    if (!listName.empty()) return;
+    listName = "Presets";
+    bindPresetList();
+}
+
 void AM_View_PresetManager::timerTick()
 {
     const auto now = std::chrono::steady_clock::now();
@@ -741,9 +750,20 @@ void AM_View_PresetManager::draw(AM_Context& c)
     const PresetFolder* current = list->getCurrentFileFolder();
     c.pushClip();
     c.intersectClip({bounds.x, bounds.y, visibleRows < rowCount ? width : bounds.width, bounds.height});
+    // Only the folders drawn now have their counts brought up to date.
+    const auto unmark = [](auto& self, PresetFolder& f) -> void
+    {
+        f.onScreen = false;
+        for (const auto& child : f.getChildren())
+            self(self, *child);
+    };
+    unmark(unmark, list->getRoot());
+    bool pending = false;
     for (std::int32_t i = 0; i < visibleRows && firstRow + i < rowCount; ++i)
     {
         const auto& [level, folder] = all[static_cast<std::size_t>(firstRow + i)];
+        folder->onScreen = true;
+        pending = pending || folder->isCountDirty();
         const float x = bounds.x, y = bounds.y + rowOffset + static_cast<float>(i) * lineHeight;
         AM_Colour* text = getColour(kManText);
         if (folder == current)
@@ -755,6 +775,12 @@ void AM_View_PresetManager::draw(AM_Context& c)
             }
             if (getColour(kManHiliteText)) text = getColour(kManHiliteText);
         }
+        else if (folder == menuFolder)
+            if (AM_Colour* hilite = getColour(kManHiliteBack))
+            {
+                c.setColour(hilite);
+                c.strokeRect({x, y + textYCorrection, width, lineHeight - 1.0f}, 2.0f);
+            }
         if (text)
             c.setColour(text);
         else
@@ -782,6 +808,7 @@ void AM_View_PresetManager::draw(AM_Context& c)
                                     textAlign, textVAlign, textSize);
     }
     c.popClip();
+    if (pending && list->getDatabase(1)) list->invalidateFolderCounts();
     if (visibleRows >= rowCount) return;
     trackRect = {bounds.x + width + 2.5f, bounds.y + 2.5f, 11.0f, bounds.height - 5.0f};
     if (AM_Colour* border = getColour(kManScrollBorder))

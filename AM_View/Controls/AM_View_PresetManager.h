@@ -95,6 +95,8 @@ public:
     std::int32_t getDragMode() const { return dragMode; }
 
     void timerTick() override;
+    // Shown or hidden without a list name: the view shows the main list.
+    void visibilitySet(bool visible) override;
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
                                 void* data) override;
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
@@ -145,6 +147,7 @@ private:
     std::chrono::steady_clock::time_point lastAutoScroll{};
     std::int32_t dragMode = 0;
     bool mouseHeld = false;
+    bool shownBefore = true;
     AM_Clipboard::WidePath promisedPath;
     vec2 dragPoint{};
 };

@@ -94,10 +94,11 @@ enum FilterGraphic : std::int32_t
     kGraphicTriangleClosed,
     kGraphicCount
 };
-const AM_Name32 kFilterGraphics[kGraphicCount] = {AM_Name32("Background"),    AM_Name32("Tag Background Off"),
-                                                  AM_Name32("Tag Background On"), AM_Name32("Tag Delete"),
-                                                  AM_Name32("Triangle Open"),  AM_Name32("Triangle Closed")};
-const AM_Name32 kLineAlignNames[4] = {AM_Name32("left"), AM_Name32("center"), AM_Name32("right"), AM_Name32("")};
+const AM_Name32 kFilterGraphics[kGraphicCount] = {
+    AM_Name32("Background"), AM_Name32("Tag Background Off"), AM_Name32("Tag Background On"),
+    AM_Name32("Tag Delete"), AM_Name32("Triangle Open"),      AM_Name32("Triangle Closed")};
+const AM_Name32 kLineAlignNames[4] = {AM_Name32("left"), AM_Name32("center"), AM_Name32("right"),
+                                      AM_Name32("")};
 const AM_Name32 kTriangleNames[4] = {AM_Name32("none"), AM_Name32("left"), AM_Name32("right"), AM_Name32("")};
 
 // The colour slots (background, frame, text) of each look, with the slot that stands in
@@ -177,7 +178,8 @@ void deleteControl(AM_ViewMan* viewMan, AM_ViewControl* control)
 
 AM_View_TagFilter::AM_View_TagFilter(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
 {
-    declareResources(0, 0, nullptr, 0, nullptr, kColourCount, kFilterColours, kGraphicCount, kFilterGraphics, false);
+    declareResources(0, 0, nullptr, 0, nullptr, kColourCount, kFilterColours, kGraphicCount, kFilterGraphics,
+                     false);
     char name[40];
     AM_NameField::format(name, sizeof name, "%s %d", typeRecord.typeName, getObjectId());
     setName(name);
@@ -220,10 +222,11 @@ std::int32_t AM_View_TagFilter::describeProperties(AM_View_Property* records)
     records[5] = floatProperty("tag font size", &tagFontSize, 0.0f, 99.0f, 2.0f, 1.0f);
     records[6] = floatProperty("tag font v offset", &tagFontVOffset, -50.0f, 50.0f, -2.0f, 1.0f);
     records[7] = floatProperty("tag separator line size", &separatorLineSize, 0.0f, 99.0f, 1.0f, 1.0f);
-    records[8] = integerProperty("tag separator line align", &tagSeparatorLineAlign, kLineAlignNames, 0.0f, 2.0f, 0.0f);
+    records[8] = integerProperty("tag separator line align", &tagSeparatorLineAlign, kLineAlignNames, 0.0f,
+                                 2.0f, 0.0f);
     records[9] = integerProperty("header alignment", &headerAlignment, kLineAlignNames, 0.0f, 2.0f, 0.0f);
-    records[10] =
-        integerProperty("header triangle position", &headerTrianglePosition, kTriangleNames, 0.0f, 2.0f, 0.0f);
+    records[10] = integerProperty("header triangle position", &headerTrianglePosition, kTriangleNames, 0.0f,
+                                  2.0f, 0.0f);
     records[11] = floatProperty("header font size", &headerFontSize, 0.0f, 99.0f, 10.0f, 1.0f);
     records[12] = floatProperty("header font v offset", &headerFontVOffset, -50.0f, 50.0f, -2.0f, 1.0f);
     records[13] = floatProperty("header line size", &headerLineSize, 0.0f, 99.0f, 1.0f, 1.0f);
@@ -245,7 +248,8 @@ const AM_Tags::Description* AM_View_TagFilter::description() const
 
 // --- selection -----------------------------------------------------------------------
 
-void AM_View_TagFilter::setSelection(const std::vector<std::int64_t>& tags, const std::vector<std::int64_t>& groups)
+void AM_View_TagFilter::setSelection(const std::vector<std::int64_t>& tags,
+                                     const std::vector<std::int64_t>& groups)
 {
     if (&tags != &selectedTags) selectedTags = tags;
     if (&groups != &selectedCategories) selectedCategories = groups;
@@ -264,7 +268,8 @@ void AM_View_TagFilter::tell()
 bool AM_View_TagFilter::anySelectedIn(std::int64_t group) const
 {
     const AM_Tags::TagGroup* g = filterGroupById(description(), group);
-    return g && std::any_of(selectedTags.begin(), selectedTags.end(), [&](std::int64_t t) { return g->holds(t); });
+    return g &&
+           std::any_of(selectedTags.begin(), selectedTags.end(), [&](std::int64_t t) { return g->holds(t); });
 }
 
 void AM_View_TagFilter::toggleTag(std::int64_t t)
@@ -272,7 +277,8 @@ void AM_View_TagFilter::toggleTag(std::int64_t t)
     AM_StateButton::Control* button = nullptr;
     for (AM_Layout::LineFlow* flow : tagFlows)
         for (AM_ViewControl* c = flow->firstChildControl(); c && !button; c = c->nextControl())
-            if (auto* b = dynamic_cast<AM_StateButton::Control*>(c); b && buttonValue<std::int64_t>(*b, "TagID") == t)
+            if (auto* b = dynamic_cast<AM_StateButton::Control*>(c);
+                b && buttonValue<std::int64_t>(*b, "TagID") == t)
                 button = b;
     if (eraseSorted(selectedTags, t))
     {
@@ -283,7 +289,8 @@ void AM_View_TagFilter::toggleTag(std::int64_t t)
     insertSorted(selectedTags, t);
     if (button) button->setCurrentState(1);
     // In a pairs group a tag and its partner exclude each other.
-    std::optional<std::int64_t> partner = button ? buttonValue<std::int64_t>(*button, "PairTagID") : std::nullopt;
+    std::optional<std::int64_t> partner =
+        button ? buttonValue<std::int64_t>(*button, "PairTagID") : std::nullopt;
     if (!button)
     {
         const AM_Tags::Description* tags = description();
@@ -292,7 +299,8 @@ void AM_View_TagFilter::toggleTag(std::int64_t t)
     }
     if (partner && eraseSorted(selectedTags, *partner) && button)
     {
-        AM_ViewControl* other = *partner < t ? dynamic_cast<AM_ViewControl*>(button->getPrevious()) : button->nextControl();
+        AM_ViewControl* other =
+            *partner < t ? dynamic_cast<AM_ViewControl*>(button->getPrevious()) : button->nextControl();
         if (auto* b = dynamic_cast<AM_StateButton::Control*>(other)) b->setCurrentState(0);
     }
     tell();
@@ -390,7 +398,8 @@ void AM_View_TagFilter::updateCategoryStates()
     if (!categoriesFlow) return;
     for (AM_ViewControl* c = categoriesFlow->firstChildControl(); c; c = c->nextControl())
         if (auto* b = dynamic_cast<AM_StateButton::Control*>(c))
-            if (const auto g = buttonValue<std::int64_t>(*b, "SubGroupID")) b->setCurrentState(categoryState(*g));
+            if (const auto g = buttonValue<std::int64_t>(*b, "SubGroupID"))
+                b->setCurrentState(categoryState(*g));
 }
 
 void AM_View_TagFilter::updateSubCategoryStates()
@@ -408,14 +417,16 @@ std::optional<std::int64_t> AM_View_TagFilter::leftOutShowcase() const
 {
     ModulePresetList* list = presetList();
     const AM_Tags::Description* tags = description();
-    if (!list || !tags || list->getOptions()[PresetBrowserPrefs::kHideShowcaseFolder].get() == false) return std::nullopt;
+    if (!list || !tags || list->getOptions()[PresetBrowserPrefs::kHideShowcaseFolder].get() == false)
+        return std::nullopt;
     return tags->getShowcaseTagID();
 }
 
 void AM_View_TagFilter::clearFlow(AM_Layout::LineFlow* flow)
 {
     if (!flow) return;
-    while (AM_ViewControl* child = flow->firstChildControl()) deleteControl(viewMan, child);
+    while (AM_ViewControl* child = flow->firstChildControl())
+        deleteControl(viewMan, child);
 }
 
 void AM_View_TagFilter::rebuildSubCategories()
@@ -424,13 +435,16 @@ void AM_View_TagFilter::rebuildSubCategories()
     subCategoriesDirty = false;
     if (!subCategoriesFlow) return;
     clearFlow(subCategoriesFlow);
-    const AM_Tags::TagGroup* group = currentCategory ? filterGroupById(description(), *currentCategory) : nullptr;
+    const AM_Tags::TagGroup* group =
+        currentCategory ? filterGroupById(description(), *currentCategory) : nullptr;
     subCategoriesFlow->shown = group != nullptr;
-    if (subCategoriesSeparator) subCategoriesSeparator->setVisibleInLayers(group != nullptr, 0xFFFFFFFFu, false);
+    if (subCategoriesSeparator)
+        subCategoriesSeparator->setVisibleInLayers(group != nullptr, 0xFFFFFFFFu, false);
     if (!group) return;
     const std::optional<std::int64_t> showcase = leftOutShowcase();
     for (const AM_Tags::Tag& t : group->tags)
-        if (t.id != 0 && t.id != showcase) subCategoriesFlow->addChildControl(makeTagButton(t.id, t.name, kCategoryTag), 0xFFFFFFFFu, false);
+        if (t.id != 0 && t.id != showcase)
+            subCategoriesFlow->addChildControl(makeTagButton(t.id, t.name, kCategoryTag), 0xFFFFFFFFu, false);
 }
 
 void AM_View_TagFilter::rebuildSelectedTags()
@@ -465,7 +479,8 @@ void AM_View_TagFilter::rebuildSelectedTags()
                 {
                     const AM_Tags::Tag* tag = tags->findTag(t);
                     const std::string name = tag ? tag->name : std::string();
-                    const std::string text = sub->name != name ? tags->getTagName(t, AM_Tags::kQualified) : name;
+                    const std::string text =
+                        sub->name != name ? tags->getTagName(t, AM_Tags::kQualified) : name;
                     AM_StateButton::Control* shown = makeTagButton(t, text, kSelectedTag);
                     shown->setCurrentState(1);
                     selectedCategoryTagsFlow->addChildControl(shown, 0xFFFFFFFFu, false);
@@ -508,7 +523,8 @@ void AM_View_TagFilter::relayout()
 
 AM_View_Header* AM_View_TagFilter::makeHeader(const AM_Tags::TagGroup& group)
 {
-    auto* header = new AM_View_Header(viewMan, {contentRect.x, contentRect.y, contentRect.width, layoutLineHeight});
+    auto* header =
+        new AM_View_Header(viewMan, {contentRect.x, contentRect.y, contentRect.width, layoutLineHeight});
     header->setFlags(0);
     header->setName(group.name.c_str());
     header->setText(upperCase(group.displayName.empty() ? group.name : group.displayName));
@@ -536,7 +552,8 @@ AM_Layout::LineFlow* AM_View_TagFilter::makeLineFlow(std::int32_t mode, const st
     flow->lineHeight = layoutLineHeight;
     flow->setResizeTypeH(AM_Layout::ResizePolicy::kFlexible);
     // A flow draws nothing of its own under the buttons.
-    for (std::int32_t i = 0; i < 2; ++i) flow->setColour(nullptr, i);
+    for (std::int32_t i = 0; i < 2; ++i)
+        flow->setColour(nullptr, i);
     return flow;
 }
 
@@ -557,7 +574,8 @@ AM_Layout::Stack* AM_View_TagFilter::makeSectionStack()
     stack->setFlags(0);
     stack->fitToContent = true;
     stack->setResizeTypeH(AM_Layout::ResizePolicy::kFlexible);
-    for (std::int32_t i = 0; i < 2; ++i) stack->setColour(nullptr, i);
+    for (std::int32_t i = 0; i < 2; ++i)
+        stack->setColour(nullptr, i);
     return stack;
 }
 
@@ -585,10 +603,11 @@ void AM_View_TagFilter::configureButton(AM_StateButton::Control& button, bool fi
         // A favourite mark shows its icon.
         ModulePresetList* list = presetList();
         if (AM_Graphic* icon = PresetFavouriteFolder::favouriteIconGraphic(static_cast<std::int32_t>(*id),
-                                                                             list ? list->viewMan() : nullptr))
+                                                                           list ? list->viewMan() : nullptr))
         {
             button.setIconMode(1);
-            for (std::int32_t s = 0; s < 2; ++s) button.getState(s)->graphics[0] = icon;
+            for (std::int32_t s = 0; s < 2; ++s)
+                button.getState(s)->graphics[0] = icon;
         }
     }
     button.setLayoutSize(button.getBounds().width, itemHeight);
@@ -597,7 +616,8 @@ void AM_View_TagFilter::configureButton(AM_StateButton::Control& button, bool fi
     button.getPreferredWidth(*context);
 }
 
-AM_StateButton::Control* AM_View_TagFilter::makeTagButton(std::int64_t id, const std::string& text, ItemType type)
+AM_StateButton::Control* AM_View_TagFilter::makeTagButton(std::int64_t id, const std::string& text,
+                                                          ItemType type)
 {
     auto* button = new AM_StateButton::Control(viewMan, {0, 0, 0, 0});
     button->setUserData("Type", static_cast<std::int32_t>(type));
@@ -636,8 +656,9 @@ void AM_View_TagFilter::buildGroupedCategories(const AM_Tags::TagGroup& categori
     subCategoriesFlow = makeLineFlow(0, "SubCategories");
     selectedTagsSeparator = makeSeparator();
     selectedCategoryTagsFlow = makeLineFlow(1, "SelectedCategoryTags");
-    for (AM_ViewControl* part : std::initializer_list<AM_ViewControl*>{
-             categoriesFlow, subCategoriesSeparator, subCategoriesFlow, selectedTagsSeparator, selectedCategoryTagsFlow})
+    for (AM_ViewControl* part :
+         std::initializer_list<AM_ViewControl*>{categoriesFlow, subCategoriesSeparator, subCategoriesFlow,
+                                                selectedTagsSeparator, selectedCategoryTagsFlow})
         stack->addChildControl(part, 0xFFFFFFFFu, false);
     for (const AM_Tags::TagGroup* g : description()->getSubGroups(categories))
     {
@@ -668,7 +689,8 @@ void AM_View_TagFilter::buildFlatCategories(const AM_Tags::TagGroup& categories)
         for (const AM_Tags::Tag& t : g->tags)
             if (t.id != showcase)
             {
-                AM_StateButton::Control* button = makeTagButton(t.id, tags->getTagName(t.id, AM_Tags::kPlain), kTag);
+                AM_StateButton::Control* button =
+                    makeTagButton(t.id, tags->getTagName(t.id, AM_Tags::kPlain), kTag);
                 configureButton(*button, true, true);
                 flatCategoriesFlow->addChildControl(button, 0xFFFFFFFFu, false);
             }
@@ -713,7 +735,8 @@ void AM_View_TagFilter::rebuild()
     contentStack->setName("TagFilterContent");
     contentStack->spacing = layoutLineHeight;
     contentStack->fitToContent = true;
-    for (std::int32_t i = 0; i < 2; ++i) contentStack->setColour(nullptr, i);
+    for (std::int32_t i = 0; i < 2; ++i)
+        contentStack->setColour(nullptr, i);
     addChildControl(contentStack, 0xFFFFFFFFu, false);
     if (const AM_Tags::TagGroup* categories = tags->findGroupByName("Categories"))
     {
@@ -745,8 +768,9 @@ void AM_View_TagFilter::rebuild()
 std::vector<AM_StateButton::Control*> AM_View_TagFilter::buttonsOf(const std::string& flow) const
 {
     std::vector<AM_StateButton::Control*> out;
-    const auto* found = contentStack ? dynamic_cast<AM_ViewControl*>(contentStack->findByName((flow + "-LineFlow").c_str()))
-                                     : nullptr;
+    const auto* found =
+        contentStack ? dynamic_cast<AM_ViewControl*>(contentStack->findByName((flow + "-LineFlow").c_str()))
+                     : nullptr;
     for (AM_ViewControl* c = found ? found->firstChildControl() : nullptr; c; c = c->nextControl())
         if (auto* b = dynamic_cast<AM_StateButton::Control*>(c)) out.push_back(b);
     return out;
@@ -754,7 +778,8 @@ std::vector<AM_StateButton::Control*> AM_View_TagFilter::buttonsOf(const std::st
 
 AM_View_Header* AM_View_TagFilter::headerOf(const std::string& group) const
 {
-    for (AM_ViewControl* c = contentStack ? contentStack->firstChildControl() : nullptr; c; c = c->nextControl())
+    for (AM_ViewControl* c = contentStack ? contentStack->firstChildControl() : nullptr; c;
+         c = c->nextControl())
         if (auto* h = dynamic_cast<AM_View_Header*>(c); h && group == h->getName()) return h;
     return nullptr;
 }
@@ -820,8 +845,8 @@ void AM_View_TagFilter::updateLayout()
 
 void AM_View_TagFilter::mouseWheel(std::int32_t, std::int32_t, std::uint32_t, const vec2&, bool) {}
 
-std::int32_t AM_View_TagFilter::receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
-                                               void* data)
+std::int32_t AM_View_TagFilter::receiveMessage(AM_Object* sender, std::uint32_t message,
+                                               std::int32_t argument, void* data)
 {
     switch (message)
     {

@@ -7,8 +7,8 @@
 
 #include "AM_View/AM_Layout.h"
 #include "AM_View/AM_LayoutClient.h"
-#include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/AM_ViewControl.h"
+#include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/Controls/AM_View_Delegates.h"
 
 class ModulePresetList;
@@ -35,7 +35,8 @@ class AM_TagFilterDelegate
 {
 public:
     virtual ~AM_TagFilterDelegate() = default;
-    virtual void selectionChanged(const std::vector<std::int64_t>& tags, const std::vector<std::int64_t>& groups) = 0;
+    virtual void selectionChanged(const std::vector<std::int64_t>& tags,
+                                  const std::vector<std::int64_t>& groups) = 0;
 };
 
 // The tag panel of the preset browser ("TagFilter"): the tags of the "Presets" list's
@@ -73,8 +74,8 @@ public:
     ~AM_View_TagFilter() override;
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"TagFilter", 200.0f, 100.0f, 0, &AM_View_TagFilter::create, nullptr,
-                                                 0, 0};
+    static inline AM_ControlTypeEntry typeRecord{"TagFilter", 200.0f, 100.0f, 0, &AM_View_TagFilter::create,
+                                                 nullptr,     0,      0};
     static void provideControlClass();
 
     void setDelegate(AM_TagFilterDelegate* d) { delegate = d; }
@@ -104,9 +105,11 @@ public:
     std::vector<AM_StateButton::Control*> buttonsOf(const std::string& flow) const;
     AM_View_Header* headerOf(const std::string& group) const;
 
-    std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument, void* data) override;
+    std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
+                                void* data) override;
     void draw(AM_Context& context) override;
-    void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point, bool extra) override;
+    void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point,
+                    bool extra) override;
     std::int32_t describeProperties(AM_View_Property* records) override;
 
     // The buttons' delegate: a press is a click.

@@ -368,3 +368,27 @@ TEST_F(PresetManagerView, AFolderDraggedOutCarriesItsDirectoryAndWhereItsRowSits
         << "a packed folder is promised, made when the target asks";
     vm.setDragRunner(nullptr);
 }
+
+TEST_F(PresetManagerView, TheTimerCountsOnlyTheFoldersTheLastDrawShowed)
+{
+    at(u"\\Local")->setExpanded(true);
+    at(u"\\Local\\Bass")->setExpanded(true);
+    auto* small = new AM_View_PresetManager(&vm, {0, 0, 200, 32});
+    vm.getSkinRoot()->addChildControl(small, 0xFFFFFFFFu, false);
+    small->setEditMode(false);
+    small->setListName("Presets");
+    small->bindPresetList();
+    manager->setVisibleInLayers(false, 0xFFFFFFFFu, false);
+    const auto all = small->rows();
+    ASSERT_GT(all.size(), 2u);
+    for (const auto& row : all)
+        ASSERT_TRUE(row.second->isCountDirty()) << "nothing counted yet";
+    list.invalidateFolderCounts();
+    AM_Context context;
+    small->draw(context);
+    vm.updateTimerChain();
+    vm.handleTimer();
+    EXPECT_FALSE(all[0].second->isCountDirty()) << "drawn, counted";
+    EXPECT_FALSE(all[1].second->isCountDirty());
+    EXPECT_TRUE(all.back().second->isCountDirty()) << "below the view, left for later";
+}

@@ -86,8 +86,9 @@ TEST_F(TagFilter, CategoryCellsShowFiveStates)
         bool whole, tags, current;
         std::int32_t state;
     };
-    for (const Case c : {Case{false, false, false, 0}, Case{true, false, false, 1}, Case{false, true, false, 2},
-                         Case{true, false, true, 3}, Case{false, true, true, 4}, Case{true, true, true, 4}})
+    for (const Case c :
+         {Case{false, false, false, 0}, Case{true, false, false, 1}, Case{false, true, false, 2},
+          Case{true, false, true, 3}, Case{false, true, true, 4}, Case{true, true, true, 4}})
     {
         filter->setSelection(c.tags ? Ids{kSynthBass} : Ids{}, c.whole ? Ids{kBassGroup} : Ids{});
         filter->receiveMessage(nullptr, AM_View_TagFilter::kMsgShowCategory,
@@ -124,7 +125,8 @@ protected:
     std::vector<std::string> texts(const std::string& flow)
     {
         std::vector<std::string> out;
-        for (AM_StateButton::Control* b : filter->buttonsOf(flow)) out.push_back(b->getText());
+        for (AM_StateButton::Control* b : filter->buttonsOf(flow))
+            out.push_back(b->getText());
         return out;
     }
     // A press and release on the button's centre, then the deferred work.
@@ -151,7 +153,8 @@ TEST_F(TagFilterButtons, SectionsAreHeadersOverLineFlowsOfStateButtons)
     EXPECT_EQ(titles, (std::vector<std::string>{"CATEGORIES", "FEATURES", "CHARACTER", "FAVOURITES"}));
     EXPECT_EQ(texts("Categories"), (std::vector<std::string>{"Bass", "Lead"}));
     EXPECT_EQ(texts("Features"), (std::vector<std::string>{"Arp", "Mono"}));
-    EXPECT_EQ(texts("Favourites"), (std::vector<std::string>{"1", "2", "3", "4"})) << "the junk mark (id 0) is left out";
+    EXPECT_EQ(texts("Favourites"), (std::vector<std::string>{"1", "2", "3", "4"}))
+        << "the junk mark (id 0) is left out";
     EXPECT_TRUE(filter->buttonsOf("SubCategories").empty());
 
     AM_StateButton::Control* bright = button("Character", "Bright");
@@ -165,7 +168,8 @@ TEST_F(TagFilterButtons, SectionsAreHeadersOverLineFlowsOfStateButtons)
     // The flow places its buttons side by side on lines below the header strip.
     AM_View_Header* features = filter->headerOf("Features");
     ASSERT_TRUE(features);
-    const AM_Rect arp = button("Features", "Arp")->getBounds(), mono = button("Features", "Mono")->getBounds();
+    const AM_Rect arp = button("Features", "Arp")->getBounds(),
+                  mono = button("Features", "Mono")->getBounds();
     EXPECT_GE(arp.y, features->getBounds().y + 16.0f);
     EXPECT_FLOAT_EQ(arp.y, mono.y);
     EXPECT_FLOAT_EQ(mono.x, arp.x + arp.width + 4.0f) << "the tag item spacing between them";
@@ -187,7 +191,8 @@ TEST_F(TagFilterButtons, ClickedTagsAndPairsSwitchTheirButtons)
     EXPECT_EQ(calls.calls, 4);
 
     filter->setSelection({kMono, kWarm}, {});
-    EXPECT_EQ(button("Features", "Mono")->getCurrentState(), 1) << "a search set elsewhere shows on the buttons";
+    EXPECT_EQ(button("Features", "Mono")->getCurrentState(), 1)
+        << "a search set elsewhere shows on the buttons";
     EXPECT_EQ(button("Character", "Dark")->getCurrentState(), 0);
 }
 
