@@ -1,6 +1,7 @@
 #include "AM_View/Controls/AM_View_TagFilter.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Context.h"
@@ -13,6 +14,7 @@
 #include "AM_View/Controls/AM_LayoutLineFlow.h"
 #include "AM_View/Controls/AM_LayoutStack.h"
 #include "AM_View/Controls/AM_View_Header.h"
+#include "AM_View/Controls/AM_View_ScrollView.h"
 #include "AM_View/Controls/AM_View_StateButton.h"
 #include "presets/library/AM_PresetsDatabase.h"
 #include "presets/library/AM_PresetsDatabaseImpl.h"
@@ -38,6 +40,9 @@ enum FilterColour : std::int32_t
     kTagBackDelete = 13,
     kTagFrameDelete = 14,
     kTagTextDelete = 15,
+    kScrollBackground = 16,
+    kScrollFrame = 17,
+    kScrollHandle = 18,
     kTagBackOffAlt = 19,
     kCategoryBackOffVS = 20,
     kCategoryFrameVS = 21,
@@ -192,6 +197,11 @@ AM_View_TagFilter::AM_View_TagFilter(AM_ViewMan* vm, const AM_Rect& r) : AM_View
         }
         viewMan->addListener(this);
     }
+    bar.orientation = 0;
+    bar.visibilityMode = 1;
+    bar.roundedHandle = 1;
+    bar.showDuration = 300;
+    bar.step = scrollBarWidth;
     layoutContentRect();
 }
 
@@ -514,6 +524,29 @@ void AM_View_TagFilter::layoutContentRect()
     contentRect = {bounds.x, bounds.y, std::max(0.0f, bounds.width - scrollBarWidth), bounds.height};
 }
 
+void AM_View_TagFilter::layoutScrollBar()
+{
+    bar.barRect = {bounds.x + bounds.width - scrollBarWidth, bounds.y, scrollBarWidth, bounds.height};
+    bar.trackRect = {bar.barRect.x + 2.5f, bar.barRect.y + 2.5f, std::max(0.0f, scrollBarWidth - 5.0f),
+                     std::max(0.0f, bounds.height - 5.0f)};
+    bar.viewRect = contentRect;
+    bar.step = scrollBarWidth;
+    bar.contentLength = contentStack ? contentStack->getBounds().height : 0.0f;
+    bar.setPosition(bar.position);
+    bar.updateHandle();
+    placeContent();
+}
+
+void AM_View_TagFilter::placeContent()
+{
+    if (!contentStack) return;
+    const AM_Rect& b = contentStack->getBounds();
+    const float wanted = contentRect.y - std::floor(bar.position);
+    if (b.y != wanted || b.x != contentRect.x)
+        contentStack->moveBy(contentRect.x - b.x, wanted - b.y, false, false);
+    invalidate();
+}
+
 void AM_View_TagFilter::relayout()
 {
     if (!contentStack) return;
@@ -751,6 +784,7 @@ void AM_View_TagFilter::rebuild()
     AM_Context local;
     AM_Context* context = viewMan && viewMan->getContext() ? viewMan->getContext() : &local;
     contentStack->layout(*context, contentRect);
+    layoutScrollBar();
     if (!selectedTags.empty() || !selectedCategories.empty())
     {
         updateButtons();
@@ -843,7 +877,30 @@ void AM_View_TagFilter::updateLayout()
     }
 }
 
-void AM_View_TagFilter::mouseWheel(std::int32_t, std::int32_t, std::uint32_t, const vec2&, bool) {}
+void AM_View_TagFilter::mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t, const vec2&, bool)
+{
+    if (bar.scrollBy(dx, dy, false, false)) placeContent();
+}
+
+bool AM_View_TagFilter::playMouseDown(const vec2& point, std::uint32_t)
+{
+    if (point.x < bar.barRect.x) return false;
+    bool captured = false;
+    if (bar.mouseDown(point, captured)) placeContent();
+    return captured;
+}
+
+std::int32_t AM_View_TagFilter::playMouseDrag(const vec2& point)
+{
+    if (bar.dragging && bar.mouseDrag(point)) placeContent();
+    return 0;
+}
+
+void AM_View_TagFilter::playMouseUp(const vec2&)
+{
+    bar.dragging = false;
+    bar.pressed = false;
+}
 
 std::int32_t AM_View_TagFilter::receiveMessage(AM_Object* sender, std::uint32_t message,
                                                std::int32_t argument, void* data)
@@ -858,6 +915,7 @@ std::int32_t AM_View_TagFilter::receiveMessage(AM_Object* sender, std::uint32_t 
     case 75:
         receiveMessage(this, 46, 0, nullptr);
         layoutContentRect();
+        layoutScrollBar();
         rebuild();
         relayout();
         break;
@@ -879,8 +937,38 @@ std::int32_t AM_View_TagFilter::receiveMessage(AM_Object* sender, std::uint32_t 
     return AM_ViewControl::receiveMessage(sender, message, argument, data);
 }
 
+void AM_View_TagFilter::drawTree(AM_Context& context, const AM_Rect& dirty, bool content, bool decorations,
+                                 bool siblings)
+{
+    drawClippedSubtree(*this, context, dirty, content, decorations, siblings);
+}
+
+void AM_View_TagFilter::drawOverlay(AM_Context& context, const AM_Rect&)
+{
+    if (bar.contentLength <= bar.usableLength()) return; // all of it shows: no bar
+    if (bar.handleDirty) bar.updateHandle();
+    if (AM_Colour* track = getColour(kScrollBackground))
+    {
+        context.setColour(track);
+        context.fillRect(bar.trackRect);
+    }
+    if (AM_Colour* frame = getColour(kScrollFrame))
+    {
+        context.setColour(frame);
+        context.strokeRect(bar.trackRect, 1.0f);
+    }
+    if (AM_Colour* handle = getColour(kScrollHandle))
+        AM_ScrollBar::draw(context, handle, bar.handleRect, true, false);
+}
+
 void AM_View_TagFilter::draw(AM_Context& context)
 {
+    // The sections are measured before they are painted, so the bar knows their length.
+    if (contentStack && contentStack->needsLayout)
+    {
+        contentStack->layout(context, contentRect);
+        layoutScrollBar();
+    }
     if (AM_Graphic* background = getGraphic(kGraphicBackground))
         background->paint(context, bounds, 0.0f, 0.0f, 1.0f, nullptr, nullptr);
     if (AM_Colour* back = getColour(kBackground))

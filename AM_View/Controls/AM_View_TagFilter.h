@@ -9,6 +9,7 @@
 #include "AM_View/AM_LayoutClient.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/Controls/AM_ScrollBar.h"
 #include "AM_View/Controls/AM_View_Delegates.h"
 
 class ModulePresetList;
@@ -108,6 +109,15 @@ public:
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
                                 void* data) override;
     void draw(AM_Context& context) override;
+    // The sections are clipped to the filter; the scroll bar is drawn over them.
+    bool paintsItself() const override { return true; }
+    void drawTree(AM_Context& context, const AM_Rect& dirty, bool content, bool decorations,
+                  bool siblings) override;
+    void drawOverlay(AM_Context& context, const AM_Rect& dirty) override;
+    bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
+    std::int32_t playMouseDrag(const vec2& point) override;
+    void playMouseUp(const vec2& point) override;
+    const AM_ScrollBar& getScrollBar() const { return bar; }
     void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point,
                     bool extra) override;
     std::int32_t describeProperties(AM_View_Property* records) override;
@@ -140,6 +150,9 @@ private:
     void updateFlowVisibility();
     void relayout();
     void layoutContentRect();
+    // The bar's rectangles and the content's length, then the stack moved to the position.
+    void layoutScrollBar();
+    void placeContent();
 
     AM_View_Header* makeHeader(const AM_Tags::TagGroup& group);
     AM_Layout::LineFlow* makeLineFlow(std::int32_t mode, const std::string& name);
@@ -178,7 +191,7 @@ private:
 
     AM_Rect contentRect{};
     float scrollBarWidth = 16.0f;
-    float scrollOffset = 0.0f;
+    AM_ScrollBar bar;
     AM_Layout::Stack* contentStack = nullptr;
     AM_Layout::LineFlow* categoriesFlow = nullptr;
     AM_Layout::LineFlow* subCategoriesFlow = nullptr;

@@ -227,3 +227,41 @@ TEST_F(TagFilterButtons, ACategoryShowsItsTagsAndTheSelectedOnesWithRemoveButton
     EXPECT_FALSE(filter->getCurrentCategory());
     EXPECT_TRUE(filter->buttonsOf("SubCategories").empty());
 }
+
+TEST_F(TagFilter, SectionsLongerThanTheFilterScrollByTheWheelAndTheBar)
+{
+    auto* small = new AM_View_TagFilter(&vm, {300, 0, 200, 60});
+    vm.getSkinRoot()->addChildControl(small, 0xFFFFFFFFu, false);
+    small->setEditMode(false);
+    small->receiveMessage(nullptr, 75, 0, nullptr);
+    AM_Context context;
+    small->draw(context);
+    const AM_ScrollBar& bar = small->getScrollBar();
+    ASSERT_GT(bar.contentLength, 60.0f) << "four sections do not fit 60 pixels";
+    const float top = small->getContentStack()->getBounds().y;
+    EXPECT_FLOAT_EQ(top, 0.0f);
+
+    vm.handleMouseWheel({492, 30}, 0, 0.0f, -1.0f, false);
+    EXPECT_FLOAT_EQ(bar.position, 16.0f) << "a notch is the bar's width";
+    EXPECT_FLOAT_EQ(small->getContentStack()->getBounds().y, -16.0f) << "the sections move up with it";
+    vm.handleMouseWheel({492, 30}, 0, 0.0f, 1.0f, false);
+    // A button hands the wheel to the filter.
+    AM_StateButton::Control* bass = nullptr;
+    for (AM_StateButton::Control* b : small->buttonsOf("Categories"))
+        if (b->getText() == "Bass") bass = b;
+    ASSERT_TRUE(bass);
+    const AM_Rect r = bass->getBounds();
+    vm.handleMouseWheel({r.x + r.width / 2.0f, r.y + r.height / 2.0f}, 0, 0.0f, -1.0f, false);
+    EXPECT_FLOAT_EQ(bar.position, 16.0f);
+    EXPECT_FLOAT_EQ(bass->getBounds().y, r.y - 16.0f);
+
+    // A press on the track below the handle pages down by the view.
+    vm.handleMouseDown({492, 50}, 0);
+    vm.handleMouseUp({492, 50});
+    EXPECT_GT(bar.position, 16.0f);
+    EXPECT_LE(bar.position, bar.maxPosition());
+    for (int i = 0; i < 40; ++i)
+        vm.handleMouseWheel({492, 30}, 0, 0.0f, -1.0f, false);
+    EXPECT_FLOAT_EQ(bar.position, bar.maxPosition()) << "never past the end";
+    EXPECT_FLOAT_EQ(small->getContentStack()->getBounds().y, -bar.maxPosition());
+}
