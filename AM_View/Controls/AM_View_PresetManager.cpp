@@ -1,6 +1,7 @@
 #include "AM_View/Controls/AM_View_PresetManager.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <variant>
 
@@ -18,6 +19,8 @@
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/AM_TextControlShared.h"
 #include "AM_View/PresetBrowser/AM_PresetBrowserMenus.h"
+#include "DovuvUzuzuzuFrame/AM_AudioObject.h"
+#include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_DialogEntries.h"
 #include "ObjectLibrary/AM_Locale.h"
 #include "ObjectLibrary/AM_STD_Log.h"
@@ -50,6 +53,10 @@ const AM_Name32 kManagerAlign[4] = {AM_Name32("left"), AM_Name32("center"), AM_N
 const AM_Name32 kManagerVAlign[4] = {AM_Name32("top"), AM_Name32("center"), AM_Name32("bottom"),
                                      AM_Name32("")};
 
+// The module-preset parameter a module's preset tree connects to.
+const std::int32_t kModulePresetKinds[1] = {0x604};
+const AM_ViewPortDefinition kManagerPorts[1] = {{0, "MPreset", 1, kModulePresetKinds}};
+
 std::string trimmedName(const AM_ViewDialogService::Values& values)
 {
     const auto found = values.find("NameText");
@@ -68,7 +75,7 @@ bool managerHolds(const AM_Rect& r, const vec2& p)
 
 AM_View_PresetManager::AM_View_PresetManager(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
 {
-    declareResources(0, 0, nullptr, 0, nullptr, kManColourCount, kManagerColours, 0, nullptr, true);
+    declareResources(0, 1, kManagerPorts, 0, nullptr, kManColourCount, kManagerColours, 0, nullptr, true);
     char name[40];
     AM_NameField::format(name, sizeof name, "%s %d", typeRecord.typeName, getObjectId());
     setName(name);
@@ -114,6 +121,33 @@ void AM_View_PresetManager::bindPresetList()
     AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
     list = vi ? vi->findModulePresetList(listName.c_str()) : nullptr;
     listPending = list && list->getLibrary() && !list->getDatabase(0);
+}
+
+bool AM_View_PresetManager::connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter)
+{
+    AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
+    const AM_ModuleTableEntry* module = vi && parameter ? vi->getModuleInfo(parameter->ownerIndex) : nullptr;
+    if (port == 0 && module)
+    {
+        listName = module->shortName;
+        if (vi->findModulePresetList(listName.c_str()))
+            AM_STD::logFormatted(
+                "ERROR: Module '{}' got connected again with ModulePresetList in PresetManager", listName);
+        else
+        {
+            // "Preset 2" shows as "Preset".
+            std::string display = parameter->longName;
+            while (!display.empty() &&
+                   (std::isdigit(static_cast<unsigned char>(display.back())) || display.back() == ' '))
+                display.pop_back();
+            const float count = std::max(0.0f, parameter->maxValue);
+            vi->createModulePresetList({listName, display, 2,
+                                        static_cast<std::int32_t>(static_cast<std::uint32_t>(count)),
+                                        std::nullopt});
+        }
+        bindPresetList();
+    }
+    return AM_ViewControl::connectParameterPort(port, parameter);
 }
 
 bool AM_View_PresetManager::showable() const

@@ -54,6 +54,8 @@ public:
     void setListName(const std::string& name) { listName = name; }
     const std::string& getListName() const { return listName; }
     void bindPresetList();
+    // Port 0 ("MPreset"): the module's own preset list, made for it unless one exists.
+    bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;
     ModulePresetList* getList() const { return list; }
     // A double click on a folder makes it the list's display root (the browser frame sets it).
     void setDoubleClickSetsRoot(bool on) { doubleClickSetsRoot = on; }

@@ -12,6 +12,7 @@
 #include "AM_View/AM_ViewDialogService.h"
 #include "ObjectLibrary/AM_FileTypes.h"
 #include "presets/lists/AM_FileFolders.h"
+#include "support/LogCapture.h"
 #include "tests/AM_View/Controls/PresetBrowserRig.h"
 
 namespace
@@ -391,4 +392,42 @@ TEST_F(PresetManagerView, TheTimerCountsOnlyTheFoldersTheLastDrawShowed)
     EXPECT_FALSE(all[0].second->isCountDirty()) << "drawn, counted";
     EXPECT_FALSE(all[1].second->isCountDirty());
     EXPECT_TRUE(all.back().second->isCountDirty()) << "below the view, left for later";
+}
+
+TEST_F(PresetManagerView, TheModulePresetPortMakesTheModulesListOnceAndBindsIt)
+{
+    TableInterface modules;
+    modules.addModule("ENV1");
+    const std::int32_t presetParameter = modules.addParameter("Preset 2", 0x604, 0.0f, 12.0f, 0);
+    modules.finishTable();
+    std::vector<AM_View_Interface::PresetListRequest> requests;
+    modules.setPresetListFactory(
+        [&](AM_View_Interface&, const AM_View_Interface::PresetListRequest& request)
+        {
+            requests.push_back(request);
+            return std::shared_ptr<ModulePresetList>(&list, [](ModulePresetList*) {});
+        });
+    AM_ViewMan moduleView{&modules, nullptr};
+    moduleView.clearSetup();
+    auto* tree = new AM_View_PresetManager(&moduleView, {0, 0, 200, 200});
+    moduleView.getSkinRoot()->addChildControl(tree, 0xFFFFFFFFu, false);
+    const AM_ParamInfo* parameter = modules.getParamInfo(presetParameter, false);
+    tree->connectParameterPort(0, parameter);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].name, "ENV1");
+    EXPECT_EQ(requests[0].key, "Preset") << "trailing digits and blanks go";
+    EXPECT_EQ(requests[0].kind, 2);
+    EXPECT_EQ(requests[0].count, 12);
+    EXPECT_EQ(tree->getListName(), "ENV1");
+    EXPECT_EQ(tree->getList(), &list);
+
+    TestLogCapture log;
+    auto* again = new AM_View_PresetManager(&moduleView, {0, 0, 200, 200});
+    moduleView.getSkinRoot()->addChildControl(again, 0xFFFFFFFFu, false);
+    again->connectParameterPort(0, parameter);
+    EXPECT_EQ(requests.size(), 1u) << "the existing list is kept";
+    EXPECT_EQ(again->getList(), &list);
+    EXPECT_EQ(TestLogCapture::countEqual(
+                  "ERROR: Module 'ENV1' got connected again with ModulePresetList in PresetManager"),
+              1);
 }
