@@ -1,21 +1,26 @@
 #include "AM_View/Controls/AM_View_PresetManager.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <variant>
 
+#include "AM_Files/AM_FilesystemSupport.h"
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_GuiActionOpen.h"
 #include "AM_View/AM_NameField.h"
 #include "AM_View/AM_Shape.h"
+#include "AM_View/AM_ViewClipboard.h"
 #include "AM_View/AM_ViewDialogService.h"
 #include "AM_View/AM_ViewEffect.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/AM_TextControlShared.h"
-#include "AM_Files/AM_FilesystemSupport.h"
+#include "AM_View/PresetBrowser/AM_PresetBrowserMenus.h"
+#include "DovuvUzuzuzuFrame/AM_AudioObject.h"
+#include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_DialogEntries.h"
 #include "ObjectLibrary/AM_Locale.h"
 #include "ObjectLibrary/AM_STD_Log.h"
@@ -29,13 +34,28 @@ namespace
 {
 enum ManagerColour : std::int32_t
 {
-    kManBackground, kManText, kManHiliteBack, kManHiliteText, kManScrollBorder, kManScrollBar, kManColourCount
+    kManBackground,
+    kManText,
+    kManHiliteBack,
+    kManHiliteText,
+    kManScrollBorder,
+    kManScrollBar,
+    kManColourCount
 };
-const AM_Name32 kManagerColours[kManColourCount] = {AM_Name32("PresetManagerBackground"), AM_Name32("Text"),
-                                                    AM_Name32("HiliteBack"),             AM_Name32("HiliteText"),
-                                                    AM_Name32("ScrollBorder"),           AM_Name32("ScrollBar")};
-const AM_Name32 kManagerAlign[4] = {AM_Name32("left"), AM_Name32("center"), AM_Name32("right"), AM_Name32("")};
-const AM_Name32 kManagerVAlign[4] = {AM_Name32("top"), AM_Name32("center"), AM_Name32("bottom"), AM_Name32("")};
+const AM_Name32 kManagerColours[kManColourCount] = {AM_Name32("PresetManagerBackground"),
+                                                    AM_Name32("Text"),
+                                                    AM_Name32("HiliteBack"),
+                                                    AM_Name32("HiliteText"),
+                                                    AM_Name32("ScrollBorder"),
+                                                    AM_Name32("ScrollBar")};
+const AM_Name32 kManagerAlign[4] = {AM_Name32("left"), AM_Name32("center"), AM_Name32("right"),
+                                    AM_Name32("")};
+const AM_Name32 kManagerVAlign[4] = {AM_Name32("top"), AM_Name32("center"), AM_Name32("bottom"),
+                                     AM_Name32("")};
+
+// The module-preset parameter a module's preset tree connects to.
+const std::int32_t kModulePresetKinds[1] = {0x604};
+const AM_ViewPortDefinition kManagerPorts[1] = {{0, "MPreset", 1, kModulePresetKinds}};
 
 std::string trimmedName(const AM_ViewDialogService::Values& values)
 {
@@ -55,7 +75,7 @@ bool managerHolds(const AM_Rect& r, const vec2& p)
 
 AM_View_PresetManager::AM_View_PresetManager(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
 {
-    declareResources(0, 0, nullptr, 0, nullptr, kManColourCount, kManagerColours, 0, nullptr, false);
+    declareResources(0, 1, kManagerPorts, 0, nullptr, kManColourCount, kManagerColours, 0, nullptr, true);
     char name[40];
     AM_NameField::format(name, sizeof name, "%s %d", typeRecord.typeName, getObjectId());
     setName(name);
@@ -103,7 +123,43 @@ void AM_View_PresetManager::bindPresetList()
     listPending = list && list->getLibrary() && !list->getDatabase(0);
 }
 
-bool AM_View_PresetManager::showable() const { return list && (!list->getLibrary() || list->getDatabase(0)); }
+bool AM_View_PresetManager::connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter)
+{
+    AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
+    const AM_ModuleTableEntry* module = vi && parameter ? vi->getModuleInfo(parameter->ownerIndex) : nullptr;
+    if (port == 0 && module)
+    {
+        listName = module->shortName;
+        if (vi->findModulePresetList(listName.c_str()))
+            AM_STD::logFormatted(
+                "ERROR: Module '{}' got connected again with ModulePresetList in PresetManager", listName);
+        else
+        {
+            // "Preset 2" shows as "Preset".
+            std::string display = parameter->longName;
+            while (!display.empty() &&
+                   (std::isdigit(static_cast<unsigned char>(display.back())) || display.back() == ' '))
+                display.pop_back();
+            const float count = std::max(0.0f, parameter->maxValue);
+            vi->createModulePresetList({listName, display, 2,
+                                        static_cast<std::int32_t>(static_cast<std::uint32_t>(count)),
+                                        std::nullopt});
+        }
+        bindPresetList();
+    }
+    return AM_ViewControl::connectParameterPort(port, parameter);
+}
+
+bool AM_View_PresetManager::showable() const
+{
+    return list && (!list->getLibrary() || list->getDatabase(0));
+}
+
+// Editing waits while the library scans or is not ready.
+bool AM_View_PresetManager::editable() const
+{
+    return !list || !list->getLibrary() || list->isLibraryIdle();
+}
 
 std::vector<std::pair<std::int32_t, PresetFolder*>> AM_View_PresetManager::rows() const
 {
@@ -119,7 +175,8 @@ std::pair<std::int32_t, PresetFolder*> AM_View_PresetManager::rowAt(const vec2& 
 {
     const auto all = rows();
     if (p.y < bounds.y || lineHeight <= 0.0f) return {-1, nullptr};
-    const auto index = static_cast<std::size_t>(static_cast<std::int32_t>((p.y - bounds.y) / lineHeight) + firstRow);
+    const auto index =
+        static_cast<std::size_t>(static_cast<std::int32_t>((p.y - bounds.y) / lineHeight) + firstRow);
     return index < all.size() ? all[index] : std::pair<std::int32_t, PresetFolder*>{-1, nullptr};
 }
 
@@ -141,8 +198,8 @@ void AM_View_PresetManager::keepCurrentInView()
     }
 }
 
-std::int32_t AM_View_PresetManager::receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
-                                                   void* data)
+std::int32_t AM_View_PresetManager::receiveMessage(AM_Object* sender, std::uint32_t message,
+                                                   std::int32_t argument, void* data)
 {
     switch (message)
     {
@@ -150,6 +207,20 @@ std::int32_t AM_View_PresetManager::receiveMessage(AM_Object* sender, std::uint3
     case 117:
         invalidate();
         break;
+    case 112:
+    case 113:
+    {
+        const char* name = static_cast<const char*>(data);
+        if (!name || listName != name) return 0;
+        if (!list) break;
+        if (message == 113)
+            list->setDisplayRootFolder(&list->getRoot());
+        else if (PresetFolder* shown = list->getShownFolder();
+                 shown && shown->getParent() && shown->getParent() != &list->getRoot())
+            list->setDisplayRootFolder(shown->getParent());
+        invalidate();
+        break;
+    }
     case 75:
         bindPresetList();
         keepCurrentInView();
@@ -177,7 +248,14 @@ bool AM_View_PresetManager::playMouseDown(const vec2& p, std::uint32_t mods)
     draggingHandle = false;
     if (p.x >= bounds.x + treeWidth())
     {
-        if (visibleRows >= rowCount || rowStep <= 0.0f) return false;
+        if (visibleRows >= rowCount) return false;
+        if (mods & kRight)
+        {
+            AM_Menu::Menu menu = buildContextMenu(nullptr);
+            if (viewMan) viewMan->showMenuAt(p, mods, menu);
+            return false;
+        }
+        if (rowStep <= 0.0f) return false;
         if (managerHolds(handleRect, p))
         {
             draggingHandle = true;
@@ -194,7 +272,7 @@ bool AM_View_PresetManager::playMouseDown(const vec2& p, std::uint32_t mods)
     if (mods & kRight)
     {
         AM_Menu::Menu menu = buildContextMenu(folder);
-        if (viewMan) viewMan->showMenuAt(p, 0, menu);
+        if (viewMan) viewMan->showMenuAt(p, mods, menu);
         return false;
     }
     if (!folder) return false;
@@ -219,13 +297,26 @@ bool AM_View_PresetManager::playMouseDown(const vec2& p, std::uint32_t mods)
     }
     list->showFolder(folder, true);
     dragSource = list->getCurrentFileFolder();
+    if (!dragSource) dragSource = folder; // a folder of the library's own (a search, a bank)
     invalidate();
-    return false;
+    if (!editable() || !dragSource->canStartDrag(mods) || !viewMan) return false;
+    // The drag begins once the pointer leaves the press's neighbourhood.
+    dragMode = (mods & kShift) ? ((mods & kAlt) ? 2 : 1) : 0;
+    mouseHeld = true;
+    viewMan->startDragSession(this);
+    return true;
+}
+
+void AM_View_PresetManager::playMouseUp(const vec2&)
+{
+    mouseHeld = false;
+    draggingHandle = false;
 }
 
 std::int32_t AM_View_PresetManager::playMouseDrag(const vec2& p)
 {
     if (!draggingHandle || rowStep <= 0.0f) return 0;
+    mouseHeld = true;
     auto n = static_cast<std::int32_t>((p.y - handleAnchor.y) / rowStep);
     if (n == 0) return 0;
     n = std::clamp(firstRow + n, 0, std::max(0, rowCount - visibleRows)) - firstRow;
@@ -259,7 +350,11 @@ bool AM_View_PresetManager::handleKeyEvent(std::int32_t code, std::uint32_t mods
     switch (code)
     {
     case 13:
-        if (current) current->setExpanded(!(current->isExpanded() || current->getChildren().empty()));
+        if (current)
+        {
+            current->setExpanded(!(current->isExpanded() || current->getChildren().empty()));
+            list->invalidateFolderCounts();
+        }
         invalidate();
         return true;
     case 30:
@@ -267,10 +362,12 @@ bool AM_View_PresetManager::handleKeyEvent(std::int32_t code, std::uint32_t mods
     {
         const auto all = rows();
         if (all.empty()) return AM_ViewControl::handleKeyEvent(code, mods);
-        const auto at = std::find_if(all.begin(), all.end(), [&](const auto& r) { return r.second == current; });
+        const auto at =
+            std::find_if(all.begin(), all.end(), [&](const auto& r) { return r.second == current; });
         std::int64_t index = at == all.end() ? static_cast<std::int64_t>(all.size()) - 1
                                              : (at - all.begin()) + (code == 30 ? -1 : 1);
-        if (index < 0 || index >= static_cast<std::int64_t>(all.size())) return AM_ViewControl::handleKeyEvent(code, mods);
+        if (index < 0 || index >= static_cast<std::int64_t>(all.size()))
+            return AM_ViewControl::handleKeyEvent(code, mods);
         list->showFolder(all[static_cast<std::size_t>(index)].second, true);
         keepCurrentInView();
         invalidate();
@@ -284,9 +381,54 @@ bool AM_View_PresetManager::handleKeyEvent(std::int32_t code, std::uint32_t mods
         if (current && current->isExpanded()) current->setExpanded(false);
         invalidate();
         return true;
+    case 'C':
+    case 'c':
+        if (mods == kAlt && copySelection()) return true;
+        return AM_ViewControl::handleKeyEvent(code, mods);
+    case 'V':
+    case 'v':
+        if (mods == kAlt && pasteIntoCurrent()) return true;
+        return AM_ViewControl::handleKeyEvent(code, mods);
     default:
         return AM_ViewControl::handleKeyEvent(code, mods);
     }
+}
+
+bool AM_View_PresetManager::copySelection()
+{
+    AM_ViewClipboard* clipboard = viewMan ? viewMan->getClipboard() : nullptr;
+    if (!clipboard || !editable() || list->getSelection().empty()) return false;
+    AM_Clipboard::Items items;
+    try
+    {
+        list->getClipboardItem(list->getSelection(), items);
+    }
+    catch (const std::exception& e)
+    {
+        AM_STD::logFormatted("ERROR: the presets of '{}' cannot be copied: {}", listName,
+                             std::string(e.what()));
+        return false;
+    }
+    if (items.items().empty()) return false;
+    clipboard->copy(std::move(items));
+    return true;
+}
+
+bool AM_View_PresetManager::pasteIntoCurrent()
+{
+    AM_ViewClipboard* clipboard = viewMan ? viewMan->getClipboard() : nullptr;
+    auto* target = dynamic_cast<PresetFileFolder*>(list->getCurrentFileFolder());
+    if (!clipboard || !target || !editable()) return false;
+    std::optional<AM_Clipboard::Items> items = clipboard->paste();
+    if (!items || items->items().empty()) return false;
+    // A paste is a copying drop on the current folder.
+    AM_DragDrop::Session session;
+    session.items = std::move(*items);
+    session.allowedEffects = AM_DragDrop::kCopy;
+    session.chosenEffect = AM_DragDrop::kCopy;
+    const std::vector<std::string> written = list->pasteItems(session, *target);
+    invalidate();
+    return !written.empty();
 }
 
 // --- dialogs -------------------------------------------------------------------------
@@ -295,26 +437,106 @@ AM_Menu::Menu AM_View_PresetManager::buildContextMenu(PresetFolder* folder)
 {
     AM_Menu::Menu menu(viewMan);
     if (!list) return menu;
-    // Editing waits while a scan runs.
-    const bool editable = !list->getLibrary() || list->isLibraryIdle();
+    invalidate();
+    menuFolder = folder;
+    menu.setCloseCallback(
+        [this](bool)
+        {
+            menuFolder = nullptr;
+            invalidate();
+        });
+    const bool editable = this->editable();
     auto* fileFolder = dynamic_cast<PresetFileFolder*>(folder);
     ModulePresetList* target = list;
-    menu.addAction("Refresh", [target] { target->refreshFolders(); })->setEnabled(editable);
+    AM_Menu::Action* refresh = menu.addAction("Refresh",
+                                              [this, target]
+                                              {
+                                                  target->refreshFolders();
+                                                  invalidate();
+                                              });
+    refresh->setEnabled(editable);
+    if (list->getOptions()[PresetBrowserPrefs::kConsolidateLibrary].get())
+    {
+        auto consolidate = std::make_unique<AM_Menu::Action>(viewMan, "Consolidate Presets", false, nullptr,
+                                                             [this, target, folder]
+                                                             {
+                                                                 target->consolidatePresets({folder});
+                                                                 invalidate();
+                                                             });
+        consolidate->setEnabled(editable && folder);
+        refresh->setAlternative(std::move(consolidate));
+    }
     menu.addAction("Create New...", [this, folder] { openNewFolderDialog(*folder); })
         ->setEnabled(editable && folder && folder->canCreateSubFolder());
     menu.addAction("Rename...", [this, folder] { openRenameDialog(*folder); })
         ->setEnabled(editable && folder && folder->canRename());
     const std::string directory = fileFolder ? AM_STD::wideToUtf8(fileFolder->getDirectory()) : std::string();
     // The folder opens through xdg-open from an argument vector, never through a shell.
-    AM_Menu::Action* open = menu.addAction("Open in Finder", [directory] { AM_GuiActionOpen::openLocal(directory.c_str()); });
+    AM_Menu::Action* open =
+        menu.addAction("Open in Finder", [directory] { AM_GuiActionOpen::openLocal(directory.c_str()); });
     open->setEnabled(editable && fileFolder);
-    auto reveal = std::make_unique<AM_Menu::Action>(viewMan, "Show in Finder", false, nullptr,
-                                                    [directory] { AM_FilesystemSupport::revealInShell(directory); });
+    auto reveal =
+        std::make_unique<AM_Menu::Action>(viewMan, "Show in Finder", false, nullptr,
+                                          [directory] { AM_FilesystemSupport::revealInShell(directory); });
     reveal->setEnabled(editable && fileFolder);
     open->setAlternative(std::move(reveal));
+    if (folder && viewMan)
+    {
+        menu.addSeparator();
+        AM_Menu::Menu own = AM_PresetBrowserMenus::buildFolderMenu(*viewMan, *folder, 0, 0);
+        menu.appendItemsOf(own);
+        menu.addSeparator();
+    }
+    addExpansionMenu(menu);
+    addHiddenFoldersMenu(menu);
     return menu;
 }
 
+void AM_View_PresetManager::addExpansionMenu(AM_Menu::Menu& menu)
+{
+    AM_Menu::Menu* levels = menu.newSubMenu("On Open Expand to");
+    std::int32_t level = list ? list->getFolderExpansionLevel() : 1;
+    if (level < 0 || level > 5) level = 5; // not a level, or deeper than "three down"
+    AM_ViewMan* vm = viewMan;
+    for (std::int32_t i = 0; i < 6; ++i)
+    {
+        const char* text = kExpansionLevels[i];
+        AM_Menu::Action* item = levels->addAction(
+            text,
+            [vm, text]
+            {
+                if (vm) vm->setPreference("PresetManager", "Folder Expansion Level", text, 1, 0, true);
+            });
+        item->setFlags(item->getFlags() | AM_Menu::Action::kCheckable);
+        item->setChecked(i == level);
+    }
+}
+
+void AM_View_PresetManager::addHiddenFoldersMenu(AM_Menu::Menu& menu)
+{
+    if (!list) return;
+    std::vector<PresetFolder*> tops;
+    for (const auto& child : list->getRoot().getChildren())
+        if (!dynamic_cast<PresetFileFolder*>(child.get())) tops.push_back(child.get());
+    if (tops.empty()) return;
+    AM_Menu::Menu* hidden = menu.newSubMenu("Hidden Folders");
+    for (PresetFolder* top : tops)
+    {
+        bool isHidden = false;
+        for (const PresetFolder* f = top; f; f = f->getParent())
+            isHidden = isHidden || f->isHidden();
+        ModulePresetList* target = list;
+        AM_Menu::Action* item = hidden->addAction(top->getName(), true,
+                                                  [this, target, top, isHidden]
+                                                  {
+                                                      top->setHidden(!isHidden);
+                                                      target->invalidateFolderCounts();
+                                                      invalidate();
+                                                  });
+        item->setFlags(item->getFlags() | 1u | AM_Menu::Action::kCheckable);
+        item->setChecked(isHidden);
+    }
+}
 
 void AM_View_PresetManager::openNewFolderDialog(PresetFolder& parent)
 {
@@ -325,7 +547,8 @@ void AM_View_PresetManager::openNewFolderDialog(PresetFolder& parent)
     ModulePresetList* target = list;
     const std::u16string path = parent.getPath();
     service->showDialog("AM_View_PresetManager.newFolder", values,
-                        [target, path](const std::string& button, const AM_ViewDialogService::Values& result) {
+                        [target, path](const std::string& button, const AM_ViewDialogService::Values& result)
+                        {
                             if (button != "Create") return;
                             const std::string name = trimmedName(result);
                             // The tree may have been rebuilt while the dialog was open.
@@ -354,7 +577,8 @@ void AM_View_PresetManager::openRenameDialog(PresetFolder& folder)
     ModulePresetList* target = list;
     const std::u16string path = folder.getPath();
     service->showDialog("AM_View_PresetManager.renameFolder", values,
-                        [target, path](const std::string& button, const AM_ViewDialogService::Values& result) {
+                        [target, path](const std::string& button, const AM_ViewDialogService::Values& result)
+                        {
                             if (button != "Rename") return;
                             const std::string name = trimmedName(result);
                             if (PresetFolder* f = target->folderAt(path); f && !name.empty())
@@ -364,7 +588,8 @@ void AM_View_PresetManager::openRenameDialog(PresetFolder& folder)
 
 // --- drag and drop -------------------------------------------------------------------
 
-AM_View_PresetManager::DragItemStyle AM_View_PresetManager::getDragItemStyle(const AM_Clipboard::Entry& entry) const
+AM_View_PresetManager::DragItemStyle
+AM_View_PresetManager::getDragItemStyle(const AM_Clipboard::Entry& entry) const
 {
     DragItemStyle style;
     if (!list || entry.kind != AM_Clipboard::kPathEntry) return style;
@@ -408,15 +633,115 @@ void AM_View_PresetManager::dropVerdict(AM_DragDrop::DropQuery& query, AM_DragDr
     const PasteQuery found = list->queryPaste(session, *target);
     if (found.itemCount == 0 || found.selfCount == found.itemCount) return;
     dropTarget = target;
-    AM_DragDrop::chooseDropEffect(query, session, AM_DragDrop::kMove | AM_DragDrop::kCopy, found.sameVolumeCount == 0);
-    if (query.effect != AM_DragDrop::kEffectNone) query.text = query.effect == AM_DragDrop::kMove ? "Move" : "Copy";
+    AM_DragDrop::chooseDropEffect(query, session, AM_DragDrop::kMove | AM_DragDrop::kCopy,
+                                  found.sameVolumeCount == 0);
+    if (query.effect != AM_DragDrop::kEffectNone)
+        query.text = query.effect == AM_DragDrop::kMove ? "Move" : "Copy";
 }
 
 void AM_View_PresetManager::autoScrollStep()
 {
-    if (autoScroll == 1 && firstRow > 0) --firstRow;
-    if (autoScroll == 2 && firstRow < rowCount - visibleRows) ++firstRow;
-    if (autoScroll != 0) invalidate();
+    if (autoScroll == 1 && firstRow > 0)
+    {
+        --firstRow;
+        invalidate();
+    }
+    if (autoScroll == 2 && firstRow < rowCount - visibleRows)
+    {
+        ++firstRow;
+        invalidate();
+    }
+}
+
+void AM_View_PresetManager::visibilitySet(bool visible)
+{
+    if (visible == shownBefore) return;
+    shownBefore = visible;
+    if (!listName.empty()) return;
+    listName = "Presets";
+    bindPresetList();
+}
+
+void AM_View_PresetManager::timerTick()
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (autoScroll != 0 && std::chrono::duration<double>(now - lastAutoScroll).count() > kAutoScrollSeconds)
+    {
+        lastAutoScroll = now;
+        autoScrollStep();
+    }
+    if (listPending)
+    {
+        if (list && list->getDatabase(0))
+        {
+            // The other browser views bind the list now that it can be shown.
+            listPending = false;
+            if (AM_ViewControl* root = viewMan ? viewMan->getRootControl() : nullptr)
+                for (const std::uint32_t message : {73u, 72u, 71u})
+                    root->receiveMessage(this, message, 0, const_cast<char*>(listName.c_str()));
+        }
+        return;
+    }
+    if (!list) return;
+    if (list->needsRefresh()) list->refreshFolders();
+    // Counts of the shown folders wait while the mouse is held, so handle drags stay smooth.
+    if (!mouseHeld && list->updateFolderCounts(isVisible(false))) invalidate();
+}
+
+// --- drags out -----------------------------------------------------------------------
+
+void AM_View_PresetManager::fillDragItems(AM_Clipboard::Items& items)
+{
+    if (!dragSource || !list) return;
+    AM_Clipboard::Items made;
+    dragSource->addClipboardItems(made, dragMode);
+    if (made.items().size() != 1)
+    {
+        for (const AM_Clipboard::Item& item : made.items())
+            items.add(AM_Clipboard::Item(item));
+        return;
+    }
+    // Where the dragged row sits in the window, for a drag image that starts over the row.
+    const auto all = rows();
+    const auto at =
+        std::find_if(all.begin(), all.end(), [&](const auto& r) { return r.second == dragSource; });
+    std::int32_t level = 1, row = 0;
+    if (at != all.end())
+    {
+        level = at->first;
+        row = std::clamp(static_cast<std::int32_t>(at - all.begin()) - firstRow, 0,
+                         static_cast<std::int32_t>(bounds.height / lineHeight));
+    }
+    // The editor fills its window from the origin, so view units are window units.
+    const float x = static_cast<float>(level) * indentPerLevel + textDistance + bounds.x;
+    const float y = static_cast<float>(row) * lineHeight + bounds.y + 8.0f;
+    AM_Clipboard::Item item = made.items().front();
+    item.setUserData("PathItemPosition", std::make_pair(x, y));
+    items.add(std::move(item));
+}
+
+std::uint32_t AM_View_PresetManager::allowedDragEffects() const
+{
+    return dragSource ? static_cast<std::uint32_t>(dragSource->getDragEffects(dragMode)) : AM_DragDrop::kCopy;
+}
+
+void AM_View_PresetManager::afterMove(const std::vector<AM_Clipboard::WidePath>& paths, bool droppedHere)
+{
+    if (!droppedHere && list) list->deleteItems(paths, 1);
+}
+
+std::string AM_View_PresetManager::getSourceName() const
+{
+    return list ? list->getName() : std::string();
+}
+
+std::optional<AM_Clipboard::WidePath> AM_View_PresetManager::resolvePromise()
+{
+    if (!dragSource) return std::nullopt;
+    const auto* fileFolder = dynamic_cast<const PresetFileFolder*>(dragSource);
+    if (!fileFolder) return std::nullopt;
+    promisedPath = fileFolder->getDirectory();
+    return promisedPath;
 }
 
 bool AM_View_PresetManager::drop(AM_DragDrop::Session& session)
@@ -426,7 +751,8 @@ bool AM_View_PresetManager::drop(AM_DragDrop::Session& session)
     autoScroll = 0;
     if (!list || !target) return false;
     const bool move = session.chosenEffect == AM_DragDrop::kMove;
-    const std::vector<std::string> written = move ? list->moveItems(session, *target) : list->pasteItems(session, *target);
+    const std::vector<std::string> written =
+        move ? list->moveItems(session, *target) : list->pasteItems(session, *target);
     invalidate();
     return !written.empty();
 }
@@ -435,6 +761,7 @@ void AM_View_PresetManager::leave(AM_DragDrop::Session&)
 {
     dropTarget = nullptr;
     autoScroll = 0;
+    mouseHeld = false;
     invalidate();
 }
 
@@ -457,9 +784,20 @@ void AM_View_PresetManager::draw(AM_Context& c)
     const PresetFolder* current = list->getCurrentFileFolder();
     c.pushClip();
     c.intersectClip({bounds.x, bounds.y, visibleRows < rowCount ? width : bounds.width, bounds.height});
+    // Only the folders drawn now have their counts brought up to date.
+    const auto unmark = [](auto& self, PresetFolder& f) -> void
+    {
+        f.onScreen = false;
+        for (const auto& child : f.getChildren())
+            self(self, *child);
+    };
+    unmark(unmark, list->getRoot());
+    bool pending = false;
     for (std::int32_t i = 0; i < visibleRows && firstRow + i < rowCount; ++i)
     {
         const auto& [level, folder] = all[static_cast<std::size_t>(firstRow + i)];
+        folder->onScreen = true;
+        pending = pending || folder->isCountDirty();
         const float x = bounds.x, y = bounds.y + rowOffset + static_cast<float>(i) * lineHeight;
         AM_Colour* text = getColour(kManText);
         if (folder == current)
@@ -471,32 +809,40 @@ void AM_View_PresetManager::draw(AM_Context& c)
             }
             if (getColour(kManHiliteText)) text = getColour(kManHiliteText);
         }
+        else if (folder == menuFolder)
+            if (AM_Colour* hilite = getColour(kManHiliteBack))
+            {
+                c.setColour(hilite);
+                c.strokeRect({x, y + textYCorrection, width, lineHeight - 1.0f}, 2.0f);
+            }
         if (text)
             c.setColour(text);
         else
             c.setColourRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
-        if (folder == dropTarget) c.strokeRect({x + 0.5f, y + textYCorrection + 0.5f, width - 1.0f, lineHeight - 2.0f}, 1.0f);
+        if (folder == dropTarget)
+            c.strokeRect({x + 0.5f, y + textYCorrection + 0.5f, width - 1.0f, lineHeight - 2.0f}, 1.0f);
         if (!folder->getChildren().empty())
         {
             const float b = (lineHeight - 2.0f) * 0.45f;
             const float x0 = static_cast<float>(level - 1) * indentPerLevel + x + 2.0f;
             const float y0 = y - rowOffset + (lineHeight - b) / 2.0f;
-            std::vector<vec2> triangle = folder->isExpanded()
-                                             ? std::vector<vec2>{{x0, y0}, {x0 + b, y0}, {x0 + b / 2.0f, y0 + b}}
-                                             : std::vector<vec2>{{x0, y0}, {x0 + b, y0 + b / 2.0f}, {x0, y0 + b}};
+            std::vector<vec2> triangle =
+                folder->isExpanded() ? std::vector<vec2>{{x0, y0}, {x0 + b, y0}, {x0 + b / 2.0f, y0 + b}}
+                                     : std::vector<vec2>{{x0, y0}, {x0 + b, y0 + b / 2.0f}, {x0, y0 + b}};
             c.fillPath(triangle);
         }
         float d = static_cast<float>(level - 1) * indentPerLevel + textDistance;
         if (AM_Graphic* icon = folder->getIcon(list->viewMan(), false))
         {
-            icon->paint(c, {x + d, y + textYCorrection - 0.5f, lineHeight - 2.0f, lineHeight - 2.0f}, 0.0f, 0.0f, 1.0f,
-                        nullptr, nullptr);
+            icon->paint(c, {x + d, y + textYCorrection - 0.5f, lineHeight - 2.0f, lineHeight - 2.0f}, 0.0f,
+                        0.0f, 1.0f, nullptr, nullptr);
             d += lineHeight;
         }
-        AM_TextControl::drawAligned(c, folder->getDisplayName().c_str(), {x + d, y, width - d, lineHeight}, textAlign,
-                                    textVAlign, textSize);
+        AM_TextControl::drawAligned(c, folder->getDisplayName().c_str(), {x + d, y, width - d, lineHeight},
+                                    textAlign, textVAlign, textSize);
     }
     c.popClip();
+    if (pending && list->getDatabase(1)) list->invalidateFolderCounts();
     if (visibleRows >= rowCount) return;
     trackRect = {bounds.x + width + 2.5f, bounds.y + 2.5f, 11.0f, bounds.height - 5.0f};
     if (AM_Colour* border = getColour(kManScrollBorder))
@@ -504,7 +850,8 @@ void AM_View_PresetManager::draw(AM_Context& c)
         c.setColour(border);
         c.strokeRect(trackRect, 1.0f);
     }
-    const float h = static_cast<float>(visibleRows) / static_cast<float>(rowCount) * (trackRect.height - 1.0f);
+    const float h =
+        static_cast<float>(visibleRows) / static_cast<float>(rowCount) * (trackRect.height - 1.0f);
     rowStep = (trackRect.height - 1.0f - h) / static_cast<float>(rowCount - visibleRows);
     handleRect = {trackRect.x + 0.5f, trackRect.y + 0.5f + static_cast<float>(firstRow) * rowStep, 10.0f, h};
     if (AM_Colour* bar = getColour(kManScrollBar))

@@ -1,14 +1,17 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "AM_View/AM_Menu.h"
-#include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/AM_ViewControl.h"
+#include "AM_View/AM_View_ControlsRegistrar.h"
 #include "ObjectLibrary/AM_Clipboard.h"
+#include "ObjectLibrary/AM_ClipboardInitiator.h"
 #include "platform/AM_DragDrop.h"
 
 class ModulePresetList;
@@ -17,10 +20,16 @@ class AM_Graphic;
 
 // The folder tree of the preset browser ("PresetManager"): the folder rows of one module
 // preset list with expand triangles, icons, the current folder highlighted, its own scroll
-// bar, arrow keys, a context menu and drops of folders. The folders, presets and library
-// belong to the list; the view only shows them and forwards clicks to the list. It draws
-// only while the list's library answers queries (or the list has none). GUI thread only.
-class AM_View_PresetManager : public AM_ViewControl, public AM_DragDrop::Receiver
+// bar, keys (arrows, Return, + and -, Alt-C and Alt-V copy and paste presets), a context
+// menu, drops of folders and drags of folders out of the editor. The folders, presets and
+// library belong to the list; the view only shows them and forwards clicks to the list. It
+// draws only while the list's library answers queries (or the list has none). Its timer
+// scrolls during a drag at an edge, binds a list whose library became readable and brings
+// the counts of the shown folders up to date. GUI thread only.
+class AM_View_PresetManager : public AM_ViewControl,
+                              public AM_DragDrop::Receiver,
+                              public AM_Clipboard::Initiator,
+                              public AM_Clipboard::Promiser
 {
 public:
     static constexpr std::uint32_t kShift = 1, kRight = 2, kAlt = 8;
@@ -38,13 +47,15 @@ public:
     AM_View_PresetManager(AM_ViewMan* viewMan, const AM_Rect& bounds);
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"PresetManager", 400.0f, 400.0f, 0, &AM_View_PresetManager::create,
-                                                 nullptr, 0, 0};
+    static inline AM_ControlTypeEntry typeRecord{
+        "PresetManager", 400.0f, 400.0f, 0, &AM_View_PresetManager::create, nullptr, 0, 0};
     static void provideControlClass();
 
     void setListName(const std::string& name) { listName = name; }
     const std::string& getListName() const { return listName; }
     void bindPresetList();
+    // Port 0 ("MPreset"): the module's own preset list, made for it unless one exists.
+    bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;
     ModulePresetList* getList() const { return list; }
     // A double click on a folder makes it the list's display root (the browser frame sets it).
     void setDoubleClickSetsRoot(bool on) { doubleClickSetsRoot = on; }
@@ -61,8 +72,14 @@ public:
     // The context menu of a row's folder (or of none): "Refresh", "Create New...",
     // "Rename...", "Open in Finder" with "Show in Finder" as its alternative.
     AM_Menu::Menu buildContextMenu(PresetFolder* folder);
-    // Called by the drag layer every tenth of a second while a drag hovers.
+    // One row up or down while a drag hovers at an edge; the timer calls it every tenth
+    // of a second.
     void autoScrollStep();
+    std::int32_t getAutoScroll() const { return autoScroll; }
+    static constexpr double kAutoScrollSeconds = 0.1;
+    // The sub-menu "On Open Expand to": the item of the stored level is checked.
+    static constexpr const char* kExpansionLevels[6] = {"none",     "top level only", "one down",
+                                                        "two down", "three down",     "all levels"};
 
     void examine(AM_DragDrop::Session& session) override;
     void dropVerdict(AM_DragDrop::DropQuery& query, AM_DragDrop::Session& session) override;
@@ -71,11 +88,25 @@ public:
     // The pointer position of the hovering drag, in the view's coordinates.
     void setDragPoint(const vec2& point) { dragPoint = point; }
 
-    std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument, void* data) override;
+    // Drags of folders out of the editor (the window's XDND source carries them).
+    void fillDragItems(AM_Clipboard::Items& items) override;
+    std::uint32_t allowedDragEffects() const override;
+    void afterMove(const std::vector<AM_Clipboard::WidePath>& paths, bool droppedHere) override;
+    std::string getSourceName() const override;
+    std::optional<AM_Clipboard::WidePath> resolvePromise() override;
+    std::int32_t getDragMode() const { return dragMode; }
+
+    void timerTick() override;
+    // Shown or hidden without a list name: the view shows the main list.
+    void visibilitySet(bool visible) override;
+    std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
+                                void* data) override;
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
     std::int32_t playMouseDrag(const vec2& point) override;
+    void playMouseUp(const vec2& point) override;
     void playDoubleClick(const vec2& point, std::uint32_t modifiers) override;
-    void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point, bool extra) override;
+    void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point,
+                    bool extra) override;
     bool handleKeyEvent(std::int32_t code, std::uint32_t modifiers) override;
     void draw(AM_Context& context) override;
     std::int32_t describeProperties(AM_View_Property* records) override;
@@ -84,6 +115,11 @@ private:
     bool showable() const;
     void keepCurrentInView();
     float treeWidth() const;
+    bool editable() const;
+    bool copySelection();
+    bool pasteIntoCurrent();
+    void addExpansionMenu(AM_Menu::Menu& menu);
+    void addHiddenFoldersMenu(AM_Menu::Menu& menu);
 
     std::string listName;
     ModulePresetList* list = nullptr;
@@ -108,6 +144,12 @@ private:
     vec2 handleAnchor{};
     PresetFolder* dropTarget = nullptr;
     PresetFolder* dragSource = nullptr;
+    PresetFolder* menuFolder = nullptr;
     std::int32_t autoScroll = 0; // 0 none, 1 up, 2 down
+    std::chrono::steady_clock::time_point lastAutoScroll{};
+    std::int32_t dragMode = 0;
+    bool mouseHeld = false;
+    bool shownBefore = true;
+    AM_Clipboard::WidePath promisedPath;
     vec2 dragPoint{};
 };

@@ -1,11 +1,18 @@
 // The preset browser's folder tree over a small real library: drops and their verdicts,
-// the new-folder dialog and the style of dragged entries.
+// the edge scrolling of its timer, keys, copy and paste, the context menu's choices, drags
+// of folders out, the new-folder dialog and the style of dragged entries.
 #include "AM_View/Controls/AM_View_PresetManager.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
+#include "AM_View/AM_ViewClipboard.h"
 #include "AM_View/AM_ViewDialogService.h"
 #include "ObjectLibrary/AM_FileTypes.h"
+#include "presets/lists/AM_FileFolders.h"
+#include "support/LogCapture.h"
 #include "tests/AM_View/Controls/PresetBrowserRig.h"
 
 namespace
@@ -22,6 +29,14 @@ public:
     }
     std::vector<std::string> shown;
     std::string answer, button;
+};
+
+class ManagerClipboard : public AM_ViewClipboard
+{
+public:
+    std::optional<AM_Clipboard::Items> paste() override { return held; }
+    void copy(AM_Clipboard::Items items) override { held = std::move(items); }
+    std::optional<AM_Clipboard::Items> held;
 };
 
 class PresetManagerView : public PresetBrowserRig
@@ -62,7 +77,43 @@ protected:
         s.allowedEffects = AM_DragDrop::kCopy | AM_DragDrop::kMove;
         return s;
     }
+    vec2 rowPoint(const PresetFolder* folder, float x = 60.0f)
+    {
+        return {x, 16.0f * static_cast<float>(rowOf(folder) - manager->getFirstRow()) + 8.0f};
+    }
+    void click(const vec2& point, std::uint32_t mods = 0)
+    {
+        vm.handleMouseDown(point, mods);
+        vm.handleMouseUp(point);
+    }
+    // Opens the context menu with a right click and chooses the entry of that text.
+    void choose(const vec2& point, const std::string& text)
+    {
+        vm.handleMouseDown(point, AM_View_PresetManager::kRight);
+        vm.handleMouseUp(point);
+        ASSERT_TRUE(vm.isMenuOpen()) << "the right click opened no menu";
+        for (std::int32_t i = 1; i <= vm.getMenuItemCount(); ++i)
+            if (const AM_MenuEntry* e = vm.getMenuEntry(i); e && e->text && text == e->text)
+            {
+                vm.finishPopupMenu(i);
+                return;
+            }
+        vm.finishPopupMenu(0);
+        FAIL() << "no entry " << text;
+    }
+    // The flags of a menu entry by its text, after a right click; none when absent.
+    std::optional<std::uint32_t> entryFlags(const vec2& point, const std::string& text)
+    {
+        vm.handleMouseDown(point, AM_View_PresetManager::kRight);
+        vm.handleMouseUp(point);
+        std::optional<std::uint32_t> out;
+        for (std::int32_t i = 1; i <= vm.getMenuItemCount(); ++i)
+            if (const AM_MenuEntry* e = vm.getMenuEntry(i); e && e->text && text == e->text) out = e->flags;
+        vm.finishPopupMenu(0);
+        return out;
+    }
     ManagerDialogs dialogs;
+    ManagerClipboard clipboard;
     AM_View_PresetManager* manager = nullptr;
 };
 } // namespace
@@ -121,7 +172,8 @@ TEST_F(PresetManagerView, CreateNewMakesAFolderWithTheTrimmedName)
 
 TEST_F(PresetManagerView, AForeignPromiseEntryThatHoldsNoTextGetsTheEmptyStyle)
 {
-    const AM_Clipboard::Entry named{AM_Clipboard::kPathEntry, 0, false, std::string(AM_STD::wideToUtf8(u"\\Local\\Lead"))};
+    const AM_Clipboard::Entry named{AM_Clipboard::kPathEntry, 0, false,
+                                    std::string(AM_STD::wideToUtf8(u"\\Local\\Lead"))};
     const AM_View_PresetManager::DragItemStyle style = manager->getDragItemStyle(named);
     EXPECT_FALSE(style.empty);
     EXPECT_EQ(style.text, "Lead");
@@ -133,7 +185,8 @@ TEST_F(PresetManagerView, AForeignPromiseEntryThatHoldsNoTextGetsTheEmptyStyle)
 
 TEST_F(PresetManagerView, TheContextMenuOffersFolderCommandsForFileFoldersOnly)
 {
-    const auto enabled = [](const AM_Menu::Menu& menu) {
+    const auto enabled = [](const AM_Menu::Menu& menu)
+    {
         std::vector<std::string> out;
         for (const auto& item : menu.getItems())
             if (const auto* action = dynamic_cast<const AM_Menu::Action*>(item.get()))
@@ -141,6 +194,240 @@ TEST_F(PresetManagerView, TheContextMenuOffersFolderCommandsForFileFoldersOnly)
         return out;
     };
     EXPECT_EQ(enabled(manager->buildContextMenu(at(u"\\Local\\Lead"))),
-              (std::vector<std::string>{"Refresh", "Create New...", "Rename...", "Open in Finder"}));
+              (std::vector<std::string>{"Refresh", "Create New...", "Rename...", "Open in Finder",
+                                        "Move to Trash"}))
+        << "the folder's own entries follow";
     EXPECT_EQ(enabled(manager->buildContextMenu(nullptr)), (std::vector<std::string>{"Refresh"}));
+}
+
+TEST_F(PresetManagerView, TheTimerScrollsARowPerTenthOfASecondWhileADragHoversAtAnEdge)
+{
+    at(u"\\Local")->setExpanded(true);
+    at(u"\\Local\\Bass")->setExpanded(true);
+    auto* small = new AM_View_PresetManager(&vm, {0, 0, 200, 32});
+    vm.getSkinRoot()->addChildControl(small, 0xFFFFFFFFu, false);
+    small->setEditMode(false);
+    small->setListName("Presets");
+    small->bindPresetList();
+    AM_Context context;
+    small->draw(context);
+    const std::int32_t last = static_cast<std::int32_t>(small->rows().size()) - small->getVisibleRows();
+    ASSERT_GE(last, 2);
+    vm.updateTimerChain();
+
+    AM_DragDrop::Session drag = dragOf("Local/Bass/Pad.kpz");
+    small->setDragPoint({60.0f, 30.0f});
+    AM_DragDrop::DropQuery q;
+    small->dropVerdict(q, drag);
+    EXPECT_EQ(q.text, "Not Allowed") << "the bottom edge scrolls instead";
+    ASSERT_EQ(small->getAutoScroll(), 2);
+    vm.handleTimer();
+    EXPECT_EQ(small->getFirstRow(), 1);
+    vm.handleTimer();
+    EXPECT_EQ(small->getFirstRow(), 1) << "the next row waits a tenth of a second";
+    for (std::int32_t i = 0; i < last + 2; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(110));
+        vm.handleTimer();
+    }
+    EXPECT_EQ(small->getFirstRow(), last) << "it stops at the last row";
+    small->leave(drag);
+    std::this_thread::sleep_for(std::chrono::milliseconds(110));
+    small->setDragPoint({60.0f, 2.0f});
+    small->dropVerdict(q, drag);
+    std::this_thread::sleep_for(std::chrono::milliseconds(110));
+    vm.handleTimer();
+    EXPECT_EQ(small->getFirstRow(), last - 1) << "and the top edge scrolls back up";
+}
+
+TEST_F(PresetManagerView, KeysStepExpandAndFallThroughAtTheEnds)
+{
+    vm.setKeyControl(true);
+    click(rowPoint(at(u"\\Local")));
+    ASSERT_EQ(list.getCurrentFileFolder(), at(u"\\Local"));
+    const bool expanded = at(u"\\Local")->isExpanded();
+    EXPECT_TRUE(vm.handleKeyEvent(13, 0, nullptr));
+    EXPECT_NE(at(u"\\Local")->isExpanded(), expanded) << "Return toggles the current folder";
+    if (!at(u"\\Local")->isExpanded()) vm.handleKeyEvent('+', 0, nullptr);
+    ASSERT_TRUE(at(u"\\Local")->isExpanded());
+    EXPECT_TRUE(vm.handleKeyEvent(31, 0, nullptr));
+    EXPECT_EQ(list.getCurrentFileFolder(),
+              manager->rows().at(static_cast<std::size_t>(rowOf(at(u"\\Local")) + 1)).second);
+    EXPECT_TRUE(vm.handleKeyEvent(30, 0, nullptr));
+    EXPECT_EQ(list.getCurrentFileFolder(), at(u"\\Local"));
+    EXPECT_TRUE(vm.handleKeyEvent('-', 0, nullptr));
+    EXPECT_FALSE(at(u"\\Local")->isExpanded());
+    list.showFolder(manager->rows().front().second, true);
+    EXPECT_FALSE(manager->handleKeyEvent(30, 0)) << "nothing above the first row: the base handler answers";
+}
+
+TEST_F(PresetManagerView, AltCCopiesTheSelectedPresetsAndAltVPastesThemIntoTheCurrentFolder)
+{
+    vm.setClipboard(&clipboard);
+    vm.setKeyControl(true);
+    at(u"\\Local")->setExpanded(true);
+    click(rowPoint(at(u"\\Local\\Lead")));
+    ASSERT_EQ(list.getCurrentFileFolder(), at(u"\\Local\\Lead"));
+    EXPECT_FALSE(vm.handleKeyEvent('c', AM_View_PresetManager::kAlt, nullptr))
+        << "nothing selected, nothing copied";
+    EXPECT_FALSE(clipboard.held);
+    list.showFolder(at(u"\\Local\\Lead"), true);
+    PresetListItem* saw = list.findItemByPath(wide("Local/Lead/Saw.kpz"));
+    ASSERT_TRUE(saw);
+    list.selectItem(saw);
+    EXPECT_TRUE(vm.handleKeyEvent('c', AM_View_PresetManager::kAlt, nullptr));
+    ASSERT_TRUE(clipboard.held);
+    EXPECT_EQ(clipboard.held->items().size(), 1u);
+
+    click(rowPoint(at(u"\\Local\\Bass")));
+    ASSERT_EQ(list.getCurrentFileFolder(), at(u"\\Local\\Bass"));
+    EXPECT_TRUE(vm.handleKeyEvent('V', AM_View_PresetManager::kAlt, nullptr));
+    EXPECT_TRUE(std::filesystem::exists(path("Local/Bass/Saw.kpz")));
+    EXPECT_TRUE(std::filesystem::exists(path("Local/Lead/Saw.kpz"))) << "a paste copies";
+    clipboard.held.reset();
+    vm.setClipboard(nullptr);
+}
+
+TEST_F(PresetManagerView, TheExpansionLevelIsChosenFromTheMenuAndCarriesTheCheckMark)
+{
+    // The editor's builder hands the view manager the product's preferences table.
+    vm.setPreferenceTable(prefs.table, &prefs.names);
+    const vec2 onLocal = rowPoint(at(u"\\Local"));
+    const auto checked = [&](const char* text)
+    {
+        const std::optional<std::uint32_t> flags = entryFlags(onLocal, text);
+        return flags && (*flags & AM_Menu::Action::kChecked) != 0;
+    };
+    EXPECT_TRUE(checked("top level only")) << "no stored level";
+    EXPECT_FALSE(checked("two down"));
+    choose(onLocal, "two down");
+    EXPECT_EQ(list.getFolderExpansionLevel(), 3);
+    EXPECT_TRUE(checked("two down"));
+    EXPECT_FALSE(checked("top level only"));
+    choose(onLocal, "all levels");
+    EXPECT_TRUE(checked("all levels"));
+    choose(onLocal, "top level only");
+    vm.setPreferenceTable(nullptr, nullptr);
+}
+
+TEST_F(PresetManagerView, HiddenFoldersHideAndShowALibraryBranch)
+{
+    auto* banks = list.getRoot().addChild(std::make_unique<PresetVirtualFolder>("Banks"));
+    manager->receiveMessage(nullptr, 118, 0, &list);
+    ASSERT_GE(rowOf(banks), 0);
+    const vec2 onLocal = rowPoint(at(u"\\Local"));
+    const std::optional<std::uint32_t> flags = entryFlags(onLocal, "Banks");
+    ASSERT_TRUE(flags) << "a branch that is no file folder can be hidden";
+    EXPECT_FALSE(*flags & AM_Menu::Action::kChecked);
+    EXPECT_FALSE(entryFlags(onLocal, "Local")) << "file folders are not offered";
+    choose(onLocal, "Banks");
+    EXPECT_TRUE(banks->isHidden());
+    EXPECT_EQ(rowOf(banks), -1);
+    EXPECT_TRUE(*entryFlags(onLocal, "Banks") & AM_Menu::Action::kChecked);
+    choose(onLocal, "Banks");
+    EXPECT_FALSE(banks->isHidden());
+    EXPECT_GE(rowOf(banks), 0);
+}
+
+TEST_F(PresetManagerView, AFolderDraggedOutCarriesItsDirectoryAndWhereItsRowSits)
+{
+    at(u"\\Local")->setExpanded(true);
+    std::vector<AM_Clipboard::Item> carried;
+    std::uint32_t offered = 0;
+    vm.setDragRunner(
+        [&](const AM_Clipboard::Items& items, std::uint32_t allowed)
+        {
+            carried = items.items();
+            offered = allowed;
+            return static_cast<std::uint32_t>(AM_DragDrop::kCopy);
+        });
+    const auto drag = [&](std::uint32_t mods)
+    {
+        carried.clear();
+        const vec2 press = rowPoint(at(u"\\Local\\Lead"));
+        ASSERT_TRUE(vm.handleMouseDown(press, mods));
+        vm.handleMouseDrag({press.x + 10.0f, press.y + 10.0f});
+        vm.handleMouseUp({press.x + 10.0f, press.y + 10.0f});
+    };
+    drag(0);
+    ASSERT_EQ(carried.size(), 1u);
+    EXPECT_EQ(offered, static_cast<std::uint32_t>(at(u"\\Local\\Lead")->getDragEffects(0)));
+    const auto* directory = std::get_if<AM_Clipboard::WidePath>(&carried.front().entries().front().value);
+    ASSERT_TRUE(directory);
+    EXPECT_EQ(std::filesystem::path(AM_STD::wideToUtf8(*directory)), path("Local/Lead"));
+    const auto* where = carried.front().userData<std::pair<float, float>>("PathItemPosition");
+    ASSERT_TRUE(where);
+    EXPECT_FLOAT_EQ(where->first, 2.0f * 16.0f + 12.0f) << "level 2 indented, past the icon distance";
+    EXPECT_FLOAT_EQ(where->second, 16.0f * static_cast<float>(rowOf(at(u"\\Local\\Lead"))) + 8.0f);
+    EXPECT_EQ(manager->getDragMode(), 0);
+
+    drag(AM_View_PresetManager::kShift | AM_View_PresetManager::kAlt);
+    EXPECT_EQ(manager->getDragMode(), 2) << "Shift with Alt drags the folder packed";
+    ASSERT_EQ(carried.size(), 1u);
+    EXPECT_TRUE(std::any_of(carried.front().entries().begin(), carried.front().entries().end(),
+                            [](const AM_Clipboard::Entry& e) { return e.promised; }))
+        << "a packed folder is promised, made when the target asks";
+    vm.setDragRunner(nullptr);
+}
+
+TEST_F(PresetManagerView, TheTimerCountsOnlyTheFoldersTheLastDrawShowed)
+{
+    at(u"\\Local")->setExpanded(true);
+    at(u"\\Local\\Bass")->setExpanded(true);
+    auto* small = new AM_View_PresetManager(&vm, {0, 0, 200, 32});
+    vm.getSkinRoot()->addChildControl(small, 0xFFFFFFFFu, false);
+    small->setEditMode(false);
+    small->setListName("Presets");
+    small->bindPresetList();
+    manager->setVisibleInLayers(false, 0xFFFFFFFFu, false);
+    const auto all = small->rows();
+    ASSERT_GT(all.size(), 2u);
+    for (const auto& row : all)
+        ASSERT_TRUE(row.second->isCountDirty()) << "nothing counted yet";
+    list.invalidateFolderCounts();
+    AM_Context context;
+    small->draw(context);
+    vm.updateTimerChain();
+    vm.handleTimer();
+    EXPECT_FALSE(all[0].second->isCountDirty()) << "drawn, counted";
+    EXPECT_FALSE(all[1].second->isCountDirty());
+    EXPECT_TRUE(all.back().second->isCountDirty()) << "below the view, left for later";
+}
+
+TEST_F(PresetManagerView, TheModulePresetPortMakesTheModulesListOnceAndBindsIt)
+{
+    TableInterface modules;
+    modules.addModule("ENV1");
+    const std::int32_t presetParameter = modules.addParameter("Preset 2", 0x604, 0.0f, 12.0f, 0);
+    modules.finishTable();
+    std::vector<AM_View_Interface::PresetListRequest> requests;
+    modules.setPresetListFactory(
+        [&](AM_View_Interface&, const AM_View_Interface::PresetListRequest& request)
+        {
+            requests.push_back(request);
+            return std::shared_ptr<ModulePresetList>(&list, [](ModulePresetList*) {});
+        });
+    AM_ViewMan moduleView{&modules, nullptr};
+    moduleView.clearSetup();
+    auto* tree = new AM_View_PresetManager(&moduleView, {0, 0, 200, 200});
+    moduleView.getSkinRoot()->addChildControl(tree, 0xFFFFFFFFu, false);
+    const AM_ParamInfo* parameter = modules.getParamInfo(presetParameter, false);
+    tree->connectParameterPort(0, parameter);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].name, "ENV1");
+    EXPECT_EQ(requests[0].key, "Preset") << "trailing digits and blanks go";
+    EXPECT_EQ(requests[0].kind, 2);
+    EXPECT_EQ(requests[0].count, 12);
+    EXPECT_EQ(tree->getListName(), "ENV1");
+    EXPECT_EQ(tree->getList(), &list);
+
+    TestLogCapture log;
+    auto* again = new AM_View_PresetManager(&moduleView, {0, 0, 200, 200});
+    moduleView.getSkinRoot()->addChildControl(again, 0xFFFFFFFFu, false);
+    again->connectParameterPort(0, parameter);
+    EXPECT_EQ(requests.size(), 1u) << "the existing list is kept";
+    EXPECT_EQ(again->getList(), &list);
+    EXPECT_EQ(TestLogCapture::countEqual(
+                  "ERROR: Module 'ENV1' got connected again with ModulePresetList in PresetManager"),
+              1);
 }

@@ -1,8 +1,13 @@
-// The tag filter's selection over the small library's tag vocabulary: tags, pairs,
-// categories selected whole or through their tags, and the category cells' states.
+// The tag filter over the small library's tag vocabulary: its sections of headers, line
+// flows and state buttons, the selection clicks make (tags, pairs, categories selected
+// whole or through their tags, remove buttons) and the category buttons' five states.
 #include "AM_View/Controls/AM_View_TagFilter.h"
 
 #include <gtest/gtest.h>
+
+#include "AM_View/Controls/AM_LayoutStack.h"
+#include "AM_View/Controls/AM_View_Header.h"
+#include "AM_View/Controls/AM_View_StateButton.h"
 
 #include "tests/AM_View/Controls/PresetBrowserRig.h"
 
@@ -81,12 +86,182 @@ TEST_F(TagFilter, CategoryCellsShowFiveStates)
         bool whole, tags, current;
         std::int32_t state;
     };
-    for (const Case c : {Case{false, false, false, 0}, Case{true, false, false, 1}, Case{false, true, false, 2},
-                         Case{true, false, true, 3}, Case{false, true, true, 4}, Case{true, true, true, 4}})
+    for (const Case c :
+         {Case{false, false, false, 0}, Case{true, false, false, 1}, Case{false, true, false, 2},
+          Case{true, false, true, 3}, Case{false, true, true, 4}, Case{true, true, true, 4}})
     {
         filter->setSelection(c.tags ? Ids{kSynthBass} : Ids{}, c.whole ? Ids{kBassGroup} : Ids{});
         filter->receiveMessage(nullptr, AM_View_TagFilter::kMsgShowCategory,
                                static_cast<std::int32_t>(c.current ? kBassGroup : kLeadGroup), nullptr);
         EXPECT_EQ(filter->categoryState(kBassGroup), c.state) << c.whole << c.tags << c.current;
     }
+}
+
+namespace
+{
+// The filter built as the editor builds it (message 75), its buttons clicked through the
+// view manager and the deferred work run by the layout clients' tick.
+class TagFilterButtons : public TagFilter
+{
+protected:
+    TagFilterButtons()
+    {
+        filter->setEditMode(false);
+        filter->receiveMessage(nullptr, 75, 0, nullptr);
+        settle();
+    }
+    void settle()
+    {
+        vm.runLayoutClients();
+        AM_Context context;
+        filter->getContentStack()->layout(context, filter->getContentStack()->getBounds());
+    }
+    AM_StateButton::Control* button(const std::string& flow, const std::string& text)
+    {
+        for (AM_StateButton::Control* b : filter->buttonsOf(flow))
+            if (b->getText() == text) return b;
+        return nullptr;
+    }
+    std::vector<std::string> texts(const std::string& flow)
+    {
+        std::vector<std::string> out;
+        for (AM_StateButton::Control* b : filter->buttonsOf(flow))
+            out.push_back(b->getText());
+        return out;
+    }
+    // A press and release on the button's centre, then the deferred work.
+    void click(AM_StateButton::Control* b, std::uint32_t mods = 0)
+    {
+        ASSERT_TRUE(b);
+        const AM_Rect& r = b->getBounds();
+        const vec2 centre{r.x + r.width / 2.0f, r.y + r.height / 2.0f};
+        vm.handleMouseDown(centre, mods);
+        vm.handleMouseUp(centre);
+        settle();
+    }
+};
+} // namespace
+
+TEST_F(TagFilterButtons, SectionsAreHeadersOverLineFlowsOfStateButtons)
+{
+    AM_Layout::Stack* stack = filter->getContentStack();
+    ASSERT_TRUE(stack);
+    EXPECT_EQ(stack->parentControl(), filter) << "the stack is the filter's only child";
+    std::vector<std::string> titles;
+    for (AM_ViewControl* c = stack->firstChildControl(); c; c = c->nextControl())
+        if (auto* h = dynamic_cast<AM_View_Header*>(c)) titles.push_back(h->getText());
+    EXPECT_EQ(titles, (std::vector<std::string>{"CATEGORIES", "FEATURES", "CHARACTER", "FAVOURITES"}));
+    EXPECT_EQ(texts("Categories"), (std::vector<std::string>{"Bass", "Lead"}));
+    EXPECT_EQ(texts("Features"), (std::vector<std::string>{"Arp", "Mono"}));
+    EXPECT_EQ(texts("Favourites"), (std::vector<std::string>{"1", "2", "3", "4"}))
+        << "the junk mark (id 0) is left out";
+    EXPECT_TRUE(filter->buttonsOf("SubCategories").empty());
+
+    AM_StateButton::Control* bright = button("Character", "Bright");
+    AM_StateButton::Control* dark = button("Character", "Dark");
+    ASSERT_TRUE(bright && dark);
+    EXPECT_EQ(*bright->userData<std::int64_t>("PairTagID"), kDark);
+    EXPECT_EQ(*dark->userData<std::int64_t>("PairTagID"), kBright);
+    EXPECT_EQ(button("Categories", "Bass")->getNumStates(), 5);
+    EXPECT_EQ(bright->getNumStates(), 2);
+
+    // The flow places its buttons side by side on lines below the header strip.
+    AM_View_Header* features = filter->headerOf("Features");
+    ASSERT_TRUE(features);
+    const AM_Rect arp = button("Features", "Arp")->getBounds(),
+                  mono = button("Features", "Mono")->getBounds();
+    EXPECT_GE(arp.y, features->getBounds().y + 16.0f);
+    EXPECT_FLOAT_EQ(arp.y, mono.y);
+    EXPECT_FLOAT_EQ(mono.x, arp.x + arp.width + 4.0f) << "the tag item spacing between them";
+    EXPECT_FLOAT_EQ(arp.height, 14.0f);
+}
+
+TEST_F(TagFilterButtons, ClickedTagsAndPairsSwitchTheirButtons)
+{
+    click(button("Features", "Arp"));
+    EXPECT_EQ(calls.lastTags, (Ids{kArp}));
+    EXPECT_EQ(button("Features", "Arp")->getCurrentState(), 1);
+    click(button("Character", "Bright"));
+    click(button("Character", "Dark"));
+    EXPECT_EQ(calls.lastTags, (Ids{kDark, kArp}));
+    EXPECT_EQ(button("Character", "Bright")->getCurrentState(), 0) << "the partner goes off";
+    EXPECT_EQ(button("Character", "Dark")->getCurrentState(), 1);
+    click(button("Features", "Arp"));
+    EXPECT_EQ(button("Features", "Arp")->getCurrentState(), 0);
+    EXPECT_EQ(calls.calls, 4);
+
+    filter->setSelection({kMono, kWarm}, {});
+    EXPECT_EQ(button("Features", "Mono")->getCurrentState(), 1)
+        << "a search set elsewhere shows on the buttons";
+    EXPECT_EQ(button("Character", "Dark")->getCurrentState(), 0);
+}
+
+TEST_F(TagFilterButtons, ACategoryShowsItsTagsAndTheSelectedOnesWithRemoveButtons)
+{
+    click(button("Categories", "Bass"));
+    EXPECT_EQ(calls.lastGroups, (Ids{kBassGroup}));
+    EXPECT_EQ(button("Categories", "Bass")->getCurrentState(), 3) << "current and selected whole";
+    EXPECT_EQ(texts("SubCategories").size(), 12u);
+    EXPECT_EQ(texts("SubCategories").front(), "Bass");
+
+    click(button("SubCategories", "Sub"));
+    EXPECT_EQ(calls.lastTags, (Ids{kSub}));
+    EXPECT_TRUE(calls.lastGroups.empty()) << "the tag stands in for its category";
+    EXPECT_EQ(button("Categories", "Bass")->getCurrentState(), 4);
+    EXPECT_EQ(button("SubCategories", "Sub")->getCurrentState(), 1);
+    EXPECT_EQ(texts("SelectedCategoryTags"), (std::vector<std::string>{"Bass:Sub", "X"}));
+
+    AM_StateButton::Control* remove = filter->buttonsOf("SelectedCategoryTags").back();
+    ASSERT_EQ(*remove->userData<std::int32_t>("Type"), AM_View_TagFilter::kRemove);
+    click(remove);
+    EXPECT_TRUE(calls.lastTags.empty());
+    EXPECT_EQ(calls.lastGroups, (Ids{kBassGroup})) << "the last tag gone, the category is back";
+    EXPECT_TRUE(filter->buttonsOf("SelectedCategoryTags").empty());
+    EXPECT_EQ(button("Categories", "Bass")->getCurrentState(), 3);
+
+    click(button("Categories", "Lead"), AM_View_TagFilter::kAlt);
+    EXPECT_EQ(calls.lastGroups, (Ids{kBassGroup, kLeadGroup})) << "Alt adds the category";
+    EXPECT_EQ(texts("SubCategories"), (std::vector<std::string>{"Lead", "Saw"}));
+    EXPECT_EQ(button("Categories", "Bass")->getCurrentState(), 1);
+    click(button("Categories", "Lead"));
+    EXPECT_FALSE(filter->getCurrentCategory());
+    EXPECT_TRUE(filter->buttonsOf("SubCategories").empty());
+}
+
+TEST_F(TagFilter, SectionsLongerThanTheFilterScrollByTheWheelAndTheBar)
+{
+    auto* small = new AM_View_TagFilter(&vm, {300, 0, 200, 60});
+    vm.getSkinRoot()->addChildControl(small, 0xFFFFFFFFu, false);
+    small->setEditMode(false);
+    small->receiveMessage(nullptr, 75, 0, nullptr);
+    AM_Context context;
+    small->draw(context);
+    const AM_ScrollBar& bar = small->getScrollBar();
+    ASSERT_GT(bar.contentLength, 60.0f) << "four sections do not fit 60 pixels";
+    const float top = small->getContentStack()->getBounds().y;
+    EXPECT_FLOAT_EQ(top, 0.0f);
+
+    vm.handleMouseWheel({492, 30}, 0, 0.0f, -1.0f, false);
+    EXPECT_FLOAT_EQ(bar.position, 16.0f) << "a notch is the bar's width";
+    EXPECT_FLOAT_EQ(small->getContentStack()->getBounds().y, -16.0f) << "the sections move up with it";
+    vm.handleMouseWheel({492, 30}, 0, 0.0f, 1.0f, false);
+    // A button hands the wheel to the filter.
+    AM_StateButton::Control* bass = nullptr;
+    for (AM_StateButton::Control* b : small->buttonsOf("Categories"))
+        if (b->getText() == "Bass") bass = b;
+    ASSERT_TRUE(bass);
+    const AM_Rect r = bass->getBounds();
+    vm.handleMouseWheel({r.x + r.width / 2.0f, r.y + r.height / 2.0f}, 0, 0.0f, -1.0f, false);
+    EXPECT_FLOAT_EQ(bar.position, 16.0f);
+    EXPECT_FLOAT_EQ(bass->getBounds().y, r.y - 16.0f);
+
+    // A press on the track below the handle pages down by the view.
+    vm.handleMouseDown({492, 50}, 0);
+    vm.handleMouseUp({492, 50});
+    EXPECT_GT(bar.position, 16.0f);
+    EXPECT_LE(bar.position, bar.maxPosition());
+    for (int i = 0; i < 40; ++i)
+        vm.handleMouseWheel({492, 30}, 0, 0.0f, -1.0f, false);
+    EXPECT_FLOAT_EQ(bar.position, bar.maxPosition()) << "never past the end";
+    EXPECT_FLOAT_EQ(small->getContentStack()->getBounds().y, -bar.maxPosition());
 }
