@@ -374,10 +374,9 @@ void AM_View_PresetBrowser::selectionChanged(const std::vector<std::int64_t>& ta
         startSearch(text, tags, groups);
         return;
     }
-    ModulePresetList* list = presetList();
-    AM_Presets::Database* db = list ? list->getDatabase(0) : nullptr;
-    if (db && db->impl && db->impl->searchHistory)
-        db->impl->searchHistory->updateFromInput(currentSearch, currentSearch->userInput, tags, groups);
+    // The picked tags replace the search's; its text stays as it was.
+    currentSearch->tagsIncluded = tags;
+    currentSearch->allInGroup = groups;
     reselectSearch();
 }
 
