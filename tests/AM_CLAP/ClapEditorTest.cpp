@@ -30,6 +30,7 @@
 #include "AM_View/AM_Win_ViewMan.h"
 #include "AM_View/Controls/AM_View_Knob.h"
 #include "AM_View/Controls/AM_View_PresetBrowser.h"
+#include "AM_View/Controls/AM_View_PresetInspector.h"
 #include "AM_View/Controls/AM_View_StateButton.h"
 #include "AM_View/Controls/AM_View_TagFilter.h"
 #include "AM_View/Controls/AM_View_TextInput.h"
@@ -958,7 +959,10 @@ protected:
     BrowserMachine machine;
     const AM_ParamInfo* record = nullptr;
     const std::vector<BrowserPreset> presets{
-        {"Bass/Deep Bass.kpz", "Categories:\n'Bass:Sub Bass'\n\n", 0.1f},
+        {"Bass/Deep Bass.kpz",
+         "Author:\n'Ann'\n\nBank:\n'Pads'\n\nDescription:\n'low\nround\nslow'\n\nCategories:\n'Bass:Sub "
+         "Bass'\n\n",
+         0.1f},
         {"Bass/Acid Bass.kpz", "Categories:\n'Bass:Synth Bass'\n\nFeatures:\n'Mono'\n\n", 0.2f},
         {"Bass/Bass Lead.kpz", "Categories:\n'Lead:Lead'\n\n", 0.3f},
         {"Lead/Bright Lead.kpz", "Categories:\n'Lead:Poly Lead'\n\nCharacter:\n'Bright'\n\n", 0.4f},
@@ -1004,6 +1008,15 @@ TEST_F(ClapPresetBrowserUnderX, ListsByFolderTagAndSearchAndLoadsByClickDoubleCl
     EXPECT_NE(programName().find("Deep Bass"), std::string::npos) << programName();
     EXPECT_NEAR(engineValue(), valueAt(0.1f), 1e-3f * (record->maxValue - record->minValue));
     EXPECT_EQ(editor().viewMan().getUndoHistory().stepCount(), stepsBefore + 1);
+    // The inspector shows the loaded preset's meta data.
+    auto* inspector = dynamic_cast<AM_View_PresetInspector*>(control("_PresetInspectorView"));
+    ASSERT_NE(inspector, nullptr);
+    EXPECT_EQ(inspector->getNameText(), "Deep Bass");
+    EXPECT_EQ(inspector->getAuthorText(), "by Ann");
+    EXPECT_EQ(inspector->getBankText(), "in Pads");
+    EXPECT_EQ(inspector->getDescriptionLines().size(), 3u);
+    EXPECT_FLOAT_EQ(inspector->getDescriptionHeight(), 48.0f);
+    EXPECT_EQ(inspector->getTags("Categories"), (std::vector<std::string>{"Bass:Sub Bass"}));
 
     // A double click loads once.
     const vec2 acid = entryPoint("Acid Bass");
@@ -1023,6 +1036,14 @@ TEST_F(ClapPresetBrowserUnderX, ListsByFolderTagAndSearchAndLoadsByClickDoubleCl
     ASSERT_TRUE(person({"key", "Up"}));
     serve();
     EXPECT_NE(programName().find("Acid Bass"), std::string::npos) << "Up goes back: " << programName();
+    // Shift and a click select from the current preset on: the inspector shows the selection.
+    const vec2 deep = entryPoint("Deep Bass");
+    ASSERT_TRUE(person({"keydown", "shift"}));
+    ASSERT_TRUE(clickAt(deep.x, deep.y));
+    ASSERT_TRUE(person({"keyup", "shift"}));
+    serve();
+    EXPECT_GE(list()->getSelection().size(), 2u);
+    EXPECT_EQ(inspector->getNameText(), "[Multiple Selection]");
 
     // By tag, in search mode: a Features tag, a category with its sub-categories, and the
     // second of an opposite pair, which turns the first off.
