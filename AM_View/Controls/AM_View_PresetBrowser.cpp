@@ -9,6 +9,7 @@
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_ControlTreeVisit.h"
 #include "AM_View/AM_Graphic.h"
+#include "AM_View/AM_Layout.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_NameField.h"
 #include "AM_View/AM_Shape.h"
@@ -103,6 +104,8 @@ AM_View_PresetBrowser::AM_View_PresetBrowser(AM_ViewMan* vm, const AM_Rect& r) :
     char name[40];
     AM_NameField::format(name, sizeof name, "%s %d", typeRecord.typeName, getObjectId());
     setName(name);
+    // The editor's timer moves the update indicator's progress bar.
+    setTimerActive(true);
     if (viewMan)
         for (std::int32_t i = 0; i < 10; ++i)
         {
@@ -187,6 +190,9 @@ void AM_View_PresetBrowser::bindChildren()
         manager->setListName("Presets");
         manager->bindPresetList();
         manager->setDoubleClickSetsRoot(true);
+        // The tree takes the height its column leaves, where it sits in a layout.
+        if (auto* resizable = dynamic_cast<AM_Layout::ResizeSetable*>(static_cast<AM_ViewControl*>(manager)))
+            resizable->setResizeTypeV(AM_Layout::ResizePolicy::kFlexible);
         manager->invalidate();
     }
     if (tagFilter) tagFilter->setDelegate(this);

@@ -994,6 +994,10 @@ TEST_F(ClapPresetBrowserUnderX, ListsByFolderTagAndSearchAndLoadsByClickDoubleCl
     auto* indicator = dynamic_cast<AM_StateButton::Control*>(control("_DatabaseUpdateIndicator"));
     ASSERT_NE(indicator, nullptr);
     EXPECT_EQ(indicator->getText(), "ready");
+    auto* browser = dynamic_cast<AM_View_PresetBrowser*>(control("Preset Browser"));
+    ASSERT_NE(browser, nullptr);
+    EXPECT_FLOAT_EQ(browser->getLastProgressPixels(), indicator->getBounds().width)
+        << "the editor's timer drew the bar";
 
     // By folder.
     list()->showFolder(list()->folderAt(u"\\Local\\Bass"), true);
@@ -1049,8 +1053,6 @@ TEST_F(ClapPresetBrowserUnderX, ListsByFolderTagAndSearchAndLoadsByClickDoubleCl
     // second of an opposite pair, which turns the first off.
     ASSERT_TRUE(clickOn("_SearchButton"));
     serve();
-    auto* browser = dynamic_cast<AM_View_PresetBrowser*>(control("Preset Browser"));
-    ASSERT_NE(browser, nullptr);
     EXPECT_TRUE(browser->isSearchMode());
     auto* filter = dynamic_cast<AM_View_TagFilter*>(control("_TagFilterView"));
     ASSERT_NE(filter, nullptr);
