@@ -42,6 +42,14 @@ AM_AudioMan* AM_CLAP_View_Interface::getAudioMan()
     return plugin.getEngine();
 }
 
+void AM_CLAP_View_Interface::setStateInfo(const char* bytes, std::int32_t length, const char*, std::int32_t flags)
+{
+    SarvoPro_AudioMan* engine = plugin.getEngine();
+    if (!engine || !bytes || length <= 0) return;
+    engine->setStateInfo(bytes, length, flags);
+    plugin.rescanHostParameters(CLAP_PARAM_RESCAN_VALUES);
+}
+
 void AM_CLAP_View_Interface::attachViewMan(AM_ViewMan* vm)
 {
     editorThread = std::this_thread::get_id();

@@ -31,6 +31,10 @@ public:
     ~AM_CLAP_View_Interface() override;
 
     AM_AudioMan* getAudioMan() override;
+    // A state the editor loads (a preset from the browser, an undo step) goes to the
+    // engine, which holds the audio thread while it reads it; the host then learns the new
+    // values. Editor thread.
+    void setStateInfo(const char* bytes, std::int32_t length, const char* name, std::int32_t flags) override;
     void attachViewMan(AM_ViewMan* viewMan) override;
     std::int32_t view_setParameter(std::int32_t position, const void* value) override;
     float fetchParameterValue(std::int32_t position, bool automatable) override;

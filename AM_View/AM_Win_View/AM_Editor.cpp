@@ -581,6 +581,12 @@ void AM_Editor::connectLists(const AM_ProcessDescription& description, std::int3
     listNames = description.toPluginNames();
     adapter = std::make_unique<AM_ViewManAdapter>(*vm, static_cast<std::uint32_t>(productVersion));
     connectPresetLists(*viewInterface, *adapter, PreferencesOwner{vm->getSharedPreferenceView(), &listNames});
+    // The main list, over the product's library, exists from the start when the engine keeps
+    // a preset file name; its names may be as long as that text parameter holds.
+    if (const AM_ParamInfo* file = viewInterface->findParameter("PCore", "GFile");
+        file && !viewInterface->findModulePresetList("Presets"))
+        viewInterface->createModulePresetList(
+            {"Presets", "main", 0, static_cast<std::int32_t>(std::max(file->maxValue, 0.0f)), std::nullopt});
 }
 
 // Drags out run on a connection of their own. The press that started one holds the

@@ -6,8 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/AM_ViewControl.h"
+#include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/Controls/AM_View_ButtonAction.h"
 #include "AM_View/Controls/AM_View_Delegates.h"
 #include "AM_View/Controls/AM_View_TagFilter.h"
 
@@ -17,7 +18,13 @@ namespace AM_Presets
 class SearchItem;
 }
 class AM_View_Button;
+class AM_View_PresetManager;
 class AM_View_PresetSelector;
+class PresetFolder;
+namespace AM_Menu
+{
+class Menu;
+}
 class AM_View_TextInput;
 namespace AM_Layout
 {
@@ -32,21 +39,29 @@ class Control;
 // the preset browser. It holds no preset data; after the skin is loaded (message 75) it
 // finds its parts by name, binds them to the "Presets" list and from then on keeps them in
 // step with the list's broadcasts: the three column stacks (folder tree, preset list,
-// preset info) side by side by weight, directory or search mode, the library's scan state
-// on the update indicator, and the restore point taken when the browser is shown. Every
-// part may be missing; a missing list makes everything a no-op. GUI thread only.
-class AM_View_PresetBrowser : public AM_ViewControl, public AM_View_ProgressDelegate, public AM_TagFilterDelegate
+// preset info) side by side by weight, directory or search mode, the search made of the
+// typed text and the picked tags, the display root's path and its menu, the view menu, the
+// library's scan state and progress on the update indicator, and the restore point taken
+// when the browser is shown. Every part may be missing; a missing list makes everything a
+// no-op. GUI thread only.
+class AM_View_PresetBrowser : public AM_ViewControl,
+                              public AM_View_ProgressDelegate,
+                              public AM_TagFilterDelegate,
+                              public AM_View_MenuDelegate
 {
 public:
-    static constexpr std::uint32_t kMsgSkinLoaded = 75, kMsgRestore = 114, kMsgLibraryReady = 121,
-                                   kMsgLibraryScanning = 122, kMsgLibraryRefresh = 123, kMsgDirectoryMode = 124,
-                                   kMsgSearchMode = 125, kMsgAskSearchMode = 126;
+    static constexpr std::uint32_t kMsgPaneShown = 46, kMsgSkinLoaded = 75, kMsgRestore = 114,
+                                   kMsgSearchesChanged = 115, kMsgLeavingSearch = 116, kMsgSearchShown = 117,
+                                   kMsgTagsShownToggled = 119, kMsgLibraryReady = 121,
+                                   kMsgLibraryScanning = 122, kMsgLibraryRefresh = 123,
+                                   kMsgDirectoryMode = 124, kMsgSearchMode = 125, kMsgAskSearchMode = 126,
+                                   kMsgTaggerShown = 196, kMsgShowTagGroup = 197;
 
     AM_View_PresetBrowser(AM_ViewMan* viewMan, const AM_Rect& bounds);
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"PresetBrowser", 400.0f, 300.0f, 2, &AM_View_PresetBrowser::create,
-                                                 nullptr, 0, 0};
+    static inline AM_ControlTypeEntry typeRecord{
+        "PresetBrowser", 400.0f, 300.0f, 2, &AM_View_PresetBrowser::create, nullptr, 0, 0};
     static void provideControlClass();
 
     void bindChildren();
@@ -54,26 +69,56 @@ public:
     void updateColumns();
     // Places the column stacks inside the margins, their height a whole number of rows.
     void layoutColumns();
-    const std::vector<std::pair<std::int32_t, AM_Layout::Stack*>>& getColumnStacks() const { return columnStacks; }
+    const std::vector<std::pair<std::int32_t, AM_Layout::Stack*>>& getColumnStacks() const
+    {
+        return columnStacks;
+    }
     bool isDirectoryMode() const { return directoryMode; }
     bool isSearchMode() const { return searchMode; }
     void setScanState(std::int32_t value);
     float getProgress(AM_ViewControl* control) override;
     // The tag filter's selection and the search input's text become the browser's search,
     // which the list then shows as a search folder.
-    void selectionChanged(const std::vector<std::int64_t>& tags, const std::vector<std::int64_t>& groups) override;
+    void selectionChanged(const std::vector<std::int64_t>& tags,
+                          const std::vector<std::int64_t>& groups) override;
     void textEditEnded(AM_View_TextInput& input, const std::string& text, bool cancelled);
     const std::shared_ptr<AM_Presets::SearchItem>& getCurrentSearch() const { return currentSearch; }
+    bool isSearchAdopted() const { return adoptedSearch; }
+    // Empties the search (and the history's entry of it), the tag filter and the input.
+    void clearSearch();
+    // The search folder the list shows becomes the browser's search.
+    void adoptShownSearch(const std::string& listKey);
+    void onSearchesChanged(const std::string& listKey);
+    // The search input shows the search as it could be typed again.
+    void updateSearchText();
+    void updateDisplayPath();
+    void updateViewMenuButtons();
+    void updateJunkButton();
+    void updateTagInspectorButton();
+    // The display root and every folder above it, up to the top ("/"), each making itself
+    // the display root when chosen; false without a list.
+    bool buildPathMenu(AM_Menu::Menu& menu);
+    // "Show Preset Info" and, with two tag groups or more, "Show Tags In Preset Info".
+    bool buildViewMenu(AM_Menu::Menu& menu);
+    // The two view-menu buttons ask here instead of opening their own menu.
+    bool menuRequested(bool& result, AM_ViewControl* control, const vec2& position,
+                       std::uint32_t modifiers) override;
+    float getLastProgressPixels() const { return lastProgressPixels; }
 
     std::int32_t columns = 1;
     float spacing = 0.0f;
     float marginH = 0.0f;
     float marginV = 0.0f;
 
-    std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument, void* data) override;
+    std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
+                                void* data) override;
     void draw(AM_Context& context) override;
     void visibilitySet(bool visible) override;
     std::int32_t describeProperties(AM_View_Property* records) override;
+    bool mouseDown(const vec2& point, std::uint32_t modifiers) override;
+    // Redraws the update indicator when its progress bar moved by a whole pixel.
+    void timerTick() override;
+    bool buildEditMenu(const vec2& point, bool topLevel) override;
 
 private:
     ModulePresetList* presetList() const;
@@ -85,6 +130,9 @@ private:
     void startSearch(const std::string& text, const std::vector<std::int64_t>& tags,
                      const std::vector<std::int64_t>& groups);
     void reselectSearch();
+    bool libraryUsable() const;
+    bool showPathMenu(const vec2& point, std::uint32_t modifiers);
+    PresetFolder* folderOfMenuPath(const std::u16string& path) const;
 
     bool directoryMode = true;
     bool searchMode = false;
@@ -100,6 +148,19 @@ private:
     AM_View_Button* searchButton = nullptr;
     AM_View_Button* restoreButton = nullptr;
     AM_ViewControl* restoreLabel = nullptr;
+    AM_Layout::Stack* displayRootStack = nullptr;
+    AM_View_Button* viewMenuButtonPS = nullptr;
+    AM_View_Button* viewMenuButtonPI = nullptr;
+    AM_View_Button* showEmptyFoldersButton = nullptr;
+    AM_View_Button* showJunkButton = nullptr;
+    AM_View_Button* showTagInspectorButton = nullptr;
+    AM_View_Button* folderUpButton = nullptr;
+    AM_View_Button* clearFolderButton = nullptr;
+    AM_ViewControl* displayPathLabel = nullptr;
+    AM_View_PresetManager* manager = nullptr;
+    AM_ViewControl* inspector = nullptr;
+    bool adoptedSearch = false;
+    float lastProgressPixels = -1.0f;
     AM_View_PresetSelector* selector = nullptr;
     AM_View_TextInput* searchInput = nullptr;
     AM_View_TagFilter* tagFilter = nullptr;

@@ -494,8 +494,9 @@ std::int32_t AM_View_PresetSelector::receiveMessage(AM_Object* sender, std::uint
 
 void AM_View_PresetSelector::broadcastSelection()
 {
+    // To every control of the editor (the inspector shows the selection), not to the root alone.
     if (AM_ViewControl* root = viewMan ? viewMan->getRootControl() : nullptr)
-        root->receiveMessage(this, kMsgSelectionChanged, 0, list);
+        root->notifyBoss(0, kMsgSelectionChanged, 0, list);
 }
 
 // --- mouse and keys ------------------------------------------------------------------

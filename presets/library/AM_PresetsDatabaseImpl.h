@@ -223,6 +223,9 @@ public:
     // A rescan on a thread of its own; false (and nothing done) unless ready or opening with
     // no scan in progress.
     bool startScan(bool logTimes, bool slow, bool incremental);
+    // How far the running scan has come, 0 to 1, from any thread; 1 without a scan
+    // installed or while none has begun.
+    float scanProgress() const;
     // Changed files scanned again under their presetIDs, added files new, in one transaction;
     // progress(last index, index) after each. False (rolled back, logged) on a failure.
     bool rescanFiles(const std::vector<std::u16string>& changed, const std::vector<std::u16string>& added,

@@ -812,4 +812,10 @@ LibraryScan& installLibraryScan(Database::Impl& library)
     return *scan;
 }
 
+float Database::Impl::scanProgress() const
+{
+    const std::shared_ptr<LibraryScan> scan = scanner;
+    return scan && scan->scanning() ? scan->progress() : 1.0f;
+}
+
 } // namespace AM_Presets

@@ -320,6 +320,7 @@ public:
     };
     void takeRevertPoint();
     void revertToRevertPoint();
+    void dropRevertPoint() { revertPoint.reset(); }
     const std::optional<RevertPoint>& getRevertPoint() const { return revertPoint; }
 
     // --- tags, favourites and meta parameters (AM_ModulePresetListTags.cpp) ----------------

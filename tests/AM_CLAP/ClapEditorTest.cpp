@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,21 +19,33 @@
 #include <xcb/xcb.h>
 
 #include "AM_CLAP/AM_CLAP_View_Interface.h"
-#include "AM_View/AM_FxpProgram.h"
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_DX2D_ViewGraphic/AM_DX2D_ViewMan.h"
+#include "AM_View/AM_FxpProgram.h"
 #include "AM_View/AM_ViewControl.h"
-#include "AM_View/Controls/AM_View_Knob.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_Win_View/AM_EditorWindow.h"
 #include "AM_View/AM_Win_View/AM_HostedEditor.h"
 #include "AM_View/AM_Win_View/AM_RendererChoice.h"
 #include "AM_View/AM_Win_ViewMan.h"
+#include "AM_View/Controls/AM_View_Knob.h"
+#include "AM_View/Controls/AM_View_PresetBrowser.h"
+#include "AM_View/Controls/AM_View_PresetInspector.h"
+#include "AM_View/Controls/AM_View_StateButton.h"
+#include "AM_View/Controls/AM_View_TagFilter.h"
+#include "AM_View/Controls/AM_View_TextInput.h"
 #include "ClapTestRig.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
+#include "platform/AM_LibraryModule.h"
 #include "platform/x11/AM_XcbConnection.h"
-#include "tests/support/LogCapture.h"
+#include "presets/library/AM_PresetsDatabase.h"
+#include "presets/library/AM_PresetsDatabaseImpl.h"
+#include "presets/lists/AM_ModulePresetList.h"
+#include "presets/lists/AM_PresetFolder.h"
+#include "presets/lists/AM_PresetListItem.h"
+#include "presets/tags/AM_TagsDescription.h"
 #include "tests/support/LocaleFolder.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/XvfbServer.h"
 #include "tools/clap_host/ClapEditorHost.h"
@@ -62,8 +79,9 @@ const AM_ParamInfo* continuousParameter(SarvoPro_AudioMan& engine)
     for (std::int32_t k = 0; k < engine.getNumParams(true); ++k)
     {
         const AM_ParamInfo* info = engine.getParamInfo(k, true);
-        if (info && (info->kindLow() == 1 || info->kindLow() == 2) && info->maxValue > info->minValue + 1.0f &&
-            !(info->flags & kParam_Locked) && !(info->flags2 & 0xA100u))
+        if (info && (info->kindLow() == 1 || info->kindLow() == 2) &&
+            info->maxValue > info->minValue + 1.0f && !(info->flags & kParam_Locked) &&
+            !(info->flags2 & 0xA100u))
             return info;
     }
     return nullptr;
@@ -124,8 +142,10 @@ TEST(ClapGui, OffersEmbeddedX11Only)
         const char* api;
         bool floating;
         bool supported;
-    } cases[] = {{CLAP_WINDOW_API_X11, false, true},  {CLAP_WINDOW_API_X11, true, false},
-                 {CLAP_WINDOW_API_WIN32, false, false}, {CLAP_WINDOW_API_WAYLAND, false, false},
+    } cases[] = {{CLAP_WINDOW_API_X11, false, true},
+                 {CLAP_WINDOW_API_X11, true, false},
+                 {CLAP_WINDOW_API_WIN32, false, false},
+                 {CLAP_WINDOW_API_WAYLAND, false, false},
                  {"", false, false}};
     const clap_plugin_t* p = rig.instance->get();
     for (const auto& c : cases)
@@ -325,7 +345,8 @@ TEST_F(ClapEditorUnderX, SetSizeLaysTheEditorOutToTheNewSize)
         const AM_Rect& root = editor().viewMan().getRootControl()->getBounds();
         EXPECT_FLOAT_EQ(root.x + root.width, static_cast<float>(width));
         EXPECT_FLOAT_EQ(root.y + root.height, static_cast<float>(height));
-        const std::vector<std::uint32_t> shot = x->screenshot(rig.plugin().getHostedEditor()->windowId(), width, height);
+        const std::vector<std::uint32_t> shot =
+            x->screenshot(rig.plugin().getHostedEditor()->windowId(), width, height);
         ASSERT_EQ(shot.size(), std::size_t{width} * height);
         const std::uint32_t* rendered = context->getPixels();
         std::int64_t differing = 0;
@@ -344,7 +365,8 @@ TEST_F(ClapEditorUnderX, AtScaleTwoTheSizeReportedAskedForAndDrawnAgree)
     const clap_window_t w = x11Window(first);
     ASSERT_TRUE(gui(rig).set_parent(p, &w));
     serveUntilPainted();
-    const std::vector<std::uint32_t> base = x->screenshot(rig.plugin().getHostedEditor()->windowId(), 1200, 670);
+    const std::vector<std::uint32_t> base =
+        x->screenshot(rig.plugin().getHostedEditor()->windowId(), 1200, 670);
     ASSERT_EQ(base.size(), 1200u * 670u);
     gui(rig).destroy(p);
 
@@ -418,13 +440,14 @@ TEST_F(ClapEditorUnderX, TheInstancesOwnSizeStepIsInTheSizeAnsweredBeforeTheWind
 TEST_F(ClapEditorUnderX, WithoutAHostScaleTheDesktopDpiSetsTheSize)
 {
     std::string error;
-    const std::unique_ptr<AM_XcbConnection> desktop = AM_XcbConnection::open(clapEditorXvfb().displayName().c_str(), error);
+    const std::unique_ptr<AM_XcbConnection> desktop =
+        AM_XcbConnection::open(clapEditorXvfb().displayName().c_str(), error);
     ASSERT_TRUE(desktop) << error;
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(desktop->raw())).data->root;
     const auto setResources = [&](const std::string& text)
     {
-        xcb_change_property(desktop->raw(), XCB_PROP_MODE_REPLACE, root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING,
-                            8, static_cast<std::uint32_t>(text.size()), text.data());
+        xcb_change_property(desktop->raw(), XCB_PROP_MODE_REPLACE, root, XCB_ATOM_RESOURCE_MANAGER,
+                            XCB_ATOM_STRING, 8, static_cast<std::uint32_t>(text.size()), text.data());
         desktop->sync();
     };
     setResources("Xft.dpi:\t192\n");
@@ -496,7 +519,8 @@ TEST_F(ClapEditorUnderX, EachRendererDrawsTheProductSkin)
             }
             EXPECT_EQ(differing, 0) << "the window shows another frame than the renderer drew";
         }
-        EXPECT_EQ(log.countContaining("needs a software context"), 0) << "every renderer draws the skin's images";
+        EXPECT_EQ(log.countContaining("needs a software context"), 0)
+            << "every renderer draws the skin's images";
 
         // Inside the oscillator, filter and modulation panes, away from plates and edges.
         const struct
@@ -506,7 +530,8 @@ TEST_F(ClapEditorUnderX, EachRendererDrawsTheProductSkin)
         } probes[] = {{300, 340, 0x262d37u}, {900, 340, 0x262d37u}, {330, 500, 0x262d37u}};
         for (const auto& probe : probes)
             EXPECT_TRUE(closeColour(shot[probe.y * 1200 + probe.x], probe.rgb, 8))
-                << std::hex << shot[probe.y * 1200 + probe.x] << " at " << std::dec << probe.x << "," << probe.y;
+                << std::hex << shot[probe.y * 1200 + probe.x] << " at " << std::dec << probe.x << ","
+                << probe.y;
         frames.push_back(shot);
         gui(rig).destroy(p);
     }
@@ -519,19 +544,24 @@ TEST_F(ClapEditorUnderX, EachRendererDrawsTheProductSkin)
         const char* region;
         int x, y;
         std::uint32_t rgb; // 0: only the renderers' agreement counts
-    } regions[] = {{"header top", 600, 1, 0x3d4b5eu},   {"header bottom", 600, 58, 0x20272fu},
-                   {"header border", 600, 0, 0x0b0d10u}, {"header border", 600, 59, 0x0b0d10u},
-                   {"left edge", 2, 300, 0},            {"left edge", 5, 200, 0},
-                   {"right edge", 1197, 300, 0},        {"right edge", 1194, 500, 0},
-                   {"between panes", 600, 365, 0},      {"between panes", 598, 200, 0}};
+    } regions[] = {{"header top", 600, 1, 0x3d4b5eu},
+                   {"header bottom", 600, 58, 0x20272fu},
+                   {"header border", 600, 0, 0x0b0d10u},
+                   {"header border", 600, 59, 0x0b0d10u},
+                   {"left edge", 2, 300, 0},
+                   {"left edge", 5, 200, 0},
+                   {"right edge", 1197, 300, 0},
+                   {"right edge", 1194, 500, 0},
+                   {"between panes", 600, 365, 0},
+                   {"between panes", 598, 200, 0}};
     for (const auto& region : regions)
         for (std::size_t r = 0; r < frames.size(); ++r)
         {
             const std::uint32_t got = frames[r][region.y * 1200 + region.x];
             const std::uint32_t want = region.rgb ? region.rgb : frames[0][region.y * 1200 + region.x];
             EXPECT_TRUE(closeColour(got, want, 4))
-                << region.region << " at " << region.x << "," << region.y << ": " << std::hex << got << " against "
-                << want << " (" << requestedName(static_cast<std::int32_t>(r)) << ")";
+                << region.region << " at " << region.x << "," << region.y << ": " << std::hex << got
+                << " against " << want << " (" << requestedName(static_cast<std::int32_t>(r)) << ")";
         }
     for (std::size_t r = 1; r < frames.size(); ++r)
     {
@@ -555,7 +585,8 @@ TEST_F(ClapEditorUnderX, AnXTestDragOnAKnobReachesTheEngineInOneGesture)
     serveUntilPainted();
     const std::string display = clapEditorXvfb().displayName();
     if (!xtestPerson(display, {"mousemove", "1", "1"})) GTEST_SKIP() << "xdotool could not run";
-    auto* knob = dynamic_cast<AM_View_Knob*>(findGuiObjectByName(editor().viewMan().getRootControl(), "Amp Volume"));
+    auto* knob =
+        dynamic_cast<AM_View_Knob*>(findGuiObjectByName(editor().viewMan().getRootControl(), "Amp Volume"));
     ASSERT_NE(knob, nullptr);
     const AM_ParameterPort* port = knob->getPort(0);
     ASSERT_TRUE(port && port->parameter >= 0);
@@ -570,7 +601,8 @@ TEST_F(ClapEditorUnderX, AnXTestDragOnAKnobReachesTheEngineInOneGesture)
     const std::string window = std::to_string(rig.plugin().getHostedEditor()->windowId());
     const auto kx = static_cast<int>(b.x + b.width / 2), ky = static_cast<int>(b.y + b.height / 2);
     const auto serve = [&] { x->run(rig.host, p, 30); };
-    ASSERT_TRUE(xtestPerson(display, {"mousemove", "--window", window, std::to_string(kx), std::to_string(ky)}));
+    ASSERT_TRUE(
+        xtestPerson(display, {"mousemove", "--window", window, std::to_string(kx), std::to_string(ky)}));
     serve();
     ASSERT_TRUE(xtestPerson(display, {"mousedown", "1"}));
     serve();
@@ -619,7 +651,10 @@ protected:
         ASSERT_NE(record, nullptr);
     }
     void TearDown() override { viewMan.reset(); }
-    float at(float fraction) const { return record->minValue + fraction * (record->maxValue - record->minValue); }
+    float at(float fraction) const
+    {
+        return record->minValue + fraction * (record->maxValue - record->minValue);
+    }
 
     ClapRig rig;
     AM_CLAP_View_Interface* view = nullptr;
@@ -724,4 +759,352 @@ TEST_F(ClapEdits, TheProgramChunkWrapsTheEngineStateUnderThePresetName)
     view->getPluginInfo(info);
     EXPECT_EQ(info.version, rig.engine().getPluginInfo().version);
     EXPECT_EQ(info.numOutputChannels, rig.engine().getPluginInfo().numOutputChannels);
+}
+
+// --- the preset browser ---------------------------------------------------------------------
+
+namespace
+{
+namespace fs = std::filesystem;
+
+// A machine of its own for the browser: the plug-in file with its data folder beside it (the
+// product's skin, images, fonts and locale linked in, a tag list, a library of a few presets
+// made from the engine's own state, each with its own value of one parameter), and a home.
+struct BrowserMachine
+{
+    TempFolder root;
+    fs::path lib = root.path / "lib";
+    fs::path home = root.path / "home";
+    fs::path data;
+    fs::path localPresets;
+    fs::path previousModule;
+    std::optional<std::string> previousHome;
+
+    void build(const AM_ProcessDescription& d)
+    {
+        const std::string product = d.productName, plugin = d.pluginName;
+        data = lib / (product + ".data");
+        localPresets = data / "Presets" / plugin;
+        fs::create_directories(localPresets);
+        fs::create_directories(home);
+        for (const char* sub : {"Scripts", "Images", "Fonts", "Locale", "Data"})
+            fs::create_directory_symlink(fs::path(SARVO_CLAP_DATA) / sub, data / sub);
+        std::ofstream(lib / "SarvoPro.clap") << "x";
+        // Sub-categories under "Categories", a plain group, and "Character" in opposite pairs.
+        std::ofstream(data / (plugin + "_Presets.tags"))
+            << "Favourites:\n8\nCategories:\n'Bass:Sub Bass, Synth Bass,\n"
+               "Lead:Mono Lead, Poly Lead'\nFeatures:\n'Mono, Arp'\n"
+               "Character:\n'Bright, Dark, Warm, Cold'\n";
+        // The tag list is read where the product's NKS map is.
+        fs::copy_file(fs::path(SARVO_TEST_DATA) / "tags" / "SarvoPro.nksmap", data / (plugin + ".nksmap"));
+        previousModule = AM_LibraryModule::modulePath();
+        AM_LibraryModule::setModulePath(lib / "SarvoPro.clap");
+        if (const char* h = std::getenv("HOME")) previousHome = h;
+        ::setenv("HOME", home.c_str(), 1);
+    }
+    ~BrowserMachine()
+    {
+        if (previousModule.empty()) return;
+        AM_LibraryModule::setModulePath(previousModule);
+        if (previousHome)
+            ::setenv("HOME", previousHome->c_str(), 1);
+        else
+            ::unsetenv("HOME");
+    }
+};
+
+struct BrowserPreset
+{
+    const char* file; // below the "Local" domain
+    const char* meta;
+    float fraction; // of the parameter's range
+};
+} // namespace
+
+class ClapPresetBrowserUnderX : public ClapEditorUnderX
+{
+protected:
+    void SetUp() override
+    {
+        ClapEditorUnderX::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
+        machine.build(*rig.engine().getProcessDescription());
+        rig.plugin().getHostedEditor()->editorOptions().dataFolder = machine.data;
+        // A parameter every preset carries: the first envelope's attack.
+        record = rig.engine().findParameter("ENV1", "Atk");
+        ASSERT_NE(record, nullptr);
+        for (const BrowserPreset& p : presets)
+            writePreset(p);
+        fs::create_directories(machine.localPresets / "Empty");
+    }
+    float valueAt(float fraction) const
+    {
+        return record->minValue + fraction * (record->maxValue - record->minValue);
+    }
+    void writePreset(const BrowserPreset& p)
+    {
+        SarvoPro_AudioMan& engine = rig.engine();
+        const float kept = engine.getParameterValue(record->ParamID, false);
+        engine.setParameterValue(record->ParamID, valueAt(p.fraction), false);
+        std::int32_t length = 0;
+        const char* state = engine.getStateInfo(&length, 0, nullptr);
+        const fs::path file = machine.localPresets / p.file;
+        fs::create_directories(file.parent_path());
+        std::ofstream out(file, std::ios::binary);
+        out << "/*@Meta\n\n" << p.meta << "*/\n";
+        out.write(state, length);
+        engine.setParameterValue(record->ParamID, kept, false);
+    }
+    ModulePresetList* list() { return rig.plugin().getViewInterface()->findModulePresetList("Presets"); }
+    AM_ViewControl* control(const char* name)
+    {
+        return dynamic_cast<AM_ViewControl*>(findGuiObjectByName(editor().viewMan().getRootControl(), name));
+    }
+    std::string programName()
+    {
+        const AM_ParamInfo* file = rig.engine().findParameter("PCore", "PFile");
+        const char* t =
+            file ? static_cast<const char*>(rig.engine().getParameterValueComplex(file->ParamID)) : nullptr;
+        return t ? t : "";
+    }
+    float engineValue() { return rig.engine().getParameterValue(record->ParamID, false); }
+    std::vector<std::string> listed()
+    {
+        std::vector<std::string> names;
+        for (PresetListItem* item : list()->getItemList())
+            names.push_back(item->entry->name);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    void serve(int turns = 3)
+    {
+        for (int i = 0; i < turns; ++i)
+        {
+            x->run(rig.host, p, 30);
+            rig.instance->process(128);
+        }
+        editor().connection().sync();
+    }
+    bool person(const std::vector<std::string>& args)
+    {
+        return xtestPerson(clapEditorXvfb().displayName(), args);
+    }
+    bool clickAt(float px, float py, int repeat = 1)
+    {
+        const std::string window = std::to_string(rig.plugin().getHostedEditor()->windowId());
+        if (!person({"mousemove", "--window", window, std::to_string(static_cast<int>(px)),
+                     std::to_string(static_cast<int>(py))}))
+            return false;
+        serve(1);
+        return person({"click", "--repeat", std::to_string(repeat), "--delay", "60", "1"});
+    }
+    bool clickOn(const char* name)
+    {
+        AM_ViewControl* c = control(name);
+        if (!c) return false;
+        const AM_Rect& b = c->getBounds();
+        return clickAt(b.x + b.width / 2, b.y + b.height / 2);
+    }
+    // The selector's pixels that differ from its background: in its first rows, and in a
+    // band across its middle, where its notices are drawn.
+    std::pair<std::int64_t, std::int64_t> selectorInk()
+    {
+        serve(2);
+        const AM_Rect& b = control("_PresetSelectorView")->getBounds();
+        const std::vector<std::uint32_t> shot =
+            x->screenshot(rig.plugin().getHostedEditor()->windowId(), 1200, 670);
+        const auto at = [&](int px, int py) { return shot[static_cast<std::size_t>(py) * 1200 + px]; };
+        const int left = static_cast<int>(b.x) + 2, right = static_cast<int>(b.x + b.width) - 20;
+        const std::uint32_t back = at(right - 4, static_cast<int>(b.y + b.height) - 4);
+        std::int64_t top = 0, middle = 0;
+        const int mid = static_cast<int>(b.y + b.height / 2);
+        for (int px = left; px < right; ++px)
+        {
+            for (int py = static_cast<int>(b.y); py < static_cast<int>(b.y) + 48; ++py)
+                top += !closeColour(at(px, py), back, 12);
+            for (int py = mid - 10; py < mid + 10; ++py)
+                middle += !closeColour(at(px, py), back, 12);
+        }
+        return {top, middle};
+    }
+    // The entry's row in the selector (rows 16 pixels apart from its top).
+    vec2 entryPoint(const std::string& name)
+    {
+        const std::vector<PresetListItem*> items = list()->getItemList();
+        const AM_Rect& b = control("_PresetSelectorView")->getBounds();
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (items[i]->entry->name == name)
+                return {b.x + 40.0f, b.y + 16.0f * static_cast<float>(i) + 8.0f};
+        ADD_FAILURE() << name << " is not listed";
+        return {b.x + 40.0f, b.y + 8.0f};
+    }
+    std::int64_t tagId(const char* group, const char* tag)
+    {
+        const AM_Tags::Description& tags = list()->getLibrary()->impl->tagsDescription();
+        for (const auto& g : tags.groups)
+            if (g->name == group)
+                for (const AM_Tags::Tag& t : g->tags)
+                    if (t.name == tag) return t.id;
+        ADD_FAILURE() << group << ":" << tag;
+        return -1;
+    }
+    std::int64_t groupId(const char* name)
+    {
+        const AM_Tags::Description& tags = list()->getLibrary()->impl->tagsDescription();
+        const AM_Tags::TagGroup* g = tags.findGroupByName(name);
+        EXPECT_NE(g, nullptr) << name;
+        return g ? g->id : -1;
+    }
+
+    BrowserMachine machine;
+    const AM_ParamInfo* record = nullptr;
+    const std::vector<BrowserPreset> presets{
+        {"Bass/Deep Bass.kpz",
+         "Author:\n'Ann'\n\nBank:\n'Pads'\n\nDescription:\n'low\nround\nslow'\n\nCategories:\n'Bass:Sub "
+         "Bass'\n\n",
+         0.1f},
+        {"Bass/Acid Bass.kpz", "Categories:\n'Bass:Synth Bass'\n\nFeatures:\n'Mono'\n\n", 0.2f},
+        {"Bass/Bass Lead.kpz", "Categories:\n'Lead:Lead'\n\n", 0.3f},
+        {"Lead/Bright Lead.kpz", "Categories:\n'Lead:Poly Lead'\n\nCharacter:\n'Bright'\n\n", 0.4f},
+        {"Lead/Dark Lead.kpz", "Character:\n'Dark'\n\n", 0.5f},
+    };
+};
+
+// A person opens the browser in our host over a library of five presets: it lists them by
+// folder, by tag and by typed search, says when the library is busy or a folder is empty,
+// and a click, a double click and the arrow keys load presets into the engine.
+TEST_F(ClapPresetBrowserUnderX, ListsByFolderTagAndSearchAndLoadsByClickDoubleClickAndKeys)
+{
+    const clap_window_t w = x11Window(first);
+    ASSERT_TRUE(gui(rig).set_parent(p, &w));
+    serveUntilPainted();
+    if (!person({"mousemove", "1", "1"})) GTEST_SKIP() << "xdotool could not run";
+    ASSERT_NE(list(), nullptr) << "the editor makes the main list at its start";
+    for (int i = 0; i < 300 && !list()->getDatabase(1); ++i)
+        serve(1);
+    ASSERT_NE(list()->getDatabase(1), nullptr) << "the library's first scan ends";
+    ASSERT_TRUE(rig.instance->activate(48000.0, 1, 128));
+    rig.instance->startProcessing();
+
+    ASSERT_TRUE(clickOn("Presets Button"));
+    serve();
+    AM_ViewControl* overlay = control("PresetBrowserOVL");
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_TRUE(overlay->isVisible(false)) << "the header's button opens the browser";
+    auto* indicator = dynamic_cast<AM_StateButton::Control*>(control("_DatabaseUpdateIndicator"));
+    ASSERT_NE(indicator, nullptr);
+    EXPECT_EQ(indicator->getText(), "ready");
+    auto* browser = dynamic_cast<AM_View_PresetBrowser*>(control("Preset Browser"));
+    ASSERT_NE(browser, nullptr);
+    EXPECT_FLOAT_EQ(browser->getLastProgressPixels(), indicator->getBounds().width)
+        << "the editor's timer drew the bar";
+
+    // By folder.
+    list()->showFolder(list()->folderAt(u"\\Local\\Bass"), true);
+    serve();
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Acid Bass", "Bass Lead", "Deep Bass"}));
+    EXPECT_GT(selectorInk().first, 0) << "the entries are drawn";
+
+    // A click loads the entry: the engine's file name and the parameter follow, in one undo step.
+    const std::int32_t stepsBefore = editor().viewMan().getUndoHistory().stepCount();
+    ASSERT_TRUE(clickAt(entryPoint("Deep Bass").x, entryPoint("Deep Bass").y));
+    serve();
+    EXPECT_NE(programName().find("Deep Bass"), std::string::npos) << programName();
+    EXPECT_NEAR(engineValue(), valueAt(0.1f), 1e-3f * (record->maxValue - record->minValue));
+    EXPECT_EQ(editor().viewMan().getUndoHistory().stepCount(), stepsBefore + 1);
+    // The inspector shows the loaded preset's meta data.
+    auto* inspector = dynamic_cast<AM_View_PresetInspector*>(control("_PresetInspectorView"));
+    ASSERT_NE(inspector, nullptr);
+    EXPECT_EQ(inspector->getNameText(), "Deep Bass");
+    EXPECT_EQ(inspector->getAuthorText(), "by Ann");
+    EXPECT_EQ(inspector->getBankText(), "in Pads");
+    EXPECT_EQ(inspector->getDescriptionLines().size(), 3u);
+    EXPECT_FLOAT_EQ(inspector->getDescriptionHeight(), 48.0f);
+    EXPECT_EQ(inspector->getTags("Categories"), (std::vector<std::string>{"Bass:Sub Bass"}));
+
+    // A double click loads once.
+    const vec2 acid = entryPoint("Acid Bass");
+    ASSERT_TRUE(clickAt(acid.x, acid.y, 2));
+    serve();
+    EXPECT_NE(programName().find("Acid Bass"), std::string::npos) << programName();
+    EXPECT_NEAR(engineValue(), valueAt(0.2f), 1e-3f * (record->maxValue - record->minValue));
+    EXPECT_EQ(editor().viewMan().getUndoHistory().stepCount(), stepsBefore + 2)
+        << "one load for a double click";
+
+    // The arrow keys step through the list.
+    const std::vector<PresetListItem*> items = list()->getItemList();
+    ASSERT_TRUE(person({"key", "Down"}));
+    serve();
+    const std::string afterDown = programName();
+    EXPECT_EQ(afterDown.find("Acid Bass"), std::string::npos) << "Down loads the next entry: " << afterDown;
+    ASSERT_TRUE(person({"key", "Up"}));
+    serve();
+    EXPECT_NE(programName().find("Acid Bass"), std::string::npos) << "Up goes back: " << programName();
+    // Shift and a click select from the current preset on: the inspector shows the selection.
+    const vec2 deep = entryPoint("Deep Bass");
+    ASSERT_TRUE(person({"keydown", "shift"}));
+    ASSERT_TRUE(clickAt(deep.x, deep.y));
+    ASSERT_TRUE(person({"keyup", "shift"}));
+    serve();
+    EXPECT_GE(list()->getSelection().size(), 2u);
+    EXPECT_EQ(inspector->getNameText(), "[Multiple Selection]");
+
+    // By tag, in search mode: a Features tag, a category with its sub-categories, and the
+    // second of an opposite pair, which turns the first off.
+    ASSERT_TRUE(clickOn("_SearchButton"));
+    serve();
+    EXPECT_TRUE(browser->isSearchMode());
+    auto* filter = dynamic_cast<AM_View_TagFilter*>(control("_TagFilterView"));
+    ASSERT_NE(filter, nullptr);
+    EXPECT_TRUE(filter->isVisible(false));
+    filter->setSelection({}, {});
+    filter->toggleTag(tagId("Features", "Mono"));
+    serve();
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Acid Bass"}));
+    filter->toggleTag(tagId("Features", "Mono"));
+    filter->clickCategory(groupId("Bass"), 0);
+    serve();
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Acid Bass", "Deep Bass"}));
+    filter->clickCategory(groupId("Bass"), 0);
+    filter->toggleTag(tagId("Character", "Bright"));
+    serve();
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Bright Lead"}));
+    filter->toggleTag(tagId("Character", "Dark"));
+    serve();
+    EXPECT_EQ(filter->getSelectedTags(), (std::vector<std::int64_t>{tagId("Character", "Dark")}));
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Dark Lead"}));
+
+    // A typed search in directory mode: the text and the "#" tag it names.
+    ASSERT_TRUE(clickOn("_DirectoryButton"));
+    serve();
+    EXPECT_TRUE(browser->isDirectoryMode());
+    ASSERT_TRUE(clickOn("_SearchTextInput"));
+    serve();
+    ASSERT_TRUE(person({"type", "--delay", "30", "bass #Lead"}));
+    ASSERT_TRUE(person({"key", "Return"}));
+    serve(5);
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Bass Lead"}));
+    EXPECT_EQ(dynamic_cast<AM_View_TextInput*>(control("_SearchTextInput"))->getText(), "bass #Lead");
+
+    // A folder without presets, and a library that is busy, say so in the list's middle.
+    list()->showFolder(list()->folderAt(u"\\Local\\Empty"), true);
+    serve();
+    ASSERT_TRUE(listed().empty());
+    const auto empty = selectorInk();
+    EXPECT_EQ(empty.first, 0);
+    EXPECT_GT(empty.second, 0) << "\"folder empty\"";
+    AM_Presets::Database::Impl& library = *list()->getLibrary()->impl;
+    // Another instance starts a full scan: this one waits for it.
+    library.setScanState(1);
+    serve();
+    EXPECT_EQ(indicator->getText(), "wait");
+    // The list is drawn again at its next repaint (the selector is not told of the wait).
+    control("_PresetSelectorView")->invalidate();
+    const auto busy = selectorInk();
+    EXPECT_EQ(busy.first, 0);
+    EXPECT_GT(busy.second, 0) << "\"updating database...\"";
+    EXPECT_NE(busy.second, empty.second) << "another notice";
+    library.setScanState(0);
+    serve();
+    EXPECT_EQ(indicator->getText(), "ready");
 }
