@@ -91,15 +91,21 @@ std::string parameterText(AM_View_Interface& vi, const AM_ParamInfo* p)
     return std::string(data, strnlen(data, cap));
 }
 
-void setParameterText(AM_View_Interface& vi, const AM_ParamInfo* p, const std::string& text)
+// A text parameter's block is sent whole: the text cut at a whole character to leave room
+// for its terminator, zero padded, so that no half a character reaches the engine or a
+// file name.
+std::vector<char> textBlock(const AM_ParamInfo& p, const std::string& text)
 {
-    if (!p) return;
-    // The block is sent whole: the text with its terminator, zero padded.
-    const std::size_t cap = p->maxValue > 1.0f ? static_cast<std::size_t>(p->maxValue) : 1;
+    const std::size_t cap = p.maxValue > 1.0f ? static_cast<std::size_t>(p.maxValue) : 1;
     std::vector<char> block(cap, '\0');
     const std::string cut = cutUtf8(text, cap - 1);
     std::memcpy(block.data(), cut.data(), cut.size());
-    vi.view_setParameter(p->ParamID, block.data());
+    return block;
+}
+
+void setParameterText(AM_View_Interface& vi, const AM_ParamInfo* p, const std::string& text)
+{
+    if (p) vi.view_setParameter(p->ParamID, textBlock(*p, text).data());
 }
 
 std::string stemOf(const std::u16string& path)
@@ -221,13 +227,7 @@ bool AM_View_PresetSaver::setStringParameterText(const std::string& text)
 {
     const AM_ParamInfo* p = presetParameter();
     if (!p) return false;
-    const std::size_t cap = p->maxValue > 1.0f ? static_cast<std::size_t>(p->maxValue) : 1;
-    // The block is sent whole, so it holds the parameter's full size; the text is cut at a
-    // whole character so that no half a character reaches the engine or a file name.
-    std::vector<char> block(cap, '\0');
-    const std::string cut = cutUtf8(text, cap - 1);
-    std::memcpy(block.data(), cut.data(), cut.size());
-    setAndSendParameterValue(kPortPreset, block.data());
+    setAndSendParameterValue(kPortPreset, textBlock(*p, text).data());
     return true;
 }
 
