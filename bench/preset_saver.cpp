@@ -54,6 +54,7 @@ struct SaverBench
         rig.plugIn.presetsList = &list;
         vi.presets = &list;
         vi.setPresetFormat(0);
+        vm.clearSetup();
         vm.setDialogService(&dialogs);
         saver = new AM_View_PresetSaver(&vm, {0, 0, 50, 16});
         vm.getSkinRoot()->addChildControl(saver, 0xFFFFFFFFu, false);
