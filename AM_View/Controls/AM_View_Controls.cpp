@@ -21,6 +21,7 @@
 #include "AM_View/Controls/AM_View_PresetBrowser.h"
 #include "AM_View/Controls/AM_View_PresetInspector.h"
 #include "AM_View/Controls/AM_View_PresetManager.h"
+#include "AM_View/Controls/AM_View_PresetSaver.h"
 #include "AM_View/Controls/AM_View_PresetSelector.h"
 #include "AM_View/Controls/AM_View_PresetTagger.h"
 #include "AM_View/Controls/AM_View_TagFilter.h"
@@ -101,6 +102,7 @@ void AM_View_Controls::provideControlClasses()
     // filter and the frame around them.
     AM_View_PresetManager::provideControlClass();
     AM_View_PresetSelector::provideControlClass();
+    AM_View_PresetSaver::provideControlClass();
     AM_View_PresetInspector::provideControlClass();
     AM_View_TagFilter::provideControlClass();
     AM_View_PresetBrowser::provideControlClass();
