@@ -280,6 +280,13 @@ TEST(ControlLink, TheLearnMarkAndParametersAreThoseOfTheLinkedControls)
     EXPECT_TRUE(attackMark.right);
     EXPECT_EQ(marks(link).pixels, attackMark.pixels);
     EXPECT_TRUE(link->hasLearnableParameters());
+    EXPECT_TRUE(decay->hasLearnableParameters()) << "a control asked answers by its ports";
+    {
+        TestLogCapture log;
+        auto* bare = rig.place(new LinkTestRecorder(&rig.vm));
+        EXPECT_FALSE(bare->hasLearnableParameters());
+        EXPECT_EQ(TestLogCapture::countEqual("weird control has no learnable params connected?"), 1);
+    }
     link->setProperty("isMidiLearnable", 0, "no");
     EXPECT_FALSE(link->hasLearnableParameters());
     const Marks none = marks(link);
