@@ -531,27 +531,29 @@ std::int32_t AM_ViewControl::selectionMessage(AM_Object* receiver, std::uint32_t
 AM_ViewControl* AM_ViewControl::getControlInPoint(const vec2& p, bool relative, AM_ViewControl* best)
 {
     const bool inside = contains(bounds, p);
-    const std::int32_t bestLevel = best ? best->drawLevel : 0;
+    const std::int32_t bestLevel = best ? best->getPriority() : 0;
     const std::int32_t bestOrder = orderIndex(best);
+    const std::int32_t priority = getPriority();
     auto beats = [&](std::int32_t level)
     { return level == 0 || level > bestLevel || (level == bestLevel && orderIndex(this) > bestOrder); };
     if (AM_ViewControl* n = nextControl())
     {
         AM_ViewControl* candidate = best;
-        if (isVisible(true) && inside && beats(drawLevel)) candidate = this;
+        if (isVisible(true) && inside && beats(priority)) candidate = this;
         if (AM_ViewControl* found = n->getControlInPoint(p, relative, candidate)) return found;
     }
     if (!isVisible(true)) return nullptr;
     if (relative) AM_STD::logPrintf("getControlInPoint RELATIVE");
     const bool editWithChildren = isEditMode() && firstChildControl();
     if (!inside && !editWithChildren) return nullptr;
-    if (drawLevel != 0 && !beats(drawLevel) && !isEditMode()) return nullptr;
+    if (priority != 0 && !beats(priority) && !isEditMode()) return nullptr;
     AM_ViewControl* result = nullptr;
     if (AM_ViewControl* child = firstChildControl())
         result = child->getControlInPoint(p, relative, nullptr);
-    else if (drawLevel == 0)
+    else if (priority == 0)
         if (AM_ViewControl* parent = parentControl(); parent && best)
-            if (parent->drawLevel < bestLevel || (parent->drawLevel == bestLevel && orderIndex(parent) < bestOrder))
+            if (parent->getPriority() < bestLevel ||
+                (parent->getPriority() == bestLevel && orderIndex(parent) < bestOrder))
                 result = best;
     if (!result && inside) result = this;
     return result;
@@ -602,7 +604,7 @@ void AM_ViewControl::invalidate()
         {
             std::int32_t level = 0;
             for (const AM_ViewControl* c = this; c; c = c->parentControl())
-                level = std::max(level, c->drawLevel);
+                level = std::max(level, c->getPriority());
             if (level == 0) return;
         }
     }

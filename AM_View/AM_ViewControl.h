@@ -168,6 +168,14 @@ public:
     virtual std::int32_t setParameterValue(std::int32_t port, const void* value);
     // The change should also be shown (a value bubble, the info line).
     virtual void showParameterValue(std::int32_t port, const void* value);
+    // A value's text made by the registered converter of that name (the plain "generic"
+    // one when none is registered), formatted with its unit. A whole-number or reference
+    // parameter's value is read as a whole number: `truncate` cuts it, else it is rounded.
+    std::string converterValueText(const char* converterName, const AM_ParamInfo& parameter, float value,
+                                   bool truncate, std::uint32_t flags = 0) const;
+    std::string converterValueText(const AM_ValueToString::Converter& converter,
+                                   const AM_ParamInfo& parameter, float value, bool truncate,
+                                   std::uint32_t flags = 0) const;
     // The parameter's value text of every integer step of its range (the interface's own
     // texts), for controls that name a value the parameter does not hold yet.
     std::vector<AM_Name32> listParameterValueStrings(const AM_ParamInfo& parameter) const;
@@ -489,6 +497,10 @@ public:
     float getRelativeY() const;
     std::int32_t getDrawLevel() const { return drawLevel; }
     void setDrawLevel(std::int32_t level) { drawLevel = level; }
+    // The rank by which the hit test and the overlay order put overlapping controls: a
+    // higher one wins over a lower one, 0 leaves the tree order. The base answers the
+    // stored drawing level; a class that must come first answers its own.
+    virtual std::int32_t getPriority() const { return drawLevel; }
 
     // --- selection (edit mode) --------------------------------------------------------
     // Rebuilds the selection list from the flags: `tail` points at the link the next
@@ -569,7 +581,10 @@ public:
     void reassignModule(std::int32_t module, bool siblings);
     // Appends the parameters of the ports MIDI learn may take (one per port, so a
     // parameter on two ports comes twice).
-    void collectLearnableParameters(std::vector<const AM_ParamInfo*>& list);
+    virtual void collectLearnableParameters(std::vector<const AM_ParamInfo*>& list);
+    // Whether MIDI learn finds something to bind here; a control asked that has none is
+    // logged ("weird control has no learnable params connected?").
+    virtual bool hasLearnableParameters();
     // Work to run on the GUI thread after the port's value changed, from whichever
     // thread set it. The owner removes its first callback again.
     struct PortExec
@@ -601,6 +616,9 @@ public:
     // The MIDI-learn marker: filled when one of the learnable parameters has an
     // assignment, framed in "CC select" when one of them is picked for learning.
     void drawMidiMarker(AM_Context& context);
+    // The MIDI-learn mark of the control in the learn view: the base draws its own marker
+    // (drawMidiMarker); a control standing in for others passes it on.
+    virtual void drawMidiLearnState(AM_Context& context) { drawMidiMarker(context); }
     bool hasFocusMarker() const { return focusMarkerDrawn; }
     // Controls drawn above the others: told when listed, drawn after the tree, and asked
     // whether they hide a rectangle completely.

@@ -77,6 +77,32 @@ private:
 
 } // namespace
 
+std::string AM_ViewControl::converterValueText(const char* converterName, const AM_ParamInfo& parameter,
+                                               float value, bool truncate, std::uint32_t flags) const
+{
+    static const AM_ValueToString::Converter plain;
+    const AM_ValueToString::Converter* converter = viewMan ? viewMan->findConverter(converterName) : nullptr;
+    return converterValueText(converter ? *converter : plain, parameter, value, truncate, flags);
+}
+
+std::string AM_ViewControl::converterValueText(const AM_ValueToString::Converter& converter,
+                                               const AM_ParamInfo& parameter, float value, bool truncate,
+                                               std::uint32_t flags) const
+{
+    AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
+    if (!vi) return {};
+    const std::uint32_t kindLow = parameter.kindLow();
+    std::uint32_t cell = std::bit_cast<std::uint32_t>(value);
+    if (kindLow == kParamKind_Int || kindLow == kParamKind_ParamRef)
+        cell = std::bit_cast<std::uint32_t>(
+            static_cast<std::int32_t>(truncate ? std::trunc(value) : std::floor(value + 0.5f)));
+    const InterfaceProvider provider(*vi);
+    const AM_ValueToString::ParamRecord record = InterfaceProvider::recordOf(parameter);
+    AM_ValueToString::ValueString text;
+    AM_ValueToString::Converter::toText(converter, text, provider, &record, cell, flags);
+    return AM_ValueToString::formatValueString(text);
+}
+
 std::int32_t AM_ViewControl::setParameterValue(std::int32_t port, const void* value)
 {
     AM_ParameterPort* p = getPort(port);
@@ -111,18 +137,8 @@ void AM_ViewControl::showParameterValue(std::int32_t port, const void* value)
     const std::uint32_t kindLow = info->kindLow();
     std::string valueText;
     if (p->converter)
-    {
-        const InterfaceProvider provider(*vi);
-        const AM_ValueToString::ParamRecord record = InterfaceProvider::recordOf(*info);
-        const float f = *static_cast<const float*>(value);
-        std::uint32_t cell = std::bit_cast<std::uint32_t>(f);
-        if (kindLow == kParamKind_Int || kindLow == kParamKind_ParamRef)
-            cell = std::bit_cast<std::uint32_t>(static_cast<std::int32_t>(std::floor(f + 0.5f)));
-        AM_ValueToString::ValueString text;
-        AM_ValueToString::Converter::toText(*p->converter, text, provider, &record, cell,
-                                            static_cast<std::uint32_t>(alternative));
-        valueText = AM_ValueToString::formatValueString(text);
-    }
+        valueText = converterValueText(*p->converter, *info, *static_cast<const float*>(value), false,
+                                       static_cast<std::uint32_t>(alternative));
     else if (kindLow != kParamKind_Complex && !(info->flags2 & kParam2_NoValueText))
     {
         AM_View_Interface::ValueString text;
@@ -195,6 +211,14 @@ void AM_ViewControl::collectLearnableParameters(std::vector<const AM_ParamInfo*>
         if (info->minValue == info->maxValue) continue;
         list.push_back(info);
     }
+}
+
+bool AM_ViewControl::hasLearnableParameters()
+{
+    std::vector<const AM_ParamInfo*> list;
+    collectLearnableParameters(list);
+    if (list.empty()) AM_STD::logPrintf("weird control has no learnable params connected?");
+    return !list.empty();
 }
 
 AM_ParameterPort* AM_ViewControl::findPort(const char* name)

@@ -606,7 +606,7 @@ void AM_ViewControl::setDisposing(bool on, bool withSiblings)
 void AM_ViewControl::collectTopmostControls(std::vector<AM_ViewControl*>& list, std::int32_t maxLevel)
 {
     if (!isVisible(false)) return;
-    if (drawLevel <= maxLevel && viewMan)
+    if (getPriority() <= maxLevel && viewMan)
         if (AM_ViewControl* root = viewMan->getRootControl())
         {
             const vec2 centre{bounds.x + bounds.width * 0.5f, bounds.y + bounds.height * 0.5f};

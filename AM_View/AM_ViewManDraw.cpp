@@ -39,8 +39,9 @@ void AM_ViewMan::addOverlay(AM_ViewControl* control, bool ordered, std::int32_t 
     removeOverlay(control);
     if (ordered)
     {
-        const auto place = std::find_if(overlays.begin(), overlays.end(), [control](const AM_ViewControl* o)
-                                        { return o->getDrawLevel() > control->getDrawLevel(); });
+        const auto place = std::find_if(overlays.begin(), overlays.end(),
+                                        [control](const AM_ViewControl* o)
+                                        { return o->getPriority() > control->getPriority(); });
         if (place == overlays.end() && overlays.size() >= static_cast<std::size_t>(kMaxOverlays)) return;
         overlays.insert(place, control);
         if (overlays.size() > static_cast<std::size_t>(kMaxOverlays)) overlays.pop_back();

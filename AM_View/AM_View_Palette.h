@@ -94,6 +94,10 @@ public:
     // The first shown cell (not a header) under the point, null when none.
     PaletteItem* itemAt(const vec2& point);
 
+    // A palette lies over the controls it serves: the hit test and the overlays put it
+    // before every control of a lower rank.
+    static constexpr std::int32_t kPalettePriority = 101;
+    std::int32_t getPriority() const override { return kPalettePriority; }
     void draw(AM_Context& context) override;
     // The drag image: the dragged cell's icon, or its name, in the drag rectangle, drawn
     // as an overlay above the editor while a cell is dragged out.

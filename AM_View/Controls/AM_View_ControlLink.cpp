@@ -1,6 +1,7 @@
 #include "AM_View/Controls/AM_View_ControlLink.h"
 
 #include <cstring>
+#include <limits>
 
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_Graphic.h"
@@ -8,7 +9,9 @@
 #include "AM_View/AM_ViewEffect.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
+#include "AM_View/Controls/AM_View_Knob.h"
 #include "AM_View/Controls/AM_View_ModClient.h"
+#include "AM_View/Controls/AM_View_Slider.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 
@@ -29,6 +32,14 @@ bool linkOnSpot(AM_ViewControl* control, const vec2& point)
     auto* client = dynamic_cast<AM_View_ModClient*>(control);
     return client && linkInside(control->getBounds(), point) && client->hitMatrixSpot(point) &&
            client->isModulatable();
+}
+
+// The parameter on a knob's or a slider's first port, the ones the link's learn menu offers.
+AM_ParamInfo* linkLearnParameter(AM_ViewControl* control)
+{
+    if (!dynamic_cast<AM_View_Knob*>(control) && !dynamic_cast<AM_View_Slider*>(control)) return nullptr;
+    const std::vector<AM_ParamInfo*> parameters = control->collectMenuParameters();
+    return parameters.empty() ? nullptr : parameters.front();
 }
 
 bool linkHasFirstParameter(AM_ViewControl* control)
@@ -91,8 +102,16 @@ bool AM_View_ControlLink::playMouseDown(const vec2& point, std::uint32_t modifie
                 linkedControl1->mouseDown(point, modifiers);
             else if (linkedControl2 && linkInside(linkedControl2->getBounds(), point))
                 linkedControl2->mouseDown(point, modifiers);
+            invalidate();
         }
-        invalidate();
+        else if ((linkedControl1 || linkedControl2) && viewMan)
+        {
+            viewMan->beginPopupMenu(this, point, 0);
+            addMidiLearnItems(0);
+            viewMan->runMenu(0);
+        }
+        else
+            invalidate();
         pressActive = rightClickActive = false;
         return false;
     }
@@ -250,4 +269,107 @@ void AM_View_ControlLink::setProperty(const char* name, std::int32_t id, const c
             isMidiLearnable = false;
     }
     AM_ViewControl::setProperty(name, id, value);
+}
+
+void AM_View_ControlLink::drawMidiLearnState(AM_Context& context)
+{
+    if (!isMidiLearnable) return;
+    if (linkedControl1)
+        linkedControl1->drawMidiLearnState(context);
+    else if (linkedControl2)
+        linkedControl2->drawMidiLearnState(context);
+    else
+        AM_ViewControl::drawMidiLearnState(context);
+}
+
+void AM_View_ControlLink::collectLearnableParameters(std::vector<const AM_ParamInfo*>& list)
+{
+    if (linkedControl1) linkedControl1->collectLearnableParameters(list);
+    if (linkedControl2) linkedControl2->collectLearnableParameters(list);
+}
+
+void AM_View_ControlLink::addMidiLearnItems(std::int32_t parent)
+{
+    if (!viewMan) return;
+    AM_ParamInfo* parameters[2] = {};
+    std::int32_t count = 0;
+    for (AM_ViewControl* control : {linkedControl1, linkedControl2})
+        if (AM_ParamInfo* p = linkLearnParameter(control)) parameters[count++] = p;
+    if (count == 2 && std::strcmp(parameters[1]->longName, parameters[0]->longName) < 0)
+        std::swap(parameters[0], parameters[1]);
+    addMidiLearnMenuItems(parent, *viewMan, parameters, count);
+}
+
+bool AM_View_ControlLink::buildEditMenu(const vec2& point, bool topLevel)
+{
+    if (!viewMan) return false;
+    AM_ViewMan& vm = *viewMan;
+    if (topLevel)
+    {
+        vm.beginPopupMenu(this, point, kEditMenuKind);
+        vm.addPopupItem(0, 0, getName(), nullptr, AM_MenuEntry::kOwnedText, nullptr);
+    }
+    AM_ViewControl::buildEditMenu(point, false);
+    vm.addPopupItem(0, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr);
+    // The knobs answer the listing message with an entry of command 16 under the sub-menu
+    // they are given, its number in the high half, the control as payload.
+    menuLinked1 = vm.addSubMenu(0, "Linked Control 1", nullptr, false);
+    notifyAllControls(AM_View_Knob::kMsg_ListKnobs, menuLinked1, linkedControl1);
+    menuLinked2 = vm.addSubMenu(0, "Linked Control 2", nullptr, false);
+    notifyAllControls(AM_View_Knob::kMsg_ListKnobs, menuLinked2, linkedControl2);
+    return topLevel ? vm.runMenu(0) : true;
+}
+
+bool AM_View_ControlLink::executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
+                                             const AM_MenuEntry& entry)
+{
+    if (entryNumber == 0) return true;
+    const auto word = static_cast<std::uint32_t>(entry.id);
+    const auto code = static_cast<std::int32_t>(word & 0xFFFFu);
+    const auto command = static_cast<std::int32_t>(word >> 16);
+    if (kind == 0 && code == kCmdLock)
+    {
+        // The lock acts on the knobs' parameters, not on the link's own port.
+        const bool lock = (entry.flags & AM_Menu::Action::kChecked) == 0;
+        AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
+        for (AM_ViewControl* control : {linkedControl1, linkedControl2})
+        {
+            if (!dynamic_cast<AM_View_Knob*>(control) || !vi) continue;
+            const std::vector<AM_ParamInfo*> parameters = control->collectMenuParameters();
+            if (!parameters.empty() && parameters.front()) vi->lockParameter(parameters.front(), lock);
+            control->invalidate();
+        }
+        invalidate();
+        return true;
+    }
+    if (kind == kEditMenuKind && code == 16 && command != 0 &&
+        (command == menuLinked1 || command == menuLinked2))
+    {
+        auto* chosen = static_cast<AM_ViewControl*>(entry.payload);
+        const bool first = command == menuLinked1;
+        (first ? linkedControl1 : linkedControl2) = chosen;
+        AM_STD::logPrintf(first ? "linked control 1: %s" : "linked control 2: %s",
+                          chosen ? chosen->getName() : "");
+        invalidate();
+        return true;
+    }
+    return AM_ViewControl::executeMenuCommand(point, kind, entryNumber, entry);
+}
+
+AM_ViewControl* AM_View_ControlLink::getControlInPoint(const vec2& point, bool relative, AM_ViewControl* best)
+{
+    AM_ViewControl* hit = AM_ViewControl::getControlInPoint(point, relative, best);
+    if (hitTesting && hit == this && !isEditMode()) return best;
+    return hit;
+}
+
+AM_ViewControl* AM_View_ControlLink::findControlBelow()
+{
+    AM_ViewControl* root = viewMan ? viewMan->getRootControl() : nullptr;
+    if (!root) return nullptr;
+    hitTesting = true;
+    AM_ViewControl* below = root->getControlInPoint(
+        {bounds.x + bounds.width * 0.5f, bounds.y + bounds.height * 0.5f}, false, nullptr);
+    hitTesting = false;
+    return below;
 }

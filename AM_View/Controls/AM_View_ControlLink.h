@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "AM_View/AM_Rect.h"
 #include "AM_View/AM_ViewControl.h"
@@ -51,6 +52,24 @@ public:
     bool checkKeyFocus() override { return true; }
     void timerTick() override;
     void draw(AM_Context& context) override;
+    // The learn mark of control 1 (of control 2 when there is no control 1, the link's
+    // own without either); nothing when the link offers no MIDI learn.
+    void drawMidiLearnState(AM_Context& context) override;
+    bool hasLearnableParameters() override { return isMidiLearnable; }
+    void collectLearnableParameters(std::vector<const AM_ParamInfo*>& list) override;
+    // The learn and lock entries of the knob or slider parameters on the two controls'
+    // first ports, the smaller name first.
+    void addMidiLearnItems(std::int32_t parent) override;
+    // The base entries, then "Linked Control 1" and "Linked Control 2": every knob of
+    // the tree offers itself there, the current one ticked.
+    bool buildEditMenu(const vec2& point, bool topLevel) override;
+    bool executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
+                            const AM_MenuEntry& entry) override;
+    // While the link looks for what lies under it, it does not answer for itself (unless
+    // it is being edited).
+    AM_ViewControl* getControlInPoint(const vec2& point, bool relative, AM_ViewControl* best) override;
+    // The control under the link's centre, the link itself left out.
+    virtual AM_ViewControl* findControlBelow();
     std::int32_t describeProperties(AM_View_Property* records) override;
     void outputProperties(std::FILE* file) override;
     void setProperty(const char* name, std::int32_t id, const char* value) override;
@@ -86,4 +105,7 @@ private:
     bool forwardRightClick = false;
     bool skipControl1 = false;
     bool skipControl2 = false;
+    std::int32_t menuLinked1 = 0;
+    std::int32_t menuLinked2 = 0;
+    bool hitTesting = false;
 };

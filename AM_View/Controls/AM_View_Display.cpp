@@ -14,12 +14,12 @@
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_NameField.h"
 #include "AM_View/AM_Shape.h"
-#include "AM_View/Controls/AM_TextControlShared.h"
 #include "AM_View/AM_ViewControlUndo.h"
 #include "AM_View/AM_ViewEffect.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/AM_View_Pane.h"
+#include "AM_View/Controls/AM_TextControlShared.h"
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"
 #include "DovuvUzuzuzuFrame/AM_NamedValueLists.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
@@ -343,11 +343,11 @@ void AM_View_Display::sendValue(float v)
 {
     setAndSendParameterValue(kPortInteger, &v);
     value = v;
-    showInfo(v);
+    showInfo(v, false);
     invalidate();
 }
 
-std::string AM_View_Display::valueTextFor(float v, bool forInfo)
+std::string AM_View_Display::valueTextFor(float v, bool forInfo, bool truncate)
 {
     const AM_ParamInfo* p = getParamInfo(kPortInteger);
     AM_View_Interface* vi = interfaceOf(viewMan);
@@ -370,7 +370,7 @@ std::string AM_View_Display::valueTextFor(float v, bool forInfo)
     }
     if (p->kindLow() == kParamKind_ParamRef)
     {
-        if (forInfo) return std::to_string(static_cast<std::int32_t>(v));
+        if (forInfo) return converterValueText("generic", *p, v, truncate);
         if (v == -1.0f) return "none";
         const AM_ParamInfo* referenced = vi->getParamInfo(roundedOf(v), false);
         const AM_ModuleTableEntry* m = referenced ? moduleOf(*vi, *referenced) : nullptr;
@@ -392,7 +392,7 @@ std::string AM_View_Display::displayText()
     return valueTextFor(value, false);
 }
 
-void AM_View_Display::showInfo(float v)
+void AM_View_Display::showInfo(float v, bool truncate)
 {
     const AM_ParamInfo* p = getParamInfo(kPortInteger);
     AM_View_Interface* vi = interfaceOf(viewMan);
@@ -401,7 +401,7 @@ void AM_View_Display::showInfo(float v)
     line->owner = this;
     line->module = p->ownerIndex;
     line->setNameText(longNameOf(*p).c_str());
-    line->setValueText(valueTextFor(v, true).c_str());
+    line->setValueText(valueTextFor(v, true, truncate).c_str());
     viewMan->setInfoLineState(0, 1);
 }
 
@@ -410,7 +410,8 @@ bool AM_View_Display::mouseEnter(const vec2&, const vec2&)
     const AM_ParamInfo* p = getParamInfo(kPortInteger);
     if (!p) return true;
     if (p->flags & kFlagNoHover) return false;
-    showInfo(value);
+    // The stored value, cut to a whole number, as the reference's text is read.
+    showInfo(value, true);
     return true;
 }
 

@@ -198,8 +198,10 @@ public:
 private:
     bool isReference() const;
     bool allowed(const AM_ParamInfo& p, std::int32_t index) const;
-    std::string valueTextFor(float v, bool forInfo);
-    void showInfo(float v);
+    // The shown text of a value; for the info line (`forInfo`) a reference's text comes
+    // from the "generic" converter, its value cut to a whole number with `truncate`.
+    std::string valueTextFor(float v, bool forInfo, bool truncate = false);
+    void showInfo(float v, bool truncate);
     void followClientPane(float v, bool tell);
     void addCompanionMenus(AM_Menu::Menu& menu, std::int32_t start, std::int32_t step);
     bool acceptsAsTarget(AM_ViewControl* control);

@@ -7,7 +7,9 @@
 
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Context.h"
+#include "AM_View/AM_ControlTreeVisit.h"
 #include "AM_View/AM_Graphic.h"
+#include "AM_View/AM_Menu.h"
 #include "AM_View/AM_NameField.h"
 #include "AM_View/AM_Shape.h"
 #include "AM_View/AM_ViewEffect.h"
@@ -940,4 +942,50 @@ void AM_View_RangeSlider::setProperty(const char* name, std::int32_t id, const c
         }
     }
     AM_ViewControl::setProperty(name, id, value);
+}
+
+bool AM_View_RangeSlider::buildEditMenu(const vec2& point, bool topLevel)
+{
+    if (!viewMan) return false;
+    AM_ViewMan& vm = *viewMan;
+    if (topLevel)
+    {
+        vm.beginPopupMenu(this, point, kEditMenuKind);
+        vm.addPopupItem(0, 0, getName(), nullptr, AM_MenuEntry::kOwnedText, nullptr);
+    }
+    AM_ViewControl::buildEditMenu(point, false);
+    const std::int32_t sub = vm.addSubMenu(0, "Range Slider Clients", nullptr, false);
+    std::int32_t visited = 0;
+    std::int32_t found = 0;
+    forEachOfType<AM_ViewControl>(
+        vm.getRootControl(),
+        [&](AM_ViewControl* control)
+        {
+            if (control->isDisposing()) return;
+            ++visited;
+            auto* client = dynamic_cast<iRangeSliderClient*>(control);
+            if (!client) return;
+            ++found;
+            vm.addPopupItem(sub, kCmdToggleClient, control->getName(), nullptr,
+                            hasClient(client) ? AM_Menu::Action::kCheckable | AM_Menu::Action::kChecked : 0u,
+                            control);
+        });
+    AM_STD::logPrintf("RangeSlider_MenuMaker visitied %d controls, found %d sliders", visited, found);
+    return topLevel ? vm.runMenu(0) : true;
+}
+
+bool AM_View_RangeSlider::executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
+                                             const AM_MenuEntry& entry)
+{
+    if (entryNumber == 0) return true;
+    if (kind == kEditMenuKind && entry.id == kCmdToggleClient)
+    {
+        auto* client = dynamic_cast<iRangeSliderClient*>(static_cast<AM_ViewControl*>(entry.payload));
+        if (!client) return true;
+        // A client connected here goes; another one (even of another slider) comes.
+        disconnectClient(client, !hasClient(client));
+        invalidate();
+        return true;
+    }
+    return AM_ViewControl::executeMenuCommand(point, kind, entryNumber, entry);
 }

@@ -97,6 +97,11 @@ public:
     std::int32_t describeProperties(AM_View_Property* records) override;
     void outputProperties(std::FILE* file) override;
     void setProperty(const char* name, std::int32_t id, const char* value) override;
+    // The base entries, then "Range Slider Clients": every client control of the tree,
+    // ticked when it is one of this slider's; choosing one connects or disconnects it.
+    bool buildEditMenu(const vec2& point, bool topLevel) override;
+    bool executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
+                            const AM_MenuEntry& entry) override;
 
     // The one way both handles change: refused (logged, nothing changes) when outside the
     // parameters or the limits; every client but `source` hears the new range.

@@ -15,8 +15,8 @@
 #include "AM_View/AM_ViewMan.h"
 #include "support/GoldenPng.h"
 #include "support/LogCapture.h"
-#include "support/WrittenText.h"
 #include "support/OpenMenu.h"
+#include "support/WrittenText.h"
 
 namespace
 {
@@ -822,4 +822,53 @@ TEST(PaletteMenu, TheCellsEntriesSetItsOverrideAndShowGroupsHidesAGroup)
     ASSERT_NE(OpenMenu::find(rig.vm, "Move Group To Empty Palette:"), 0);
     ASSERT_TRUE(rig.choose("Spare Palette"));
     EXPECT_NE(rig.palette->findSatellite(heading->group), nullptr);
+}
+
+namespace
+{
+// A control laid over the palette that counts the presses it gets.
+class PaletteCover : public AM_ViewControl
+{
+public:
+    explicit PaletteCover(AM_ViewMan* vm) : AM_ViewControl(vm, AM_Rect{0.0f, 0.0f, 134.0f, 200.0f}) {}
+    bool playMouseDown(const vec2&, std::uint32_t) override
+    {
+        ++presses;
+        return true;
+    }
+    std::int32_t presses = 0;
+};
+} // namespace
+
+// The palette ranks above the controls around it: a press where a later control of the
+// same pane covers it still reaches the palette's cell; a cover of a higher rank takes it.
+TEST(PaletteValueCells, APressWhereAnotherControlCoversThePaletteReachesThePalette)
+{
+    ValueCells client; // outlives the editor, which frees the palette
+    AM_ViewMan vm;
+    vm.clearSetup();
+    auto place = [&vm](AM_ViewControl* control)
+    {
+        vm.getSkinRoot()->addChildControl(control, 0xFFFFFFFFu, false);
+        control->setEditMode(false);
+        control->setVisibleInLayers(true, 0xFFFFFFFFu, false);
+    };
+    auto* palette = new AM_View_Palette(&vm, AM_Rect{0.0f, 0.0f, 134.0f, 200.0f});
+    place(palette);
+    palette->connectClient(&client, true);
+    auto* cover = new PaletteCover(&vm);
+    place(cover);
+    EXPECT_EQ(palette->getPriority(), AM_View_Palette::kPalettePriority);
+    const vec2 at{client.item(1).rect.x + 2.0f, client.item(1).rect.y + 2.0f};
+    vm.handleMouseDown(at, 0);
+    vm.handleMouseUp(at);
+    EXPECT_EQ(cover->presses, 0);
+    EXPECT_GT(OpenMenu::find(vm, "Sine"), 0) << "the choice cell's menu opened";
+    vm.finishPopupMenu(0);
+
+    cover->setDrawLevel(AM_View_Palette::kPalettePriority + 1);
+    vm.handleMouseDown(at, 0);
+    vm.handleMouseUp(at);
+    EXPECT_EQ(cover->presses, 1);
+    palette->connectClient(&client, false);
 }

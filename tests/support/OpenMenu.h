@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewMan.h"
@@ -23,5 +24,34 @@ inline bool choose(AM_ViewMan& vm, const std::string& text)
     const std::int32_t i = find(vm, text);
     if (i > 0) vm.finishPopupMenu(i);
     return i > 0;
+}
+// The entries of the first sub-menu titled `title`, by their 1-based table indexes.
+inline std::vector<std::int32_t> subMenuEntries(const AM_ViewMan& vm, const std::string& title)
+{
+    std::vector<std::int32_t> found;
+    std::int32_t number = -1;
+    for (std::int32_t i = 1; i <= vm.getMenuItemCount(); ++i)
+    {
+        const AM_MenuEntry* e = vm.getMenuEntry(i);
+        if (!e) continue;
+        if (number < 0 && (e->flags & AM_MenuEntry::kSubMenu) && e->text && title == e->text)
+            number = e->id;
+        else if (number >= 0 && e->parentMenu() == number && !(e->flags & AM_MenuEntry::kSubMenu))
+            found.push_back(i);
+    }
+    return found;
+}
+
+// The texts of those entries, a ticked one marked with a leading "*".
+inline std::vector<std::string> subMenuTexts(const AM_ViewMan& vm, const std::string& title)
+{
+    std::vector<std::string> texts;
+    for (const std::int32_t i : subMenuEntries(vm, title))
+    {
+        const AM_MenuEntry* e = vm.getMenuEntry(i);
+        texts.push_back(std::string((e->flags & AM_Menu::Action::kChecked) ? "*" : "") +
+                        (e->text ? e->text : ""));
+    }
+    return texts;
 }
 } // namespace OpenMenu

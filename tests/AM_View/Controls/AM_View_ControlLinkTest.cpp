@@ -6,11 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "AM_View/AM_Colour.h"
+#include "AM_View/AM_Context.h"
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/Controls/AM_View_Knob.h"
 #include "AM_View/Controls/AM_View_Slider.h"
 #include "AM_View/SliderTestEngine.h"
+#include "support/LogCapture.h"
+#include "support/OpenMenu.h"
 
 namespace
 {
@@ -48,6 +54,17 @@ struct LinkRig
         control->setEditMode(false);
         control->setVisibleInLayers(true, kLinkAllLayers, false);
         return control;
+    }
+    AM_View_Knob* knob(const char* name, const char* parameter, AM_Rect bounds)
+    {
+        auto* k = place(new AM_View_Knob(&vm, bounds));
+        k->setName(name);
+        k->connectParameterPort(0, vi.parameter("ENV1", parameter));
+        return k;
+    }
+    bool locked(const char* parameter)
+    {
+        return (vi.parameter("ENV1", parameter)->flags & kParam_Locked) != 0;
     }
     AM_View_ControlLink* link(AM_ViewControl* first, AM_ViewControl* second)
     {
@@ -128,4 +145,164 @@ TEST(ControlLink, ALinkedControlDeletedInEditModeLeavesAWorkingLink)
     EXPECT_FALSE(one->drags.empty());
     // Keys reach the one that is left without touching the other.
     EXPECT_FALSE(link->handleKeyEvent('x', 0));
+}
+
+// A right click through the view manager opens the learn and lock menu of both knobs'
+// parameters, by name; the lock locks and unlocks both.
+TEST(ControlLink, ARightClickOffersLearnAndLockForBothKnobs)
+{
+    LinkRig rig;
+    AM_View_Knob* decay = rig.knob("Decay Knob", "Dec", {80, 80, 20, 40});
+    AM_View_Knob* attack = rig.knob("Attack Knob", "Atk", {100, 80, 20, 40});
+    rig.link(decay, attack);
+    rig.vm.handleMouseDown({100, 100}, AM_View_ControlLink::kRightButton);
+    ASSERT_TRUE(rig.vm.isMenuOpen());
+    EXPECT_EQ(OpenMenu::subMenuTexts(rig.vm, "MidiLearn"), (std::vector<std::string>{"Atk", "Dec"}))
+        << "the smaller name first";
+    EXPECT_GT(OpenMenu::find(rig.vm, "MouseWheel is rastered"), 0);
+    const std::vector<std::int32_t> learn = OpenMenu::subMenuEntries(rig.vm, "MidiLearn");
+    ASSERT_EQ(learn.size(), 2u);
+    rig.vm.finishPopupMenu(learn[1]);
+    ASSERT_EQ(rig.vi.learnCommands.size(), 1u);
+    EXPECT_EQ(rig.vi.learnCommands[0].first, rig.vi.parameter("ENV1", "Dec")->ParamID);
+
+    rig.vm.handleMouseDown({100, 100}, AM_View_ControlLink::kRightButton);
+    ASSERT_TRUE(OpenMenu::choose(rig.vm, "Lock"));
+    EXPECT_TRUE(rig.locked("Dec"));
+    EXPECT_TRUE(rig.locked("Atk"));
+    rig.vm.handleMouseDown({100, 100}, AM_View_ControlLink::kRightButton);
+    ASSERT_TRUE(OpenMenu::choose(rig.vm, "Locked")) << "the entry shows the lock";
+    EXPECT_FALSE(rig.locked("Dec"));
+    EXPECT_FALSE(rig.locked("Atk"));
+}
+
+// Sliders are learned through the link too, but only knobs are locked by it.
+TEST(ControlLink, ItsLockLeavesSlidersAloneAndAForwardedRightClickReachesTheControlUnderThePointer)
+{
+    {
+        LinkRig rig;
+        auto* one = rig.place(new AM_View_Slider(&rig.vm, {80, 80, 20, 40}));
+        one->connectParameterPort(0, rig.vi.parameter("ENV1", "Atk"));
+        AM_View_Knob* two = rig.knob("Decay Knob", "Dec", {100, 80, 20, 40});
+        rig.link(one, two);
+        rig.vm.handleMouseDown({90, 100}, AM_View_ControlLink::kRightButton);
+        EXPECT_EQ(OpenMenu::subMenuTexts(rig.vm, "MidiLearn"), (std::vector<std::string>{"Atk", "Dec"}));
+        ASSERT_TRUE(OpenMenu::choose(rig.vm, "Lock"));
+        EXPECT_FALSE(rig.locked("Atk"));
+        EXPECT_TRUE(rig.locked("Dec"));
+    }
+    LinkRig rig;
+    auto* one = rig.place(new LinkTestRecorder(&rig.vm));
+    one->moveBy(-20, 0, false, false);
+    auto* two = rig.place(new LinkTestRecorder(&rig.vm));
+    two->moveBy(20, 0, false, false);
+    AM_View_ControlLink* link = rig.link(one, two);
+    link->setForwardRightClick(true);
+    rig.vm.handleMouseDown({110, 100}, AM_View_ControlLink::kRightButton);
+    EXPECT_FALSE(rig.vm.isMenuOpen()) << "forwarded, not the link's own menu";
+    EXPECT_TRUE(one->presses.empty());
+    ASSERT_EQ(two->presses.size(), 1u);
+    EXPECT_FLOAT_EQ(two->presses[0].x, 110.0f);
+}
+
+// The edit menu lists the tree's knobs under each linked control, the current one ticked;
+// a choice relinks.
+TEST(ControlLink, TheEditMenuRelinksEitherControlToAKnobOfTheTree)
+{
+    LinkRig rig;
+    rig.vm.setEditModeOn(true);
+    AM_View_Knob* decay = rig.knob("Decay Knob", "Dec", {80, 80, 20, 40});
+    AM_View_Knob* attack = rig.knob("Attack Knob", "Atk", {100, 80, 20, 40});
+    AM_View_Knob* release = rig.knob("Release Knob", "Rel", {140, 80, 20, 40});
+    rig.place(new AM_View_Slider(&rig.vm, {170, 80, 20, 40})); // a slider is no choice there
+    AM_View_ControlLink* link = rig.link(decay, attack);
+    link->setEditMode(true);
+    rig.vm.openEditMenu(link, {100, 100});
+    EXPECT_EQ(OpenMenu::subMenuTexts(rig.vm, "Linked Control 1"),
+              (std::vector<std::string>{"*Decay Knob", "Attack Knob", "Release Knob"}));
+    EXPECT_EQ(OpenMenu::subMenuTexts(rig.vm, "Linked Control 2"),
+              (std::vector<std::string>{"Decay Knob", "*Attack Knob", "Release Knob"}));
+    TestLogCapture log;
+    rig.vm.finishPopupMenu(OpenMenu::subMenuEntries(rig.vm, "Linked Control 2")[2]);
+    EXPECT_EQ(link->getLinkedControl1(), decay);
+    EXPECT_EQ(link->getLinkedControl2(), release);
+    EXPECT_EQ(TestLogCapture::countEqual("linked control 2: Release Knob"), 1);
+    rig.vm.openEditMenu(link, {100, 100});
+    rig.vm.finishPopupMenu(OpenMenu::subMenuEntries(rig.vm, "Linked Control 1")[1]);
+    EXPECT_EQ(link->getLinkedControl1(), attack);
+    EXPECT_EQ(link->getLinkedControl2(), release);
+}
+
+// The learn view sees the link through its controls: their parameters, control 1's mark
+// (control 2's without a control 1), nothing once the link offers no learn.
+TEST(ControlLink, TheLearnMarkAndParametersAreThoseOfTheLinkedControls)
+{
+    LinkRig rig;
+    rig.vm.addColour(new AM_Colour(&rig.vm, "CC unset", 0xff0000ffu));
+    rig.vm.addColour(new AM_Colour(&rig.vm, "CC select", 0x00ff00ffu));
+    rig.vm.addColour(new AM_Colour(&rig.vm, "CC set", 0x0000ffffu));
+    AM_View_Knob* decay = rig.knob("Decay Knob", "Dec", {0, 0, 20, 20});
+    AM_View_Knob* attack = rig.knob("Attack Knob", "Atk", {30, 0, 20, 20});
+    AM_View_ControlLink* link = rig.link(decay, attack);
+    std::vector<const AM_ParamInfo*> learnable;
+    link->collectLearnableParameters(learnable);
+    EXPECT_EQ(learnable, (std::vector<const AM_ParamInfo*>{rig.vi.parameter("ENV1", "Dec"),
+                                                           rig.vi.parameter("ENV1", "Atk")}));
+    // The pixels drawn, and whether any lies in the left (control 1's) or right half.
+    struct Marks
+    {
+        std::vector<std::uint32_t> pixels;
+        bool left = false;
+        bool right = false;
+    };
+    auto marks = [](AM_ViewControl* control)
+    {
+        AM_Context context;
+        context.resize(60, 30);
+        context.setScale(1.0f, 60, 30);
+        context.clear();
+        control->drawMidiLearnState(context);
+        Marks m;
+        for (std::int32_t y = 0; y < 30; ++y)
+            for (std::int32_t x = 0; x < 60; ++x)
+            {
+                const std::uint32_t p = context.getPixel(x, y);
+                m.pixels.push_back(p);
+                (x < 25 ? m.left : m.right) |= p != 0;
+            }
+        return m;
+    };
+    const Marks decayMark = marks(decay);
+    ASSERT_TRUE(decayMark.left && !decayMark.right) << "a knob marks itself";
+    EXPECT_EQ(marks(link).pixels, decayMark.pixels);
+    link->setLinkedControls(nullptr, attack);
+    const Marks attackMark = marks(attack);
+    EXPECT_TRUE(attackMark.right);
+    EXPECT_EQ(marks(link).pixels, attackMark.pixels);
+    EXPECT_TRUE(link->hasLearnableParameters());
+    EXPECT_TRUE(decay->hasLearnableParameters()) << "a control asked answers by its ports";
+    {
+        TestLogCapture log;
+        auto* bare = rig.place(new LinkTestRecorder(&rig.vm));
+        EXPECT_FALSE(bare->hasLearnableParameters());
+        EXPECT_EQ(TestLogCapture::countEqual("weird control has no learnable params connected?"), 1);
+    }
+    link->setProperty("isMidiLearnable", 0, "no");
+    EXPECT_FALSE(link->hasLearnableParameters());
+    const Marks none = marks(link);
+    EXPECT_FALSE(none.left || none.right);
+}
+
+// Looking below itself, the link leaves itself out, unless it is being edited.
+TEST(ControlLink, FindsTheControlBelowItsCentre)
+{
+    LinkRig rig;
+    auto* under = rig.place(new AM_View_Slider(&rig.vm, {90, 90, 20, 20}));
+    AM_View_ControlLink* link = rig.link(under, nullptr);
+    EXPECT_EQ(rig.vm.getRootControl()->getControlInPoint({100, 100}, false, nullptr), link);
+    EXPECT_EQ(link->findControlBelow(), under);
+    EXPECT_EQ(rig.vm.getRootControl()->getControlInPoint({100, 100}, false, nullptr), link)
+        << "an ordinary hit test still finds the link";
+    link->setEditMode(true);
+    EXPECT_EQ(link->findControlBelow(), link);
 }

@@ -15,8 +15,8 @@
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/Controls/AM_View_Slider.h"
-#include "DovuvUzuzuzuFrame/AM_NamedValueLists.h"
 #include "AM_View/SliderTestEngine.h"
+#include "DovuvUzuzuzuFrame/AM_NamedValueLists.h"
 #include "support/GoldenPng.h"
 #include "support/LogCapture.h"
 
@@ -156,7 +156,7 @@ TEST(Display, StepModeDragsFromAllowedValueToAllowedValueShiftStepsByOne)
     EXPECT_FLOAT_EQ(rig.vi.get("GATE", "Steps"), 4.0f) << "no travel, no change";
 }
 
-TEST(Display, ReferenceTextsShowNoneAndTheModuleAndParameterNames)
+TEST(Display, ReferenceTextsShowNoneAndTheModuleAndParameterNamesAndTheHoverTheConvertersText)
 {
     DisplayRig rig;
     AM_View_Display* dest = rig.display("MM1", "Dest1");
@@ -169,6 +169,26 @@ TEST(Display, ReferenceTextsShowNoneAndTheModuleAndParameterNames)
     dest->setFilterMode(2);
     dest->setNameLengths(0, 1);
     EXPECT_EQ(dest->displayText(), "VCF Cutoff");
+    // The hover text is the plain converter's: the module's short name and the target's
+    // long name, whatever names the display itself shows, and "none" for no target.
+    auto hoverText = [&rig](AM_View_Display* d)
+    {
+        EXPECT_TRUE(d->mouseEnter({20, 15}, {0, 0}));
+        return std::string(rig.vm.getInfoLine(0)->valueText);
+    };
+    EXPECT_EQ(hoverText(dest), "VCF: VCF Cutoff");
+    // The stored value is cut to a whole number: a fraction below the next id still names
+    // the cutoff.
+    const float nearlyNext = cutoff + 0.75f;
+    dest->setParameterValue(0, &nearlyNext);
+    EXPECT_EQ(hoverText(dest), "VCF: VCF Cutoff");
+    const float noTarget = -1.0f;
+    dest->setParameterValue(0, &noTarget);
+    EXPECT_EQ(hoverText(dest), "none");
+    // A value id the interface does not know has no text.
+    const float unknown = 100000.0f;
+    dest->setParameterValue(0, &unknown);
+    EXPECT_EQ(hoverText(dest), "");
     // A value from outside the strings shows its number.
     AM_View_Display* steps = rig.display("GATE", "Steps");
     const float outside = 12.0f;
@@ -259,6 +279,7 @@ TEST(DisplayMenus, TheDestinationMenuOffersRecentTargetsUnassignAndDestinationsB
     AM_Menu::Action* lfo = displayAction(*section, "LFO 1 Rate");
     lfo->dispatch(lfo->getId());
     EXPECT_FLOAT_EQ(rig.vi.get("MM1", "Dest1"), static_cast<float>(rate->ParamID));
+    EXPECT_STREQ(rig.vm.getInfoLine(0)->valueText, "LFO1: Rate") << "a choice shows its target's text";
     // Unassigning sets -1.
     AM_Menu::Menu again(&rig.vm);
     dest->buildTargetMenu(again);

@@ -8,10 +8,14 @@
 #include <utility>
 #include <vector>
 
+#include "AM_View/AM_Colour.h"
+#include "AM_View/AM_Context.h"
 #include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/SliderTestEngine.h"
+#include "support/GoldenPng.h"
 #include "support/LogCapture.h"
+#include "support/OpenMenu.h"
 
 namespace
 {
@@ -199,4 +203,89 @@ TEST(RangeSlider, ClientsGetTheRangeAndADeletedClientLeavesAWorkingSlider)
     s->mouseUp({12, 400});
     EXPECT_NEAR(s->getValueMax() - s->getValueMin(), 0.01f, 1e-5f);
     EXPECT_NEAR(kept->ranges.back().second, s->getValueMax(), 1e-6f);
+}
+
+// The edit menu lists every client control of the tree, this slider's ticked, and a
+// choice connects or disconnects that client.
+TEST(RangeSlider, TheClientsSubMenuListsTheTreesClientsAndAChoiceTogglesOne)
+{
+    RangeRig rig;
+    rig.vm.setEditModeOn(true);
+    AM_View_RangeSlider* s = rig.slider(false);
+    auto* first = rig.place(new RangeTestClient(&rig.vm, 10.0f, 0.01f));
+    first->setName("First View");
+    auto* second = rig.place(new RangeTestClient(&rig.vm, 20.0f, 0.01f));
+    second->setName("Second View");
+    rig.place(new AM_ViewControl(&rig.vm, {0, 150, 10, 10}))->setName("Plain");
+    AM_View_RangeSlider* other = rig.slider(false);
+    other->disconnectClient(second, true);
+    s->disconnectClient(first, true);
+
+    TestLogCapture log;
+    rig.vm.openEditMenu(s, {4, 4});
+    EXPECT_EQ(OpenMenu::subMenuTexts(rig.vm, "Range Slider Clients"),
+              (std::vector<std::string>{"*First View", "Second View"}));
+    EXPECT_EQ(TestLogCapture::countContaining("controls, found 2 sliders"), 1);
+    // Choosing the other slider's client takes it over with its full range.
+    ASSERT_TRUE(OpenMenu::choose(rig.vm, "Second View"));
+    EXPECT_TRUE(s->hasClient(second));
+    EXPECT_FALSE(other->hasClient(second));
+    EXPECT_EQ(second->slider, s);
+    EXPECT_FLOAT_EQ(s->getValueMax(), 20.0f);
+    // Choosing a client of this slider lets it go.
+    rig.vm.openEditMenu(s, {4, 4});
+    EXPECT_EQ(OpenMenu::subMenuTexts(rig.vm, "Range Slider Clients"),
+              (std::vector<std::string>{"*First View", "*Second View"}));
+    ASSERT_TRUE(OpenMenu::choose(rig.vm, "First View"));
+    EXPECT_FALSE(s->hasClient(first));
+    EXPECT_EQ(first->slider, nullptr);
+    EXPECT_TRUE(s->hasClient(second));
+}
+
+// Shade, bar, handles and the skin author's hit areas, vertical and horizontal, flipped.
+TEST(RangeSlider, DrawsItsGoldenAtScales1And2)
+{
+    RangeRig rig;
+    auto colour = [&](const char* name, std::uint32_t rgba)
+    {
+        auto* c = new AM_Colour(&rig.vm, name, rgba);
+        rig.vm.addColour(c);
+        return c;
+    };
+    AM_Colour* back = colour("Range Back", 0x20242bffu);
+    AM_Colour* edge = colour("Range Edge", 0x808890ffu);
+    AM_Colour* value = colour("Range Value", 0xf2c14effu);
+    AM_Colour* bar = colour("Range Bar", 0x3f7fbfffu);
+    AM_Colour* shade = colour("Range Shade", 0x101216ffu);
+    AM_View_RangeSlider* upright = rig.slider(true);
+    AM_View_RangeSlider* lying = rig.place(new AM_View_RangeSlider(&rig.vm, {30, 4, 112, 20}));
+    lying->connectParameterPort(AM_View_RangeSlider::kPortMin, rig.vi.parameter("Mix", "oscSub"));
+    lying->connectParameterPort(AM_View_RangeSlider::kPortMax, rig.vi.parameter("Mix", "Noise"));
+    lying->setVertical(false);
+    lying->setProperty("Flip Triangles", 0, "YES");
+    AM_View_RangeSlider* edited = rig.place(new AM_View_RangeSlider(&rig.vm, {30, 40, 112, 20}));
+    edited->connectParameterPort(AM_View_RangeSlider::kPortMin, rig.vi.parameter("Mix", "oscSub"));
+    edited->connectParameterPort(AM_View_RangeSlider::kPortMax, rig.vi.parameter("Mix", "Noise"));
+    edited->setVertical(false);
+    edited->setEditMode(true);
+    for (AM_View_RangeSlider* r : {upright, lying, edited})
+    {
+        r->setColour(back, AM_View_RangeSlider::kColourBackground);
+        r->setColour(edge, AM_View_RangeSlider::kColourBorder);
+        r->setColour(value, AM_View_RangeSlider::kColourValue);
+        r->setColour(bar, AM_View_RangeSlider::kColourBar);
+        r->setColour(shade, AM_View_RangeSlider::kColourShade);
+    }
+    for (std::int32_t scale : {1, 2})
+    {
+        AM_Context context;
+        context.resize(146 * scale, 116 * scale);
+        context.setScale(static_cast<float>(scale), 146 * scale, 116 * scale);
+        context.clear();
+        for (AM_View_RangeSlider* r : {upright, lying, edited})
+            r->draw(context);
+        EXPECT_TRUE(GoldenPng::matches(
+            "range_slider_" + std::to_string(scale) + "x",
+            GoldenPng::fromBuffer(context.getPixels(), 146 * scale, 116 * scale, context.getStride()), 2));
+    }
 }
