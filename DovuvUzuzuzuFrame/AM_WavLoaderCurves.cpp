@@ -64,7 +64,11 @@ void AM_WavLoader::pointCommand(const char* xy, const char* iv, const char* ov, 
     scanPair(xy, p.x, p.y);
     if (iv) scanPair(iv, p.inX, p.inY);
     if (ov) scanPair(ov, p.outX, p.outY);
-    if (mv) scanPair(mv, p.morphX, p.morphY);
+    if (mv)
+    {
+        scanPair(mv, p.morphX, p.morphY);
+        p.flags |= UnoSpline::Flag::HasMorphVector;
+    }
     const std::int32_t at = curve.insertPoint(p, -1);
     if (at < 0) return;
     UnoSpline::Point& inserted = curve.points[at];

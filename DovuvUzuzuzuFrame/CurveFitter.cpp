@@ -542,5 +542,5 @@ void CurveFitter::samplesToSmoothPoints(std::int32_t maxPoints, float tolerance)
 {
     samplesToPoints(maxPoints, tolerance);
     for (std::int32_t i = 0; i < curve.pointCount; ++i)
-        curve.smoothPointHandles(i, 0.5f);
+        curve.smoothHandles(i, 0.5f);
 }

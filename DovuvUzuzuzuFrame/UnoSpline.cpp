@@ -1164,6 +1164,17 @@ std::string pair(const char* key, float a, float b)
 }
 } // namespace
 
+std::string Point::toText() const
+{
+    std::string text = "PX " + pair("XY", x, y);
+    if (!(flags & Flag::NoInHandle)) text += pair("IV", inX, inY);
+    if (!(flags & Flag::NoOutHandle)) text += pair("OV", outX, outY);
+    if (flags & Flag::HasMorphVector) text += pair("MV", morphX, morphY);
+    if (flags & Flag::LoopStart) text += "LoopStart = 'yes' ";
+    if (flags & Flag::LoopEnd) text += "LoopEnd = 'yes' ";
+    return text + "\n";
+}
+
 std::string Array::toText(bool selectedOnly, std::int32_t id) const
 {
     std::string text = "// ostra Bezier Curve\n// Version 1.0\n";
@@ -1177,13 +1188,7 @@ std::string Array::toText(bool selectedOnly, std::int32_t id) const
     {
         const Point& p = points[i];
         if (selected && !(p.flags & Flag::Selected)) continue;
-        text += "PX " + pair("XY", p.x, p.y);
-        if (!(p.flags & Flag::NoInHandle)) text += pair("IV", p.inX, p.inY);
-        if (!(p.flags & Flag::NoOutHandle)) text += pair("OV", p.outX, p.outY);
-        if (p.flags & Flag::HasMorphVector) text += pair("MV", p.morphX, p.morphY);
-        if (p.flags & Flag::LoopStart) text += "LoopStart = 'yes' ";
-        if (p.flags & Flag::LoopEnd) text += "LoopEnd = 'yes' ";
-        text += "\n";
+        text += p.toText();
         hadStart |= (p.flags & Flag::LoopStart) != 0;
         hadEnd |= (p.flags & Flag::LoopEnd) != 0;
     }
@@ -1192,103 +1197,4 @@ std::string Array::toText(bool selectedOnly, std::int32_t id) const
     return text;
 }
 
-void Array::smoothPointHandles(std::int32_t i, float amount)
-{
-    const std::int32_t count = size();
-    if (i < 0 || i >= count || count < 2) return;
-    Point& p = points[i];
-    if (isEnvelope() && (i == 0 || i == count - 1))
-    {
-        if (i == 0)
-        {
-            p.outX = amount;
-            p.outY = 0.0f;
-        }
-        else
-        {
-            p.inX = 1.0f - amount;
-            p.inY = 1.0f;
-        }
-        return;
-    }
-    const float span = points[count - 1].x - points[0].x;
-    const Point& prev = points[(i - 1 + count) % count];
-    const Point& next = points[(i + 1) % count];
-    const float prevX = i == 0 ? prev.x - span : prev.x;
-    const float nextX = i == count - 1 ? next.x + span : next.x;
-    const bool turns = (p.y - prev.y) * (next.y - p.y) <= 0.0f;
-    if (turns || !(nextX > prevX))
-        setHandleSlope(i, 0.0f, amount);
-    else
-        setHandleSlope(i, (next.y - prev.y) / (nextX - prevX), amount);
-}
-
-void Array::smoothSelectedHandles(float amount)
-{
-    const std::int32_t count = size();
-    if (count < 2) return;
-    const float span = points[count - 1].x - points[0].x;
-    for (std::int32_t i = 0; i < count; ++i)
-    {
-        if (!(points[i].flags & Flag::Selected)) continue;
-        const bool atEnd = i == 0 || i == count - 1;
-        const std::int32_t before = (i - 1 + count) % count, after = (i + 1) % count;
-        const bool beforeSelected = (points[before].flags & Flag::Selected) != 0;
-        const bool afterSelected = (points[after].flags & Flag::Selected) != 0;
-        if ((isEnvelope() && atEnd) || beforeSelected == afterSelected)
-        {
-            smoothPointHandles(i, amount);
-            continue;
-        }
-        // One neighbour is not selected: the handle toward it stays as it is (it was
-        // placed for that segment) and the other one turns in line with it.
-        const std::int32_t toward = beforeSelected ? after : before;
-        const Point& p = points[i];
-        float hx = 0.0f, hy = 0.0f;
-        if (toward == after && i + 1 < count)
-        {
-            hx = (points[i + 1].x - p.x) * p.outX;
-            hy = (points[i + 1].y - p.y) * p.outY;
-        }
-        else if (toward == before && i > 0)
-        {
-            hx = (p.x - points[i - 1].x) * (1.0f - p.inX);
-            hy = (p.y - points[i - 1].y) * (1.0f - p.inY);
-        }
-        if (!(hx > 0.0f))
-        {
-            // No usable handle there (the far side of a wrapped end): aim at the point.
-            float towardX = points[toward].x;
-            if (i == 0 && toward == before) towardX -= span;
-            if (i == count - 1 && toward == after) towardX += span;
-            hx = towardX - p.x;
-            hy = points[toward].y - p.y;
-            if (hx < 0.0f)
-            {
-                hx = -hx;
-                hy = -hy;
-            }
-        }
-        const float slope = hx > 0.0f ? hy / hx : 0.0f;
-        setHandleSlope(i, slope, amount, toward == before, toward == after);
-    }
-}
-
-void Array::setHandleSlope(std::int32_t i, float slope, float amount, bool out, bool in)
-{
-    const std::int32_t count = size();
-    Point& p = points[i];
-    if (out && i + 1 < count)
-    {
-        const float dx = points[i + 1].x - p.x, dy = points[i + 1].y - p.y;
-        p.outX = amount;
-        p.outY = slope == 0.0f ? 0.0f : dy != 0.0f ? amount * dx * slope / dy : 0.5f;
-    }
-    if (in && i > 0)
-    {
-        const float dx = p.x - points[i - 1].x, dy = p.y - points[i - 1].y;
-        p.inX = 1.0f - amount;
-        p.inY = slope == 0.0f ? 1.0f : dy != 0.0f ? 1.0f - amount * dx * slope / dy : 0.5f;
-    }
-}
 } // namespace UnoSpline

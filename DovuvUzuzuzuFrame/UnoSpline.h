@@ -64,6 +64,9 @@ struct Point
     float morphY = 0.0f;
     std::uint16_t flags = 0;
     std::uint16_t id = 0;
+
+    // The point's line of the Bezier curve text ("PX XY = '...' ..."), line feed included.
+    std::string toText() const;
 };
 static_assert(sizeof(Point) == 36);
 
@@ -181,15 +184,38 @@ struct Array
     // both marks stand on points.
     bool validateLoopPoints();
 
-    // Smooth handles at point `index`, reaching `amount` of each segment's width: level
-    // at a peak, a dip or a flat point, else along the line from the previous to the next
-    // point. An envelope's end points get level handles; other curves wrap around, the
-    // neighbour across the end taken one curve width further.
-    void smoothPointHandles(std::int32_t index, float amount);
-    // smoothPointHandles for every selected point whose neighbours are both selected or
-    // both not; where they differ, only the handle on the selected side, in line with the
-    // one toward the unselected neighbour.
-    void smoothSelectedHandles(float amount);
+    // --- whole-curve shapes ------------------------------------------------------------
+    struct Rect
+    {
+        float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f;
+    };
+    // Points first .. last: x scaled about x_first + shift so the span grows by extend
+    // minus shift; x mapped from [x_first, x_last] onto [newStart, newEnd]. A span of no
+    // width stays.
+    void stretchX(std::int32_t first, float shift, std::int32_t last, float extend);
+    void rescaleX(std::int32_t first, float newStart, std::int32_t last, float newEnd);
+    // The source into the selected runs (each run's span takes a copy fitted to it), or
+    // over the whole record within the curve's old x span when nothing is selected.
+    void pasteCurve(const Array& source);
+    // Keeps, between the crossings of the two curves, whichever lies on the asked side.
+    void combineWith(const Array& other, bool upper);
+    // The box of the point range's points, and the range fitted into a box.
+    Rect pointBounds() const;
+    void fitPointsInto(const Rect& rect);
+    // Reflects the point range left to right; its outer handles stay where they were.
+    void mirrorX();
+    // Smooth handles at a point, `length` a handle length in segment fractions: level at
+    // a peak, a valley or a flat point, else parallel to the chord between the neighbours;
+    // an envelope's first point rises vertically, its last arrives level. A waveform whose
+    // ends share their y smooths its ends across the seam.
+    void smoothHandles(std::int32_t index, float length);
+    // smoothHandles for every selected point whose neighbours agree in selection; beside
+    // a selected neighbour only the handle facing it, opposite the other one.
+    void smoothSelectedHandles(float length);
+    // Removes selected points one Bezier segment can replace within the tolerance (only
+    // those between unselected neighbours with isolatedOnly); the count removed.
+    std::int32_t simplify(float tolerance, bool isolatedOnly);
+
     // The curve as Bezier curve text, read back by the wave script.
     std::string toText(bool selectedOnly, std::int32_t id) const;
 
@@ -197,9 +223,10 @@ private:
     // The point range's first and last index, within the points.
     std::int32_t rangeBegin() const;
     std::int32_t rangeEnd() const;
-    // Point i's handles (out, in or both) on the line of that slope through it, `amount`
-    // of each segment's width long (level for slope 0).
-    void setHandleSlope(std::int32_t i, float slope, float amount, bool out = true, bool in = true);
+    // The neighbours smoothing uses: across the seam of a waveform whose ends share their
+    // y, else wrapping; the x of a missing neighbour mirrored through the point.
+    void smoothingNeighbours(std::int32_t index, float& prevX, float& prevY, float& nextX,
+                             float& nextY) const;
     void removeMarked();
 };
 static_assert(offsetof(Array, points) == 36);
@@ -216,6 +243,16 @@ float frequencyToNote(float frequency);
 
 // Where the segment a-b meets the line through c and d: 1 with the crossing in out, 0
 // beyond b or parallel, -1 before a, 2 (the midpoint) when collinear.
+// The x where two curves cross, scanning a million steps a unit of x from the later first x
+// to the later last x; each crossing narrowed by bisection.
+std::vector<double> findCurveCrossings(const Array& a, const Array& b, bool upper);
+double bisectCrossing(const Array& a, const Array& b, double xAbove, double xBelow, bool upper);
+// Appends the segment from -> to sampled at 510 points (511 with from on an empty line).
+void sampleBezierSegment(const Point& from, const Point& to, std::vector<BezierSegment::Point>& polyline);
+// Fits from's out-handle and to's in-handle so the segment follows the polyline; the RMS
+// distance of 127 samples of the fitted segment to it.
+float fitBezierSegmentHandles(Point& from, Point& to, const std::vector<BezierSegment::Point>& polyline);
+
 std::int32_t intersectSegmentWithLine(const BezierSegment::Point& a, const BezierSegment::Point& b,
                                       const BezierSegment::Point& c, const BezierSegment::Point& d,
                                       BezierSegment::Point& out);

@@ -388,7 +388,7 @@ TEST(CurveFitter, SparseSegmentsAreSmoothedOnceTheBudgetIsSpent)
                   0);
     auto expected = std::make_unique<UnoSpline::Array>(f->curve);
     for (std::int32_t i = 0; i < expected->pointCount; ++i)
-        expected->smoothPointHandles(i, 0.5f);
+        expected->smoothHandles(i, 0.5f);
     for (std::int32_t i = 0; i < f->curve.pointCount; ++i)
     {
         EXPECT_FLOAT_EQ(f->curve.points[i].outY, expected->points[i].outY) << i;

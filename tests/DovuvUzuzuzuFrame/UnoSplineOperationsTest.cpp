@@ -1,5 +1,6 @@
 // The curve record's model operations: repair, splitting and cropping, insertion, moving
 // the selection, the loop region, selection commands, comparison and pasting.
+#include "CurveFixtures.h"
 #include "DovuvUzuzuzuFrame/UnoSpline.h"
 
 #include <gtest/gtest.h>
@@ -22,25 +23,8 @@ using UnoSpline::SelectionChange;
 namespace Flag = UnoSpline::Flag;
 namespace CurveFlag = UnoSpline::CurveFlag;
 
-struct XY
-{
-    float x, y;
-};
-
-// A curve of straight segments through the given points, as insertion builds it.
-std::unique_ptr<Array> curveOf(std::initializer_list<XY> xy, std::int32_t curveFlags = 0)
-{
-    auto a = std::make_unique<Array>();
-    a->curveFlags = curveFlags;
-    for (const XY& p : xy)
-    {
-        Point q;
-        q.x = p.x;
-        q.y = p.y;
-        a->insertPoint(q, -1);
-    }
-    return a;
-}
+using curve_fixtures::curveOf;
+using curve_fixtures::XY;
 
 void select(Array& a, std::initializer_list<int> indices)
 {
