@@ -290,5 +290,7 @@ TEST(MultiValueDials, ADragHidesThePointerAndShowsItWhereTheDragBegan)
                                                            ? std::vector<std::int32_t>{2, 0}
                                                            : std::vector<std::int32_t>{};
             EXPECT_EQ(vm.modes, expected) << c.type << " " << preference;
+            // Preferences outlive the editor: put the default back for the tests that follow.
+            vm.setPreference("All", "Hide Mouse On Drag", "YES", 0, 1, false);
         }
 }
