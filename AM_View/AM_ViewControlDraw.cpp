@@ -82,7 +82,8 @@ void AM_ViewControl::drawEditDecorations(AM_Context& context)
     if (!isEditMode())
     {
         // Play mode shows where the keys act, when they act on controls at all.
-        if (viewMan && viewMan->getDrawFocusMarkers() && viewMan->getActiveControl() == this && checkKeyFocus())
+        if (viewMan && viewMan->getDrawFocusMarkers() && viewMan->getActiveControl() == this &&
+            checkKeyFocus())
         {
             context.setColourRGBA32(0xff800080u);
             drawMarker(context, false, nullptr, nullptr);
@@ -151,10 +152,12 @@ void AM_ViewControl::drawLockBadge(AM_Context& context, const AM_Rect& r)
         h *= r.width / w;
         w = r.width;
     }
-    lock->paint(context, {r.x + (r.width - w) / 2.0f, r.y + r.height - h, w, h}, 0.0f, 0.0f, 1.0f, nullptr, nullptr);
+    lock->paint(context, {r.x + (r.width - w) / 2.0f, r.y + r.height - h, w, h}, 0.0f, 0.0f, 1.0f, nullptr,
+                nullptr);
 }
 
-void AM_ViewControl::drawMarker(AM_Context& context, bool filled, const AM_Colour* stroke, const AM_Colour* fill)
+void AM_ViewControl::drawMarker(AM_Context& context, bool filled, const AM_Colour* stroke,
+                                const AM_Colour* fill)
 {
     const AM_Rect r{bounds.x + 1.0f, bounds.y + 1.0f, bounds.width - 2.0f, bounds.height - 2.0f};
     if (isRoundMarker(r.height))
@@ -181,7 +184,7 @@ void AM_ViewControl::drawMarker(AM_Context& context, bool filled, const AM_Colou
 
 void AM_ViewControl::drawMidiMarker(AM_Context& context)
 {
-    if (!viewMan) return;
+    if (!viewMan || !isMidiLearnable()) return;
     std::vector<const AM_ParamInfo*> learnable;
     collectLearnableParameters(learnable);
     if (learnable.empty()) return;
@@ -200,8 +203,9 @@ void AM_ViewControl::drawMidiMarker(AM_Context& context)
                                    [&a](const AM_ParamInfo* p) { return p->ParamID == a.parameter; });
         }
     }
-    const bool selected = std::any_of(learnable.begin(), learnable.end(),
-                                      [this](const AM_ParamInfo* p) { return viewMan->isSelectedId(p->ParamID); });
+    const bool selected =
+        std::any_of(learnable.begin(), learnable.end(),
+                    [this](const AM_ParamInfo* p) { return viewMan->isSelectedId(p->ParamID); });
     drawMarker(context, assigned, viewMan->findColour(selected ? "CC select" : "CC unset"),
                viewMan->findColour("CC set"));
 }

@@ -232,7 +232,7 @@ void AM_View_ControlLink::draw(AM_Context& context)
 std::int32_t AM_View_ControlLink::describeProperties(AM_View_Property* r)
 {
     std::int32_t n = 0;
-    r[n++] = yesNoProperty("isMidiLearnable", &isMidiLearnable, true);
+    r[n++] = yesNoProperty("isMidiLearnable", &midiLearnable, true);
     r[n++] = yesNoProperty("switchProportionalCtrl", &switchProportionalCtrl, false);
     r[n++] = yesNoProperty("forwardRightClick", &forwardRightClick, false);
     return n;
@@ -247,7 +247,7 @@ void AM_View_ControlLink::outputProperties(std::FILE* file)
     if (linkedControl2)
         std::fprintf(file, "\nPROPERTY control='%s' name='linkedControl2' id='1' value='%s'", getName(),
                      linkedControl2->getName());
-    if (!isMidiLearnable)
+    if (!midiLearnable)
         std::fprintf(file, "\nPROPERTY control='%s' name='isMidiLearnable' id='1' value='no'", getName());
 }
 
@@ -265,8 +265,7 @@ void AM_View_ControlLink::setProperty(const char* name, std::int32_t id, const c
             else
                 (first ? linkedControl1 : linkedControl2) = found;
         }
-        if (std::strcmp(name, "isMidiLearnable") == 0 && std::strcmp(value, "no") == 0)
-            isMidiLearnable = false;
+        if (std::strcmp(name, "isMidiLearnable") == 0 && std::strcmp(value, "no") == 0) midiLearnable = false;
     }
     AM_ViewControl::setProperty(name, id, value);
 }

@@ -84,7 +84,8 @@ public:
     void setSwitchProportional(bool on) { switchProportionalCtrl = on; }
     void setForwardRightClick(bool on) { forwardRightClick = on; }
     bool isActiveShown() const { return pressActive || activeCountdown > 0; }
-    bool isMidiLearnOn() const { return isMidiLearnable; }
+    // The skin's "isMidiLearnable" (yes unless it says no).
+    bool isMidiLearnable() const override { return midiLearnable; }
 
 private:
     // Sets the skip flags: a point on one control's modulation spot leaves the other out.
@@ -100,7 +101,8 @@ private:
     bool pressActive = false;
     std::int32_t activeCountdown = 0;
     bool invertControl1 = false;
-    bool isMidiLearnable = true;
+    // Named apart from the query it answers; the skin property keeps the query's name.
+    bool midiLearnable = true;
     bool switchProportionalCtrl = false;
     bool forwardRightClick = false;
     bool skipControl1 = false;

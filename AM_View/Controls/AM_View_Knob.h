@@ -8,8 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "AM_View/Controls/AM_ValueMapping.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/Controls/AM_ValueMapping.h"
 #include "AM_View/Controls/AM_View_ModClient.h"
 
 // The rotary knob (skin type "Knob"): one engine parameter shown as a graphic strip, a
@@ -103,6 +103,7 @@ public:
     std::vector<AM_ParamInfo*> collectMenuParameters() const override;
     // Highlight frames are circles.
     bool isRoundMarker(float) const override { return true; }
+    bool isMidiLearnable() const override { return true; }
 
     void setProperty(const char* name, std::int32_t id, const char* value) override;
     void outputControl(std::FILE* file) override;

@@ -49,6 +49,7 @@ public:
                                                  const std::int32_t* index) override;
     void draw(AM_Context& context) override;
     bool isRoundMarker(float) const override { return true; }
+    bool isMidiLearnable() const override { return true; }
 
     void setProperty(const char* name, std::int32_t id, const char* value) override;
     void outputControl(std::FILE* file) override;

@@ -97,7 +97,8 @@ float Control::engineValue(const AM_ViewControl& control, std::int32_t port) con
     return p && p->parameter >= 0 && vi ? vi->getParameterValue(p->parameter, false) : 0.0f;
 }
 
-std::int32_t Control::receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument, void* data)
+std::int32_t Control::receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
+                                     void* data)
 {
     switch (message)
     {
@@ -136,8 +137,9 @@ void Control::createSubViews()
             updateModulation();
             return;
         }
-        logFormatted("AM_View_KnobModCompanion::handleViewInitialized: Deleteing all containing views. Setup is "
-                     "incomplete.");
+        logFormatted(
+            "AM_View_KnobModCompanion::handleViewInitialized: Deleteing all containing views. Setup is "
+            "incomplete.");
         // Deleting a control hands its edit-mode roles back to the view manager.
         std::vector<AM_ViewControl*> children;
         for (AM_Tree* c = getFirstChild(); c; c = c->getNext())
@@ -160,7 +162,8 @@ void Control::reconnectPorts(AM_View_Knob* k, AM_View_Display* d)
 {
     if (!getTargetKnob())
     {
-        logFormatted("AM_View_KnobModCompanion::reconnectPorts: Can't connect parameters without Target Knob.");
+        logFormatted(
+            "AM_View_KnobModCompanion::reconnectPorts: Can't connect parameters without Target Knob.");
         return;
     }
     if (!k || !d) return;
@@ -204,8 +207,9 @@ void Control::reconnectPorts(AM_View_Knob* k, AM_View_Display* d)
     const AM_ParamInfo* p = targetKnob->getParamInfo(AM_View_Knob::kPortValue);
     if (!p)
     {
-        logFormatted("AM_View_KnobModCompanion::createSubViews: Can't connect SubViews without Target Knob is "
-                     "attached to parameter.");
+        logFormatted(
+            "AM_View_KnobModCompanion::createSubViews: Can't connect SubViews without Target Knob is "
+            "attached to parameter.");
         return;
     }
     const std::string n(p->longName, strnlen(p->longName, sizeof p->longName));
@@ -305,18 +309,15 @@ bool Control::buildEditMenu(const vec2& point, bool topLevel)
     }
     AM_ViewControl::buildEditMenu(point, false);
     vm.addPopupItem(0, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr);
+    // Every knob of the editor but the strip's own lists itself under the sub-menu, the
+    // target ticked.
     const std::int32_t sub = vm.addSubMenu(0, "Attach Knob", nullptr, false);
-    AM_View_Knob* current = getTargetKnob();
-    forEachOfType<AM_View_Knob>(vm.getRootControl(),
-                                [&](AM_View_Knob* knob)
-                                {
-                                    if (knob->isDisposing() || knob->getParent() == this) return;
-                                    vm.addPopupItem(sub, kCmdAttachKnob, knob->getName(), nullptr,
-                                                    knob == current ? AM_Menu::Action::kCheckable |
-                                                                          AM_Menu::Action::kChecked
-                                                                    : 0u,
-                                                    knob);
-                                });
+    MenuTypeQuery query;
+    query.typeName = AM_View_Knob::typeRecord.typeName;
+    query.command = kCmdAttachKnob;
+    query.current = getTargetKnob();
+    query.skipWithin = this;
+    notifyAllControls(kMsg_MenuSameType, sub, &query);
     vm.addPopupItem(0, (kEntryConnectParameter << 16) | AM_EditMenuCmd_ControlSpecific, "Connect Parameter",
                     nullptr, 0, nullptr);
     if (topLevel) return vm.runMenu(0);
@@ -327,7 +328,8 @@ bool Control::executeMenuCommand(const vec2& point, std::int32_t kind, std::int3
                                  const AM_MenuEntry& entry)
 {
     const auto word = static_cast<std::uint32_t>(entry.id);
-    if (kind == kEditMenuKind && entryNumber != 0 && (word & 0xFFFFu) == static_cast<std::uint32_t>(kCmdAttachKnob))
+    if (kind == kEditMenuKind && entryNumber != 0 &&
+        (word & 0xFFFFu) == static_cast<std::uint32_t>(kCmdAttachKnob))
     {
         if (auto* knob = dynamic_cast<AM_View_Knob*>(static_cast<AM_ViewControl*>(entry.payload)))
         {
@@ -370,9 +372,10 @@ void Control::setProperty(const char* name, std::int32_t id, const char* value)
         updateModulation();
     }
     else if (found)
-        logFormatted("ERROR[AM_View_KnobModCompanion::setProperty]: Found control of name '{}' if not of type "
-                     "AM_View_Knob.",
-                     value);
+        logFormatted(
+            "ERROR[AM_View_KnobModCompanion::setProperty]: Found control of name '{}' if not of type "
+            "AM_View_Knob.",
+            value);
     else
         logFormatted("ERROR[AM_View_KnobModCompanion::setProperty]: Can't find control of name '{}'.", value);
 }

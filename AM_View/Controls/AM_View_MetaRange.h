@@ -44,6 +44,11 @@ public:
     void mouseExited(const vec2& point, const vec2& previous) override;
     void timerTick() override;
     void draw(AM_Context& context) override;
+    // An attached object (a label, say) always counts its position from this control's.
+    void addChildControl(AM_ViewControl* child, std::uint32_t layerMask, bool) override
+    {
+        AM_ViewControl::addChildControl(child, layerMask, true);
+    }
 
     // The markers' x on the track; a zero range puts a marker at the track's start.
     float upperX() const;

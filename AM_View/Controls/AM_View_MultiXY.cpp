@@ -55,7 +55,8 @@ std::pair<std::string, std::string> splitTrailingNumber(const std::string& s)
 }
 bool allOf(const std::string& s, int (*test)(int))
 {
-    return std::all_of(s.begin(), s.end(), [test](char c) { return test(static_cast<unsigned char>(c)) != 0; });
+    return std::all_of(s.begin(), s.end(),
+                       [test](char c) { return test(static_cast<unsigned char>(c)) != 0; });
 }
 // Sign and magnitude with one decimal, at least four characters: 5 is "+05.0".
 std::string signedMagnitude(float v)
@@ -257,6 +258,23 @@ void AM_View_MultiXY::focusSingleHandle()
     if (count == 1) focusHandle(only);
 }
 
+bool AM_View_MultiXY::buildEditMenu(const vec2& point, bool topLevel)
+{
+    if (!viewMan) return false;
+    if (!topLevel) return AM_ViewControl::buildEditMenu(point, false);
+    viewMan->beginPopupMenu(this, point, kEditMenuKind);
+    viewMan->addPopupItem(0, 0, getName(), nullptr, AM_MenuEntry::kOwnedText, nullptr);
+    AM_ViewControl::buildEditMenu(point, false);
+    return viewMan->runMenu(0);
+}
+
+bool AM_View_MultiXY::executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
+                                         const AM_MenuEntry& entry)
+{
+    if (entry.id == 0) return true;
+    return AM_ViewControl::executeMenuCommand(point, kind, entryNumber, entry);
+}
+
 bool AM_View_MultiXY::playMouseDown(const vec2& point, std::uint32_t modifiers)
 {
     if (modifiers & kMultiXYContext)
@@ -300,7 +318,8 @@ void AM_View_MultiXY::dragHandleTo(const vec2& point)
         const float xmin = getMinValue(xPort(i)), xmax = getMaxValue(xPort(i));
         const float ymin = getMinValue(yPort(i)), ymax = getMaxValue(yPort(i));
         vx = xmin + (xmax - xmin) * (point.x - (down.x - downHandle.x) - g) / (bounds.width - 2 * g);
-        vy = ymin + (ymax - ymin) * (1.0f - (point.y - (down.y - downHandle.y) - g) / (bounds.height - 2 * g));
+        vy =
+            ymin + (ymax - ymin) * (1.0f - (point.y - (down.y - downHandle.y) - g) / (bounds.height - 2 * g));
     }
     setHandleValues(i, vx, vy);
     invalidate();
@@ -366,7 +385,8 @@ void AM_View_MultiXY::mouseWheel(std::int32_t, std::int32_t dy, std::uint32_t, c
     const std::int32_t step = dy > 0 ? 1 : -1;
     // With no handle focused the walk starts as if from the last one.
     const std::int32_t from = f >= 0 ? f : (step > 0 ? kHandles - 1 : 0);
-    for (std::int32_t i = (from + step + kHandles) % kHandles; i != from; i = (i + step + kHandles) % kHandles)
+    for (std::int32_t i = (from + step + kHandles) % kHandles; i != from;
+         i = (i + step + kHandles) % kHandles)
         if (getHandleState(i) == kOn)
         {
             if (allowHandleDrag[i]) focusHandle(i);
@@ -406,8 +426,10 @@ void AM_View_MultiXY::buildContextMenu(AM_Menu::Menu& menu)
     const AM_ParamInfo* table = getParamInfo(kPortMenu);
     AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
     if (!table || table->kindLow() != kParamKind_Complex || !vi) return;
-    const auto* bytes = static_cast<const std::uint8_t*>(vi->getParameterValueComplex(getPort(kPortMenu)->parameter, false));
-    const std::size_t count = table->maxValue > 0 ? static_cast<std::size_t>(table->maxValue) / kMenuEntrySize : 0;
+    const auto* bytes =
+        static_cast<const std::uint8_t*>(vi->getParameterValueComplex(getPort(kPortMenu)->parameter, false));
+    const std::size_t count =
+        table->maxValue > 0 ? static_cast<std::size_t>(table->maxValue) / kMenuEntrySize : 0;
     if (bytes) addMenuTable(menu, bytes, count);
 }
 
@@ -451,13 +473,16 @@ void AM_View_MultiXY::callCommand(std::uint32_t command, const std::string& text
         logFormatted("ERROR:[callCommand] Control '{}' called for Command {}:{}:'{}', but port not set.",
                      getName(), number, argument, text);
     else if (p->kindLow() != kParamKind_Complex)
-        logFormatted("ERROR:[callCommand] Control '{}' called for Command {}:{}:'{}', but connected parameter "
-                     "is not complex.",
-                     getName(), number, argument, text);
-    else if (const auto size = static_cast<std::int32_t>(p->maxValue); size != static_cast<std::int32_t>(kMultiXYCommandSize))
-        logFormatted("ERROR:[callCommand] Control '{}' called for Command {}:{}:'{}', size of complex parameter "
-                     "is {}, expected {}.",
-                     getName(), number, argument, text, size, static_cast<std::int32_t>(kMultiXYCommandSize));
+        logFormatted(
+            "ERROR:[callCommand] Control '{}' called for Command {}:{}:'{}', but connected parameter "
+            "is not complex.",
+            getName(), number, argument, text);
+    else if (const auto size = static_cast<std::int32_t>(p->maxValue);
+             size != static_cast<std::int32_t>(kMultiXYCommandSize))
+        logFormatted(
+            "ERROR:[callCommand] Control '{}' called for Command {}:{}:'{}', size of complex parameter "
+            "is {}, expected {}.",
+            getName(), number, argument, text, size, static_cast<std::int32_t>(kMultiXYCommandSize));
     else
     {
         std::uint8_t word[kMultiXYCommandSize];

@@ -53,6 +53,12 @@ public:
                     bool extra) override;
     void draw(AM_Context& context) override;
     std::int32_t describeProperties(AM_View_Property* records) override;
+    // The edit menu: the pad's name as its first entry, then the entries every control has.
+    bool buildEditMenu(const vec2& point, bool topLevel) override;
+    // Command 0 (the name entry) is taken and does nothing; the rest is the base's.
+    bool executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
+                            const AM_MenuEntry& entry) override;
+    bool isMidiLearnable() const override { return true; }
 
     std::int32_t getHandleState(std::int32_t handle);
     std::int32_t getFocusedHandle();

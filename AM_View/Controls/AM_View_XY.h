@@ -36,7 +36,8 @@ public:
     AM_View_XY(AM_ViewMan* viewMan, const AM_Rect& bounds);
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"XY", 167.0f, 167.0f, 0, &AM_View_XY::create, nullptr, 0x00, 0x17};
+    static inline AM_ControlTypeEntry typeRecord{"XY",    167.0f, 167.0f, 0, &AM_View_XY::create,
+                                                 nullptr, 0x00,   0x17};
     static void provideControlClass();
 
     bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;
@@ -45,6 +46,11 @@ public:
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
     std::int32_t playMouseDrag(const vec2& point) override;
     void draw(AM_Context& context) override;
+    // An attached object (a label, say) always counts its position from this control's.
+    void addChildControl(AM_ViewControl* child, std::uint32_t layerMask, bool) override
+    {
+        AM_ViewControl::addChildControl(child, layerMask, true);
+    }
     // The puck's centre at the engine's values; none while an axis has no range.
     std::optional<vec2> getValuePoint();
     // The MIDI-learn entries, then for the wizard's product the four wizards.

@@ -27,6 +27,8 @@ struct Knob : AM_ViewControl
     {
         declareResources(0, 1, kKnobPort, 0, nullptr, 0, nullptr, 0, nullptr, false);
     }
+    // Like the editor's knob, a target of MIDI learn: only such controls show the marker.
+    bool isMidiLearnable() const override { return true; }
 };
 
 // A knob at (10, 10, 40, 40) in an editor whose preferences live in a table of the test.

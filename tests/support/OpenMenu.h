@@ -54,4 +54,21 @@ inline std::vector<std::string> subMenuTexts(const AM_ViewMan& vm, const std::st
     }
     return texts;
 }
+
+// The texts of the entries directly in the sub-menu titled `title`, or of the top level
+// for an empty title; ticked entries end in " *".
+inline std::vector<std::string> textsIn(const AM_ViewMan& vm, const std::string& title)
+{
+    std::int32_t menu = title.empty() ? 0 : -1;
+    for (std::int32_t i = 1; i <= vm.getMenuItemCount() && menu < 0; ++i)
+        if (const AM_MenuEntry* e = vm.getMenuEntry(i);
+            e && (e->flags & AM_MenuEntry::kSubMenu) && e->text && title == e->text)
+            menu = e->id;
+    std::vector<std::string> texts;
+    for (std::int32_t i = 1; i <= vm.getMenuItemCount() && menu >= 0; ++i)
+        if (const AM_MenuEntry* e = vm.getMenuEntry(i); e && e->parentMenu() == menu)
+            texts.push_back(std::string(e->text ? e->text : "") +
+                            ((e->flags & AM_Menu::Action::kChecked) ? " *" : ""));
+    return texts;
+}
 } // namespace OpenMenu

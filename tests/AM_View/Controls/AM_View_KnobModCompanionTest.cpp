@@ -11,8 +11,10 @@
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/Controls/AM_View_Display.h"
 #include "AM_View/Controls/AM_View_Knob.h"
+#include "AM_View/Controls/AM_View_KnobInt.h"
 #include "AM_View/SliderTestEngine.h"
 #include "support/LogCapture.h"
+#include "support/OpenMenu.h"
 
 namespace
 {
@@ -71,7 +73,8 @@ TEST(KnobModCompanion, ChildrenBindToDepthAndSourceAndAChosenSourceRingsTheTarge
     ASSERT_NE(c->modKnob(), nullptr);
     ASSERT_NE(c->display(), nullptr);
     EXPECT_EQ(c->modKnob()->getParamInfo(AM_View_Knob::kPortValue), rig.vi.parameter("FILT", "Cutoff Depth"));
-    EXPECT_EQ(c->modKnob()->getParamInfo(AM_View_Knob::kPortActive), rig.vi.parameter("FILT", "Cutoff Source"));
+    EXPECT_EQ(c->modKnob()->getParamInfo(AM_View_Knob::kPortActive),
+              rig.vi.parameter("FILT", "Cutoff Source"));
     EXPECT_EQ(c->display()->getParamInfo(0), rig.vi.parameter("FILT", "Cutoff Source"));
     EXPECT_EQ(target->drawHooks.count(c), 0u);
 
@@ -122,7 +125,9 @@ TEST(KnobModCompanion, NamingASliderLogsAndADeletedTargetLeavesAnInertCompanion)
     {
         TestLogCapture log;
         c->setProperty("TargetKnob", 1, "NotAKnob");
-        EXPECT_EQ(TestLogCapture::countContaining("Found control of name 'NotAKnob' if not of type AM_View_Knob."), 1);
+        EXPECT_EQ(
+            TestLogCapture::countContaining("Found control of name 'NotAKnob' if not of type AM_View_Knob."),
+            1);
         EXPECT_EQ(c->getTargetKnob(), target);
     }
     rig.vi.set("FILT", "Cutoff Source", 1.0f);
@@ -182,27 +187,40 @@ TEST(KnobModCompanion, AnotherTargetTakesTheHookAlongAndDestructionRemovesIt)
     EXPECT_TRUE(second->drawHooks.empty());
 }
 
-TEST(KnobModCompanion, AttachKnobAndConnectParameterFromTheEditMenu)
+// In edit mode a right click on the strip opens its menu; "Attach Knob" lists every knob of
+// the editor (the target ticked) but the strip's own and no other type.
+TEST(KnobModCompanion, AttachKnobListsTheEditorsKnobsAndConnectParameterBindsByName)
 {
     CompanionRig rig;
     rig.target();
-    auto* c = rig.place(new ModCompanionControl(&rig.vm, {70, 20, 109, 28}));
-    auto* other = rig.place(new AM_View_Knob(&rig.vm, {10, 70, 48, 48}));
-    other->connectParameterPort(0, rig.vi.parameter("FILT", "Cutoff"));
-    AM_MenuEntry entry;
-    entry.id = ModCompanionControl::kCmdAttachKnob;
-    entry.payload = other;
-    EXPECT_TRUE(c->executeMenuCommand({0, 0}, AM_ViewControl::kEditMenuKind, 3, entry));
-    EXPECT_EQ(c->getTargetKnob(), other);
+    ModCompanionControl* c = rig.companion();
     ASSERT_NE(c->modKnob(), nullptr);
+    auto* other = rig.place(new AM_View_Knob(&rig.vm, {10, 70, 48, 48}));
+    other->setName("OtherKnob");
+    other->connectParameterPort(0, rig.vi.parameter("FILT", "Cutoff"));
+    rig.place(new AM_View_KnobInt(&rig.vm, {10, 130, 28, 28}))->setName("SomeSwitch");
+    rig.vm.setEditModeOn(true);
+    c->setEditMode(true);
+    // Between the mod knob and the display, so the strip itself takes the click.
+    rig.vm.handleMouseDown({92, 30}, 2);
+    EXPECT_EQ(OpenMenu::textsIn(rig.vm, "Attach Knob"),
+              (std::vector<std::string>{"CutoffKnob *", "OtherKnob"}));
+    ASSERT_TRUE(OpenMenu::choose(rig.vm, "OtherKnob"));
+    EXPECT_EQ(c->getTargetKnob(), other);
+    rig.vm.openEditMenu(c, {92, 30});
+    EXPECT_EQ(OpenMenu::textsIn(rig.vm, "Attach Knob"),
+              (std::vector<std::string>{"CutoffKnob", "OtherKnob *"}));
+    rig.vm.finishPopupMenu(0);
+
     // Unbound children are bound again by name.
     c->modKnob()->connectParameterPort(AM_View_Knob::kPortValue, nullptr);
     c->modKnob()->connectParameterPort(AM_View_Knob::kPortActive, nullptr);
     c->display()->connectParameterPort(0, nullptr);
-    entry.id = (ModCompanionControl::kEntryConnectParameter << 16) | AM_EditMenuCmd_ControlSpecific;
-    entry.payload = nullptr;
-    EXPECT_TRUE(c->executeMenuCommand({0, 0}, AM_ViewControl::kEditMenuKind, 4, entry));
+    rig.vm.openEditMenu(c, {92, 30});
+    ASSERT_TRUE(OpenMenu::choose(rig.vm, "Connect Parameter"));
     EXPECT_EQ(c->modKnob()->getParamInfo(AM_View_Knob::kPortValue), rig.vi.parameter("FILT", "Cutoff Depth"));
+    EXPECT_EQ(c->display()->getParamInfo(0), rig.vi.parameter("FILT", "Cutoff Source"));
+    AM_MenuEntry entry;
     entry.id = (2 << 16) | AM_EditMenuCmd_ControlSpecific;
     EXPECT_FALSE(c->executeMenuCommand({0, 0}, AM_ViewControl::kEditMenuKind, 4, entry));
 }

@@ -291,7 +291,5 @@ TEST(MultiValueDials, ADragHidesThePointerAndShowsItWhereTheDragBegan)
                                                            ? std::vector<std::int32_t>{2, 0}
                                                            : std::vector<std::int32_t>{};
             EXPECT_EQ(vm.modes, expected) << c.type << " " << preference;
-            // Preferences outlive the editor: the later tests get the default back.
-            vm.setPreference("All", "Hide Mouse On Drag", "YES", 0, 1, false);
         }
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_GuiObject.h"
 #include "AM_View/AM_InfoLine.h"
@@ -20,7 +22,10 @@
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/AM_View_Pane.h"
+#include "AM_View/Controls/AM_View_ControlLink.h"
 #include "AM_View/Controls/AM_View_Controls.h"
+#include "AM_View/Controls/AM_View_Knob.h"
+#include "AM_View/Controls/AM_View_KnobInt.h"
 #include "AM_View/Controls/AM_View_KnobModCompanion.h"
 #include "AM_View/Controls/AM_View_MetaRange.h"
 #include "AM_View/Controls/AM_View_MultiXY.h"
@@ -28,6 +33,7 @@
 #include "AM_View/SliderTestEngine.h"
 #include "support/GoldenPng.h"
 #include "support/LogCapture.h"
+#include "support/OpenMenu.h"
 
 namespace
 {
@@ -127,7 +133,8 @@ TEST(XYPad, PressSetsBothAxesFromThePointAndClampsOutsideThePad)
     {
         vec2 point;
         float x, y;
-    } cases[] = {{{3 + 80, 3 + 80}, 50, 50}, {{-40, 400}, 0, 0}, {{400, -40}, 100, 100}, {{3, 3 + 160}, 0, 0}};
+    } cases[] = {
+        {{3 + 80, 3 + 80}, 50, 50}, {{-40, 400}, 0, 0}, {{400, -40}, 100, 100}, {{3, 3 + 160}, 0, 0}};
     for (const auto& c : cases)
     {
         xy->mouseDown(c.point, 0);
@@ -184,7 +191,8 @@ TEST(XYWizard, FiltersOnPadTwoAimsFourSlotsPerGroupAndClearsTheRest)
     // Cut sits at 60: +50 % stops at the maximum, −50 % reaches 10.
     EXPECT_FLOAT_EQ(rig.vi.get("PCore", "ML41"), 40.0f);
     EXPECT_FLOAT_EQ(rig.vi.get("PCore", "MR41"), -50.0f);
-    EXPECT_STREQ(reinterpret_cast<const char*>(rig.vi.blocks[rig.vi.position("QMas", "XY2L")].data()), "Filters");
+    EXPECT_STREQ(reinterpret_cast<const char*>(rig.vi.blocks[rig.vi.position("QMas", "XY2L")].data()),
+                 "Filters");
 }
 
 TEST(XYWizard, AnInactiveFilterIsSkippedAndOtherProductsHaveNoWizard)
@@ -197,7 +205,8 @@ TEST(XYWizard, AnInactiveFilterIsSkippedAndOtherProductsHaveNoWizard)
     rig.bind(*xy, AM_View_XY::kPortX, "PCore", "X_2");
     testing::internal::CaptureStdout();
     xy->runWizard(0);
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("XY Wizard: Module inactive: VCF2"), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("XY Wizard: Module inactive: VCF2"),
+              std::string::npos);
     EXPECT_FLOAT_EQ(rig.vi.get("PCore", "MT33"), static_cast<float>(rig.vi.position("VCF4", "Res")));
     EXPECT_FLOAT_EQ(rig.vi.get("PCore", "MT34"), -1.0f);
 
@@ -259,9 +268,12 @@ TEST(MultiXYPad, InfoLineCombinesTheShortNamesAndSignsTheValues)
     const struct
     {
         const char *a, *b, *combined;
-    } names[] = {{"CUT2", "RES2", "CUT/RES 2"},     {"X_1", "Y_1", "X/Y 1"},
-                 {"X_1", "Y_2", "X_1/Y_2"},         {"Cutoff", "Reso", "CUTOFF/RESO"},
-                 {"LFO1RATE", "LFO1DEPTH", "LFO1 RATE/DEPTH"}, {"A", "A", "A/A"}};
+    } names[] = {{"CUT2", "RES2", "CUT/RES 2"},
+                 {"X_1", "Y_1", "X/Y 1"},
+                 {"X_1", "Y_2", "X_1/Y_2"},
+                 {"Cutoff", "Reso", "CUTOFF/RESO"},
+                 {"LFO1RATE", "LFO1DEPTH", "LFO1 RATE/DEPTH"},
+                 {"A", "A", "A/A"}};
     for (const auto& n : names)
         EXPECT_EQ(AM_View_MultiXY::combineAxisNames(n.a, n.b), n.combined) << n.a << " " << n.b;
 }
@@ -316,9 +328,10 @@ TEST(MultiXYPad, MenuTableNestsClosesAtTheTopAndReadsFullTextsWithinTheirBytes)
     const char* full = "ABCDEFGHIJKLMNOPQRSTUVWXYZ01"; // 28 characters, no terminator
     // A sub-menu of two entries, the second a full-length text that closes it (asking for
     // seven, more menus than are open); then an entry into the top menu again.
-    writePadMenu(rig.block("MXY", "Menu"),
-                 {{0x800u | 0x4000u, "Sub"}, {0x4000u | 1u, "One"}, {0x4000u | (7u << 8) | 2u, full},
-                  {0x4000u | 3u, "Last"}});
+    writePadMenu(rig.block("MXY", "Menu"), {{0x800u | 0x4000u, "Sub"},
+                                            {0x4000u | 1u, "One"},
+                                            {0x4000u | (7u << 8) | 2u, full},
+                                            {0x4000u | 3u, "Last"}});
     AM_Menu::Menu menu(&rig.vm);
     m->buildContextMenu(menu);
     EXPECT_EQ(padMenuText(menu), std::string("[Sub:One,") + full + "],Last");
@@ -353,6 +366,99 @@ TEST(MultiXYPad, FocusOutsideTheHandlesFocusesNoneAndTheWheelWalksOnHandles)
     rig.vi.set("MXY", "Focus", 1.0f);
     m->mouseWheel(0, 1, 0, {0, 0}, false);
     EXPECT_FLOAT_EQ(rig.vi.get("MXY", "Focus"), 0.0f);
+}
+
+// In edit mode a right click on the pad, through the view manager, opens its edit menu:
+// its name first, whose choice does nothing, then the entries every control has.
+TEST(MultiXYPad, TheEditMenuStartsWithTheNameWhichDoesNothingAndKeepsTheCommonEntries)
+{
+    PadRig rig;
+    auto* before = rig.place(new AM_View_XY(&rig.vm, {200, 20, 40, 40}));
+    AM_View_MultiXY* m = rig.multi();
+    m->setName("Pads");
+    rig.vm.setEditModeOn(true);
+    m->setEditMode(true);
+    rig.vm.handleMouseDown({20, 30}, 2);
+    const std::vector<std::string> texts = OpenMenu::textsIn(rig.vm, "");
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front(), "Pads");
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "send to back"), texts.end());
+    const std::int32_t title = OpenMenu::find(rig.vm, "Pads");
+    ASSERT_GT(title, 0);
+    const AM_MenuEntry* entry = rig.vm.getMenuEntry(title);
+    EXPECT_EQ(entry->id, 0);
+    EXPECT_TRUE(m->executeMenuCommand({20, 30}, AM_ViewControl::kEditMenuKind, title, *entry));
+    rig.vm.finishPopupMenu(title);
+    EXPECT_STREQ(m->getName(), "Pads");
+    EXPECT_EQ(rig.vm.getSkinRoot()->firstChildControl(), before);
+    // The common entries still reach the base.
+    rig.vm.openEditMenu(m, {20, 30});
+    ASSERT_TRUE(OpenMenu::choose(rig.vm, "send to back"));
+    EXPECT_EQ(rig.vm.getSkinRoot()->firstChildControl(), m);
+}
+
+// A label or other object attached to the XY pad or the meta range editor counts its
+// position from theirs, whichever way it is attached; other controls leave that choice to
+// the caller.
+TEST(Pads, AttachedObjectsOfTheXYPadAndTheMetaRangeSitRelativeToThem)
+{
+    PadRig rig;
+    const struct
+    {
+        AM_ViewControl* control;
+        float x, y;
+    } cases[] = {{rig.place(new AM_View_XY(&rig.vm, {30, 40, 167, 167})), 35, 47},
+                 {rig.place(new AM_View_MetaRange(&rig.vm, {100, 60, 167, 20})), 105, 67},
+                 {rig.place(new AM_View_MultiXY(&rig.vm, {10, 20, 128, 128})), 5, 7}};
+    for (const auto& c : cases)
+        for (bool relative : {false, true})
+        {
+            auto* child = new AM_View_MultiXY(&rig.vm, {5, 7, 20, 10});
+            c.control->addChildControl(child, kPadAllLayers, relative);
+            const float x = relative ? c.control->getBounds().x + 5 : c.x;
+            const float y = relative ? c.control->getBounds().y + 7 : c.y;
+            EXPECT_FLOAT_EQ(child->getBounds().x, x) << c.control->getName() << relative;
+            EXPECT_FLOAT_EQ(child->getBounds().y, y) << c.control->getName() << relative;
+        }
+}
+
+// MIDI learn may take the knob, the rotary switch, the multi-XY pad and (unless its skin
+// says no) the control link, and only those draw the learn marker; the XY pad, the meta
+// range editor and the companion never do, learnable parameters or not.
+TEST(Pads, OnlyControlsMidiLearnMayTakeDrawTheLearnMarker)
+{
+    PadRig rig;
+    rig.vm.addColour(new AM_Colour(&rig.vm, "CC unset", 0xff0000ffu));
+    auto* link = rig.place(new AM_View_ControlLink(&rig.vm, {0, 0, 40, 40}));
+    const struct
+    {
+        AM_ViewControl* control;
+        bool learnable;
+    } cases[] = {{rig.place(new AM_View_Knob(&rig.vm, {0, 0, 40, 40})), true},
+                 {rig.place(new AM_View_KnobInt(&rig.vm, {0, 0, 40, 40})), true},
+                 {rig.place(new AM_View_MultiXY(&rig.vm, {0, 0, 40, 40})), true},
+                 {link, true},
+                 {rig.place(new AM_View_XY(&rig.vm, {0, 0, 40, 40})), false},
+                 {rig.place(new AM_View_MetaRange(&rig.vm, {0, 0, 40, 40})), false},
+                 {rig.place(new AM_View_KnobModCompanion::Control(&rig.vm, {0, 0, 40, 40})), false}};
+    const AM_ParamInfo* res = rig.vi.parameter("VCF1", "Res");
+    for (const auto& c : cases)
+    {
+        for (std::int32_t port = 0; port < c.control->getNumPorts(); ++port)
+            c.control->connectParameterPort(port, res);
+        EXPECT_EQ(c.control->isMidiLearnable(), c.learnable) << c.control->getName();
+        std::vector<const AM_ParamInfo*> learnable;
+        c.control->collectLearnableParameters(learnable);
+        AM_Context context;
+        context.resize(48, 48);
+        context.clear();
+        const std::uint32_t before = context.getPixelsWritten();
+        c.control->drawMidiMarker(context);
+        EXPECT_EQ(context.getPixelsWritten() > before, c.learnable && !learnable.empty())
+            << c.control->getName();
+    }
+    link->setProperty("isMidiLearnable", 1, "no");
+    EXPECT_FALSE(link->isMidiLearnable());
 }
 
 // --- the fixture skin of the pads ---------------------------------------------------------
@@ -398,12 +504,14 @@ TEST(PadsFixtureSkin, TheFourControlsDrawTheirGoldensAtScales1And2)
         vm.parseSetupLine(skin.c_str(), static_cast<std::int32_t>(skin.size()), false);
         vi.resendAllParameters();
         AM_ViewControl* root = vm.getRootControl();
-        for (const char* name : {"Pad Page", "Pad XY", "Pad Multi", "Pad Meta", "Pad Cutoff", "Pad Companion"})
+        for (const char* name :
+             {"Pad Page", "Pad XY", "Pad Multi", "Pad Meta", "Pad Cutoff", "Pad Companion"})
             ASSERT_NE(findGuiObjectByName(root, name), nullptr) << name;
         auto* meta = dynamic_cast<AM_View_MetaRange*>(findGuiObjectByName(root, "Pad Meta"));
         ASSERT_NE(meta, nullptr);
         meta->timerTick();
-        auto* companion = dynamic_cast<AM_View_KnobModCompanion::Control*>(findGuiObjectByName(root, "Pad Companion"));
+        auto* companion =
+            dynamic_cast<AM_View_KnobModCompanion::Control*>(findGuiObjectByName(root, "Pad Companion"));
         ASSERT_NE(companion, nullptr);
         companion->receiveMessage(nullptr, AM_View_KnobModCompanion::Control::kMsg_SkinSetUp, 0, nullptr);
 
@@ -411,9 +519,9 @@ TEST(PadsFixtureSkin, TheFourControlsDrawTheirGoldensAtScales1And2)
         offscreen.setScale(static_cast<float>(scale), 380 * scale, 210 * scale);
         offscreen.clear();
         vm.drawAll();
-        EXPECT_TRUE(GoldenPng::matches("pads_fixture_" + std::to_string(scale) + "x",
-                                       GoldenPng::fromBuffer(offscreen.getPixels(), 380 * scale, 210 * scale,
-                                                             offscreen.getStride()),
-                                       2));
+        EXPECT_TRUE(GoldenPng::matches(
+            "pads_fixture_" + std::to_string(scale) + "x",
+            GoldenPng::fromBuffer(offscreen.getPixels(), 380 * scale, 210 * scale, offscreen.getStride()),
+            2));
     }
 }
