@@ -61,9 +61,9 @@ struct AM_ViewPortDefinition
 // these records, so a port stays where it is for as long as it is connected.
 struct AM_ParameterPort
 {
-    std::int32_t port = 0;             // the control's own number for the port
-    AM_ViewControl* owner = nullptr;   // the control the port belongs to
-    std::int32_t parameter = -1;       // the parameter position it is connected to, -1 for none
+    std::int32_t port = 0;           // the control's own number for the port
+    AM_ViewControl* owner = nullptr; // the control the port belongs to
+    std::int32_t parameter = -1;     // the parameter position it is connected to, -1 for none
     const AM_ViewPortDefinition* definition = nullptr;
     std::int32_t parameterOffset = 0;
     std::int32_t watchers = 0;
@@ -94,6 +94,11 @@ public:
     static constexpr std::uint32_t kSelectedByAncestor = 0x200000;
     static constexpr std::uint32_t kDisposing = 0x1000000;
     static constexpr std::uint32_t kSuppressed = 0x2000000;
+    // Made by another control (a rack's slot views): left out of the edit menus' pick
+    // lists. Its own bit, not the disposing one: a disposing control leaves the timer and
+    // display chains and tells the others when it goes, where a generated one keeps
+    // ticking and showing its values.
+    static constexpr std::uint32_t kGenerated = 0x4000000;
 
     // Messages to other controls when a prototype's appearance or size changes.
     static constexpr std::uint32_t kMsg_PrototypeResized = 43;
@@ -119,7 +124,8 @@ public:
     static constexpr std::uint32_t kMsg_MenuSameType = 50;         // data: a MenuTypeQuery
     static constexpr std::uint32_t kMsg_MenuContainer = 51;        // data: the current control
     static constexpr std::uint32_t kMsg_MenuColour = 52;           // sender a colour; data: a MenuColourQuery
-    static constexpr std::uint32_t kMsg_MenuListenerTargets = 53;  // argument the sender's listener port; data: the sub-menu
+    static constexpr std::uint32_t kMsg_MenuListenerTargets =
+        53; // argument the sender's listener port; data: the sub-menu
     static constexpr std::int32_t kCmdChooseContainer = 16;
     static constexpr std::int32_t kCmdChooseColour = 18;
     static constexpr std::int32_t kCmdLinkListener = 24;
@@ -225,7 +231,8 @@ public:
     virtual void fillInspector();
     // Sizes the inspector pane to `rows` rows below its rider, which opens and closes it
     // (a pane whose current layer is named "-" is closed).
-    static void layoutInspectorRider(AM_ViewMan& viewMan, const char* rider, const char* pane, std::int32_t rows);
+    static void layoutInspectorRider(AM_ViewMan& viewMan, const char* rider, const char* pane,
+                                     std::int32_t rows);
     // The choices of one colour slot, graphic slot or port as the edit menu lists them,
     // into sub-menu `menu` of the flat table (the inspector rows open these alone). The
     // graphics are the view manager's addGraphicItems and the colours the colour-slot menu
@@ -264,8 +271,8 @@ public:
     // The lock entry, then (unless the editor has a "MidiLearnPane" or nothing is
     // learnable) the learn and unlearn entries and the wheel raster switch, into the
     // flat popup table under `parent`.
-    static void addMidiLearnMenuItems(std::int32_t parent, AM_ViewMan& viewMan, AM_ParamInfo* const* parameters,
-                                      std::int32_t count);
+    static void addMidiLearnMenuItems(std::int32_t parent, AM_ViewMan& viewMan,
+                                      AM_ParamInfo* const* parameters, std::int32_t count);
     // The same entries as menu actions with their own callbacks.
     static void addMidiLearnActions(AM_Menu::Menu& menu, AM_ViewMan& viewMan, AM_ViewControl* control,
                                     AM_ParamInfo* const* parameters, std::int32_t count);
@@ -285,8 +292,8 @@ public:
     virtual const char* getPresetSelectorModule() const { return nullptr; }
     // "none", then one sub-menu per graphic folder (all seventeen, sorted by name) with
     // the folder's listed graphics sorted by name; choosing one hands it to `choose`.
-    static void addItemListMenu(AM_ViewControl* owner, AM_Menu::Menu& menu, std::function<void(AM_Graphic*)> choose,
-                                AM_Graphic* current, bool enabled);
+    static void addItemListMenu(AM_ViewControl* owner, AM_Menu::Menu& menu,
+                                std::function<void(AM_Graphic*)> choose, AM_Graphic* current, bool enabled);
     // "Attach Pane": every layered pane of the editor but the control itself; the choice
     // goes into `pane` and the control redraws.
     static void addAttachPaneMenuItem(AM_ViewControl* control, AM_Menu::Menu& menu, AM_View_Pane*& pane);
@@ -409,7 +416,8 @@ public:
     // Ticks every control of a chain in order; a control met twice stops the walk.
     static void tickTimerChain(AM_ViewControl* first);
     // Takes a control out of both chains without rebuilding them.
-    static void unlinkFromChains(AM_ViewControl* control, AM_ViewControl*& timerHead, AM_ViewControl*& displayHead);
+    static void unlinkFromChains(AM_ViewControl* control, AM_ViewControl*& timerHead,
+                                 AM_ViewControl*& displayHead);
     virtual void timerTick() {}
     bool hasTimer() const { return hasFlags(kObjectFlagTimer); }
     // Changing it makes the view manager rebuild its timer chain.
@@ -420,6 +428,7 @@ public:
     void setEditMode(bool on);
     void setDisposing(bool on, bool withSiblings);
     bool isDisposing() const { return (controlFlags & kDisposing) != 0; }
+    bool isGenerated() const { return (controlFlags & kGenerated) != 0; }
 
     // --- colour and graphic slots -----------------------------------------------------
     virtual void setColour(AM_Colour* colour, std::int32_t index);
@@ -587,7 +596,8 @@ public:
     virtual void draw(AM_Context&) {}
     // The subtree's controls that are visible and meet the dirty rectangle, then with
     // `siblings` the following siblings: content, edit decorations, the lock badge.
-    virtual void drawTree(AM_Context& context, const AM_Rect& dirty, bool content, bool decorations, bool siblings);
+    virtual void drawTree(AM_Context& context, const AM_Rect& dirty, bool content, bool decorations,
+                          bool siblings);
     // Whether the class replaces drawTree with a paint step of its own.
     virtual bool paintsItself() const { return false; }
     virtual void drawAll(AM_Context& context, bool siblings);
@@ -604,7 +614,9 @@ public:
     bool hasFocusMarker() const { return focusMarkerDrawn; }
     // Controls drawn above the others: told when listed, drawn after the tree, and asked
     // whether they hide a rectangle completely.
-    virtual void overlayAdded(std::vector<AM_ViewControl*>&, std::vector<std::int32_t>&, bool, std::int32_t) {}
+    virtual void overlayAdded(std::vector<AM_ViewControl*>&, std::vector<std::int32_t>&, bool, std::int32_t)
+    {
+    }
     virtual void drawOverlay(AM_Context&, const AM_Rect&) {}
     virtual bool coversRegion(const AM_Rect&) { return false; }
 
@@ -612,7 +624,8 @@ public:
     // The low 16 bits of the control flags hold an edit-mode drag: a move or the edges a
     // resize pulls.
     static constexpr std::uint32_t kDragModeMask = 0xFFFF;
-    static constexpr std::uint32_t kDragLeft = 1, kDragTop = 2, kDragRight = 4, kDragBottom = 8, kDragMove = 16;
+    static constexpr std::uint32_t kDragLeft = 1, kDragTop = 2, kDragRight = 4, kDragBottom = 8,
+                                   kDragMove = 16;
     // A play-mode click may pass through to the play-mode handler in edit mode as well.
     static constexpr std::uint32_t kEditModeClickThru = 0x400000;
     // Parameter flags the input handling reads.
@@ -650,7 +663,8 @@ public:
     virtual void endWheelGesture();
     // One wheel event in whole notches. The base steps port 0 by a hundredth of its range
     // per notch (a thousandth with the fine bit).
-    virtual void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point, bool extra);
+    virtual void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point,
+                            bool extra);
     // False for a control that scrolls: in "scroll only" mode the wheel stops there.
     virtual bool passesWheel(const vec2&) { return true; }
     void setTakesMouseWheel(bool on) { takesMouseWheel = on; }
@@ -659,7 +673,10 @@ public:
     // A key with modifier bits 1 fine, 4 coarse, 8 command: typed numbers and value names,
     // "+" and "-" steps, Backspace for the default, copy and paste of values.
     virtual bool handleKeyEvent(std::int32_t code, std::uint32_t modifiers);
-    bool keyEvent(std::int32_t code, std::uint32_t modifiers) { return enabled && handleKeyEvent(code, modifiers); }
+    bool keyEvent(std::int32_t code, std::uint32_t modifiers)
+    {
+        return enabled && handleKeyEvent(code, modifiers);
+    }
     virtual bool checkKeyFocus();
     virtual void showFocusedValue();
     // Edit mode: info line 1 shows the control's bounds.
@@ -687,13 +704,13 @@ private:
     void connectClonePorts(AM_ViewControl& copy);
 
 public:
-
 protected:
     // Called once by every subclass constructor: the class's ports, listener ports and
     // slot names (tables the class keeps for its lifetime) and whether it wants ticks.
-    void declareResources(std::uint32_t classTraits, std::int32_t numPorts, const AM_ViewPortDefinition* ports,
-                          std::int32_t numListenerPorts, const AM_ViewPortDefinition* listenerPorts,
-                          std::int32_t numColours, const AM_Name32* colourNames, std::int32_t numGraphics,
+    void declareResources(std::uint32_t classTraits, std::int32_t numPorts,
+                          const AM_ViewPortDefinition* ports, std::int32_t numListenerPorts,
+                          const AM_ViewPortDefinition* listenerPorts, std::int32_t numColours,
+                          const AM_Name32* colourNames, std::int32_t numGraphics,
                           const AM_Name32* graphicNames, bool wantsTimer);
     static AM_ViewControl* asControl(AM_Tree* node);
     void notifyAllControls(std::uint32_t message, std::int32_t argument, void* data);
@@ -746,7 +763,7 @@ protected:
     };
     std::vector<Listening> listening;
     bool enabled = true;
-    std::vector<Handler> handlers; // messageHandlers
+    std::vector<Handler> handlers;                // messageHandlers
     std::vector<std::vector<PortExec>> portExecs; // by port, grown on first use
     bool focusMarkerDrawn = false;
     // Input state (AM_ViewControlInput.cpp).

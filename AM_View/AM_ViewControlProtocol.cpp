@@ -112,7 +112,8 @@ std::int32_t AM_ViewControl::receiveMessage(AM_Object* sender, std::uint32_t mes
     case kMsg_WriteProperties:
         // Only the skin editor's own controls: a control read for playing, one outside
         // edit mode or one on its way out is no part of the saved text.
-        if (data && !disposing && isEditMode() && isMutable()) outputProperties(static_cast<std::FILE*>(data));
+        if (data && !disposing && isEditMode() && isMutable())
+            outputProperties(static_cast<std::FILE*>(data));
         return 0;
     case kMsg_ControlDeleted:
     {
@@ -168,12 +169,14 @@ std::int32_t AM_ViewControl::receiveMessage(AM_Object* sender, std::uint32_t mes
     case kMsg_ShowMe:
         // The parent learns which of its children asks, so a container can show its layer.
         if (!isVisible(false))
-            if (AM_ViewControl* parent = parentControl()) parent->receiveMessage(this, kMsg_ShowMe, argument, data);
+            if (AM_ViewControl* parent = parentControl())
+                parent->receiveMessage(this, kMsg_ShowMe, argument, data);
         return 0;
     case kMsg_AddClassSize:
         if (data && viewMan && viewMan->getRegistrar())
             if (const AM_ControlTypeEntry* type = getTypeName())
-                *static_cast<std::int32_t*>(data) += viewMan->getRegistrar()->getRegisteredSize(type->factory);
+                *static_cast<std::int32_t*>(data) +=
+                    viewMan->getRegistrar()->getRegisteredSize(type->factory);
         return 0;
     case kMsg_SetColourSlot:
         setColour(static_cast<AM_Colour*>(data), argument);
@@ -197,26 +200,30 @@ std::int32_t AM_ViewControl::receiveMessage(AM_Object* sender, std::uint32_t mes
     }
 }
 
-void AM_ViewControl::addMenuEntryForQuery(AM_Object* sender, std::uint32_t message, std::int32_t subMenu, void* data)
+void AM_ViewControl::addMenuEntryForQuery(AM_Object* sender, std::uint32_t message, std::int32_t subMenu,
+                                          void* data)
 {
     if (!viewMan) return;
     constexpr std::uint32_t kCheckedEntry = 0x60000;
-    const bool disposing = isDisposing();
+    // Neither a control on its way out nor one another control made is offered.
+    const bool disposing = isDisposing() || isGenerated();
     switch (message)
     {
     case kMsg_MenuLayeredContainer:
     case kMsg_MenuContainer:
         if (disposing || !container || (message == kMsg_MenuLayeredContainer && numLayers < 2)) return;
-        viewMan->addPopupItem(subMenu, kCmdChooseContainer, getName(), nullptr, data == this ? kCheckedEntry : 0, this);
+        viewMan->addPopupItem(subMenu, kCmdChooseContainer, getName(), nullptr,
+                              data == this ? kCheckedEntry : 0, this);
         return;
     case kMsg_MenuSameType:
     {
         const auto* query = static_cast<const MenuTypeQuery*>(data);
         const AM_ControlTypeEntry* type = getTypeName();
-        if (disposing || !query || !query->typeName || !type || std::strcmp(type->typeName, query->typeName) != 0)
+        if (disposing || !query || !query->typeName || !type ||
+            std::strcmp(type->typeName, query->typeName) != 0)
             return;
-        viewMan->addPopupItem(subMenu, query->command, getName(), nullptr, query->current == this ? kCheckedEntry : 0,
-                             this);
+        viewMan->addPopupItem(subMenu, query->command, getName(), nullptr,
+                              query->current == this ? kCheckedEntry : 0, this);
         return;
     }
     case kMsg_MenuColour:
@@ -226,10 +233,11 @@ void AM_ViewControl::addMenuEntryForQuery(AM_Object* sender, std::uint32_t messa
         if (!colour || !query) return;
         const bool mutableColour = colour->isEditable();
         const bool isDefault = std::strncmp(colour->getName(), "default", 7) == 0;
-        const std::int32_t target = query->subMenuBase + (mutableColour && isDefault ? 2 : 0) + (mutableColour ? 0 : 1);
+        const std::int32_t target =
+            query->subMenuBase + (mutableColour && isDefault ? 2 : 0) + (mutableColour ? 0 : 1);
         const std::int32_t command = (query->slot << 16) | kCmdChooseColour;
         viewMan->addPopupItem(target, command, colour->getName(), nullptr,
-                             getColour(query->slot) == colour ? kCheckedEntry : 0x20000u, colour);
+                              getColour(query->slot) == colour ? kCheckedEntry : 0x20000u, colour);
         return;
     }
     case kMsg_MenuListenerTargets:
@@ -369,7 +377,8 @@ std::string AM_ViewControl::preferenceSection(const PreferenceRegistration& r) c
     if (r.scope == kScopeClass)
     {
         const AM_ControlTypeEntry* type = getTypeName();
-        return type ? std::string(type->typeName, strnlen(type->typeName, sizeof type->typeName)) : std::string();
+        return type ? std::string(type->typeName, strnlen(type->typeName, sizeof type->typeName))
+                    : std::string();
     }
     if (r.scope == kScopeAll) return "All";
     return getName();
@@ -393,8 +402,10 @@ void AM_ViewControl::registerPreferences(bool withSiblings, std::vector<Preferen
             if (c->isPreferenceHandled(r.key.c_str()))
             {
                 c->viewMan->registerListenerToPreference(section.c_str(), r.key.c_str(), r.id, c);
-                const bool known = std::any_of(c->listening.begin(), c->listening.end(), [&](const Listening& l)
-                                               { return l.section == section && l.key == r.key && l.id == r.id; });
+                const bool known =
+                    std::any_of(c->listening.begin(), c->listening.end(),
+                                [&](const Listening& l)
+                                { return l.section == section && l.key == r.key && l.id == r.id; });
                 if (!known) c->listening.push_back({section, r.key, r.id, r.scope});
             }
         }
@@ -430,7 +441,8 @@ void AM_ViewControl::forgetPreferenceListeners(bool log)
         if (log)
         {
             if (l.scope == kScopeClass)
-                AM_STD::logPrintf("unregister %s:%s:'%s' from prefs", getName(), l.section.c_str(), l.key.c_str());
+                AM_STD::logPrintf("unregister %s:%s:'%s' from prefs", getName(), l.section.c_str(),
+                                  l.key.c_str());
             else if (l.scope == kScopeAll)
                 AM_STD::logPrintf("unregister %s:PREFS_ALL:'%s' from prefs", getName(), l.key.c_str());
             else
@@ -468,7 +480,7 @@ void AM_ViewControl::reloadPreferences()
 const AM_ViewPortDefinition* AM_ViewControl::getListenerPortDefinition(std::int32_t index) const
 {
     return listenerPortDefinitions && index >= 0 && index < numListenerPorts ? &listenerPortDefinitions[index]
-                                                                              : nullptr;
+                                                                             : nullptr;
 }
 
 std::int32_t AM_ViewControl::findListenerPort(const char* name) const
@@ -617,4 +629,3 @@ void AM_ViewControl::collectTopmostControls(std::vector<AM_ViewControl*>& list, 
 }
 
 // --- the name label ---------------------------------------------------------------------
-
