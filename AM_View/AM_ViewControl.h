@@ -94,6 +94,11 @@ public:
     static constexpr std::uint32_t kSelectedByAncestor = 0x200000;
     static constexpr std::uint32_t kDisposing = 0x1000000;
     static constexpr std::uint32_t kSuppressed = 0x2000000;
+    // Made by another control (a rack's slot views): left out of the edit menus' pick
+    // lists. Its own bit, not the disposing one: a disposing control leaves the timer and
+    // display chains and tells the others when it goes, where a generated one keeps
+    // ticking and showing its values.
+    static constexpr std::uint32_t kGenerated = 0x4000000;
 
     // Messages to other controls when a prototype's appearance or size changes.
     static constexpr std::uint32_t kMsg_PrototypeResized = 43;
@@ -436,6 +441,7 @@ public:
     void setEditMode(bool on);
     void setDisposing(bool on, bool withSiblings);
     bool isDisposing() const { return (controlFlags & kDisposing) != 0; }
+    bool isGenerated() const { return (controlFlags & kGenerated) != 0; }
 
     // --- colour and graphic slots -----------------------------------------------------
     virtual void setColour(AM_Colour* colour, std::int32_t index);

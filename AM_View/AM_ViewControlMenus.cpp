@@ -26,9 +26,15 @@ constexpr const char* kWheelKey = "MouseWheel Raster";
 // The wheel switch is command 34 with index 1.
 constexpr std::int32_t kWheelCommand = (1 << 16) | AM_ViewControl::kCmdWheelRaster;
 
-std::int32_t command(std::int32_t index, std::int32_t code) { return (index << 16) | code; }
+std::int32_t command(std::int32_t index, std::int32_t code)
+{
+    return (index << 16) | code;
+}
 
-bool isLocked(const AM_ParamInfo& p) { return (p.flags & kParam_Locked) != 0; }
+bool isLocked(const AM_ParamInfo& p)
+{
+    return (p.flags & kParam_Locked) != 0;
+}
 
 void toggleWheelRaster(AM_ViewMan& viewMan)
 {
@@ -43,11 +49,13 @@ bool hasLearnPane(const AM_ViewMan& viewMan)
 }
 
 // The learnable parameters of the list with their list indexes.
-std::vector<std::pair<std::int32_t, AM_ParamInfo*>> learnable(AM_ParamInfo* const* parameters, std::int32_t count)
+std::vector<std::pair<std::int32_t, AM_ParamInfo*>> learnable(AM_ParamInfo* const* parameters,
+                                                              std::int32_t count)
 {
     std::vector<std::pair<std::int32_t, AM_ParamInfo*>> found;
     for (std::int32_t i = 0; i < count; ++i)
-        if (parameters[i] && AM_ViewControl::isLearnable(*parameters[i])) found.emplace_back(i, parameters[i]);
+        if (parameters[i] && AM_ViewControl::isLearnable(*parameters[i]))
+            found.emplace_back(i, parameters[i]);
     return found;
 }
 
@@ -70,13 +78,15 @@ LockState lockState(AM_ParamInfo* const* parameters, std::int32_t count)
 }
 
 // Flat learn entries: one parameter as two top-level items, several in two sub-menus.
-void addLearnItems(AM_ViewMan& vm, std::int32_t parent, const std::vector<std::pair<std::int32_t, AM_ParamInfo*>>& list)
+void addLearnItems(AM_ViewMan& vm, std::int32_t parent,
+                   const std::vector<std::pair<std::int32_t, AM_ParamInfo*>>& list)
 {
     if (list.size() == 1)
     {
         const auto [index, p] = list.front();
         vm.addPopupItem(parent, command(index, AM_ViewControl::kCmdMidiLearn), "MidiLearn", nullptr, 0, p);
-        vm.addPopupItem(parent, command(index, AM_ViewControl::kCmdMidiUnlearn), "MidiUnLearn", nullptr, 0, p);
+        vm.addPopupItem(parent, command(index, AM_ViewControl::kCmdMidiUnlearn), "MidiUnLearn", nullptr, 0,
+                        p);
         return;
     }
     const std::int32_t learn = vm.addSubMenu(parent, "MidiLearn", nullptr, false);
@@ -102,7 +112,10 @@ std::int32_t sourceIndex(AM_View_Interface* vi, const char* name, const std::int
     return -1;
 }
 
-bool accepts(const AM_ParamInfo& p, std::int32_t index) { return AM_ParamInfo::isMappedValue(p, index); }
+bool accepts(const AM_ParamInfo& p, std::int32_t index)
+{
+    return AM_ParamInfo::isMappedValue(p, index);
+}
 } // namespace
 
 std::vector<AM_ParamInfo*> AM_ViewControl::collectMenuParameters() const
@@ -114,8 +127,9 @@ std::vector<AM_ParamInfo*> AM_ViewControl::collectMenuParameters() const
     {
         const AM_ParameterPort& port = ports[static_cast<std::size_t>(i)];
         // The interface hands out its own records; locking writes their flag.
-        list.push_back(vi && port.parameter >= 0 ? const_cast<AM_ParamInfo*>(vi->getParamInfo(port.parameter, false))
-                                                 : nullptr);
+        list.push_back(vi && port.parameter >= 0
+                           ? const_cast<AM_ParamInfo*>(vi->getParamInfo(port.parameter, false))
+                           : nullptr);
     }
     return list;
 }
@@ -128,7 +142,10 @@ bool AM_ViewControl::isLearnable(const AM_ParamInfo& p)
     return std::isnan(p.minValue) || std::isnan(p.maxValue) || p.minValue != p.maxValue;
 }
 
-bool AM_ViewControl::isLockable(const AM_ParamInfo& p) { return p.kindLow() != 3 && !(p.flags & kLockBlockers); }
+bool AM_ViewControl::isLockable(const AM_ParamInfo& p)
+{
+    return p.kindLow() != 3 && !(p.flags & kLockBlockers);
+}
 
 bool AM_ViewControl::isWheelRastered(AM_ViewMan& vm)
 {
@@ -136,20 +153,21 @@ bool AM_ViewControl::isWheelRastered(AM_ViewMan& vm)
     return value && *value == "YES";
 }
 
-void AM_ViewControl::addMidiLearnMenuItems(std::int32_t parent, AM_ViewMan& vm, AM_ParamInfo* const* parameters,
-                                           std::int32_t count)
+void AM_ViewControl::addMidiLearnMenuItems(std::int32_t parent, AM_ViewMan& vm,
+                                           AM_ParamInfo* const* parameters, std::int32_t count)
 {
     const LockState lock = lockState(parameters, count);
     if (lock.any)
         vm.addPopupItem(parent, kCmdLock, lock.locked ? "Locked" : "Lock", nullptr,
-                       lock.locked ? (kCheckable | kChecked) : kCheckable, nullptr);
+                        lock.locked ? (kCheckable | kChecked) : kCheckable, nullptr);
     const auto list = learnable(parameters, count);
     if (hasLearnPane(vm) || list.empty()) return;
     if (lock.any) vm.addPopupItem(parent, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr);
     addLearnItems(vm, parent, list);
-    if (list.size() > 1 || lock.any) vm.addPopupItem(parent, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr);
+    if (list.size() > 1 || lock.any)
+        vm.addPopupItem(parent, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr);
     vm.addPopupItem(parent, kWheelCommand, "MouseWheel is rastered", nullptr,
-                   isWheelRastered(vm) ? (kCheckable | kChecked) : kCheckable, nullptr);
+                    isWheelRastered(vm) ? (kCheckable | kChecked) : kCheckable, nullptr);
 }
 
 void AM_ViewControl::addMidiLearnEntries(AM_ViewMan& vm, AM_ParamInfo* const* parameters, std::int32_t count)
@@ -165,9 +183,11 @@ void AM_ViewControl::addMidiLearnActions(AM_Menu::Menu& menu, AM_ViewMan& vm, AM
     if (lock.any)
     {
         const bool locked = lock.locked;
-        AM_Menu::Action* a = menu.addAction(locked ? "Locked" : "Lock", [control, locked] {
-            if (control) control->setPortsLocked(!locked);
-        });
+        AM_Menu::Action* a = menu.addAction(locked ? "Locked" : "Lock",
+                                            [control, locked]
+                                            {
+                                                if (control) control->setPortsLocked(!locked);
+                                            });
         a->setChecked(locked);
     }
     const auto list = learnable(parameters, count);
@@ -192,17 +212,21 @@ void AM_ViewControl::addMidiLearnActions(AM_Menu::Menu& menu, AM_ViewMan& vm, AM
         }
     }
     if (list.size() > 1 || lock.any) menu.addSeparator();
-    AM_Menu::Action* wheel = menu.addAction("MouseWheel is rastered", [viewMan] { toggleWheelRaster(*viewMan); });
+    AM_Menu::Action* wheel =
+        menu.addAction("MouseWheel is rastered", [viewMan] { toggleWheelRaster(*viewMan); });
     // Checkable only as a mark: the preference, not the action, holds the state.
     wheel->setFlags(isWheelRastered(vm) ? kChecked : 0);
 }
 
 void AM_ViewControl::addItemListMenu(AM_ViewControl* owner, AM_Menu::Menu& menu,
-                                     std::function<void(AM_Graphic*)> choose, AM_Graphic* current, bool enabled)
+                                     std::function<void(AM_Graphic*)> choose, AM_Graphic* current,
+                                     bool enabled)
 {
-    AM_Menu::Action* none = menu.addAction("none", true, [choose] {
-        if (choose) choose(nullptr);
-    });
+    AM_Menu::Action* none = menu.addAction("none", true,
+                                           [choose]
+                                           {
+                                               if (choose) choose(nullptr);
+                                           });
     none->setEnabled(enabled);
     if (!current) none->setFlags(none->getFlags() | kChecked);
 
@@ -210,7 +234,8 @@ void AM_ViewControl::addItemListMenu(AM_ViewControl* owner, AM_Menu::Menu& menu,
     AM_Menu::Menu folders(vm);
     std::vector<AM_Menu::Menu*> folderMenus(AM_ViewMan::kNumGraphicFolders, nullptr);
     for (std::int32_t f = 1; f < AM_ViewMan::kNumGraphicFolders; ++f)
-        folderMenus[static_cast<std::size_t>(f)] = folders.newSubMenu(AM_ViewMan::getGraphicFolderName(f), true);
+        folderMenus[static_cast<std::size_t>(f)] =
+            folders.newSubMenu(AM_ViewMan::getGraphicFolderName(f), true);
     if (vm)
         for (AM_Tree* t = vm->getFirstGraphic(); t; t = t->getNext())
         {
@@ -220,10 +245,12 @@ void AM_ViewControl::addItemListMenu(AM_ViewControl* owner, AM_Menu::Menu& menu,
             if (folder < 1 || folder >= AM_ViewMan::kNumGraphicFolders) continue;
             AM_Tree* first = g->getFirstChild();
             AM_Graphic* icon = first ? dynamic_cast<AM_Graphic*>(first) : nullptr;
-            AM_Menu::Action* a = folderMenus[static_cast<std::size_t>(folder)]->addAction(
-                g->getName(), true, icon ? icon : g, [choose, g] {
-                    if (choose) choose(g);
-                });
+            AM_Menu::Action* a =
+                folderMenus[static_cast<std::size_t>(folder)]->addAction(g->getName(), true, icon ? icon : g,
+                                                                         [choose, g]
+                                                                         {
+                                                                             if (choose) choose(g);
+                                                                         });
             a->setEnabled(enabled);
             if (g == current) a->setChecked(true);
         }
@@ -243,11 +270,15 @@ void AM_ViewControl::addAttachPaneMenuItem(AM_ViewControl* control, AM_Menu::Men
     for (std::int32_t i = 0; i < host.getCount(); ++i)
     {
         auto* candidate = dynamic_cast<AM_View_Pane*>(host.entryAt(i).object);
-        if (!candidate || candidate == control || candidate->isDisposing() || candidate->getNumLayers() <= 1) continue;
-        AM_Menu::Action* a = sub->addAction(candidate->getName(), true, [control, candidate, target] {
-            *target = candidate;
-            if (control) control->invalidate();
-        });
+        if (!candidate || candidate == control || candidate->isDisposing() || candidate->isGenerated() ||
+            candidate->getNumLayers() <= 1)
+            continue;
+        AM_Menu::Action* a = sub->addAction(candidate->getName(), true,
+                                            [control, candidate, target]
+                                            {
+                                                *target = candidate;
+                                                if (control) control->invalidate();
+                                            });
         a->setChecked(pane == candidate);
     }
 }
@@ -259,7 +290,8 @@ void AM_ViewControl::addValueToStringMenuItem(AM_ViewControl* control, AM_Menu::
     AM_ParameterPort* port = control ? control->getPort(0) : nullptr;
     if (!vm || !port || !vm->getRegistrar())
     {
-        AM_STD::logPrintf("Value To String: %s has no port for a value text", control ? control->getName() : "(none)");
+        AM_STD::logPrintf("Value To String: %s has no port for a value text",
+                          control ? control->getName() : "(none)");
         return;
     }
     // A port without a converter shows its value as the generic one would, so the menu
@@ -267,10 +299,13 @@ void AM_ViewControl::addValueToStringMenuItem(AM_ViewControl* control, AM_Menu::
     if (!port->converter) port->converter = vm->findConverter("generic");
     for (const AM_ValueToString::Converter* c : vm->getRegistrar()->listConverters())
     {
-        AM_Menu::Action* a = sub->addAction(c->name(), true, [control, c] {
-            if (AM_ParameterPort* p = control->getPort(0)) p->converter = c;
-            control->invalidate();
-        });
+        AM_Menu::Action* a = sub->addAction(c->name(), true,
+                                            [control, c]
+                                            {
+                                                if (AM_ParameterPort* p = control->getPort(0))
+                                                    p->converter = c;
+                                                control->invalidate();
+                                            });
         a->setChecked(port->converter && port->converter->name() == c->name());
     }
 }
@@ -287,8 +322,8 @@ void AM_ViewControl::addControlTypeMenu(AM_ViewControl* control, const char* tit
     if (!vm->getRegistrar()) return;
     for (const AM_ValueToString::Converter* c : vm->getRegistrar()->listConverters())
         vm->addPopupItem(sub, command(1, kCmdChooseContainer), c->name().c_str(), nullptr,
-                        kCopied | (c == current ? (kCheckable | kChecked) : 0),
-                        const_cast<AM_ValueToString::Converter*>(c));
+                         kCopied | (c == current ? (kCheckable | kChecked) : 0),
+                         const_cast<AM_ValueToString::Converter*>(c));
 }
 
 void AM_ViewControl::setPortsLocked(bool lock)
@@ -297,7 +332,9 @@ void AM_ViewControl::setPortsLocked(bool lock)
     for (std::int32_t i = 0; i < numPorts; ++i)
     {
         const AM_ParameterPort& port = ports[static_cast<std::size_t>(i)];
-        auto* p = vi && port.parameter >= 0 ? const_cast<AM_ParamInfo*>(vi->getParamInfo(port.parameter, false)) : nullptr;
+        auto* p = vi && port.parameter >= 0
+                      ? const_cast<AM_ParamInfo*>(vi->getParamInfo(port.parameter, false))
+                      : nullptr;
         if (!p)
             AM_STD::logPrintf("Port %d empty", i);
         else if (!isLockable(*p))
@@ -323,7 +360,8 @@ bool AM_ViewControl::executeMenuCommand(const vec2& point, std::int32_t kind, st
     switch (static_cast<std::int32_t>(word & 0xFFFFu))
     {
     case kCmdAssignMeta:
-        return assignMetaParameter(static_cast<std::int32_t>(word >> 24), static_cast<std::int32_t>((word >> 16) & 0xFFu));
+        return assignMetaParameter(static_cast<std::int32_t>(word >> 24),
+                                   static_cast<std::int32_t>((word >> 16) & 0xFFu));
     case kCmdSetValue:
     {
         if (!p || !vi) return false;
@@ -364,13 +402,15 @@ bool AM_ViewControl::getMappedValue(std::int32_t kind, const char* name, const s
     return false;
 }
 
-bool AM_ViewControl::acceptsModulationDestination(std::int32_t kind, const char* name, const std::int32_t* index)
+bool AM_ViewControl::acceptsModulationDestination(std::int32_t kind, const char* name,
+                                                  const std::int32_t* index)
 {
     if (kind != 1) return false;
     const std::int32_t source = sourceIndex(viewMan ? viewMan->getViewInterface() : nullptr, name, index);
     if (source < 0) return false;
     for (const AM_ParamInfo* p : collectMenuParameters())
-        if (p && (p->flags & kParam_ModTarget) && !(p->flags2 & kParam2_CoreAutomatable) && accepts(*p, source))
+        if (p && (p->flags & kParam_ModTarget) && !(p->flags2 & kParam2_CoreAutomatable) &&
+            accepts(*p, source))
             return true;
     return false;
 }
@@ -418,7 +458,8 @@ AM_ViewControl* AM_ViewControl::findParentRack() const
     {
         const AM_ControlTypeEntry* type = c->getTypeName();
         if (!type) return nullptr;
-        if (std::strcmp(type->typeName, "Rack") == 0 || std::strcmp(type->typeName, "StackedRack") == 0) return c;
+        if (std::strcmp(type->typeName, "Rack") == 0 || std::strcmp(type->typeName, "StackedRack") == 0)
+            return c;
     }
     return nullptr;
 }

@@ -205,7 +205,8 @@ void AM_ViewControl::addMenuEntryForQuery(AM_Object* sender, std::uint32_t messa
 {
     if (!viewMan) return;
     constexpr std::uint32_t kCheckedEntry = 0x60000;
-    const bool disposing = isDisposing();
+    // Neither a control on its way out nor one another control made is offered.
+    const bool disposing = isDisposing() || isGenerated();
     switch (message)
     {
     case kMsg_MenuLayeredContainer:

@@ -483,12 +483,12 @@ public:
     float getPreferenceFloat(const char* section, const char* name, float fallback);
     // A preference of the product's store read as a number or text; a missing one is
     // stored as `fallback` with the caller's kind (saved, listeners told) and answered.
-    std::int32_t getIntPreference(const char* section, const char* name, std::int32_t id, std::int32_t fallback,
-                                  std::int32_t kind);
+    std::int32_t getIntPreference(const char* section, const char* name, std::int32_t id,
+                                  std::int32_t fallback, std::int32_t kind);
     float getFloatPreference(const char* section, const char* name, std::int32_t id, float fallback,
                              std::int32_t kind);
-    std::string getTextPreference(const char* section, const char* name, std::int32_t id, const char* fallback,
-                                  std::int32_t kind);
+    std::string getTextPreference(const char* section, const char* name, std::int32_t id,
+                                  const char* fallback, std::int32_t kind);
     // The folder the font list is read from: path 5 (the data folder's "Fonts"), else the
     // one set here; empty when neither is set.
     static constexpr std::int32_t kFontsFolder = 5;
@@ -511,7 +511,7 @@ public:
     void beginPopupMenu(AM_ViewControl* owner, const vec2& point, std::int32_t kind);
     // The entry's index; 0 for a separator that would follow a separator or open the menu.
     std::int32_t addPopupItem(std::int32_t subMenu, std::int32_t command, const char* text, void* value,
-                             std::uint32_t flags, void* payload);
+                              std::uint32_t flags, void* payload);
     // The new sub-menu's number (from 1; the last number is reused past 255). It is
     // addPopupSubMenu; the name stays the one the menu objects' own sub-menus share.
     std::int32_t addSubMenu(std::int32_t parent, const char* title, void* value, bool copyTitle);
@@ -659,6 +659,7 @@ public:
     // control is selected.
     bool isEditNotificationOn() const;
     void setEditNotification(bool on) { editNotification = on; }
+    bool getEditNotification() const { return editNotification; }
     bool isSkinEditingAllowed() const { return skinEditingAllowed; }
     // Opens a control's script in a script editor; there is none on this platform.
     virtual void editScript(AM_ViewControl*) {}
@@ -1009,7 +1010,8 @@ protected:
     std::int32_t getTextEntryMode() const { return textEntryMode; }
 
 private:
-    template <class T> struct LookupCache
+    template <class T>
+    struct LookupCache
     {
         struct Entry
         {

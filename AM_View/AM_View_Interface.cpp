@@ -27,8 +27,14 @@ constexpr std::uint32_t kSelectorExclusions = 0xE0000 | 0x100000 | 0x10000100;
 constexpr std::uint32_t kFlagShowsSuffix = 0x2000;
 constexpr std::int32_t kParseBody = 1024;
 
-bool isComplex(const AM_ParamInfo& p) { return p.kindLow() == kParamKind_Complex; }
-bool isIntKind(const AM_ParamInfo& p) { return p.kindLow() == kParamKind_Int || p.kindLow() == kParamKind_ParamRef; }
+bool isComplex(const AM_ParamInfo& p)
+{
+    return p.kindLow() == kParamKind_Complex;
+}
+bool isIntKind(const AM_ParamInfo& p)
+{
+    return p.kindLow() == kParamKind_Int || p.kindLow() == kParamKind_ParamRef;
+}
 
 AM_ValueToString::ValueString emptyDisplay()
 {
@@ -105,9 +111,18 @@ std::int32_t AM_View_Interface::getNumParams(bool automatable)
     return engine->getNumParams(automatable);
 }
 
-std::int32_t AM_View_Interface::getNumInternalParams() { return getNumParams(false); }
-std::int32_t AM_View_Interface::getNumParameters() { return getNumParams(false); }
-std::int32_t AM_View_Interface::getNumParameters(bool automatable) { return getNumParams(automatable); }
+std::int32_t AM_View_Interface::getNumInternalParams()
+{
+    return getNumParams(false);
+}
+std::int32_t AM_View_Interface::getNumParameters()
+{
+    return getNumParams(false);
+}
+std::int32_t AM_View_Interface::getNumParameters(bool automatable)
+{
+    return getNumParams(automatable);
+}
 
 std::int32_t AM_View_Interface::getNumModules()
 {
@@ -141,7 +156,8 @@ const AM_ModuleTableEntry* AM_View_Interface::getModuleByLongName(const char* lo
     std::string wanted(longName);
     wanted.erase(std::remove(wanted.begin(), wanted.end(), '/'), wanted.end());
     for (std::int32_t i = 0; i < moduleCount; ++i)
-        if (wanted == std::string_view(modules[i].longName, strnlen(modules[i].longName, sizeof modules[i].longName)))
+        if (wanted ==
+            std::string_view(modules[i].longName, strnlen(modules[i].longName, sizeof modules[i].longName)))
             return &modules[i];
     return nullptr;
 }
@@ -200,7 +216,8 @@ AM_ValueToString::ValueString AM_View_Interface::getCurrentValueStringVariant(st
 
 AM_ValueToString::ValueString& AM_View_Interface::getParameterDisplayForValue(ValueString& out,
                                                                               std::int32_t position,
-                                                                              float value, std::int32_t format)
+                                                                              float value,
+                                                                              std::int32_t format)
 {
     const AM_ParamInfo* info = getParamInfo(position, false);
     if (!info || isComplex(*info)) return out = emptyDisplay();
@@ -231,16 +248,19 @@ AM_ValueToString::ValueString& AM_View_Interface::getParameterDisplay(ValueStrin
     return getParameterDisplayForValue(out, position, value, format);
 }
 
-AM_ValueToString::ValueString& AM_View_Interface::getParameterDisplayForValueEx(
-    ValueString& out, std::int32_t position, float value, std::int32_t format, std::int32_t format2)
+AM_ValueToString::ValueString&
+AM_View_Interface::getParameterDisplayForValueEx(ValueString& out, std::int32_t position, float value,
+                                                 std::int32_t format, std::int32_t format2)
 {
     const AM_ParamInfo* info = getParamInfo(position, false);
     if (!info || isComplex(*info)) return out = emptyDisplay();
     return getCustomParameterDisplayEx(out, position, value, format, format2);
 }
 
-AM_ValueToString::ValueString& AM_View_Interface::getParameterDisplayEx(ValueString& out, std::int32_t position,
-                                                                        std::int32_t format, std::int32_t format2)
+AM_ValueToString::ValueString& AM_View_Interface::getParameterDisplayEx(ValueString& out,
+                                                                        std::int32_t position,
+                                                                        std::int32_t format,
+                                                                        std::int32_t format2)
 {
     const AM_ParamInfo* info = getParamInfo(position, false);
     if (!info || isComplex(*info)) return out = emptyDisplay();
@@ -250,17 +270,17 @@ AM_ValueToString::ValueString& AM_View_Interface::getParameterDisplayEx(ValueStr
 }
 
 AM_ValueToString::ValueString& AM_View_Interface::getCustomParameterDisplay(ValueString& out,
-                                                                            std::int32_t position, float value,
-                                                                            std::int32_t)
+                                                                            std::int32_t position,
+                                                                            float value, std::int32_t)
 {
     AM_AudioMan* engine = getAudioMan();
     out = engine ? engine->getValueString(position, value, false) : emptyDisplay();
     return out;
 }
 
-AM_ValueToString::ValueString& AM_View_Interface::getCustomParameterDisplayEx(ValueString& out,
-                                                                              std::int32_t position, float value,
-                                                                              std::int32_t format, std::int32_t)
+AM_ValueToString::ValueString&
+AM_View_Interface::getCustomParameterDisplayEx(ValueString& out, std::int32_t position, float value,
+                                               std::int32_t format, std::int32_t)
 {
     AM_AudioMan* engine = getAudioMan();
     out = engine ? engine->getValueStringVariant(position, value, format, false) : emptyDisplay();
@@ -297,8 +317,8 @@ void AM_View_Interface::attachViewMan(AM_ViewMan* vm)
         if (moduleFirstParameter && info->ownerIndex >= 0 && info->ownerIndex < moduleCount)
             moduleFirstParameter[info->ownerIndex] = p;
         if (info->kind == kParamKind_XYAxis) ++metaParameterCount;
-        if (isIntKind(*info) && (info->flags & kParam_ModSourceSelector) && !(info->flags & kSelectorExclusions) &&
-            !(info->minValue > 0.0f))
+        if (isIntKind(*info) && (info->flags & kParam_ModSourceSelector) &&
+            !(info->flags & kSelectorExclusions) && !(info->minValue > 0.0f))
             selectorParameters.push_back(p);
     }
     modTargetSlotCount = 0;
@@ -379,8 +399,8 @@ std::int32_t AM_View_Interface::getParameterIdSafe(std::int32_t id, bool automat
         }
         if (id >= automatableCount)
         {
-            AM_STD::logPrintf("AM_View_Interface::getParameterIdSafe with numAutomatable paramID %d (>=%d)", id,
-                              automatableCount);
+            AM_STD::logPrintf("AM_View_Interface::getParameterIdSafe with numAutomatable paramID %d (>=%d)",
+                              id, automatableCount);
             return -1;
         }
         id = automatableMap[id];
@@ -391,8 +411,8 @@ std::int32_t AM_View_Interface::getParameterIdSafe(std::int32_t id, bool automat
         return -1;
     }
     if (id < 0)
-        AM_STD::logPrintf("AM_View_Interface::getParameterIdSafe with paramID %d after resolving to automatable ID",
-                          id);
+        AM_STD::logPrintf(
+            "AM_View_Interface::getParameterIdSafe with paramID %d after resolving to automatable ID", id);
     return id;
 }
 
@@ -407,7 +427,8 @@ std::int32_t AM_View_Interface::countParametersByKind(std::vector<std::int32_t>&
         const AM_ParamInfo* info = getParamInfo(p, false);
         if (!info || (info->flags & kParam_Internal)) continue;
         if (std::find(kinds.begin(), kinds.end(), info->kind) == kinds.end()) continue;
-        if (info->ownerIndex >= 0 && info->ownerIndex < moduleCount) ++perModule[static_cast<std::size_t>(info->ownerIndex)];
+        if (info->ownerIndex >= 0 && info->ownerIndex < moduleCount)
+            ++perModule[static_cast<std::size_t>(info->ownerIndex)];
         ++total;
     }
     kinds.clear();
@@ -416,12 +437,14 @@ std::int32_t AM_View_Interface::countParametersByKind(std::vector<std::int32_t>&
 
 // --- values from the editor and from outside ------------------------------------------
 
-std::int32_t AM_View_Interface::extern_setParameter(std::int32_t id, const void* value, bool automatable, bool show)
+std::int32_t AM_View_Interface::extern_setParameter(std::int32_t id, const void* value, bool automatable,
+                                                    bool show)
 {
     if (!viewMan || viewMan->isClosing())
     {
-        AM_STD::debugPrintf("AM_View_Interface::extern_setParameter: cannot set parameter because ViewMan is null "
-                            "or about do be deleted!");
+        AM_STD::debugPrintf(
+            "AM_View_Interface::extern_setParameter: cannot set parameter because ViewMan is null "
+            "or about do be deleted!");
         return 0;
     }
     if (!value)
@@ -432,7 +455,8 @@ std::int32_t AM_View_Interface::extern_setParameter(std::int32_t id, const void*
     const std::int32_t position = getParameterIdSafe(id, automatable);
     if (position < 0)
     {
-        AM_STD::logPrintf("AM_View_Interface::extern_setParameter didn't successfully resolve paramID %d", id);
+        AM_STD::logPrintf("AM_View_Interface::extern_setParameter didn't successfully resolve paramID %d",
+                          id);
         return 0;
     }
     const AM_ParamInfo* info = getParamInfo(position, false);
@@ -495,7 +519,8 @@ std::int32_t AM_View_Interface::view_setParameter(std::int32_t position, const v
     const AM_ParamInfo* info = getParamInfo(position, false);
     if (!info) return 0;
     std::int32_t result = 0;
-    AM_ParameterPort* firstEntry = connectionTable[static_cast<std::ptrdiff_t>(position) * kPortsPerParameter];
+    AM_ParameterPort* firstEntry =
+        connectionTable[static_cast<std::ptrdiff_t>(position) * kPortsPerParameter];
     if (firstEntry)
     {
         if (firstEntry->owner)
@@ -566,7 +591,8 @@ void AM_View_Interface::resendModuleParameters(std::int32_t module, bool recurse
     {
         const AM_ParamInfo* info = getParamInfo(p, false);
         if (!info || (module >= 0 && info->ownerIndex != module)) continue;
-        if (info->kindLow() == kParamKind_Meter || (isComplex(*info) && info->complexKind() == kParamComplex_OnRequest) ||
+        if (info->kindLow() == kParamKind_Meter ||
+            (isComplex(*info) && info->complexKind() == kParamComplex_OnRequest) ||
             (info->flags & kParam_Internal) || !isParameterConnected(p))
             continue;
         if (isComplex(*info))
@@ -642,15 +668,17 @@ bool AM_View_Interface::connect(AM_ParameterPort* port, std::int32_t position, b
             return true;
         }
     const AM_ParamInfo* info = getParamInfo(position, false);
-    AM_STD::logPrintf("Error: AM_View_Interface::connect, no empty slot found to connect parameter. param: %s",
-                      info ? info->longName : "");
+    AM_STD::logPrintf(
+        "Error: AM_View_Interface::connect, no empty slot found to connect parameter. param: %s",
+        info ? info->longName : "");
     return false;
 }
 
 bool AM_View_Interface::isParameterConnected(std::int32_t position)
 {
     if (!connectionTable || position < 0 || position >= connectionCount) return false;
-    const AM_ParameterPort* const* row = connectionTable + static_cast<std::ptrdiff_t>(position) * kPortsPerParameter;
+    const AM_ParameterPort* const* row =
+        connectionTable + static_cast<std::ptrdiff_t>(position) * kPortsPerParameter;
     return std::any_of(row, row + kPortsPerParameter, [](const AM_ParameterPort* p) { return p != nullptr; });
 }
 
@@ -665,20 +693,22 @@ void AM_View_Interface::checkUnconnectedParameters()
     }
 }
 
-std::vector<std::pair<AM_ViewControl*, AM_ParameterPort*>> AM_View_Interface::getConnectedControls(std::int32_t id,
-                                                                                                  bool automatable)
+std::vector<std::pair<AM_ViewControl*, AM_ParameterPort*>>
+AM_View_Interface::getConnectedControls(std::int32_t id, bool automatable)
 {
     std::vector<std::pair<AM_ViewControl*, AM_ParameterPort*>> out;
     if (!viewMan || viewMan->isClosing())
     {
-        AM_STD::logPrintf("AM_View_Interface::getConnectedControls: cannot set parameter because ViewMan is null "
-                          "or about do be deleted!");
+        AM_STD::logPrintf(
+            "AM_View_Interface::getConnectedControls: cannot set parameter because ViewMan is null "
+            "or about do be deleted!");
         return out;
     }
     const std::int32_t position = getParameterIdSafe(id, automatable);
     if (position < 0 || !connectionTable || position >= connectionCount)
     {
-        AM_STD::logPrintf("AM_View_Interface::getConnectedControls didn't successfully resolve paramID %d", id);
+        AM_STD::logPrintf("AM_View_Interface::getConnectedControls didn't successfully resolve paramID %d",
+                          id);
         return out;
     }
     AM_ParameterPort** row = connectionTable + static_cast<std::ptrdiff_t>(position) * kPortsPerParameter;
@@ -740,14 +770,16 @@ void AM_View_Interface::sendInterComMessage(const char* addressee, const char* s
     const AM_ParamInfo* message = iCom ? findParameterInModule(iCom->moduleIndex, "iMSG") : nullptr;
     if (subject && std::strlen(subject) > kMaxMessageName)
     {
-        AM_STD::logPrintf("this subject string will explode in your face (32 chars max). will return instead.. "
-                          "it's for your own good. trust me.");
+        AM_STD::logPrintf(
+            "this subject string will explode in your face (32 chars max). will return instead.. "
+            "it's for your own good. trust me.");
         return;
     }
     if (addressee && std::strlen(addressee) > kMaxMessageName)
     {
-        AM_STD::logPrintf("this addressee string will explode in your face (32 chars max). will return instead.. "
-                          "it's for your own good. trust me.");
+        AM_STD::logPrintf(
+            "this addressee string will explode in your face (32 chars max). will return instead.. "
+            "it's for your own good. trust me.");
         return;
     }
     if (!message)
@@ -756,15 +788,16 @@ void AM_View_Interface::sendInterComMessage(const char* addressee, const char* s
         return;
     }
     char buffer[kParseBody] = {};
-    std::snprintf(buffer, sizeof buffer, "\\@%s\\#%s\\+%s", addressee ? addressee : "", subject ? subject : "",
-                  body ? body : "");
+    std::snprintf(buffer, sizeof buffer, "\\@%s\\#%s\\+%s", addressee ? addressee : "",
+                  subject ? subject : "", body ? body : "");
     view_setParameter(message->ParamID, buffer);
 }
 
 std::size_t AM_View_Interface::maxMessageBody(const char* addressee, const char* subject)
 {
     // "\\@" addressee "\\#" subject "\\+" body, then the terminator.
-    const std::size_t header = 6 + (addressee ? std::strlen(addressee) : 0) + (subject ? std::strlen(subject) : 0);
+    const std::size_t header =
+        6 + (addressee ? std::strlen(addressee) : 0) + (subject ? std::strlen(subject) : 0);
     const std::size_t slot = static_cast<std::size_t>(AM_InterComObject::kSlotSize) - 1;
     return header < slot ? slot - header : 0;
 }
@@ -873,15 +906,22 @@ void AM_View_Interface::dispatchMessage(const char* text)
     for (std::int32_t k = 0; k < numAddressees; ++k)
     {
         if (AM_InterComObject::kindMask(addressees[k]) != 0 || !viewMan) continue;
-        if (auto* object = dynamic_cast<AM_ViewControl*>(findGuiObjectByName(viewMan->getRootView(), addressees[k])))
+        if (auto* object =
+                dynamic_cast<AM_ViewControl*>(findGuiObjectByName(viewMan->getRootView(), addressees[k])))
             object->receiveCom(subject, body);
     }
     currentSubject = nullptr;
     currentBody = nullptr;
 }
 
-void AM_View_Interface::unexpectedCall1() { AM_STD::debugPrintf("WTF 1?!?\n"); }
-void AM_View_Interface::unexpectedCall2() { AM_STD::debugPrintf("WTF 2?!?\n"); }
+void AM_View_Interface::unexpectedCall1()
+{
+    AM_STD::debugPrintf("WTF 1?!?\n");
+}
+void AM_View_Interface::unexpectedCall2()
+{
+    AM_STD::debugPrintf("WTF 2?!?\n");
+}
 
 // --- modules --------------------------------------------------------------------------
 
@@ -901,6 +941,23 @@ bool AM_View_Interface::isModuleUsed(std::int32_t moduleId)
 {
     const AM_ModuleTableEntry* m = getModuleInfo(moduleId);
     return m && moduleUsed[static_cast<std::size_t>(m - modules)] != 0;
+}
+
+bool AM_View_Interface::isModuleActive(std::int32_t moduleId)
+{
+    const AM_ModuleTableEntry* m = getModuleInfo(moduleId);
+    if (!m) return false;
+    if (AM_AudioMan* engine = getAudioMan())
+    {
+        AM_AudioObject* module = engine->getModule(m->moduleIndex);
+        return module && module->isActive(module->getModuleIndex());
+    }
+    return moduleUsed[static_cast<std::size_t>(m - modules)] != 0;
+}
+
+bool AM_View_Interface::isModuleActive(const AM_ModuleTableEntry* module)
+{
+    return module && isModuleActive(module->moduleIndex);
 }
 
 bool AM_View_Interface::isModuleUsedByName(const char* shortName)
@@ -945,7 +1002,8 @@ void AM_View_Interface::createModulatorList()
 bool AM_View_Interface::isModulatorParameter(const AM_ParamInfo* p)
 {
     if (!p) return false;
-    if ((p->kind == kParamKind_Int && (p->flags & kParam_ModSourceSelector)) || (p->flags & kParam_ViewSelector))
+    if ((p->kind == kParamKind_Int && (p->flags & kParam_ModSourceSelector)) ||
+        (p->flags & kParam_ViewSelector))
         return true;
     return p->ParamID == modUsedParameter1 || p->ParamID == modUsedParameter2;
 }
@@ -953,8 +1011,7 @@ bool AM_View_Interface::isModulatorParameter(const AM_ParamInfo* p)
 void AM_View_Interface::updateModulatorUsage(bool force, std::int32_t argument)
 {
     if (!modules || modulatorNames.empty()) return;
-    auto mask = [this](std::int32_t position)
-    {
+    auto mask = [this](std::int32_t position) {
         return position <= 0 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(fetchParameterValue(position, false));
     };
     const std::uint32_t masks[2] = {mask(modUsedParameter1), mask(modUsedParameter2)};
@@ -1060,7 +1117,10 @@ const char* AM_View_Interface::getNextMetaParameterName()
     return "NoMeta";
 }
 
-void AM_View_Interface::selectPage(std::int32_t page) { setCoreValue("PAGE", static_cast<float>(page)); }
+void AM_View_Interface::selectPage(std::int32_t page)
+{
+    setCoreValue("PAGE", static_cast<float>(page));
+}
 
 std::int32_t AM_View_Interface::corePosition(const char* name)
 {
@@ -1211,7 +1271,8 @@ void AM_View_Interface::selectPendingPreset(ModulePresetList& list, const std::s
 std::string AM_View_Interface::getCurrentPresetName(const char* listName)
 {
     ModulePresetList* list = findModulePresetList(listName);
-    return list && presetListAccess.currentPresetName ? presetListAccess.currentPresetName(*list) : std::string();
+    return list && presetListAccess.currentPresetName ? presetListAccess.currentPresetName(*list)
+                                                      : std::string();
 }
 
 void AM_View_Interface::presentPresetChanged()
@@ -1226,7 +1287,8 @@ void AM_View_Interface::presentPresetChanged()
     AM_STD::logPrintf("AM_View_Interface::presentPresetChanged - '%s'", name.c_str());
     // A list that shows no real preset takes the one the restored state names.
     if (name != "..." && name != "initialize") return;
-    const std::string stored = presetListAccess.storedPresetName ? presetListAccess.storedPresetName() : std::string();
+    const std::string stored =
+        presetListAccess.storedPresetName ? presetListAccess.storedPresetName() : std::string();
     if (stored.empty()) return;
     AM_STD::logPrintf("AM_View_Interface::presentPresetChanged stored preset: '%s'", stored.c_str());
     if (name == "initialize")

@@ -112,6 +112,13 @@ public:
     virtual void setModuleUsedByLongName(const char* longName, bool used);
     virtual bool isModuleUsed(std::int32_t moduleId);
     virtual bool isModuleUsedByName(const char* shortName);
+    // Whether the module does anything: with an engine, whether the engine runs it (its
+    // circuit's on/off switch and, for a module gated by modulation, whether one of its
+    // sources is in use, as AM_AudioObject::isActive answers it; the switches are read
+    // beside the render as the engine's own source usage reads them). Without an engine
+    // the module record's active mark answers. False for a module that does not exist.
+    virtual bool isModuleActive(std::int32_t moduleId);
+    bool isModuleActive(const AM_ModuleTableEntry* module);
 
     void resendAllParameters() { resendModuleParameters(-1, false); }
     void resendModuleParameters(std::int32_t module, bool recurse) override;
@@ -155,7 +162,8 @@ public:
     // The position of the module's first parameter; -1 when it has none or is unknown.
     std::int32_t getModuleFirstParameter(std::int32_t module) const
     {
-        return moduleFirstParameter && module >= 0 && module < moduleCount ? moduleFirstParameter[module] : -1;
+        return moduleFirstParameter && module >= 0 && module < moduleCount ? moduleFirstParameter[module]
+                                                                           : -1;
     }
     virtual const char* getNextMetaParameterName();
     virtual void assignModTarget(std::int32_t row, std::int32_t parameter, std::int32_t column);
@@ -203,9 +211,11 @@ public:
         // The current preset's format: its file extension with the leading dot.
         std::function<std::string(ModulePresetList&)> currentPresetExtension;
         std::function<std::string()> storedPresetName;
-        std::function<void(ModulePresetList&, const std::string& name, const std::string& extension)> selectPending;
+        std::function<void(ModulePresetList&, const std::string& name, const std::string& extension)>
+            selectPending;
         // The engine or the host names the list's current preset (editor thread).
-        std::function<void(ModulePresetList&, const std::string& name, const std::string& extension)> applyFromEngine;
+        std::function<void(ModulePresetList&, const std::string& name, const std::string& extension)>
+            applyFromEngine;
         // The preset actions of the editor's buttons: step to the next or previous preset,
         // flip the junk or tag-inspector option, hide the empty folders.
         std::function<void(ModulePresetList&)> loadNextPreset;

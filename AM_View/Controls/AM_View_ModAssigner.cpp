@@ -13,18 +13,20 @@
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_LayoutBase.h"
 #include "AM_View/AM_Menu.h"
+#include "AM_View/AM_ModMatrixModel.h"
 #include "AM_View/AM_ViewControlUndo.h"
+#include "AM_View/AM_ViewEffect.h"
+#include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_View_Interface.h"
+#include "AM_View/Controls/AM_TextControlShared.h"
+#include "AM_View/Controls/AM_View_ModClient.h"
 #include "AM_View/ModMatrix_Complete_Undo.h"
 #include "DovuvUzuzuzuFrame/AM_AudioMan.h"
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"
 #include "DovuvUzuzuzuFrame/AM_NamedValueLists.h"
-#include "ObjectLibrary/AM_STD_Log.h"
-#include "AM_View/AM_ModMatrixModel.h"
-#include "AM_View/AM_ViewMan.h"
-#include "AM_View/AM_View_Interface.h"
-#include "AM_View/Controls/AM_View_ModClient.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_Name32.h"
+#include "ObjectLibrary/AM_STD_Log.h"
 
 namespace
 {
@@ -32,7 +34,8 @@ const AM_Name32 kAssignerColours[] = {AM_Name32("ModAssignerBackground"), AM_Nam
                                       AM_Name32("Text Hilite"),           AM_Name32("ModColour"),
                                       AM_Name32("BeamHighlight"),         AM_Name32("Text Assigned")};
 const AM_Name32 kAssignerGraphics[] = {AM_Name32("Mod Point Active"), AM_Name32("Background"),
-                                       AM_Name32("Foreground"), AM_Name32("Highlight"), AM_Name32("Assigned")};
+                                       AM_Name32("Foreground"), AM_Name32("Highlight"),
+                                       AM_Name32("Assigned")};
 enum AssignerGraphic : std::int32_t
 {
     kGraphicBackground = 1,
@@ -50,7 +53,8 @@ std::int32_t assignerRandom()
 
 bool isMatrixModuleName(const char* name)
 {
-    return name && name[0] == 'M' && name[1] == 'M' && name[2] != 0 && static_cast<unsigned char>(name[2]) < 64;
+    return name && name[0] == 'M' && name[1] == 'M' && name[2] != 0 &&
+           static_cast<unsigned char>(name[2]) < 64;
 }
 
 const AM_ModuleTableEntry* moduleOfParameter(AM_View_Interface& vi, const AM_ParamInfo& p)
@@ -83,7 +87,10 @@ bool isDirectModulation(AM_View_Interface& vi, const AM_ParamInfo& p, std::int32
     return !(m && isMatrixModuleName(m->shortName));
 }
 
-vec2 rectCentre(const AM_Rect& r) { return {r.x + r.width * 0.5f, r.y + r.height * 0.5f}; }
+vec2 rectCentre(const AM_Rect& r)
+{
+    return {r.x + r.width * 0.5f, r.y + r.height * 0.5f};
+}
 
 AM_Rect uniteRect(const AM_Rect& a, const AM_Rect& b)
 {
@@ -93,7 +100,10 @@ AM_Rect uniteRect(const AM_Rect& a, const AM_Rect& b)
     return {l, t, r - l, bt - t};
 }
 
-AM_Rect growRect(const AM_Rect& r, float by) { return {r.x - by, r.y - by, r.width + 2 * by, r.height + 2 * by}; }
+AM_Rect growRect(const AM_Rect& r, float by)
+{
+    return {r.x - by, r.y - by, r.width + 2 * by, r.height + 2 * by};
+}
 
 bool rectsOverlap(const AM_Rect& a, const AM_Rect& b)
 {
@@ -112,7 +122,7 @@ void AM_View_ModAssigner::provideControlClass()
     ModMatrix_Complete_Undo::afterRestore = [](AM_ViewMan& vm) { refreshModAssigners(vm); };
 }
 
-AM_View_ModAssigner::AM_View_ModAssigner(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
+AM_View_ModAssigner::AM_View_ModAssigner(AM_ViewMan* vm, const AM_Rect& r) : AM_FontControl(vm, r)
 {
     declareResources(0, 0, nullptr, 0, nullptr, 6, kAssignerColours, 5, kAssignerGraphics, false);
     char name[40];
@@ -138,7 +148,8 @@ std::int32_t AM_View_ModAssigner::findModSourceIndex()
         }
     // A name the interface's list lacks is asked of the engine's own source records.
     if (sourceIndex == 0)
-        if (AM_AudioMan* engine = vi->getAudioMan()) sourceIndex = std::max(0, engine->findModSourceIndex(modSource.c_str()));
+        if (AM_AudioMan* engine = vi->getAudioMan())
+            sourceIndex = std::max(0, engine->findModSourceIndex(modSource.c_str()));
     return sourceIndex;
 }
 
@@ -152,7 +163,8 @@ void AM_View_ModAssigner::setModSource(const char* name)
 void AM_View_ModAssigner::refreshModAssigners(AM_ViewMan& vm)
 {
     std::vector<AM_View_ModAssigner*> all;
-    forEachOfType<AM_View_ModAssigner>(vm.getRootControl(), [&](AM_View_ModAssigner* a) { all.push_back(a); });
+    forEachOfType<AM_View_ModAssigner>(vm.getRootControl(),
+                                       [&](AM_View_ModAssigner* a) { all.push_back(a); });
     for (AM_View_ModAssigner* a : all)
     {
         a->setHighlight(a->highlighted);
@@ -193,7 +205,8 @@ void AM_View_ModAssigner::setHighlight(bool on)
     highlighted = on;
     AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
     if (!vi) return;
-    const std::vector<AM_ModMatrixAssignment> slots = vi->getModMatrixModel().findSlotsOfSource(findModSourceIndex());
+    const std::vector<AM_ModMatrixAssignment> slots =
+        vi->getModMatrixModel().findSlotsOfSource(findModSourceIndex());
     if (slots.empty()) return;
     forEachOfType<AM_View_ModClient>(
         viewMan->getRootControl(),
@@ -234,7 +247,6 @@ bool AM_View_ModAssigner::hasAssignmentChanged()
     return true;
 }
 
-
 // --- wiring by hand -------------------------------------------------------------------------
 
 const AM_ParamInfo* AM_View_ModAssigner::prepareMatrixTarget()
@@ -247,16 +259,20 @@ const AM_ParamInfo* AM_View_ModAssigner::prepareMatrixTarget()
     using SlotKind = AM_ModMatrixSlotParam;
     for (const AM_ModMatrixModule& m : modules)
     {
-        const AM_ParamInfo* src = m.getModuleParameter(static_cast<std::int32_t>(AM_ModMatrixModuleParam::Source));
-        const AM_ParamInfo* via = m.getModuleParameter(static_cast<std::int32_t>(AM_ModMatrixModuleParam::Via));
+        const AM_ParamInfo* src =
+            m.getModuleParameter(static_cast<std::int32_t>(AM_ModMatrixModuleParam::Source));
+        const AM_ParamInfo* via =
+            m.getModuleParameter(static_cast<std::int32_t>(AM_ModMatrixModuleParam::Via));
         if (!src || !via) continue;
         const AM_ParamInfo* dest2 = m.getSlotParameter(static_cast<std::int32_t>(SlotKind::Dest), 1);
         const std::int32_t d1 = m.dest(0);
         const std::int32_t d2 = dest2 ? m.dest(1) : 0;
         const bool free = d1 <= 0 && (!dest2 || d2 <= 0);
         const std::int32_t s = m.source();
-        if ((s == 0 || free) && !candidate) candidate = &m;
-        else if (s != 0 && !free && !candidate) AM_STD::logPrintf("not free");
+        if ((s == 0 || free) && !candidate)
+            candidate = &m;
+        else if (s != 0 && !free && !candidate)
+            AM_STD::logPrintf("not free");
         if (s == source && static_cast<std::int32_t>(m.value(via)) == 0)
         {
             if (d1 <= 0)
@@ -276,7 +292,8 @@ const AM_ParamInfo* AM_View_ModAssigner::prepareMatrixTarget()
     // The module's old settings are reset without records of their own: the whole-matrix
     // record in front lets one undo bring them all back.
     viewMan->addUndo(new ModMatrix_Complete_Undo(viewMan));
-    const AM_ParamInfo* src = m.getModuleParameter(static_cast<std::int32_t>(AM_ModMatrixModuleParam::Source));
+    const AM_ParamInfo* src =
+        m.getModuleParameter(static_cast<std::int32_t>(AM_ModMatrixModuleParam::Source));
     viewMan->addUndo(new AM_ViewControl_ParameterUndo(viewMan, "Change Modulation Source", src, this));
     m.set(m.getModuleParameter(static_cast<std::int32_t>(AM_ModMatrixModuleParam::Via)), 0.0f);
     for (std::int32_t slot = 0; slot < 2; ++slot)
@@ -329,8 +346,10 @@ void AM_View_ModAssigner::computeOverlayBounds(bool withOwnBounds)
     if (withOwnBounds) r = uniteRect(r, bounds);
     if (finderActive)
     {
-        for (const AM_Rect& f : finderRects) r = uniteRect(r, f);
-        for (const FinderArrow& a : finderArrows) r = uniteRect(r, a.box);
+        for (const AM_Rect& f : finderRects)
+            r = uniteRect(r, f);
+        for (const FinderArrow& a : finderArrows)
+            r = uniteRect(r, a.box);
         overlayRect = growRect(r, 3.0f);
         return;
     }
@@ -348,12 +367,16 @@ bool AM_View_ModAssigner::playMouseDown(const vec2& point, std::uint32_t modifie
     if (clickThrough)
     {
         hitGuard = true;
-        AM_ViewControl* under = viewMan->getRootControl()
-                                    ? viewMan->getRootControl()->getControlInPoint(rectCentre(bounds), false, nullptr)
-                                    : nullptr;
+        AM_ViewControl* under =
+            viewMan->getRootControl()
+                ? viewMan->getRootControl()->getControlInPoint(rectCentre(bounds), false, nullptr)
+                : nullptr;
         hitGuard = false;
-        if (under && under != this) under->mouseDown(point, modifiers);
-        else AM_STD::logPrintf("AM_View_ModAssigner::mouseDown no click-through-control found or we found ourself. zen!");
+        if (under && under != this)
+            under->mouseDown(point, modifiers);
+        else
+            AM_STD::logPrintf(
+                "AM_View_ModAssigner::mouseDown no click-through-control found or we found ourself. zen!");
     }
     if (modifiers & 2u)
     {
@@ -424,7 +447,8 @@ void AM_View_ModAssigner::playMouseUp(const vec2&)
     redrawOverlay();
     const std::int32_t source = findModSourceIndex();
     const char* name = modSource.empty() ? nullptr : modSource.c_str();
-    if (dropTarget && dropAsSourceSelector) dropTarget->setModulationSource(0, name, &source);
+    if (dropTarget && dropAsSourceSelector)
+        dropTarget->setModulationSource(0, name, &source);
     else if (dropTarget && dropAsModTarget)
     {
         const AM_ParamInfo* target = dropTarget->getModulationDestination(1, name, &source);
@@ -432,22 +456,25 @@ void AM_View_ModAssigner::playMouseUp(const vec2&)
         {
             if (const AM_ParamInfo* dest = prepareMatrixTarget())
             {
-                viewMan->addUndo(new AM_ViewControl_ParameterUndo(viewMan, "Change Modulation Dest", dest, this));
+                viewMan->addUndo(
+                    new AM_ViewControl_ParameterUndo(viewMan, "Change Modulation Dest", dest, this));
                 const float id = static_cast<float>(target->ParamID);
                 viewMan->getViewInterface()->view_setParameter(dest->ParamID, &id);
                 notifyDestControls(dest);
             }
-            else AM_STD::logPrintf("MatrixTarget is nullptr :-(");
+            else
+                AM_STD::logPrintf("MatrixTarget is nullptr :-(");
         }
     }
     dropAsSourceSelector = dropAsModTarget = false;
     dropTarget = nullptr;
     setHighlight(true);
-    if (lastHit == this && !modSource.empty()) notifyBoss(kKindControl, kMsg_SelectName, 1, const_cast<char*>(modSource.c_str()));
+    if (lastHit == this && !modSource.empty())
+        notifyBoss(kKindControl, kMsg_SelectName, 1, const_cast<char*>(modSource.c_str()));
 }
 
-std::int32_t AM_View_ModAssigner::receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
-                                                 void* data)
+std::int32_t AM_View_ModAssigner::receiveMessage(AM_Object* sender, std::uint32_t message,
+                                                 std::int32_t argument, void* data)
 {
     // A client deleted in edit mode must not stay behind in the list the next highlight walks.
     // Compared as objects: the notice may come while the client is being torn down.
@@ -474,14 +501,15 @@ std::int32_t AM_View_ModAssigner::receiveMessage(AM_Object* sender, std::uint32_
             invalidate();
         }
     }
-    else if (message == AM_ViewMan::kMsg_TextInputDone) invalidate();
+    else if (message == AM_ViewMan::kMsg_TextInputDone)
+        invalidate();
     else if (message == kMsg_BackgroundClicked && highlighted)
     {
         highlighted = false;
         notifyBoss(kKindControl, AM_View_ModClient::kMsg_ModSourceSelected, 0, nullptr);
         invalidate();
     }
-    return AM_ViewControl::receiveMessage(sender, message, argument, data);
+    return AM_FontControl::receiveMessage(sender, message, argument, data);
 }
 
 void AM_View_ModAssigner::timerTick()
@@ -525,33 +553,96 @@ void AM_View_ModAssigner::timerTick()
 
 AM_ViewControl* AM_View_ModAssigner::getControlInPoint(const vec2& point, bool relative, AM_ViewControl* best)
 {
-    AM_ViewControl* hit = AM_ViewControl::getControlInPoint(point, relative, best);
+    AM_ViewControl* hit = AM_FontControl::getControlInPoint(point, relative, best);
     if (hitGuard && hit == this && !(controlFlags & 0x10000u)) return best;
     return hit;
 }
 
 void AM_View_ModAssigner::setProperty(const char* name, std::int32_t id, const char* value)
 {
-    AM_ViewControl::setProperty(name, id, value);
-    if (!name || !value) return;
-    if (std::strcmp(name, "ModSource") == 0) setModSource(value);
-    else if (std::strcmp(name, "Display Text") == 0) displayText.assign(value).resize(std::min<std::size_t>(displayText.size(), 31));
-    else if (std::strcmp(name, "mouseOverAlign") == 0) mouseOverAlign = std::clamp(std::atoi(value), 0, 2);
-    else if (std::strcmp(name, "showMatrix") == 0) showMatrix = std::atoi(value) != 0;
-    else if (std::strcmp(name, "clickThrough") == 0) clickThrough = std::atoi(value) != 0;
+    AM_FontControl::setProperty(name, id, value);
+    if (name && value && std::strcmp(name, "ModSource") == 0) setModSource(value);
 }
 
 void AM_View_ModAssigner::outputProperties(std::FILE* file)
 {
-    AM_ViewControl::outputProperties(file);
-    if (!displayText.empty())
-        std::fprintf(file, "\nPROPERTY control='%s' name='Display Text' id='0' value='%s'", getName(), displayText.c_str());
-    if (mouseOverAlign != 1)
-        std::fprintf(file, "\nPROPERTY control='%s' name='mouseOverAlign' id='0' value='%d'", getName(), mouseOverAlign);
-    if (!showMatrix) std::fprintf(file, "\nPROPERTY control='%s' name='showMatrix' id='0' value='0'", getName());
-    if (clickThrough) std::fprintf(file, "\nPROPERTY control='%s' name='clickThrough' id='0' value='1'", getName());
-    if (!modSource.empty())
-        std::fprintf(file, "\nPROPERTY control='%s' name='ModSource' id='0' value='%s'", getName(), modSource.c_str());
+    AM_FontControl::outputProperties(file);
+    if (file && !modSource.empty())
+        std::fprintf(file, "\nPROPERTY control='%s' name='ModSource' id='0' value='%s'", getName(),
+                     modSource.c_str());
+}
+
+std::int32_t AM_View_ModAssigner::describeProperties(AM_View_Property* records)
+{
+    static const AM_Name32 kAlignNames[] = {AM_Name32("left"), AM_Name32("center"), AM_Name32("right"),
+                                            AM_Name32()};
+    std::int32_t n = AM_FontControl::describeProperties(records);
+    AM_View_Property text;
+    text.kind = AM_View_Property::kText;
+    std::snprintf(text.name, sizeof text.name, "Display Text");
+    text.value = displayText.data();
+    text.maximum = static_cast<float>(displayText.size());
+    text.emptyTextIsDefault = true;
+    records[n++] = text;
+    records[n++] = integerProperty("mouseOverAlign", &mouseOverAlign, kAlignNames, 0, 2, 1);
+    records[n++] = yesNoProperty("showMatrix", &showMatrix, true);
+    records[n++] = yesNoProperty("clickThrough", &clickThrough, false);
+    return n;
+}
+
+std::size_t AM_View_ModAssigner::textPropertyCapacity(const AM_View_Property& record) const
+{
+    return record.value == displayText.data() ? displayText.size()
+                                              : AM_FontControl::textPropertyCapacity(record);
+}
+
+void AM_View_ModAssigner::setDisplayText(const char* text)
+{
+    displayText.fill(0);
+    if (text) std::snprintf(displayText.data(), displayText.size(), "%s", text);
+    invalidate();
+}
+
+bool AM_View_ModAssigner::buildEditMenu(const vec2& point, bool topLevel)
+{
+    if (!viewMan) return false;
+    AM_ViewMan& vm = *viewMan;
+    if (topLevel)
+    {
+        vm.beginPopupMenu(this, point, kEditMenuKind);
+        vm.addPopupItem(0, 0, getName(), nullptr, AM_MenuEntry::kOwnedText, nullptr);
+    }
+    AM_FontControl::buildEditMenu(point, false);
+    vm.addPopupItem(0, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr);
+    vm.addPopupItem(0, kCmdDisplayText, "Display Text", nullptr, 0, nullptr);
+    vm.addPopupItem(0, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr);
+    if (AM_View_Interface* vi = vm.getViewInterface())
+        for (const AM_Name32& name : vi->getModulatorList())
+        {
+            if (name.c_str()[0] == 0) continue;
+            const std::uint32_t tick =
+                AM_Menu::Action::kCheckable |
+                (modSource == name.c_str() ? static_cast<std::uint32_t>(AM_Menu::Action::kChecked) : 0u);
+            vm.addPopupItem(0, kCmdSource, name.c_str(), nullptr, AM_MenuEntry::kOwnedText | tick, nullptr);
+        }
+    if (topLevel) return vm.runMenu(0);
+    return true;
+}
+
+bool AM_View_ModAssigner::executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
+                                             const AM_MenuEntry& entry)
+{
+    if (entryNumber == 0 || kind != kEditMenuKind || (entry.id & 0xFFFF) != 5)
+        return AM_FontControl::executeMenuCommand(point, kind, entryNumber, entry);
+    if (entry.id == kCmdSource)
+    {
+        setModSource(entry.text);
+        invalidate();
+    }
+    else if (entry.id == kCmdDisplayText && viewMan)
+        viewMan->startTextInput(this, static_cast<std::int32_t>(displayText.size()), displayText.data(),
+                                nullptr);
+    return true;
 }
 
 // --- drawing --------------------------------------------------------------------------------
@@ -574,28 +665,43 @@ AM_Colour* AM_View_ModAssigner::lineColour(bool second) const
 
 void AM_View_ModAssigner::draw(AM_Context& context)
 {
-    if (AM_Graphic* g = getGraphic(kGraphicBackground)) g->paint(context, bounds, 1.0f, 0.0f, 1.0f, nullptr, nullptr);
+    context.setFont(getFont());
+    context.setFontSize(getFontSize());
+    if (AM_Graphic* g = getGraphic(kGraphicBackground))
+        g->paint(context, bounds, 1.0f, 0.0f, 1.0f, nullptr, nullptr);
     if (AM_Colour* c = getColour(kColourBackground))
     {
         context.setColour(c);
         context.fillRect(bounds);
     }
-    if (AM_Graphic* g = getGraphic(kGraphicForeground)) g->paint(context, bounds, 1.0f, 0.0f, 1.0f, nullptr, nullptr);
+    if (AM_Graphic* g = getGraphic(kGraphicForeground))
+        g->paint(context, bounds, 1.0f, 0.0f, 1.0f, nullptr, nullptr);
     if (highlighted)
     {
-        if (AM_Graphic* g = getGraphic(kGraphicHighlight)) g->paint(context, bounds, 1.0f, 0.0f, 1.0f, nullptr, nullptr);
+        if (AM_Graphic* g = getGraphic(kGraphicHighlight))
+            g->paint(context, bounds, 1.0f, 0.0f, 1.0f, nullptr, nullptr);
     }
     else if (assignmentSignature != 0 || usedDirectly)
     {
-        if (AM_Graphic* g = getGraphic(kGraphicAssigned)) g->paint(context, bounds, 1.0f, 0.0f, 1.0f, nullptr, nullptr);
+        if (AM_Graphic* g = getGraphic(kGraphicAssigned))
+            g->paint(context, bounds, 1.0f, 0.0f, 1.0f, nullptr, nullptr);
     }
     AM_Colour* text = getColour(kColourText);
-    if (highlighted && getColour(kColourTextHilite)) text = getColour(kColourTextHilite);
+    if (highlighted && getColour(kColourTextHilite))
+        text = getColour(kColourTextHilite);
     else if (!highlighted && assignmentSignature != 0 && getColour(kColourTextAssigned))
         text = getColour(kColourTextAssigned);
-    if (text) context.setColour(text);
-    else context.setColourRGBA32(0x808080FFu);
-    if (!displayText.empty()) context.drawText(displayText.c_str(), bounds, 1, 1);
+    if (text)
+        context.setColour(text);
+    else
+        context.setColourRGBA32(0x808080FFu);
+    if (displayText[0])
+    {
+        AM_Rect area = bounds;
+        area.y += getFontVOffset();
+        AM_TextControl::drawAligned(context, displayText.data(), area, getFontAlignment(),
+                                    getFontVAlignment(), getFontSize());
+    }
     if (hover)
     {
         const float y = bounds.y + bounds.height * 0.5f;
@@ -630,7 +736,8 @@ void AM_View_ModAssigner::drawCrosshair(AM_Context& context, const vec2& at, boo
         {
             const float a = static_cast<float>(q) * 1.5707963f;
             const vec2 d{std::sin(a), -std::cos(a)};
-            context.drawLine({at.x + d.x * e, at.y + d.y * e}, {at.x + d.x * (e + f), at.y + d.y * (e + f)}, width);
+            context.drawLine({at.x + d.x * e, at.y + d.y * e}, {at.x + d.x * (e + f), at.y + d.y * (e + f)},
+                             width);
         }
         context.strokeCircle(at, f * 0.5f + e, width);
     }
@@ -670,13 +777,17 @@ void AM_View_ModAssigner::drawOverlay(AM_Context& context, const AM_Rect&)
             edge = {ex, c0.y + (t.y - c0.y) * (ex - c0.x) / (t.x - c0.x)};
             horizontalEdge = false;
         }
-        else AM_STD::logPrintf("R isn't 1");
-        if (finderMode == kFinderLasers) context.drawLine(c0, edge, 1.0f);
+        else
+            AM_STD::logPrintf("R isn't 1");
+        if (finderMode == kFinderLasers)
+            context.drawLine(c0, edge, 1.0f);
         else
         {
             vec2 pulled = edge;
-            if (horizontalEdge) pulled.y += (c0.y > t.y ? 0.5f : -0.5f) * std::fabs(t.y - c0.y);
-            else pulled.x += (c0.x > t.x ? 0.5f : -0.5f) * std::fabs(t.x - c0.x);
+            if (horizontalEdge)
+                pulled.y += (c0.y > t.y ? 0.5f : -0.5f) * std::fabs(t.y - c0.y);
+            else
+                pulled.x += (c0.x > t.x ? 0.5f : -0.5f) * std::fabs(t.x - c0.x);
             std::vector<vec2> curve{c0, {(c0.x + t.x) * 0.5f, (c0.y + t.y) * 0.5f}, pulled, edge};
             context.strokePath(curve, 2.0f, false);
         }
@@ -687,10 +798,20 @@ void AM_View_ModAssigner::drawOverlay(AM_Context& context, const AM_Rect&)
         vec2 tri[3];
         switch (a.direction)
         {
-        case 1: tri[0] = {b.x + b.width, b.y}, tri[1] = {b.x, b.y + b.width / 2}, tri[2] = {b.x + b.width, b.y + b.height}; break;
-        case 2: tri[0] = {b.x, b.y + b.height}, tri[1] = {b.x + b.width, b.y + b.width / 2}, tri[2] = {b.x, b.y}; break;
-        case 3: tri[0] = {b.x + b.width, b.y + b.height}, tri[1] = {b.x + b.width / 2, b.y}, tri[2] = {b.x, b.y + b.height}; break;
-        default: tri[0] = {b.x, b.y}, tri[1] = {b.x + b.width / 2, b.y + b.height}, tri[2] = {b.x + b.width, b.y}; break;
+        case 1:
+            tri[0] = {b.x + b.width, b.y}, tri[1] = {b.x, b.y + b.width / 2},
+            tri[2] = {b.x + b.width, b.y + b.height};
+            break;
+        case 2:
+            tri[0] = {b.x, b.y + b.height}, tri[1] = {b.x + b.width, b.y + b.width / 2}, tri[2] = {b.x, b.y};
+            break;
+        case 3:
+            tri[0] = {b.x + b.width, b.y + b.height}, tri[1] = {b.x + b.width / 2, b.y},
+            tri[2] = {b.x, b.y + b.height};
+            break;
+        default:
+            tri[0] = {b.x, b.y}, tri[1] = {b.x + b.width / 2, b.y + b.height}, tri[2] = {b.x + b.width, b.y};
+            break;
         }
         context.fillPoints(tri, 3, nullptr);
     }
@@ -769,21 +890,24 @@ bool AM_View_ModAssigner::computeTargetFinder()
             }
             if (e.visibility == 2 && kind == 3) return;
         }
-        else if (kind == 3) return;
+        else if (kind == 3)
+            return;
         for (Entry& old : entries)
         {
             if (old.parameter != e.parameter) continue;
             if (old.visibility != 1 && e.visibility == 1) return;
             const AM_Rect oldBounds = old.control->getBounds();
             bool took = false;
-            if (old.visibility == 1 && e.visibility != 1) took = true;
-            else if (e.port < old.port ||
-                     (e.port <= old.port && e.rect.width * e.rect.height > oldBounds.width * oldBounds.height))
+            if (old.visibility == 1 && e.visibility != 1)
+                took = true;
+            else if (e.port < old.port || (e.port <= old.port &&
+                                           e.rect.width * e.rect.height > oldBounds.width * oldBounds.height))
                 took = true;
             const vec2 a = rectCentre(oldBounds), b = rectCentre(e.rect);
-            const bool close =
-                (std::fabs(a.x - b.x) < 10 && std::fabs(a.y - b.y) < (oldBounds.height + e.rect.height) * 0.5f + 10) ||
-                (std::fabs(a.y - b.y) < 10 && std::fabs(a.x - b.x) < (oldBounds.width + e.rect.width) * 0.5f + 10);
+            const bool close = (std::fabs(a.x - b.x) < 10 &&
+                                std::fabs(a.y - b.y) < (oldBounds.height + e.rect.height) * 0.5f + 10) ||
+                               (std::fabs(a.y - b.y) < 10 &&
+                                std::fabs(a.x - b.x) < (oldBounds.width + e.rect.width) * 0.5f + 10);
             if (took)
             {
                 const AM_Rect merged = uniteRect(old.rect, e.rect);
@@ -791,7 +915,8 @@ bool AM_View_ModAssigner::computeTargetFinder()
                 old.direction = e.direction, old.clip = e.clip;
                 old.rect = close ? merged : e.rect;
             }
-            else if (close) old.rect = uniteRect(old.rect, e.rect);
+            else if (close)
+                old.rect = uniteRect(old.rect, e.rect);
             return;
         }
         entries.push_back(e);
@@ -805,13 +930,18 @@ bool AM_View_ModAssigner::computeTargetFinder()
             if (!p) continue;
             if (!target && (p->flags & kParam_ModTarget)) target = p;
             const std::uint32_t k = p->kindLow();
-            if (!((k == kParamKind_Int || k == kParamKind_ParamRef) && (p->flags & kParam_ModSourceSelector))) continue;
+            if (!((k == kParamKind_Int || k == kParamKind_ParamRef) && (p->flags & kParam_ModSourceSelector)))
+                continue;
+            const AM_ModuleTableEntry* m = moduleOfParameter(*vi, *p);
+            if (!vi->isModuleActive(m)) continue;
             std::int32_t v = static_cast<std::int32_t>(vi->getParameterValue(p->ParamID, false));
             std::int32_t kind = 0;
-            const AM_ModuleTableEntry* m = moduleOfParameter(*vi, *p);
-            if (p->flags & 0xE0000u) kind = 4;
-            else if (p->flags & 0x20000u) kind = 5;
-            else if (!(p->flags & (0x100000u | 0x10000100u)) && p->minValue <= 0.0f) kind = 1;
+            if (p->flags & 0xE0000u)
+                kind = 4;
+            else if (p->flags & 0x20000u)
+                kind = 5;
+            else if (!(p->flags & (0x100000u | 0x10000100u)) && p->minValue <= 0.0f)
+                kind = 1;
             else if (p->flags & 0x400000u)
             {
                 AM_View_Interface::ValueString text;
@@ -826,8 +956,10 @@ bool AM_View_ModAssigner::computeTargetFinder()
                 }
                 kind = 6;
             }
-            else if (m && (isMatrixModuleName(m->shortName) || isMatrixModuleName(m->longName))) kind = 3;
-            else continue;
+            else if (m && (isMatrixModuleName(m->shortName) || isMatrixModuleName(m->longName)))
+                kind = 3;
+            else
+                continue;
             if (v == s)
             {
                 add(c, *p, port, kind);
@@ -840,7 +972,8 @@ bool AM_View_ModAssigner::computeTargetFinder()
     std::int32_t hidden = 0;
     for (const Entry& e : entries)
     {
-        if (e.visibility == 0) finderRects.push_back(e.rect);
+        if (e.visibility == 0)
+            finderRects.push_back(e.rect);
         else if (e.visibility == 2)
         {
             ++hidden;
@@ -895,10 +1028,17 @@ void AM_View_ModAssigner::buildContextMenu(AM_Menu::Menu& menu)
         const AM_ModMatrixAssignment& a = e.slot;
         std::string label = std::string(a.targetModule ? a.targetModule->longName : "") + " " +
                             (a.targetParameter ? a.targetParameter->longName : "") + " (" +
-                            (a.module.module ? a.module.module->shortName : "") + ":" + std::to_string(a.slot + 1) + ")";
+                            (a.module.module ? a.module.module->shortName : "") + ":" +
+                            std::to_string(a.slot + 1) + ")";
         ++count;
+        if (!vi->isModuleActive(a.targetModule))
+        {
+            label += " *inactive*";
+            ++inactive;
+        }
         const AM_ModMatrixSlotKey key{e.position, a.slot};
-        const AM_ParamInfo* dest = a.module.getSlotParameter(static_cast<std::int32_t>(AM_ModMatrixSlotParam::Dest), a.slot);
+        const AM_ParamInfo* dest =
+            a.module.getSlotParameter(static_cast<std::int32_t>(AM_ModMatrixSlotParam::Dest), a.slot);
         remove.addAction(label, true,
                          [this, key, dest]
                          {
@@ -918,7 +1058,14 @@ void AM_View_ModAssigner::buildContextMenu(AM_Menu::Menu& menu)
                               const AM_ModuleTableEntry* m = moduleOfParameter(*vi, p);
                               ++count;
                               const AM_ParamInfo* parameter = &p;
-                              remove.addAction(std::string(m ? m->longName : "") + " " + p.longName + " (direct)", false,
+                              std::string label =
+                                  std::string(m ? m->longName : "") + " " + p.longName + " (direct)";
+                              if (!vi->isModuleActive(m))
+                              {
+                                  label += " *inactive*";
+                                  ++inactive;
+                              }
+                              remove.addAction(label, false,
                                                [this, parameter]
                                                {
                                                    setRecorded("Remove Modulation", parameter, 0.0f);
@@ -935,8 +1082,12 @@ void AM_View_ModAssigner::buildContextMenu(AM_Menu::Menu& menu)
             all.replace(at, 7, std::to_string(count));
         menu.addAction(all, true, [this] { removeAllModulation(); });
         if (inactive > 0)
-            menu.addAction("Remove Inactive (" + std::to_string(inactive) + " Targets)", false,
-                           [this] { removeInactiveModulation(); });
+        {
+            std::string text = localize("Remove Inactive ({Count} Targets)");
+            if (const std::size_t at = text.find("{Count}"); at != std::string::npos)
+                text.replace(at, 7, std::to_string(inactive));
+            menu.addAction(text, false, [this] { removeInactiveModulation(); });
+        }
         menu.addSeparator();
         AM_Menu::Menu reassign(viewMan, "Reassign All Targets");
         AM_Menu::Menu swap(viewMan, "Swap All Targets");
@@ -968,13 +1119,13 @@ void AM_View_ModAssigner::buildContextMenu(AM_Menu::Menu& menu)
     AM_Menu::Menu finder(viewMan, "Target Finder");
     for (std::int32_t i = 0; i < 4; ++i)
     {
-        AM_Menu::Action* action = finder.addAction(kFinderModeNames[i], false,
-                                                   [this, i]
-                                                   {
-                                                       finderMode = i;
-                                                       viewMan->setPreference("ModAssigner", "Target Finder",
-                                                                              kFinderModeNames[i], 0, 0, true);
-                                                   });
+        AM_Menu::Action* action = finder.addAction(
+            kFinderModeNames[i], false,
+            [this, i]
+            {
+                finderMode = i;
+                viewMan->setPreference("ModAssigner", "Target Finder", kFinderModeNames[i], 0, 0, true);
+            });
         action->setChecked(i == finderMode);
     }
     menu.addSubMenu(std::move(finder));
@@ -995,8 +1146,11 @@ void AM_View_ModAssigner::removeAllModulation()
         model.removeSlots(keys);
     }
     std::vector<const AM_ParamInfo*> direct;
-    forEachSourceSelector(*vi, [&](const AM_ParamInfo& p, std::int32_t value)
-                          { if (isDirectModulation(*vi, p, value, s)) direct.push_back(&p); });
+    forEachSourceSelector(*vi,
+                          [&](const AM_ParamInfo& p, std::int32_t value)
+                          {
+                              if (isDirectModulation(*vi, p, value, s)) direct.push_back(&p);
+                          });
     for (const AM_ParamInfo* p : direct)
         setRecorded("Remove All Modulation", p, 0.0f);
     viewMan->commitUndo();
@@ -1004,9 +1158,29 @@ void AM_View_ModAssigner::removeAllModulation()
 
 void AM_View_ModAssigner::removeInactiveModulation()
 {
-    // Every module of this engine counts as active: there is nothing to remove, and the
-    // step stays empty.
-    if (viewMan) viewMan->commitUndo();
+    AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
+    if (!vi) return;
+    const std::int32_t s = findModSourceIndex();
+    AM_ModMatrixModel& model = vi->getModMatrixModel();
+    std::vector<AM_ModMatrixSlotKey> keys;
+    for (const AssignerMatrixEntry& e : matrixModulationsOf(model, s))
+        if (!vi->isModuleActive(e.slot.targetModule)) keys.push_back({e.position, e.slot.slot});
+    if (!keys.empty())
+    {
+        viewMan->addUndo(new ModMatrix_Complete_Undo(viewMan));
+        model.removeSlots(keys);
+    }
+    std::vector<const AM_ParamInfo*> direct;
+    forEachSourceSelector(*vi,
+                          [&](const AM_ParamInfo& p, std::int32_t value)
+                          {
+                              if (isDirectModulation(*vi, p, value, s) &&
+                                  !vi->isModuleActive(moduleOfParameter(*vi, p)))
+                                  direct.push_back(&p);
+                          });
+    for (const AM_ParamInfo* p : direct)
+        setRecorded("Remove Inactive Modulation", p, 0.0f);
+    viewMan->commitUndo();
 }
 
 void AM_View_ModAssigner::reassignModulation(std::int32_t j)
@@ -1018,7 +1192,8 @@ void AM_View_ModAssigner::reassignModulation(std::int32_t j)
     forEachSourceSelector(*vi,
                           [&](const AM_ParamInfo& p, std::int32_t value)
                           {
-                              if (value == s && static_cast<std::int32_t>(p.defaultValue) != s) list.push_back(&p);
+                              if (value == s && static_cast<std::int32_t>(p.defaultValue) != s)
+                                  list.push_back(&p);
                           });
     for (const AM_ParamInfo* p : list)
         setRecorded("Reassign Modulation", p, static_cast<float>(j));
@@ -1035,8 +1210,10 @@ void AM_View_ModAssigner::swapModulation(std::int32_t j)
                           [&](const AM_ParamInfo& p, std::int32_t value)
                           {
                               if (static_cast<std::int32_t>(p.defaultValue) == s) return;
-                              if (value == s) a.push_back(&p);
-                              else if (value == j) b.push_back(&p);
+                              if (value == s)
+                                  a.push_back(&p);
+                              else if (value == j)
+                                  b.push_back(&p);
                           });
     for (const AM_ParamInfo* p : a)
         setRecorded("Swap Modulation", p, static_cast<float>(j));

@@ -1,10 +1,11 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "AM_View/AM_ViewControl.h"
+#include "AM_View/AM_FontControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 
 class AM_View_ModClient;
@@ -28,7 +29,11 @@ class Menu;
 // menu removes, reassigns and swaps the source's modulations. The matrix is read and
 // written through the view interface's mod-matrix model, every edit inside one undo
 // step. GUI thread only (the view manager's timer drives the timer step).
-class AM_View_ModAssigner : public AM_ViewControl
+//
+// Its label is drawn in its font: the font settings, then "Display Text",
+// "mouseOverAlign", "showMatrix" and "clickThrough" make its inspector table; ModSource
+// is written and read on its own, and chosen from the edit menu.
+class AM_View_ModAssigner : public AM_FontControl
 {
 public:
     enum ColourSlot : std::int32_t
@@ -128,15 +133,28 @@ public:
     void draw(AM_Context& context) override;
     void drawOverlay(AM_Context& context, const AM_Rect& rect) override;
     AM_ViewControl* getControlInPoint(const vec2& point, bool relative, AM_ViewControl* best) override;
+    // "ModSource" resets the source index; every name goes to the font control first.
     void setProperty(const char* name, std::int32_t id, const char* value) override;
+    // The font control's lines, then ModSource when it is set.
     void outputProperties(std::FILE* file) override;
+    std::int32_t describeProperties(AM_View_Property* records) override;
+    std::size_t textPropertyCapacity(const AM_View_Property& record) const override;
+    // The font control's entries, "Display Text" and one entry per source name, the
+    // current ModSource ticked.
+    static constexpr std::int32_t kCmdSource = 0x10005;
+    static constexpr std::int32_t kCmdDisplayText = 0x20005;
+    bool buildEditMenu(const vec2& point, bool topLevel) override;
+    bool executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
+                            const AM_MenuEntry& entry) override;
+    using AM_FontControl::executeMenuCommand;
+    const char* getDisplayText() const { return displayText.data(); }
+    void setDisplayText(const char* text);
 
     // After an assignment or removal, controls bound to the slot's Dest notify their
     // ancestors.
     bool showMatrix = true;
     bool clickThrough = false;
     std::int32_t mouseOverAlign = 1; // 0 left, 1 centre, 2 right
-    std::string displayText;
 
 private:
     void computeOverlayBounds(bool withOwnBounds);
@@ -150,6 +168,7 @@ private:
     void setRecorded(const char* title, const AM_ParamInfo* parameter, float value);
 
     static inline std::int32_t finderMode = kFinderHighlights;
+    std::array<char, 32> displayText{};
     std::string modSource;
     bool finderActive = false;
     std::vector<AM_Rect> finderRects;

@@ -7,6 +7,7 @@
 
 #include "AM_View/AM_ControlTreeVisit.h"
 #include "AM_View/AM_LayoutBase.h"
+#include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ModMatrixModel.h"
 #include "AM_View/AM_ViewEffect.h"
 #include "AM_View/AM_ViewMan.h"
@@ -38,7 +39,10 @@ bool endsWith(const char* text, const char* tail)
     return n >= m && std::strcmp(text + n - m, tail) == 0;
 }
 
-std::string slotName(std::int32_t number) { return "MM" + std::to_string(number); }
+std::string slotName(std::int32_t number)
+{
+    return "MM" + std::to_string(number);
+}
 
 bool contains(const std::vector<std::string>& list, const std::string& text)
 {
@@ -56,11 +60,41 @@ bool intersects(const std::vector<std::string>& a, const std::vector<std::string
 bool isCompletelyEmpty(const ModMatrixInfo& m)
 {
     if (m.source >= 1 || m.via >= 1) return false;
-    return std::all_of(m.slots.begin(), m.slots.end(), [](const auto& s) { return s.first <= 0 && s.second < 1; });
+    return std::all_of(m.slots.begin(), m.slots.end(),
+                       [](const auto& s) { return s.first <= 0 && s.second < 1; });
 }
 } // namespace
 
-Control::Control(AM_ViewMan* vm, const AM_Rect& bounds) : AM_View_StackedRack(vm, bounds) {}
+namespace
+{
+const std::int32_t kModeKinds[] = {kParamKind_Int, kParamKind_Float};
+const AM_ViewPortDefinition kRackPorts[] = {{0, "Mode", 2, kModeKinds}};
+} // namespace
+
+Control::Control(AM_ViewMan* vm, const AM_Rect& bounds) : AM_View_StackedRack(vm, bounds, 1, kRackPorts) {}
+
+bool Control::connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter)
+{
+    const bool result = AM_View_StackedRack::connectParameterPort(port, parameter);
+    if (port == kPortMode && parameter) modeConnected = true;
+    return result;
+}
+
+std::int32_t Control::setParameterValue(std::int32_t port, const void* value)
+{
+    if (port == kPortMode && value)
+    {
+        mode = static_cast<std::int32_t>(*static_cast<const float*>(value));
+        resortPending.store(true);
+    }
+    return AM_View_StackedRack::setParameterValue(port, value);
+}
+
+void Control::timerTick()
+{
+    AM_View_StackedRack::timerTick();
+    if (resortPending.exchange(false)) refresh();
+}
 
 Control::~Control()
 {
@@ -69,9 +103,15 @@ Control::~Control()
         vi->getModMatrixModel().removeDeleteListener(this);
 }
 
-AM_ViewControl* Control::create(AM_ViewMan* viewMan, const AM_Rect& bounds) { return new Control(viewMan, bounds); }
+AM_ViewControl* Control::create(AM_ViewMan* viewMan, const AM_Rect& bounds)
+{
+    return new Control(viewMan, bounds);
+}
 
-void Control::provideControlClass() { AM_Layout::provideClass(typeRecord, sizeof(Control)); }
+void Control::provideControlClass()
+{
+    AM_Layout::provideClass(typeRecord, sizeof(Control));
+}
 
 bool Control::setSlotPrototype(AM_View_Pane* pane)
 {
@@ -79,8 +119,8 @@ bool Control::setSlotPrototype(AM_View_Pane* pane)
         if (c == this)
         {
             // Rebuilding deletes every child of the rack, the prototype with them.
-            AM_STD::logPrintf("ModMatrixRack '%s' refuses slot prototype '%s': it lies inside the rack", getName(),
-                              pane->getName());
+            AM_STD::logPrintf("ModMatrixRack '%s' refuses slot prototype '%s': it lies inside the rack",
+                              getName(), pane->getName());
             return false;
         }
     slotPrototype = pane;
@@ -105,8 +145,10 @@ std::vector<ModMatrixInfo> Control::snapshot() const
             m.value(m.getModuleParameter(static_cast<std::int32_t>(AM_ModMatrixModuleParam::Via))));
         for (std::int32_t s = 0; s < m.numSlots; ++s)
             info.slots.emplace_back(
-                static_cast<std::int32_t>(m.value(m.getSlotParameter(static_cast<std::int32_t>(AM_ModMatrixSlotParam::Dest), s))),
-                static_cast<std::int32_t>(m.value(m.getSlotParameter(static_cast<std::int32_t>(AM_ModMatrixSlotParam::SH), s))));
+                static_cast<std::int32_t>(
+                    m.value(m.getSlotParameter(static_cast<std::int32_t>(AM_ModMatrixSlotParam::Dest), s))),
+                static_cast<std::int32_t>(
+                    m.value(m.getSlotParameter(static_cast<std::int32_t>(AM_ModMatrixSlotParam::SH), s))));
         list.push_back(std::move(info));
     }
     return list;
@@ -125,8 +167,10 @@ std::vector<ModMatrixInfo> Control::sortedModules(std::vector<ModMatrixInfo>* re
     for (ModMatrixInfo& m : snapshot())
     {
         const AM_ModMatrixModule& module = modules[static_cast<std::size_t>(m.position)];
-        const bool hasDest = std::any_of(m.slots.begin(), m.slots.end(), [](const auto& s) { return s.first != -1; });
-        const bool hasSH = std::any_of(m.slots.begin(), m.slots.end(), [](const auto& s) { return s.second != 0; });
+        const bool hasDest =
+            std::any_of(m.slots.begin(), m.slots.end(), [](const auto& s) { return s.first != -1; });
+        const bool hasSH =
+            std::any_of(m.slots.begin(), m.slots.end(), [](const auto& s) { return s.second != 0; });
         auto textOf = [&](AM_ModMatrixModuleParam kind, std::int32_t value) -> std::string
         {
             const AM_ParamInfo* p = module.getModuleParameter(static_cast<std::int32_t>(kind));
@@ -139,8 +183,8 @@ std::vector<ModMatrixInfo> Control::sortedModules(std::vector<ModMatrixInfo>* re
         for (std::size_t s = 0; s < m.slots.size(); ++s)
             if (m.slots[s].first != -1)
             {
-                std::string t = module.getSlotValueText(static_cast<std::int32_t>(AM_ModMatrixSlotParam::Dest),
-                                                        static_cast<std::int32_t>(s));
+                std::string t = module.getSlotValueText(
+                    static_cast<std::int32_t>(AM_ModMatrixSlotParam::Dest), static_cast<std::int32_t>(s));
                 destNames.push_back(t.substr(0, t.find(':')));
             }
         std::vector<ModMatrixInfo>* group = rest;
@@ -148,42 +192,51 @@ std::vector<ModMatrixInfo> Control::sortedModules(std::vector<ModMatrixInfo>* re
             group = hasDest || m.source != 0 || m.via != 0 || hasSH ? &used : rest;
         else if (!S.empty() && T.empty())
         {
-            if (m.source == 0) group = hasDest || m.via != 0 || hasSH ? &partial : rest;
+            if (m.source == 0)
+                group = hasDest || m.via != 0 || hasSH ? &partial : rest;
             else if (contains(S, textOf(AM_ModMatrixModuleParam::Source, m.source)) ||
                      (m.via != 0 && contains(S, textOf(AM_ModMatrixModuleParam::Via, m.via))))
                 group = hasDest ? &used : &partial;
         }
         else if (S.empty())
         {
-            if (hasDest && m.source != 0) group = intersects(destNames, T) ? &used : nullptr;
-            else if (hasDest) group = &partial;
-            else group = m.source == 0 && m.via == 0 && !hasSH ? rest : &partial;
+            if (hasDest && m.source != 0)
+                group = intersects(destNames, T) ? &used : nullptr;
+            else if (hasDest)
+                group = &partial;
+            else
+                group = m.source == 0 && m.via == 0 && !hasSH ? rest : &partial;
         }
         else
         {
             if (contains(S, textOf(AM_ModMatrixModuleParam::Source, m.source)) ||
                 contains(S, textOf(AM_ModMatrixModuleParam::Via, m.via)) || intersects(destNames, T))
                 group = &used;
-            else if (m.source != 0) group = hasDest ? rest : &partial;
-            else group = hasDest ? &partial : rest;
+            else if (m.source != 0)
+                group = hasDest ? rest : &partial;
+            else
+                group = hasDest ? &partial : rest;
         }
         if (group) group->push_back(std::move(m));
     }
     auto destKey = [](const ModMatrixInfo& m, std::size_t s)
     { return s < m.slots.size() && m.slots[s].first > 0 ? m.slots[s].first : INT_MAX; };
-    const std::int32_t key = altSortMode;
+    const std::int32_t key = sortKey();
     std::sort(used.begin(), used.end(),
               [&](const ModMatrixInfo& a, const ModMatrixInfo& b)
               {
                   switch (key)
                   {
-                  case 1: return a.source != b.source ? a.source < b.source : a.via < b.via;
+                  case 1:
+                      return a.source != b.source ? a.source < b.source : a.via < b.via;
                   case 2:
                       for (std::size_t s = 0; s < std::max(a.slots.size(), b.slots.size()); ++s)
                           if (destKey(a, s) != destKey(b, s)) return destKey(a, s) < destKey(b, s);
                       return false;
-                  case 3: return a.via != b.via ? a.via < b.via : a.source < b.source;
-                  default: return a.moduleId < b.moduleId;
+                  case 3:
+                      return a.via != b.via ? a.via < b.via : a.source < b.source;
+                  default:
+                      return a.moduleId < b.moduleId;
                   }
               });
     used.insert(used.end(), partial.begin(), partial.end());
@@ -211,9 +264,8 @@ std::vector<std::string> Control::computeVisibleSlots()
         if (AM_View_Pane* pane = paneNamed(names.back()); pane && pane->getLayerCount() > 1)
         {
             const AM_ModMatrixModule& module = modules[static_cast<std::size_t>(m.position)];
-            const bool active =
-                static_cast<std::int32_t>(module.value(
-                    module.getModuleParameter(static_cast<std::int32_t>(AM_ModMatrixModuleParam::Active)))) != 0;
+            const bool active = static_cast<std::int32_t>(module.value(module.getModuleParameter(
+                                    static_cast<std::int32_t>(AM_ModMatrixModuleParam::Active)))) != 0;
             pane->selectLayer(active || pane->getLayerCount() < 3 ? 0 : 2);
         }
     }
@@ -221,12 +273,16 @@ std::vector<std::string> Control::computeVisibleSlots()
     if (empty != rest.end())
     {
         names.push_back(slotName(empty->moduleId - firstId + 1));
-        if (AM_View_Pane* pane = paneNamed(names.back()); pane && pane->getLayerCount() > 1) pane->selectLayer(1);
+        if (AM_View_Pane* pane = paneNamed(names.back()); pane && pane->getLayerCount() > 1)
+            pane->selectLayer(1);
     }
     return names;
 }
 
-void Control::refresh() { setFilter(computeVisibleSlots(), kModeImmediate); }
+void Control::refresh()
+{
+    setFilter(computeVisibleSlots(), kModeImmediate);
+}
 
 void Control::deleteSlotViews()
 {
@@ -253,7 +309,8 @@ void Control::rebuildSlots()
     deleteSlotViews();
     AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
     if (slotPrototype && vi)
-        for (std::int32_t i = 0; i < static_cast<std::int32_t>(vi->getModMatrixModel().getModules().size()); ++i)
+        for (std::int32_t i = 0; i < static_cast<std::int32_t>(vi->getModMatrixModel().getModules().size());
+             ++i)
             createSlotPane(i);
     built = true;
     refresh();
@@ -276,12 +333,18 @@ void Control::createSlotPane(std::int32_t index)
                           const std::string name = (n + original->getName()).substr(0, 31);
                           clone->setName(name.c_str());
                       });
+    // Made by the rack: in edit mode the slot view is no pick-list choice (the prototype
+    // is), and no slot control is edited.
+    if (getFlags() != 0) copy->setFlags(kGenerated);
     // Generated: neither edited nor written to the skin, the prototype is.
     copy->setMutability(false, true, false);
     reconnectParameter(index, slotPrototype, copy);
     visitControlPairs(slotPrototype->firstChildControl(), copy->firstChildControl(),
                       [&](AM_ViewControl* original, AM_ViewControl* clone)
-                      { reconnectParameter(index, original, clone); });
+                      {
+                          clone->setFlags(kGenerated);
+                          reconnectParameter(index, original, clone);
+                      });
     AM_View_Interface* vi = viewMan->getViewInterface();
     if (filterMode == kFilterModule && !sourceFilterNames.empty() && !sourceFilterNames.front().empty())
     {
@@ -293,7 +356,8 @@ void Control::createSlotPane(std::int32_t index)
                 forEachOfType<AM_View_ModAssigner>(copy->firstChildControl(),
                                                    [&](AM_View_ModAssigner* a)
                                                    {
-                                                       if (a->getModSource().empty() && a->findModSourceIndex() == 0)
+                                                       if (a->getModSource().empty() &&
+                                                           a->findModSourceIndex() == 0)
                                                            a->setModSourceIndex(static_cast<std::int32_t>(j));
                                                    });
                 break;
@@ -306,7 +370,8 @@ void Control::reconnectParameter(std::int32_t index, AM_ViewControl* prototype, 
     AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
     if (!vi) return;
     const std::vector<AM_ModMatrixModule> modules = vi->getModMatrixModel().getModules();
-    if (index < 0 || index >= static_cast<std::int32_t>(modules.size()) || !modules[static_cast<std::size_t>(index)].module)
+    if (index < 0 || index >= static_cast<std::int32_t>(modules.size()) ||
+        !modules[static_cast<std::size_t>(index)].module)
         return;
     const AM_ModuleTableEntry& module = *modules[static_cast<std::size_t>(index)].module;
     for (std::int32_t k = 0; k < prototype->getNumPorts(); ++k)
@@ -315,16 +380,19 @@ void Control::reconnectParameter(std::int32_t index, AM_ViewControl* prototype, 
         if (!p) continue;
         const AM_ParamInfo* own = vi->findParameterInModule(module.moduleIndex, p->shortName);
         if (!own)
-            AM_STD::logPrintf("[ERROR]: reconnectParameter can't find parameter '%s' '%s'", module.shortName, p->shortName);
+            AM_STD::logPrintf("[ERROR]: reconnectParameter can't find parameter '%s' '%s'", module.shortName,
+                              p->shortName);
         if (!own || !copy->connectParameterPort(k, own))
-            AM_STD::logPrintf("[ERROR] ModMatrixRack '%s' could not connect to parameter '%s' of module '%s'.", getName(),
-                              p->longName, module.longName);
+            AM_STD::logPrintf(
+                "[ERROR] ModMatrixRack '%s' could not connect to parameter '%s' of module '%s'.", getName(),
+                p->longName, module.longName);
     }
     char number[16];
     std::snprintf(number, sizeof number, "%s%d", index + 1 < 10 ? "0" : "", static_cast<int>(index + 1));
     if (dynamic_cast<AM_View_Label*>(copy) && endsWith(copy->getName(), "SlotIndexLabel"))
         AM_ViewControl::setLabelText(copy, number);
-    if (auto* button = dynamic_cast<AM_View_Button*>(copy); button && endsWith(copy->getName(), "SlotDeleteButton"))
+    if (auto* button = dynamic_cast<AM_View_Button*>(copy);
+        button && endsWith(copy->getName(), "SlotDeleteButton"))
         button->setMenuDelegate(this);
 }
 
@@ -349,8 +417,10 @@ void Control::attachParameterCallbacks()
                     for (std::int32_t kind = 0; kind < 3; ++kind)
                         matches += m.getModuleParameter(kind) == p;
                     for (std::int32_t s = 0; s < m.numSlots; ++s)
-                        matches += (m.getSlotParameter(static_cast<std::int32_t>(AM_ModMatrixSlotParam::Dest), s) == p) +
-                                   (m.getSlotParameter(static_cast<std::int32_t>(AM_ModMatrixSlotParam::SH), s) == p);
+                        matches += (m.getSlotParameter(static_cast<std::int32_t>(AM_ModMatrixSlotParam::Dest),
+                                                       s) == p) +
+                                   (m.getSlotParameter(static_cast<std::int32_t>(AM_ModMatrixSlotParam::SH),
+                                                       s) == p);
                 }
                 const std::int32_t id = p->ParamID;
                 for (std::int32_t i = 0; i < matches; ++i)
@@ -359,7 +429,8 @@ void Control::attachParameterCallbacks()
                     exec.owner = this;
                     exec.entry.task = [this, token, generation, id](AM_ViewMan&)
                     {
-                        if (const auto alive = token.lock(); alive && *alive == generation) onSlotParameterChanged(id);
+                        if (const auto alive = token.lock(); alive && *alive == generation)
+                            onSlotParameterChanged(id);
                         return AM_Exec::Repeat::Done;
                     };
                     c->addPortExec(port, exec);
@@ -379,7 +450,8 @@ void Control::detachParameterCallbacks()
                                           while (const std::vector<PortExec>* list = c->getPortExecs(port))
                                           {
                                               const bool ours = std::any_of(list->begin(), list->end(),
-                                                                            [this](const PortExec& e) { return e.owner == this; });
+                                                                            [this](const PortExec& e)
+                                                                            { return e.owner == this; });
                                               if (!ours) break;
                                               c->removePortExec(port, this);
                                           }
@@ -402,7 +474,10 @@ void Control::onSlotParameterChanged(std::int32_t id)
     {
         const std::int32_t k = (id - first->ParamID) / stride;
         auto isEmpty = [](const ModMatrixInfo& m)
-        { return m.source <= 0 && std::all_of(m.slots.begin(), m.slots.end(), [](const auto& s) { return s.first < 0; }); };
+        {
+            return m.source <= 0 &&
+                   std::all_of(m.slots.begin(), m.slots.end(), [](const auto& s) { return s.first < 0; });
+        };
         if (k < static_cast<std::int32_t>(infos.size()) && isEmpty(infos[static_cast<std::size_t>(k)]))
         {
             std::int32_t lastUsed = -1;
@@ -453,15 +528,16 @@ void Control::visibilitySet(bool visible)
     attachParameterCallbacks();
 }
 
-bool Control::menuRequested(bool& result, AM_ViewControl* control, const vec2& position, std::uint32_t modifiers)
+bool Control::menuRequested(bool& result, AM_ViewControl* control, const vec2& position,
+                            std::uint32_t modifiers)
 {
     if (dynamic_cast<AM_View_Button*>(control) && endsWith(control->getName(), "SlotDeleteButton"))
     {
         const char* name = control->getName();
         const std::size_t length = std::strlen(name);
         const char* blank = std::strchr(name, ' ');
-        const std::size_t limit = std::min(length > 2 ? length - 2 : 0,
-                                           blank ? static_cast<std::size_t>(blank - name) : length);
+        const std::size_t limit =
+            std::min(length > 2 ? length - 2 : 0, blank ? static_cast<std::size_t>(blank - name) : length);
         std::size_t i = 2;
         const bool negative = i < 2 + limit && name[i] == '-';
         if (negative) ++i;
@@ -479,6 +555,58 @@ bool Control::menuRequested(bool& result, AM_ViewControl* control, const vec2& p
         }
     }
     return AM_View_StackedRack::menuRequested(result, control, position, modifiers);
+}
+
+bool Control::buildEditMenu(const vec2& point, bool topLevel)
+{
+    if (!viewMan) return false;
+    AM_ViewMan& vm = *viewMan;
+    if (topLevel)
+    {
+        vm.beginPopupMenu(this, point, kEditMenuKind);
+        vm.addPopupItem(0, 0, getName(), nullptr, AM_MenuEntry::kOwnedText, nullptr);
+    }
+    // The control base's entries: the stacked rack's own are not offered.
+    AM_ViewControl::buildEditMenu(point, false);
+    auto offer = [&](const char* title, const char* typeName, const AM_ViewControl* current)
+    {
+        vm.addPopupItem(0, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr);
+        const std::int32_t sub = vm.addSubMenu(0, title, nullptr, false);
+        MenuTypeQuery query;
+        query.typeName = typeName;
+        query.command = kAttachButton;
+        query.current = current;
+        notifyAllControls(kMsg_MenuSameType, sub, &query);
+    };
+    offer("Attach Filter On-Off Button", "Button On-Off", filterButton);
+    offer("Slot Prototype", "Pane", this);
+    vm.addPopupItem(0, kCmdReconnect, "Reconnect Subviews", nullptr, 0, nullptr);
+    if (topLevel) return vm.runMenu(0);
+    return true;
+}
+
+bool Control::executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
+                                 const AM_MenuEntry& entry)
+{
+    if (entryNumber == 0) return true;
+    if (kind == kEditMenuKind && entry.id == kCmdReconnect)
+    {
+        rebuildSlots();
+        return true;
+    }
+    if (kind == kEditMenuKind && (entry.id & 0xFFFF) == kAttachButton)
+    {
+        auto* chosen = static_cast<AM_ViewControl*>(entry.payload);
+        const AM_ControlTypeEntry* type = chosen ? chosen->getTypeName() : nullptr;
+        if (type && std::strcmp(type->typeName, "Button On-Off") == 0)
+            attachFilterButton(chosen);
+        else
+            // No rebuild: "Reconnect Subviews" makes the slots from the new prototype.
+            setSlotPrototype(dynamic_cast<AM_View_Pane*>(chosen));
+        invalidate();
+        return true;
+    }
+    return AM_ViewControl::executeMenuCommand(point, kind, entryNumber, entry);
 }
 
 void Control::expandFilterName(const char* text, std::vector<std::string>& list) const
@@ -514,7 +642,8 @@ void Control::rebuildFilterLists()
     if (filterTarget == 0 || filterTarget == 2) expandFilterName(filterText.data(), targetFilterNames);
 }
 
-std::int32_t Control::receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument, void* data)
+std::int32_t Control::receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
+                                     void* data)
 {
     if (message == 202 && data == this)
     {
@@ -536,7 +665,8 @@ void Control::setProperty(const char* name, std::int32_t id, const char* value)
         if (built && (getFlags() & kEditMode)) rebuildSlots();
     }
     else if (std::strcmp(name, "FilterOnOffButton") == 0)
-        attachFilterButton(dynamic_cast<AM_View_Button*>(findGuiObjectByName(viewMan->getRootControl(), value)));
+        attachFilterButton(
+            dynamic_cast<AM_View_Button*>(findGuiObjectByName(viewMan->getRootControl(), value)));
 }
 
 void Control::outputProperties(std::FILE* file)
@@ -569,7 +699,8 @@ std::int32_t Control::describeProperties(AM_View_Property* records)
 
 std::size_t Control::textPropertyCapacity(const AM_View_Property& record) const
 {
-    return record.value == filterText.data() ? filterText.size() : AM_View_StackedRack::textPropertyCapacity(record);
+    return record.value == filterText.data() ? filterText.size()
+                                             : AM_View_StackedRack::textPropertyCapacity(record);
 }
 
 void Control::propertyChanged(const char* name)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,7 +22,8 @@ struct AM_ModuleTableEntry;
 // While shown it follows the matrix: a bound slot parameter's change (queued by the
 // view manager onto the editor thread) re-sorts, and a module left empty before a used
 // one is reset through the matrix model, whose change batch reaches the rack through its
-// listener. Editor thread only.
+// listener. Its "Mode" port, once connected, chooses the sort key in place of "Alt Sort
+// Mode": a value re-sorts at the next tick. Editor thread only.
 namespace AM_View_ModMatrixRack
 {
 struct ModMatrixInfo
@@ -30,7 +32,7 @@ struct ModMatrixInfo
     std::int32_t source = 0;
     std::int32_t via = 0;
     std::vector<std::pair<std::int32_t, std::int32_t>> slots; // (dest, sh)
-    std::int32_t position = 0; // in the model
+    std::int32_t position = 0;                                // in the model
 };
 
 class Control : public AM_View_StackedRack
@@ -48,8 +50,8 @@ public:
     ~Control() override;
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"ModMatrixRack", 200.0f, 400.0f, 0, &Control::create,
-                                                 nullptr,         0,      5};
+    static inline AM_ControlTypeEntry typeRecord{"ModMatrixRack",  200.0f,  400.0f, 0,
+                                                 &Control::create, nullptr, 0,      5};
     static void provideControlClass();
 
     // A prototype inside the rack would be deleted with the slot views: refused, logged.
@@ -64,6 +66,19 @@ public:
     void onSlotParameterChanged(std::int32_t parameter);
     void attachParameterCallbacks();
     void detachParameterCallbacks();
+    // The sort key: the "Mode" port's value once the port was connected, else Alt Sort Mode.
+    std::int32_t sortKey() const { return modeConnected ? mode : altSortMode; }
+
+    static constexpr std::int32_t kPortMode = 0;
+    bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;
+    std::int32_t setParameterValue(std::int32_t port, const void* value) override;
+    void timerTick() override;
+    // The control base's entries, "Attach Filter On-Off Button", "Slot Prototype" (every
+    // pane the editor's own) and "Reconnect Subviews".
+    static constexpr std::int32_t kCmdReconnect = 0x10005;
+    bool buildEditMenu(const vec2& point, bool topLevel) override;
+    bool executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
+                            const AM_MenuEntry& entry) override;
 
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
                                 void* data) override;
@@ -95,6 +110,10 @@ private:
 
     AM_View_Pane* slotPrototype = nullptr; // not owned
     bool built = false;
+    std::int32_t mode = 0;
+    bool modeConnected = false; // never cleared
+    // Set by a Mode value, taken by the next tick: several values between ticks sort once.
+    std::atomic<bool> resortPending{false};
     bool callbacksAttached = false;
     // Queued callbacks check it: detaching or destruction leaves them doing nothing.
     std::shared_ptr<std::int32_t> callbackGeneration = std::make_shared<std::int32_t>(0);

@@ -9,24 +9,24 @@
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_LayoutBase.h"
+#include "AM_View/AM_Shape.h"
 #include "AM_View/AM_ViewEffect.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/Controls/AM_View_Button.h"
 #include "AM_View/Controls/AM_View_Rack.h"
 #include "AM_View/Controls/AM_View_ScrollView.h"
-#include "AM_View/AM_Shape.h"
 #include "ObjectLibrary/AM_Name32.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 
 namespace
 {
 using SteadyClock = std::chrono::steady_clock;
-const AM_Name32 kStackedRackColours[] = {AM_Name32("Background"), AM_Name32("Border"), AM_Name32("ScrollBorder"),
-                                         AM_Name32("ScrollBar")};
+const AM_Name32 kStackedRackColours[] = {AM_Name32("Background"), AM_Name32("Border"),
+                                         AM_Name32("ScrollBorder"), AM_Name32("ScrollBar")};
 const AM_Name32 kStackedRackGraphics[] = {AM_Name32("RackBackground")};
 const AM_Name32 kStackedDirectionNames[] = {AM_Name32("Vertical"), AM_Name32("Horizontal"), AM_Name32()};
-const AM_Name32 kUserHintNames[] = {AM_Name32("no hints"), AM_Name32("Use Grid..."), AM_Name32("Use Crosshairs..."),
-                                    AM_Name32("Use FX Grid..."), AM_Name32()};
+const AM_Name32 kUserHintNames[] = {AM_Name32("no hints"), AM_Name32("Use Grid..."),
+                                    AM_Name32("Use Crosshairs..."), AM_Name32("Use FX Grid..."), AM_Name32()};
 constexpr const char* kFilterSection = "StackedRack";
 constexpr float kHintCornerRadius = 20.0f;
 // The filter state is kept in the preferences file.
@@ -51,9 +51,16 @@ double secondsSince(const SteadyClock::time_point& t)
 }
 } // namespace
 
-AM_View_StackedRack::AM_View_StackedRack(AM_ViewMan* viewMan, const AM_Rect& bounds) : AM_ViewControl(viewMan, bounds)
+AM_View_StackedRack::AM_View_StackedRack(AM_ViewMan* viewMan, const AM_Rect& bounds)
+    : AM_View_StackedRack(viewMan, bounds, 0, nullptr)
 {
-    declareResources(0, 0, nullptr, 0, nullptr, 4, kStackedRackColours, 1, kStackedRackGraphics, false);
+}
+
+AM_View_StackedRack::AM_View_StackedRack(AM_ViewMan* viewMan, const AM_Rect& bounds, std::int32_t numPorts,
+                                         const AM_ViewPortDefinition* ports)
+    : AM_ViewControl(viewMan, bounds)
+{
+    declareResources(0, numPorts, ports, 0, nullptr, 4, kStackedRackColours, 1, kStackedRackGraphics, false);
     setGraphic(nullptr, 0);
     AM_Layout::nameAfterType(*this, "StackedRack");
     container = true;
@@ -62,7 +69,10 @@ AM_View_StackedRack::AM_View_StackedRack(AM_ViewMan* viewMan, const AM_Rect& bou
     setTimerActive(true);
 }
 
-AM_View_StackedRack::~AM_View_StackedRack() { ++*passToken; }
+AM_View_StackedRack::~AM_View_StackedRack()
+{
+    ++*passToken;
+}
 
 AM::Animation::Entry::Apply AM_View_StackedRack::ofThisPass(AM::Animation::Entry::Apply apply) const
 {
@@ -151,8 +161,10 @@ std::vector<std::string_view> AM_View_StackedRack::splitFilterText() const
         if (comma == std::string_view::npos) comma = all.size();
         std::string_view piece = all.substr(start, comma - start);
         const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-        while (!piece.empty() && blank(piece.front())) piece.remove_prefix(1);
-        while (!piece.empty() && blank(piece.back())) piece.remove_suffix(1);
+        while (!piece.empty() && blank(piece.front()))
+            piece.remove_prefix(1);
+        while (!piece.empty() && blank(piece.back()))
+            piece.remove_suffix(1);
         if (!piece.empty()) names.push_back(piece);
         start = comma + 1;
     }
@@ -193,7 +205,8 @@ std::vector<AM_ViewControl*> AM_View_StackedRack::collectMembers(const std::vect
     std::vector<AM_ViewControl*> found;
     for (const std::string& name : names)
     {
-        if (filterOn && std::find(filterNames.begin(), filterNames.end(), std::string_view(name)) != filterNames.end())
+        if (filterOn &&
+            std::find(filterNames.begin(), filterNames.end(), std::string_view(name)) != filterNames.end())
             continue;
         for (AM_ViewControl* c = firstChildControl(); c; c = c->nextControl())
             if (memberKey(c->getName()) == name)
@@ -205,7 +218,8 @@ std::vector<AM_ViewControl*> AM_View_StackedRack::collectMembers(const std::vect
     return found;
 }
 
-std::optional<std::string> AM_View_StackedRack::setFilter(const std::vector<std::string>& names, std::int32_t mode)
+std::optional<std::string> AM_View_StackedRack::setFilter(const std::vector<std::string>& names,
+                                                          std::int32_t mode)
 {
     memberOrder = names;
     std::vector<AM_ViewControl*> next = collectMembers(names);
@@ -299,7 +313,8 @@ void AM_View_StackedRack::layoutMembers(AM_ViewControl* focus, std::int32_t mode
                                       AM::Animation::easeOutCubic,
                                       [token, pass](AM_ViewControl* c, AM::Animation::Manager&)
                                       {
-                                          if (*token == pass) c->setVisibleInLayers(false, 0xFFFFFFFFu, false);
+                                          if (*token == pass)
+                                              c->setVisibleInLayers(false, 0xFFFFFFFFu, false);
                                       }));
         }
         else
@@ -329,7 +344,8 @@ void AM_View_StackedRack::layoutMembers(AM_ViewControl* focus, std::int32_t mode
         if (mode == kModeImmediate)
             resize(this, 1.0f);
         else
-            manager.start(manager.add(this, ofThisPass(std::move(resize)), AM::Animation::easeOutCubic, nullptr));
+            manager.start(
+                manager.add(this, ofThisPass(std::move(resize)), AM::Animation::easeOutCubic, nullptr));
     }
     if (focus && scroll)
     {
@@ -349,7 +365,8 @@ void AM_View_StackedRack::relayoutIfMisplaced()
 {
     const bool vertical = direction == kVertical;
     auto pos = [&](const AM_ViewControl* c) { return vertical ? c->getBounds().y : c->getBounds().x; };
-    auto len = [&](const AM_ViewControl* c) { return vertical ? c->getBounds().height : c->getBounds().width; };
+    auto len = [&](const AM_ViewControl* c)
+    { return vertical ? c->getBounds().height : c->getBounds().width; };
     const AM_ViewControl* previous = nullptr;
     for (AM_ViewControl* m : members)
     {
@@ -359,8 +376,8 @@ void AM_View_StackedRack::relayoutIfMisplaced()
             const float expected = pos(previous) + len(previous) + subviewSpacing;
             if (pos(m) != expected)
             {
-                layoutMembers(pos(m) < expected ? const_cast<AM_ViewControl*>(previous) : nullptr, kModePlain, {},
-                              {});
+                layoutMembers(pos(m) < expected ? const_cast<AM_ViewControl*>(previous) : nullptr, kModePlain,
+                              {}, {});
                 return;
             }
         }
@@ -399,7 +416,8 @@ void AM_View_StackedRack::scrollToMember(const char* name)
     }
     else
     {
-        e = vertical ? member->getBounds().y - scroll->getBounds().y : member->getBounds().x - scroll->getBounds().x;
+        e = vertical ? member->getBounds().y - scroll->getBounds().y
+                     : member->getBounds().x - scroll->getBounds().x;
         h = e + p;
     }
     if (scrollToStart)
@@ -414,7 +432,8 @@ void AM_View_StackedRack::showFilterOnButton()
 {
     if (!filterButton) return;
     auto* button = dynamic_cast<AM_View_Button*>(filterButton);
-    const float value = button ? (filterOn ? button->getOnValue() : button->getOffValue()) : (filterOn ? 1.0f : 0.0f);
+    const float value =
+        button ? (filterOn ? button->getOnValue() : button->getOffValue()) : (filterOn ? 1.0f : 0.0f);
     filterButton->setParameterValue(AM_View_Button::kValuePort, &value);
     if (button && !(button->getFlags() & kButtonHintOff)) button->showHint(&value);
     filterButton->invalidate();
@@ -467,12 +486,13 @@ void AM_View_StackedRack::forget(AM_ViewControl* control)
 {
     if (control == filterButton) filterButton = nullptr;
     members.erase(std::remove(members.begin(), members.end(), control), members.end());
-    previousMembers.erase(std::remove(previousMembers.begin(), previousMembers.end(), control), previousMembers.end());
+    previousMembers.erase(std::remove(previousMembers.begin(), previousMembers.end(), control),
+                          previousMembers.end());
     targetOffsets.erase(control);
 }
 
-std::int32_t AM_View_StackedRack::receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
-                                                 void* data)
+std::int32_t AM_View_StackedRack::receiveMessage(AM_Object* sender, std::uint32_t message,
+                                                 std::int32_t argument, void* data)
 {
     switch (message)
     {
@@ -480,7 +500,8 @@ std::int32_t AM_View_StackedRack::receiveMessage(AM_Object* sender, std::uint32_
     {
         if (filterNames.empty()) parseFilterList();
         const std::optional<std::string> stored =
-            viewMan ? viewMan->getPreference(kFilterSection, getFilterPreferenceKey().c_str(), 0) : std::nullopt;
+            viewMan ? viewMan->getPreference(kFilterSection, getFilterPreferenceKey().c_str(), 0)
+                    : std::nullopt;
         if (stored && *stored == "YES")
         {
             filterOn = true;
@@ -510,8 +531,11 @@ std::int32_t AM_View_StackedRack::receiveMessage(AM_Object* sender, std::uint32_
     case kMsg_ShowItem:
         if (argument == 1 && data) scrollToMember(static_cast<const char*>(data));
         break;
-    case kMsg_Swallowed: return 0;
-    case kMsg_Inspected: parseFilterList(); return 0;
+    case kMsg_Swallowed:
+        return 0;
+    case kMsg_Inspected:
+        parseFilterList();
+        return 0;
     case kMsg_Direction:
         direction = argument;
         layoutMembers(nullptr, kModePlain, {}, {});
@@ -521,14 +545,16 @@ std::int32_t AM_View_StackedRack::receiveMessage(AM_Object* sender, std::uint32_
         // A deleted filter button or member must not be reached again.
         if (auto* control = dynamic_cast<AM_ViewControl*>(sender)) forget(control);
         break;
-    default: break;
+    default:
+        break;
     }
     return AM_ViewControl::receiveMessage(sender, message, argument, data);
 }
 
 void AM_View_StackedRack::setProperty(const char* name, std::int32_t id, const char* value)
 {
-    if (!name || std::strcmp(name, "FilterOnOffButton") != 0) return AM_ViewControl::setProperty(name, id, value);
+    if (!name || std::strcmp(name, "FilterOnOffButton") != 0)
+        return AM_ViewControl::setProperty(name, id, value);
     AM_ViewControl* root = viewMan ? viewMan->getRootControl() : nullptr;
     auto* found = root && value ? dynamic_cast<AM_ViewControl*>(findGuiObjectByName(root, value)) : nullptr;
     const AM_ControlTypeEntry* type = found ? found->getTypeName() : nullptr;
@@ -555,7 +581,8 @@ void AM_View_StackedRack::showHint(const vec2& point)
     hintRect.x += 0.2f * bounds.width;
     hintRect.width -= 0.4f * bounds.width;
     if (hintRect.y < bounds.y) hintRect.y = bounds.y;
-    if (hintRect.y + hintRect.height > bounds.y + bounds.height) hintRect.height = bounds.y + bounds.height - hintRect.y;
+    if (hintRect.y + hintRect.height > bounds.y + bounds.height)
+        hintRect.height = bounds.y + bounds.height - hintRect.y;
     hintAlpha = 8.0f;
     hintShownAt = SteadyClock::now();
     invalidate();
@@ -592,10 +619,12 @@ void AM_View_StackedRack::timerTick()
     if (isVisible(false))
     {
         bool missing = false;
-        for (AM_ViewControl* m : members) missing = missing || !m->isVisible(false);
+        for (AM_ViewControl* m : members)
+            missing = missing || !m->isVisible(false);
         if (missing)
         {
-            for (AM_ViewControl* m : members) m->setVisibleInLayers(true, 0xFFFFFFFFu, false);
+            for (AM_ViewControl* m : members)
+                m->setVisibleInLayers(true, 0xFFFFFFFFu, false);
             layoutMembers(nullptr, kModeImmediate, {}, {});
         }
     }
@@ -632,7 +661,8 @@ void AM_View_StackedRack::drawOverlay(AM_Context& context, const AM_Rect&)
     }
 }
 
-void AM_View_StackedRack::drawTree(AM_Context& context, const AM_Rect& dirty, bool content, bool decorations, bool siblings)
+void AM_View_StackedRack::drawTree(AM_Context& context, const AM_Rect& dirty, bool content, bool decorations,
+                                   bool siblings)
 {
     drawClippedSubtree(*this, context, dirty, content, decorations, siblings);
 }

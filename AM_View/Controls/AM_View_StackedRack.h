@@ -14,8 +14,8 @@
 
 #include "AM_View/AM_Animation.h"
 #include "AM_View/AM_ViewControl.h"
-#include "AM_View/Controls/AM_View_ButtonAction.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/Controls/AM_View_ButtonAction.h"
 
 class AM_View_ScrollView;
 
@@ -66,8 +66,8 @@ public:
     ~AM_View_StackedRack() override;
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"StackedRack", 200.0f, 400.0f, 0, &AM_View_StackedRack::create,
-                                                 nullptr,       0,      5};
+    static inline AM_ControlTypeEntry typeRecord{
+        "StackedRack", 200.0f, 400.0f, 0, &AM_View_StackedRack::create, nullptr, 0, 5};
     static void provideControlClass();
 
     // The children whose member key is one of the names, in the names' order, become the
@@ -109,7 +109,8 @@ public:
     void draw(AM_Context& context) override;
     void drawOverlay(AM_Context& context, const AM_Rect& rect) override;
     // The children are painted clipped to the rack's bounds.
-    void drawTree(AM_Context& context, const AM_Rect& dirty, bool content, bool decorations, bool siblings) override;
+    void drawTree(AM_Context& context, const AM_Rect& dirty, bool content, bool decorations,
+                  bool siblings) override;
     bool paintsItself() const override { return true; }
     // Non-members never show; the members are shown (and laid out at once) by the next
     // tick after the rack shows.
@@ -145,6 +146,9 @@ public:
     bool scrollToStart = false;
 
 protected:
+    // For a rack class with parameter ports of its own.
+    AM_View_StackedRack(AM_ViewMan* viewMan, const AM_Rect& bounds, std::int32_t numPorts,
+                        const AM_ViewPortDefinition* ports);
     void layoutMembers(AM_ViewControl* focus, std::int32_t mode, const std::vector<AM_ViewControl*>& joining,
                        const std::vector<AM_ViewControl*>& leaving);
     std::vector<AM_ViewControl*> collectMembers(const std::vector<std::string>& names) const;

@@ -15,14 +15,20 @@
 namespace
 {
 // Values and data the slot shows: their changes are watched.
-bool isWatchedKind(const AM_ParamInfo& p) { return (p.kindLow() & 5u) != 0; }
+bool isWatchedKind(const AM_ParamInfo& p)
+{
+    return (p.kindLow() & 5u) != 0;
+}
 
 std::int32_t portValue(AM_ViewControl& c)
 {
     return static_cast<std::int32_t>(c.AM_ViewControl::getValue(0));
 }
 
-bool named(const AM_ParamInfo* p, const char* name) { return p && std::strcmp(p->shortName, name) == 0; }
+bool named(const AM_ParamInfo* p, const char* name)
+{
+    return p && std::strcmp(p->shortName, name) == 0;
+}
 } // namespace
 
 void ModMatrixPaneObserver::update()
@@ -37,11 +43,14 @@ void ModMatrixPaneObserver::update()
                                        const AM_ParamInfo* p = d->getParamInfo(0);
                                        if (!p) return;
                                        const std::int32_t v = portValue(*d);
-                                       if ((p->flags & kParam_ModSourceSelector) && named(p, "Source")) shownSource = v;
-                                       if ((p->flags & kParam_ModSourceSelector) && named(p, "Via")) shownVia = v;
+                                       if ((p->flags & kParam_ModSourceSelector) && named(p, "Source"))
+                                           shownSource = v;
+                                       if ((p->flags & kParam_ModSourceSelector) && named(p, "Via"))
+                                           shownVia = v;
                                        if (isWatchedKind(*p))
                                        {
-                                           std::int32_t& w = watched[std::min<std::size_t>(next++, watched.size() - 1)];
+                                           std::int32_t& w =
+                                               watched[std::min<std::size_t>(next++, watched.size() - 1)];
                                            if (w != v) changed = true;
                                            w = v;
                                        }
@@ -61,6 +70,15 @@ void ModMatrixPaneObserver::recolour(std::int32_t newSource, std::int32_t newVia
     source = newSource;
     AM_ViewMan* vm = pane ? pane->getViewMan() : nullptr;
     if (!vm) return;
+    // Recolouring is no edit: while it runs no colour change is passed on to the controls
+    // that follow a slot control as their prototype. The switch is back as it was after.
+    struct EditNotificationPause
+    {
+        AM_ViewMan& vm;
+        const bool was = vm.getEditNotification();
+        explicit EditNotificationPause(AM_ViewMan& v) : vm(v) { vm.setEditNotification(false); }
+        ~EditNotificationPause() { vm.setEditNotification(was); }
+    } pause{*vm};
     auto colourOf = [vm](AM_View_ModAssigner* a) -> AM_Colour*
     {
         if (AM_Colour* c = a->getColour(AM_View_ModAssigner::kColourBeamHighlight)) return c;
@@ -71,7 +89,8 @@ void ModMatrixPaneObserver::recolour(std::int32_t newSource, std::int32_t newVia
         return nullptr;
     };
     AM_Colour* found = nullptr;
-    if (sourceControl && sourceControl->findModSourceIndex() == source) found = colourOf(sourceControl);
+    if (sourceControl && sourceControl->findModSourceIndex() == source)
+        found = colourOf(sourceControl);
     else
     {
         sourceControl = nullptr;
@@ -103,7 +122,8 @@ void ModMatrixPaneObserver::recolour(std::int32_t newSource, std::int32_t newVia
                                        if (!d->getColour(2)) return;
                                        paintTwo(*d);
                                        const AM_ParamInfo* p = d->getParamInfo(0);
-                                       if (source == 0 && p && isWatchedKind(*p) && d->AM_ViewControl::getValue(0) > 1.0f && fallback)
+                                       if (source == 0 && p && isWatchedKind(*p) &&
+                                           d->AM_ViewControl::getValue(0) > 1.0f && fallback)
                                            d->setColour(fallback, 2);
                                        if (via < 1 && named(p, "Via") && grey) d->setColour(grey, 2);
                                    });

@@ -16,7 +16,8 @@
 namespace
 {
 // The first parameter of the engine matching the test, or null.
-template <class Test> const AM_ParamInfo* firstParameter(AM_View_Interface& vi, Test test)
+template <class Test>
+const AM_ParamInfo* firstParameter(AM_View_Interface& vi, Test test)
 {
     for (std::int32_t p = 0; p < vi.getNumParameters(); ++p)
         if (const AM_ParamInfo* info = vi.getParamInfo(p, false); info && test(*info)) return info;
@@ -47,14 +48,15 @@ TEST(ViewInterfaceLookups, ModulesAndParametersResolveByNameAliasAndLongName)
     slashed.insert(1, "/");
     EXPECT_EQ(vi.getModuleByLongName(slashed.c_str()), vcf);
 
-    const AM_ParamInfo* aliased = firstParameter(vi, [](const AM_ParamInfo& p)
-                                                 { return p.hasAlias && !secondName(p).empty(); });
+    const AM_ParamInfo* aliased =
+        firstParameter(vi, [](const AM_ParamInfo& p) { return p.hasAlias && !secondName(p).empty(); });
     ASSERT_NE(aliased, nullptr) << "the product has parameters with alias names";
     const std::string alias(secondName(*aliased));
     EXPECT_EQ(vi.findParameterInModule(aliased->ownerIndex, alias.c_str()), aliased);
     EXPECT_EQ(vi.findParameterInModule(aliased->ownerIndex, aliased->shortName), aliased);
     // Another module does not answer for it, even though the table search wraps around.
-    const std::int32_t other = aliased->ownerIndex == core->moduleIndex ? vcf->moduleIndex : core->moduleIndex;
+    const std::int32_t other =
+        aliased->ownerIndex == core->moduleIndex ? vcf->moduleIndex : core->moduleIndex;
     const AM_ParamInfo* elsewhere = vi.findParameterInModule(other, alias.c_str());
     if (elsewhere)
     {
@@ -178,10 +180,14 @@ TEST(ViewInterfaceValues, TextParametersKeepATerminatedPrefix)
 {
     EditorOverEngine editor;
     auto& vi = editor.viewInterface;
-    const AM_ParamInfo* text = firstParameter(vi, [](const AM_ParamInfo& p)
-                                              { return p.kind == kParamKind_Text && p.maxValue >= 8 &&
-                                                       p.maxValue < 200 && std::strcmp(p.shortName, "iMSG") != 0 &&
-                                                       std::strcmp(p.shortName, "iMSGt") != 0; });
+    const AM_ParamInfo* text = firstParameter(vi,
+                                              [](const AM_ParamInfo& p)
+                                              {
+                                                  return p.kind == kParamKind_Text && p.maxValue >= 8 &&
+                                                         p.maxValue < 200 &&
+                                                         std::strcmp(p.shortName, "iMSG") != 0 &&
+                                                         std::strcmp(p.shortName, "iMSGt") != 0;
+                                              });
     ASSERT_NE(text, nullptr);
     const auto capacity = static_cast<std::size_t>(text->maxValue);
     const std::string longText(capacity + 40, 'x');
@@ -199,9 +205,9 @@ TEST(ViewInterfaceValues, ValueNameListsHaveOneEmptySlotAfterTheRange)
 {
     EditorOverEngine editor;
     auto& vi = editor.viewInterface;
-    const AM_ParamInfo* list = firstParameter(vi, [](const AM_ParamInfo& p)
-                                              { return p.kindLow() == kParamKind_Int && p.minValue == 0.0f &&
-                                                       p.maxValue == 3.0f; });
+    const AM_ParamInfo* list =
+        firstParameter(vi, [](const AM_ParamInfo& p)
+                       { return p.kindLow() == kParamKind_Int && p.minValue == 0.0f && p.maxValue == 3.0f; });
     ASSERT_NE(list, nullptr);
     const std::vector<AM_Name32> names = vi.createValueNameList(*list);
     ASSERT_EQ(names.size(), 5u);
@@ -350,13 +356,16 @@ TEST(ViewInterfaceServices, APresetChangeShowingNoRealPresetSelectsTheOneTheStat
         int list = 0; // the interface only hands the list back to the access functions
         vi.setPresetListFactory(
             [&list](AM_View_Interface&, const AM_View_Interface::PresetListRequest&)
-            { return std::shared_ptr<ModulePresetList>(reinterpret_cast<ModulePresetList*>(&list), [](ModulePresetList*) {}); });
+            {
+                return std::shared_ptr<ModulePresetList>(reinterpret_cast<ModulePresetList*>(&list),
+                                                         [](ModulePresetList*) {});
+            });
         std::vector<std::string> selections;
         AM_View_Interface::PresetListAccess access;
         access.currentPresetName = [&c](ModulePresetList&) { return std::string(c.shown); };
         access.storedPresetName = [&c] { return std::string(c.stored); };
-        access.selectPending = [&selections](ModulePresetList&, const std::string& name, const std::string& ext)
-        { selections.push_back(name + ext); };
+        access.selectPending = [&selections](ModulePresetList&, const std::string& name,
+                                             const std::string& ext) { selections.push_back(name + ext); };
         vi.setPresetListAccess(access);
         ASSERT_NE(vi.createModulePresetList({"Presets", "main", 0, 0, std::nullopt}), nullptr);
 
@@ -441,7 +450,8 @@ TEST(ViewInterfaceServices, RepublishingAModuleSendsItsHostVisibleValuesExceptTe
         vi.republishModuleParameters(m, true);
         const std::int32_t member = entry->members[0];
         EXPECT_TRUE(std::any_of(vi.published.begin(), vi.published.end(),
-                                [&](const auto& e) { return vi.getParamInfo(e.first, false)->ownerIndex == member; }) ||
+                                [&](const auto& e)
+                                { return vi.getParamInfo(e.first, false)->ownerIndex == member; }) ||
                     vi.getModuleFirstParameter(member) < 0)
             << entry->shortName;
         break;
@@ -457,7 +467,8 @@ TEST(ViewInterfaceCurrentFile, TheEditorTellsTheMainListTheStatesFile)
     const AM_ParamInfo* file = editor.parameter("PCore", "GFile");
     ASSERT_NE(file, nullptr);
     editor.viewMan.tellCurrentPresetFile();
-    const auto expected = static_cast<std::int32_t>(editor.viewInterface.getParameterValue(file->ParamID, false));
+    const auto expected =
+        static_cast<std::int32_t>(editor.viewInterface.getParameterValue(file->ParamID, false));
     EXPECT_EQ(editor.viewInterface.getCurrentFile("Presets", "main"), expected);
 
     editor.viewInterface.setCurrentFile("Presets", "Tuning", 0, 7);
@@ -476,4 +487,26 @@ TEST(ViewInterfaceCurrentFile, WithoutTheParameterNothingIsTold)
     EXPECT_FALSE(bare.getCurrentFile("Presets", "main"));
     RecordingViewMan alone;
     alone.tellCurrentPresetFile(); // no interface: nothing to tell, nothing breaks
+}
+
+// A module is active while the engine runs it: an effect follows its on/off switch, the
+// envelopes always run, and a name without a module is not active.
+TEST(ViewInterfaceModules, AModuleIsActiveWhileTheEngineRunsIt)
+{
+    InstanceRecordsGuard records;
+    EngagedEngine engine;
+    EngineViewInterface vi(engine);
+    const AM_ModuleTableEntry* chorus = vi.getModuleByName("Chrs");
+    const AM_ParamInfo* on = engine.findParameter("main", "#Chrs");
+    ASSERT_NE(chorus, nullptr);
+    ASSERT_NE(on, nullptr);
+    for (const float value : {1.0f, 0.0f, 1.0f})
+    {
+        engine.setParameterValue(on->ParamID, value, false);
+        EXPECT_EQ(vi.isModuleActive(chorus), value != 0.0f) << value;
+        EXPECT_EQ(vi.isModuleActive(chorus->moduleIndex), value != 0.0f) << value;
+    }
+    EXPECT_TRUE(vi.isModuleActive(vi.getModuleByName("ENV1")));
+    EXPECT_FALSE(vi.isModuleActive(static_cast<const AM_ModuleTableEntry*>(nullptr)));
+    EXPECT_FALSE(vi.isModuleActive(100000));
 }

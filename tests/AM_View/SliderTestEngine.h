@@ -196,11 +196,14 @@ public:
         {
             const std::string name = entry.shortName;
             const bool numbered = name.rfind("MM", 0) == 0 || name.rfind("LFO", 0) == 0;
-            const std::string full = !numbered          ? name
+            const std::string full = !numbered        ? name
                                      : name[0] == 'M' ? "Matrix " + name.substr(2)
                                                       : "LFO " + name.substr(3);
             std::snprintf(entry.longName, sizeof entry.longName, "%s", full.c_str());
-            entry.tag = name == "VCF" ? 0x100 : name == "ENV1" ? 0x101 : numbered && name[0] == 'L' ? 0x102 : 0;
+            entry.tag = name == "VCF"                ? 0x100
+                        : name == "ENV1"             ? 0x101
+                        : numbered && name[0] == 'L' ? 0x102
+                                                     : 0;
         }
         setModuleTable(table.data(), static_cast<std::int32_t>(table.size()));
         parameterNamed("VCF", "Cutoff").flags |= kParam_ModTarget;
@@ -319,7 +322,8 @@ public:
         if (p >= 0 && p < static_cast<std::int32_t>(values.size()) && value &&
             params[static_cast<std::size_t>(p)].kindLow() != kParamKind_Complex)
             values[static_cast<std::size_t>(p)] = *static_cast<const float*>(value);
-        else if (p >= 0 && p < static_cast<std::int32_t>(params.size()) && value && p != position("SNAP", "Points"))
+        else if (p >= 0 && p < static_cast<std::int32_t>(params.size()) && value &&
+                 p != position("SNAP", "Points"))
         {
             // A block keeps the bytes its parameter holds (a text's up to its terminator).
             const AM_ParamInfo& info = params[static_cast<std::size_t>(p)];
@@ -388,6 +392,14 @@ public:
     static constexpr std::int32_t kPadMenuEntries = 4;
     std::map<std::int32_t, std::vector<std::uint8_t>> blocks;
     std::string productName;
+    // The engine's answer whether a module runs: every module does but those named here.
+    std::vector<std::string> switchedOff;
+    bool isModuleActive(std::int32_t moduleId) override
+    {
+        const AM_ModuleTableEntry* m = getModuleInfo(moduleId);
+        return m && std::find(switchedOff.begin(), switchedOff.end(), m->shortName) == switchedOff.end();
+    }
+    using AM_View_Interface::isModuleActive;
 
 private:
     struct Spec
@@ -412,8 +424,9 @@ private:
     // Parameters appended after every module's, so that no earlier position moves.
     void addToModule(const char* name, const std::vector<Spec>& specs)
     {
-        const auto owner = std::find_if(table.begin(), table.end(), [&](const AM_ModuleTableEntry& e)
-                                        { return std::strcmp(e.shortName, name) == 0; });
+        const auto owner =
+            std::find_if(table.begin(), table.end(),
+                         [&](const AM_ModuleTableEntry& e) { return std::strcmp(e.shortName, name) == 0; });
         for (const Spec& s : specs)
         {
             AM_ParamInfo info{};

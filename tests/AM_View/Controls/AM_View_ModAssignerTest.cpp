@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -26,10 +27,46 @@ namespace
 constexpr std::uint32_t kAssignerAllLayers = 0xFFFFFFFFu;
 constexpr std::int32_t kAssignerLfo1 = 15, kAssignerLfo2 = 16;
 
+// A view manager whose popup chooses the entry named `pick` as a user would, and keeps
+// the texts it showed; a text input it is asked for is only noted.
+struct AssignerViewMan : AM_ViewMan
+{
+    using AM_ViewMan::AM_ViewMan;
+    std::string pick;
+    std::vector<std::string> shown;
+    AM_Object* textClient = nullptr;
+    std::int32_t textLength = 0;
+    void showPopupMenu(std::uint32_t mode) override
+    {
+        shown.clear();
+        std::int32_t chosen = 0;
+        for (std::int32_t i = 1; i <= getMenuItemCount(); ++i)
+        {
+            const AM_MenuEntry* e = getMenuEntry(i);
+            if (!e->isShownWith(mode) || e->isSeparator() || !e->text) continue;
+            shown.emplace_back(e->text);
+            if (!chosen && pick == e->text) chosen = i;
+        }
+        finishPopupMenu(chosen);
+    }
+    void startTextInput(AM_Object* client, std::int32_t length, char* text, void* data) override
+    {
+        textClient = client;
+        textLength = length;
+        AM_ViewMan::startTextInput(client, length, text, data);
+    }
+    std::int32_t countShown(const std::string& part) const
+    {
+        return static_cast<std::int32_t>(std::count_if(shown.begin(), shown.end(),
+                                                       [&](const std::string& t)
+                                                       { return t.find(part) != std::string::npos; }));
+    }
+};
+
 struct AssignerRig
 {
     SliderTestInterface vi{4};
-    AM_ViewMan vm{&vi, nullptr};
+    AssignerViewMan vm{&vi, nullptr};
     AM_View_Knob* amount = nullptr;
     AM_View_ModAssigner* lfo = nullptr;
 
@@ -72,7 +109,10 @@ struct AssignerRig
         lfo->mouseDrag(centreOf(target));
         lfo->mouseUp(centreOf(target));
     }
-    float position(const char* module, const char* name) { return static_cast<float>(vi.position(module, name)); }
+    float position(const char* module, const char* name)
+    {
+        return static_cast<float>(vi.position(module, name));
+    }
 };
 
 AM_Menu::Action* assignerMenuAction(AM_Menu::Menu& menu, const std::string& text)
@@ -198,6 +238,43 @@ TEST(ModAssignerMenu, RemoveAllClearsMatrixSlotsAndDirectSelectorsInOneStep)
     EXPECT_EQ(rig.vi.values, before);
 }
 
+// A target whose module does not run is marked in the list and counted by "Remove
+// Inactive", which removes those alone, matrix slots and direct selectors, in one step.
+TEST(ModAssignerMenu, RemoveInactiveClearsOnlyTheTargetsOfModulesThatDoNotRun)
+{
+    AssignerRig rig;
+    rig.vi.set("MM1", "Source", kAssignerLfo1);
+    rig.vi.set("MM1", "Dest1", rig.position("KNOB", "Amount"));
+    rig.vi.set("MM2", "Source", kAssignerLfo1);
+    rig.vi.set("MM2", "Dest1", rig.position("VCA", "Vol"));
+    rig.vi.editParameter("VCF", "VCFMode").flags |= kParam_ModSourceSelector;
+    rig.vi.editParameter("VCF", "VCFMode").maxValue = 16;
+    rig.vi.set("VCF", "VCFMode", kAssignerLfo1);
+    const vec2 at = AssignerRig::centreOf(*rig.lfo);
+
+    rig.vm.handleMouseDown(at, 2);
+    rig.vm.handleMouseUp(at);
+    EXPECT_EQ(rig.vm.countShown("*inactive*"), 0) << "every module runs";
+    EXPECT_EQ(rig.vm.countShown("Remove Inactive"), 0);
+
+    rig.vi.switchedOff = {"VCA", "VCF"};
+    const std::vector<float> before = rig.vi.values;
+    rig.vm.pick = "Remove Inactive (2 Targets)";
+    rig.vm.handleMouseDown(at, 2);
+    rig.vm.handleMouseUp(at);
+    EXPECT_EQ(rig.vm.countShown("VCA Volume (MM2:1) *inactive*"), 1);
+    EXPECT_EQ(rig.vm.countShown("KNOB Amount (MM1:1)"), 1) << "running";
+    EXPECT_EQ(rig.vm.countShown("VCF VCFMode (direct) *inactive*"), 1);
+    EXPECT_EQ(rig.vm.countShown("Remove All (3 Targets)"), 1);
+    const std::vector<AM_ModMatrixAssignment> left =
+        rig.vi.getModMatrixModel().findSlotsOfSource(kAssignerLfo1);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left.front().targetParameter, rig.vi.parameter("KNOB", "Amount")) << "a running target stays";
+    EXPECT_FLOAT_EQ(rig.vi.get("VCF", "VCFMode"), 0.0f);
+    rig.vm.undo();
+    EXPECT_EQ(rig.vi.values, before) << "one step";
+}
+
 TEST(ModAssignerMenu, ReassignMovesTheSourceAndSwapExchangesTwo)
 {
     AssignerRig rig;
@@ -257,7 +334,8 @@ TEST(ModAssignerFinder, CloseControlsMergeAScrolledTargetGetsAnArrowAndOffDrawsN
         context.clear();
         rig.lfo->drawOverlay(context, {0, 0, 400, 400});
         const std::uint32_t* pixels = context.getPixels();
-        const bool drawn = std::any_of(pixels, pixels + 400 * context.getStride(), [](std::uint32_t p) { return p != 0; });
+        const bool drawn =
+            std::any_of(pixels, pixels + 400 * context.getStride(), [](std::uint32_t p) { return p != 0; });
         EXPECT_EQ(drawn, m.draws) << m.mode;
         rig.lfo->mouseLeave();
         EXPECT_FALSE(rig.lfo->isFinderActive());
@@ -315,4 +393,73 @@ TEST(ModAssignerLook, AssignersAndTheFinderMatchTheirGoldens)
             GoldenPng::fromBuffer(context.getPixels(), 380 * scale, 110 * scale, context.getStride()), 2));
     }
     AM_View_ModAssigner::setFinderMode(AM_View_ModAssigner::kFinderHighlights);
+}
+
+// The inspector table is the font control's followed by the assigner's four records; the
+// skin lines go through it, ModSource after them; the edit menu sets ModSource and opens
+// the text input on the label.
+TEST(ModAssignerEdit, TheInspectorTableSkinLinesAndEditMenu)
+{
+    AssignerRig rig;
+    AM_View_Property records[iView_PropertyInterface::kMaxProperties];
+    const std::int32_t n = rig.lfo->describeProperties(records);
+    std::vector<std::string> names;
+    for (std::int32_t i = 0; i < n; ++i)
+        names.emplace_back(records[i].name);
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"FontSize", "FontVOffset", "FontAlignment", "FontVAlignment",
+                                        "Display Text", "mouseOverAlign", "showMatrix", "clickThrough"}));
+
+    const struct
+    {
+        const char* name;
+        const char* value;
+        const char* written;
+    } lines[] = {{"Display Text", "LFO 1", "'LFO 1'"},
+                 {"mouseOverAlign", "left", "'left'"},
+                 {"showMatrix", "NO", "'NO'"},
+                 {"clickThrough", "YES", "'YES'"},
+                 {"ModSource", "LFO2", "'LFO2'"}};
+    for (const auto& line : lines)
+        rig.lfo->setProperty(line.name, 0, line.value);
+    EXPECT_STREQ(rig.lfo->getDisplayText(), "LFO 1");
+    EXPECT_EQ(rig.lfo->mouseOverAlign, 0);
+    EXPECT_FALSE(rig.lfo->showMatrix);
+    EXPECT_TRUE(rig.lfo->clickThrough);
+    EXPECT_EQ(rig.lfo->getModSource(), "LFO2");
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    rig.lfo->outputProperties(file);
+    std::rewind(file);
+    std::string written;
+    for (int c; (c = std::fgetc(file)) != EOF;)
+        written += static_cast<char>(c);
+    std::fclose(file);
+    std::size_t last = 0;
+    for (const auto& line : lines)
+    {
+        const std::string expected = std::string("name='") + line.name + "' id='0' value=" + line.written;
+        const std::size_t at = written.find(expected);
+        EXPECT_NE(at, std::string::npos) << expected << " in " << written;
+        if (at != std::string::npos) last = std::max(last, at);
+    }
+    EXPECT_EQ(last, written.find("name='ModSource'")) << "ModSource comes last";
+
+    const std::vector<AM_Name32>& sources = rig.vi.getModulatorList();
+    ASSERT_GT(sources.size(), static_cast<std::size_t>(kAssignerLfo2));
+    const std::string lfo2 = sources[kAssignerLfo2].c_str();
+    ASSERT_FALSE(lfo2.empty());
+    rig.lfo->setEditMode(true);
+    const vec2 at = AssignerRig::centreOf(*rig.lfo);
+    rig.vm.pick = lfo2;
+    rig.vm.handleMouseDown(at, 2);
+    EXPECT_EQ(rig.vm.countShown("Font Size"), 1) << "the font control's entries";
+    EXPECT_EQ(rig.vm.countShown("Display Text"), 1);
+    EXPECT_EQ(rig.lfo->getModSource(), lfo2);
+    EXPECT_EQ(rig.lfo->findModSourceIndex(), kAssignerLfo2);
+
+    rig.vm.pick = "Display Text";
+    rig.vm.handleMouseDown(at, 2);
+    EXPECT_EQ(rig.vm.textClient, rig.lfo);
+    EXPECT_EQ(rig.vm.textLength, 32);
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "AM_View/SliderTestEngine.h"
 #include "support/GoldenPng.h"
 #include "support/LogCapture.h"
+#include "support/OpenMenu.h"
 
 namespace
 {
@@ -40,9 +42,12 @@ struct MatrixRackRig
         vm.clearSetup();
         prototype = place(new AM_View_Pane(&vm, {0, 500, 180, 30}));
         prototype->setName("Slot");
-        child<AM_View_Display>("SourceDisplay", {0, 500, 40, 14})->connectParameterPort(0, vi.parameter("MM1", "Source"));
-        child<AM_View_Display>("ViaDisplay", {40, 500, 40, 14})->connectParameterPort(0, vi.parameter("MM1", "Via"));
-        child<AM_View_Slider>("Depth", {80, 500, 40, 14})->connectParameterPort(0, vi.parameter("MM1", "Depth1"));
+        child<AM_View_Display>("SourceDisplay", {0, 500, 40, 14})
+            ->connectParameterPort(0, vi.parameter("MM1", "Source"));
+        child<AM_View_Display>("ViaDisplay", {40, 500, 40, 14})
+            ->connectParameterPort(0, vi.parameter("MM1", "Via"));
+        child<AM_View_Slider>("Depth", {80, 500, 40, 14})
+            ->connectParameterPort(0, vi.parameter("MM1", "Depth1"));
         child<AM_View_Label>("SlotIndexLabel", {120, 500, 20, 14});
         child<AM_View_Button>("SlotDeleteButton", {140, 500, 20, 14});
         rack = place(new AM_View_ModMatrixRack::Control(&vm, {400, 0, 200, 400}));
@@ -186,6 +191,132 @@ TEST(ModMatrixRack, AnEmptiedSlotBeforeAUsedOneIsResetThroughTheModel)
     EXPECT_FLOAT_EQ(rig.vi.get("MM2", "Depth1"), 5.0f) << "the last used slot only re-sorts";
 }
 
+// Once the Mode port is connected its value chooses the sort key in place of Alt Sort
+// Mode, truncated, at the next tick.
+TEST(ModMatrixRack, TheModePortChoosesTheSortKeyAtTheNextTick)
+{
+    MatrixRackRig rig;
+    rig.build();
+    rig.vi.set("MM1", "Source", 2);
+    rig.vi.set("MM1", "Dest1", 40);
+    rig.vi.set("MM3", "Source", 15);
+    rig.vi.set("MM3", "Dest1", 12);
+    rig.rack->altSortMode = 2;
+    rig.rack->refresh();
+    const std::vector<std::string> byDestination{"MM3", "MM1", "MM2"}, byModule{"MM1", "MM3", "MM2"};
+    EXPECT_EQ(rig.stacked(), byDestination) << "Alt Sort Mode while the port is unconnected";
+
+    ASSERT_TRUE(rig.rack->connectParameterPort(AM_View_ModMatrixRack::Control::kPortMode,
+                                               rig.vi.parameter("VCF", "VCFMode")));
+    rig.rack->refresh();
+    EXPECT_EQ(rig.stacked(), byModule) << "the port's value 0 sorts by module";
+    struct Case
+    {
+        float mode;
+        std::vector<std::string> order;
+    } cases[] = {{2.7f, byDestination}, {-0.5f, byModule}, {1.0f, byModule}};
+    for (const Case& c : cases)
+    {
+        const std::vector<std::string> before = rig.stacked();
+        rig.rack->setParameterValue(AM_View_ModMatrixRack::Control::kPortMode, &c.mode);
+        EXPECT_EQ(rig.stacked(), before) << "nothing before the tick";
+        rig.rack->timerTick();
+        EXPECT_EQ(rig.stacked(), c.order) << c.mode;
+    }
+}
+
+namespace
+{
+// The rack's edit menu as the skin designer meets it: a right click on the rack in edit
+// mode, an entry chosen from the view manager's open popup.
+struct RackEditRig : MatrixRackRig
+{
+    AM_View_Button* onOff = place(new AM_View_Button(&vm, {0, 600, 26, 12}));
+    AM_View_Pane* other = place(new AM_View_Pane(&vm, {200, 600, 100, 20}));
+
+    RackEditRig()
+    {
+        onOff->setName("Slot Filter");
+        other->setName("Other Slot");
+        auto* caption = place(new AM_View_Label(&vm, {200, 600, 60, 14}), other);
+        caption->setName("Caption");
+        vm.getSkinRoot()->setEditMode(true);
+        build();
+    }
+    // The texts of one sub-menu of the open table.
+    std::vector<std::string> subMenu(const char* title)
+    {
+        std::vector<std::string> texts;
+        const AM_MenuEntry* heading = vm.getMenuEntry(OpenMenu::find(vm, title));
+        for (std::int32_t i = 1; heading && i <= vm.getMenuItemCount(); ++i)
+            if (const AM_MenuEntry* e = vm.getMenuEntry(i); e && e->parentMenu() == heading->id && e->text)
+                texts.emplace_back(e->text);
+        return texts;
+    }
+    void rightClickRack() { ASSERT_FALSE(vm.handleMouseDown({590, 390}, 2)); }
+};
+} // namespace
+
+// The pick lists offer the designer's controls, never the slot views the rack made from
+// them; a chosen button becomes the filter button, a chosen pane the prototype without a
+// rebuild, and "Reconnect Subviews" makes the slots from it.
+TEST(ModMatrixRack, TheEditMenuAttachesTheFilterButtonChoosesThePrototypeAndReconnects)
+{
+    RackEditRig rig;
+    rig.rightClickRack();
+    EXPECT_GT(OpenMenu::find(rig.vm, "Reconnect Subviews"), 0);
+    const std::vector<std::string> buttons = rig.subMenu("Attach Filter On-Off Button");
+    EXPECT_EQ(buttons, (std::vector<std::string>{"SlotDeleteButton", "Slot Filter"}));
+    const std::vector<std::string> panes = rig.subMenu("Slot Prototype");
+    EXPECT_NE(std::find(panes.begin(), panes.end(), "Slot"), panes.end());
+    EXPECT_NE(std::find(panes.begin(), panes.end(), "Other Slot"), panes.end());
+    EXPECT_EQ(std::find(panes.begin(), panes.end(), "MM1"), panes.end()) << "a generated slot is no choice";
+    ASSERT_TRUE(OpenMenu::choose(rig.vm, "Slot Filter"));
+    EXPECT_EQ(rig.rack->getFilterButton(), rig.onOff);
+    EXPECT_EQ(rig.onOff->getMenuDelegate(), rig.rack);
+    EXPECT_EQ(rig.rack->getSlotPrototype(), rig.prototype) << "the prototype stays";
+
+    rig.rightClickRack();
+    ASSERT_TRUE(OpenMenu::choose(rig.vm, "Other Slot"));
+    EXPECT_EQ(rig.rack->getSlotPrototype(), rig.other);
+    EXPECT_EQ(rig.rack->getFilterButton(), rig.onOff);
+    EXPECT_NE(rig.named("MM1SourceDisplay"), nullptr) << "no rebuild yet";
+
+    rig.rightClickRack();
+    ASSERT_TRUE(OpenMenu::choose(rig.vm, "Reconnect Subviews"));
+    EXPECT_EQ(rig.named("MM1SourceDisplay"), nullptr);
+    EXPECT_NE(rig.named("MM4Caption"), nullptr);
+    EXPECT_EQ(rig.rack->getNumChildren(), 4u);
+}
+
+// Slot controls are the rack's, not the designer's: none is edited or offered, in play
+// mode and in edit mode; the slot view itself is marked when it is made in edit mode.
+TEST(ModMatrixRack, SlotControlsAreMarkedAsGeneratedAndTheSlotViewsInEditMode)
+{
+    MatrixRackRig play;
+    play.build();
+    EXPECT_EQ(play.named("MM2SourceDisplay")->getFlags(), AM_ViewControl::kGenerated);
+    EXPECT_FALSE(play.named("MM2")->isGenerated()) << "made in play mode";
+    EXPECT_FALSE(play.named("SourceDisplay")->isGenerated()) << "the prototype's own";
+
+    RackEditRig edit;
+    for (const char* name : {"MM2", "MM2SourceDisplay", "MM2SlotDeleteButton"})
+    {
+        EXPECT_EQ(edit.named(name)->getFlags(), AM_ViewControl::kGenerated) << name;
+        EXPECT_FALSE(edit.named(name)->isEditMode()) << name;
+    }
+    EXPECT_TRUE(edit.named("SourceDisplay")->isEditMode());
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    edit.vm.getSkinRoot()->firstChildControl()->outputPropertiesTree(file);
+    std::rewind(file);
+    std::string written;
+    for (int c; (c = std::fgetc(file)) != EOF;)
+        written += static_cast<char>(c);
+    std::fclose(file);
+    EXPECT_EQ(written.find("MM2"), std::string::npos) << "slot views stay out of the skin";
+}
+
 // --- the slot colouring -----------------------------------------------------------------
 
 namespace
@@ -203,8 +334,10 @@ struct SlotColourRig : MatrixRackRig
     {
         // The via-depth slider of the product's slot, standing in for the first slot's curve.
         for (const char* m : {"MM1", "MM2", "MM3", "MM4"})
-            std::snprintf(vi.editParameter(m, "Curve1").shortName, sizeof(AM_ParamInfo{}.shortName), "ViaDpt");
-        child<AM_View_Slider>("ViaDepth", {160, 500, 20, 14})->connectParameterPort(0, vi.parameter("MM1", "Curve1"));
+            std::snprintf(vi.editParameter(m, "Curve1").shortName, sizeof(AM_ParamInfo{}.shortName),
+                          "ViaDpt");
+        child<AM_View_Slider>("ViaDepth", {160, 500, 20, 14})
+            ->connectParameterPort(0, vi.parameter("MM1", "Curve1"));
         for (const char* name : {"SourceDisplay", "ViaDisplay"})
         {
             auto* d = named<AM_View_Display>(name);
@@ -268,6 +401,24 @@ TEST(ModMatrixSlotColour, NoSourcePaintsInvisibleViaZeroHidesTheViaDepthAndASour
     EXPECT_EQ(viaDepth->getColour(2), rig.three);
 }
 
+// Recolouring is no edit: with the edit notices on, a control that follows a slot display
+// as its prototype keeps its colour, nothing is left to undo, and the notices stay on.
+TEST(ModMatrixSlotColour, RecolouringPassesNothingOnAndLeavesNoUndoStep)
+{
+    SlotColourRig rig;
+    auto* follower = rig.place(new AM_View_Display(&rig.vm, {0, 600, 40, 14}));
+    follower->setColour(rig.grey, 2);
+    follower->setPrototype(rig.named("MM1SourceDisplay"));
+    rig.vm.setEditNotification(true);
+    rig.showSource("MM1", 2);
+    rig.tick("MM1");
+    EXPECT_EQ(rig.named("MM1SourceDisplay")->getColour(2), rig.two);
+    EXPECT_EQ(follower->getColour(2), rig.grey);
+    EXPECT_TRUE(rig.vm.getEditNotification());
+    EXPECT_FALSE(rig.vm.getUndoHistory().canUndo());
+    rig.vm.setEditNotification(false);
+}
+
 // The matrix pane: the used slot in its source's colour, then the empty one, at scales 1
 // and 2.
 TEST(ModMatrixSlotColour, TheMatrixPaneMatchesItsGoldens)
@@ -295,6 +446,7 @@ TEST(ModMatrixSlotColour, TheMatrixPaneMatchesItsGoldens)
         context.fillRect(area);
         rig.rack->drawTree(context, area, true, false, false);
         EXPECT_TRUE(GoldenPng::matches("mod_matrix_pane_" + std::to_string(scale) + "x",
-                                       GoldenPng::fromBuffer(context.getPixels(), w, h, context.getStride()), 2));
+                                       GoldenPng::fromBuffer(context.getPixels(), w, h, context.getStride()),
+                                       2));
     }
 }
