@@ -121,8 +121,9 @@ function(sarvo_optimise_for_sanitizer_tests target)
 endfunction()
 
 # Precompiled headers: the standard and third-party headers that most units of a target
-# read are parsed once a target instead of once a unit. Only headers outside this repository go in, so a missing include of one of our
-# own headers still fails to build. A unit with compile options of its own (the wide
+# read are parsed once a target instead of once a unit. Only headers outside this
+# repository go in, so a missing include of one of our own headers still fails to build
+# (in every tree: the release tree precompiles nothing, see below). A unit with compile options of its own (the wide
 # instruction-set units, the library sources a test binary compiles itself) cannot take its
 # target's header and keeps reading the headers itself. SARVO_PCH=OFF builds without them.
 set(SARVO_PCH_STD <algorithm> <array> <atomic> <chrono> <cmath> <cstdint> <cstdio> <cstring>
@@ -154,30 +155,35 @@ set(SARVO_PCH_MIN_UNITS 4)
 
 # GCC (12 here) does not keep a header's diagnostic pragmas in a precompiled header, and
 # libstdc++'s char_traits.h turns three warnings off that way around its copies: precompiled,
-# an optimised "..." + std::string reports a false stringop-overflow (AM_STD_String.cpp,
-# AM_Sqlite.cpp, AM_Registry.cpp and more; the same units compile clean without). Where
-# warnings are errors (the release and 32-bit trees) the libraries therefore parse their
-# headers themselves, so every warning holds there as it did; the test binaries (at -O1,
-# where no such report arises) keep their precompiled headers. Where warnings are not errors
-# (the sanitizer trees), the libraries' precompiled headers turn off the same three warnings
-# libstdc++ turns off, so that their logs hold no false reports.
-set(SARVO_PCH_LIBRARIES ON)
-set(SARVO_PCH_LIBRARY_OPTIONS)
+# an optimised "..." + std::string reports a false stringop-overflow or array-bounds
+# (AM_STD_String.cpp, AM_Sqlite.cpp, AM_Registry.cpp, a batch of test_AM_AGG and more; the
+# same units compile clean without). Where warnings are errors (the release and 32-bit trees)
+# nothing is therefore precompiled, so every warning holds there as it did. Where warnings
+# are not errors (the sanitizer trees), the units that take a precompiled header turn off
+# the same three warnings libstdc++ turns off, so that their logs hold no false reports.
+# The clang fuzz tree is not precompiled yet: it builds beside the run, and its full build
+# with precompiled headers has not been tried.
+set(SARVO_PCH_ON ${SARVO_PCH})
+if(SARVO_FUZZ)
+  set(SARVO_PCH_ON OFF)
+endif()
+set(SARVO_PCH_OPTIONS)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   if(SARVO_WERROR)
-    set(SARVO_PCH_LIBRARIES OFF)
+    set(SARVO_PCH_ON OFF)
   else()
-    set(SARVO_PCH_LIBRARY_OPTIONS -Wno-stringop-overflow -Wno-stringop-overread -Wno-array-bounds)
+    set(SARVO_PCH_OPTIONS -Wno-stringop-overflow -Wno-stringop-overread -Wno-array-bounds)
   endif()
 endif()
 
 # sarvo_precompile_headers(TARGET header ...): TARGET's units start from one parse of the
 # headers (the standard ones of SARVO_PCH_STD first).
 function(sarvo_precompile_headers target)
-  if(NOT SARVO_PCH)
+  if(NOT SARVO_PCH_ON)
     return()
   endif()
   target_precompile_headers(${target} PRIVATE ${SARVO_PCH_STD} ${ARGN})
+  target_compile_options(${target} PRIVATE ${SARVO_PCH_OPTIONS})
   cmake_language(EVAL CODE "cmake_language(DEFER CALL _sarvo_pch_skip_own_options ${target})")
 endfunction()
 
@@ -210,8 +216,7 @@ function(sarvo_add_library name)
   # directly instead of through the procedure linkage table.
   set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   list(LENGTH srcs count)
-  if(SARVO_PCH_LIBRARIES AND count GREATER_EQUAL SARVO_PCH_MIN_UNITS)
-    target_compile_options(${name} PRIVATE ${SARVO_PCH_LIBRARY_OPTIONS})
+  if(count GREATER_EQUAL SARVO_PCH_MIN_UNITS)
     if(name STREQUAL "ObjectLibrary" OR "ObjectLibrary" IN_LIST A_DEPS)
       sarvo_precompile_headers(${name} ${SARVO_PCH_OBJECT_LIBRARY})
     else()
