@@ -125,7 +125,7 @@ endfunction()
 # repository go in, so a missing include of one of our own headers still fails to build
 # (in every tree: the release tree precompiles nothing, see below). A unit with compile options of its own (the wide
 # instruction-set units, the library sources a test binary compiles itself) cannot take its
-# target's header and keeps reading the headers itself. SARVO_PCH=OFF builds without them.
+# target's header and keeps reading the headers itself. Off unless SARVO_PCH=ON.
 set(SARVO_PCH_STD <algorithm> <array> <atomic> <chrono> <cmath> <cstdint> <cstdio> <cstring>
     <deque> <filesystem> <functional> <map> <memory> <mutex> <optional> <set> <string>
     <string_view> <thread> <unordered_map> <utility> <variant> <vector>)
