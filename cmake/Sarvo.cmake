@@ -120,6 +120,73 @@ function(sarvo_optimise_for_sanitizer_tests target)
   endif()
 endfunction()
 
+# Precompiled headers: the standard and third-party headers that most units of a target
+# read are parsed once a target instead of once a unit. Only headers outside this
+# repository go in, so a missing include of one of our own headers still fails to build
+# (in every tree: the release tree precompiles nothing, see below). A unit with compile options of its own (the wide
+# instruction-set units, the library sources a test binary compiles itself) cannot take its
+# target's header and keeps reading the headers itself. Off unless SARVO_PCH=ON.
+set(SARVO_PCH_STD <algorithm> <array> <atomic> <chrono> <cmath> <cstdint> <cstdio> <cstring>
+    <deque> <filesystem> <functional> <map> <memory> <mutex> <optional> <set> <string>
+    <string_view> <thread> <unordered_map> <utility> <variant> <vector>)
+# What the object library hands every target that links it.
+set(SARVO_PCH_OBJECT_LIBRARY <fmt/format.h> <boost/any.hpp>)
+set(SARVO_PCH_TESTS <gtest/gtest.h> <gmock/gmock.h>)
+
+# Units of the target that carry compile options or flags of their own stay out of its
+# precompiled header; run at the end of the folder, once every such property is set.
+function(_sarvo_pch_skip_own_options target)
+  get_target_property(srcs ${target} SOURCES)
+  get_target_property(dir ${target} SOURCE_DIR)
+  foreach(f IN LISTS srcs)
+    cmake_path(ABSOLUTE_PATH f BASE_DIRECTORY ${dir} NORMALIZE)
+    get_source_file_property(options ${f} COMPILE_OPTIONS)
+    get_source_file_property(flags ${f} COMPILE_FLAGS)
+    get_source_file_property(defs ${f} COMPILE_DEFINITIONS)
+    if(options OR flags OR defs)
+      set_property(SOURCE ${f} PROPERTY SKIP_PRECOMPILE_HEADERS ON)
+    endif()
+  endforeach()
+endfunction()
+
+# A library of fewer units than this parses its headers itself: the header costs more than
+# it saves.
+set(SARVO_PCH_MIN_UNITS 4)
+
+# GCC (12 here) does not keep a header's diagnostic pragmas in a precompiled header, and
+# libstdc++'s char_traits.h turns three warnings off that way around its copies: precompiled,
+# an optimised "..." + std::string reports a false stringop-overflow or array-bounds
+# (AM_STD_String.cpp, AM_Sqlite.cpp, AM_Registry.cpp, a batch of test_AM_AGG and more; the
+# same units compile clean without). Where warnings are errors (the release and 32-bit trees)
+# nothing is therefore precompiled, so every warning holds there as it did. Where warnings
+# are not errors (the sanitizer trees), the units that take a precompiled header turn off
+# the same three warnings libstdc++ turns off, so that their logs hold no false reports.
+# The clang fuzz tree is not precompiled yet: it builds beside the run, and its full build
+# with precompiled headers has not been tried.
+set(SARVO_PCH_ON ${SARVO_PCH})
+if(SARVO_FUZZ)
+  set(SARVO_PCH_ON OFF)
+endif()
+set(SARVO_PCH_OPTIONS)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  if(SARVO_WERROR)
+    set(SARVO_PCH_ON OFF)
+  else()
+    set(SARVO_PCH_OPTIONS -Wno-stringop-overflow -Wno-stringop-overread -Wno-array-bounds)
+  endif()
+endif()
+
+# sarvo_precompile_headers(TARGET header ...): TARGET's units start from one parse of the
+# headers (the standard ones of SARVO_PCH_STD first).
+function(sarvo_precompile_headers target)
+  if(NOT SARVO_PCH_ON)
+    return()
+  endif()
+  target_precompile_headers(${target} PRIVATE ${SARVO_PCH_STD} ${ARGN})
+  target_compile_options(${target} PRIVATE ${SARVO_PCH_OPTIONS})
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL _sarvo_pch_skip_own_options ${target})")
+endfunction()
+
 # sarvo_add_library(NAME [DIRS sub ...] [DEPS target ...] [PRIVATE_DEPS target ...] [SHARED])
 # Sources: every .cpp directly in the current folder and in each DIRS sub-folder.
 function(sarvo_add_library name)
@@ -148,6 +215,14 @@ function(sarvo_add_library name)
   # Only symbols marked for export leave the plug-in libraries, so calls inside them bind
   # directly instead of through the procedure linkage table.
   set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  list(LENGTH srcs count)
+  if(count GREATER_EQUAL SARVO_PCH_MIN_UNITS)
+    if(name STREQUAL "ObjectLibrary" OR "ObjectLibrary" IN_LIST A_DEPS)
+      sarvo_precompile_headers(${name} ${SARVO_PCH_OBJECT_LIBRARY})
+    else()
+      sarvo_precompile_headers(${name})
+    endif()
+  endif()
 endfunction()
 
 # Test code needs neither the release build's optimisation nor its full debug info: at
@@ -249,6 +324,11 @@ function(sarvo_add_test_dir name)
   endforeach()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  # A binary of one unity batch parses its headers once anyway.
+  list(LENGTH srcs count)
+  if(count GREATER SARVO_TEST_UNITY_BATCH)
+    sarvo_precompile_headers(${name} ${SARVO_PCH_OBJECT_LIBRARY} ${SARVO_PCH_TESTS})
+  endif()
   target_compile_definitions(${name} PRIVATE SARVO_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
   if(NOT A_SHARDS OR A_SHARDS LESS 2)
     add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)

@@ -320,7 +320,9 @@ std::string quoted(std::string_view text)
 
 void attach_database(const database& db, const std::u16string& path, const std::string& alias)
 {
-    exec(db, "ATTACH DATABASE " + quoted(AM_STD::wideToUtf8(path)) + " AS " + alias + ";");
+    // Qualified: wherever <iomanip> is in, std::quoted, found through the argument's namespace,
+    // would be taken instead.
+    exec(db, "ATTACH DATABASE " + AM_Sqlite::quoted(AM_STD::wideToUtf8(path)) + " AS " + alias + ";");
 }
 
 int get_journal_mode(const database& db)
