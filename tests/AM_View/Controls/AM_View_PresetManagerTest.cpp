@@ -177,6 +177,12 @@ TEST_F(PresetManagerView, AForeignPromiseEntryThatHoldsNoTextGetsTheEmptyStyle)
     const AM_View_PresetManager::DragItemStyle style = manager->getDragItemStyle(named);
     EXPECT_FALSE(style.empty);
     EXPECT_EQ(style.text, "Lead");
+    EXPECT_FLOAT_EQ(style.width, 200.0f - 16.0f);
+    EXPECT_FLOAT_EQ(style.rowHeight, 16.0f);
+    EXPECT_FLOAT_EQ(style.iconWidth, 14.0f);
+    EXPECT_FLOAT_EQ(style.textX, 12.0f) << "the text distance to the icon";
+    EXPECT_FLOAT_EQ(style.textY, -2.0f) << "the row offset";
+    EXPECT_FLOAT_EQ(style.textSize, 11.0f);
     const AM_Clipboard::Entry bytes{AM_Clipboard::kPathEntry, 0, false, AM_Clipboard::Bytes{1, 2, 3}};
     EXPECT_TRUE(manager->getDragItemStyle(bytes).empty);
     const AM_Clipboard::Entry ownWithoutSource{AM_Clipboard::kPathEntry, 0, true, std::string("x")};
