@@ -571,6 +571,14 @@ AM_View_Header* AM_View_TagFilter::makeHeader(const AM_Tags::TagGroup& group)
     header->setFontSize(headerFontSize);
     header->setFontVOffset(headerFontVOffset);
     header->setCollapseCallback([this](AM_View_Header&) { relayout(); });
+    // With the key focus: Return folds or opens the section, '+' opens and '-' folds it.
+    header->setKeyHandler(
+        [](AM_View_Header& h, std::int32_t key, std::int32_t)
+        {
+            if (key == 13) h.setCollapsed(!h.isCollapsed());
+            if (key == '+') h.setCollapsed(false);
+            if (key == '-') h.setCollapsed(true);
+        });
     return header;
 }
 
@@ -879,7 +887,8 @@ void AM_View_TagFilter::updateLayout()
 
 void AM_View_TagFilter::mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t, const vec2&, bool)
 {
-    if (bar.scrollBy(dx, dy, false, false)) placeContent();
+    const bool invert = viewMan && viewMan->isNaturalScrolling();
+    if (bar.scrollBy(dx, dy, invert, false)) placeContent();
 }
 
 bool AM_View_TagFilter::playMouseDown(const vec2& point, std::uint32_t)
