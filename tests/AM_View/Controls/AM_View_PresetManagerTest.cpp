@@ -437,3 +437,21 @@ TEST_F(PresetManagerView, TheModulePresetPortMakesTheModulesListOnceAndBindsIt)
                   "ERROR: Module 'ENV1' got connected again with ModulePresetList in PresetManager"),
               1);
 }
+
+TEST_F(PresetManagerView, RefreshOffersConsolidatePresetsOnlyWhenTheLibraryIsConsolidated)
+{
+    const auto alternative = [&](PresetFolder* folder) -> std::optional<std::string>
+    {
+        AM_Menu::Menu menu = manager->buildContextMenu(folder);
+        const auto* refresh = dynamic_cast<const AM_Menu::Action*>(menu.getItems().front().get());
+        if (!refresh || !refresh->getAlternative()) return std::nullopt;
+        return refresh->getAlternative()->getText() +
+               ((refresh->getAlternative()->getFlags() & AM_Menu::Action::kDisabled) ? " (disabled)" : "");
+    };
+    list.getOptions()[PresetBrowserPrefs::kConsolidateLibrary].set(false);
+    EXPECT_FALSE(alternative(at(u"\\Local\\Lead")));
+    list.getOptions()[PresetBrowserPrefs::kConsolidateLibrary].set(true);
+    EXPECT_EQ(alternative(at(u"\\Local\\Lead")), "Consolidate Presets");
+    EXPECT_EQ(alternative(nullptr), "Consolidate Presets (disabled)") << "it needs a folder";
+    list.getOptions()[PresetBrowserPrefs::kConsolidateLibrary].set(false);
+}
