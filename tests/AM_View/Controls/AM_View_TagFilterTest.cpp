@@ -286,3 +286,19 @@ TEST_F(TagFilterButtons, KeysFoldASectionAndReturnClicksTheFocusedButton)
     vm.handleKeyEvent(13, 0, nullptr);
     EXPECT_EQ(calls.lastTags, (Ids{browserRigLibrary::TagVocabulary::kCold}));
 }
+
+TEST_F(TagFilterButtons, WithoutGroupsShownTheCategoriesAreOneFlowOfTheirTags)
+{
+    lib.impl().tagsDescription().displaysGroups = false;
+    filter->receiveMessage(nullptr, 75, 0, nullptr);
+    settle();
+    const std::vector<std::string> all = texts("Categories");
+    ASSERT_EQ(all.size(), 14u) << "twelve bass tags and two lead tags";
+    EXPECT_EQ(all.front(), "Bass");
+    EXPECT_EQ(all.back(), "Saw");
+    EXPECT_TRUE(filter->buttonsOf("SubCategories").empty());
+    click(button("Categories", "Saw"));
+    EXPECT_EQ(calls.lastTags, (Ids{browserRigLibrary::TagVocabulary::kSaw}));
+    EXPECT_EQ(button("Categories", "Saw")->getCurrentState(), 1);
+    lib.impl().tagsDescription().displaysGroups = true;
+}
