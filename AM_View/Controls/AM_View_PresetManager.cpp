@@ -601,9 +601,20 @@ AM_View_PresetManager::getDragItemStyle(const AM_Clipboard::Entry& entry) const
         // names nothing and gets the empty style.
         folder = list->folderAt(AM_STD::utf8ToWideLenient(*text));
     if (!folder) return style;
+    auto* shown = const_cast<PresetFolder*>(folder);
     style.empty = false;
-    style.text = const_cast<PresetFolder*>(folder)->getDisplayName();
-    style.icon = const_cast<PresetFolder*>(folder)->getIcon(list->viewMan(), false);
+    style.width = bounds.width - 16.0f;
+    style.rowHeight = lineHeight;
+    style.inset = 2.5f;
+    style.iconWidth = style.iconHeight = lineHeight - 2.0f;
+    // A packed folder is dragged without its icon.
+    if (entry.formatKey != 3) style.icon = shown->getIcon(list->viewMan(), false);
+    style.textX = textDistance;
+    style.textY = rowOffset;
+    style.lineHeight = lineHeight;
+    style.text = shown->getDisplayName();
+    style.textSize = textSize;
+    style.verticalOffset = rowOffset;
     return style;
 }
 

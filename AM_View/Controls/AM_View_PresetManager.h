@@ -37,11 +37,24 @@ public:
     static constexpr float kAutoScrollZone = 5.28f;
 
     // What a dragged entry shows beside the pointer: the folder's name and icon, or nothing.
+    // Geometry as the row is drawn, for the view manager's picture of the dragged row.
     struct DragItemStyle
     {
         bool empty = true;
-        std::string text;
+        std::int32_t kind = 0;
+        float width = 0.0f;
+        float rowHeight = 0.0f;
+        float xOffset = 0.0f;
+        float inset = 0.0f;
+        float iconWidth = 0.0f;
+        float iconHeight = 0.0f;
         AM_Graphic* icon = nullptr;
+        float textX = 0.0f;
+        float textY = 0.0f;
+        float lineHeight = 0.0f;
+        std::string text;
+        float textSize = 0.0f;
+        float verticalOffset = 0.0f;
     };
 
     AM_View_PresetManager(AM_ViewMan* viewMan, const AM_Rect& bounds);

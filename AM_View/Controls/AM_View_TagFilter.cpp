@@ -282,10 +282,17 @@ bool AM_View_TagFilter::anySelectedIn(std::int64_t group) const
            std::any_of(selectedTags.begin(), selectedTags.end(), [&](std::int64_t t) { return g->holds(t); });
 }
 
+std::vector<AM_Layout::LineFlow*> AM_View_TagFilter::plainTagFlows() const
+{
+    std::vector<AM_Layout::LineFlow*> flows = tagFlows;
+    if (flatCategoriesFlow) flows.push_back(flatCategoriesFlow);
+    return flows;
+}
+
 void AM_View_TagFilter::toggleTag(std::int64_t t)
 {
     AM_StateButton::Control* button = nullptr;
-    for (AM_Layout::LineFlow* flow : tagFlows)
+    for (AM_Layout::LineFlow* flow : plainTagFlows())
         for (AM_ViewControl* c = flow->firstChildControl(); c && !button; c = c->nextControl())
             if (auto* b = dynamic_cast<AM_StateButton::Control*>(c);
                 b && buttonValue<std::int64_t>(*b, "TagID") == t)
@@ -391,9 +398,7 @@ std::vector<std::int64_t> AM_View_TagFilter::selectedCategoryTags() const
 
 void AM_View_TagFilter::updateButtons()
 {
-    std::vector<AM_Layout::LineFlow*> flows = tagFlows;
-    if (flatCategoriesFlow) flows.push_back(flatCategoriesFlow);
-    for (AM_Layout::LineFlow* flow : flows)
+    for (AM_Layout::LineFlow* flow : plainTagFlows())
         for (AM_ViewControl* c = flow->firstChildControl(); c; c = c->nextControl())
             if (auto* b = dynamic_cast<AM_StateButton::Control*>(c))
                 if (const auto id = buttonValue<std::int64_t>(*b, "TagID"))
@@ -571,6 +576,14 @@ AM_View_Header* AM_View_TagFilter::makeHeader(const AM_Tags::TagGroup& group)
     header->setFontSize(headerFontSize);
     header->setFontVOffset(headerFontVOffset);
     header->setCollapseCallback([this](AM_View_Header&) { relayout(); });
+    // With the key focus: Return folds or opens the section, '+' opens and '-' folds it.
+    header->setKeyHandler(
+        [](AM_View_Header& h, std::int32_t key, std::int32_t)
+        {
+            if (key == 13) h.setCollapsed(!h.isCollapsed());
+            if (key == '+') h.setCollapsed(false);
+            if (key == '-') h.setCollapsed(true);
+        });
     return header;
 }
 
@@ -879,7 +892,8 @@ void AM_View_TagFilter::updateLayout()
 
 void AM_View_TagFilter::mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t, const vec2&, bool)
 {
-    if (bar.scrollBy(dx, dy, false, false)) placeContent();
+    const bool invert = viewMan && viewMan->isNaturalScrolling();
+    if (bar.scrollBy(dx, dy, invert, false)) placeContent();
 }
 
 bool AM_View_TagFilter::playMouseDown(const vec2& point, std::uint32_t)

@@ -141,6 +141,8 @@ private:
     const AM_Tags::Description* description() const;
     ModulePresetList* presetList() const;
     bool anySelectedIn(std::int64_t group) const;
+    // The flows of type-0 tag buttons: Features, Character, Favourites and flat Categories.
+    std::vector<AM_Layout::LineFlow*> plainTagFlows() const;
     void tell();
     void itemClicked(AM_StateButton::Control& button, std::uint32_t modifiers);
     void updateCategoryStates();

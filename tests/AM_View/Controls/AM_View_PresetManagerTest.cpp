@@ -177,6 +177,12 @@ TEST_F(PresetManagerView, AForeignPromiseEntryThatHoldsNoTextGetsTheEmptyStyle)
     const AM_View_PresetManager::DragItemStyle style = manager->getDragItemStyle(named);
     EXPECT_FALSE(style.empty);
     EXPECT_EQ(style.text, "Lead");
+    EXPECT_FLOAT_EQ(style.width, 200.0f - 16.0f);
+    EXPECT_FLOAT_EQ(style.rowHeight, 16.0f);
+    EXPECT_FLOAT_EQ(style.iconWidth, 14.0f);
+    EXPECT_FLOAT_EQ(style.textX, 12.0f) << "the text distance to the icon";
+    EXPECT_FLOAT_EQ(style.textY, -2.0f) << "the row offset";
+    EXPECT_FLOAT_EQ(style.textSize, 11.0f);
     const AM_Clipboard::Entry bytes{AM_Clipboard::kPathEntry, 0, false, AM_Clipboard::Bytes{1, 2, 3}};
     EXPECT_TRUE(manager->getDragItemStyle(bytes).empty);
     const AM_Clipboard::Entry ownWithoutSource{AM_Clipboard::kPathEntry, 0, true, std::string("x")};
@@ -430,4 +436,22 @@ TEST_F(PresetManagerView, TheModulePresetPortMakesTheModulesListOnceAndBindsIt)
     EXPECT_EQ(TestLogCapture::countEqual(
                   "ERROR: Module 'ENV1' got connected again with ModulePresetList in PresetManager"),
               1);
+}
+
+TEST_F(PresetManagerView, RefreshOffersConsolidatePresetsOnlyWhenTheLibraryIsConsolidated)
+{
+    const auto alternative = [&](PresetFolder* folder) -> std::optional<std::string>
+    {
+        AM_Menu::Menu menu = manager->buildContextMenu(folder);
+        const auto* refresh = dynamic_cast<const AM_Menu::Action*>(menu.getItems().front().get());
+        if (!refresh || !refresh->getAlternative()) return std::nullopt;
+        return refresh->getAlternative()->getText() +
+               ((refresh->getAlternative()->getFlags() & AM_Menu::Action::kDisabled) ? " (disabled)" : "");
+    };
+    list.getOptions()[PresetBrowserPrefs::kConsolidateLibrary].set(false);
+    EXPECT_FALSE(alternative(at(u"\\Local\\Lead")));
+    list.getOptions()[PresetBrowserPrefs::kConsolidateLibrary].set(true);
+    EXPECT_EQ(alternative(at(u"\\Local\\Lead")), "Consolidate Presets");
+    EXPECT_EQ(alternative(nullptr), "Consolidate Presets (disabled)") << "it needs a folder";
+    list.getOptions()[PresetBrowserPrefs::kConsolidateLibrary].set(false);
 }

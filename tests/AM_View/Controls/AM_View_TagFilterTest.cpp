@@ -265,3 +265,40 @@ TEST_F(TagFilter, SectionsLongerThanTheFilterScrollByTheWheelAndTheBar)
     EXPECT_FLOAT_EQ(bar.position, bar.maxPosition()) << "never past the end";
     EXPECT_FLOAT_EQ(small->getContentStack()->getBounds().y, -bar.maxPosition());
 }
+
+TEST_F(TagFilterButtons, KeysFoldASectionAndReturnClicksTheFocusedButton)
+{
+    vm.setKeyControl(true);
+    AM_View_Header* features = filter->headerOf("Features");
+    ASSERT_TRUE(features);
+    const float characterTop = filter->headerOf("Character")->getBounds().y;
+    vm.setActiveControl(features, 0);
+    vm.handleKeyEvent(13, 0, nullptr);
+    EXPECT_TRUE(features->isCollapsed());
+    settle();
+    EXPECT_LT(filter->headerOf("Character")->getBounds().y, characterTop) << "the sections below move up";
+    vm.handleKeyEvent('+', 0, nullptr);
+    EXPECT_FALSE(features->isCollapsed());
+    vm.handleKeyEvent('-', 0, nullptr);
+    EXPECT_TRUE(features->isCollapsed());
+
+    vm.setActiveControl(button("Character", "Cold"), 0);
+    vm.handleKeyEvent(13, 0, nullptr);
+    EXPECT_EQ(calls.lastTags, (Ids{browserRigLibrary::TagVocabulary::kCold}));
+}
+
+TEST_F(TagFilterButtons, WithoutGroupsShownTheCategoriesAreOneFlowOfTheirTags)
+{
+    lib.impl().tagsDescription().displaysGroups = false;
+    filter->receiveMessage(nullptr, 75, 0, nullptr);
+    settle();
+    const std::vector<std::string> all = texts("Categories");
+    ASSERT_EQ(all.size(), 14u) << "twelve bass tags and two lead tags";
+    EXPECT_EQ(all.front(), "Bass");
+    EXPECT_EQ(all.back(), "Saw");
+    EXPECT_TRUE(filter->buttonsOf("SubCategories").empty());
+    click(button("Categories", "Saw"));
+    EXPECT_EQ(calls.lastTags, (Ids{browserRigLibrary::TagVocabulary::kSaw}));
+    EXPECT_EQ(button("Categories", "Saw")->getCurrentState(), 1);
+    lib.impl().tagsDescription().displaysGroups = true;
+}
