@@ -272,7 +272,7 @@ void AM_View_ControlLink::setProperty(const char* name, std::int32_t id, const c
 
 void AM_View_ControlLink::drawMidiLearnState(AM_Context& context)
 {
-    if (!isMidiLearnable) return;
+    if (!midiLearnable) return;
     if (linkedControl1)
         linkedControl1->drawMidiLearnState(context);
     else if (linkedControl2)

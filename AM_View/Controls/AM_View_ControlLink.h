@@ -55,7 +55,7 @@ public:
     // The learn mark of control 1 (of control 2 when there is no control 1, the link's
     // own without either); nothing when the link offers no MIDI learn.
     void drawMidiLearnState(AM_Context& context) override;
-    bool hasLearnableParameters() override { return isMidiLearnable; }
+    bool hasLearnableParameters() override { return midiLearnable; }
     void collectLearnableParameters(std::vector<const AM_ParamInfo*>& list) override;
     // The learn and lock entries of the knob or slider parameters on the two controls'
     // first ports, the smaller name first.
