@@ -9,6 +9,7 @@
 #include "AM_View/AM_ClipboardSessions.h"
 #include "AM_View/AM_ViewDialogService.h"
 #include "AM_View/Controls/AM_View_ButtonAction.h"
+#include "AM_View/Controls/AM_View_PresetManager.h"
 #include "ObjectLibrary/AM_FileTypes.h"
 #include "presets/lists/AM_PresetListClipboard.h"
 #include "tests/AM_View/Controls/PresetBrowserRig.h"
@@ -448,6 +449,9 @@ TEST_F(PresetSaver, ASelectorOffersItsModuleSaveAndItsClickTogglesTheBrowserPane
     vm.getSkinRoot()->addChildControl(pane, 0xFFFFFFFFu, false);
     pane->setVisibleInLayers(false, 0xFFFFFFFFu, false);
     s->setClientPane(pane);
+    auto* folders = new AM_View_PresetManager(&vm, {0, 0, 100, 100});
+    folders->setName("_PresetFolders");
+    vm.getSkinRoot()->addChildControl(folders, 0xFFFFFFFFu, false);
     auto* selector = new AM_View_PresetSelector(&vm, {0, 0, 100, 100});
     selector->setName("_ModulePresets");
     vm.getSkinRoot()->addChildControl(selector, 0xFFFFFFFFu, false);
