@@ -261,7 +261,7 @@ bool AM_View_PresetSaver::playMouseDown(const vec2& point, std::uint32_t modifie
     ModulePresetList* list = findList(listName);
     if (getPresetKind() != ModulePresetList::kKindPresets || presetParameter())
     {
-        if ((modifiers & kRight) == 0 && openBrowserOption)
+        if ((modifiers & kRight) == 0 && openBrowserOption && findNamed("_PresetFolders"))
         {
             clickSelector();
             return false;

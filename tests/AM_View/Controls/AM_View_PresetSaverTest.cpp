@@ -9,6 +9,7 @@
 #include "AM_View/AM_ClipboardSessions.h"
 #include "AM_View/AM_ViewDialogService.h"
 #include "AM_View/Controls/AM_View_ButtonAction.h"
+#include "AM_View/Controls/AM_View_PresetManager.h"
 #include "ObjectLibrary/AM_FileTypes.h"
 #include "presets/lists/AM_PresetListClipboard.h"
 #include "tests/AM_View/Controls/PresetBrowserRig.h"
@@ -432,4 +433,29 @@ TEST_F(PresetSaver, OneDroppedPresetLoadsAndTwoAreRefused)
     EXPECT_EQ(AM_DragDrop::shownText(query), "Load Preset 'Pad'");
     EXPECT_TRUE(s->drop(one));
     EXPECT_EQ(list.getPresetName(), "Pad");
+}
+
+TEST_F(PresetSaver, ASelectorOffersItsModuleSaveAndItsClickTogglesTheBrowserPane)
+{
+    AM_View_PresetSaver* s = saver(vi.envPreset[1]);
+    std::vector<std::string> texts;
+    const AM_Menu::Menu menu = s->buildContextMenu();
+    for (const auto& item : menu.getItems())
+        texts.push_back(item->getText());
+    const std::vector<std::string> expected = {"Copy", "Paste", "Save Env 2 settings", "Show in Finder"};
+    EXPECT_EQ(texts, expected);
+
+    auto* pane = new AM_ViewControl(&vm, {0, 0, 100, 100});
+    vm.getSkinRoot()->addChildControl(pane, 0xFFFFFFFFu, false);
+    pane->setVisibleInLayers(false, 0xFFFFFFFFu, false);
+    s->setClientPane(pane);
+    auto* folders = new AM_View_PresetManager(&vm, {0, 0, 100, 100});
+    folders->setName("_PresetFolders");
+    vm.getSkinRoot()->addChildControl(folders, 0xFFFFFFFFu, false);
+    auto* selector = new AM_View_PresetSelector(&vm, {0, 0, 100, 100});
+    selector->setName("_ModulePresets");
+    vm.getSkinRoot()->addChildControl(selector, 0xFFFFFFFFu, false);
+    EXPECT_FALSE(s->playMouseDown({5, 5}, 0));
+    EXPECT_TRUE(pane->isVisible(true)) << "a click opens the pane";
+    EXPECT_EQ(dialogs.opened.size(), 0u) << "a selector's click saves nothing";
 }
