@@ -452,12 +452,12 @@ void AM_View_PresetSelector::offsetCheck()
 std::int32_t AM_View_PresetSelector::receiveMessage(AM_Object* sender, std::uint32_t message,
                                                     std::int32_t argument, void* data)
 {
-    const char* text = static_cast<const char*>(data);
     switch (message)
     {
     case ModulePresetList::kMsgPresetsChanged:
     case ModulePresetList::kMsgContentsChanged:
-        if (text && listName == text)
+        // The list posts its name as the message's string.
+        if (data && listName == *static_cast<const std::string*>(data))
         {
             if (argument != 0)
                 scrollToCurrent();
@@ -880,7 +880,8 @@ void AM_View_PresetSelector::draw(AM_Context& c)
     ModulePresetList* l = getList();
     if (!l) return;
     c.setFontSize(fontSize);
-    if (AM_Graphic* background = getGraphic(0)) background->paint(c, bounds, 0.0f, 0.0f, 1.0f, nullptr, nullptr);
+    if (AM_Graphic* background = getGraphic(0))
+        background->paint(c, bounds, 0.0f, 0.0f, 1.0f, nullptr, nullptr);
     if (AM_Colour* back = getColour(kSelBackground))
     {
         c.setColour(back);

@@ -87,6 +87,20 @@ TEST_F(PresetSelector, AClickLoadsOnceAndArrowKeysStep)
     EXPECT_FALSE(s->handleKeyEvent(30, 0)) << "nothing above the first entry";
 }
 
+// The list names itself in its change messages (as a string): only its own move the view.
+TEST_F(PresetSelector, TheListsOwnChangeMessageScrollsToTheCurrentPreset)
+{
+    showMany(100);
+    AM_View_PresetSelector* s = selector({0, 0, 200, 160});
+    list.setCurrentPreset("P50", ".kpz", u"\\Local\\Many", id("Local/Many/P50.kpz"));
+    std::string other = "Other";
+    s->receiveMessage(nullptr, ModulePresetList::kMsgPresetsChanged, 1, &other);
+    EXPECT_EQ(s->getScrollOffset(), 0);
+    std::string own = list.getName();
+    s->receiveMessage(nullptr, ModulePresetList::kMsgPresetsChanged, 1, &own);
+    EXPECT_GT(s->getScrollOffset(), 0);
+}
+
 TEST_F(PresetSelector, ShiftSelectsFromTheCurrentPresetAndASecondShiftTrims)
 {
     showMany(10);
