@@ -26,6 +26,7 @@
 #include "DovuvUzuzuzuFrame/AM_NamedValueLists.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_Name32.h"
+#include "ObjectLibrary/AM_PreferenceDefinition.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 
 namespace
@@ -109,6 +110,11 @@ bool rectsOverlap(const AM_Rect& a, const AM_Rect& b)
 {
     return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
+// The process-wide target-finder mode, kept in the editor preferences under its name.
+const AM_Name32 kFinderModeChoices[] = {AM_Name32("Off"), AM_Name32("Highlights"), AM_Name32("Lasers"),
+                                        AM_Name32("Tentacles")};
+const AM_PreferenceDefinition kTargetFinderDefinition{
+    "ModAssigner", "Target Finder", "Highlights", 1, 1, 1, kFinderModeChoices, 4};
 } // namespace
 
 AM_ViewControl* AM_View_ModAssigner::create(AM_ViewMan* vm, const AM_Rect& bounds)
@@ -819,10 +825,16 @@ void AM_View_ModAssigner::drawOverlay(AM_Context& context, const AM_Rect&)
 
 // --- the target finder ----------------------------------------------------------------------
 
+void AM_View_ModAssigner::getPreferenceDefinitions(std::vector<const AM_PreferenceDefinition*>& list) const
+{
+    list.push_back(&kTargetFinderDefinition);
+}
+
 bool AM_View_ModAssigner::mouseEnter()
 {
     if (viewMan)
-        if (std::optional<std::string> mode = viewMan->getPreference("ModAssigner", "Target Finder", 0))
+        if (std::optional<std::string> mode = viewMan->getPreference(
+                kTargetFinderDefinition.section, kTargetFinderDefinition.name, kTargetFinderDefinition.id))
             for (std::int32_t i = 0; i < 4; ++i)
                 if (*mode == kFinderModeNames[i]) finderMode = i;
     finderActive = computeTargetFinder();
@@ -1124,7 +1136,9 @@ void AM_View_ModAssigner::buildContextMenu(AM_Menu::Menu& menu)
             [this, i]
             {
                 finderMode = i;
-                viewMan->setPreference("ModAssigner", "Target Finder", kFinderModeNames[i], 0, 0, true);
+                viewMan->setPreference(kTargetFinderDefinition.section, kTargetFinderDefinition.name,
+                                       kFinderModeNames[i], kTargetFinderDefinition.id,
+                                       kTargetFinderDefinition.kind, true);
             });
         action->setChecked(i == finderMode);
     }

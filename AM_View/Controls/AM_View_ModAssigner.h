@@ -130,6 +130,8 @@ public:
     bool mouseEnter();
     void mouseLeave();
     void timerTick() override;
+    // The "Target Finder" preference, declared once for every assigner.
+    void getPreferenceDefinitions(std::vector<const AM_PreferenceDefinition*>& list) const override;
     void draw(AM_Context& context) override;
     void drawOverlay(AM_Context& context, const AM_Rect& rect) override;
     AM_ViewControl* getControlInPoint(const vec2& point, bool relative, AM_ViewControl* best) override;

@@ -22,15 +22,20 @@
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_DX2D_ViewGraphic/AM_DX2D_ViewMan.h"
 #include "AM_View/AM_FxpProgram.h"
+#include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_View_Pane.h"
 #include "AM_View/AM_Win_View/AM_EditorWindow.h"
 #include "AM_View/AM_Win_View/AM_HostedEditor.h"
 #include "AM_View/AM_Win_View/AM_RendererChoice.h"
 #include "AM_View/AM_Win_ViewMan.h"
 #include "AM_View/Controls/AM_View_Knob.h"
+#include "AM_View/Controls/AM_View_ModAssigner.h"
+#include "AM_View/Controls/AM_View_ModMatrixRack.h"
 #include "AM_View/Controls/AM_View_PresetBrowser.h"
 #include "AM_View/Controls/AM_View_PresetInspector.h"
+#include "AM_View/Controls/AM_View_Slider.h"
 #include "AM_View/Controls/AM_View_StateButton.h"
 #include "AM_View/Controls/AM_View_TagFilter.h"
 #include "AM_View/Controls/AM_View_TextInput.h"
@@ -632,6 +637,144 @@ TEST_F(ClapEditorUnderX, AnXTestDragOnAKnobReachesTheEngineInOneGesture)
     }
     EXPECT_EQ(begins, 1);
     EXPECT_EQ(ends, 1);
+}
+
+// A person drags the LFO 1 assigner onto the cutoff slider in our host's editor: a free
+// matrix module takes the source and the cutoff, the slider's spot then edits the depth,
+// one undo step restores the module as it was, the rack lists the slot and an empty one,
+// and "Remove All" clears two slots and a direct selector.
+TEST_F(ClapEditorUnderX, TheLfoAssignerDroppedOnTheCutoffWiresAFreeModuleOfTheEngine)
+{
+    rig.plugin().getHostedEditor()->editorOptions().dataFolder = SARVO_CLAP_DATA;
+    const clap_window_t w = x11Window(first);
+    ASSERT_TRUE(gui(rig).set_parent(p, &w));
+    serveUntilPainted();
+    const std::string display = clapEditorXvfb().displayName();
+    if (!xtestPerson(display, {"mousemove", "1", "1"})) GTEST_SKIP() << "xdotool could not run";
+    AM_ViewMan& vm = editor().viewMan();
+    auto named = [&](const char* name) { return findGuiObjectByName(vm.getRootControl(), name); };
+    auto* lfo = dynamic_cast<AM_View_ModAssigner*>(named("LFO1 Assigner"));
+    auto* cutoff = dynamic_cast<AM_View_Slider*>(named("Cutoff"));
+    auto* rack = dynamic_cast<AM_View_ModMatrixRack::Control*>(named("Matrix Rack"));
+    auto* details = dynamic_cast<AM_View_Pane*>(named("Mod Details"));
+    ASSERT_TRUE(lfo && cutoff && rack && details);
+    AM_CLAP_View_Interface& vi = *rig.plugin().getViewInterface();
+    const auto parameter = [&](const char* module, const char* name)
+    { return vi.findParameter(module, name); };
+    const auto value = [&](const char* module, const char* name)
+    { return rig.engine().getParameterValue(parameter(module, name)->ParamID, false); };
+    const auto set = [&](const char* module, const char* name, float v)
+    { vi.view_setParameter(parameter(module, name)->ParamID, &v); };
+    // The editor's edits reach the engine with the blocks, as in a host that plays.
+    ASSERT_TRUE(rig.instance->activate(48000.0, 1, 128));
+    rig.instance->startProcessing();
+    const auto serve = [&]
+    {
+        x->run(rig.host, p, 30);
+        rig.instance->process(128);
+    };
+    // The engine's value once the edit has come through (a few blocks at the most).
+    const auto settled = [&](const char* module, const char* name, float expected)
+    {
+        for (int block = 0; block < 40 && value(module, name) != expected; ++block)
+            serve();
+        return value(module, name);
+    };
+    // An earlier patch left settings in the unused first module.
+    set("MM1", "Curve1", 4.0f);
+    serve();
+    ASSERT_FLOAT_EQ(settled("MM1", "Curve1", 4.0f), 4.0f);
+    const float source = static_cast<float>(lfo->findModSourceIndex());
+    ASSERT_GT(source, 0.0f);
+
+    const std::string window = std::to_string(rig.plugin().getHostedEditor()->windowId());
+    const auto moveTo = [&](const vec2& at)
+    {
+        ASSERT_TRUE(
+            xtestPerson(display, {"mousemove", "--window", window, std::to_string(static_cast<int>(at.x)),
+                                  std::to_string(static_cast<int>(at.y))}));
+        serve();
+    };
+    const auto centre = [](AM_ViewControl* c) {
+        return vec2{c->getBounds().x + c->getBounds().width / 2,
+                    c->getBounds().y + c->getBounds().height / 2};
+    };
+    // As a hand moves: pressed on the assigner, carried in steps, released on the slider.
+    const vec2 from = centre(lfo), to = centre(cutoff);
+    moveTo(from);
+    ASSERT_TRUE(xtestPerson(display, {"mousedown", "1"}));
+    serve();
+    for (int step = 1; step <= 10; ++step)
+        moveTo({from.x + (to.x - from.x) * static_cast<float>(step) / 10.0f,
+                from.y + (to.y - from.y) * static_cast<float>(step) / 10.0f});
+    ASSERT_TRUE(xtestPerson(display, {"mouseup", "1"}));
+    serve();
+    EXPECT_FLOAT_EQ(settled("MM1", "Source", source), source);
+    EXPECT_FLOAT_EQ(settled("MM1", "Dest1", static_cast<float>(parameter("VCF", "Cutoff")->ParamID)),
+                    static_cast<float>(parameter("VCF", "Cutoff")->ParamID));
+    EXPECT_TRUE(cutoff->isModulatable()) << "the slider shows its spot";
+
+    // One undo step takes the wiring back with the module's earlier settings.
+    vm.undo();
+    serve();
+    EXPECT_FLOAT_EQ(settled("MM1", "Source", 0.0f), 0.0f);
+    EXPECT_FLOAT_EQ(settled("MM1", "Curve1", 4.0f), 4.0f);
+    vm.redo();
+    serve();
+    ASSERT_FLOAT_EQ(settled("MM1", "Source", source), source);
+
+    // Ten pixels up on the spot add ten to the depth.
+    const float depth = value("MM1", "Depth1");
+    const vec2 spot = cutoff->matrixSpotCentre();
+    moveTo(spot);
+    ASSERT_TRUE(xtestPerson(display, {"mousedown", "1"}));
+    serve();
+    for (int up = 2; up <= 10; up += 2)
+        moveTo({spot.x, spot.y - static_cast<float>(up)});
+    ASSERT_TRUE(xtestPerson(display, {"mouseup", "1"}));
+    serve();
+    EXPECT_NEAR(settled("MM1", "Depth1", depth + 10.0f) - depth, 10.0f, 0.5f);
+
+    // The rack in the open detail section: the wired slot and the empty one after it.
+    details->selectLayer(1);
+    rack->refresh();
+    serve();
+    ASSERT_GE(rack->getMembers().size(), 2u);
+    EXPECT_STREQ(rack->getMembers()[0]->getName(), "MM1");
+    EXPECT_STREQ(rack->getMembers()[1]->getName(), "MM2");
+
+    // Two slots and a direct selector on the source: "Remove All (3 Targets)" clears them.
+    set("MM2", "Source", source);
+    set("MM2", "Dest1", static_cast<float>(parameter("VCF", "Cutoff")->ParamID));
+    ASSERT_FLOAT_EQ(settled("MM2", "Source", source), source);
+    const AM_ParamInfo* direct = nullptr;
+    for (std::int32_t i = 0; i < vi.getNumParams(false) && !direct; ++i)
+        if (const AM_ParamInfo* q = vi.getParamInfo(i, false);
+            q && (q->flags & kParam_ModSourceSelector) && q->kindLow() == kParamKind_Int &&
+            q->minValue <= 0 && q->maxValue >= source && !(q->flags & 0x101E0100u) &&
+            std::strncmp(vi.getModuleInfo(q->ownerIndex)->shortName, "MM", 2) != 0 &&
+            static_cast<std::int32_t>(q->defaultValue) != static_cast<std::int32_t>(source))
+            direct = q;
+    ASSERT_NE(direct, nullptr);
+    vi.view_setParameter(direct->ParamID, &source);
+    for (int block = 0; block < 40 && rig.engine().getParameterValue(direct->ParamID, false) != source;
+         ++block)
+        serve();
+    AM_Menu::Menu menu(&vm);
+    lfo->buildContextMenu(menu);
+    AM_Menu::Action* all = nullptr;
+    for (const auto& item : menu.getItems())
+        if (auto* a = dynamic_cast<AM_Menu::Action*>(item.get());
+            a && a->getText() == "Remove All (3 Targets)")
+            all = a;
+    ASSERT_NE(all, nullptr);
+    all->dispatch(all->getId());
+    serve();
+    EXPECT_FLOAT_EQ(settled("MM1", "Source", 0.0f), 0.0f);
+    EXPECT_FLOAT_EQ(settled("MM2", "Source", 0.0f), 0.0f);
+    for (int block = 0; block < 40 && rig.engine().getParameterValue(direct->ParamID, false) != 0.0f; ++block)
+        serve();
+    EXPECT_FLOAT_EQ(rig.engine().getParameterValue(direct->ParamID, false), 0.0f);
 }
 
 // --- edits ----------------------------------------------------------------------------------

@@ -14,24 +14,24 @@ class PreferenceOverride
 {
 public:
     PreferenceOverride(AM_ViewMan& viewMan, const char* section, const char* name, const char* value,
-                       const char* defaultValue, std::int32_t kind = 1)
-        : vm(viewMan), section(section), name(name), kind(kind)
+                       const char* defaultValue, std::int32_t kind = 1, std::int32_t id = 0)
+        : vm(viewMan), section(section), name(name), kind(kind), id(id)
     {
-        const std::optional<std::string> current = vm.getPreference(section, name, 0);
+        const std::optional<std::string> current = vm.getPreference(section, name, id);
         previous = current ? *current : std::string(defaultValue);
         set(value);
     }
     ~PreferenceOverride()
     {
-        vm.setPreference(section.c_str(), name.c_str(), previous.c_str(), 0, kind, false);
+        vm.setPreference(section.c_str(), name.c_str(), previous.c_str(), id, kind, false);
     }
     PreferenceOverride(const PreferenceOverride&) = delete;
     PreferenceOverride& operator=(const PreferenceOverride&) = delete;
 
-    void set(const char* value) { vm.setPreference(section.c_str(), name.c_str(), value, 0, kind, false); }
+    void set(const char* value) { vm.setPreference(section.c_str(), name.c_str(), value, id, kind, false); }
 
 private:
     AM_ViewMan& vm;
     std::string section, name, previous;
-    std::int32_t kind;
+    std::int32_t kind, id;
 };

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -21,6 +23,7 @@
 #include "AM_View/SliderTestEngine.h"
 #include "support/GoldenPng.h"
 #include "support/LogCapture.h"
+#include "support/PreferenceOverride.h"
 
 namespace
 {
@@ -238,6 +241,29 @@ TEST(ModAssignerMenu, RemoveAllClearsMatrixSlotsAndDirectSelectorsInOneStep)
     EXPECT_EQ(rig.vi.values, before);
 }
 
+// The assigners declare the target-finder preference with its four modes; a mode chosen in
+// the menu is stored under it and is the mode the next hover uses.
+TEST(ModAssignerMenu, TheTargetFinderModeIsADeclaredPreference)
+{
+    AssignerRig rig;
+    rig.vm.getSkinRoot()->registerPreferences(false, nullptr);
+    EXPECT_EQ(rig.vm.getPreference("ModAssigner", "Target Finder", 1),
+              std::optional<std::string>("Highlights"));
+    AM_Menu::Menu menu(&rig.vm);
+    rig.lfo->buildContextMenu(menu);
+    AM_Menu::Action* lasers = assignerMenuAction(menu, "Lasers");
+    ASSERT_NE(lasers, nullptr);
+    const PreferenceOverride restore(rig.vm, "ModAssigner", "Target Finder", "Highlights", "Highlights", 1,
+                                     1);
+    lasers->dispatch(lasers->getId());
+    EXPECT_EQ(rig.vm.getPreference("ModAssigner", "Target Finder", 1), std::optional<std::string>("Lasers"));
+    AM_Menu::Menu again(&rig.vm);
+    rig.lfo->mouseEnter();
+    rig.lfo->mouseLeave();
+    rig.lfo->buildContextMenu(again);
+    EXPECT_TRUE(assignerMenuAction(again, "Lasers")->isChecked());
+}
+
 // A target whose module does not run is marked in the list and counted by "Remove
 // Inactive", which removes those alone, matrix slots and direct selectors, in one step.
 TEST(ModAssignerMenu, RemoveInactiveClearsOnlyTheTargetsOfModulesThatDoNotRun)
@@ -324,9 +350,12 @@ TEST(ModAssignerFinder, CloseControlsMergeAScrolledTargetGetsAnArrowAndOffDrawsN
     } modes[] = {{AM_View_ModAssigner::kFinderOff, false},
                  {AM_View_ModAssigner::kFinderHighlights, true},
                  {AM_View_ModAssigner::kFinderTentacles, true}};
+    // The mode a hover uses is the one the preferences hold.
+    PreferenceOverride finder(rig.vm, "ModAssigner", "Target Finder", "Highlights", "Highlights", 1, 1);
     for (const Mode& m : modes)
     {
         AM_View_ModAssigner::setFinderMode(m.mode);
+        finder.set(AM_View_ModAssigner::kFinderModeNames[m.mode]);
         rig.lfo->mouseEnter();
         ASSERT_TRUE(rig.lfo->isFinderActive());
         AM_Context context;
