@@ -23,7 +23,9 @@ case "$mode" in
     # Warnings are held to -Werror in the release build; with the sanitizers' instrumentation
     # gcc raises flow-analysis warnings (maybe-uninitialized, format-truncation) that the
     # release build does not, so this build reports them without failing.
-    step "asan configure" cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSARVO_SANITIZE=ON -DSARVO_WERROR=OFF >/dev/null
+    # Precompiled headers take a sixth off this tree's compile time (cmake/Sarvo.cmake says
+    # why the trees with warnings as errors go without).
+    step "asan configure" cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSARVO_SANITIZE=ON -DSARVO_WERROR=OFF -DSARVO_PCH=ON >/dev/null
     step "asan build" cmake --build "$root/build-asan" -j "$jobs"
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:halt_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     export LSAN_OPTIONS=suppressions="$root/tests/lsan.supp"
@@ -41,7 +43,7 @@ case "$mode" in
     # fake file chooser on threads of their own), the preset library's scan beside the
     # editor's searches and its folder watch, the wave-script and wave-import worker tasks, and
     # the CLAP and VST3 hosts that load beside a running process().
-    cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSARVO_TSAN=ON -DSARVO_WERROR=OFF >/dev/null
+    cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSARVO_TSAN=ON -DSARVO_WERROR=OFF -DSARVO_PCH=ON >/dev/null
     cmake --build "$root/build-tsan" -j "$jobs" --target test_DovuvUzuzuzuFrame test_modules test_AM_CLAP test_AM_VST3 test_AM_Files test_AM_AGG test_AM_SoundSets test_AM_View test_AM_Win_View test_platform test_presets test_wavetable SarvoPro_clap sarvo_clap_host sarvo_vst3_host
     export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
     t="$root/build-tsan/tests"
@@ -147,9 +149,10 @@ case "$mode" in
   --x86|--x86-build)
     x86="$root/build-x86"
     # Release, and only what the runs below use: the editor's own test binaries stay on x86-64
-    # (README), the bundles hold the editor all the same. No benchmarks, no fuzzers.
+    # (README), the bundles hold the editor all the same. No benchmarks, no fuzzers. Nothing
+    # here runs the editor, so its libraries compile at -O1, in about half the time.
     step "x86 configure" cmake -S "$root" -B "$x86" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/i686-linux-gnu.cmake" \
-      -DCMAKE_BUILD_TYPE=Release -DSARVO_WERROR="$werror" -DSARVO_BENCH=OFF -DSARVO_FUZZ=OFF >/dev/null
+      -DCMAKE_BUILD_TYPE=Release -DSARVO_WERROR="$werror" -DSARVO_BENCH=OFF -DSARVO_FUZZ=OFF -DSARVO_EDITOR_OPTIMISATION=-O1 >/dev/null
     step "x86 build" cmake --build "$x86" -j "$jobs" --target test_DovuvUzuzuzuFrame test_modules test_presets \
       test_AM_Files test_AM_CLAP test_AM_VST3 test_sdk_clap test_sdk_vst3 SarvoPro_clap SarvoPro_vst3 sarvo_clap_host
     [ "$mode" = --x86 ] || exit 0
@@ -187,7 +190,10 @@ case "$mode" in
     "$x86/tools/clap_host/sarvo_clap_host" compare "$x86/demo/i386.wav" "$x86/demo/x86_64.wav" --max-db -80
     ;;
   *)
-    step "release configure" cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSARVO_WERROR="$werror" >/dev/null
+    # Line tables are all the debug information a test tree is read through (backtraces,
+    # failure reports): at -g1 its libraries compile in a fifth less time than at -g.
+    step "release configure" cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSARVO_WERROR="$werror" \
+      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" >/dev/null
     step "release build" cmake --build "$root/build" -j "$jobs"
     ctest_step "release tests" "$root/build" -j "$jobs" --output-on-failure
     ;;
