@@ -26,6 +26,7 @@
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "ObjectLibrary/AM_STD_String.h"
 #include "presets/library/AM_PresetsDatabase.h"
+#include "presets/library/AM_PresetsDatabaseImpl.h"
 #include "presets/lists/AM_FileFolders.h"
 #include "presets/lists/AM_ModulePresetList.h"
 #include "presets/lists/AM_PresetFolder.h"
@@ -52,6 +53,9 @@ const AM_Name32 kManagerAlign[4] = {AM_Name32("left"), AM_Name32("center"), AM_N
                                     AM_Name32("")};
 const AM_Name32 kManagerVAlign[4] = {AM_Name32("top"), AM_Name32("center"), AM_Name32("bottom"),
                                      AM_Name32("")};
+
+// The message box's error icon.
+constexpr std::int32_t kErrorIcon = 4;
 
 // The module-preset parameter a module's preset tree connects to.
 const std::int32_t kModulePresetKinds[1] = {0x604};
@@ -113,6 +117,17 @@ std::int32_t AM_View_PresetManager::describeProperties(AM_View_Property* records
     records[6] = integerProperty("Text Alignment", &textAlign, kManagerAlign, 0.0f, 2.0f, 0.0f);
     records[7] = integerProperty("Text V-Alignment", &textVAlign, kManagerVAlign, 0.0f, 2.0f, 1.0f);
     return 8;
+}
+
+void AM_View_PresetManager::cloned(AM_ViewControl* copy)
+{
+    auto* tree = dynamic_cast<AM_View_PresetManager*>(copy);
+    if (!tree) return;
+    tree->textSize = textSize;
+    tree->textAlign = textAlign;
+    tree->textVAlign = textVAlign;
+    tree->rowOffset = rowOffset;
+    tree->invalidate();
 }
 
 void AM_View_PresetManager::bindPresetList()
@@ -201,17 +216,26 @@ void AM_View_PresetManager::keepCurrentInView()
 std::int32_t AM_View_PresetManager::receiveMessage(AM_Object* sender, std::uint32_t message,
                                                    std::int32_t argument, void* data)
 {
+    // The lists and the frame name a list (or a module) by a string.
+    const auto* text = static_cast<const std::string*>(data);
     switch (message)
     {
     case 73:
     case 117:
         invalidate();
         break;
+    case 74:
+        // A module of this list's kind arrived: its default folder is shown again.
+        if (list && text && *text == list->getModuleDisplayName())
+        {
+            list->selectDefaultFolder(true);
+            invalidate();
+        }
+        break;
     case 112:
     case 113:
     {
-        const char* name = static_cast<const char*>(data);
-        if (!name || listName != name) return 0;
+        if (!text || listName != *text) return 0;
         if (!list) break;
         if (message == 113)
             list->setDisplayRootFolder(&list->getRoot());
@@ -627,6 +651,9 @@ void AM_View_PresetManager::dropVerdict(AM_DragDrop::DropQuery& query, AM_DragDr
     dropTarget = nullptr;
     autoScroll = 0;
     if (!list || !list->getDatabase(1)) return;
+    // Drags of this editor's own views: only those of a list of this list's kind.
+    if (const AM_Clipboard::Initiator* source = viewMan ? viewMan->getRunningDragSource() : nullptr)
+        if (source->getSourceName() != getSourceName()) return;
     const float y = dragPoint.y - bounds.y;
     // Near an edge the tree scrolls instead of taking the drop.
     if (y >= 0.0f && y < kAutoScrollZone)
@@ -687,14 +714,20 @@ void AM_View_PresetManager::timerTick()
         {
             // The other browser views bind the list now that it can be shown.
             listPending = false;
+            // To every control, with the name as a string, as the lists send theirs.
+            std::string name = listName;
             if (AM_ViewControl* root = viewMan ? viewMan->getRootControl() : nullptr)
                 for (const std::uint32_t message : {73u, 72u, 71u})
-                    root->receiveMessage(this, message, 0, const_cast<char*>(listName.c_str()));
+                    root->notifyBoss(0, message, 0, &name);
         }
         return;
     }
     if (!list) return;
-    if (list->needsRefresh()) list->refreshFolders();
+    if (list->needsRefresh())
+        list->refreshFolders();
+    else if (AM_Presets::Database* db = list->getDatabase(0); db && db->impl->takeUpdateFailed())
+        // Said once per failed update; the library keeps its last good contents.
+        AM_ViewMan::showMessageBoxText("Refresh failed", "Preset database was not updated.", 1, kErrorIcon);
     // Counts of the shown folders wait while the mouse is held, so handle drags stay smooth.
     if (!mouseHeld && list->updateFolderCounts(isVisible(false))) invalidate();
 }
@@ -741,9 +774,10 @@ void AM_View_PresetManager::afterMove(const std::vector<AM_Clipboard::WidePath>&
     if (!droppedHere && list) list->deleteItems(paths, 1);
 }
 
+// The module type the list's presets are made for, as the selector names its drags.
 std::string AM_View_PresetManager::getSourceName() const
 {
-    return list ? list->getName() : std::string();
+    return list ? list->getModuleFolderName() : std::string();
 }
 
 std::optional<AM_Clipboard::WidePath> AM_View_PresetManager::resolvePromise()

@@ -109,6 +109,9 @@ public:
     std::optional<AM_Clipboard::WidePath> resolvePromise() override;
     std::int32_t getDragMode() const { return dragMode; }
 
+    // A copy made in the skin editor writes its rows as this one does.
+    void cloned(AM_ViewControl* copy) override;
+
     void timerTick() override;
     // Shown or hidden without a list name: the view shows the main list.
     void visibilitySet(bool visible) override;
