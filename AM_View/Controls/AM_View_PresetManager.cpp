@@ -695,9 +695,14 @@ void AM_View_PresetManager::visibilitySet(bool visible)
 {
     if (visible == shownBefore) return;
     shownBefore = visible;
-    if (!listName.empty()) return;
-    listName = "Presets";
-    bindPresetList();
+    if (listName.empty())
+    {
+        listName = "Presets";
+        bindPresetList();
+    }
+    else if (list)
+        // A folder that went while the tree was away gives way to the default one.
+        list->selectDefaultFolder(true);
 }
 
 void AM_View_PresetManager::timerTick()

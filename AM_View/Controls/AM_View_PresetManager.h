@@ -113,7 +113,8 @@ public:
     void cloned(AM_ViewControl* copy) override;
 
     void timerTick() override;
-    // Shown or hidden without a list name: the view shows the main list.
+    // Shown or hidden without a list name: the view shows the main list; with one, the
+    // list shows its default folder again.
     void visibilitySet(bool visible) override;
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
                                 void* data) override;

@@ -544,7 +544,7 @@ TEST_F(PresetManagerView, ACopyWritesItsRowsAsTheSourceDoes)
     EXPECT_EQ(*static_cast<std::int32_t*>(setting(*copy, "Text V-Alignment")), 0);
 }
 
-TEST_F(PresetManagerView, AModuleOfTheListsKindArrivingShowsTheDefaultFolderAgain)
+TEST_F(PresetManagerView, AModuleOfTheListsKindArrivingOrTheTreeShownAgainShowsTheDefaultFolder)
 {
     // The shown folder went away behind the list's back.
     list.showFolder(at(u"\\Local\\Lead"), false);
@@ -556,6 +556,13 @@ TEST_F(PresetManagerView, AModuleOfTheListsKindArrivingShowsTheDefaultFolderAgai
     std::string own = list.getModuleDisplayName();
     manager->receiveMessage(nullptr, 74, 0, &own);
     EXPECT_NE(list.getShownFolderPath(), u"\\Local\\Lead");
+    EXPECT_NE(list.getCurrentFileFolder(), nullptr);
+
+    // The same when the tree is shown again.
+    list.showFolder(at(u"\\Local\\Bass"), false);
+    std::filesystem::remove_all(path("Local/Bass"));
+    manager->setVisibleInLayers(false, 0xFFFFFFFFu, false);
+    EXPECT_NE(list.getShownFolderPath(), u"\\Local\\Bass");
     EXPECT_NE(list.getCurrentFileFolder(), nullptr);
 }
 
@@ -618,4 +625,18 @@ TEST_F(PresetManagerView, AListBoundWhileItsLibraryWasBusyIsAnnouncedToTheOtherV
     manager->timerTick();
     manager->timerTick();
     EXPECT_EQ(other->heard, (std::vector<std::string>{"73 Presets", "72 Presets", "71 Presets"}));
+}
+
+TEST_F(PresetManagerView, TheDisplayRootClimbsAFolderOrGoesToTheTopForItsOwnListOnly)
+{
+    list.setDisplayRootFolder(at(u"\\Local\\Bass"));
+    std::string other = "OscPresets", own = "Presets";
+    manager->receiveMessage(nullptr, 112, 0, &other);
+    EXPECT_EQ(list.getDisplayRootPath(), u"\\Local\\Bass") << "another list's name";
+    manager->receiveMessage(nullptr, 112, 0, &own);
+    EXPECT_EQ(list.getDisplayRootPath(), u"\\Local");
+    manager->receiveMessage(nullptr, 112, 0, &own);
+    EXPECT_EQ(list.getDisplayRootPath(), u"\\Local") << "a top folder stays";
+    manager->receiveMessage(nullptr, 113, 0, &own);
+    EXPECT_EQ(list.getDisplayRootPath(), list.getRoot().getPath());
 }
