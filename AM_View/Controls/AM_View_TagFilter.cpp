@@ -657,7 +657,12 @@ AM_View_Header* AM_View_TagFilter::makeHeader(const AM_Tags::TagGroup& group)
     header->setTrianglePosition(headerTrianglePosition);
     header->setFontSize(headerFontSize);
     header->setFontVOffset(headerFontVOffset);
-    header->setCollapseCallback([this](AM_View_Header&) { relayout(); });
+    header->setCollapseCallback(
+        [this](AM_View_Header&)
+        {
+            relayout();
+            updateFlowVisibility();
+        });
     // With the key focus: Return folds or opens the section, '+' opens and '-' folds it.
     header->setKeyHandler(
         [](AM_View_Header& h, std::int32_t key, std::int32_t)

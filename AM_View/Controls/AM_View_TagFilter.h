@@ -115,6 +115,11 @@ public:
                   bool siblings) override;
     void drawOverlay(AM_Context& context, const AM_Rect& dirty) override;
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
+    // A second press in quick succession on the bar pages again.
+    void playDoubleClick(const vec2& point, std::uint32_t modifiers) override
+    {
+        playMouseDown(point, modifiers);
+    }
     std::int32_t playMouseDrag(const vec2& point) override;
     void playMouseUp(const vec2& point) override;
     const AM_ScrollBar& getScrollBar() const { return bar; }

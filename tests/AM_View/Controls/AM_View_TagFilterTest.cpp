@@ -320,6 +320,11 @@ TEST_F(TagFilter, SectionsLongerThanTheFilterScrollByTheWheelAndTheBar)
     vm.handleMouseUp({492, 50});
     EXPECT_GT(bar.position, 16.0f);
     EXPECT_LE(bar.position, bar.maxPosition());
+    const float paged = bar.position;
+    ASSERT_LT(paged, bar.maxPosition());
+    small->playDoubleClick({492, 55}, 0);
+    small->playMouseUp({492, 55});
+    EXPECT_GT(bar.position, paged) << "a double click pages as a press does";
     for (int i = 0; i < 40; ++i)
         vm.handleMouseWheel({492, 30}, 0, 0.0f, -1.0f, false);
     EXPECT_FLOAT_EQ(bar.position, bar.maxPosition()) << "never past the end";
