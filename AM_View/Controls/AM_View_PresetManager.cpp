@@ -49,6 +49,7 @@ const AM_Name32 kManagerColours[kManColourCount] = {AM_Name32("PresetManagerBack
                                                     AM_Name32("HiliteText"),
                                                     AM_Name32("ScrollBorder"),
                                                     AM_Name32("ScrollBar")};
+const AM_Name32 kManagerGraphics[1] = {AM_Name32("PresetManagerBackground")};
 const AM_Name32 kManagerAlign[4] = {AM_Name32("left"), AM_Name32("center"), AM_Name32("right"),
                                     AM_Name32("")};
 const AM_Name32 kManagerVAlign[4] = {AM_Name32("top"), AM_Name32("center"), AM_Name32("bottom"),
@@ -79,7 +80,8 @@ bool managerHolds(const AM_Rect& r, const vec2& p)
 
 AM_View_PresetManager::AM_View_PresetManager(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
 {
-    declareResources(0, 1, kManagerPorts, 0, nullptr, kManColourCount, kManagerColours, 0, nullptr, true);
+    declareResources(0, 1, kManagerPorts, 0, nullptr, kManColourCount, kManagerColours, 1, kManagerGraphics,
+                     true);
     char name[40];
     AM_NameField::format(name, sizeof name, "%s %d", typeRecord.typeName, getObjectId());
     setName(name);
@@ -92,6 +94,8 @@ AM_View_PresetManager::AM_View_PresetManager(AM_ViewMan* vm, const AM_Rect& r) :
         }
         if (!getColour(kManText))
             if (AM_Colour* black = viewMan->findColour("black")) setColour(black, kManText);
+        if (AM_Graphic* background = viewMan->findGraphic("defaultPresetManagerBackground"))
+            setGraphic(background, 0);
     }
 }
 
@@ -821,6 +825,8 @@ void AM_View_PresetManager::draw(AM_Context& c)
 {
     if (!showable()) return;
     c.setFontSize(textSize);
+    if (AM_Graphic* background = getGraphic(0))
+        background->paint(c, bounds, 0.0f, 0.0f, 1.0f, nullptr, nullptr);
     if (AM_Colour* back = getColour(kManBackground))
     {
         c.setColour(back);

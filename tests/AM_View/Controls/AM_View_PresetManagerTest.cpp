@@ -14,6 +14,7 @@
 #include "platform/AM_Dialogs.h"
 #include "presets/lists/AM_FileFolders.h"
 #include "support/LogCapture.h"
+#include "support/ViewGraphics.h"
 #include "tests/AM_View/Controls/PresetBrowserRig.h"
 
 namespace
@@ -639,4 +640,16 @@ TEST_F(PresetManagerView, TheDisplayRootClimbsAFolderOrGoesToTheTopForItsOwnList
     EXPECT_EQ(list.getDisplayRootPath(), u"\\Local") << "a top folder stays";
     manager->receiveMessage(nullptr, 113, 0, &own);
     EXPECT_EQ(list.getDisplayRootPath(), list.getRoot().getPath());
+}
+
+TEST_F(PresetManagerView, TheBackgroundGraphicFillsTheTreeUnderItsRows)
+{
+    auto* back = new ViewGraphics::SolidGraphic(&vm, "Tree Back", 0x203040ffu);
+    vm.addGraphic(back);
+    manager->setGraphicByName(back, "PresetManagerBackground");
+    AM_Context context;
+    context.resize(200, 400);
+    manager->draw(context);
+    const std::uint32_t corner = context.getPixels()[399 * context.getStride() + 199];
+    EXPECT_EQ(corner & 0x00ffffffu, 0x203040u) << "below the last row";
 }
