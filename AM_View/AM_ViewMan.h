@@ -253,6 +253,12 @@ public:
     void startDragSession(AM_Clipboard::Initiator* initiator);
     bool isDragOutPrepared() const { return dragOut.initiator && !dragOut.running; }
     bool isDragOutRunning() const { return dragOut.running; }
+    // The control whose drag is under way, while one of this editor's drags runs; drop
+    // targets that take only their own kind of entries ask it for its source name.
+    const AM_Clipboard::Initiator* getRunningDragSource() const
+    {
+        return dragOut.running ? dragOut.initiator : nullptr;
+    }
     // While a drag hovers over the editor: what a drop would do, as shown beside the
     // pointer, and the label's place (view units); empty when nothing is shown.
     const std::string& getDropDescription() const { return dropLabel.text; }

@@ -26,6 +26,7 @@
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "ObjectLibrary/AM_STD_String.h"
 #include "presets/library/AM_PresetsDatabase.h"
+#include "presets/library/AM_PresetsDatabaseImpl.h"
 #include "presets/lists/AM_FileFolders.h"
 #include "presets/lists/AM_ModulePresetList.h"
 #include "presets/lists/AM_PresetFolder.h"
@@ -48,10 +49,14 @@ const AM_Name32 kManagerColours[kManColourCount] = {AM_Name32("PresetManagerBack
                                                     AM_Name32("HiliteText"),
                                                     AM_Name32("ScrollBorder"),
                                                     AM_Name32("ScrollBar")};
+const AM_Name32 kManagerGraphics[1] = {AM_Name32("PresetManagerBackground")};
 const AM_Name32 kManagerAlign[4] = {AM_Name32("left"), AM_Name32("center"), AM_Name32("right"),
                                     AM_Name32("")};
 const AM_Name32 kManagerVAlign[4] = {AM_Name32("top"), AM_Name32("center"), AM_Name32("bottom"),
                                      AM_Name32("")};
+
+// The message box's error icon.
+constexpr std::int32_t kErrorIcon = 4;
 
 // The module-preset parameter a module's preset tree connects to.
 const std::int32_t kModulePresetKinds[1] = {0x604};
@@ -75,7 +80,8 @@ bool managerHolds(const AM_Rect& r, const vec2& p)
 
 AM_View_PresetManager::AM_View_PresetManager(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
 {
-    declareResources(0, 1, kManagerPorts, 0, nullptr, kManColourCount, kManagerColours, 0, nullptr, true);
+    declareResources(0, 1, kManagerPorts, 0, nullptr, kManColourCount, kManagerColours, 1, kManagerGraphics,
+                     true);
     char name[40];
     AM_NameField::format(name, sizeof name, "%s %d", typeRecord.typeName, getObjectId());
     setName(name);
@@ -88,6 +94,8 @@ AM_View_PresetManager::AM_View_PresetManager(AM_ViewMan* vm, const AM_Rect& r) :
         }
         if (!getColour(kManText))
             if (AM_Colour* black = viewMan->findColour("black")) setColour(black, kManText);
+        if (AM_Graphic* background = viewMan->findGraphic("defaultPresetManagerBackground"))
+            setGraphic(background, 0);
     }
 }
 
@@ -113,6 +121,17 @@ std::int32_t AM_View_PresetManager::describeProperties(AM_View_Property* records
     records[6] = integerProperty("Text Alignment", &textAlign, kManagerAlign, 0.0f, 2.0f, 0.0f);
     records[7] = integerProperty("Text V-Alignment", &textVAlign, kManagerVAlign, 0.0f, 2.0f, 1.0f);
     return 8;
+}
+
+void AM_View_PresetManager::cloned(AM_ViewControl* copy)
+{
+    auto* tree = dynamic_cast<AM_View_PresetManager*>(copy);
+    if (!tree) return;
+    tree->textSize = textSize;
+    tree->textAlign = textAlign;
+    tree->textVAlign = textVAlign;
+    tree->rowOffset = rowOffset;
+    tree->invalidate();
 }
 
 void AM_View_PresetManager::bindPresetList()
@@ -201,17 +220,26 @@ void AM_View_PresetManager::keepCurrentInView()
 std::int32_t AM_View_PresetManager::receiveMessage(AM_Object* sender, std::uint32_t message,
                                                    std::int32_t argument, void* data)
 {
+    // The lists and the frame name a list (or a module) by a string.
+    const auto* text = static_cast<const std::string*>(data);
     switch (message)
     {
     case 73:
     case 117:
         invalidate();
         break;
+    case 74:
+        // A module of this list's kind arrived: its default folder is shown again.
+        if (list && text && *text == list->getModuleDisplayName())
+        {
+            list->selectDefaultFolder(true);
+            invalidate();
+        }
+        break;
     case 112:
     case 113:
     {
-        const char* name = static_cast<const char*>(data);
-        if (!name || listName != name) return 0;
+        if (!text || listName != *text) return 0;
         if (!list) break;
         if (message == 113)
             list->setDisplayRootFolder(&list->getRoot());
@@ -627,6 +655,9 @@ void AM_View_PresetManager::dropVerdict(AM_DragDrop::DropQuery& query, AM_DragDr
     dropTarget = nullptr;
     autoScroll = 0;
     if (!list || !list->getDatabase(1)) return;
+    // Drags of this editor's own views: only those of a list of this list's kind.
+    if (const AM_Clipboard::Initiator* source = viewMan ? viewMan->getRunningDragSource() : nullptr)
+        if (source->getSourceName() != getSourceName()) return;
     const float y = dragPoint.y - bounds.y;
     // Near an edge the tree scrolls instead of taking the drop.
     if (y >= 0.0f && y < kAutoScrollZone)
@@ -668,9 +699,14 @@ void AM_View_PresetManager::visibilitySet(bool visible)
 {
     if (visible == shownBefore) return;
     shownBefore = visible;
-    if (!listName.empty()) return;
-    listName = "Presets";
-    bindPresetList();
+    if (listName.empty())
+    {
+        listName = "Presets";
+        bindPresetList();
+    }
+    else if (list)
+        // A folder that went while the tree was away gives way to the default one.
+        list->selectDefaultFolder(true);
 }
 
 void AM_View_PresetManager::timerTick()
@@ -687,14 +723,20 @@ void AM_View_PresetManager::timerTick()
         {
             // The other browser views bind the list now that it can be shown.
             listPending = false;
+            // To every control, with the name as a string, as the lists send theirs.
+            std::string name = listName;
             if (AM_ViewControl* root = viewMan ? viewMan->getRootControl() : nullptr)
                 for (const std::uint32_t message : {73u, 72u, 71u})
-                    root->receiveMessage(this, message, 0, const_cast<char*>(listName.c_str()));
+                    root->notifyBoss(0, message, 0, &name);
         }
         return;
     }
     if (!list) return;
-    if (list->needsRefresh()) list->refreshFolders();
+    if (list->needsRefresh())
+        list->refreshFolders();
+    else if (AM_Presets::Database* db = list->getDatabase(0); db && db->impl->takeUpdateFailed())
+        // Said once per failed update; the library keeps its last good contents.
+        AM_ViewMan::showMessageBoxText("Refresh failed", "Preset database was not updated.", 1, kErrorIcon);
     // Counts of the shown folders wait while the mouse is held, so handle drags stay smooth.
     if (!mouseHeld && list->updateFolderCounts(isVisible(false))) invalidate();
 }
@@ -741,9 +783,10 @@ void AM_View_PresetManager::afterMove(const std::vector<AM_Clipboard::WidePath>&
     if (!droppedHere && list) list->deleteItems(paths, 1);
 }
 
+// The module type the list's presets are made for, as the selector names its drags.
 std::string AM_View_PresetManager::getSourceName() const
 {
-    return list ? list->getName() : std::string();
+    return list ? list->getModuleFolderName() : std::string();
 }
 
 std::optional<AM_Clipboard::WidePath> AM_View_PresetManager::resolvePromise()
@@ -782,6 +825,8 @@ void AM_View_PresetManager::draw(AM_Context& c)
 {
     if (!showable()) return;
     c.setFontSize(textSize);
+    if (AM_Graphic* background = getGraphic(0))
+        background->paint(c, bounds, 0.0f, 0.0f, 1.0f, nullptr, nullptr);
     if (AM_Colour* back = getColour(kManBackground))
     {
         c.setColour(back);

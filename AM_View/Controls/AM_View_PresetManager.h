@@ -109,8 +109,12 @@ public:
     std::optional<AM_Clipboard::WidePath> resolvePromise() override;
     std::int32_t getDragMode() const { return dragMode; }
 
+    // A copy made in the skin editor writes its rows as this one does.
+    void cloned(AM_ViewControl* copy) override;
+
     void timerTick() override;
-    // Shown or hidden without a list name: the view shows the main list.
+    // Shown or hidden without a list name: the view shows the main list; with one, the
+    // list shows its default folder again.
     void visibilitySet(bool visible) override;
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
                                 void* data) override;

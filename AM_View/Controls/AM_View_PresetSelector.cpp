@@ -468,7 +468,11 @@ std::int32_t AM_View_PresetSelector::receiveMessage(AM_Object* sender, std::uint
         }
         break;
     case ModulePresetList::kMsgStructureChanged:
-    case 123:
+    case ModulePresetList::kMsgLibraryReady:
+    case ModulePresetList::kMsgLibraryBusy:
+    case ModulePresetList::kMsgLibraryFullScan:
+        // The library's state decides what is painted ("updating database..." while it is
+        // busy), and painting reads it afresh.
         invalidate();
         break;
     case 46:

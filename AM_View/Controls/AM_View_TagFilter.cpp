@@ -5,6 +5,7 @@
 
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Context.h"
+#include "AM_View/AM_ControlTreeVisit.h"
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_NameField.h"
 #include "AM_View/AM_Shape.h"
@@ -16,6 +17,7 @@
 #include "AM_View/Controls/AM_View_Header.h"
 #include "AM_View/Controls/AM_View_ScrollView.h"
 #include "AM_View/Controls/AM_View_StateButton.h"
+#include "ObjectLibrary/AM_STD_Log.h"
 #include "presets/library/AM_PresetsDatabase.h"
 #include "presets/library/AM_PresetsDatabaseImpl.h"
 #include "presets/lists/AM_ModulePresetList.h"
@@ -483,8 +485,10 @@ void AM_View_TagFilter::rebuildSelectedTags()
 
     clearFlow(selectedCategoryTagsFlow);
     const std::vector<std::int64_t> chosen = selectedCategoryTags();
-    selectedCategoryTagsFlow->shown = !chosen.empty();
-    if (selectedTagsSeparator) selectedTagsSeparator->setVisibleInLayers(!chosen.empty(), 0xFFFFFFFFu, false);
+    // The flow stays while categories are selected, even with none of their tags.
+    const bool wanted = selectedFlowWanted();
+    selectedCategoryTagsFlow->shown = wanted;
+    if (selectedTagsSeparator) selectedTagsSeparator->setVisibleInLayers(wanted, 0xFFFFFFFFu, false);
     const AM_Tags::Description* tags = description();
     const AM_Tags::TagGroup* categories = tags ? tags->findGroupByName("Categories") : nullptr;
     if (!chosen.empty() && categories)
@@ -514,12 +518,90 @@ void AM_View_TagFilter::rebuildSelectedTags()
         viewMan->setActiveControl(categoriesFlow->firstChildControl(), 0);
 }
 
+bool AM_View_TagFilter::selectedFlowWanted() const
+{
+    return !selectedCategories.empty() || !selectedCategoryTags().empty();
+}
+
 void AM_View_TagFilter::updateFlowVisibility()
 {
-    const bool sub = subCategoriesFlow && subCategoriesFlow->shown;
-    const bool selected = selectedCategoryTagsFlow && selectedCategoryTagsFlow->shown;
+    const bool sub = currentCategory.has_value();
+    const bool selected = selectedFlowWanted();
+    if (subCategoriesFlow) subCategoriesFlow->shown = sub;
+    if (selectedCategoryTagsFlow) selectedCategoryTagsFlow->shown = selected;
     if (subCategoriesSeparator) subCategoriesSeparator->setVisibleInLayers(sub, 0xFFFFFFFFu, false);
     if (selectedTagsSeparator) selectedTagsSeparator->setVisibleInLayers(selected, 0xFFFFFFFFu, false);
+}
+
+// --- colours and the edit menu ---------------------------------------------------------
+
+void AM_View_TagFilter::setColour(AM_Colour* colour, std::int32_t index)
+{
+    AM_ViewControl::setColour(colour, index);
+    if (contentStack) applyColours();
+}
+
+void AM_View_TagFilter::applyColours()
+{
+    forEachOfType<AM_ViewControl>(
+        contentStack,
+        [this](AM_ViewControl* c)
+        {
+            if (auto* header = dynamic_cast<AM_View_Header*>(c))
+            {
+                header->setColour(getColour(kHeaderBackground), AM_View_Header::kColourBackground);
+                header->setColour(getColour(kHeaderText), AM_View_Header::kColourText);
+                header->setColour(getColour(kHeaderLine), AM_View_Header::kColourLine);
+            }
+            else if (auto* spacer = dynamic_cast<AM_Layout::Spacer*>(c))
+                spacer->setColour(getColour(kSeparatorLine), 1);
+            else if (auto* b = dynamic_cast<AM_StateButton::Control*>(c))
+            {
+                const std::int32_t type = typeOf(*b);
+                if (type == kRemove)
+                {
+                    AM_StateButton::State* state = b->getState(0);
+                    state->colours[AM_StateButton::State::kBackground] = getColour(kTagBackDelete);
+                    state->colours[AM_StateButton::State::kBorder] = getColour(kTagFrameDelete);
+                    state->colours[AM_StateButton::State::kText] = getColour(kTagTextDelete);
+                    return;
+                }
+                configureButton(*b, b->getNumStates() == 5, type != kSelectedTag);
+                const auto id = buttonValue<std::int64_t>(*b, "TagID");
+                if (buttonValue<std::int64_t>(*b, "PairTagID") && id && *id % 2 != 0)
+                    if (AM_Colour* alt = getColour(kTagBackOffAlt))
+                        b->getState(0)->colours[AM_StateButton::State::kBackground] = alt;
+            }
+        });
+    invalidate();
+}
+
+bool AM_View_TagFilter::buildEditMenu(const vec2& point, bool topLevel)
+{
+    if (!viewMan) return false;
+    AM_ViewMan& vm = *viewMan;
+    if (topLevel)
+    {
+        vm.beginPopupMenu(this, point, kEditMenuKind);
+        vm.addPopupItem(0, 0, getName(), nullptr, AM_MenuEntry::kOwnedText, nullptr);
+    }
+    AM_ViewControl::buildEditMenu(point, false);
+    vm.addPopupItem(0, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr);
+    return topLevel ? vm.runMenu(0) : true;
+}
+
+bool AM_View_TagFilter::executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
+                                           const AM_MenuEntry& entry)
+{
+    if (kind == kEditMenuKind && entryNumber != 0 && entry.id == kCmdClientPane)
+    {
+        // A pane offered as the filter's client pane: nothing is kept, the choice is logged.
+        AM_STD::logPrintf("adding clientPane to %s\n", getName());
+        AM_STD::logPrintf("done adding clientPane to %s\n", getName());
+        invalidate();
+        return true;
+    }
+    return AM_ViewControl::executeMenuCommand(point, kind, entryNumber, entry);
 }
 
 // --- building ------------------------------------------------------------------------
@@ -575,7 +657,12 @@ AM_View_Header* AM_View_TagFilter::makeHeader(const AM_Tags::TagGroup& group)
     header->setTrianglePosition(headerTrianglePosition);
     header->setFontSize(headerFontSize);
     header->setFontVOffset(headerFontVOffset);
-    header->setCollapseCallback([this](AM_View_Header&) { relayout(); });
+    header->setCollapseCallback(
+        [this](AM_View_Header&)
+        {
+            relayout();
+            updateFlowVisibility();
+        });
     // With the key focus: Return folds or opens the section, '+' opens and '-' folds it.
     header->setKeyHandler(
         [](AM_View_Header& h, std::int32_t key, std::int32_t)

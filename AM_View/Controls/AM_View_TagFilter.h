@@ -115,12 +115,24 @@ public:
                   bool siblings) override;
     void drawOverlay(AM_Context& context, const AM_Rect& dirty) override;
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
+    // A second press in quick succession on the bar pages again.
+    void playDoubleClick(const vec2& point, std::uint32_t modifiers) override
+    {
+        playMouseDown(point, modifiers);
+    }
     std::int32_t playMouseDrag(const vec2& point) override;
     void playMouseUp(const vec2& point) override;
     const AM_ScrollBar& getScrollBar() const { return bar; }
     void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point,
                     bool extra) override;
     std::int32_t describeProperties(AM_View_Property* records) override;
+    // A colour given to a slot reaches every header, separator and button inside.
+    void setColour(AM_Colour* colour, std::int32_t index) override;
+    // The edit menu: the filter's name over the base entries.
+    bool buildEditMenu(const vec2& point, bool topLevel) override;
+    static constexpr std::int32_t kCmdClientPane = 16;
+    bool executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
+                            const AM_MenuEntry& entry) override;
 
     // The buttons' delegate: a press is a click.
     void delegateDoubleClick(AM_ViewControl*, const vec2&, std::uint32_t) override {}
@@ -150,6 +162,8 @@ private:
     void rebuildSubCategories();
     void rebuildSelectedTags();
     void updateFlowVisibility();
+    bool selectedFlowWanted() const;
+    void applyColours();
     void relayout();
     void layoutContentRect();
     // The bar's rectangles and the content's length, then the stack moved to the position.

@@ -339,6 +339,10 @@ public:
     // The scan's connection once the opening made it, the main one before or without it.
     const AM_Sqlite::database& scanConnection() const { return scanDb ? scanDb : db; }
     Database& owner() { return owning; }
+    // A scan that could not bring the library up to date says so here (scan thread); the
+    // folder tree reads and clears it once to tell the user (editor thread).
+    void noteUpdateFailed() { updateFailed.store(true); }
+    bool takeUpdateFailed() { return updateFailed.exchange(false); }
     std::int32_t status() const { return currentStatus.load(); }
     void setStatus(std::int32_t s) { currentStatus.store(s); }
     std::int32_t lastReportedStatus() const { return reportedStatus; }
@@ -389,6 +393,7 @@ private:
     std::unique_ptr<AM_Tags::Description> tags;
     AM_FileLock lockFile;
     std::atomic<std::int32_t> currentStatus{kStatusConstructed};
+    std::atomic<bool> updateFailed{false};
     std::int32_t reportedStatus = kStatusFullScan;
     bool directNotify = false;
     std::vector<DatabaseUpdatesDelegate*> listeners;

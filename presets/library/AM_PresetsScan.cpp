@@ -92,6 +92,7 @@ void LibraryScan::launch(bool verbose, std::int32_t resultKind, bool slow, std::
             catch (const std::exception& e)
             {
                 AM_STD::logFormatted("ERROR[AM_Presets::Database::Impl::scanLibrary]: {}", e.what());
+                library.noteUpdateFailed();
                 scanningFlag.store(false);
                 library.setStatus(kStatusReady);
             }
@@ -206,6 +207,7 @@ bool LibraryScan::scanLibrary(std::int32_t resultKind, bool verbose, bool slow, 
         {
             AM_STD::logFormatted("ERROR: during directory scan '{}' - {}", utf8(directory), e.what());
             AM_STD::logPrintf("       preset browser content might not be correct.");
+            library.noteUpdateFailed();
             // Nothing is written and the scan state stays, so the next opening scans again;
             // status and flag end as after an abort so that the timer reports a final status.
             scanningFlag.store(false);
@@ -261,6 +263,7 @@ bool LibraryScan::scanLibrary(std::int32_t resultKind, bool verbose, bool slow, 
         AM_STD::logPrintf(
             "ERROR: preset scan could not write the library; it keeps its presets and is scanned "
             "again when it is next opened.");
+        library.noteUpdateFailed();
         scanningFlag.store(false);
         library.setStatus(kStatusReady);
         return false;

@@ -261,6 +261,7 @@ TEST_F(Scan, SlowScanWaitsOutItsMinuteOnTheClock)
 TEST_F(Scan, AFailedWriteRollsBackWholeAndTheNextOpeningScansAgain)
 {
     ASSERT_TRUE(scan->scanLibrary(AM_Presets::kGlobalsCurrent, false, false, LibraryScan::kReplaceAll));
+    EXPECT_FALSE(impl().takeUpdateFailed()) << "a scan that wrote the library reports no failure";
     AM_Sqlite::exec(db(), "INSERT INTO tagMap SELECT presetID, 2 FROM presets WHERE name='a';");
     ASSERT_TRUE(impl().dumpFavourites(false));
     impl().setScanState(1);
@@ -295,6 +296,8 @@ TEST_F(Scan, AFailedWriteRollsBackWholeAndTheNextOpeningScansAgain)
         EXPECT_EQ(impl().getScanState(), 1) << c.label;
         EXPECT_EQ(impl().status(), AM_Presets::kStatusReady) << c.label;
         EXPECT_FALSE(scan->scanning()) << c.label;
+        EXPECT_TRUE(impl().takeUpdateFailed()) << c.label << ": the user hears of it";
+        EXPECT_FALSE(impl().takeUpdateFailed()) << c.label << ": once";
         AM_Sqlite::exec(db(), "DROP TRIGGER fail;");
     }
 

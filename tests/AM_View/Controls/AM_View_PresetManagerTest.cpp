@@ -11,8 +11,10 @@
 #include "AM_View/AM_ViewClipboard.h"
 #include "AM_View/AM_ViewDialogService.h"
 #include "ObjectLibrary/AM_FileTypes.h"
+#include "platform/AM_Dialogs.h"
 #include "presets/lists/AM_FileFolders.h"
 #include "support/LogCapture.h"
+#include "support/ViewGraphics.h"
 #include "tests/AM_View/Controls/PresetBrowserRig.h"
 
 namespace
@@ -133,6 +135,72 @@ TEST_F(PresetManagerView, DropsGoOnAFolderRowNotAtTheEdgesOrBelowTheRows)
     EXPECT_EQ(top.effect, AM_DragDrop::kEffectNone);
     const float below = 16.0f * static_cast<float>(manager->rows().size()) + 20.0f;
     EXPECT_EQ(hover(below, drag).effect, AM_DragDrop::kEffectNone);
+    drag.chosenEffect = AM_DragDrop::kCopy;
+    EXPECT_FALSE(manager->drop(drag)) << "a drop below the last row";
+    EXPECT_FALSE(std::filesystem::exists(path("Local/Lead/New.kpz")));
+}
+
+namespace
+{
+// Another view of this editor that drags presets of the named kind.
+class NamedSource : public AM_Clipboard::Initiator
+{
+public:
+    explicit NamedSource(std::string kind, AM_Clipboard::Items items)
+        : kind(std::move(kind)), items(std::move(items))
+    {
+    }
+    void fillDragItems(AM_Clipboard::Items& out) override
+    {
+        for (const AM_Clipboard::Item& item : items.items())
+            out.add(AM_Clipboard::Item(item));
+    }
+    std::uint32_t allowedDragEffects() const override { return AM_DragDrop::kCopy; }
+    std::string getSourceName() const override { return kind; }
+    std::string kind;
+    AM_Clipboard::Items items;
+};
+} // namespace
+
+TEST_F(PresetManagerView, DragsFromTheEditorsOwnViewsAreTakenOnlyFromListsOfItsKind)
+{
+    write("Outside/New.kpz", preset(""));
+    at(u"\\Local")->setExpanded(true);
+    const float leadY = 16.0f * static_cast<float>(rowOf(at(u"\\Local\\Lead"))) + 8.0f;
+    struct Case
+    {
+        const char* label;
+        std::string kind;
+        bool taken;
+    };
+    for (const Case& c :
+         {Case{"a view of this list's kind", list.getModuleFolderName(), true},
+          Case{"another module's list", "OscPresets", false}, Case{"a view that names no kind", "", false}})
+    {
+        ASSERT_FALSE(list.getModuleFolderName().empty());
+        NamedSource source(c.kind, dragOf("Outside/New.kpz").items);
+        AM_DragDrop::DropQuery answer;
+        vm.setDragRunner(
+            [&](const AM_Clipboard::Items& items, std::uint32_t allowed)
+            {
+                AM_DragDrop::Session inside;
+                inside.items = items;
+                inside.allowedEffects = allowed;
+                answer = hover(leadY, inside);
+                return static_cast<std::uint32_t>(AM_DragDrop::kEffectNone);
+            });
+        vm.startDragSession(&source);
+        vm.handleMouseDrag({50.0f, 50.0f});
+        EXPECT_EQ(answer.effect != AM_DragDrop::kEffectNone, c.taken) << c.label;
+        if (!c.taken)
+        {
+            EXPECT_EQ(answer.text, "Not Allowed") << c.label;
+        }
+    }
+    vm.setDragRunner(nullptr);
+    AM_DragDrop::Session fromOutside = dragOf("Outside/New.kpz");
+    EXPECT_NE(hover(leadY, fromOutside).effect, AM_DragDrop::kEffectNone)
+        << "other programs' drags say no kind";
 }
 
 TEST_F(PresetManagerView, TheTopEdgeScrollsTheTreeUp)
@@ -161,7 +229,8 @@ TEST_F(PresetManagerView, CreateNewMakesAFolderWithTheTrimmedName)
 {
     dialogs.button = "Create";
     dialogs.answer = "  Pads  ";
-    manager->openNewFolderDialog(*at(u"\\Local\\Lead"));
+    at(u"\\Local")->setExpanded(true);
+    choose(rowPoint(at(u"\\Local\\Lead")), "Create New...");
     EXPECT_EQ(dialogs.shown, (std::vector<std::string>{"AM_View_PresetManager.newFolder"}));
     EXPECT_TRUE(std::filesystem::is_directory(path("Local/Lead/Pads")));
     dialogs.button = "Cancel";
@@ -454,4 +523,133 @@ TEST_F(PresetManagerView, RefreshOffersConsolidatePresetsOnlyWhenTheLibraryIsCon
     EXPECT_EQ(alternative(at(u"\\Local\\Lead")), "Consolidate Presets");
     EXPECT_EQ(alternative(nullptr), "Consolidate Presets (disabled)") << "it needs a folder";
     list.getOptions()[PresetBrowserPrefs::kConsolidateLibrary].set(false);
+}
+
+TEST_F(PresetManagerView, ACopyWritesItsRowsAsTheSourceDoes)
+{
+    AM_View_Property records[16];
+    const auto setting = [&](AM_View_PresetManager& tree, const std::string& name) -> void*
+    {
+        const std::int32_t n = tree.describeProperties(records);
+        for (std::int32_t i = 0; i < n; ++i)
+            if (name == records[i].name) return records[i].value;
+        return nullptr;
+    };
+    *static_cast<float*>(setting(*manager, "Text Size")) = 14.0f;
+    *static_cast<std::int32_t*>(setting(*manager, "Text Alignment")) = 2;
+    *static_cast<std::int32_t*>(setting(*manager, "Text V-Alignment")) = 0;
+    auto* copy = dynamic_cast<AM_View_PresetManager*>(manager->clone(false, nullptr, 10.0f, 10.0f));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_FLOAT_EQ(*static_cast<float*>(setting(*copy, "Text Size")), 14.0f);
+    EXPECT_EQ(*static_cast<std::int32_t*>(setting(*copy, "Text Alignment")), 2);
+    EXPECT_EQ(*static_cast<std::int32_t*>(setting(*copy, "Text V-Alignment")), 0);
+}
+
+TEST_F(PresetManagerView, AModuleOfTheListsKindArrivingOrTheTreeShownAgainShowsTheDefaultFolder)
+{
+    // The shown folder went away behind the list's back.
+    list.showFolder(at(u"\\Local\\Lead"), false);
+    std::filesystem::remove_all(path("Local/Lead"));
+    ASSERT_EQ(list.getCurrentFileFolder(), nullptr);
+    std::string other = "Not " + list.getModuleDisplayName();
+    manager->receiveMessage(nullptr, 74, 0, &other);
+    EXPECT_EQ(list.getShownFolderPath(), u"\\Local\\Lead") << "another module's arrival";
+    std::string own = list.getModuleDisplayName();
+    manager->receiveMessage(nullptr, 74, 0, &own);
+    EXPECT_NE(list.getShownFolderPath(), u"\\Local\\Lead");
+    EXPECT_NE(list.getCurrentFileFolder(), nullptr);
+
+    // The same when the tree is shown again.
+    list.showFolder(at(u"\\Local\\Bass"), false);
+    std::filesystem::remove_all(path("Local/Bass"));
+    manager->setVisibleInLayers(false, 0xFFFFFFFFu, false);
+    EXPECT_NE(list.getShownFolderPath(), u"\\Local\\Bass");
+    EXPECT_NE(list.getCurrentFileFolder(), nullptr);
+}
+
+namespace
+{
+class RecordedBoxes : public AM_DialogService
+{
+public:
+    RecordedBoxes() { previous = setDialogService(this); }
+    ~RecordedBoxes() override { setDialogService(previous); }
+    int showMessageBox(const AM_MessageBoxRequest& request) override
+    {
+        shown.push_back(request.title + ": " + request.message);
+        return MessageBoxControl::OK;
+    }
+    std::optional<std::filesystem::path> showFileDialog(const AM_FileDialogRequest&) override { return {}; }
+    std::vector<std::string> shown;
+    AM_DialogService* previous = nullptr;
+};
+} // namespace
+
+TEST_F(PresetManagerView, AFailedLibraryUpdateIsToldOnceByTheTimer)
+{
+    RecordedBoxes boxes;
+    manager->timerTick();
+    EXPECT_TRUE(boxes.shown.empty());
+    lib.impl().noteUpdateFailed();
+    manager->timerTick();
+    manager->timerTick();
+    EXPECT_EQ(boxes.shown, (std::vector<std::string>{"Refresh failed: Preset database was not updated."}));
+}
+
+namespace
+{
+// Another browser view: what the list announcements it hears name.
+class AnnouncementsHeard : public AM_ViewControl
+{
+public:
+    explicit AnnouncementsHeard(AM_ViewMan* vm) : AM_ViewControl(vm, {0, 0, 10, 10}) {}
+    std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
+                                void* data) override
+    {
+        if ((message == 71 || message == 72 || message == 73) && data)
+            heard.push_back(std::to_string(message) + " " + *static_cast<const std::string*>(data));
+        return AM_ViewControl::receiveMessage(sender, message, argument, data);
+    }
+    std::vector<std::string> heard;
+};
+} // namespace
+
+TEST_F(PresetManagerView, AListBoundWhileItsLibraryWasBusyIsAnnouncedToTheOtherViewsOnceReadable)
+{
+    auto* other = new AnnouncementsHeard(&vm);
+    vm.getSkinRoot()->addChildControl(other, 0xFFFFFFFFu, false);
+    lib.impl().setStatus(AM_Presets::kStatusFullScan);
+    manager->bindPresetList();
+    manager->timerTick();
+    EXPECT_TRUE(other->heard.empty()) << "not while the library cannot be read";
+    lib.impl().setStatus(AM_Presets::kStatusReady);
+    manager->timerTick();
+    manager->timerTick();
+    EXPECT_EQ(other->heard, (std::vector<std::string>{"73 Presets", "72 Presets", "71 Presets"}));
+}
+
+TEST_F(PresetManagerView, TheDisplayRootClimbsAFolderOrGoesToTheTopForItsOwnListOnly)
+{
+    list.setDisplayRootFolder(at(u"\\Local\\Bass"));
+    std::string other = "OscPresets", own = "Presets";
+    manager->receiveMessage(nullptr, 112, 0, &other);
+    EXPECT_EQ(list.getDisplayRootPath(), u"\\Local\\Bass") << "another list's name";
+    manager->receiveMessage(nullptr, 112, 0, &own);
+    EXPECT_EQ(list.getDisplayRootPath(), u"\\Local");
+    manager->receiveMessage(nullptr, 112, 0, &own);
+    EXPECT_EQ(list.getDisplayRootPath(), u"\\Local") << "a top folder stays";
+    manager->receiveMessage(nullptr, 113, 0, &own);
+    EXPECT_EQ(list.getDisplayRootPath(), list.getRoot().getPath());
+}
+
+TEST_F(PresetManagerView, TheBackgroundGraphicFillsTheTreeUnderItsRows)
+{
+    auto* back = new ViewGraphics::SolidGraphic(&vm, "Tree Back", 0x203040ffu);
+    vm.addGraphic(back);
+    manager->setGraphicByName(back, "PresetManagerBackground");
+    AM_Context context;
+    context.resize(200, 400);
+    manager->draw(context);
+    const std::uint32_t corner = context.getPixels()[399 * context.getStride() + 199];
+    EXPECT_EQ(corner & 0x00ffffffu, 0x203040u) << "below the last row";
 }

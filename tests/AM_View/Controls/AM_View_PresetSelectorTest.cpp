@@ -156,6 +156,28 @@ TEST_F(PresetSelector, ABusyLibraryIgnoresPressesAndKeysAScanningOneDoesNot)
     }
 }
 
+TEST_F(PresetSelector, EveryChangeOfTheLibrarysStateRepaintsTheList)
+{
+    showMany(10);
+    AM_View_PresetSelector* s = selector({0, 0, 200, 160});
+    const AM_Rect all{0, 0, 10000, 10000};
+    const auto dirty = [&]
+    {
+        for (std::int32_t i = 0; i < AM_ViewMan::kDirtyRects; ++i)
+            if (vm.getDirtyRects()[i].width > 0.0f) return true;
+        return false;
+    };
+    for (const std::uint32_t message : {ModulePresetList::kMsgLibraryReady, ModulePresetList::kMsgLibraryBusy,
+                                        ModulePresetList::kMsgLibraryFullScan})
+    {
+        vm.draw(&all);
+        ASSERT_FALSE(dirty());
+        std::string name = "Presets";
+        s->receiveMessage(nullptr, message, 2, &name);
+        EXPECT_TRUE(dirty()) << message;
+    }
+}
+
 // --- commands: the context menu, rename, trash, copy, drags and drops ----------------------
 
 namespace

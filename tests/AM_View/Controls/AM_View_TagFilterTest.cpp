@@ -8,6 +8,7 @@
 #include "AM_View/Controls/AM_LayoutStack.h"
 #include "AM_View/Controls/AM_View_Header.h"
 #include "AM_View/Controls/AM_View_StateButton.h"
+#include "support/LogCapture.h"
 
 #include "tests/AM_View/Controls/PresetBrowserRig.h"
 
@@ -116,6 +117,12 @@ protected:
         AM_Context context;
         filter->getContentStack()->layout(context, filter->getContentStack()->getBounds());
     }
+    bool flowShown(const std::string& flow)
+    {
+        const auto* found = dynamic_cast<AM_Layout::Base*>(
+            filter->getContentStack()->findByName((flow + "-LineFlow").c_str()));
+        return found && found->shown;
+    }
     AM_StateButton::Control* button(const std::string& flow, const std::string& text)
     {
         for (AM_StateButton::Control* b : filter->buttonsOf(flow))
@@ -217,6 +224,7 @@ TEST_F(TagFilterButtons, ACategoryShowsItsTagsAndTheSelectedOnesWithRemoveButton
     EXPECT_TRUE(calls.lastTags.empty());
     EXPECT_EQ(calls.lastGroups, (Ids{kBassGroup})) << "the last tag gone, the category is back";
     EXPECT_TRUE(filter->buttonsOf("SelectedCategoryTags").empty());
+    EXPECT_TRUE(flowShown("SelectedCategoryTags")) << "it stays while a category is selected";
     EXPECT_EQ(button("Categories", "Bass")->getCurrentState(), 3);
 
     click(button("Categories", "Lead"), AM_View_TagFilter::kAlt);
@@ -226,6 +234,58 @@ TEST_F(TagFilterButtons, ACategoryShowsItsTagsAndTheSelectedOnesWithRemoveButton
     click(button("Categories", "Lead"));
     EXPECT_FALSE(filter->getCurrentCategory());
     EXPECT_TRUE(filter->buttonsOf("SubCategories").empty());
+    filter->setSelection({}, {});
+    filter->receiveMessage(nullptr, 46, 0, nullptr);
+    EXPECT_FALSE(flowShown("SelectedCategoryTags")) << "nothing selected any more";
+    EXPECT_FALSE(flowShown("SubCategories")) << "no current category";
+}
+
+TEST_F(TagFilterButtons, AColourGivenToTheFilterReachesTheButtonsAlreadyBuilt)
+{
+    const auto colour = [&](const char* name)
+    {
+        auto* c = new AM_Colour(&vm, name, 0x336699ffu);
+        vm.addColour(c);
+        return c;
+    };
+    AM_Colour *on = colour("On"), *alt = colour("Alt"), *cross = colour("Cross"), *header = colour("Header");
+    click(button("Categories", "Bass"));
+    click(button("SubCategories", "Sub"));
+    const auto slot = [&](const char* name)
+    {
+        for (std::int32_t i = 0; i < filter->getNumColours(); ++i)
+            if (std::string(filter->getColourSlotName(i)) == name) return i;
+        return -1;
+    };
+    filter->setColour(on, slot("Tag Background On"));
+    filter->setColour(alt, slot("Tag Background Off alt"));
+    filter->setColour(cross, slot("Tag Background Delete"));
+    filter->setColour(header, slot("Header Background"));
+    const auto background = [](AM_StateButton::Control* b, std::int32_t state)
+    { return b->getState(state)->colours[AM_StateButton::State::kBackground]; };
+    EXPECT_EQ(background(button("Features", "Arp"), 1), on);
+    EXPECT_EQ(background(button("Character", "Dark"), 0), alt) << "the odd tag of a pair";
+    EXPECT_NE(background(button("Character", "Bright"), 0), alt) << "its even partner";
+    EXPECT_EQ(background(filter->buttonsOf("SelectedCategoryTags").back(), 0), cross);
+    EXPECT_EQ(background(button("SubCategories", "Sub"), 1), on);
+    EXPECT_EQ(filter->headerOf("Features")->getColour(AM_View_Header::kColourBackground), header);
+}
+
+TEST_F(TagFilterButtons, TheEditMenuIsTitledWithTheFiltersName)
+{
+    vm.setEditModeOn(true);
+    filter->buildEditMenu({10, 10}, true);
+    ASSERT_GE(vm.getMenuItemCount(), 2);
+    EXPECT_STREQ(vm.getMenuEntry(1)->text, filter->getName());
+    const AM_MenuEntry* last = vm.getMenuEntry(vm.getMenuItemCount());
+    EXPECT_TRUE(last->flags & AM_MenuEntry::kSeparator) << "the base entries end with a separator";
+    vm.clearMenu();
+
+    AM_MenuEntry pane{};
+    pane.id = AM_View_TagFilter::kCmdClientPane;
+    TestLogCapture log;
+    EXPECT_TRUE(filter->executeMenuCommand({10, 10}, AM_ViewControl::kEditMenuKind, 1, pane));
+    EXPECT_EQ(log.countContaining("adding clientPane to " + std::string(filter->getName())), 2);
 }
 
 TEST_F(TagFilter, SectionsLongerThanTheFilterScrollByTheWheelAndTheBar)
@@ -260,6 +320,11 @@ TEST_F(TagFilter, SectionsLongerThanTheFilterScrollByTheWheelAndTheBar)
     vm.handleMouseUp({492, 50});
     EXPECT_GT(bar.position, 16.0f);
     EXPECT_LE(bar.position, bar.maxPosition());
+    const float paged = bar.position;
+    ASSERT_LT(paged, bar.maxPosition());
+    small->playDoubleClick({492, 55}, 0);
+    small->playMouseUp({492, 55});
+    EXPECT_GT(bar.position, paged) << "a double click pages as a press does";
     for (int i = 0; i < 40; ++i)
         vm.handleMouseWheel({492, 30}, 0, 0.0f, -1.0f, false);
     EXPECT_FLOAT_EQ(bar.position, bar.maxPosition()) << "never past the end";
