@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,15 +20,19 @@
 #include <thread>
 
 #include <xcb/xcb.h>
+#include <xkbcommon/xkbcommon-keysyms.h>
 
 #include "AM_CLAP/AM_CLAP_View_Interface.h"
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_DX2D_ViewGraphic/AM_DX2D_ViewMan.h"
+#include "AM_View/AM_DialogTemplate.h"
 #include "AM_View/AM_FxpProgram.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Pane.h"
+#include "AM_View/AM_Win_View/AM_DialogWindow.h"
+#include "AM_View/AM_Win_View/AM_EditorDialogs.h"
 #include "AM_View/AM_Win_View/AM_EditorWindow.h"
 #include "AM_View/AM_Win_View/AM_HostedEditor.h"
 #include "AM_View/AM_Win_View/AM_RendererChoice.h"
@@ -1250,4 +1257,212 @@ TEST_F(ClapPresetBrowserUnderX, ListsByFolderTagAndSearchAndLoadsByClickDoubleCl
     library.setScanState(0);
     serve();
     EXPECT_EQ(indicator->getText(), "ready");
+}
+
+// --- the save button ------------------------------------------------------------------------
+
+namespace
+{
+// Pumps a dialog until the server has handed over what was sent to it.
+void settleDialog(AM_DialogWindow& d)
+{
+    d.connection().sync();
+    for (int i = 0; i < 10; ++i)
+    {
+        d.pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+// Types printable ASCII into the dialog's focused input as key presses (capitals with
+// Shift); "\t" moves on to the next input, "\r" presses the default button.
+void typeIntoDialog(AM_DialogWindow& d, const std::string& text)
+{
+    for (const char c : text)
+    {
+        std::uint32_t keysym = static_cast<unsigned char>(c);
+        std::uint16_t state = 0;
+        if (c == '\t')
+            keysym = XKB_KEY_Tab;
+        else if (c == '\r')
+            keysym = XKB_KEY_Return;
+        else if (std::isupper(static_cast<unsigned char>(c)))
+        {
+            keysym = static_cast<std::uint32_t>(std::tolower(static_cast<unsigned char>(c)));
+            state = XCB_MOD_MASK_SHIFT;
+        }
+        const std::uint8_t code = d.window().keycodeOf(keysym);
+        ASSERT_NE(code, 0) << c;
+        d.window().sendKey(true, code, state);
+        d.window().sendKey(false, code, state);
+        settleDialog(d);
+    }
+}
+
+// Clicks the box's button at that place in reading order (its buttons are its lowest
+// controls and those of the same size; they wrap into rows when the box is narrow).
+void clickBoxButton(AM_DialogWindow& d, std::size_t place)
+{
+    struct Found
+    {
+        std::int32_t x, y, width, height;
+    };
+    std::vector<Found> all;
+    for (std::int32_t id = 1; id < 64; ++id)
+    {
+        Found f{};
+        if (d.controlRect(id, f.x, f.y, f.width, f.height)) all.push_back(f);
+    }
+    ASSERT_FALSE(all.empty());
+    const Found lowest =
+        *std::max_element(all.begin(), all.end(), [](const Found& a, const Found& b) { return a.y < b.y; });
+    std::vector<Found> buttons;
+    for (const Found& f : all)
+        if (f.width == lowest.width && f.height == lowest.height) buttons.push_back(f);
+    std::sort(buttons.begin(), buttons.end(),
+              [](const Found& a, const Found& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+    ASSERT_LT(place, buttons.size());
+    const Found& b = buttons[place];
+    d.window().sendButton(true, 1, b.x + b.width / 2, b.y + b.height / 2, 0);
+    d.window().sendButton(false, 1, b.x + b.width / 2, b.y + b.height / 2, 0x100);
+    settleDialog(d);
+}
+} // namespace
+
+// A person saves patches with the header's save button in our host: the dialog asks only
+// for the name at format 0 and also for author, description and usage at format 1; the
+// saved file lies in "User", the library knows it and the browser lists it. Declining to
+// overwrite puts the meta texts back, and a blank name saves nothing.
+TEST_F(ClapPresetBrowserUnderX, TheSaveButtonSavesThroughItsDialogIntoTheUserFolder)
+{
+    const clap_window_t w = x11Window(first);
+    ASSERT_TRUE(gui(rig).set_parent(p, &w));
+    serveUntilPainted();
+    if (!person({"mousemove", "1", "1"})) GTEST_SKIP() << "xdotool could not run";
+    for (int i = 0; i < 300 && !(list() && list()->getDatabase(1)); ++i)
+        serve(1);
+    ASSERT_TRUE(list() && list()->getDatabase(1)) << "the library's first scan ends";
+    ASSERT_TRUE(rig.instance->activate(48000.0, 1, 128));
+    rig.instance->startProcessing();
+    AM_CLAP_View_Interface& vi = *rig.plugin().getViewInterface();
+    ASSERT_NE(editor().dialogs(), nullptr);
+
+    // Each dialog the editor opens: its title, the result keys it collected, and the
+    // answer typed into it.
+    struct Seen
+    {
+        std::string title;
+        std::map<std::string, std::string> results;
+        std::string closedBy;
+    };
+    std::vector<Seen> seen;
+    std::vector<std::string> answers;
+    editor().dialogs()->setOpened(
+        [&](AM_DialogWindow& d)
+        {
+            settleDialog(d);
+            if (d.title() == "File already exists")
+                clickBoxButton(d, 1); // "Cancel", the second of its buttons
+            else if (!answers.empty())
+            {
+                const std::string typed = answers.front();
+                answers.erase(answers.begin());
+                typeIntoDialog(d, typed);
+            }
+            if (!d.isDone()) d.command(AM_DialogTemplate::kCancelIdentifier);
+            seen.push_back({d.title(), d.results(), d.closingName()});
+        });
+    const auto save = [&](const std::string& typed)
+    {
+        answers = {typed};
+        seen.clear();
+        EXPECT_TRUE(clickOn("Save Button"));
+        serve();
+    };
+    const auto savedFiles = [&](const std::string& name)
+    {
+        std::vector<fs::path> found;
+        for (const auto& e : fs::recursive_directory_iterator(machine.root.path))
+            if (e.path().filename() == name) found.push_back(e.path());
+        return found;
+    };
+    const auto meta = [&](const char* name) -> std::string
+    {
+        const AM_ParamInfo* q = vi.findParameter("PCore", name);
+        const auto* text =
+            q ? static_cast<const char*>(vi.getParameterValueComplex(q->ParamID, false)) : nullptr;
+        return text ? std::string(text, strnlen(text, static_cast<std::size_t>(q->maxValue))) : "";
+    };
+    const auto setMeta = [&](const char* name, const std::string& text)
+    {
+        const AM_ParamInfo* q = vi.findParameter("PCore", name);
+        ASSERT_NE(q, nullptr) << name;
+        std::vector<char> block(static_cast<std::size_t>(q->maxValue), '\0');
+        std::memcpy(block.data(), text.data(), std::min(text.size(), block.size() - 1));
+        vi.view_setParameter(q->ParamID, block.data());
+    };
+
+    // Format 0: the name alone.
+    vi.setPresetFormat(0);
+    save("My Pad\r");
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].title, "Save Preset");
+    EXPECT_EQ(seen[0].results.count("NameText"), 1u);
+    EXPECT_EQ(seen[0].results.count("AuthorText"), 0u) << "format 0 asks for the name only";
+    const std::vector<fs::path> saved = savedFiles("My Pad.kpz");
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_NE(saved[0].generic_string().find("/UserPresets/"), std::string::npos) << saved[0];
+    AM_Presets::Database::Impl& library = *list()->getLibrary()->impl;
+    for (int i = 0; i < 100 && !library.getPresetIDForFile(saved[0].u16string()); ++i)
+        serve(1);
+    EXPECT_TRUE(library.getPresetIDForFile(saved[0].u16string())) << "the library knows it";
+    list()->showFolder(list()->folderAt(u"\\User"), true);
+    serve();
+    EXPECT_EQ(listed(), std::vector<std::string>{"My Pad"}) << "the browser lists it";
+
+    // Format 1: the meta texts too; a new name keeps what was typed.
+    vi.setPresetFormat(1);
+    save("Soft Pad\tBob\tCold\tSoft\r");
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].results.count("AuthorText"), 1u);
+    EXPECT_EQ(seen[0].results.count("DescriptionText"), 1u);
+    EXPECT_EQ(seen[0].results.count("UsageText"), 1u);
+    ASSERT_EQ(savedFiles("Soft Pad.kpz").size(), 1u);
+    EXPECT_EQ(meta("MetaA"), "Bob");
+    EXPECT_EQ(meta("MetaD"), "Cold");
+    EXPECT_EQ(meta("MetaH"), "Soft");
+    std::ifstream in(savedFiles("Soft Pad.kpz")[0], std::ios::binary);
+    const std::string contents((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(contents.find("'Bob'"), std::string::npos) << "the author is in the file";
+
+    // The existing name at format 1: the user declines to overwrite, the meta texts return.
+    setMeta("MetaA", "Ann");
+    setMeta("MetaD", "Warm");
+    setMeta("MetaH", "Wheel");
+    serve();
+    const auto before = fs::last_write_time(saved[0]);
+    save("My Pad\tCy\tDry\tNone\r");
+    ASSERT_EQ(seen.size(), 2u) << "the save dialog and the question";
+    EXPECT_EQ(seen[1].title, "File already exists");
+    EXPECT_EQ(seen[1].closedBy, "No") << "the box's second button";
+    serve();
+    EXPECT_EQ(meta("MetaA"), "Ann");
+    EXPECT_EQ(meta("MetaD"), "Warm");
+    EXPECT_EQ(meta("MetaH"), "Wheel");
+    EXPECT_EQ(fs::last_write_time(saved[0]), before) << "the file stays as it was";
+
+    // A blank name saves nothing.
+    vi.setPresetFormat(0);
+    const auto countFiles = [&]
+    {
+        std::size_t n = 0;
+        for (const auto& e : fs::recursive_directory_iterator(machine.root.path))
+            n += e.path().extension() == ".kpz";
+        return n;
+    };
+    const std::size_t files = countFiles();
+    save("   \r");
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].results.at("NameText"), "   ");
+    EXPECT_EQ(countFiles(), files);
 }
