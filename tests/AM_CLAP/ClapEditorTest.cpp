@@ -42,6 +42,7 @@
 #include "AM_View/Controls/AM_View_ModMatrixRack.h"
 #include "AM_View/Controls/AM_View_PresetBrowser.h"
 #include "AM_View/Controls/AM_View_PresetInspector.h"
+#include "AM_View/Controls/AM_View_PresetSelector.h"
 #include "AM_View/Controls/AM_View_Slider.h"
 #include "AM_View/Controls/AM_View_StateButton.h"
 #include "AM_View/Controls/AM_View_TagFilter.h"
@@ -1465,4 +1466,82 @@ TEST_F(ClapPresetBrowserUnderX, TheSaveButtonSavesThroughItsDialogIntoTheUserFol
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].results.at("NameText"), "   ");
     EXPECT_EQ(countFiles(), files);
+}
+
+// The selector's "Convert to {format}" names the engine's save format: greyed for a native
+// preset at "native"; at "kpz extended" it writes the pressed preset again, with the
+// engine's comments, once the user lets it replace the file, and the engine keeps the
+// preset it had.
+TEST_F(ClapPresetBrowserUnderX, ConvertToWritesThePresetAgainInTheSaveFormat)
+{
+    const clap_window_t w = x11Window(first);
+    ASSERT_TRUE(gui(rig).set_parent(p, &w));
+    serveUntilPainted();
+    for (int i = 0; i < 300 && !(list() && list()->getDatabase(1)); ++i)
+        serve(1);
+    ASSERT_TRUE(list() && list()->getDatabase(1));
+    ASSERT_TRUE(rig.instance->activate(48000.0, 1, 128));
+    rig.instance->startProcessing();
+    AM_CLAP_View_Interface& vi = *rig.plugin().getViewInterface();
+    auto* selector = dynamic_cast<AM_View_PresetSelector*>(control("_PresetSelectorView"));
+    ASSERT_NE(selector, nullptr);
+    list()->showFolder(list()->folderAt(u"\\Local\\Bass"), true);
+    serve();
+    PresetListItem* acid = nullptr;
+    for (PresetListItem* item : list()->getItemList())
+        if (item->entry->name == "Acid Bass") acid = item;
+    ASSERT_NE(acid, nullptr);
+    const auto convertEntry = [&](AM_Menu::Menu& menu) -> AM_Menu::Action*
+    {
+        for (const auto& item : menu.getItems())
+            if (auto* a = dynamic_cast<AM_Menu::Action*>(item.get());
+                a && a->getText().rfind("Convert to ", 0) == 0)
+                return a;
+        return nullptr;
+    };
+
+    vi.setPresetFormat(0);
+    AM_Menu::Menu native = selector->buildContextMenu(acid);
+    AM_Menu::Action* toNative = convertEntry(native);
+    ASSERT_NE(toNative, nullptr);
+    EXPECT_EQ(toNative->getText(), "Convert to native");
+    EXPECT_TRUE(toNative->getFlags() & AM_Menu::Action::kDisabled) << "a native preset is native already";
+
+    std::vector<std::string> titles;
+    editor().dialogs()->setOpened(
+        [&](AM_DialogWindow& d)
+        {
+            settleDialog(d);
+            titles.push_back(d.title());
+            if (d.title() == "Acid Bass.kpz already exists") clickBoxButton(d, 0); // "Replace"
+            if (!d.isDone()) d.command(AM_DialogTemplate::kCancelIdentifier);
+        });
+    const fs::path file = machine.localPresets / "Bass" / "Acid Bass.kpz";
+    const auto contents = [&]
+    {
+        std::ifstream in(file, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    ASSERT_EQ(contents().find("Modulator Reference Table"), std::string::npos);
+    const float before = engineValue();
+    // As the save button's format menu sets it: the engine's parameter and the editor's format.
+    const AM_ParamInfo* form = vi.findParameter("PCore", "PForm");
+    ASSERT_NE(form, nullptr);
+    const float extendedFormat = 2.0f;
+    vi.view_setParameter(form->ParamID, &extendedFormat);
+    vi.setPresetFormat(2);
+    serve();
+    AM_Menu::Menu extended = selector->buildContextMenu(acid);
+    AM_Menu::Action* toExtended = convertEntry(extended);
+    ASSERT_NE(toExtended, nullptr);
+    EXPECT_EQ(toExtended->getText(), "Convert to kpz extended");
+    EXPECT_FALSE(toExtended->getFlags() & AM_Menu::Action::kDisabled);
+    toExtended->dispatch(toExtended->getId());
+    serve();
+    ASSERT_FALSE(titles.empty());
+    EXPECT_EQ(titles[0], "Acid Bass.kpz already exists");
+    EXPECT_NE(contents().find("Modulator Reference Table"), std::string::npos)
+        << "written with comments: " << contents().substr(0, 300) << " " << titles.size();
+    EXPECT_NE(contents().find("Atk="), std::string::npos);
+    EXPECT_FLOAT_EQ(engineValue(), before) << "the engine gets its own state back";
 }
