@@ -1545,3 +1545,62 @@ TEST_F(ClapPresetBrowserUnderX, ConvertToWritesThePresetAgainInTheSaveFormat)
     EXPECT_NE(contents().find("Atk="), std::string::npos);
     EXPECT_FLOAT_EQ(engineValue(), before) << "the engine gets its own state back";
 }
+
+// A module preset of the first envelope in our host: its list saves the envelope's
+// settings alone into the list's folder, and loading the file sets that envelope back
+// while the second envelope keeps its own.
+TEST_F(ClapPresetBrowserUnderX, AnEnvelopePresetHoldsThatEnvelopeAndLoadsIntoItOnly)
+{
+    const clap_window_t w = x11Window(first);
+    ASSERT_TRUE(gui(rig).set_parent(p, &w));
+    serveUntilPainted();
+    for (int i = 0; i < 300 && !(list() && list()->getDatabase(1)); ++i)
+        serve(1);
+    ASSERT_TRUE(list() && list()->getDatabase(1));
+    ASSERT_TRUE(rig.instance->activate(48000.0, 1, 128));
+    rig.instance->startProcessing();
+    AM_CLAP_View_Interface& vi = *rig.plugin().getViewInterface();
+    const AM_ModuleTableEntry* env1 = vi.getModuleByName("ENV1");
+    ASSERT_NE(env1, nullptr);
+    AM_View_Interface::PresetListRequest request;
+    request.name = env1->longName;
+    request.key = env1->shortName;
+    request.kind = ModulePresetList::kKindModulePresets;
+    request.count = 64;
+    ModulePresetList* envelopes = vi.createModulePresetList(request);
+    ASSERT_NE(envelopes, nullptr);
+    serve();
+
+    const AM_ParamInfo* atk1 = rig.engine().findParameter("ENV1", "Atk");
+    const AM_ParamInfo* atk2 = rig.engine().findParameter("ENV2", "Atk");
+    ASSERT_TRUE(atk1 && atk2);
+    const auto set = [&](const AM_ParamInfo* q, float v)
+    {
+        vi.view_setParameter(q->ParamID, &v);
+        for (int block = 0; block < 40 && rig.engine().getParameterValue(q->ParamID, false) != v; ++block)
+            serve(1);
+    };
+    const auto value = [&](const AM_ParamInfo* q)
+    { return rig.engine().getParameterValue(q->ParamID, false); };
+    set(atk1, 12.0f);
+    set(atk2, 34.0f);
+    ASSERT_TRUE(envelopes->saveModulePreset("Slow Env"));
+    fs::path saved;
+    for (const auto& e : fs::recursive_directory_iterator(machine.root.path))
+        if (e.path().filename() == "Slow Env.kpz") saved = e.path();
+    ASSERT_FALSE(saved.empty());
+    std::ifstream in(saved, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("#cm=ENV1\n"), std::string::npos) << text.substr(0, 400);
+    EXPECT_EQ(text.find("#cm=ENV2"), std::string::npos) << "the envelope alone";
+    EXPECT_EQ(text.find("#cm=VCF"), std::string::npos);
+    EXPECT_FLOAT_EQ(value(atk1), 12.0f) << "saving changes nothing";
+
+    set(atk1, 70.0f);
+    set(atk2, 80.0f);
+    ASSERT_TRUE(envelopes->loadPath(saved.u16string()));
+    for (int block = 0; block < 40 && value(atk1) != 12.0f; ++block)
+        serve(1);
+    EXPECT_FLOAT_EQ(value(atk1), 12.0f);
+    EXPECT_FLOAT_EQ(value(atk2), 80.0f) << "the other envelope keeps its own";
+}
