@@ -42,6 +42,7 @@
 #include "AM_View/Controls/AM_View_ModMatrixRack.h"
 #include "AM_View/Controls/AM_View_PresetBrowser.h"
 #include "AM_View/Controls/AM_View_PresetInspector.h"
+#include "AM_View/Controls/AM_View_PresetSaver.h"
 #include "AM_View/Controls/AM_View_PresetSelector.h"
 #include "AM_View/Controls/AM_View_Slider.h"
 #include "AM_View/Controls/AM_View_StateButton.h"
@@ -1603,4 +1604,30 @@ TEST_F(ClapPresetBrowserUnderX, AnEnvelopePresetHoldsThatEnvelopeAndLoadsIntoItO
         serve(1);
     EXPECT_FLOAT_EQ(value(atk1), 12.0f);
     EXPECT_FLOAT_EQ(value(atk2), 80.0f) << "the other envelope keeps its own";
+}
+
+// The header's tuning selector stands for the engine's tuning: the tuning list with its
+// table parameter, and the tuning's name as the engine holds it.
+TEST_F(ClapPresetBrowserUnderX, TheHeadersTuningSelectorShowsTheEnginesTuning)
+{
+    const clap_window_t w = x11Window(first);
+    ASSERT_TRUE(gui(rig).set_parent(p, &w));
+    serveUntilPainted();
+    auto* tuning = dynamic_cast<AM_View_PresetSaver*>(control("Tuning Selector"));
+    ASSERT_NE(tuning, nullptr);
+    AM_CLAP_View_Interface& vi = *rig.plugin().getViewInterface();
+    const AM_ParamInfo* name = vi.findParameter("VCC", "MTunN");
+    const AM_ParamInfo* table = vi.findParameter("VCC", "MTunT");
+    ASSERT_TRUE(name && table);
+    EXPECT_EQ(tuning->getPresetKind(), ModulePresetList::kKindTunings);
+    EXPECT_EQ(tuning->getListName(), "Tuning");
+    EXPECT_NE(vi.findModulePresetList("Tuning"), nullptr) << "the tuning list is made";
+    ASSERT_NE(tuning->getPort(AM_View_PresetSaver::kPortLockable), nullptr);
+    EXPECT_EQ(tuning->getPort(AM_View_PresetSaver::kPortLockable)->parameter, table->ParamID);
+    ASSERT_TRUE(tuning->setStringParameterText("Werckmeister III"));
+    serve();
+    EXPECT_EQ(tuning->getDisplayText(), "Werckmeister III");
+    const auto* held = static_cast<const char*>(rig.engine().getParameterValueComplex(name->ParamID));
+    ASSERT_NE(held, nullptr);
+    EXPECT_STREQ(held, "Werckmeister III");
 }
