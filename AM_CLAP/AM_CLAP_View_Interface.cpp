@@ -25,7 +25,8 @@ bool differs(float a, float b)
 }
 } // namespace
 
-AM_CLAP_View_Interface::AM_CLAP_View_Interface(AM_CLAP_Plugin& p) : plugin(p), editorThread(std::this_thread::get_id())
+AM_CLAP_View_Interface::AM_CLAP_View_Interface(AM_CLAP_Plugin& p)
+    : plugin(p), editorThread(std::this_thread::get_id())
 {
     if (SarvoPro_AudioMan* engine = plugin.getEngine()) copyModuleTable(*engine);
 }
@@ -42,11 +43,15 @@ AM_AudioMan* AM_CLAP_View_Interface::getAudioMan()
     return plugin.getEngine();
 }
 
-void AM_CLAP_View_Interface::setStateInfo(const char* bytes, std::int32_t length, const char*, std::int32_t flags)
+void AM_CLAP_View_Interface::setStateInfo(const char* bytes, std::int32_t length, const char* moduleName,
+                                          std::int32_t flags)
 {
     SarvoPro_AudioMan* engine = plugin.getEngine();
     if (!engine || !bytes || length <= 0) return;
+    // A module preset goes into its module alone.
+    const bool selected = selectModuleForState(moduleName);
     engine->setStateInfo(bytes, length, flags);
+    if (selected) deselectModuleForState(moduleName);
     plugin.rescanHostParameters(CLAP_PARAM_RESCAN_VALUES);
 }
 
@@ -77,7 +82,8 @@ std::vector<char>& AM_CLAP_View_Interface::getFxpProgram(std::vector<char>& out)
     std::int32_t length = 0;
     const char* state = engine->getStateInfo(&length, 0, nullptr);
     if (!state || length <= 0) return out;
-    return AM_FxpProgram::write(out, engine->getPluginId(), static_cast<std::uint32_t>(engine->getNumParams(true)),
+    return AM_FxpProgram::write(out, engine->getPluginId(),
+                                static_cast<std::uint32_t>(engine->getNumParams(true)),
                                 getCurrentPresetName("Presets"), state, static_cast<std::size_t>(length));
 }
 
@@ -115,8 +121,8 @@ std::int32_t AM_CLAP_View_Interface::view_setParameter(std::int32_t position, co
                 if (!(info->flags2 & kUntrackedValue))
                 {
                     const auto pending = pendingEditorValue.find(id);
-                    const bool changed =
-                        differs(v, current) || (pending != pendingEditorValue.end() && differs(v, pending->second));
+                    const bool changed = differs(v, current) ||
+                                         (pending != pendingEditorValue.end() && differs(v, pending->second));
                     if (changed)
                     {
                         engineValueAtChange[id] = current;
@@ -160,8 +166,9 @@ void AM_CLAP_View_Interface::parameterEditGesture(std::int32_t position, bool be
     const AM_ParamInfo* info = getParamInfo(position, false);
     if (!info || isComplexRecord(*info)) return;
     const std::uint32_t id = static_cast<std::uint32_t>(info->ParamID);
-    const RingEntry entry{id, 0.0f, false, 0,
-                          static_cast<std::uint32_t>(begin ? CLAP_EVENT_PARAM_GESTURE_BEGIN : CLAP_EVENT_PARAM_GESTURE_END)};
+    const RingEntry entry{
+        id, 0.0f, false, 0,
+        static_cast<std::uint32_t>(begin ? CLAP_EVENT_PARAM_GESTURE_BEGIN : CLAP_EVENT_PARAM_GESTURE_END)};
     // An end waits for the flush so that the host sees the gesture's last value inside it.
     if (begin || (info->flags2 & kPushAtOnce))
         pushParamChange(entry);
@@ -213,8 +220,9 @@ bool AM_CLAP_View_Interface::pushParamChange(const RingEntry& entry)
     {
         if (requests == kFlushAttempts)
         {
-            plugin.report("Host didn't react to our request to flush the parameters. Parameter changes via GUI "
-                          "will be dropped.");
+            plugin.report(
+                "Host didn't react to our request to flush the parameters. Parameter changes via GUI "
+                "will be dropped.");
             return false;
         }
         requestFlush();

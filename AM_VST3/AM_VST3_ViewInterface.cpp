@@ -18,15 +18,15 @@ using namespace Steinberg;
 namespace
 {
 // The editor's keys of VST3's virtual key codes below 76; 0: none.
-constexpr std::int32_t kKeyTable[76] = {
-    0, 8,  0, 0,  13, 0, 27, 0, 0, 0, 0, 28, 30, 29, 31, 0,   0,  0,   0,   0,   0,   0, 8, 0, 0, 0,
-    0, 0,  0, 0,  0,  0, 0,  0, 0, 0, 0, 0,  0,  0,  103, 99, 115, 105, 104, 0, 0, 0, 0, 0, 0, 0,
-    0, 0,  0, 0,  0,  0, 0,  0, 0, 0, 0, 0,  0,  0,  0,   0,  0,   0,   0,   0, 0, 0, 0, 0};
+constexpr std::int32_t kKeyTable[76] = {0, 8, 0,   0,  13,  0,   27,  0, 0, 0, 0, 28, 30, 29, 31, 0, 0, 0, 0,
+                                        0, 0, 0,   8,  0,   0,   0,   0, 0, 0, 0, 0,  0,  0,  0,  0, 0, 0, 0,
+                                        0, 0, 103, 99, 115, 105, 104, 0, 0, 0, 0, 0,  0,  0,  0,  0, 0, 0, 0,
+                                        0, 0, 0,   0,  0,   0,   0,   0, 0, 0, 0, 0,  0,  0,  0,  0, 0, 0, 0};
 constexpr std::int32_t kKeyAlt = 56;
-constexpr std::int32_t kModuleListKind = 2; // a module preset list: its presets go to the module SelMod picks
 } // namespace
 
-AM_VST3_ViewInterface::AM_VST3_ViewInterface(AM_VST3_Processor& p) : processor(p), editor(std::make_unique<AM_HostedEditor>())
+AM_VST3_ViewInterface::AM_VST3_ViewInterface(AM_VST3_Processor& p)
+    : processor(p), editor(std::make_unique<AM_HostedEditor>())
 {
     editor->setViewInterface(this);
 }
@@ -77,7 +77,8 @@ try
 {
     if (isPlatformTypeSupported(type) != kResultTrue)
     {
-        AM_STD::logPrintf("AM_VST3_ViewInterface::attached refused the platform type %s", type ? type : "(null)");
+        AM_STD::logPrintf("AM_VST3_ViewInterface::attached refused the platform type %s",
+                          type ? type : "(null)");
         return kResultFalse;
     }
     SarvoPro_AudioMan* engine = processor.getEngine();
@@ -94,20 +95,22 @@ try
     }
     presentPresetChanged();
     // The frame's run loop reads the connection and runs the editor timer.
-    if (frame && frame->queryInterface(Linux::IRunLoop::iid, reinterpret_cast<void**>(&runLoop)) == kResultOk &&
+    if (frame &&
+        frame->queryInterface(Linux::IRunLoop::iid, reinterpret_cast<void**>(&runLoop)) == kResultOk &&
         runLoop)
     {
         const int fd = editor->fileDescriptor();
-        fdRegistered = fd >= 0 && runLoop->registerEventHandler(static_cast<Linux::IEventHandler*>(this), fd) ==
-                                      kResultOk;
-        timerRegistered = runLoop->registerTimer(static_cast<Linux::ITimerHandler*>(this),
-                                                 static_cast<Linux::TimerInterval>(editor->timerPeriodMs())) ==
-                          kResultOk;
+        fdRegistered = fd >= 0 && runLoop->registerEventHandler(static_cast<Linux::IEventHandler*>(this),
+                                                                fd) == kResultOk;
+        timerRegistered =
+            runLoop->registerTimer(static_cast<Linux::ITimerHandler*>(this),
+                                   static_cast<Linux::TimerInterval>(editor->timerPeriodMs())) == kResultOk;
     }
     else
     {
         runLoop = nullptr;
-        AM_STD::logText("AM_VST3_ViewInterface::attached: the plug frame offers no run loop; the editor will not redraw");
+        AM_STD::logText(
+            "AM_VST3_ViewInterface::attached: the plug frame offers no run loop; the editor will not redraw");
     }
     if (frame)
     {
@@ -184,8 +187,8 @@ bool AM_VST3_ViewInterface::offerKey(std::int32_t key, std::uint32_t modifiers)
 tresult AM_VST3_ViewInterface::onKeyDown(char16 key, int16 keyCode, int16 modifiers)
 try
 {
-    AM_STD::logPrintf("Steinberg::tresult PLUGIN_API AM_VST3_ViewInterface::onKeyDown %d modifier %d", keyCode,
-                      modifiers);
+    AM_STD::logPrintf("Steinberg::tresult PLUGIN_API AM_VST3_ViewInterface::onKeyDown %d modifier %d",
+                      keyCode, modifiers);
     const std::uint32_t mods = editorModifiers(modifiers);
     if (const std::int32_t k = editorKey(keyCode))
     {
@@ -210,7 +213,8 @@ catch (...)
 tresult AM_VST3_ViewInterface::onKeyUp(char16 key, int16 keyCode, int16)
 {
     // A key the editor took is answered once, on its own release.
-    if (heldKeys.erase(keyCode) || (editorKey(keyCode) == 0 && heldKeys.erase(static_cast<std::int32_t>(key))))
+    if (heldKeys.erase(keyCode) ||
+        (editorKey(keyCode) == 0 && heldKeys.erase(static_cast<std::int32_t>(key))))
         return kResultOk;
     return kResultFalse;
 }
@@ -239,7 +243,8 @@ tresult AM_VST3_ViewInterface::onSize(ViewRect* newSize)
     if (!newSize) return kInvalidArgument;
     const std::int32_t width = newSize->right - newSize->left;
     const std::int32_t height = newSize->bottom - newSize->top;
-    if (width > 0 && height > 0) editor->setSize(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
+    if (width > 0 && height > 0)
+        editor->setSize(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
     return kResultOk;
 }
 
@@ -308,7 +313,8 @@ std::int32_t AM_VST3_ViewInterface::view_setParameter(std::int32_t position, con
         Vst::IComponentHandler* handler = processor.getComponentHandler();
         if (handler && (info->flags & kParam_Automatable) && info->hostIndex >= 0)
         {
-            handler->performEdit(static_cast<Vst::ParamID>(info->hostIndex), OstraParameter::normalize(*info, v));
+            handler->performEdit(static_cast<Vst::ParamID>(info->hostIndex),
+                                 OstraParameter::normalize(*info, v));
         }
         // The page follows the editor's change even while the view is closed and the
         // controls are not told.
@@ -317,8 +323,8 @@ std::int32_t AM_VST3_ViewInterface::view_setParameter(std::int32_t position, con
     return AM_View_Interface::view_setParameter(position, value);
 }
 
-std::int32_t AM_VST3_ViewInterface::extern_setParameter(std::int32_t position, const void* value, bool automatable,
-                                                        bool show)
+std::int32_t AM_VST3_ViewInterface::extern_setParameter(std::int32_t position, const void* value,
+                                                        bool automatable, bool show)
 {
     return open ? AM_View_Interface::extern_setParameter(position, value, automatable, show) : 0;
 }
@@ -335,7 +341,8 @@ void AM_VST3_ViewInterface::parameterEditGesture(std::int32_t position, bool beg
         handler->endEdit(id);
 }
 
-void AM_VST3_ViewInterface::Link::extern_setParameter(std::int32_t index, float plainValue, bool byEngineIndex)
+void AM_VST3_ViewInterface::Link::extern_setParameter(std::int32_t index, float plainValue,
+                                                      bool byEngineIndex)
 {
     owner.AM_VST3_ViewInterface::extern_setParameter(index, &plainValue, !byEngineIndex, true);
 }
@@ -355,7 +362,8 @@ AM_Base_View_Interface::SplitName AM_VST3_ViewInterface::splitProgramName(const 
 {
     if (text.size() <= 4) return {};
     const std::size_t dot = text.find_last_of('.');
-    if (dot != std::string::npos && text.size() - dot - 1 >= 3) return {text.substr(0, dot), text.substr(dot)};
+    if (dot != std::string::npos && text.size() - dot - 1 >= 3)
+        return {text.substr(0, dot), text.substr(dot)};
     return {text, {}};
 }
 
@@ -367,30 +375,18 @@ void AM_VST3_ViewInterface::presentPresetChanged()
     if (!split.name.empty()) selectPendingPreset(*list, split.name, split.extension);
 }
 
-void AM_VST3_ViewInterface::setStateInfo(const char* state, std::int32_t size, const char* moduleName, std::int32_t)
+void AM_VST3_ViewInterface::setStateInfo(const char* state, std::int32_t size, const char* moduleName,
+                                         std::int32_t)
 {
-    AM_STD::logPrintf("AM_VST3_ViewInterface::setStateInfo called! inModuleName %s", moduleName ? moduleName : "");
+    AM_STD::logPrintf("AM_VST3_ViewInterface::setStateInfo called! inModuleName %s",
+                      moduleName ? moduleName : "");
     SarvoPro_AudioMan* engine = processor.getEngine();
     if (!engine) return;
-    const bool moduleList = getKeptListKind(moduleName) == kModuleListKind;
     ignoreNextPresetNotification();
-    const AM_ParamInfo* select = moduleList && getNumModules() > 0 ? findParameter("PCore", "SelMod") : nullptr;
-    if (select)
-    {
-        std::string wanted(moduleName);
-        wanted = wanted.substr(0, wanted.find('/'));
-        if (const AM_ModuleTableEntry* m = getModuleByLongName(wanted.c_str()))
-        {
-            const auto id = static_cast<float>(m->moduleIndex);
-            view_setParameter(select->ParamID, &id);
-        }
-    }
+    // A module preset goes into its module alone.
+    const bool selected = getNumModules() > 0 && selectModuleForState(moduleName);
     if (state && size > 0) engine->setStateInfo(state, size, 0);
-    if (select)
-    {
-        const float none = 0.0f;
-        view_setParameter(select->ParamID, &none);
-    }
+    if (selected) deselectModuleForState(moduleName);
     // Every control shows the loaded value.
     constexpr std::uint32_t kNotShown = kParam_Hidden | kParam_DisplayOnly | kParam_Internal;
     for (std::int32_t p = 0; p < getNumParameters() && open; ++p)

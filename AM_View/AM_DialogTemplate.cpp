@@ -27,8 +27,7 @@ bool equalsIgnoringCase(const std::string& a, const char* b)
 {
     std::size_t i = 0;
     for (; i < a.size() && b[i]; ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
             return false;
     return i == a.size() && !b[i];
 }
@@ -37,12 +36,9 @@ bool equalsIgnoringCase(const std::string& a, const char* b)
 // conversion to whole pixels saturates instead of being undefined.
 std::int32_t wholePixels(float pixels)
 {
-    if (!(pixels == pixels))
-        return 0;
-    if (pixels >= 2147483520.0f)
-        return INT32_MAX;
-    if (pixels <= -2147483648.0f)
-        return INT32_MIN;
+    if (!(pixels == pixels)) return 0;
+    if (pixels >= 2147483520.0f) return INT32_MAX;
+    if (pixels <= -2147483648.0f) return INT32_MIN;
     return static_cast<std::int32_t>(pixels);
 }
 
@@ -55,22 +51,18 @@ float roundUpTo8(float pixels)
 
 std::int32_t mulDiv(std::int32_t a, std::int32_t b, std::int32_t c)
 {
-    if (c == 0)
-        return -1;
-    return static_cast<std::int32_t>(
-        std::llround(static_cast<double>(static_cast<std::int64_t>(a) * b) / c));
+    if (c == 0) return -1;
+    return static_cast<std::int32_t>(std::llround(static_cast<double>(static_cast<std::int64_t>(a) * b) / c));
 }
 
 std::int16_t toDialogUnitsX(float pixels)
 {
-    return static_cast<std::int16_t>(
-        mulDiv(static_cast<std::int16_t>(wholePixels(pixels)), 4, 8));
+    return static_cast<std::int16_t>(mulDiv(static_cast<std::int16_t>(wholePixels(pixels)), 4, 8));
 }
 
 std::int16_t toDialogUnitsY(float pixels)
 {
-    return static_cast<std::int16_t>(
-        mulDiv(static_cast<std::int16_t>(wholePixels(pixels)), 8, 16));
+    return static_cast<std::int16_t>(mulDiv(static_cast<std::int16_t>(wholePixels(pixels)), 8, 16));
 }
 
 void Builder::push32(std::uint32_t value)
@@ -130,9 +122,8 @@ void Builder::addItem(std::uint32_t exStyle, std::uint32_t style, std::int16_t x
                       std::int16_t width, std::int16_t height, std::int32_t identifier,
                       const char* windowClass, const std::string& text)
 {
-    if (words_.size() % 2 != 0)
-        words_.push_back(0); // items start on 32-bit boundaries
-    push32(0);               // help identifier
+    if (words_.size() % 2 != 0) words_.push_back(0); // items start on 32-bit boundaries
+    push32(0);                                       // help identifier
     push32(exStyle);
     push32(style);
     for (const std::int16_t v : {x, y, width, height})
@@ -141,8 +132,7 @@ void Builder::addItem(std::uint32_t exStyle, std::uint32_t style, std::int16_t x
     pushText(windowClass);
     pushText(text);
     words_.push_back(0); // no creation data
-    if (words_.size() > kControlCountWord)
-        ++words_[kControlCountWord];
+    if (words_.size() > kControlCountWord) ++words_[kControlCountWord];
 }
 
 void Builder::addLabel(const AM_Dialog::Rect& rect, const std::string& text)
@@ -159,16 +149,27 @@ void Builder::addLabel(const AM_Dialog::Rect& rect, const std::string& text)
 }
 
 void Builder::addButton(const AM_Dialog::Rect& rect, const std::string& caption,
-                        const std::string& identifier, bool isDefault,
-                        std::optional<std::int32_t> tabIndex)
+                        const std::string& identifier, bool isDefault, std::optional<std::int32_t> tabIndex)
 {
-    const std::int32_t id = identifierFor(identifier, caption);
+    addButtonWithIdentifier(rect, caption, identifier, identifierFor(identifier, caption), isDefault,
+                            tabIndex);
+}
+
+void Builder::addNamedButton(const AM_Dialog::Rect& rect, const std::string& caption,
+                             const std::string& identifier, bool isDefault)
+{
+    addButtonWithIdentifier(rect, caption, identifier, identifierFor(identifier, identifier), isDefault,
+                            std::nullopt);
+}
+
+void Builder::addButtonWithIdentifier(const AM_Dialog::Rect& rect, const std::string& caption,
+                                      const std::string& identifier, std::int32_t id, bool isDefault,
+                                      std::optional<std::int32_t> tabIndex)
+{
     const bool asDefault = isDefault || id == kOkIdentifier;
-    if (asDefault)
-        defaultId_ = id;
-    addItem(0, asDefault ? kDefaultButtonStyle : kButtonStyle, toDialogUnitsX(rect.x),
-            toDialogUnitsY(rect.y), toDialogUnitsX(rect.width), toDialogUnitsY(rect.height), id,
-            "button", caption);
+    if (asDefault) defaultId_ = id;
+    addItem(0, asDefault ? kDefaultButtonStyle : kButtonStyle, toDialogUnitsX(rect.x), toDialogUnitsY(rect.y),
+            toDialogUnitsX(rect.width), toDialogUnitsY(rect.height), id, "button", caption);
     ControlRecord record;
     record.identifier = id;
     record.kind = ControlKind::Button;
@@ -181,8 +182,8 @@ void Builder::addCheckBox(const AM_Dialog::Rect& rect, const std::string& result
                           const std::string& caption, std::optional<std::int32_t> tabIndex)
 {
     const std::int32_t id = identifierFor(resultName, caption);
-    addItem(0, kCheckBoxStyle, toDialogUnitsX(rect.x), toDialogUnitsY(rect.y),
-            toDialogUnitsX(rect.width), toDialogUnitsY(rect.height), id, "button", caption);
+    addItem(0, kCheckBoxStyle, toDialogUnitsX(rect.x), toDialogUnitsY(rect.y), toDialogUnitsX(rect.width),
+            toDialogUnitsY(rect.height), id, "button", caption);
     ControlRecord record;
     record.identifier = id;
     record.kind = ControlKind::CheckBox;
@@ -192,15 +193,14 @@ void Builder::addCheckBox(const AM_Dialog::Rect& rect, const std::string& result
 }
 
 void Builder::addInput(ControlKind kind, std::uint32_t style, const AM_Dialog::Rect& rect,
-                       const std::string& text, const std::string& resultName,
-                       std::int32_t lengthLimit, const std::optional<std::string>& identifier,
-                       std::optional<std::int32_t> tabIndex)
+                       const std::string& text, const std::string& resultName, std::int32_t lengthLimit,
+                       const std::optional<std::string>& identifier, std::optional<std::int32_t> tabIndex)
 {
     // The initial text is the user's data, not a command: it never picks the identifier, so
     // a field that happens to read "OK" does not become the dialog's OK.
     const std::int32_t id = identifierFor(identifier.value_or(""), "");
-    addItem(kClientEdge, style, toDialogUnitsX(rect.x), toDialogUnitsY(rect.y),
-            toDialogUnitsX(rect.width), toDialogUnitsY(rect.height), id, "edit", text);
+    addItem(kClientEdge, style, toDialogUnitsX(rect.x), toDialogUnitsY(rect.y), toDialogUnitsX(rect.width),
+            toDialogUnitsY(rect.height), id, "edit", text);
     ControlRecord record;
     record.identifier = id;
     record.kind = kind;
@@ -213,11 +213,10 @@ void Builder::addInput(ControlKind kind, std::uint32_t style, const AM_Dialog::R
 
 void Builder::addTextInput(const AM_Dialog::Rect& rect, const std::string& text,
                            const std::string& resultName, std::int32_t lengthLimit,
-                           const std::optional<std::string>& identifier,
-                           std::optional<std::int32_t> tabIndex)
+                           const std::optional<std::string>& identifier, std::optional<std::int32_t> tabIndex)
 {
-    addInput(ControlKind::TextInput, kTextInputStyle, rect, text, resultName, lengthLimit,
-             identifier, tabIndex);
+    addInput(ControlKind::TextInput, kTextInputStyle, rect, text, resultName, lengthLimit, identifier,
+             tabIndex);
 }
 
 void Builder::addMultilineTextInput(const AM_Dialog::Rect& rect, const std::string& text,
@@ -225,8 +224,8 @@ void Builder::addMultilineTextInput(const AM_Dialog::Rect& rect, const std::stri
                                     const std::optional<std::string>& identifier,
                                     std::optional<std::int32_t> tabIndex)
 {
-    addInput(ControlKind::MultilineTextInput, kMultilineTextInputStyle, rect, text, resultName,
-             lengthLimit, identifier, tabIndex);
+    addInput(ControlKind::MultilineTextInput, kMultilineTextInputStyle, rect, text, resultName, lengthLimit,
+             identifier, tabIndex);
 }
 
 void Builder::addScrollableText(const AM_Dialog::Rect& rect, const std::string& text)
@@ -251,24 +250,21 @@ public:
     explicit WordReader(const std::vector<std::uint16_t>& w) : words(w) {}
     bool word(std::uint16_t& out)
     {
-        if (at >= words.size())
-            return false;
+        if (at >= words.size()) return false;
         out = words[at++];
         return true;
     }
     bool u32(std::uint32_t& out)
     {
         std::uint16_t lo = 0, hi = 0;
-        if (!word(lo) || !word(hi))
-            return false;
+        if (!word(lo) || !word(hi)) return false;
         out = static_cast<std::uint32_t>(lo) | (static_cast<std::uint32_t>(hi) << 16);
         return true;
     }
     bool i16(std::int16_t& out)
     {
         std::uint16_t w = 0;
-        if (!word(w))
-            return false;
+        if (!word(w)) return false;
         out = static_cast<std::int16_t>(w);
         return true;
     }
@@ -277,10 +273,8 @@ public:
         std::u16string units;
         for (std::uint16_t w = 0;;)
         {
-            if (!word(w))
-                return false;
-            if (w == 0)
-                break;
+            if (!word(w)) return false;
+            if (w == 0) break;
             units.push_back(static_cast<char16_t>(w));
         }
         out = AM_STD::wideToUtf8(units);
@@ -288,8 +282,7 @@ public:
     }
     void align32()
     {
-        if (at % 2 != 0)
-            ++at;
+        if (at % 2 != 0) ++at;
     }
     bool atEnd() const { return at >= words.size(); }
 
@@ -311,8 +304,9 @@ bool readTemplate(const std::vector<std::uint16_t>& words, TemplateView& out, st
         return false;
     }
     if (!r.u32(help) || !r.u32(exStyle) || !r.u32(out.style) || !r.word(count) || !r.word(x) || !r.word(y) ||
-        !r.i16(out.width) || !r.i16(out.height) || !r.word(menu) || !r.word(windowClass) || !r.text(out.title) ||
-        !r.word(out.font.pointSize) || !r.word(out.font.weight) || !r.word(flags) || !r.text(out.typeface))
+        !r.i16(out.width) || !r.i16(out.height) || !r.word(menu) || !r.word(windowClass) ||
+        !r.text(out.title) || !r.word(out.font.pointSize) || !r.word(out.font.weight) || !r.word(flags) ||
+        !r.text(out.typeface))
     {
         error = "the dialog template ends inside its header";
         return false;
@@ -325,9 +319,9 @@ bool readTemplate(const std::vector<std::uint16_t>& words, TemplateView& out, st
         TemplateItem item;
         std::uint32_t itemHelp = 0, identifier = 0;
         std::uint16_t extra = 0;
-        if (!r.u32(itemHelp) || !r.u32(item.exStyle) || !r.u32(item.style) || !r.i16(item.x) || !r.i16(item.y) ||
-            !r.i16(item.width) || !r.i16(item.height) || !r.u32(identifier) || !r.text(item.windowClass) ||
-            !r.text(item.text) || !r.word(extra))
+        if (!r.u32(itemHelp) || !r.u32(item.exStyle) || !r.u32(item.style) || !r.i16(item.x) ||
+            !r.i16(item.y) || !r.i16(item.width) || !r.i16(item.height) || !r.u32(identifier) ||
+            !r.text(item.windowClass) || !r.text(item.text) || !r.word(extra))
         {
             error = "the dialog template ends inside item " + std::to_string(i);
             return false;
@@ -345,22 +339,19 @@ bool readTemplate(const std::vector<std::uint16_t>& words, TemplateView& out, st
 
 std::string limitedText(const std::string& utf8, std::int32_t lengthLimit)
 {
-    if (lengthLimit <= 0)
-        return utf8;
+    if (lengthLimit <= 0) return utf8;
     const auto room = static_cast<std::size_t>(lengthLimit - 1);
     return utf8.substr(0, AM_NameField::wholeCharacterLength(utf8.c_str(), room));
 }
 
-std::map<std::string, std::string>
-collectResults(const std::vector<ControlRecord>& records,
-               const std::function<std::string(std::int32_t)>& textOf,
-               const std::function<bool(std::int32_t)>& isChecked)
+std::map<std::string, std::string> collectResults(const std::vector<ControlRecord>& records,
+                                                  const std::function<std::string(std::int32_t)>& textOf,
+                                                  const std::function<bool(std::int32_t)>& isChecked)
 {
     std::map<std::string, std::string> results;
     for (const ControlRecord& r : records)
     {
-        if (!r.resultKey)
-            continue;
+        if (!r.resultKey) continue;
         std::string value;
         if (r.kind == ControlKind::TextInput || r.kind == ControlKind::MultilineTextInput)
             value = limitedText(textOf(r.identifier), r.lengthLimit.value_or(0));
@@ -378,14 +369,13 @@ std::vector<std::int32_t> tabOrder(const std::vector<ControlRecord>& records)
     std::vector<std::optional<std::int32_t>> slots(records.size());
     for (const ControlRecord& r : records)
     {
-        if (!r.tabIndex)
-            continue;
+        if (!r.tabIndex) continue;
         const std::int32_t t = *r.tabIndex;
         if (t < 0 || static_cast<std::size_t>(t) >= slots.size())
         {
             AM_STD::logPrintf(
-                "ERROR: dialog tab index %d is larger than the number of indexable controls %d.",
-                t, static_cast<int>(slots.size()));
+                "ERROR: dialog tab index %d is larger than the number of indexable controls %d.", t,
+                static_cast<int>(slots.size()));
             continue;
         }
         if (slots[static_cast<std::size_t>(t)])
@@ -394,8 +384,7 @@ std::vector<std::int32_t> tabOrder(const std::vector<ControlRecord>& records)
     }
     std::vector<std::int32_t> order;
     for (const auto& slot : slots)
-        if (slot)
-            order.push_back(*slot);
+        if (slot) order.push_back(*slot);
     return order;
 }
 

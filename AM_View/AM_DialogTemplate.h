@@ -62,14 +62,17 @@ public:
     void begin(const AM_Dialog::Rect& rect, const std::string& title, const Font& font = {});
 
     void addLabel(const AM_Dialog::Rect& rect, const std::string& text);
-    void addButton(const AM_Dialog::Rect& rect, const std::string& caption,
-                   const std::string& identifier, bool isDefault,
-                   std::optional<std::int32_t> tabIndex);
-    void addCheckBox(const AM_Dialog::Rect& rect, const std::string& resultName,
-                     const std::string& caption, std::optional<std::int32_t> tabIndex);
-    void addTextInput(const AM_Dialog::Rect& rect, const std::string& text,
-                      const std::string& resultName, std::int32_t lengthLimit,
-                      const std::optional<std::string>& identifier,
+    void addButton(const AM_Dialog::Rect& rect, const std::string& caption, const std::string& identifier,
+                   bool isDefault, std::optional<std::int32_t> tabIndex);
+    // A button identified by its name alone, whatever its caption says: a message box's
+    // buttons carry the caller's labels, and a label reading "Cancel" on another button
+    // must not take the identifier of the box's own Cancel.
+    void addNamedButton(const AM_Dialog::Rect& rect, const std::string& caption,
+                        const std::string& identifier, bool isDefault);
+    void addCheckBox(const AM_Dialog::Rect& rect, const std::string& resultName, const std::string& caption,
+                     std::optional<std::int32_t> tabIndex);
+    void addTextInput(const AM_Dialog::Rect& rect, const std::string& text, const std::string& resultName,
+                      std::int32_t lengthLimit, const std::optional<std::string>& identifier,
                       std::optional<std::int32_t> tabIndex);
     void addMultilineTextInput(const AM_Dialog::Rect& rect, const std::string& text,
                                const std::string& resultName, std::int32_t lengthLimit,
@@ -86,14 +89,16 @@ public:
     std::string nameOfIdentifier(std::int32_t identifier) const;
 
 private:
+    void addButtonWithIdentifier(const AM_Dialog::Rect& rect, const std::string& caption,
+                                 const std::string& identifier, std::int32_t id, bool isDefault,
+                                 std::optional<std::int32_t> tabIndex);
     std::int32_t identifierFor(const std::string& name, const std::string& text);
     void addItem(std::uint32_t exStyle, std::uint32_t style, std::int16_t x, std::int16_t y,
-                 std::int16_t width, std::int16_t height, std::int32_t identifier,
-                 const char* windowClass, const std::string& text);
-    void addInput(ControlKind kind, std::uint32_t style, const AM_Dialog::Rect& rect,
-                  const std::string& text, const std::string& resultName,
-                  std::int32_t lengthLimit, const std::optional<std::string>& identifier,
-                  std::optional<std::int32_t> tabIndex);
+                 std::int16_t width, std::int16_t height, std::int32_t identifier, const char* windowClass,
+                 const std::string& text);
+    void addInput(ControlKind kind, std::uint32_t style, const AM_Dialog::Rect& rect, const std::string& text,
+                  const std::string& resultName, std::int32_t lengthLimit,
+                  const std::optional<std::string>& identifier, std::optional<std::int32_t> tabIndex);
     void push32(std::uint32_t value);
     void pushText(const std::string& utf8);
 
@@ -138,8 +143,14 @@ constexpr std::uint32_t kEditMultiline = 0x4u;
 bool readTemplate(const std::vector<std::uint16_t>& words, TemplateView& out, std::string& error);
 
 // Dialog units back to pixels (the base units are 8 x 16: one unit is two pixels both ways).
-constexpr std::int32_t toPixelsX(std::int32_t units) { return units * 8 / 4; }
-constexpr std::int32_t toPixelsY(std::int32_t units) { return units * 16 / 8; }
+constexpr std::int32_t toPixelsX(std::int32_t units)
+{
+    return units * 8 / 4;
+}
+constexpr std::int32_t toPixelsY(std::int32_t units)
+{
+    return units * 16 / 8;
+}
 
 // A text input's contents as delivered: with a limit n above 0 at most n - 1 bytes, cut
 // before a character that would not fit whole (a cut inside a character would hand the
@@ -148,10 +159,9 @@ std::string limitedText(const std::string& utf8, std::int32_t lengthLimit);
 
 // The values of the records with a result key: text inputs their (limited) text, check
 // boxes "true" or "false". The two readers ask the live dialog by control identifier.
-std::map<std::string, std::string>
-collectResults(const std::vector<ControlRecord>& records,
-               const std::function<std::string(std::int32_t)>& textOf,
-               const std::function<bool(std::int32_t)>& isChecked);
+std::map<std::string, std::string> collectResults(const std::vector<ControlRecord>& records,
+                                                  const std::function<std::string(std::int32_t)>& textOf,
+                                                  const std::function<bool(std::int32_t)>& isChecked);
 
 // The records' controls in tab order: each record with a tab index takes that place; a place
 // given twice goes to the later record, an index past the records is ignored (both logged).

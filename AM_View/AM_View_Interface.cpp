@@ -1150,28 +1150,50 @@ void AM_View_Interface::clearMidiLearnSelection(std::int32_t)
     if (viewMan) viewMan->clearMidiLearnSelection();
 }
 
+bool AM_View_Interface::selectModuleForState(const char* moduleLongName)
+{
+    if (getKeptListKind(moduleLongName) != 2) return false;
+    const AM_ParamInfo* select = findParameter(kCore, "SelMod");
+    if (!select)
+    {
+        AM_STD::debugPrintf("findParameter ( PCore, SelMod ) FAILED\n");
+        return false;
+    }
+    // A list name may name a sub-folder after the module: "Envelope 1/Pads".
+    std::string wanted = moduleLongName;
+    wanted = wanted.substr(0, wanted.find('/'));
+    const AM_ModuleTableEntry* m = getModuleByLongName(wanted.c_str());
+    if (!m)
+    {
+        AM_STD::debugPrintf("getStateInfo Module not found: %s/n", moduleLongName);
+        return false;
+    }
+    const auto id = static_cast<float>(m->moduleIndex);
+    AM_STD::debugPrintf("setting ModuleSelect %f - %s\n", static_cast<double>(id), moduleLongName);
+    setSelectedModule(*select, id);
+    return true;
+}
+
+void AM_View_Interface::deselectModuleForState(const char* moduleLongName)
+{
+    if (getKeptListKind(moduleLongName) != 2) return;
+    if (const AM_ParamInfo* select = findParameter(kCore, "SelMod")) setSelectedModule(*select, 0.0f);
+}
+
+void AM_View_Interface::setSelectedModule(const AM_ParamInfo& select, float id)
+{
+    // The engine reads the selection in the state call that follows at once: it is set on
+    // the engine itself, as a change queued for the audio thread would come too late.
+    if (AM_AudioMan* engine = getAudioMan())
+        engine->setParameterValue(select.ParamID, id, false);
+    else
+        view_setParameter(select.ParamID, &id);
+}
+
 std::vector<char>& AM_View_Interface::getStateInfo(std::vector<char>& out, const char* moduleLongName)
 {
     out.clear();
-    const std::string name = moduleLongName ? moduleLongName : "";
-    const auto kept = std::find_if(modulePresetLists.begin(), modulePresetLists.end(),
-                                   [&](const KeptList& k) { return k.name == name; });
-    const bool modulePreset = kept != modulePresetLists.end() && kept->kind == 2;
-    const AM_ParamInfo* select = modulePreset ? findParameter(kCore, "SelMod") : nullptr;
-    if (modulePreset)
-    {
-        const AM_ModuleTableEntry* m = getModuleByLongName(moduleLongName);
-        if (!select)
-            AM_STD::debugPrintf("findParameter ( PCore, SelMod ) FAILED\n");
-        else if (!m)
-            AM_STD::debugPrintf("getStateInfo Module not found: %s/n", moduleLongName);
-        else
-        {
-            const auto id = static_cast<float>(m->moduleIndex);
-            AM_STD::debugPrintf("setting ModuleSelect %f - %s\n", static_cast<double>(id), moduleLongName);
-            view_setParameter(select->ParamID, &id);
-        }
-    }
+    const bool selected = selectModuleForState(moduleLongName);
     if (AM_AudioMan* engine = getAudioMan())
     {
         try
@@ -1185,11 +1207,7 @@ std::vector<char>& AM_View_Interface::getStateInfo(std::vector<char>& out, const
             AM_STD::logPrintf("AM_View_Interface::getStateInfo failed: %s", e.what());
         }
     }
-    if (modulePreset && select)
-    {
-        const float none = 0.0f;
-        view_setParameter(select->ParamID, &none);
-    }
+    if (selected) deselectModuleForState(moduleLongName);
     return out;
 }
 

@@ -282,6 +282,11 @@ protected:
     void setPresetExtension(std::string extension) { presetExtension = std::move(extension); }
     // The kind of the kept module preset list of that name; -1 without one.
     std::int32_t getKeptListKind(const char* name) const;
+    // For the state calls of a module preset list (kind 2) of that name: selects its
+    // module through PCore's "SelMod", so that the engine's state holds that module alone,
+    // and sets it back to 0. Other names select nothing (false).
+    bool selectModuleForState(const char* moduleLongName);
+    void deselectModuleForState(const char* moduleLongName);
     // The list access the editor's builder handed over; each does nothing when missing.
     void applyPresetFromEngine(ModulePresetList& list, const std::string& name, const std::string& extension);
     void selectPendingPreset(ModulePresetList& list, const std::string& name, const std::string& extension);
@@ -305,6 +310,7 @@ private:
     };
 
     std::int32_t corePosition(const char* name);
+    void setSelectedModule(const AM_ParamInfo& select, float id);
     void setCoreValue(const char* name, float value);
     void dispatchMessage(const char* text);
     void freeTables();

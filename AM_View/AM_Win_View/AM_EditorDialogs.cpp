@@ -6,10 +6,10 @@
 #include <mutex>
 #include <vector>
 
+#include "AM_View/AM_AGG/AM_AGG_Context.h"
 #include "AM_View/AM_ViewMan.h"
 #include "ObjectLibrary/AM_Locale.h"
 #include "ObjectLibrary/AM_STD_Log.h"
-#include "AM_View/AM_AGG/AM_AGG_Context.h"
 
 namespace
 {
@@ -52,7 +52,10 @@ std::string withoutMnemonicDoubling(const std::string& label)
 
 // --- the runner --------------------------------------------------------------------------
 
-AM_X11DialogRunner::AM_X11DialogRunner(Host h) : host(std::move(h)), measurer(std::make_unique<AM_AGG_Context>()) {}
+AM_X11DialogRunner::AM_X11DialogRunner(Host h)
+    : host(std::move(h)), measurer(std::make_unique<AM_AGG_Context>())
+{
+}
 
 AM_X11DialogRunner::~AM_X11DialogRunner() = default;
 
@@ -60,7 +63,8 @@ AM_Dialog::Rect AM_X11DialogRunner::textSize(const std::string& text)
 {
     measurer->setFontSize(host.fontSize);
     const float lineHeight = std::ceil(host.fontSize * 1.3f);
-    if (text.empty()) return {0.0f, 0.0f, 0.0f, std::max(measurer->measureText("aqcAC").height, host.fontSize)};
+    if (text.empty())
+        return {0.0f, 0.0f, 0.0f, std::max(measurer->measureText("aqcAC").height, host.fontSize)};
     float widest = 0.0f;
     std::int32_t lines = 0;
     std::size_t start = 0;
@@ -131,8 +135,8 @@ AM_Dialog::Rect AM_X11DialogRunner::area()
     return {0.0f, 0.0f, 1200.0f, 670.0f};
 }
 
-bool AM_X11DialogRunner::run(const AM_DialogTemplate::Builder& dialog, const std::map<std::int32_t, bool>& checks,
-                             Outcome& outcome, std::string& error)
+bool AM_X11DialogRunner::run(const AM_DialogTemplate::Builder& dialog,
+                             const std::map<std::int32_t, bool>& checks, Outcome& outcome, std::string& error)
 {
     AM_DialogWindow::Options options;
     options.display = host.display;
@@ -165,7 +169,8 @@ AM_EditorDialogs::AM_EditorDialogs(Host h) : host(std::move(h))
 {
     Registry& r = registry();
     const std::lock_guard<std::mutex> guard(r.lock);
-    if (r.open.empty()) r.original = setDialogService(this);
+    if (r.open.empty())
+        r.original = setDialogService(this);
     else
         setDialogService(this);
     r.open.push_back(this);
@@ -195,7 +200,8 @@ std::shared_ptr<AM_X11DialogRunner> AM_EditorDialogs::openRunner(std::uint64_t m
 
 void AM_EditorDialogs::closeRunner(const std::shared_ptr<AM_X11DialogRunner>& runner)
 {
-    if (host.viewMan && host.viewMan->getDialogDelegate() == runner.get()) host.viewMan->releaseDialogDelegate();
+    if (host.viewMan && host.viewMan->getDialogDelegate() == runner.get())
+        host.viewMan->releaseDialogDelegate();
 }
 
 void AM_EditorDialogs::showDialog(const std::string& name, const Values& values, Done done)
@@ -212,9 +218,9 @@ void AM_EditorDialogs::showDialog(const std::string& name, const Values& values,
     const std::shared_ptr<AM_X11DialogRunner> runner = openRunner(mine);
     const std::vector<std::string>& languages = locale->languageList();
     const std::int32_t index = locale->selectedIndex();
-    const std::string location =
-        index >= 0 && static_cast<std::size_t>(index) < languages.size() ? languages[static_cast<std::size_t>(index)]
-                                                                          : std::string();
+    const std::string location = index >= 0 && static_cast<std::size_t>(index) < languages.size()
+                                     ? languages[static_cast<std::size_t>(index)]
+                                     : std::string();
     AM_JsonDialog::showDialog(
         reader.get(), location, name, done, values,
         [locale](const std::string& key) { return AM_Locale::getString(locale, key); }, *runner);
@@ -285,7 +291,7 @@ AM_DialogTemplate::Builder AM_EditorDialogs::messageBoxTemplate(const AM_Message
     const float y = height - kMargin - buttonHeight;
     for (std::size_t i = 0; i < choices.size(); ++i)
     {
-        dialog.addButton({x, y, buttonWidth, buttonHeight}, labels[i], choices[i].name, i == 0, std::nullopt);
+        dialog.addNamedButton({x, y, buttonWidth, buttonHeight}, labels[i], choices[i].name, i == 0);
         x += buttonWidth + kGap;
     }
     return dialog;
@@ -311,7 +317,8 @@ int AM_EditorDialogs::messageBoxAnswer(const AM_MessageBoxRequest& request, cons
     if (closingName == "Yes") return MessageBoxControl::Yes;
     if (closingName == "No") return MessageBoxControl::No;
     // Escape or the close box: a box with OK alone answers OK, as such boxes do.
-    return request.style == AM_MessageBoxRequest::Style::OK ? MessageBoxControl::OK : MessageBoxControl::Cancel;
+    return request.style == AM_MessageBoxRequest::Style::OK ? MessageBoxControl::OK
+                                                            : MessageBoxControl::Cancel;
 }
 
 int AM_EditorDialogs::showMessageBox(const AM_MessageBoxRequest& request)
@@ -352,7 +359,8 @@ int AM_EditorDialogs::showMessageBox(const AM_MessageBoxRequest& request)
     }
 }
 
-AM_PortalFileRequest AM_EditorDialogs::portalRequest(const AM_FileDialogRequest& request, std::uint32_t parent)
+AM_PortalFileRequest AM_EditorDialogs::portalRequest(const AM_FileDialogRequest& request,
+                                                     std::uint32_t parent)
 {
     AM_PortalFileRequest r;
     r.title = request.title;
@@ -398,8 +406,8 @@ std::optional<std::filesystem::path> AM_EditorDialogs::showFileDialog(const AM_F
         if (!host.chooserBus || !host.chooserBus->empty())
         {
             const AM_PortalAnswer answer =
-                runPortalFileChooser(host.chooserBus.value_or(""), portalRequest(request, options.transientFor),
-                                     {h.tick, h.periodMs});
+                runPortalFileChooser(host.chooserBus.value_or(""),
+                                     portalRequest(request, options.transientFor), {h.tick, h.periodMs});
             switch (answer.outcome)
             {
             case AM_PortalAnswer::Outcome::Chosen:
@@ -411,8 +419,9 @@ std::optional<std::filesystem::path> AM_EditorDialogs::showFileDialog(const AM_F
                                   answer.reason.c_str(), kind);
                 break;
             case AM_PortalAnswer::Outcome::Failed:
-                AM_STD::logPrintf("ERROR(%s picker): the desktop's file chooser failed (%s); the picker is ours.",
-                                  kind, answer.reason.c_str());
+                AM_STD::logPrintf(
+                    "ERROR(%s picker): the desktop's file chooser failed (%s); the picker is ours.", kind,
+                    answer.reason.c_str());
                 break;
             }
         }

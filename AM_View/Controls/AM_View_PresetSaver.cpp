@@ -308,8 +308,9 @@ void AM_View_PresetSaver::clickSelector()
     }
     if (auto* selector = dynamic_cast<AM_View_PresetSelector*>(findNamed("_ModulePresets")))
     {
-        wasAttached = selector->getList() == findList(name);
+        wasAttached = selector->hasPresetSaver(this);
         selector->setListName(name);
+        selector->setPresetSaver(this);
         selector->invalidate();
     }
     if (AM_ViewControl* type = findNamed("_PresetType")) setLabelText(type, listName.c_str());

@@ -1,5 +1,7 @@
 #include "AM_View/Controls/AM_View_PresetSelector.h"
 
+#include "AM_View/Controls/AM_View_PresetSaver.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -15,6 +17,7 @@
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/AM_TextControlShared.h"
+#include "AM_View/Controls/AM_View_PresetSaver.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_Locale.h"
 #include "presets/library/AM_PresetsDatabase.h"
@@ -601,7 +604,7 @@ bool AM_View_PresetSelector::playMouseDown(const vec2& p, std::uint32_t mods)
     }
     else if (!(list->isSelected(pressedItem) && list->getSelection().size() > 1))
     {
-        list->loadItem(*pressedItem);
+        loadEntry(*pressedItem);
         invalidate();
     }
     // A press on a selected entry may become a drag of the selection.
@@ -689,6 +692,16 @@ void AM_View_PresetSelector::mouseWheel(std::int32_t dx, std::int32_t dy, std::u
     invalidate();
 }
 
+void AM_View_PresetSelector::loadEntry(PresetListItem& item)
+{
+    list->loadItem(item);
+    if (presetSaverName.empty() || !viewMan || !viewMan->getRootControl()) return;
+    auto* saver = dynamic_cast<AM_View_PresetSaver*>(
+        findGuiObjectByName(viewMan->getRootControl(), presetSaverName.c_str()));
+    // The saver cuts the name at a whole character to fit its text parameter.
+    if (saver) saver->setStringParameterText(list->getPresetName());
+}
+
 bool AM_View_PresetSelector::handleKeyEvent(std::int32_t code, std::uint32_t mods)
 {
     if (!libraryUsable()) return false;
@@ -696,7 +709,7 @@ bool AM_View_PresetSelector::handleKeyEvent(std::int32_t code, std::uint32_t mod
     const auto [current, index] = list->findCurrentItem();
     const bool listed = current && index >= 0 && index < n;
     const auto loadAt = [this](std::int32_t at)
-    { list->loadItem(*list->getItemList()[static_cast<std::size_t>(at)]); };
+    { loadEntry(*list->getItemList()[static_cast<std::size_t>(at)]); };
     switch (code)
     {
     case 28:

@@ -77,6 +77,14 @@ public:
 
     ModulePresetList* getList();
     void setListName(const std::string& name);
+    // The preset saver that last pointed this selector at its list: a loaded entry's name
+    // is shown through it. Kept by its control name and looked up when used, so that a
+    // saver removed from the editor is never reached.
+    void setPresetSaver(const AM_ViewControl* saver) { presetSaverName = saver ? saver->getName() : ""; }
+    bool hasPresetSaver(const AM_ViewControl* saver) const
+    {
+        return saver && !presetSaverName.empty() && presetSaverName == saver->getName();
+    }
     std::int32_t getColumns() const { return columns; }
     void setColumns(std::int32_t c);
     std::int32_t getScrollType() const { return scrollType; }
@@ -160,6 +168,8 @@ public:
 
 private:
     bool libraryUsable();
+    // Loads the entry and shows its name in the attached saver.
+    void loadEntry(PresetListItem& item);
     void applyOrientationRule();
     void offsetCheck();
     void broadcastSelection();
@@ -191,6 +201,7 @@ private:
     std::int32_t rows = 0;
     std::int32_t visibleRows = 0;
     std::string listName = "Presets";
+    std::string presetSaverName;
     PresetListItem* pressedItem = nullptr;
     PresetListItem* contextItem = nullptr;
     std::int32_t lastPaneValue = -1;

@@ -273,10 +273,11 @@ bool AM_X11Clipboard::serveMultiple(std::uint32_t requestor, std::uint32_t prope
 {
     // The requestor's property lists (target, property) pairs; each is served as a request
     // of its own, and a pair we cannot serve gets None in place of its property.
-    auto pairs = reply(xcb_get_property_reply(
-        connection,
-        xcb_get_property(connection, 0, requestor, property, XCB_GET_PROPERTY_TYPE_ANY, 0, kMaxMultiplePairs * 2),
-        nullptr));
+    auto pairs =
+        reply(xcb_get_property_reply(connection,
+                                     xcb_get_property(connection, 0, requestor, property,
+                                                      XCB_GET_PROPERTY_TYPE_ANY, 0, kMaxMultiplePairs * 2),
+                                     nullptr));
     if (!pairs || pairs->format != 32 || pairs->type == XCB_ATOM_NONE) return false;
     const auto count = static_cast<std::size_t>(xcb_get_property_value_length(pairs.get())) / 8;
     if (count == 0) return false;
@@ -315,7 +316,7 @@ bool AM_X11Clipboard::serveTarget(std::uint32_t requestor, std::uint32_t propert
     const std::string name = atomName(target);
     const auto blob = std::find_if(offer.begin(), offer.end(),
                                    [&](const AM_X11DataFormats::Blob& b) { return b.target == name; });
-    if (blob == offer.end()) return false;
+    if (blob == offer.end() || !AM_X11DataFormats::resolve(*blob)) return false;
     if (blob->bytes.size() <= bounds.chunkBytes)
     {
         xcb_change_property(connection, XCB_PROP_MODE_REPLACE, requestor, property, target, 8,
@@ -486,9 +487,24 @@ std::optional<AM_Clipboard::Bytes> AM_X11Clipboard::convert(std::uint32_t target
     }
 }
 
+std::vector<std::string> AM_X11Clipboard::offeredTargets() const
+{
+    std::vector<std::string> names;
+    if (owning)
+        for (const AM_X11DataFormats::Blob& blob : offer)
+            names.push_back(blob.target);
+    return names;
+}
+
 std::optional<AM_X11DataFormats::Blobs> AM_X11Clipboard::readOffer()
 {
-    if (stillOwns()) return offer;
+    if (stillOwns())
+    {
+        AM_X11DataFormats::Blobs made;
+        for (AM_X11DataFormats::Blob& blob : offer)
+            if (AM_X11DataFormats::resolve(blob)) made.push_back({blob.target, blob.bytes, {}});
+        return made;
+    }
     const std::uint32_t selection = atom(selectionName);
     auto owner = reply(
         xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr));
@@ -528,7 +544,7 @@ std::optional<AM_X11DataFormats::Blobs> AM_X11Clipboard::readOffer()
             return std::nullopt;
         }
         total += bytes->size();
-        blobs.push_back({name, std::move(*bytes)});
+        blobs.push_back({name, std::move(*bytes), {}});
     }
     return blobs;
 }

@@ -68,6 +68,9 @@ public:
     // and the file list); our own offer while we own it. None when no program owns the
     // selection, the owner did not answer in time or sent more than the limit.
     std::optional<AM_X11DataFormats::Blobs> readOffer();
+    // The targets of our own offer while we own the selection, in order, without making
+    // what is made only on request.
+    std::vector<std::string> offeredTargets() const;
     // The selection as editor items; none as for readOffer.
     std::optional<AM_Clipboard::Items> read();
     // Raised by every change of the selection's owner the server reports.

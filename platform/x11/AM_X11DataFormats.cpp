@@ -334,18 +334,17 @@ std::optional<fs::path> freshPromiseFolder()
     return folder;
 }
 
-Blobs offerOf(const AM_Clipboard::Items& items)
+namespace
 {
-    Blobs out;
-    if (items.items().empty()) return out;
-
+// The files of the items, promised ones made in a fresh promise folder.
+std::vector<fs::path> pathsOf(const AM_Clipboard::Items& items)
+{
     AM_Clipboard::KeyQuery pathQuery;
     pathQuery.kind = AM_Clipboard::kPathEntry;
     pathQuery.kindFilter = true;
-    const auto withPaths = items.select(pathQuery);
     std::vector<fs::path> paths;
     std::optional<fs::path> promiseFolder;
-    for (const auto& [item, entry] : withPaths)
+    for (const auto& [item, entry] : items.select(pathQuery))
     {
         if (!entry->promised)
         {
@@ -358,7 +357,39 @@ Blobs offerOf(const AM_Clipboard::Items& items)
             item->getPromisedPath(AM_STD::utf8ToWideLenient(promiseFolder->string()), entry->formatKey);
         if (made) paths.emplace_back(AM_STD::wideToUtf8(*made));
     }
-    if (!paths.empty()) out.push_back({kUriListTarget, bytesOf(uriList(paths))});
+    return paths;
+}
+} // namespace
+
+bool resolve(Blob& blob)
+{
+    if (blob.later)
+    {
+        blob.bytes = blob.later();
+        blob.later = nullptr;
+    }
+    return !blob.bytes.empty();
+}
+
+Blobs offerOf(const AM_Clipboard::Items& items)
+{
+    Blobs out;
+    if (items.items().empty()) return out;
+
+    AM_Clipboard::KeyQuery pathQuery;
+    pathQuery.kind = AM_Clipboard::kPathEntry;
+    pathQuery.kindFilter = true;
+    const auto withPaths = items.select(pathQuery);
+    const bool promises = std::any_of(withPaths.begin(), withPaths.end(),
+                                      [](const auto& found) { return found.second->promised; });
+    if (promises)
+    {
+        // The items are kept with the offer until a program asks for the files.
+        auto kept = std::make_shared<const AM_Clipboard::Items>(items);
+        out.push_back({kUriListTarget, {}, [kept] { return bytesOf(uriList(pathsOf(*kept))); }});
+    }
+    else if (const std::vector<fs::path> paths = pathsOf(items); !paths.empty())
+        out.push_back({kUriListTarget, bytesOf(uriList(paths)), {}});
     if (items.items().size() > 1 && withPaths.size() != items.items().size())
         AM_STD::logPrintf(
             "WARNING: #%d items in clipboard, Windows only supports one item in clipboard. First item "
@@ -390,7 +421,7 @@ Blobs offerOf(const AM_Clipboard::Items& items)
             // A later entry of a key already offered does not replace the first.
             const bool offered =
                 std::any_of(out.begin(), out.end(), [&](const Blob& b) { return b.target == target; });
-            if (!offered) out.push_back({target, *bytes});
+            if (!offered) out.push_back({target, *bytes, {}});
         }
     }
     return out;

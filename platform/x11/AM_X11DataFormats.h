@@ -26,8 +26,17 @@ namespace AM_X11DataFormats
 // One target offered or received: its name and its bytes, as they go over the wire.
 struct Blob
 {
+    Blob() = default;
+    Blob(std::string t, AM_Clipboard::Bytes b, std::function<AM_Clipboard::Bytes()> l = {})
+        : target(std::move(t)), bytes(std::move(b)), later(std::move(l))
+    {
+    }
     std::string target;
     AM_Clipboard::Bytes bytes;
+    // Makes the bytes when a program first asks for them (the file list of promised files:
+    // they are written only when the drop's target or the paste wants them); empty when the
+    // bytes are there already.
+    std::function<AM_Clipboard::Bytes()> later;
 };
 using Blobs = std::vector<Blob>;
 
@@ -50,10 +59,13 @@ std::vector<std::filesystem::path> pathsOfUriList(std::string_view list);
 // as a link, never followed. None (with a log line) when it cannot be made.
 std::optional<std::filesystem::path> freshPromiseFolder();
 
-// What a list of items offers: the files of every item with a path (promises fulfilled
-// into a fresh promise folder) as one URI list, then the data and texts of the first
-// item, entry by entry. Entries that fail are logged and left out.
+// What a list of items offers: the files of every item with a path as one URI list, then
+// the data and texts of the first item, entry by entry. Entries that fail are logged and
+// left out. With promised files the URI list is made later (Blob::later): the promises
+// are fulfilled into a fresh promise folder when it is first asked for.
 Blobs offerOf(const AM_Clipboard::Items& items);
+// Makes a later blob's bytes once; false when it has none (a promise that made nothing).
+bool resolve(Blob& blob);
 
 // What a file found in another program's data is, for files that come without our
 // source texts (a file manager's copy): type 0 when the file is none of ours.

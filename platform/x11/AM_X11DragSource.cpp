@@ -74,8 +74,8 @@ std::uint32_t AM_X11DragSource::suggestedEffect(std::uint32_t keyState) const
         wanted = AM_DragDrop::kMove;
     if (allowedEffects & wanted) return wanted;
     // Unpacking goes as a copy: XDND has no action of its own for it.
-    for (const std::uint32_t effect : {AM_DragDrop::kCopy, AM_DragDrop::kMove, AM_DragDrop::kOther,
-                                       AM_DragDrop::kLink})
+    for (const std::uint32_t effect :
+         {AM_DragDrop::kCopy, AM_DragDrop::kMove, AM_DragDrop::kOther, AM_DragDrop::kLink})
         if (allowedEffects & effect) return effect;
     return (allowedEffects & AM_DragDrop::kUnpack) ? std::uint32_t{AM_DragDrop::kCopy}
                                                    : std::uint32_t{AM_DragDrop::kEffectNone};
@@ -95,22 +95,22 @@ bool AM_X11DragSource::begin(const AM_Clipboard::Items& items, std::uint32_t all
         if (const auto path = item.getPath())
         {
             std::error_code ec;
-            imageKind = std::filesystem::is_directory(std::filesystem::path(AM_STD::wideToUtf8(*path)), ec) ? 2 : 1;
+            imageKind =
+                std::filesystem::is_directory(std::filesystem::path(AM_STD::wideToUtf8(*path)), ec) ? 2 : 1;
             break;
         }
     if (!data->publish(items)) return false;
-    const std::optional<AM_X11DataFormats::Blobs> offer = data->readOffer();
-    if (offer)
-        for (const AM_X11DataFormats::Blob& blob : *offer)
-            types.push_back(data->atomOf(blob.target));
+    // Promised files are written when the target asks for the drop, not now.
+    for (const std::string& name : data->offeredTargets())
+        types.push_back(data->atomOf(name));
     xcb_connection_t* c = data->raw();
     const std::uint32_t source = data->windowId();
     // More than three types go in a list on our window.
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, source, data->atomOf("XdndTypeList"), XCB_ATOM_ATOM, 32,
                         static_cast<std::uint32_t>(types.size()), types.data());
     std::vector<std::uint32_t> actions;
-    for (const std::uint32_t effect : {AM_DragDrop::kCopy, AM_DragDrop::kMove, AM_DragDrop::kLink,
-                                       AM_DragDrop::kOther})
+    for (const std::uint32_t effect :
+         {AM_DragDrop::kCopy, AM_DragDrop::kMove, AM_DragDrop::kLink, AM_DragDrop::kOther})
         if (allowed & effect) actions.push_back(data->atomOf(AM_X11DropTarget::actionOfEffect(effect)));
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, source, data->atomOf("XdndActionList"), XCB_ATOM_ATOM, 32,
                         static_cast<std::uint32_t>(actions.size()), actions.data());
@@ -130,7 +130,9 @@ void AM_X11DragSource::showImage()
     xcb_create_pixmap(c, screen->root_depth, picture, screen->root, n, n);
     const xcb_gcontext_t gc = xcb_generate_id(c);
     xcb_create_gc(c, gc, picture, 0, nullptr);
-    const auto fill = [&](std::uint32_t rgb, std::int16_t x0, std::int16_t y0, std::uint16_t w, std::uint16_t h) {
+    const auto fill =
+        [&](std::uint32_t rgb, std::int16_t x0, std::int16_t y0, std::uint16_t w, std::uint16_t h)
+    {
         xcb_change_gc(c, gc, XCB_GC_FOREGROUND, &rgb);
         const xcb_rectangle_t r{x0, y0, w, h};
         xcb_poly_fill_rectangle(c, picture, gc, 1, &r);
@@ -183,7 +185,8 @@ void AM_X11DragSource::moveImage()
     xcb_connection_t* c = data->raw();
     const std::uint32_t values[] = {static_cast<std::uint32_t>(x - kImageSize / 2),
                                     static_cast<std::uint32_t>(y - kImageSize / 2), XCB_STACK_MODE_ABOVE};
-    xcb_configure_window(c, image, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_STACK_MODE, values);
+    xcb_configure_window(c, image, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_STACK_MODE,
+                         values);
     xcb_flush(c);
 }
 
@@ -215,8 +218,8 @@ void AM_X11DragSource::send(const char* type, std::uint32_t l1, std::uint32_t l2
 void AM_X11DragSource::sendPosition()
 {
     const char* action = AM_X11DropTarget::actionOfEffect(suggestedEffect(keys));
-    const auto packed = static_cast<std::uint32_t>((static_cast<std::uint16_t>(x) << 16) |
-                                                   static_cast<std::uint16_t>(y));
+    const auto packed =
+        static_cast<std::uint32_t>((static_cast<std::uint16_t>(x) << 16) | static_cast<std::uint16_t>(y));
     send("XdndPosition", 0, packed, stamp, action ? data->atomOf(action) : 0u);
     awaitingStatus = true;
     positionPending = false;
@@ -265,7 +268,9 @@ std::uint32_t AM_X11DragSource::findTarget(std::int32_t rootX, std::int32_t root
             }
         }
         auto where = reply(xcb_translate_coordinates_reply(
-            c, xcb_translate_coordinates(c, root, w, static_cast<std::int16_t>(rootX), static_cast<std::int16_t>(rootY)),
+            c,
+            xcb_translate_coordinates(c, root, w, static_cast<std::int16_t>(rootX),
+                                      static_cast<std::int16_t>(rootY)),
             nullptr));
         if (!where || where->child == XCB_WINDOW_NONE) return 0;
         w = where->child;
@@ -273,7 +278,8 @@ std::uint32_t AM_X11DragSource::findTarget(std::int32_t rootX, std::int32_t root
     return 0;
 }
 
-void AM_X11DragSource::moveTo(std::int32_t rootX, std::int32_t rootY, std::uint32_t keyState, std::uint32_t time)
+void AM_X11DragSource::moveTo(std::int32_t rootX, std::int32_t rootY, std::uint32_t keyState,
+                              std::uint32_t time)
 {
     x = rootX;
     y = rootY;
@@ -315,8 +321,8 @@ void AM_X11DragSource::message(const void* event)
     if (m->type == data->atomOf("XdndStatus"))
     {
         accepted = (l[1] & 1u) != 0;
-        acceptedAction =
-            accepted ? AM_X11DropTarget::effectOfAction(data->atomNameOf(l[4])) : std::uint32_t{AM_DragDrop::kEffectNone};
+        acceptedAction = accepted ? AM_X11DropTarget::effectOfAction(data->atomNameOf(l[4]))
+                                  : std::uint32_t{AM_DragDrop::kEffectNone};
         awaitingStatus = false;
         if (positionPending) sendPosition();
         return;
@@ -343,7 +349,8 @@ bool AM_X11DragSource::waitUntil(const std::function<bool()>& done)
         if (idle) idle();
         if (!data->pump()) return false;
         if (done()) return true;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) return false;
         pollfd fd{data->fileDescriptor(), POLLIN, 0};
         ::poll(&fd, 1, static_cast<int>(std::min<long long>(left, 10)));
@@ -388,11 +395,11 @@ std::uint32_t AM_X11DragSource::run(const AM_Clipboard::Items& items, std::uint3
     if (!begin(items, allowed)) return AM_DragDrop::kEffectNone;
     xcb_connection_t* c = data->raw();
     const std::uint16_t mask = XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_BUTTON_RELEASE;
-    auto grab = reply(xcb_grab_pointer_reply(
-        c,
-        xcb_grab_pointer(c, 0, root, mask, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_WINDOW_NONE, XCB_CURSOR_NONE,
-                         XCB_CURRENT_TIME),
-        nullptr));
+    auto grab = reply(
+        xcb_grab_pointer_reply(c,
+                               xcb_grab_pointer(c, 0, root, mask, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
+                                                XCB_WINDOW_NONE, XCB_CURSOR_NONE, XCB_CURRENT_TIME),
+                               nullptr));
     if (!grab || grab->status != XCB_GRAB_STATUS_SUCCESS)
     {
         AM_STD::logPrintf("XDND: no drag: the pointer could not be grabbed (%d).", grab ? grab->status : -1);
@@ -400,7 +407,8 @@ std::uint32_t AM_X11DragSource::run(const AM_Clipboard::Items& items, std::uint3
     }
     // Escape ends the drag; without the keyboard the button alone does.
     auto keyboard = reply(xcb_grab_keyboard_reply(
-        c, xcb_grab_keyboard(c, 0, root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr));
+        c, xcb_grab_keyboard(c, 0, root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+        nullptr));
     std::vector<std::uint8_t> escapeKeys;
     {
         const xcb_setup_t* setup = xcb_get_setup(c);
@@ -446,7 +454,8 @@ std::uint32_t AM_X11DragSource::run(const AM_Clipboard::Items& items, std::uint3
             case XCB_MOTION_NOTIFY:
             {
                 const auto* m = static_cast<const xcb_motion_notify_event_t*>(e);
-                pending = {true, m->root_x, m->root_y, keyStateOf(m->state), m->time, pending.released, pending.escaped};
+                pending = {true,    m->root_x,        m->root_y,      keyStateOf(m->state),
+                           m->time, pending.released, pending.escaped};
                 break;
             }
             case XCB_BUTTON_RELEASE:

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,15 +20,19 @@
 #include <thread>
 
 #include <xcb/xcb.h>
+#include <xkbcommon/xkbcommon-keysyms.h>
 
 #include "AM_CLAP/AM_CLAP_View_Interface.h"
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_DX2D_ViewGraphic/AM_DX2D_ViewMan.h"
+#include "AM_View/AM_DialogTemplate.h"
 #include "AM_View/AM_FxpProgram.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Pane.h"
+#include "AM_View/AM_Win_View/AM_DialogWindow.h"
+#include "AM_View/AM_Win_View/AM_EditorDialogs.h"
 #include "AM_View/AM_Win_View/AM_EditorWindow.h"
 #include "AM_View/AM_Win_View/AM_HostedEditor.h"
 #include "AM_View/AM_Win_View/AM_RendererChoice.h"
@@ -35,6 +42,8 @@
 #include "AM_View/Controls/AM_View_ModMatrixRack.h"
 #include "AM_View/Controls/AM_View_PresetBrowser.h"
 #include "AM_View/Controls/AM_View_PresetInspector.h"
+#include "AM_View/Controls/AM_View_PresetSaver.h"
+#include "AM_View/Controls/AM_View_PresetSelector.h"
 #include "AM_View/Controls/AM_View_Slider.h"
 #include "AM_View/Controls/AM_View_StateButton.h"
 #include "AM_View/Controls/AM_View_TagFilter.h"
@@ -1250,4 +1259,375 @@ TEST_F(ClapPresetBrowserUnderX, ListsByFolderTagAndSearchAndLoadsByClickDoubleCl
     library.setScanState(0);
     serve();
     EXPECT_EQ(indicator->getText(), "ready");
+}
+
+// --- the save button ------------------------------------------------------------------------
+
+namespace
+{
+// Pumps a dialog until the server has handed over what was sent to it.
+void settleDialog(AM_DialogWindow& d)
+{
+    d.connection().sync();
+    for (int i = 0; i < 10; ++i)
+    {
+        d.pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+// Types printable ASCII into the dialog's focused input as key presses (capitals with
+// Shift); "\t" moves on to the next input, "\r" presses the default button.
+void typeIntoDialog(AM_DialogWindow& d, const std::string& text)
+{
+    for (const char c : text)
+    {
+        std::uint32_t keysym = static_cast<unsigned char>(c);
+        std::uint16_t state = 0;
+        if (c == '\t')
+            keysym = XKB_KEY_Tab;
+        else if (c == '\r')
+            keysym = XKB_KEY_Return;
+        else if (std::isupper(static_cast<unsigned char>(c)))
+        {
+            keysym = static_cast<std::uint32_t>(std::tolower(static_cast<unsigned char>(c)));
+            state = XCB_MOD_MASK_SHIFT;
+        }
+        const std::uint8_t code = d.window().keycodeOf(keysym);
+        ASSERT_NE(code, 0) << c;
+        d.window().sendKey(true, code, state);
+        d.window().sendKey(false, code, state);
+        settleDialog(d);
+    }
+}
+
+// Clicks the box's button at that place in reading order (its buttons are its lowest
+// controls and those of the same size; they wrap into rows when the box is narrow).
+void clickBoxButton(AM_DialogWindow& d, std::size_t place)
+{
+    struct Found
+    {
+        std::int32_t x, y, width, height;
+    };
+    std::vector<Found> all;
+    for (std::int32_t id = 1; id < 64; ++id)
+    {
+        Found f{};
+        if (d.controlRect(id, f.x, f.y, f.width, f.height)) all.push_back(f);
+    }
+    ASSERT_FALSE(all.empty());
+    const Found lowest =
+        *std::max_element(all.begin(), all.end(), [](const Found& a, const Found& b) { return a.y < b.y; });
+    std::vector<Found> buttons;
+    for (const Found& f : all)
+        if (f.width == lowest.width && f.height == lowest.height) buttons.push_back(f);
+    std::sort(buttons.begin(), buttons.end(),
+              [](const Found& a, const Found& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+    ASSERT_LT(place, buttons.size());
+    const Found& b = buttons[place];
+    d.window().sendButton(true, 1, b.x + b.width / 2, b.y + b.height / 2, 0);
+    d.window().sendButton(false, 1, b.x + b.width / 2, b.y + b.height / 2, 0x100);
+    settleDialog(d);
+}
+} // namespace
+
+// A person saves patches with the header's save button in our host: the dialog asks only
+// for the name at format 0 and also for author, description and usage at format 1; the
+// saved file lies in "User", the library knows it and the browser lists it. Declining to
+// overwrite puts the meta texts back, and a blank name saves nothing.
+TEST_F(ClapPresetBrowserUnderX, TheSaveButtonSavesThroughItsDialogIntoTheUserFolder)
+{
+    const clap_window_t w = x11Window(first);
+    ASSERT_TRUE(gui(rig).set_parent(p, &w));
+    serveUntilPainted();
+    if (!person({"mousemove", "1", "1"})) GTEST_SKIP() << "xdotool could not run";
+    for (int i = 0; i < 300 && !(list() && list()->getDatabase(1)); ++i)
+        serve(1);
+    ASSERT_TRUE(list() && list()->getDatabase(1)) << "the library's first scan ends";
+    ASSERT_TRUE(rig.instance->activate(48000.0, 1, 128));
+    rig.instance->startProcessing();
+    AM_CLAP_View_Interface& vi = *rig.plugin().getViewInterface();
+    ASSERT_NE(editor().dialogs(), nullptr);
+
+    // Each dialog the editor opens: its title, the result keys it collected, and the
+    // answer typed into it.
+    struct Seen
+    {
+        std::string title;
+        std::map<std::string, std::string> results;
+        std::string closedBy;
+    };
+    std::vector<Seen> seen;
+    std::vector<std::string> answers;
+    editor().dialogs()->setOpened(
+        [&](AM_DialogWindow& d)
+        {
+            settleDialog(d);
+            if (d.title() == "File already exists")
+                clickBoxButton(d, 1); // "Cancel", the second of its buttons
+            else if (!answers.empty())
+            {
+                const std::string typed = answers.front();
+                answers.erase(answers.begin());
+                typeIntoDialog(d, typed);
+            }
+            if (!d.isDone()) d.command(AM_DialogTemplate::kCancelIdentifier);
+            seen.push_back({d.title(), d.results(), d.closingName()});
+        });
+    const auto save = [&](const std::string& typed)
+    {
+        answers = {typed};
+        seen.clear();
+        EXPECT_TRUE(clickOn("Save Button"));
+        serve();
+    };
+    const auto savedFiles = [&](const std::string& name)
+    {
+        std::vector<fs::path> found;
+        for (const auto& e : fs::recursive_directory_iterator(machine.root.path))
+            if (e.path().filename() == name) found.push_back(e.path());
+        return found;
+    };
+    const auto meta = [&](const char* name) -> std::string
+    {
+        const AM_ParamInfo* q = vi.findParameter("PCore", name);
+        const auto* text =
+            q ? static_cast<const char*>(vi.getParameterValueComplex(q->ParamID, false)) : nullptr;
+        return text ? std::string(text, strnlen(text, static_cast<std::size_t>(q->maxValue))) : "";
+    };
+    const auto setMeta = [&](const char* name, const std::string& text)
+    {
+        const AM_ParamInfo* q = vi.findParameter("PCore", name);
+        ASSERT_NE(q, nullptr) << name;
+        std::vector<char> block(static_cast<std::size_t>(q->maxValue), '\0');
+        std::memcpy(block.data(), text.data(), std::min(text.size(), block.size() - 1));
+        vi.view_setParameter(q->ParamID, block.data());
+    };
+
+    // Format 0: the name alone.
+    vi.setPresetFormat(0);
+    save("My Pad\r");
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].title, "Save Preset");
+    EXPECT_EQ(seen[0].results.count("NameText"), 1u);
+    EXPECT_EQ(seen[0].results.count("AuthorText"), 0u) << "format 0 asks for the name only";
+    const std::vector<fs::path> saved = savedFiles("My Pad.kpz");
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_NE(saved[0].generic_string().find("/UserPresets/"), std::string::npos) << saved[0];
+    AM_Presets::Database::Impl& library = *list()->getLibrary()->impl;
+    for (int i = 0; i < 100 && !library.getPresetIDForFile(saved[0].u16string()); ++i)
+        serve(1);
+    EXPECT_TRUE(library.getPresetIDForFile(saved[0].u16string())) << "the library knows it";
+    list()->showFolder(list()->folderAt(u"\\User"), true);
+    serve();
+    EXPECT_EQ(listed(), std::vector<std::string>{"My Pad"}) << "the browser lists it";
+
+    // Format 1: the meta texts too; a new name keeps what was typed.
+    vi.setPresetFormat(1);
+    save("Soft Pad\tBob\tCold\tSoft\r");
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].results.count("AuthorText"), 1u);
+    EXPECT_EQ(seen[0].results.count("DescriptionText"), 1u);
+    EXPECT_EQ(seen[0].results.count("UsageText"), 1u);
+    ASSERT_EQ(savedFiles("Soft Pad.kpz").size(), 1u);
+    EXPECT_EQ(meta("MetaA"), "Bob");
+    EXPECT_EQ(meta("MetaD"), "Cold");
+    EXPECT_EQ(meta("MetaH"), "Soft");
+    std::ifstream in(savedFiles("Soft Pad.kpz")[0], std::ios::binary);
+    const std::string contents((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(contents.find("'Bob'"), std::string::npos) << "the author is in the file";
+
+    // The existing name at format 1: the user declines to overwrite, the meta texts return.
+    setMeta("MetaA", "Ann");
+    setMeta("MetaD", "Warm");
+    setMeta("MetaH", "Wheel");
+    serve();
+    const auto before = fs::last_write_time(saved[0]);
+    save("My Pad\tCy\tDry\tNone\r");
+    ASSERT_EQ(seen.size(), 2u) << "the save dialog and the question";
+    EXPECT_EQ(seen[1].title, "File already exists");
+    EXPECT_EQ(seen[1].closedBy, "No") << "the box's second button";
+    serve();
+    EXPECT_EQ(meta("MetaA"), "Ann");
+    EXPECT_EQ(meta("MetaD"), "Warm");
+    EXPECT_EQ(meta("MetaH"), "Wheel");
+    EXPECT_EQ(fs::last_write_time(saved[0]), before) << "the file stays as it was";
+
+    // A blank name saves nothing.
+    vi.setPresetFormat(0);
+    const auto countFiles = [&]
+    {
+        std::size_t n = 0;
+        for (const auto& e : fs::recursive_directory_iterator(machine.root.path))
+            n += e.path().extension() == ".kpz";
+        return n;
+    };
+    const std::size_t files = countFiles();
+    save("   \r");
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].results.at("NameText"), "   ");
+    EXPECT_EQ(countFiles(), files);
+}
+
+// The selector's "Convert to {format}" names the engine's save format: greyed for a native
+// preset at "native"; at "kpz extended" it writes the pressed preset again, with the
+// engine's comments, once the user lets it replace the file, and the engine keeps the
+// preset it had.
+TEST_F(ClapPresetBrowserUnderX, ConvertToWritesThePresetAgainInTheSaveFormat)
+{
+    const clap_window_t w = x11Window(first);
+    ASSERT_TRUE(gui(rig).set_parent(p, &w));
+    serveUntilPainted();
+    for (int i = 0; i < 300 && !(list() && list()->getDatabase(1)); ++i)
+        serve(1);
+    ASSERT_TRUE(list() && list()->getDatabase(1));
+    ASSERT_TRUE(rig.instance->activate(48000.0, 1, 128));
+    rig.instance->startProcessing();
+    AM_CLAP_View_Interface& vi = *rig.plugin().getViewInterface();
+    auto* selector = dynamic_cast<AM_View_PresetSelector*>(control("_PresetSelectorView"));
+    ASSERT_NE(selector, nullptr);
+    list()->showFolder(list()->folderAt(u"\\Local\\Bass"), true);
+    serve();
+    PresetListItem* acid = nullptr;
+    for (PresetListItem* item : list()->getItemList())
+        if (item->entry->name == "Acid Bass") acid = item;
+    ASSERT_NE(acid, nullptr);
+    const auto convertEntry = [&](AM_Menu::Menu& menu) -> AM_Menu::Action*
+    {
+        for (const auto& item : menu.getItems())
+            if (auto* a = dynamic_cast<AM_Menu::Action*>(item.get());
+                a && a->getText().rfind("Convert to ", 0) == 0)
+                return a;
+        return nullptr;
+    };
+
+    vi.setPresetFormat(0);
+    AM_Menu::Menu native = selector->buildContextMenu(acid);
+    AM_Menu::Action* toNative = convertEntry(native);
+    ASSERT_NE(toNative, nullptr);
+    EXPECT_EQ(toNative->getText(), "Convert to native");
+    EXPECT_TRUE(toNative->getFlags() & AM_Menu::Action::kDisabled) << "a native preset is native already";
+
+    std::vector<std::string> titles;
+    editor().dialogs()->setOpened(
+        [&](AM_DialogWindow& d)
+        {
+            settleDialog(d);
+            titles.push_back(d.title());
+            if (d.title() == "Acid Bass.kpz already exists") clickBoxButton(d, 0); // "Replace"
+            if (!d.isDone()) d.command(AM_DialogTemplate::kCancelIdentifier);
+        });
+    const fs::path file = machine.localPresets / "Bass" / "Acid Bass.kpz";
+    const auto contents = [&]
+    {
+        std::ifstream in(file, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    ASSERT_EQ(contents().find("Modulator Reference Table"), std::string::npos);
+    const float before = engineValue();
+    // As the save button's format menu sets it: the engine's parameter and the editor's format.
+    const AM_ParamInfo* form = vi.findParameter("PCore", "PForm");
+    ASSERT_NE(form, nullptr);
+    const float extendedFormat = 2.0f;
+    vi.view_setParameter(form->ParamID, &extendedFormat);
+    vi.setPresetFormat(2);
+    serve();
+    AM_Menu::Menu extended = selector->buildContextMenu(acid);
+    AM_Menu::Action* toExtended = convertEntry(extended);
+    ASSERT_NE(toExtended, nullptr);
+    EXPECT_EQ(toExtended->getText(), "Convert to kpz extended");
+    EXPECT_FALSE(toExtended->getFlags() & AM_Menu::Action::kDisabled);
+    toExtended->dispatch(toExtended->getId());
+    serve();
+    ASSERT_FALSE(titles.empty());
+    EXPECT_EQ(titles[0], "Acid Bass.kpz already exists");
+    EXPECT_NE(contents().find("Modulator Reference Table"), std::string::npos)
+        << "written with comments: " << contents().substr(0, 300) << " " << titles.size();
+    EXPECT_NE(contents().find("Atk="), std::string::npos);
+    EXPECT_FLOAT_EQ(engineValue(), before) << "the engine gets its own state back";
+}
+
+// A module preset of the first envelope in our host: its list saves the envelope's
+// settings alone into the list's folder, and loading the file sets that envelope back
+// while the second envelope keeps its own.
+TEST_F(ClapPresetBrowserUnderX, AnEnvelopePresetHoldsThatEnvelopeAndLoadsIntoItOnly)
+{
+    const clap_window_t w = x11Window(first);
+    ASSERT_TRUE(gui(rig).set_parent(p, &w));
+    serveUntilPainted();
+    for (int i = 0; i < 300 && !(list() && list()->getDatabase(1)); ++i)
+        serve(1);
+    ASSERT_TRUE(list() && list()->getDatabase(1));
+    ASSERT_TRUE(rig.instance->activate(48000.0, 1, 128));
+    rig.instance->startProcessing();
+    AM_CLAP_View_Interface& vi = *rig.plugin().getViewInterface();
+    const AM_ModuleTableEntry* env1 = vi.getModuleByName("ENV1");
+    ASSERT_NE(env1, nullptr);
+    AM_View_Interface::PresetListRequest request;
+    request.name = env1->longName;
+    request.key = env1->shortName;
+    request.kind = ModulePresetList::kKindModulePresets;
+    request.count = 64;
+    ModulePresetList* envelopes = vi.createModulePresetList(request);
+    ASSERT_NE(envelopes, nullptr);
+    serve();
+
+    const AM_ParamInfo* atk1 = rig.engine().findParameter("ENV1", "Atk");
+    const AM_ParamInfo* atk2 = rig.engine().findParameter("ENV2", "Atk");
+    ASSERT_TRUE(atk1 && atk2);
+    const auto set = [&](const AM_ParamInfo* q, float v)
+    {
+        vi.view_setParameter(q->ParamID, &v);
+        for (int block = 0; block < 40 && rig.engine().getParameterValue(q->ParamID, false) != v; ++block)
+            serve(1);
+    };
+    const auto value = [&](const AM_ParamInfo* q)
+    { return rig.engine().getParameterValue(q->ParamID, false); };
+    set(atk1, 12.0f);
+    set(atk2, 34.0f);
+    ASSERT_TRUE(envelopes->saveModulePreset("Slow Env"));
+    fs::path saved;
+    for (const auto& e : fs::recursive_directory_iterator(machine.root.path))
+        if (e.path().filename() == "Slow Env.kpz") saved = e.path();
+    ASSERT_FALSE(saved.empty());
+    std::ifstream in(saved, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("#cm=ENV1\n"), std::string::npos) << text.substr(0, 400);
+    EXPECT_EQ(text.find("#cm=ENV2"), std::string::npos) << "the envelope alone";
+    EXPECT_EQ(text.find("#cm=VCF"), std::string::npos);
+    EXPECT_FLOAT_EQ(value(atk1), 12.0f) << "saving changes nothing";
+
+    set(atk1, 70.0f);
+    set(atk2, 80.0f);
+    ASSERT_TRUE(envelopes->loadPath(saved.u16string()));
+    for (int block = 0; block < 40 && value(atk1) != 12.0f; ++block)
+        serve(1);
+    EXPECT_FLOAT_EQ(value(atk1), 12.0f);
+    EXPECT_FLOAT_EQ(value(atk2), 80.0f) << "the other envelope keeps its own";
+}
+
+// The header's tuning selector stands for the engine's tuning: the tuning list with its
+// table parameter, and the tuning's name as the engine holds it.
+TEST_F(ClapPresetBrowserUnderX, TheHeadersTuningSelectorShowsTheEnginesTuning)
+{
+    const clap_window_t w = x11Window(first);
+    ASSERT_TRUE(gui(rig).set_parent(p, &w));
+    serveUntilPainted();
+    auto* tuning = dynamic_cast<AM_View_PresetSaver*>(control("Tuning Selector"));
+    ASSERT_NE(tuning, nullptr);
+    AM_CLAP_View_Interface& vi = *rig.plugin().getViewInterface();
+    const AM_ParamInfo* name = vi.findParameter("VCC", "MTunN");
+    const AM_ParamInfo* table = vi.findParameter("VCC", "MTunT");
+    ASSERT_TRUE(name && table);
+    EXPECT_EQ(tuning->getPresetKind(), ModulePresetList::kKindTunings);
+    EXPECT_EQ(tuning->getListName(), "Tuning");
+    EXPECT_NE(vi.findModulePresetList("Tuning"), nullptr) << "the tuning list is made";
+    ASSERT_NE(tuning->getPort(AM_View_PresetSaver::kPortLockable), nullptr);
+    EXPECT_EQ(tuning->getPort(AM_View_PresetSaver::kPortLockable)->parameter, table->ParamID);
+    ASSERT_TRUE(tuning->setStringParameterText("Werckmeister III"));
+    serve();
+    EXPECT_EQ(tuning->getDisplayText(), "Werckmeister III");
+    const auto* held = static_cast<const char*>(rig.engine().getParameterValueComplex(name->ParamID));
+    ASSERT_NE(held, nullptr);
+    EXPECT_STREQ(held, "Werckmeister III");
 }

@@ -11,18 +11,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 #include <xcb/xcb.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
+#include "AM_View/AM_AGG/AM_AGG_Context.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_Win_View/AM_EditorDialogs.h"
 #include "AM_View/AM_Win_View/AM_JsonDialog.h"
-#include "AM_View/AM_AGG/AM_AGG_Context.h"
 #include "platform/x11/AM_XcbConnection.h"
 #include "tests/support/GoldenPng.h"
 #include "tests/support/LogCapture.h"
@@ -131,7 +131,8 @@ TEST_F(DialogUnderX, TypingIntoTheFirstInputAndReturnDeliversOkWithTheTexts)
     ASSERT_TRUE(d->isDone());
     EXPECT_EQ(d->closingIdentifier(), AM_DialogTemplate::kOkIdentifier);
     EXPECT_EQ(d->closingName(), "OK");
-    EXPECT_EQ(d->results(), (std::map<std::string, std::string>{{"NameText", "abc"}, {"KeepValue", "false"}}));
+    EXPECT_EQ(d->results(),
+              (std::map<std::string, std::string>{{"NameText", "abc"}, {"KeepValue", "false"}}));
 }
 
 TEST_F(DialogUnderX, AnInputLimitedToTenTakesTenCharactersAndDeliversNineBytes)
@@ -139,8 +140,8 @@ TEST_F(DialogUnderX, AnInputLimitedToTenTakesTenCharactersAndDeliversNineBytes)
     RenameDialog r;
     auto d = open(r.b);
     ASSERT_TRUE(d);
-    type(*d, {XKB_KEY_a, XKB_KEY_b, XKB_KEY_c, XKB_KEY_d, XKB_KEY_e, XKB_KEY_f, XKB_KEY_g, XKB_KEY_h, XKB_KEY_i,
-              XKB_KEY_j, XKB_KEY_k, XKB_KEY_l});
+    type(*d, {XKB_KEY_a, XKB_KEY_b, XKB_KEY_c, XKB_KEY_d, XKB_KEY_e, XKB_KEY_f, XKB_KEY_g, XKB_KEY_h,
+              XKB_KEY_i, XKB_KEY_j, XKB_KEY_k, XKB_KEY_l});
     EXPECT_EQ(d->textOf(r.name), "abcdefghij");
     type(*d, {XKB_KEY_BackSpace, XKB_KEY_Left, XKB_KEY_Delete});
     EXPECT_EQ(d->textOf(r.name), "abcdefgh");
@@ -211,8 +212,8 @@ TEST_F(DialogUnderX, TabMovesThroughTheTabStopsAndSpaceActsOnTheFocusedControl)
     RenameDialog r;
     auto d = open(r.b);
     ASSERT_TRUE(d);
-    const std::int32_t order[] = {r.keep, AM_DialogTemplate::kOkIdentifier, AM_DialogTemplate::kCancelIdentifier,
-                                  r.name};
+    const std::int32_t order[] = {r.keep, AM_DialogTemplate::kOkIdentifier,
+                                  AM_DialogTemplate::kCancelIdentifier, r.name};
     for (const std::int32_t expected : order)
     {
         type(*d, {XKB_KEY_Tab});
@@ -277,7 +278,8 @@ TEST_F(DialogUnderX, ReturnInAMultilineInputPressesTheDefaultButtonUnlessShifted
     type(*d, {XKB_KEY_End});
     type(*d, {XKB_KEY_Return});
     ASSERT_TRUE(d->isDone());
-    EXPECT_EQ(d->closingIdentifier(), AM_DialogTemplate::kOkIdentifier) << "lower-case ok is the default button";
+    EXPECT_EQ(d->closingIdentifier(), AM_DialogTemplate::kOkIdentifier)
+        << "lower-case ok is the default button";
     EXPECT_EQ(d->closingName(), "accept");
     EXPECT_EQ(d->results().at("NotesText"), "a\nb");
 }
@@ -308,13 +310,14 @@ TEST_F(DialogUnderX, TheDialogIsCentredOnTheEditorAndTransientForItsWindow)
     EXPECT_EQ(d->rootY(), 50 + (400 - 120) / 2);
     xcb_connection_t* c = host->raw();
     xcb_get_property_reply_t* p = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, d->window().id(), XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1), nullptr);
+        c, xcb_get_property(c, 0, d->window().id(), XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1),
+        nullptr);
     ASSERT_TRUE(p);
     ASSERT_EQ(xcb_get_property_value_length(p), 4);
     EXPECT_EQ(*static_cast<const std::uint32_t*>(xcb_get_property_value(p)), top);
     std::free(p);
-    p = xcb_get_property_reply(c, xcb_get_property(c, 0, d->window().id(), XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 0, 16),
-                               nullptr);
+    p = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, d->window().id(), XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 0, 16), nullptr);
     ASSERT_TRUE(p);
     EXPECT_EQ(std::string(static_cast<const char*>(xcb_get_property_value(p)),
                           static_cast<std::size_t>(xcb_get_property_value_length(p))),
@@ -397,6 +400,7 @@ TEST_F(DialogUnderX, MessageBoxesAnswerTheButtonPressed)
         std::uint32_t keysym; // a key typed on the box, after `tabs` Tabs
         int tabs;
         int answer;
+        const char* noLabel = nullptr; // a label of the No button that reads as another
     };
     const Case cases[] = {
         {Style::OK, XKB_KEY_Return, 0, MessageBoxControl::OK},
@@ -407,6 +411,9 @@ TEST_F(DialogUnderX, MessageBoxesAnswerTheButtonPressed)
         {Style::YesNoCancel, XKB_KEY_Return, 0, MessageBoxControl::Yes},
         {Style::YesNoCancel, XKB_KEY_Return, 1, MessageBoxControl::No},
         {Style::YesNoCancel, XKB_KEY_Escape, 0, MessageBoxControl::Cancel},
+        // A No labelled "Cancel" (the overwrite question's middle button) stays No.
+        {Style::YesNoCancel, XKB_KEY_Return, 1, MessageBoxControl::No, "Cancel"},
+        {Style::YesNoCancel, XKB_KEY_Return, 2, MessageBoxControl::Cancel, "Cancel"},
     };
     for (const Case& c : cases)
     {
@@ -426,6 +433,7 @@ TEST_F(DialogUnderX, MessageBoxesAnswerTheButtonPressed)
         request.message = "Could not find Locale files.\n Please reinstall.";
         request.style = c.style;
         request.buttonLabels = {{MessageBoxControl::OK, "O&&K"}};
+        if (c.noLabel) request.buttonLabels[MessageBoxControl::No] = c.noLabel;
         EXPECT_EQ(&dialogService(), &dialogs) << "an open editor shows the process's boxes";
         EXPECT_EQ(dialogService().showMessageBox(request), c.answer);
         EXPECT_EQ(shownTitles, std::vector<std::string>{"Installation Error!"});
@@ -455,7 +463,8 @@ TEST_F(DialogUnderX, TheMessageBoxTemplateHoldsTheMessageAndItsButtonsRightAlign
         << "a doubled ampersand shows as one";
     EXPECT_EQ(view.items[1].style & AM_DialogTemplate::kButtonTypeMask, AM_DialogTemplate::kButtonDefault);
     const auto& last = view.items.back();
-    EXPECT_EQ(AM_DialogTemplate::toPixelsX(last.x + last.width), AM_DialogTemplate::toPixelsX(view.width) - 16);
+    EXPECT_EQ(AM_DialogTemplate::toPixelsX(last.x + last.width),
+              AM_DialogTemplate::toPixelsX(view.width) - 16);
     EXPECT_LT(view.items[1].x, view.items[2].x);
 }
 
@@ -563,13 +572,13 @@ TEST_F(DialogUnderX, AJsonDialogRunsAndReportsTheActionAndValues)
     AM_X11DialogRunner runner(h);
     std::vector<std::pair<std::string, AM_JsonDialog::Values>> calls;
     AM_JsonDialog::showDialog(
-        &reader, "en", "Rename", [&](const std::string& action, const AM_JsonDialog::Values& v)
-        { calls.emplace_back(action, v); }, {{"NameText", "old"}}, {}, runner);
+        &reader, "en", "Rename",
+        [&](const std::string& action, const AM_JsonDialog::Values& v) { calls.emplace_back(action, v); },
+        {{"NameText", "old"}}, {}, runner);
     EXPECT_EQ(reader.asked, std::vector<std::string>{"dialogs/Rename.json"});
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].first, "DoRename") << "Return pressed the default button";
-    EXPECT_EQ(calls[0].second,
-              (AM_JsonDialog::Values{{"NameText", "new"}, {"KeepValue", "true"}}));
+    EXPECT_EQ(calls[0].second, (AM_JsonDialog::Values{{"NameText", "new"}, {"KeepValue", "true"}}));
     EXPECT_EQ(focusAtOpen.size(), 1u);
 }
 
@@ -586,7 +595,7 @@ TEST_F(DialogUnderX, MissingAndBrokenDescriptionsAreLoggedAndCallNothing)
         {"Comma", "ERROR(dialog): Could not parse dialogs named 'Comma'. Error: "},
     };
     MapReader reader(Files{{"dialogs/Comma.json", R"({"Type": "Dialog", "Controls": [],})"},
-                      {"dialogs/../Rename.json", kRenameJson}});
+                           {"dialogs/../Rename.json", kRenameJson}});
     AM_X11DialogRunner::Host h;
     h.display = dialogWindowXvfb().displayName();
     int opened = 0;
@@ -601,15 +610,17 @@ TEST_F(DialogUnderX, MissingAndBrokenDescriptionsAreLoggedAndCallNothing)
         SCOPED_TRACE(c.name);
         TestLogCapture log;
         int calls = 0;
-        AM_JsonDialog::showDialog(&reader, "en", c.name, [&](const std::string&, const AM_JsonDialog::Values&)
-                                  { ++calls; }, {}, {}, runner);
+        AM_JsonDialog::showDialog(
+            &reader, "en", c.name, [&](const std::string&, const AM_JsonDialog::Values&) { ++calls; }, {}, {},
+            runner);
         EXPECT_EQ(calls, 0);
         EXPECT_EQ(TestLogCapture::countContaining(c.logged), 1);
     }
     EXPECT_EQ(opened, 0);
     int calls = 0;
-    AM_JsonDialog::showDialog(nullptr, "en", "Rename", [&](const std::string&, const AM_JsonDialog::Values&)
-                              { ++calls; }, {}, {}, runner);
+    AM_JsonDialog::showDialog(
+        nullptr, "en", "Rename", [&](const std::string&, const AM_JsonDialog::Values&) { ++calls; }, {}, {},
+        runner);
     EXPECT_EQ(calls, 0) << "without a reader nothing happens";
 }
 
@@ -669,7 +680,8 @@ TEST_F(DialogUnderX, ASecondDialogReplacesTheOpenOne)
 
 TEST_F(DialogUnderX, TheEnterTextDialogOfTheLocaleKeepsTheFieldSizeLessOne)
 {
-    std::ifstream file(std::string(SARVO_TEST_DATA) + "/../../resources/Locale/en/dialogs/AM_View.TextInput.json",
+    std::ifstream file(std::string(SARVO_TEST_DATA) +
+                           "/../../resources/Locale/en/dialogs/AM_View.TextInput.json",
                        std::ios::binary);
     ASSERT_TRUE(file);
     std::stringstream text;
@@ -690,10 +702,12 @@ TEST_F(DialogUnderX, TheEnterTextDialogOfTheLocaleKeepsTheFieldSizeLessOne)
         EXPECT_EQ(d.textOf(d.focusedIdentifier()), "Old");
         EXPECT_EQ(d.textOf(AM_DialogTemplate::kOkIdentifier), "OK") << "the caption was translated";
         // The field takes eight characters of the nine typed; the caller's eight bytes hold seven.
-        type(d, {XKB_KEY_a, XKB_KEY_b, XKB_KEY_c, XKB_KEY_d, XKB_KEY_e, XKB_KEY_f, XKB_KEY_g, XKB_KEY_h, XKB_KEY_i});
+        type(d, {XKB_KEY_a, XKB_KEY_b, XKB_KEY_c, XKB_KEY_d, XKB_KEY_e, XKB_KEY_f, XKB_KEY_g, XKB_KEY_h,
+                 XKB_KEY_i});
         EXPECT_EQ(d.textOf(d.focusedIdentifier()), "abcdefgh");
         type(d, {XKB_KEY_Tab});
-        EXPECT_EQ(d.focusedIdentifier(), AM_DialogTemplate::kOkIdentifier) << "the tab order goes to OK first";
+        EXPECT_EQ(d.focusedIdentifier(), AM_DialogTemplate::kOkIdentifier)
+            << "the tab order goes to OK first";
         type(d, {XKB_KEY_Return});
     };
     AM_X11DialogRunner runner(h);
@@ -721,8 +735,8 @@ TEST_F(DialogUnderX, ALongLineSlidesSoTheCaretStaysInTheInput)
     const std::int32_t input = b.records().back().identifier;
     auto d = open(b);
     ASSERT_TRUE(d);
-    type(*d, {XKB_KEY_w, XKB_KEY_w, XKB_KEY_w, XKB_KEY_w, XKB_KEY_w, XKB_KEY_w, XKB_KEY_w, XKB_KEY_w, XKB_KEY_w,
-              XKB_KEY_w, XKB_KEY_w, XKB_KEY_w, XKB_KEY_w, XKB_KEY_w, XKB_KEY_w, XKB_KEY_w});
+    type(*d, {XKB_KEY_w, XKB_KEY_w, XKB_KEY_w, XKB_KEY_w, XKB_KEY_w, XKB_KEY_w, XKB_KEY_w, XKB_KEY_w,
+              XKB_KEY_w, XKB_KEY_w, XKB_KEY_w, XKB_KEY_w, XKB_KEY_w, XKB_KEY_w, XKB_KEY_w, XKB_KEY_w});
     ASSERT_EQ(d->textOf(input).size(), 16u);
     std::int32_t x = 0, y = 0, w = 0, h = 0;
     ASSERT_TRUE(d->controlRect(input, x, y, w, h));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "AM_View/AM_ClipboardSessions.h"
 #include "AM_View/AM_ViewDialogService.h"
@@ -70,7 +71,10 @@ public:
     }
     ModulePresetList* findModulePresetList(const char* name) override
     {
-        return name && std::string(name) == "Presets" ? presets : nullptr;
+        if (!name) return nullptr;
+        if (std::string(name) == "Presets") return presets;
+        const auto it = moduleLists.find(name);
+        return it == moduleLists.end() ? nullptr : it->second;
     }
     void* getParameterValueComplex(std::int32_t p, bool) override
     {
@@ -129,6 +133,7 @@ public:
     void setExternalPresetName(const char* name) override { shownName = name; }
 
     ModulePresetList* presets = nullptr;
+    std::map<std::string, ModulePresetList*> moduleLists; // by name, standing in for module lists
     std::vector<AM_ModuleTableEntry> modules;
     std::vector<std::vector<char>> texts;
     std::int32_t form = -1, metaA = -1, metaD = -1, metaH = -1, dest = -1;
@@ -455,7 +460,29 @@ TEST_F(PresetSaver, ASelectorOffersItsModuleSaveAndItsClickTogglesTheBrowserPane
     auto* selector = new AM_View_PresetSelector(&vm, {0, 0, 100, 100});
     selector->setName("_ModulePresets");
     vm.getSkinRoot()->addChildControl(selector, 0xFFFFFFFFu, false);
+    vi.moduleLists["Env 2"] = &list;
     EXPECT_FALSE(s->playMouseDown({5, 5}, 0));
     EXPECT_TRUE(pane->isVisible(true)) << "a click opens the pane";
     EXPECT_EQ(dialogs.opened.size(), 0u) << "a selector's click saves nothing";
+    EXPECT_TRUE(selector->hasPresetSaver(s));
+    ASSERT_EQ(selector->getList(), &list);
+
+    // An entry the selector loads shows its name in the saver's text.
+    list.showFolder(list.folderAt(u"\\Local\\Bass"), false);
+    ASSERT_FALSE(list.getItemList().empty());
+    const std::string first = list.getItemList()[0]->entry->name;
+    ASSERT_TRUE(selector->handleKeyEvent(31, 0));
+    EXPECT_EQ(list.getPresetName(), first);
+    EXPECT_EQ(vi.text(vi.envPreset[1]), first);
+
+    // A second click on the attached saver closes the pane; another saver takes the selector.
+    s->playMouseDown({5, 5}, 0);
+    EXPECT_FALSE(pane->isVisible(true));
+    AM_View_PresetSaver* other = saver(vi.envPreset[2]);
+    vi.moduleLists["Env 3"] = &list;
+    other->setClientPane(pane);
+    other->playMouseDown({5, 5}, 0);
+    EXPECT_TRUE(selector->hasPresetSaver(other));
+    EXPECT_FALSE(selector->hasPresetSaver(s));
+    EXPECT_TRUE(pane->isVisible(true));
 }

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
@@ -182,8 +182,10 @@ public:
     }
     ~RuntimeFolder()
     {
-        if (saved_) ::setenv("XDG_RUNTIME_DIR", saved_->c_str(), 1);
-        else ::unsetenv("XDG_RUNTIME_DIR");
+        if (saved_)
+            ::setenv("XDG_RUNTIME_DIR", saved_->c_str(), 1);
+        else
+            ::unsetenv("XDG_RUNTIME_DIR");
     }
     RuntimeFolder(const RuntimeFolder&) = delete;
     RuntimeFolder& operator=(const RuntimeFolder&) = delete;
@@ -211,20 +213,27 @@ TEST(X11DataFormats, PromisedFilesAreMadeInAFreshPrivateFolder)
 
     AM_Clipboard::Items items;
     AM_Clipboard::Item item;
+    int promisesMade = 0;
     item.setPromise(
-        [](const AM_Clipboard::Item&,
-           const AM_Clipboard::WidePath& where) -> std::optional<AM_Clipboard::WidePath>
+        [&promisesMade](const AM_Clipboard::Item&,
+                        const AM_Clipboard::WidePath& where) -> std::optional<AM_Clipboard::WidePath>
         {
+            ++promisesMade;
             const fs::path made = fs::path(AM_STD::wideToUtf8(where)) / "made.kpz";
             std::ofstream(made) << "data";
             return AM_STD::utf8ToWideLenient(made.string());
         },
         9);
     items.add(std::move(item));
-    const Blobs offer = offerOf(items);
+    Blobs offer = offerOf(items);
     ASSERT_NE(find(offer, "text/uri-list"), nullptr);
-    EXPECT_EQ(pathsOfUriList(text(find(offer, "text/uri-list")->bytes)),
-              std::vector<fs::path>{folder / "made.kpz"});
+    EXPECT_EQ(promisesMade, 0) << "nothing is written before a program asks for the files";
+    EXPECT_TRUE(fs::is_symlink(folder)) << "nor the folder made";
+    Blob& files = const_cast<Blob&>(*find(offer, "text/uri-list"));
+    ASSERT_TRUE(resolve(files));
+    ASSERT_TRUE(resolve(files));
+    EXPECT_EQ(promisesMade, 1) << "the second request gets the same files";
+    EXPECT_EQ(pathsOfUriList(text(files.bytes)), std::vector<fs::path>{folder / "made.kpz"});
     EXPECT_TRUE(fs::is_directory(fs::symlink_status(folder)));
     EXPECT_TRUE(fs::exists(victim / "keep.txt"));
     EXPECT_TRUE(fs::exists(folder / "made.kpz"));

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <thread>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -19,8 +22,10 @@
 #include "ObjectLibrary/AM_STD_String.h"
 #include "X11OtherProgram.h"
 #include "platform/x11/AM_X11Clipboard.h"
+#include "platform/x11/AM_X11DataFormats.h"
 #include "platform/x11/AM_X11DragSource.h"
 #include "platform/x11/AM_X11DropTarget.h"
+#include "support/TempFolder.h"
 #include "support/XvfbServer.h"
 
 namespace
@@ -51,7 +56,8 @@ struct Target : OtherProgram
         xcb_create_window(c, XCB_COPY_FROM_PARENT, shown, screen->root, x, y, 200, 150, 0,
                           XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
         const std::uint32_t version = 5;
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, shown, atom("XdndAware"), XCB_ATOM_ATOM, 32, 1, &version);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, shown, atom("XdndAware"), XCB_ATOM_ATOM, 32, 1,
+                            &version);
         xcb_map_window(c, shown);
         std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     }
@@ -91,8 +97,7 @@ struct Target : OtherProgram
                 else if (type == "XdndPosition" && !silent)
                 {
                     lastOffered = l[4] ? name(l[4]) : "";
-                    const bool take =
-                        std::find(accepts.begin(), accepts.end(), lastOffered) != accepts.end();
+                    const bool take = std::find(accepts.begin(), accepts.end(), lastOffered) != accepts.end();
                     reply(l[0], "XdndStatus", take ? 1u : 0u, 0, take ? l[4] : 0u);
                 }
                 else if (type == "XdndDrop")
@@ -160,8 +165,8 @@ struct X11DragSourceTest : ::testing::Test
 
 TEST_F(X11DragSourceTest, ADroppedFileReachesTheOtherProgramAsAUriList)
 {
-    ASSERT_TRUE(source->begin(fileItems({"/tmp/My Pad.kpz", "/tmp/b.kpz"}),
-                              AM_DragDrop::kCopy | AM_DragDrop::kMove));
+    ASSERT_TRUE(
+        source->begin(fileItems({"/tmp/My Pad.kpz", "/tmp/b.kpz"}), AM_DragDrop::kCopy | AM_DragDrop::kMove));
     source->moveTo(10, 10, 0);
     EXPECT_EQ(source->currentTarget(), 0u) << "the bare root takes no drops";
     source->moveTo(450, 350, 0);
@@ -194,7 +199,7 @@ TEST_F(X11DragSourceTest, KeysChooseTheActionAmongTheAllowedOnes)
         {kCopy | kMove, 0, "XdndActionCopy", kCopy},
         {kCopy | kMove, kKeyShift, "XdndActionMove", kMove},
         {kCopy | kMove | kLink, kKeyShift | kKeyControl, "XdndActionLink", kLink},
-        {kMove, kKeyControl, "XdndActionMove", kMove},            // copying not allowed
+        {kMove, kKeyControl, "XdndActionMove", kMove},           // copying not allowed
         {kUnpack | kOther, 0, "XdndActionPrivate", kEffectNone}, // the target takes no private drop
     };
     for (const Case& c : cases)
@@ -261,7 +266,8 @@ TEST(X11DragSourceOwnTarget, OurDropTargetTakesOurDragThroughItsProxy)
     struct Client : AM_X11DropClient
     {
         std::vector<std::string> paths;
-        std::uint32_t dragOver(const AM_Clipboard::Items&, std::int32_t, std::int32_t, std::uint32_t offered) override
+        std::uint32_t dragOver(const AM_Clipboard::Items&, std::int32_t, std::int32_t,
+                               std::uint32_t offered) override
         {
             return offered & AM_DragDrop::kMove;
         }
@@ -277,7 +283,8 @@ TEST(X11DragSourceOwnTarget, OurDropTargetTakesOurDragThroughItsProxy)
     std::unique_ptr<AM_X11DropTarget> dropTarget =
         AM_X11DropTarget::attach(x11DragSourceXvfb().displayName().c_str(), window, client, error);
     ASSERT_TRUE(dropTarget) << error;
-    std::unique_ptr<AM_X11DragSource> source = AM_X11DragSource::open(x11DragSourceXvfb().displayName().c_str(), error);
+    std::unique_ptr<AM_X11DragSource> source =
+        AM_X11DragSource::open(x11DragSourceXvfb().displayName().c_str(), error);
     ASSERT_TRUE(source) << error;
     // One thread: each side pumps the other while it waits.
     source->setIdleHook([&] { dropTarget->pump(); });
@@ -332,9 +339,19 @@ TEST_F(X11DragSourceTest, TheDragLoopFollowsThePointerToTheTargetAndEndsOnReleas
         const char* path;
         std::uint32_t glyph; // a pixel near the image's corner: the page, or the folder's tab
     } cases[] = {
-        {"release over the target", {"mouseup", "1"}, AM_DragDrop::kCopy, "file:///tmp/Loop.kpz\r\n", "XdndDrop",
-         "/tmp/Loop.kpz", 0xffffffu},
-        {"escape over the target", {"key", "Escape"}, AM_DragDrop::kEffectNone, "", "XdndLeave", "/tmp",
+        {"release over the target",
+         {"mouseup", "1"},
+         AM_DragDrop::kCopy,
+         "file:///tmp/Loop.kpz\r\n",
+         "XdndDrop",
+         "/tmp/Loop.kpz",
+         0xffffffu},
+        {"escape over the target",
+         {"key", "Escape"},
+         AM_DragDrop::kEffectNone,
+         "",
+         "XdndLeave",
+         "/tmp",
          0xd9a536u},
     };
     for (const auto& c : cases)
@@ -351,46 +368,54 @@ TEST_F(X11DragSourceTest, TheDragLoopFollowsThePointerToTheTargetAndEndsOnReleas
         xcb_window_t image = 0;
         std::int32_t imageX = -1, imageY = -1;
         std::uint32_t edge = 0, middle = 0;
-        source->setIdleHook([&] {
-            began = true;
-            target->serve([this] { source->selection().pump(); });
-            if (target->lastOffered.empty() || offered) return;
-            image = source->imageWindow();
-            if (xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(target->c, xcb_get_geometry(target->c, image), nullptr))
+        source->setIdleHook(
+            [&]
             {
-                imageX = g->x;
-                imageY = g->y;
-                std::free(g);
-            }
-            const auto pixel = [&](std::int16_t px, std::int16_t py) {
-                std::uint32_t v = 0;
-                if (xcb_get_image_reply_t* i = xcb_get_image_reply(
-                        target->c, xcb_get_image(target->c, XCB_IMAGE_FORMAT_Z_PIXMAP, image, px, py, 1, 1, ~0u),
-                        nullptr))
+                began = true;
+                target->serve([this] { source->selection().pump(); });
+                if (target->lastOffered.empty() || offered) return;
+                image = source->imageWindow();
+                if (xcb_get_geometry_reply_t* g =
+                        xcb_get_geometry_reply(target->c, xcb_get_geometry(target->c, image), nullptr))
                 {
-                    if (xcb_get_image_data_length(i) >= 4) std::memcpy(&v, xcb_get_image_data(i), 4);
-                    std::free(i);
+                    imageX = g->x;
+                    imageY = g->y;
+                    std::free(g);
                 }
-                return v & 0xffffffu;
-            };
-            edge = pixel(0, 0);
-            middle = pixel(3, 3);
-            offered = true;
-        });
-        std::thread hand([&] {
-            for (int i = 0; i < 500 && !began; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            if (!began) return;
-            person({"mousemove", "300", "200", "mousemove", "450", "350"});
-            for (int i = 0; i < 500 && !offered; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            person(c.end);
-            // A loop that missed its end is ended by the button, so the test fails instead of hanging.
-            for (int i = 0; i < 200 && !ended; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            if (!ended) person({"mouseup", "1"});
-        });
-        const std::uint32_t effect = source->run(fileItems({c.path}), AM_DragDrop::kCopy | AM_DragDrop::kMove);
+                const auto pixel = [&](std::int16_t px, std::int16_t py)
+                {
+                    std::uint32_t v = 0;
+                    if (xcb_get_image_reply_t* i = xcb_get_image_reply(
+                            target->c,
+                            xcb_get_image(target->c, XCB_IMAGE_FORMAT_Z_PIXMAP, image, px, py, 1, 1, ~0u),
+                            nullptr))
+                    {
+                        if (xcb_get_image_data_length(i) >= 4) std::memcpy(&v, xcb_get_image_data(i), 4);
+                        std::free(i);
+                    }
+                    return v & 0xffffffu;
+                };
+                edge = pixel(0, 0);
+                middle = pixel(3, 3);
+                offered = true;
+            });
+        std::thread hand(
+            [&]
+            {
+                for (int i = 0; i < 500 && !began; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                if (!began) return;
+                person({"mousemove", "300", "200", "mousemove", "450", "350"});
+                for (int i = 0; i < 500 && !offered; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                person(c.end);
+                // A loop that missed its end is ended by the button, so the test fails instead of hanging.
+                for (int i = 0; i < 200 && !ended; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                if (!ended) person({"mouseup", "1"});
+            });
+        const std::uint32_t effect =
+            source->run(fileItems({c.path}), AM_DragDrop::kCopy | AM_DragDrop::kMove);
         ended = true;
         hand.join();
         person({"mouseup", "1"});
@@ -408,22 +433,84 @@ TEST_F(X11DragSourceTest, TheDragLoopFollowsThePointerToTheTargetAndEndsOnReleas
         EXPECT_EQ(edge, 0x505050u) << c.name;
         EXPECT_EQ(middle, c.glyph) << c.name;
         EXPECT_EQ(source->imageWindow(), 0u) << c.name;
-        xcb_get_geometry_reply_t* gone = xcb_get_geometry_reply(target->c, xcb_get_geometry(target->c, image), nullptr);
+        xcb_get_geometry_reply_t* gone =
+            xcb_get_geometry_reply(target->c, xcb_get_geometry(target->c, image), nullptr);
         EXPECT_EQ(gone, nullptr) << c.name << ": the drag image outlived the drag";
         std::free(gone);
         // The grabs ended with the drag: another client can take the pointer and keyboard.
         OtherProgram other(x11DragSourceXvfb().displayName());
         const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other.c)).data->root;
         xcb_grab_pointer_reply_t* p = xcb_grab_pointer_reply(
-            other.c, xcb_grab_pointer(other.c, 0, root, 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE,
-                                      XCB_NONE, XCB_CURRENT_TIME), nullptr);
-        xcb_grab_keyboard_reply_t* k = xcb_grab_keyboard_reply(
-            other.c, xcb_grab_keyboard(other.c, 0, root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+            other.c,
+            xcb_grab_pointer(other.c, 0, root, 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE,
+                             XCB_NONE, XCB_CURRENT_TIME),
             nullptr);
-        EXPECT_TRUE(p && p->status == XCB_GRAB_STATUS_SUCCESS) << c.name << ": the pointer grab outlived the drag";
-        EXPECT_TRUE(k && k->status == XCB_GRAB_STATUS_SUCCESS) << c.name << ": the keyboard grab outlived the drag";
+        xcb_grab_keyboard_reply_t* k = xcb_grab_keyboard_reply(
+            other.c,
+            xcb_grab_keyboard(other.c, 0, root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+            nullptr);
+        EXPECT_TRUE(p && p->status == XCB_GRAB_STATUS_SUCCESS)
+            << c.name << ": the pointer grab outlived the drag";
+        EXPECT_TRUE(k && k->status == XCB_GRAB_STATUS_SUCCESS)
+            << c.name << ": the keyboard grab outlived the drag";
         std::free(p);
         std::free(k);
         source->setIdleHook([this] { target->serve([this] { source->selection().pump(); }); });
     }
+}
+
+// A promised file is made when the target asks for the drop, not when the drag starts: a
+// drag that is only carried over the target and left writes nothing.
+TEST_F(X11DragSourceTest, APromisedFileIsWrittenWhenTheTargetAsksForTheDrop)
+{
+    // The promise folder goes into a runtime folder of the test's own.
+    TempFolder runtime;
+    std::optional<std::string> savedRuntime;
+    if (const char* old = std::getenv("XDG_RUNTIME_DIR")) savedRuntime = old;
+    ::setenv("XDG_RUNTIME_DIR", runtime.path.c_str(), 1);
+    int made = 0;
+    const auto promisedItems = [&made]
+    {
+        AM_Clipboard::Items items;
+        AM_Clipboard::Item item;
+        item.setPromise(
+            [&made](const AM_Clipboard::Item&,
+                    const AM_Clipboard::WidePath& where) -> std::optional<AM_Clipboard::WidePath>
+            {
+                ++made;
+                const std::filesystem::path file =
+                    std::filesystem::path(AM_STD::wideToUtf8(where)) / "Presets.zip";
+                std::ofstream(file) << "zip";
+                return AM_STD::utf8ToWideLenient(file.string());
+            },
+            4);
+        items.add(std::move(item));
+        return items;
+    };
+
+    ASSERT_TRUE(source->begin(promisedItems(), AM_DragDrop::kCopy));
+    source->moveTo(450, 350, 0);
+    settle();
+    EXPECT_NE(std::find(target->enterTypes.begin(), target->enterTypes.end(), "text/uri-list"),
+              target->enterTypes.end())
+        << "the files are offered before they exist";
+    source->cancel();
+    settle();
+    EXPECT_EQ(made, 0) << "a drag that drops nothing writes nothing";
+
+    ASSERT_TRUE(source->begin(promisedItems(), AM_DragDrop::kCopy));
+    source->moveTo(450, 350, 0);
+    settle();
+    EXPECT_EQ(made, 0);
+    EXPECT_EQ(source->release(), std::uint32_t{AM_DragDrop::kCopy});
+    EXPECT_EQ(made, 1);
+    ASSERT_EQ(target->dropped.rfind("file://", 0), 0u) << target->dropped;
+    const std::vector<std::filesystem::path> dropped = AM_X11DataFormats::pathsOfUriList(target->dropped);
+    ASSERT_EQ(dropped.size(), 1u);
+    EXPECT_EQ(dropped[0].filename(), "Presets.zip");
+    EXPECT_TRUE(std::filesystem::exists(dropped[0]));
+    if (savedRuntime)
+        ::setenv("XDG_RUNTIME_DIR", savedRuntime->c_str(), 1);
+    else
+        ::unsetenv("XDG_RUNTIME_DIR");
 }
