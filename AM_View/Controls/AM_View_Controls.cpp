@@ -12,6 +12,8 @@
 #include "AM_View/Controls/AM_View_KnobModCompanion.h"
 #include "AM_View/Controls/AM_View_MetaRange.h"
 #include "AM_View/Controls/AM_View_MultiXY.h"
+#include "AM_View/Controls/AM_View_MultiStage.h"
+#include "AM_View/Controls/AM_View_Scale4.h"
 #include "AM_View/Controls/AM_View_XY.h"
 #include "AM_View/Controls/AM_View_Header.h"
 #include "AM_View/Controls/AM_View_Knob.h"
@@ -106,4 +108,7 @@ void AM_View_Controls::provideControlClasses()
     AM_View_PresetInspector::provideControlClass();
     AM_View_TagFilter::provideControlClass();
     AM_View_PresetBrowser::provideControlClass();
+    // The point editors: the multi-stage envelope editor and the scale curve.
+    AM_View_MultiStage::provideControlClass();
+    AM_View_Scale4::provideControlClass();
 }
