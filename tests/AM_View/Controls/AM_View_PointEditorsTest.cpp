@@ -14,7 +14,9 @@
 #include "AM_View/AM_InfoLine.h"
 #include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/Controls/AM_View_MultiOrder.h"
 #include "AM_View/Controls/AM_View_MultiStage.h"
+#include "AM_View/Controls/AM_View_Multipoint.h"
 #include "AM_View/Controls/AM_View_Scale4.h"
 #include "AM_View/SliderTestEngine.h"
 #include "support/OpenMenu.h"
@@ -503,4 +505,384 @@ TEST(Scale4, TheVelocityModeDragsTheVelocityWordsAndIsWrittenToTheSkin)
     EXPECT_EQ(rig.scale->dragPoint, 0);
     EXPECT_EQ(rig.info(), "Vel35 -> 127");
     EXPECT_EQ(rig.scale->block.keyInputs, 0x30405060u);
+}
+
+// --- the multi-point wave editor and its order strip -------------------------------------
+
+namespace
+{
+// A wave editor at the origin, 170 × 90 (inner rectangle 5, 5, 160, 80), every wave
+// telling itself apart by its point 1's value, and an order strip at (0, 100) 358 wide:
+// thumbnail k rests at x = 3.5 + 22 k, 20.125 wide.
+struct WaveRig : PointRig
+{
+    AM_View_Multipoint* editor = nullptr;
+    WavePointsBlock start{};
+
+    explicit WaveRig(std::int32_t pointCount = 4)
+    {
+        const float xs[] = {0, 0.1f, 0.5f, 0.9f};
+        for (std::int32_t w = 0; w < 16; ++w)
+        {
+            for (std::int32_t i = 0; i < 32; ++i)
+                start.pointX[w][i] = i < 4 ? xs[i] : 0.9f + 0.003f * static_cast<float>(i);
+            start.pointY[w][1] = 0.05f * static_cast<float>(w);
+            start.pointY[w][3] = -0.5f;
+        }
+        start.pointCount = pointCount;
+        layOut("WAVE", "Curve", start);
+        WaveTableBlock tables{};
+        layOut("WAVE", "Wavetables", tables);
+        editor = place(new AM_View_Multipoint(&vm, {0, 0, 170, 90}));
+        editor->setName("Waves");
+        editor->connectParameterPort(AM_View_Multipoint::kPortCurve, vi.parameter("WAVE", "Curve"));
+        editor->connectParameterPort(AM_View_Multipoint::kPortTables, vi.parameter("WAVE", "Wavetables"));
+        editor->connectParameterPort(AM_View_Multipoint::kPortSelect, vi.parameter("WAVE", "Select"));
+    }
+    void select(float aboveMinimum)
+    {
+        const float v = vi.parameter("WAVE", "Select")->minValue + aboveMinimum;
+        editor->setParameterValue(AM_View_Multipoint::kPortSelect, &v);
+    }
+    void setMode(float m) { editor->setParameterValue(AM_View_Multipoint::kPortMode, &m); }
+    vec2 dot(std::int32_t i) { return editor->dotPosition(i); }
+    bool engineMatches() { return engineHolds("WAVE", "Curve", editor->points); }
+    AM_View_MultiOrder* strip()
+    {
+        auto* s = place(new AM_View_MultiOrder(&vm, {0, 100, 358, 16}));
+        s->setProperty("clientmultipoint", 1, "Waves");
+        // Let the thumbnails fly out and fill in.
+        for (int i = 0; i < 200; ++i)
+            s->timerTick();
+        return s;
+    }
+};
+
+vec2 thumbnailCentre(const AM_View_MultiOrder& s, std::int32_t k)
+{
+    return {s.rects[k].x + s.rects[k].width / 2, s.rects[k].y + s.rects[k].height / 2};
+}
+} // namespace
+
+TEST(WaveModel, SegmentsFollowTheirTensionsAndNeighbours)
+{
+    WavePointsBlock b{};
+    b.pointCount = 4;
+    const float xs[] = {0, 0.25f, 0.5f, 0.75f}, ys[] = {0, 1, 0, -1};
+    for (std::int32_t i = 0; i < 4; ++i)
+    {
+        b.pointX[0][i] = xs[i];
+        b.pointY[0][i] = ys[i];
+    }
+    WaveModel::Shape s = WaveModel::shapeOf(b, 0, 0, 0);
+    // Tensions 0: straight lines; ends exact.
+    EXPECT_FLOAT_EQ(WaveModel::segmentValue(s, 0, 0.5f, WaveModel::kPeriodic, 1), 0.5f);
+    EXPECT_FLOAT_EQ(WaveModel::segmentValue(s, 3, 1.0f, WaveModel::kPeriodic, 1), 0.0f);
+    EXPECT_FLOAT_EQ(WaveModel::segmentValue(s, 3, 1.0f, WaveModel::kEnvelope, 1), 1.0f);
+    // Both at 1/3: the Catmull-Rom tangent (P2 - P0) / 2 at the start of segment 1.
+    for (std::int32_t i = 0; i < 4; ++i)
+        s.in[i] = s.out[i] = 1.0f / 3.0f;
+    const float h = 1e-3f;
+    const float slope = (WaveModel::segmentValue(s, 1, h, WaveModel::kPeriodic, 1) - 1.0f) / h;
+    EXPECT_NEAR(slope, (0.0f - 0.0f) / 2, 1e-2f);
+    // The summary's buckets of 12 or 13 samples keep each one's largest magnitude.
+    float samples[256] = {};
+    samples[12] = -0.75f;
+    samples[24] = 0.5f;
+    samples[25] = 0.9f;
+    WaveModel::summarise(samples, 20);
+    EXPECT_FLOAT_EQ(samples[0], 0.0f);
+    EXPECT_FLOAT_EQ(samples[1], -0.75f); // 12 … 24
+    EXPECT_FLOAT_EQ(samples[2], 0.9f);   // 25 … 37
+}
+
+TEST(WaveModel, TableFiltersKeepThePeakAndMaximiseSpansTheRange)
+{
+    float spike[128] = {};
+    spike[10] = 1.0f;
+    WaveModel::filterTable(spike, 0.25f, 0.5f);
+    const float expected[] = {0.0625f, 0.25f, 0.375f, 0.25f, 0.0625f};
+    for (std::int32_t j = 0; j < 5; ++j)
+        EXPECT_NEAR(spike[8 + j], expected[j] / 0.375f, 1e-5f) << j;
+    EXPECT_FLOAT_EQ(spike[7], 0.0f);
+    float zero[128] = {};
+    WaveModel::filterTable(zero, -0.1f, 0.8f);
+    EXPECT_FLOAT_EQ(zero[0], 0.0f);
+    float half[128] = {};
+    half[3] = 0.5f;
+    WaveModel::maximiseTable(half);
+    EXPECT_FLOAT_EQ(half[0], -1.0f);
+    EXPECT_FLOAT_EQ(half[3], 1.0f);
+}
+
+TEST(Multipoint, SelectChoosesTheEditedWaveAndTheMorphBlendWithinTheWaveset)
+{
+    struct Case
+    {
+        float aboveMinimum;
+        std::int32_t mode;
+        std::int32_t current, base, next;
+        float factor;
+    } cases[] = {
+        {2.4f, 0, 2, 2, 3, 0.4f},    {15.6f, 0, 15, 15, 0, 0.6f}, {15.6f, 2, 15, 15, 15, 0.0f},
+        {40.0f, 0, 15, 15, 0, 1.0f}, {-7.0f, 0, 0, 0, 1, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        WaveRig rig;
+        rig.setMode(static_cast<float>(c.mode));
+        rig.select(c.aboveMinimum);
+        std::int32_t b = -1, next = -1;
+        float f = -1;
+        rig.editor->morphPair(b, next, f);
+        EXPECT_EQ(rig.editor->currentWave, c.current) << c.aboveMinimum;
+        EXPECT_EQ(b, c.base) << c.aboveMinimum;
+        EXPECT_EQ(next, c.next) << c.aboveMinimum;
+        if (c.mode != 2)
+        {
+            EXPECT_NEAR(f, c.factor, 1e-5f) << c.aboveMinimum;
+        }
+    }
+    // At 2.4 a drag edits wave 2 only, and the engine gets the block in one undo step.
+    WaveRig rig;
+    rig.select(2.4f);
+    const vec2 p = rig.dot(2);
+    rig.editor->mouseDown(p, 0);
+    rig.editor->mouseDrag({p.x + 16, p.y - 8});
+    rig.editor->mouseUp({p.x + 16, p.y - 8});
+    EXPECT_NEAR(rig.editor->points.pointX[2][2], 0.6f, 1e-5f);
+    EXPECT_NEAR(rig.editor->points.pointY[2][2], -0.2f, 1e-5f);
+    EXPECT_FLOAT_EQ(rig.editor->points.pointX[3][2], 0.5f);
+    EXPECT_TRUE(rig.engineMatches());
+    EXPECT_EQ(rig.undoSteps(), 1);
+}
+
+TEST(Multipoint, DraggingStaysInTheBoxPassesNeighboursAndKeepsPoint0AtTheStart)
+{
+    WaveRig rig;
+    // Points 1 (x 0.1) and 2 (x 0.5) selected: the group moves at most 0.1 left.
+    rig.editor->mouseDown(rig.dot(1), 1);
+    rig.editor->mouseDown(rig.dot(2), 1);
+    const vec2 p = rig.dot(2);
+    rig.editor->mouseDown(p, 0);
+    rig.editor->mouseDrag({p.x - 100, p.y});
+    rig.editor->mouseUp({p.x - 100, p.y});
+    EXPECT_NEAR(rig.editor->points.pointX[0][1], 0.0f, 1e-5f);
+    EXPECT_NEAR(rig.editor->points.pointX[0][2], 0.4f, 1e-5f);
+    // Point 0 moves only in value, while point 3 beside it still moves sideways.
+    WaveRig two;
+    two.editor->mouseDown(two.dot(0), 1);
+    two.editor->mouseDown(two.dot(3), 1);
+    const vec2 q = two.dot(3);
+    two.editor->mouseDown(q, 0);
+    two.editor->mouseDrag({q.x + 8, q.y + 8});
+    two.editor->mouseUp({q.x + 8, q.y + 8});
+    EXPECT_FLOAT_EQ(two.editor->points.pointX[0][0], 0.0f);
+    EXPECT_NEAR(two.editor->points.pointY[0][0], 0.2f, 1e-5f);
+    EXPECT_NEAR(two.editor->points.pointX[0][3], 0.95f, 1e-5f);
+    // Point 2 dragged past point 3 swaps with it, its selection following.
+    WaveRig three;
+    const vec2 r = three.dot(2);
+    three.editor->mouseDown(r, 0);
+    three.editor->mouseDrag({r.x + 80, r.y});
+    three.editor->mouseUp({r.x + 80, r.y});
+    EXPECT_NEAR(three.editor->points.pointX[0][3], 1.0f, 1e-5f);
+    EXPECT_NEAR(three.editor->points.pointX[0][2], 0.9f, 1e-5f);
+    EXPECT_EQ(three.editor->selected[3], 1);
+    EXPECT_EQ(three.editor->selected[2], 0);
+}
+
+TEST(Multipoint, InsertingAPointKeepsTheOtherWavesShapes)
+{
+    WaveRig rig;
+    rig.select(5);
+    float before[16][256];
+    for (std::int32_t w = 0; w < 16; ++w)
+        WaveModel::render(rig.editor->points, rig.editor->tables, w, 0, before[w]);
+    const vec2 at{5 + 160 * 0.3f, 5 + 80 * 0.25f};
+    rig.editor->mouseDown(at, 2 | 8);
+    ASSERT_EQ(rig.editor->points.pointCount, 5);
+    EXPECT_TRUE(rig.engineMatches());
+    EXPECT_FLOAT_EQ(rig.editor->points.pointX[7][2], 0.3f);
+    EXPECT_NEAR(rig.editor->points.pointY[5][2], -0.5f, 1e-5f);
+    EXPECT_EQ(rig.editor->selected[2], 1);
+    for (std::int32_t w : {0, 4, 15})
+    {
+        float after[256];
+        WaveModel::render(rig.editor->points, rig.editor->tables, w, 0, after);
+        // The new point lies on the old curve; the tangents around it change a little.
+        float worst = 0;
+        for (std::int32_t i = 0; i < 256; ++i)
+            worst = std::max(worst, std::fabs(after[i] - before[w][i]));
+        EXPECT_LT(worst, 0.05f) << w;
+        EXPECT_NEAR(after[static_cast<std::int32_t>(0.3f * 256)],
+                    before[w][static_cast<std::int32_t>(0.3f * 256)], 1e-2f)
+            << w;
+    }
+    // Alt and the right button on a point removes it from every wave.
+    rig.editor->mouseDown(rig.dot(2), 2 | 8);
+    EXPECT_EQ(rig.editor->points.pointCount, 4);
+    EXPECT_FLOAT_EQ(rig.editor->points.pointX[9][2], 0.5f);
+}
+
+TEST(Multipoint, MenuCommandsShapeTheCurrentWave)
+{
+    AM_View_Multipoint::clipboardFilled = false;
+    WaveRig rig;
+    rig.editor->mouseDown(rig.dot(0), 2);
+    EXPECT_EQ(OpenMenu::find(rig.vm, "remove point"), 0); // never on point 0
+    EXPECT_EQ(OpenMenu::find(rig.vm, "paste waveset"), 0);
+    ASSERT_TRUE(OpenMenu::choose(rig.vm, "all smooth"));
+    EXPECT_FLOAT_EQ(rig.editor->points.inTension[0][20], 1.0f / 3.0f);
+    EXPECT_FLOAT_EQ(rig.editor->points.outTension[1][0], 0.0f);
+    EXPECT_TRUE(rig.engineMatches());
+    rig.editor->mouseDown(rig.dot(0), 2);
+    ASSERT_TRUE(OpenMenu::choose(rig.vm, "clear"));
+    for (std::int32_t i = 1; i < 4; ++i)
+        EXPECT_FLOAT_EQ(rig.editor->points.pointY[0][i], 0.0f) << i;
+    rig.editor->mouseDown(rig.dot(0), 2);
+    ASSERT_TRUE(OpenMenu::choose(rig.vm, "distribute all"));
+    EXPECT_FLOAT_EQ(rig.editor->points.pointX[0][3], 0.75f);
+    rig.vm.undo();
+    EXPECT_FLOAT_EQ(rig.editor->points.pointX[0][3], 0.9f);
+}
+
+TEST(Multipoint, ACopiedWavesetPastesIntoAnotherEditor)
+{
+    AM_View_Multipoint::clipboardFilled = false;
+    WaveRig one;
+    one.editor->points.pointY[3][2] = 0.77f;
+    one.editor->tables.waveTable[4][5] = -0.25f;
+    one.editor->mouseDown({80, 60}, 2);
+    ASSERT_TRUE(OpenMenu::choose(one.vm, "copy waveset"));
+    WaveRig two;
+    two.setMode(2);
+    two.editor->mouseDown({80, 60}, 2);
+    ASSERT_TRUE(OpenMenu::choose(two.vm, "paste waveset"));
+    EXPECT_FLOAT_EQ(two.editor->points.pointY[3][2], 0.77f);
+    EXPECT_FLOAT_EQ(two.editor->tables.waveTable[4][5], -0.25f);
+    EXPECT_TRUE(two.engineMatches());
+    EXPECT_TRUE(two.engineHolds("WAVE", "Wavetables", two.editor->tables));
+}
+
+TEST(Multipoint, TableModeDrawsFreehandRampsAndBlurs)
+{
+    WaveRig rig;
+    rig.setMode(3);
+    ASSERT_EQ(rig.editor->mode, WaveModel::kTable);
+    // A press at the right edge writes column 127; a drag there writes nothing.
+    rig.editor->mouseDown({165, 5}, 0);
+    EXPECT_FLOAT_EQ(rig.editor->tables.waveTable[0][127], 1.0f);
+    rig.editor->mouseUp({165, 5});
+    // Ctrl: a straight ramp from the pressed column.
+    rig.editor->mouseDown({5, 45}, 4);
+    rig.editor->mouseDrag({5 + 160 * 40.5f / 128, 25});
+    rig.editor->mouseUp({5 + 160 * 40.5f / 128, 25});
+    EXPECT_FLOAT_EQ(rig.editor->tables.waveTable[0][40], 0.5f);
+    EXPECT_NEAR(rig.editor->tables.waveTable[0][20], 0.25f, 1e-5f);
+    EXPECT_TRUE(rig.engineHolds("WAVE", "Wavetables", rig.editor->tables));
+    std::fill(std::begin(rig.editor->tables.waveTable[0]), std::end(rig.editor->tables.waveTable[0]), 0.0f);
+    rig.editor->tables.waveTable[0][10] = 1.0f;
+    rig.editor->mouseDown({80, 45}, 2);
+    ASSERT_TRUE(OpenMenu::choose(rig.vm, "blur"));
+    EXPECT_NEAR(rig.editor->tables.waveTable[0][10], 1.0f, 1e-5f);
+    EXPECT_NEAR(rig.editor->tables.waveTable[0][8], 0.0625f / 0.375f, 1e-5f);
+}
+
+TEST(Multipoint, APointCountOfFortyIsReadAsThirtyTwo)
+{
+    WaveRig rig(40);
+    EXPECT_EQ(WaveModel::pointCount(rig.editor->points), 32);
+    // Every loop stops at the arrays' end: hits, summaries, commands, removal.
+    EXPECT_GE(rig.editor->hitTestPoint(rig.dot(32)), 0);
+    const float* summary = rig.editor->getWaveSummary(3, 20);
+    EXPECT_TRUE(std::isfinite(summary[19]));
+    rig.editor->runCommand(45);
+    EXPECT_FLOAT_EQ(rig.editor->points.pointX[0][31], 31.0f / 32.0f);
+    rig.editor->removePoint(31);
+    EXPECT_EQ(rig.editor->points.pointCount, 31);
+    EXPECT_TRUE(rig.engineMatches());
+}
+
+TEST(MultiOrder, AnAltDragBlendsTheWavesBetweenAndTheTweenShrinksAWavePerTick)
+{
+    WaveRig rig;
+    AM_View_MultiOrder* s = rig.strip();
+    ASSERT_EQ(s->getEditor(), rig.editor);
+    EXPECT_EQ(s->staleCount, 0);
+    s->mouseDown(thumbnailCentre(*s, 3), 0);
+    s->mouseUp(thumbnailCentre(*s, 3));
+    ASSERT_EQ(rig.editor->currentWave, 3);
+    s->mouseDown(thumbnailCentre(*s, 3), 8);
+    s->mouseDrag(thumbnailCentre(*s, 9));
+    s->mouseUp(thumbnailCentre(*s, 9));
+    for (std::int32_t k = 4; k <= 8; ++k)
+        EXPECT_NEAR(rig.editor->points.pointY[k][1], 0.05f * 3 + 0.05f * 6 * static_cast<float>(k - 3) / 6,
+                    1e-5f)
+            << k;
+    EXPECT_FLOAT_EQ(rig.editor->points.pointY[9][1], 0.45f);
+    EXPECT_EQ(s->staleCount, 5);
+    EXPECT_TRUE(rig.engineMatches());
+    std::vector<std::int32_t> tween;
+    for (int tick = 0; tick < 8; ++tick)
+    {
+        s->timerTick();
+        tween.push_back(s->previousWave);
+    }
+    EXPECT_EQ(tween, (std::vector<std::int32_t>{3, 4, 5, 6, 7, 8, 9, 9}));
+    EXPECT_EQ(s->staleCount, 0);
+    // The thumbnails show the blends: wave 6 halfway between 3 and 9.
+    const float* summary = rig.editor->getWaveSummary(6, 20);
+    EXPECT_FLOAT_EQ(s->curve[6][5], 0.5f - 0.4f * summary[5]);
+}
+
+TEST(MultiOrder, ACtrlDragMovesTheWaveAndTheOthersSlideAlong)
+{
+    WaveRig rig;
+    AM_View_MultiOrder* s = rig.strip();
+    const vec2 from = thumbnailCentre(*s, 2);
+    s->mouseDown(from, 4);
+    s->mouseDrag({from.x + 88, from.y});
+    EXPECT_EQ(s->dropSlot, 6);
+    // Slots 3 … 6 make room one place to the left.
+    EXPECT_FLOAT_EQ(s->target[3], 2.0f / 16);
+    EXPECT_FLOAT_EQ(s->target[6], 5.0f / 16);
+    EXPECT_FLOAT_EQ(s->target[7], 7.0f / 16);
+    s->mouseUp({from.x + 88, from.y});
+    EXPECT_FLOAT_EQ(rig.editor->points.pointY[6][1], 0.05f * 2);
+    for (std::int32_t k = 2; k <= 5; ++k)
+        EXPECT_FLOAT_EQ(rig.editor->points.pointY[k][1], 0.05f * static_cast<float>(k + 1)) << k;
+    EXPECT_EQ(rig.editor->currentWave, 6);
+    EXPECT_EQ(s->currentWave, 6);
+    EXPECT_TRUE(rig.engineMatches());
+}
+
+TEST(MultiOrder, MenuActionsAndDetachingOnEitherSide)
+{
+    WaveRig rig;
+    AM_View_MultiOrder* s = rig.strip();
+    // Exchange: the waves between shift, and every thumbnail from one to the other is redrawn.
+    s->mouseDown(thumbnailCentre(*s, 5), 2);
+    ASSERT_TRUE(OpenMenu::choose(rig.vm, "Exchange"));
+    EXPECT_FLOAT_EQ(rig.editor->points.pointY[5][1], 0.0f);
+    EXPECT_FLOAT_EQ(rig.editor->points.pointY[0][1], 0.05f);
+    EXPECT_EQ(s->staleCount, 6);
+    s->mouseDown(thumbnailCentre(*s, 7), 2);
+    ASSERT_TRUE(OpenMenu::choose(rig.vm, "Duplicate"));
+    EXPECT_FLOAT_EQ(rig.editor->points.pointY[7][1], rig.editor->points.pointY[0][1]);
+    // A right click on the current thumbnail opens no menu and selects.
+    s->mouseDown(thumbnailCentre(*s, 0), 2);
+    EXPECT_EQ(OpenMenu::find(rig.vm, "Morph"), 0);
+    // A name that finds no editor detaches; a destroyed editor detaches itself.
+    s->setProperty("clientmultipoint", 1, "Nothing");
+    EXPECT_EQ(s->getEditor(), nullptr);
+    EXPECT_EQ(rig.editor->getOrderControl(), nullptr);
+    s->setProperty("clientmultipoint", 1, "Waves");
+    ASSERT_EQ(rig.editor->getOrderControl(), s);
+    rig.editor->unlink();
+    delete rig.editor;
+    EXPECT_EQ(s->getEditor(), nullptr);
+    s->timerTick();
+    s->mouseDown(thumbnailCentre(*s, 4), 8);
+    s->mouseUp(thumbnailCentre(*s, 4));
 }
