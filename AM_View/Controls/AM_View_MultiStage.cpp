@@ -1110,6 +1110,8 @@ void AM_View_MultiStage::draw(AM_Context& context)
             n /= 2;
             m *= 2;
         }
+        // The context's default font: these controls choose none.
+        context.setFont(nullptr);
         context.setFontSize(9);
         for (std::int32_t t = t0; t <= t1; ++t)
         {

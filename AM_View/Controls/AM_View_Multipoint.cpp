@@ -965,6 +965,8 @@ void AM_View_Multipoint::draw(AM_Context& context)
         char text[24];
         std::snprintf(text, sizeof text, "Wave %d", currentWave + 1);
         context.setColour(c);
+        // The context's default font: these controls choose none.
+        context.setFont(nullptr);
         context.setFontSize(32);
         context.drawText(text, r, 1, 1);
     }
@@ -1004,15 +1006,18 @@ void AM_View_Multipoint::draw(AM_Context& context)
         const std::int32_t n = current.n;
         if (AM_Colour* c = getColour(kCurveFill))
         {
-            vec2 poly[1024];
+            vec2 wave[1000];
             std::int32_t count = 0;
-            poly[count++] = {r.x + 0.5f + r.width * current.x[0], mid};
-            for (std::int32_t k = 0; k < n && count < 1001; ++k)
-                count += flattenSegment(current, k, poly + count, 1001 - count);
-            poly[count] = {poly[count - 1].x, mid};
-            ++count;
+            for (std::int32_t k = 0; k < n && count < 1000; ++k)
+                count += flattenSegment(current, k, wave + count, 1000 - count);
+            // The area between the wave and the centre line, a strip between each two
+            // points: one outline of the whole wave would cross itself at every crossing.
             context.setColour(c);
-            context.fillPoints(poly, count, nullptr);
+            for (std::int32_t i = 0; i + 1 < count; ++i)
+            {
+                const vec2 quad[] = {wave[i], wave[i + 1], {wave[i + 1].x, mid}, {wave[i].x, mid}};
+                context.fillPoints(quad, 4, nullptr);
+            }
         }
         if (AM_Colour* c = getColour(kMorphCurve))
         {
