@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -885,4 +886,42 @@ TEST(MultiOrder, MenuActionsAndDetachingOnEitherSide)
     s->timerTick();
     s->mouseDown(thumbnailCentre(*s, 4), 8);
     s->mouseUp(thumbnailCentre(*s, 4));
+}
+
+TEST(MultiStage, TheShownLayerSelectsItsEnvelopeAndItsEditSettings)
+{
+    MSEGEnvelope second = MSEGModel::makeDefault();
+    second.editSettings = (24 << 16) | (8 << 8) | 2;
+    EnvelopeRig rig;
+    rig.layOut("MSEG", "MSEG2", second);
+    rig.editor->connectParameterPort(AM_View_MultiStage::envelopePort(1), rig.vi.parameter("MSEG", "MSEG2"));
+    ASSERT_EQ(rig.editor->selectedEnvelope, 0);
+    // The editor lives on the layers of the envelopes, as a skin places it.
+    rig.editor->setLayerMask(0xFFu);
+    rig.editor->setVisibleInLayers(true, 1u << 1, false);
+    EXPECT_EQ(rig.editor->selectedEnvelope, 1);
+    EXPECT_EQ(rig.editor->pointMode, 2);
+    EXPECT_FLOAT_EQ(rig.editor->unitSnap, 8);
+    EXPECT_FLOAT_EQ(rig.editor->valueSnap, 24);
+    // A layer of no bound envelope changes nothing.
+    rig.editor->setVisibleInLayers(true, 1u << 5, false);
+    EXPECT_EQ(rig.editor->selectedEnvelope, 1);
+}
+
+TEST(Scale4, TheEditMenuSwitchesToTheVelocityScaleAndTheSkinKeepsIt)
+{
+    ScaleRig rig;
+    rig.scale->setEditMode(true);
+    rig.scale->buildEditMenu({10, 10}, true);
+    ASSERT_TRUE(OpenMenu::choose(rig.vm, "secondary"));
+    EXPECT_EQ(rig.scale->scaleMode, 1);
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    rig.scale->outputProperties(file);
+    std::rewind(file);
+    std::string text;
+    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file))
+        text += static_cast<char>(c);
+    std::fclose(file);
+    EXPECT_NE(text.find("name='scaleVal' id='0' value='YES'"), std::string::npos) << text;
 }
