@@ -86,7 +86,7 @@ void AM_View_MultiOrder::showWave(std::int32_t wave)
     invalidate();
 }
 
-void AM_View_MultiOrder::editorDestroyed(AM_View_Multipoint* gone)
+void AM_View_MultiOrder::detachEditor(AM_View_Multipoint* gone)
 {
     if (editor == gone) editor = nullptr;
 }

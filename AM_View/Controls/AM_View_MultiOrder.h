@@ -48,10 +48,11 @@ public:
 
     void attach(AM_View_Multipoint* editor);
     AM_View_Multipoint* getEditor() const { return editor; }
-    // The editor's side.
+    // The editor's side: a wave changed, a wave became current, and the editor is
+    // destroyed or follows another strip now.
     void markStale(std::int32_t k);
     void showWave(std::int32_t wave);
-    void editorDestroyed(AM_View_Multipoint* gone);
+    void detachEditor(AM_View_Multipoint* gone);
     // The menu actions on thumbnail h.
     void morphTo(std::int32_t h);
     void duplicateTo(std::int32_t h);

@@ -231,7 +231,7 @@ AM_View_Multipoint::AM_View_Multipoint(AM_ViewMan* vm, const AM_Rect& r) : AM_Vi
 AM_View_Multipoint::~AM_View_Multipoint()
 {
     // The strip must never call an editor that is gone.
-    if (order) order->editorDestroyed(this);
+    if (order) order->detachEditor(this);
 }
 
 AM_ViewControl* AM_View_Multipoint::create(AM_ViewMan* vm, const AM_Rect& r)
@@ -423,6 +423,9 @@ void AM_View_Multipoint::morphWaves(std::int32_t a, std::int32_t b)
 
 void AM_View_Multipoint::attachOrderControl(AM_View_MultiOrder* strip)
 {
+    // A strip that showed this editor before lets go of it, so no strip keeps an editor
+    // that no longer answers to it.
+    if (order && order != strip) order->detachEditor(this);
     order = strip;
     if (order) order->showWave(currentWave);
 }

@@ -880,6 +880,15 @@ TEST(MultiOrder, MenuActionsAndDetachingOnEitherSide)
     EXPECT_EQ(rig.editor->getOrderControl(), nullptr);
     s->setProperty("clientmultipoint", 1, "Waves");
     ASSERT_EQ(rig.editor->getOrderControl(), s);
+    // A strip that goes detaches itself too.
+    auto* other = rig.place(new AM_View_MultiOrder(&rig.vm, {0, 130, 358, 16}));
+    other->attach(rig.editor);
+    ASSERT_EQ(rig.editor->getOrderControl(), other);
+    EXPECT_EQ(s->getEditor(), nullptr); // the editor follows one strip at a time
+    other->unlink();
+    delete other;
+    EXPECT_EQ(rig.editor->getOrderControl(), nullptr);
+    s->attach(rig.editor);
     rig.editor->unlink();
     delete rig.editor;
     EXPECT_EQ(s->getEditor(), nullptr);
