@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Context.h"
@@ -236,6 +237,13 @@ void AM_View_MultiOrder::timerTick()
     if (moved) invalidate();
 }
 
+void AM_View_MultiOrder::undoableEdit(const std::function<void()>& edit)
+{
+    if (editor) editor->recordBlocksUndo();
+    edit();
+    if (viewMan) viewMan->commitUndo();
+}
+
 void AM_View_MultiOrder::morphTo(std::int32_t h)
 {
     tweenCounter = 2;
@@ -281,13 +289,16 @@ bool AM_View_MultiOrder::playMouseDown(const vec2& point, std::uint32_t modifier
         {
             const std::int32_t h = menuWave;
             AM_Menu::Menu menu(viewMan);
-            menu.addAction("Morph", false, [this, h] { morphTo(h); });
-            menu.addAction("Duplicate", false, [this, h] { duplicateTo(h); });
-            menu.addAction("Exchange", false, [this, h] { exchangeWith(h); });
+            menu.addAction("Morph", false, [this, h] { undoableEdit([this, h] { morphTo(h); }); });
+            menu.addAction("Duplicate", false, [this, h] { undoableEdit([this, h] { duplicateTo(h); }); });
+            menu.addAction("Exchange", false, [this, h] { undoableEdit([this, h] { exchangeWith(h); }); });
             viewMan->showMenuAt(point, 0, menu);
             return false;
         }
     }
+    // A gesture that changes waves is one undo step of the editor's blocks, closed when
+    // the press or the release returns.
+    if (editor && (modifiers & (kOrderCtrl | kOrderAlt))) editor->recordBlocksUndo();
     if ((modifiers & kOrderCtrl) && (modifiers & kOrderAlt))
     {
         const std::int32_t k = thumbnailAt(point);

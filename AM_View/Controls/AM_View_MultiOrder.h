@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
@@ -77,6 +78,7 @@ public:
 
 private:
     void markAllStale();
+    void undoableEdit(const std::function<void()>& edit);
     AM_View_Multipoint* editor = nullptr;
     vec2 lastPointer{0, 0};
 };

@@ -813,14 +813,19 @@ bool AM_View_Multipoint::executeMenuCommand(const vec2& point, std::int32_t kind
         return AM_ViewControl::executeMenuCommand(point, kind, entryNumber, entry);
     const std::int32_t cmd = AM_PopupEntries::itemOf(entry.id);
     // One undo step per command, over the blocks it may send.
+    recordBlocksUndo();
+    runCommand(cmd);
+    if (viewMan) viewMan->commitUndo();
+    return true;
+}
+
+void AM_View_Multipoint::recordBlocksUndo()
+{
     if (viewMan)
         for (std::int32_t port : {kPortCurve, kPortTables})
             if (getParamInfo(port))
                 viewMan->addUndo(new AM_ViewControl_ParameterUndoPort(
                     viewMan, "Change Parameter", static_cast<std::uint32_t>(port), this));
-    runCommand(cmd);
-    if (viewMan) viewMan->commitUndo();
-    return true;
 }
 
 void AM_View_Multipoint::runCommand(std::int32_t cmd)

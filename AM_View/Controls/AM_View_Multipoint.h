@@ -103,6 +103,8 @@ public:
     virtual void dragTo(const vec2& point, bool send);
 
     void runCommand(std::int32_t command);
+    // Records the two blocks before a change, for one undo step (the caller closes it).
+    void recordBlocksUndo();
     void insertPoint(float x, float y);
     void removePoint(std::int32_t i);
     std::int32_t hitTestPoint(const vec2& point) const;

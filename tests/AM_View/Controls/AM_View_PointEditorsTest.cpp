@@ -856,6 +856,10 @@ TEST(MultiOrder, ACtrlDragMovesTheWaveAndTheOthersSlideAlong)
     EXPECT_EQ(rig.editor->currentWave, 6);
     EXPECT_EQ(s->currentWave, 6);
     EXPECT_TRUE(rig.engineMatches());
+    // The move is one undo step.
+    EXPECT_EQ(rig.undoSteps(), 1);
+    rig.vm.undo();
+    EXPECT_FLOAT_EQ(rig.editor->points.pointY[2][1], 0.05f * 2);
 }
 
 TEST(MultiOrder, MenuActionsAndDetachingOnEitherSide)
