@@ -275,7 +275,13 @@ void AM_ViewControl::setVisibleInLayers(bool on, std::uint32_t layers, bool with
     };
     std::vector<Step> pending{{this, on, layers, withSiblings, withSiblings}};
     // Told after the walk, so each control hears with the whole subtree settled.
-    std::vector<std::pair<AM_ViewControl*, bool>> told;
+    struct Told
+    {
+        AM_ViewControl* control;
+        bool shown;
+        std::uint32_t layers;
+    };
+    std::vector<Told> told;
     while (!pending.empty())
     {
         const Step step = pending.back();
@@ -289,7 +295,7 @@ void AM_ViewControl::setVisibleInLayers(bool on, std::uint32_t layers, bool with
             if (c->visible && !shown) c->invalidate();
             c->controlFlags &= ~kSelected;
             c->visible = shown;
-            told.emplace_back(c, shown);
+            told.push_back({c, shown, step.layers});
             const ChildVisibility follow = c->childVisibility();
             for (AM_ViewControl* child = c->firstChildControl(); child; child = child->nextControl())
                 if (child->layerMask & follow.shown)
@@ -299,8 +305,11 @@ void AM_ViewControl::setVisibleInLayers(bool on, std::uint32_t layers, bool with
         }
         c->invalidate();
     }
-    for (const auto& [control, shown] : told)
-        control->visibilitySet(shown);
+    for (const Told& t : told)
+    {
+        t.control->visibilitySet(t.shown);
+        t.control->visibilitySetInLayers(t.shown, t.layers);
+    }
 }
 
 bool AM_ViewControl::isVisible(bool forHitTest) const

@@ -474,6 +474,8 @@ public:
     // Told once setVisibleInLayers has shown or hidden the control (each time it is told,
     // changed or not).
     virtual void visibilitySet(bool) {}
+    // The same, with the layer bits it was told with (a control that follows the shown layer).
+    virtual void visibilitySetInLayers(bool, std::uint32_t) {}
     virtual bool hidesOnInit() const { return false; }
     // Suppressed controls count as invisible for hit tests.
     virtual bool isVisible(bool forHitTest) const;

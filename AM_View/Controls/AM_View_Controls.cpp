@@ -9,35 +9,39 @@
 #include "AM_View/Controls/AM_View_Display.h"
 #include "AM_View/Controls/AM_View_FaderBox.h"
 #include "AM_View/Controls/AM_View_GSwitch.h"
-#include "AM_View/Controls/AM_View_KnobModCompanion.h"
-#include "AM_View/Controls/AM_View_MetaRange.h"
-#include "AM_View/Controls/AM_View_MultiXY.h"
-#include "AM_View/Controls/AM_View_XY.h"
 #include "AM_View/Controls/AM_View_Header.h"
 #include "AM_View/Controls/AM_View_Knob.h"
 #include "AM_View/Controls/AM_View_KnobInt.h"
+#include "AM_View/Controls/AM_View_KnobModCompanion.h"
 #include "AM_View/Controls/AM_View_Label.h"
+#include "AM_View/Controls/AM_View_MetaRange.h"
+#include "AM_View/Controls/AM_View_ModAssigner.h"
+#include "AM_View/Controls/AM_View_ModMatrixRack.h"
 #include "AM_View/Controls/AM_View_ModulationTable.h"
+#include "AM_View/Controls/AM_View_MultiOrder.h"
+#include "AM_View/Controls/AM_View_MultiStage.h"
+#include "AM_View/Controls/AM_View_MultiXY.h"
+#include "AM_View/Controls/AM_View_Multipoint.h"
+#include "AM_View/Controls/AM_View_PreferencesMenu.h"
 #include "AM_View/Controls/AM_View_PresetBrowser.h"
 #include "AM_View/Controls/AM_View_PresetInspector.h"
 #include "AM_View/Controls/AM_View_PresetManager.h"
 #include "AM_View/Controls/AM_View_PresetSaver.h"
 #include "AM_View/Controls/AM_View_PresetSelector.h"
 #include "AM_View/Controls/AM_View_PresetTagger.h"
-#include "AM_View/Controls/AM_View_TagFilter.h"
-#include "AM_View/Controls/AM_View_PreferencesMenu.h"
 #include "AM_View/Controls/AM_View_Rack.h"
 #include "AM_View/Controls/AM_View_Radio.h"
 #include "AM_View/Controls/AM_View_RangeSlider.h"
+#include "AM_View/Controls/AM_View_Scale4.h"
 #include "AM_View/Controls/AM_View_ScrollView.h"
 #include "AM_View/Controls/AM_View_Slider.h"
 #include "AM_View/Controls/AM_View_StackedRack.h"
 #include "AM_View/Controls/AM_View_StateButton.h"
-#include "AM_View/Controls/AM_View_ModAssigner.h"
-#include "AM_View/Controls/AM_View_ModMatrixRack.h"
+#include "AM_View/Controls/AM_View_TagFilter.h"
 #include "AM_View/Controls/AM_View_TextInput.h"
 #include "AM_View/Controls/AM_View_TreeGraph.h"
 #include "AM_View/Controls/AM_View_ValueDisplay.h"
+#include "AM_View/Controls/AM_View_XY.h"
 // The snapshot and radius dials, the record knob, the RGB encoder and the multi knob.
 #include "AM_View/Controls/AM_View_EncoderRGB.h"
 #include "AM_View/Controls/AM_View_MultiKnob.h"
@@ -106,4 +110,10 @@ void AM_View_Controls::provideControlClasses()
     AM_View_PresetInspector::provideControlClass();
     AM_View_TagFilter::provideControlClass();
     AM_View_PresetBrowser::provideControlClass();
+    // The point editors: the multi-stage envelope editor, the scale curve, the multi-point
+    // wave editor and its order strip.
+    AM_View_MultiStage::provideControlClass();
+    AM_View_Scale4::provideControlClass();
+    AM_View_Multipoint::provideControlClass();
+    AM_View_MultiOrder::provideControlClass();
 }

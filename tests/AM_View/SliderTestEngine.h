@@ -190,6 +190,22 @@ public:
                             {"Aux2", kParamKind_Float, -50, 50, 10},
                             {"Choice2", kParamKind_Int, 0, 1, 0}});
         addModule("RADIAL", {{"Angle", kParamKind_Float, 0, 360, 0}, {"Dist", kParamKind_Float, 0, 100, 0}});
+        // The point editors' blocks: eight envelopes with their phases, one claiming more
+        // than an envelope record; the waveset's points, tables, wave choice and mode, and a
+        // points block claiming more than its record; a key and velocity scale block.
+        std::vector<Spec> envelopes;
+        for (int e = 1; e <= 8; ++e)
+            envelopes.push_back({"MSEG" + std::to_string(e), 0x504, 0, 560, 0});
+        for (int e = 1; e <= 8; ++e)
+            envelopes.push_back({"Phase" + std::to_string(e), kParamKind_Meter, 0, 128, 0});
+        envelopes.push_back({"Wide", 0x504, 0, 600, 0});
+        addModule("MSEG", envelopes);
+        addModule("WAVE", {{"Curve", 0x204, 0, 8196, 0},
+                           {"Wavetables", 0x404, 0, 8192, 0},
+                           {"Select", kParamKind_Float, -3, 12, -3},
+                           {"Mode", kParamKind_Int, 0, 3, 0},
+                           {"Cluster", 0x304, 0, 16, 0}});
+        addModule("SCALE", {{"Scale", 0x304, 0, 16, 0}, {"Meter", kParamKind_Meter, 0, 1, 0}});
         // Long names as the engine gives them; the destination menus list the filter's
         // group (the 0x100 bit of the module's tag lists a module, the low byte is its group).
         for (AM_ModuleTableEntry& entry : table)

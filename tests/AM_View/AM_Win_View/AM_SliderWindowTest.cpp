@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -18,25 +20,28 @@
 #include "AM_View/AM_GuiObject.h"
 #include "AM_View/AM_InfoLine.h"
 #include "AM_View/AM_ViewControl.h"
-#include "AM_View/Controls/AM_View_Slider.h"
-#include "AM_View/Controls/AM_View_ValueDisplay.h"
+#include "AM_View/AM_Win_Context.h"
+#include "AM_View/AM_Win_View/AM_Editor.h"
+#include "AM_View/AM_Win_View/AM_EditorWindow.h"
+#include "AM_View/AM_Win_ViewMan.h"
 #include "AM_View/Controls/AM_View_Display.h"
 #include "AM_View/Controls/AM_View_Knob.h"
 #include "AM_View/Controls/AM_View_KnobInt.h"
-#include "AM_View/Controls/AM_View_Slider.h"
-#include "AM_View/Controls/AM_View_ValueDisplay.h"
-#include "AM_View/AM_Win_View/AM_Editor.h"
 #include "AM_View/Controls/AM_View_KnobModCompanion.h"
 #include "AM_View/Controls/AM_View_MetaRange.h"
-#include "AM_View/AM_Win_View/AM_EditorWindow.h"
-#include "AM_View/AM_Win_Context.h"
-#include "AM_View/AM_Win_ViewMan.h"
+#include "AM_View/Controls/AM_View_MultiOrder.h"
+#include "AM_View/Controls/AM_View_MultiStage.h"
+#include "AM_View/Controls/AM_View_Multipoint.h"
+#include "AM_View/Controls/AM_View_Scale4.h"
+#include "AM_View/Controls/AM_View_Slider.h"
+#include "AM_View/Controls/AM_View_ValueDisplay.h"
 #include "platform/x11/AM_XcbConnection.h"
-#include "tests/support/GoldenPng.h"
 #include "tests/AM_View/SliderTestEngine.h"
+#include "tests/support/GoldenPng.h"
 #include "tests/support/LocaleFolder.h"
 #include "tests/support/PreferenceOverride.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/VeraFontOnly.h"
 #include "tests/support/XvfbServer.h"
 
 namespace
@@ -152,7 +157,9 @@ protected:
     // pointer's drag is checked in our CLAP host through the server's test extension.
     struct PointerShown : PreferenceOverride
     {
-        explicit PointerShown(AM_ViewMan& v) : PreferenceOverride(v, "All", "Hide Mouse On Drag", "NO", "YES") {}
+        explicit PointerShown(AM_ViewMan& v) : PreferenceOverride(v, "All", "Hide Mouse On Drag", "NO", "YES")
+        {
+        }
     };
     template <class T>
     T* named(const char* name)
@@ -199,13 +206,16 @@ TEST_F(SliderWindow, ADragChangesCutoffInOneUndoStepShiftIsFinerControlClickRese
 // The beam from MM1's destination display onto the cutoff slider, as a user drags it.
 TEST_F(SliderWindow, ABeamFromTheMatrixDestOntoCutoffAssignsItInOneUndoStep)
 {
-    auto* dest = dynamic_cast<AM_View_Display*>(findGuiObjectByName(editor->viewMan().getRootControl(), "MM1 Dest"));
+    auto* dest =
+        dynamic_cast<AM_View_Display*>(findGuiObjectByName(editor->viewMan().getRootControl(), "MM1 Dest"));
     ASSERT_NE(dest, nullptr);
     ASSERT_FLOAT_EQ(vi.get("MM1", "Dest1"), -1.0f);
     const AM_Rect& d = dest->getBounds();
     const AM_Rect& c = cutoff->getBounds();
-    const auto fromX = static_cast<std::int32_t>(d.x + d.width / 2), fromY = static_cast<std::int32_t>(d.y + d.height / 2);
-    const auto toX = static_cast<std::int32_t>(c.x + c.width / 3), toY = static_cast<std::int32_t>(c.y + c.height / 2);
+    const auto fromX = static_cast<std::int32_t>(d.x + d.width / 2),
+               fromY = static_cast<std::int32_t>(d.y + d.height / 2);
+    const auto toX = static_cast<std::int32_t>(c.x + c.width / 3),
+               toY = static_cast<std::int32_t>(c.y + c.height / 2);
     AM_X11Window& window = editor->window().window();
     window.sendButton(true, 1, fromX, fromY, 0);
     window.sendMotion((fromX + toX) / 2, (fromY + toY) / 2, 0x100);
@@ -226,13 +236,15 @@ TEST_F(SliderWindow, ABeamFromTheMatrixDestOntoCutoffAssignsItInOneUndoStep)
 // so nothing of the closed editor stays referenced (the sanitizer trees check the reads).
 TEST_F(SliderWindow, ClosingTheEditorDuringABeamLeavesNothingReferenced)
 {
-    auto* dest = dynamic_cast<AM_View_Display*>(findGuiObjectByName(editor->viewMan().getRootControl(), "MM1 Dest"));
+    auto* dest =
+        dynamic_cast<AM_View_Display*>(findGuiObjectByName(editor->viewMan().getRootControl(), "MM1 Dest"));
     ASSERT_NE(dest, nullptr);
     const AM_Rect& d = dest->getBounds();
     const AM_Rect& c = cutoff->getBounds();
     AM_X11Window& window = editor->window().window();
     window.sendButton(true, 1, static_cast<std::int32_t>(d.x + 5), static_cast<std::int32_t>(d.y + 5), 0);
-    window.sendMotion(static_cast<std::int32_t>(c.x + 20), static_cast<std::int32_t>(c.y + c.height / 2), 0x100);
+    window.sendMotion(static_cast<std::int32_t>(c.x + 20), static_cast<std::int32_t>(c.y + c.height / 2),
+                      0x100);
     tickUntil([&] { return dest->getBeamTarget() == cutoff; });
     ASSERT_TRUE(dest->isBeamDragging());
     editor.reset();
@@ -245,7 +257,8 @@ TEST_F(SliderWindow, ClosingTheEditorDuringABeamLeavesNothingReferenced)
     options.loaderTiming = {std::chrono::milliseconds(0), std::chrono::milliseconds(0), 10};
     editor = AM_Editor::open(&vi, sliderWindowDescription(), parent, options, error);
     ASSERT_TRUE(editor) << error;
-    auto* again = dynamic_cast<AM_View_Display*>(findGuiObjectByName(editor->viewMan().getRootControl(), "MM1 Dest"));
+    auto* again =
+        dynamic_cast<AM_View_Display*>(findGuiObjectByName(editor->viewMan().getRootControl(), "MM1 Dest"));
     ASSERT_NE(again, nullptr);
     EXPECT_FALSE(again->isBeamDragging());
     EXPECT_EQ(again->getBeamTarget(), nullptr);
@@ -345,9 +358,9 @@ class PadsSkinWindow : public SliderWindowEditor
 protected:
     void beforeOpening() override
     {
-        std::filesystem::copy_file(std::filesystem::path(SARVO_TEST_DATA) / "view" / "skins" / "PadsFixtureSkin.txt",
-                                   data.path / "Scripts" / "SarvoPro.txt",
-                                   std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(
+            std::filesystem::path(SARVO_TEST_DATA) / "view" / "skins" / "PadsFixtureSkin.txt",
+            data.path / "Scripts" / "SarvoPro.txt", std::filesystem::copy_options::overwrite_existing);
         vi.valueTexts[vi.position("FILT", "Cutoff Source")] = {"None", "Env"};
         vi.set("FILT", "Cutoff Source", 1.0f);
         vi.set("FILT", "Cutoff Depth", 50.0f);
@@ -365,7 +378,8 @@ TEST_F(PadsSkinWindow, TheFixtureSkinDrawsItsGoldensAtScales1And2)
     AM_ViewControl* root = editor->viewMan().getRootControl();
     for (const char* name : {"Pad XY", "Pad Multi", "Pad Meta", "Pad Cutoff", "Pad Companion"})
         ASSERT_NE(findGuiObjectByName(root, name), nullptr) << name;
-    auto* companion = dynamic_cast<AM_View_KnobModCompanion::Control*>(findGuiObjectByName(root, "Pad Companion"));
+    auto* companion =
+        dynamic_cast<AM_View_KnobModCompanion::Control*>(findGuiObjectByName(root, "Pad Companion"));
     ASSERT_NE(companion, nullptr);
     ASSERT_NE(companion->modKnob(), nullptr);
     tickUntil([&] { return editor->imageLoader().getPasses() > 0 && !editor->imageLoader().isRunning(); });
@@ -383,7 +397,118 @@ TEST_F(PadsSkinWindow, TheFixtureSkinDrawsItsGoldensAtScales1And2)
         AM_Win_Context* context = editor->viewMan().getWinContext();
         ASSERT_NE(context, nullptr);
         const std::int32_t w = 380 * scale, h = 210 * scale;
-        EXPECT_TRUE(GoldenPng::matches("pads_window_" + std::to_string(scale) + "x",
-                                       GoldenPng::fromBuffer(context->getPixels(), w, h, context->getStride()), 3));
+        EXPECT_TRUE(
+            GoldenPng::matches("pads_window_" + std::to_string(scale) + "x",
+                               GoldenPng::fromBuffer(context->getPixels(), w, h, context->getStride()), 3));
+    }
+}
+
+namespace
+{
+// The editor opened on the point editors' fixture skin over the rig's blocks: a looped
+// envelope with a shaded second one and its phase pointer, a single loop point on a long
+// envelope (so its grid labels thin out), a key scale, a waveset with its morph curve,
+// and the order strip's thumbnails.
+class PointEditorsSkinWindow : public SliderWindowEditor
+{
+protected:
+    VeraFontOnlyScope vera;
+    template <class T>
+    void layOut(const char* module, const char* name, const T& record)
+    {
+        std::vector<std::uint8_t>& b = vi.blocks[vi.position(module, name)];
+        b.assign(static_cast<std::size_t>(vi.parameter(module, name)->maxValue), 0);
+        std::memcpy(b.data(), &record, std::min(sizeof record, b.size()));
+    }
+    void beforeOpening() override
+    {
+        std::filesystem::copy_file(
+            std::filesystem::path(SARVO_TEST_DATA) / "view" / "skins" / "PointEditorsFixtureSkin.txt",
+            data.path / "Scripts" / "SarvoPro.txt", std::filesystem::copy_options::overwrite_existing);
+        // The grid labels are drawn in the Vera font the test machine installs.
+        std::filesystem::create_directories(data.path / "Fonts");
+        std::filesystem::copy_file(std::string(kTestVeraFolder) + "/Vera.ttf",
+                                   data.path / "Fonts" / "Vera.ttf");
+        MSEGEnvelope looped = MSEGModel::makeDefault();
+        const float levels[] = {0,    1,    0.7f, 0.5f, 0.8f, 0.3f, 0.6f, 0.4f, 0.9f,
+                                0.2f, 0.5f, 0.6f, 0.3f, 0.7f, 0.4f, 0.1f, 0};
+        for (std::int32_t i = 0; i <= 16; ++i)
+        {
+            looped.points[i].level = levels[i];
+            looped.points[i].sCurve = i % 3 == 0 ? 0.6f : 0.0f;
+        }
+        layOut("MSEG", "MSEG1", looped);
+        MSEGEnvelope shaded = MSEGModel::makeDefault();
+        for (std::int32_t i = 0; i <= 16; ++i)
+            shaded.points[i].level = 0.5f + 0.4f * std::sin(static_cast<float>(i) * 0.8f);
+        layOut("MSEG", "MSEG2", shaded);
+        MSEGEnvelope single = MSEGModel::makeDefault();
+        single.numSegments = 30;
+        single.loopStart = single.loopEnd = 12;
+        for (std::int32_t i = 0; i <= 30; ++i)
+        {
+            single.points[i].time = static_cast<float>(i) * 2.0f;
+            single.points[i].level = i % 2 ? 0.85f : 0.15f;
+        }
+        layOut("MSEG", "MSEG3", single);
+        vi.set("MSEG", "Phase1", 5.5f);
+        layOut("SCALE", "Scale", Scale4Block{0x1C405A6Au, 0x20607F50u, 0x30405060u, 0x7F7F7F7Fu});
+        WavePointsBlock waves{};
+        waves.pointCount = 6;
+        for (std::int32_t w = 0; w < 16; ++w)
+            for (std::int32_t i = 0; i < 6; ++i)
+            {
+                waves.pointX[w][i] = static_cast<float>(i) / 6.0f;
+                waves.pointY[w][i] =
+                    std::sin(static_cast<float>(i + w) * 1.1f) * (0.3f + 0.04f * static_cast<float>(w));
+                waves.inTension[w][i] = waves.outTension[w][i] = 1.0f / 3.0f;
+            }
+        layOut("WAVE", "Curve", waves);
+        layOut("WAVE", "Wavetables", WaveTableBlock{});
+        vi.set("WAVE", "Select", vi.parameter("WAVE", "Select")->minValue + 2.4f);
+    }
+};
+} // namespace
+
+TEST_F(PointEditorsSkinWindow, TheFixtureSkinDrawsItsGoldensAtScales1And2)
+{
+    AM_ViewControl* root = editor->viewMan().getRootControl();
+    auto* looped = dynamic_cast<AM_View_MultiStage*>(findGuiObjectByName(root, "Env Loop"));
+    auto* single = dynamic_cast<AM_View_MultiStage*>(findGuiObjectByName(root, "Env Point"));
+    auto* waves = dynamic_cast<AM_View_Multipoint*>(findGuiObjectByName(root, "Waves"));
+    auto* order = dynamic_cast<AM_View_MultiOrder*>(findGuiObjectByName(root, "Order"));
+    ASSERT_TRUE(looped && single && waves && order);
+    ASSERT_NE(findGuiObjectByName(root, "Key Scale"), nullptr);
+    ASSERT_EQ(order->getEditor(), waves);
+    EXPECT_EQ(waves->currentWave, 2);
+    char source[] = "MSEG2";
+    looped->receiveMessage(nullptr, 36, 1, source);
+    char own[] = "MSEG1";
+    looped->receiveMessage(nullptr, 36, 1, own);
+    single->doubleClick({300, 60}, 0);
+    EXPECT_FLOAT_EQ(single->zoomSpan, 60.0f);
+    tickUntil(
+        [&] {
+            return looped->lastPhase == 5.5f && order->staleCount == 0 &&
+                   order->position[15] == order->target[15];
+        });
+    tickUntil([&] { return editor->imageLoader().getPasses() > 0 && !editor->imageLoader().isRunning(); });
+    for (std::int32_t scale : {1, 2})
+    {
+        if (scale == 2)
+        {
+            editor->viewMan().setUserScale(2.0f, true);
+            if (AM_Win_Context* c = editor->viewMan().getWinContext()) c->setScale(2.0f, 2400, 1340);
+        }
+        const std::int32_t painted = editor->window().getPaintCount();
+        editor->viewMan().invalidateAll();
+        tickUntil([&] { return editor->window().getPaintCount() != painted; });
+        editor->connection().sync();
+        AM_Win_Context* context = editor->viewMan().getWinContext();
+        ASSERT_NE(context, nullptr);
+        const std::int32_t w = 520 * scale, h = 260 * scale;
+        EXPECT_TRUE(
+            GoldenPng::matches("point_editors_window_" + std::to_string(scale) + "x",
+                               GoldenPng::fromBuffer(context->getPixels(), w, h, context->getStride()), 3));
     }
 }
