@@ -9,6 +9,7 @@
 #include "AM_View/Controls/AM_View_Display.h"
 #include "AM_View/Controls/AM_View_FaderBox.h"
 #include "AM_View/Controls/AM_View_GSwitch.h"
+#include "AM_View/Controls/AM_View_GenericStep.h"
 #include "AM_View/Controls/AM_View_KnobModCompanion.h"
 #include "AM_View/Controls/AM_View_MetaRange.h"
 #include "AM_View/Controls/AM_View_MultiXY.h"
@@ -106,4 +107,6 @@ void AM_View_Controls::provideControlClasses()
     AM_View_PresetInspector::provideControlClass();
     AM_View_TagFilter::provideControlClass();
     AM_View_PresetBrowser::provideControlClass();
+    // The step editor.
+    AM_View_GenericStep::provideControlClass();
 }
