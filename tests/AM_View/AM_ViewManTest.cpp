@@ -133,7 +133,8 @@ TEST(ViewManRegistry, EditorsShareOneRegistryAndALaterOneStartsAfresh)
         // The registered order is the fixed one, not the order the classes were provided in.
         EXPECT_STREQ(one.getRegistrar()->getFirstControlType()->typeName, "BumpFilter");
         const char* const order[] = {"BumpFilter", "Button On-Off", "CollPane",   "ColourView", "ControlLink", "Display",
-                                     "EditMenus",  "EncoderRGB",    "FaderBox16", "GSwitch",    "Header",      "Knob"};
+                                     "EditMenus",  "EncoderRGB",    "FaderBox16", "GenericStep", "GSwitch",
+                                     "Header",     "Knob"};
         const AM_ControlTypeEntry* entry = one.getRegistrar()->getFirstControlType();
         for (const char* name : order)
         {

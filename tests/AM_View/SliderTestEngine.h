@@ -193,16 +193,17 @@ public:
         addModule("RADIAL", {{"Angle", kParamKind_Float, 0, 360, 0}, {"Dist", kParamKind_Float, 0, 100, 0}});
         // The step editor's module: the block of 128 values (complex data of kind 9), the
         // playing position, the step count as an index into the editor's count list, the
-        // drawing mode, the wave mode and output, the grid and snapping, the unipolar flag.
+        // drawing mode, the wave mode and output, the grid and snapping, the unipolar flag
+        // (short names of at most eight characters, as the engine's are).
         addModule("STEPSEQ", {{"Steps", static_cast<std::int32_t>(kParamKind_Complex | (9u << 8)), 0, 512, 0},
                               {"Meter", kParamKind_Meter, 0, 16, 0},
                               {"NumSteps", kParamKind_Int, 0, 17, 11},
                               {"StepMode", kParamKind_Int, 0, 2, 2},
                               {"WaveMode", kParamKind_Meter, 0, 1, 1},
                               {"WaveVal", kParamKind_Meter, -1, 1, 0},
-                              {"GridLines", kParamKind_Int, 2, 12, 4},
+                              {"GridLns", kParamKind_Int, 2, 12, 4},
                               {"GridSnap", kParamKind_Int, 0, 2, 1},
-                              {"UnipolarEdit", kParamKind_Int, 0, 1, 0}});
+                              {"Unipolar", kParamKind_Int, 0, 1, 0}});
         blocks[position("STEPSEQ", "Steps")].assign(512, 0);
         // Long names as the engine gives them; the destination menus list the filter's
         // group (the 0x100 bit of the module's tag lists a module, the low byte is its group).

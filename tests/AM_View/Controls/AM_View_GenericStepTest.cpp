@@ -63,8 +63,9 @@ struct StepRig
         vm.getSkinRoot()->addChildControl(step, kStepAllLayers, false);
         step->setEditMode(false);
         step->setVisibleInLayers(true, kStepAllLayers, false);
-        const char* const names[] = {"Steps",   "Meter",     "NumSteps", "StepMode",    "WaveMode",
-                                     "WaveVal", "GridLines", "GridSnap", "UnipolarEdit"};
+        // The engine's short names of the module's parameters, in port order.
+        const char* const names[] = {"Steps",   "Meter",   "NumSteps", "StepMode", "WaveMode",
+                                     "WaveVal", "GridLns", "GridSnap", "Unipolar"};
         for (std::int32_t port = 0; port < 9; ++port)
         {
             EXPECT_TRUE(step->connectParameterPort(port, vi.parameter("STEPSEQ", names[port])))
