@@ -1212,9 +1212,11 @@ bool AM_View_GenericStep::buildContextMenu(const vec2& point, std::uint32_t modi
 bool AM_View_GenericStep::executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
                                              const AM_MenuEntry& entry)
 {
-    if (kind == kEditMenuKind)
+    // The edit menu's own entries only redraw; its shared entries (rename, colours, …)
+    // stay the base's, so the control can still be edited in the skin editor.
+    if (kind == kEditMenuKind && (entry.id & 0xFFFF) == 5)
     {
-        if ((entry.id & 0xFFFF) == 5 && (entry.id >> 16) == 1) invalidate();
+        if ((entry.id >> 16) == 1) invalidate();
         return true;
     }
     if (kind != 0 || (entry.id & 0xFFFF) != 5)

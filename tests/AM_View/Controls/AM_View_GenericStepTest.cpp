@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -15,6 +17,7 @@
 
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Context.h"
+#include "AM_View/AM_InfoLine.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewClipboard.h"
 #include "AM_View/AM_ViewMan.h"
@@ -424,10 +427,87 @@ TEST(GenericStep, CommandsAreOneUndoStepEachAndLeaveTheEnginesBlockEqualToTheSte
         expectValues(rig.first(static_cast<std::int32_t>(c.want.size())), c.want, c.name);
         EXPECT_EQ(rig.vm.getUndoHistory().stepCount(), 1) << c.name;
         EXPECT_EQ(std::memcmp(rig.engineSteps(), s.steps.data(), 512), 0) << c.name;
-        // The undo brings the engine's block back.
+        // The undo brings the engine's block back, and the editor's copy with it.
         rig.vm.undo();
         EXPECT_EQ(rig.vi.blocks[rig.vi.position("STEPSEQ", "Steps")], before) << c.name;
+        EXPECT_EQ(std::memcmp(before.data(), s.steps.data(), 512), 0) << c.name;
     }
+}
+
+TEST(GenericStep, SpectralizeMakesOneFullScaleCycleFromTheFirstHarmonicAndShowsAll128Steps)
+{
+    StepRig rig;
+    AM_View_GenericStep& s = *rig.step;
+    rig.setCount(13); // 32 steps
+    s.steps.fill(0.0f);
+    s.steps[0] = 1.0f;
+    std::srand(7);
+    rig.command(56);
+    EXPECT_EQ(s.numSteps, 128);
+    EXPECT_FLOAT_EQ(rig.vi.get("STEPSEQ", "NumSteps"), 17.0f);
+    // One sine cycle over 128 steps: each step and the one a quarter cycle on lie on the
+    // unit circle, whatever the start phase.
+    float peak = 0.0f;
+    for (std::size_t j = 0; j < 96; ++j)
+    {
+        EXPECT_NEAR(s.steps[j] * s.steps[j] + s.steps[j + 32] * s.steps[j + 32], 1.0f, 1e-3f) << j;
+        peak = std::max(peak, std::fabs(s.steps[j]));
+    }
+    EXPECT_NEAR(peak, 1.0f, 1e-3f);
+    EXPECT_EQ(std::memcmp(rig.engineSteps(), s.steps.data(), 512), 0);
+    // It closed its undo step itself.
+    EXPECT_EQ(rig.vm.getUndoHistory().stepCount(), 1);
+}
+
+TEST(GenericStep, TheTimerFollowsTheMeterAndTheTraceFadesForSixtyTicks)
+{
+    StepRig rig;
+    AM_View_GenericStep& s = *rig.step;
+    rig.vi.set("STEPSEQ", "Meter", 5.5f);
+    s.timerTick();
+    EXPECT_EQ(s.meterStep, 5);
+    // A value above the parameter's maximum is taken as its minimum.
+    rig.vi.set("STEPSEQ", "Meter", 20.0f);
+    s.timerTick();
+    EXPECT_FLOAT_EQ(s.meterValue, 0.0f);
+    EXPECT_EQ(s.meterStep, 0);
+
+    rig.vi.set("STEPSEQ", "WaveMode", 0.0f);
+    rig.vi.set("STEPSEQ", "Meter", 0.5f);
+    rig.vi.set("STEPSEQ", "WaveVal", 0.25f);
+    s.timerTick();
+    EXPECT_EQ(s.stepsShown, 0);
+    EXPECT_FLOAT_EQ(s.wavePhase, 0.5f);
+    EXPECT_FLOAT_EQ(s.waveValue, 0.25f);
+    std::int32_t redraws = 0;
+    for (std::int32_t tick = 0; tick < 100; ++tick)
+    {
+        const std::int32_t before = s.getRedrawCount();
+        s.timerTick();
+        redraws += s.getRedrawCount() != before ? 1 : 0;
+    }
+    EXPECT_EQ(redraws, 59) << "the ticks after the phase stopped, up to the limit";
+    // A press is refused while the trace is shown.
+    EXPECT_FALSE(s.playMouseDown(rig.at(2, 0), 0));
+}
+
+TEST(GenericStep, HoverWaitsForTheFirstPictureThenShowsTheStepOnTheInfoLine)
+{
+    StepRig rig;
+    AM_View_GenericStep& s = *rig.step;
+    s.steps[3] = 0.5f;
+    EXPECT_TRUE(s.mouseEnter(rig.at(3, 0.5f), rig.at(3, 0.5f)));
+    EXPECT_EQ(s.hoverStep, -1) << "before the first draw";
+    AM_Context context;
+    context.resize(152, 88);
+    s.draw(context);
+    s.mouseMoved(rig.at(3, 0.5f), rig.at(3, 0.5f));
+    EXPECT_EQ(s.hoverStep, 3);
+    EXPECT_TRUE(s.hoverOnDot);
+    EXPECT_STREQ(rig.vm.getInfoLine(0)->valueText, "#4=50.00");
+    s.mouseExited(rig.at(3, 0.5f), rig.at(3, 0.5f));
+    EXPECT_EQ(s.hoverStep, -1);
+    EXPECT_FALSE(s.hoverOnDot);
 }
 
 TEST(GenericStep, SelectionCommandsChangeOnlyFlagsAndRecordNothing)
@@ -641,6 +721,15 @@ TEST(GenericStep, KeysActWithAltWhereTheyMustAndPassTheRestOn)
         EXPECT_TRUE(s.handleKeyEvent(c.key, c.flags)) << c.what;
         EXPECT_TRUE(c.done(s)) << c.what;
     }
+    // Alt+C copies the selected steps, Alt+V pastes what the clipboard holds then.
+    EXPECT_TRUE(s.handleKeyEvent('c', kAltFlag));
+    EXPECT_EQ(rig.clipboard.contents->getText(AM_ViewClipboard::kTextKey).value_or(""),
+              "0.00000,\n0.00000,\n0.00000,\n");
+    rig.clipboard.setText("40");
+    EXPECT_TRUE(s.handleKeyEvent('v', kAltFlag));
+    EXPECT_FLOAT_EQ(s.steps[1], 0.4f);
+    EXPECT_FLOAT_EQ(s.steps[7], 0.4f);
+    EXPECT_FLOAT_EQ(s.steps[0], -1.0f);
     // Without Alt the Alt letters are the base's, which leaves the selection alone.
     s.selected.fill(0);
     s.selectionActive = false;
