@@ -14,6 +14,7 @@
 #include "AM_View/AM_InfoLine.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_NameField.h"
+#include "AM_View/AM_PopupEntries.h"
 #include "AM_View/AM_Shape.h"
 #include "AM_View/AM_ViewClipboard.h"
 #include "AM_View/AM_ViewControlUndo.h"
@@ -1207,6 +1208,14 @@ bool AM_View_GenericStep::buildContextMenu(const vec2& point, std::uint32_t modi
     fillContextMenu(menu);
     viewMan->showMenuAt(point, modifiers, menu);
     return false;
+}
+
+bool AM_View_GenericStep::buildEditMenu(const vec2& point, bool topLevel)
+{
+    if (!viewMan) return false;
+    if (topLevel) AM_PopupEntries::beginNamedMenu(*viewMan, *this, point, kEditMenuKind);
+    AM_ViewControl::buildEditMenu(point, false);
+    return topLevel ? viewMan->runMenu(0) : true;
 }
 
 bool AM_View_GenericStep::executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,

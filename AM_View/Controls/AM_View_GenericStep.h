@@ -118,6 +118,8 @@ public:
     bool executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
                             const AM_MenuEntry& entry) override;
     void draw(AM_Context& context) override;
+    // At top level the menu is headed by the control's name, then the base's entries.
+    bool buildEditMenu(const vec2& point, bool topLevel) override;
     bool checkKeyFocus() override { return true; }
     void boundsChanged() override { setInnerRectFromBounds(); }
     std::int32_t describeProperties(AM_View_Property* records) override;
