@@ -95,8 +95,9 @@ AM_View_GenericStep::AM_View_GenericStep(AM_ViewMan* vm, const AM_Rect& r) : AM_
     setName(name);
     for (float& v : steps)
         v = 2.0f * guiNoise() - 1.0f;
-    backup = steps;
+    // Selection, backup and workbench start cleared; the meter step at -1 marks none yet.
     modifierTool = kErase;
+    setTakesMouseWheel(true);
     // Hit tests before the first picture use the bounds they will be drawn in.
     setInnerRectFromBounds();
 }

@@ -620,3 +620,21 @@ TEST_F(StepSkinWindow, CopiedStepsReachAnotherClientAndItsNumberPastesOntoTheHov
     const auto* engine = reinterpret_cast<const float*>(vi.blocks[vi.position("STEPSEQ", "Steps")].data());
     EXPECT_FLOAT_EQ(engine[2], 0.3f);
 }
+
+TEST_F(StepSkinWindow, AWheelNotchWithHardSnapMovesTheStepByOneGridDivision)
+{
+    setEngine("GridSnap", 2);
+    ASSERT_EQ(step->gridSnap, 2);
+    const float before = step->steps[2];
+    const float s = step->stepWidth();
+    const auto x = static_cast<std::int32_t>(step->innerRect.x + 2.5f * s);
+    const auto y = static_cast<std::int32_t>(step->valueHeight(-0.9f));
+    AM_X11Window& window = editor->window().window();
+    window.sendMotion(x, y, 0);
+    window.sendButton(true, 4, x, y, 0);
+    window.sendButton(false, 4, x, y, 0);
+    tickUntil([&] { return step->steps[2] != before; });
+    EXPECT_FLOAT_EQ(step->steps[2], step->snapValue(before + 0.25f));
+    const auto* engine = reinterpret_cast<const float*>(vi.blocks[vi.position("STEPSEQ", "Steps")].data());
+    EXPECT_FLOAT_EQ(engine[2], step->steps[2]);
+}

@@ -379,6 +379,7 @@ TEST(GenericStep, TheWheelStepsByOneGridDivisionWithHardSnap)
 {
     StepRig rig;
     AM_View_GenericStep& s = *rig.step;
+    EXPECT_EQ(s.getWheelTarget(), &s);
     s.steps[2] = 0.0f;
     s.gridSnap = 2;
     s.mouseWheel(0, 3, 0, rig.at(2, 0), false);
@@ -758,7 +759,13 @@ TEST(GenericStep, ConstructionFillsTheStepsFromTheSharedNoise)
     }
     EXPECT_EQ(AM_View_GenericStep::modifierTool, AM_View_GenericStep::kErase);
     EXPECT_EQ(step.hoverStep, -1);
+    EXPECT_EQ(step.meterStep, -1);
     EXPECT_FALSE(step.selectionActive);
+    for (std::size_t i = 0; i < step.steps.size(); ++i)
+    {
+        EXPECT_EQ(step.selected[i], 0);
+        EXPECT_FLOAT_EQ(step.backup[i], 0.0f);
+    }
 }
 
 namespace
