@@ -638,3 +638,29 @@ TEST_F(StepSkinWindow, AWheelNotchWithHardSnapMovesTheStepByOneGridDivision)
     const auto* engine = reinterpret_cast<const float*>(vi.blocks[vi.position("STEPSEQ", "Steps")].data());
     EXPECT_FLOAT_EQ(engine[2], step->steps[2]);
 }
+
+TEST_F(StepSkinWindow, ARightClickOpensTheMenuWhoseRampIsOneUndoStep)
+{
+    std::string pick = "Ramp";
+    editor->viewMan().setPopupRunner([&pick](AM_PopupMenuPages&& pages) -> std::int32_t {
+        for (const auto& page : pages.pages)
+            for (const AM_PopupMenuRow& row : page)
+                if (!row.separator && row.subPage < 0 && row.label == pick) return row.entry;
+        return 0;
+    });
+    const float s = step->stepWidth();
+    const auto x = static_cast<std::int32_t>(step->innerRect.x + 3.5f * s);
+    const auto y = static_cast<std::int32_t>(step->valueHeight(-0.95f));
+    AM_X11Window& window = editor->window().window();
+    window.sendButton(true, 3, x, y, 0);
+    window.sendButton(false, 3, x, y, 0x400);
+    tickUntil([&] { return std::fabs(step->steps[15] - 1.0f) < 1e-5f; });
+    for (std::size_t i = 0; i < 16; ++i)
+        EXPECT_NEAR(step->steps[i], -1.0f + 2.0f * static_cast<float>(i) / 15.0f, 1e-5f) << i;
+    EXPECT_EQ(editor->viewMan().getUndoHistory().stepCount(), 1);
+    const auto* engine = reinterpret_cast<const float*>(vi.blocks[vi.position("STEPSEQ", "Steps")].data());
+    EXPECT_EQ(std::memcmp(engine, step->steps.data(), 512), 0);
+    editor->viewMan().undo();
+    EXPECT_NEAR(step->steps[2], std::sin(2 * 0.3927f) * 0.8f, 1e-5f);
+    editor->viewMan().setPopupRunner(nullptr);
+}
