@@ -208,6 +208,7 @@ TEST(GenericStep, GesturesDrawFreehandWithTheToolsAndWithTheModifierTools)
         vec2 press;               // step, value
         std::vector<vec2> moves;  // step, value
         std::vector<float> want;  // from step 0
+        std::int32_t snap = 0;
     };
     const std::vector<float> line{-1, -1, 0, 0.25f, 0.5f, 0.75f, 1, -1};
     const std::vector<Case> cases{
@@ -270,6 +271,31 @@ TEST(GenericStep, GesturesDrawFreehandWithTheToolsAndWithTheModifierTools)
          {0, 0},
          {{2, 0.5f}},
          {-0.3f, -0.2f, -0.1f, -1}},
+        {"with hard snap freehand writes grid levels only",
+         G::kFreehand,
+         0,
+         0,
+         {},
+         {2, 0.1f},
+         {{4, 0.9f}},
+         {-1, -1, 0, 0.5f, 1, -1},
+         2},
+        {"scale by the pointer's rise",
+         G::kFreehand,
+         G::kScale,
+         kAltFlag,
+         {0.1f, 0.2f, 0.3f},
+         {1, 0},
+         {{1, 0.5f}},
+         {0.15f, 0.3f, 0.45f, -1}},
+        {"fine adds a hundredth per unit",
+         G::kFreehand,
+         G::kFine,
+         kAltFlag,
+         {0.25f, 0.5f},
+         {1, -0.5f},
+         {{1, 0.5f}},
+         {0.26f, 0.51f, -0.99f}},
         {"a Control press edits nothing",
          G::kFreehand,
          0,
@@ -285,6 +311,7 @@ TEST(GenericStep, GesturesDrawFreehandWithTheToolsAndWithTheModifierTools)
         AM_View_GenericStep& s = *rig.step;
         G::drawTool = c.drawTool;
         G::modifierTool = c.modifierTool;
+        s.gridSnap = c.snap;
         for (std::size_t i = 0; i < c.start.size(); ++i)
             s.steps[i] = c.start[i];
         ASSERT_TRUE(s.playMouseDown(rig.at(c.press.x, c.press.y), c.flags)) << c.name;
