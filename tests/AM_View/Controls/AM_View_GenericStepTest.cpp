@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -764,6 +765,35 @@ TEST(GenericStep, KeysActWithAltWhereTheyMustAndPassTheRestOn)
     s.handleKeyEvent('a', 0);
     EXPECT_FALSE(s.selectionActive);
     EXPECT_TRUE(s.wantsAltKeys());
+}
+
+TEST(GenericStep, InspectorPropertiesAreItsSkinPropertiesAndTheBaseLineWidthIsAlwaysWritten)
+{
+    StepRig rig;
+    AM_View_GenericStep& s = *rig.step;
+    s.setProperty("dot shape", 0, "circle");
+    s.setProperty("fader width", 0, "80");
+    s.setProperty("pixel alignment", 0, "7"); // out of range: the default
+    EXPECT_EQ(s.dotShape, 1);
+    EXPECT_FLOAT_EQ(s.faderWidth, 80.0f);
+    EXPECT_EQ(s.pixelAlignment, 0);
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    s.outputProperties(file);
+    std::rewind(file);
+    std::string text;
+    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file))
+        text += static_cast<char>(c);
+    std::fclose(file);
+    const std::string name = s.getName();
+    for (const std::string line :
+         {"name='dot shape' id='0' value='circle'", "name='fader width' id='0' value='80.00'",
+          "name='base line width' id='0' value='1.00'"})
+        EXPECT_NE(text.find("PROPERTY control='" + name + "' " + line), std::string::npos) << line << "\n"
+                                                                                           << text;
+    // Values at their default are left out.
+    EXPECT_EQ(text.find("pixel alignment"), std::string::npos);
+    EXPECT_EQ(text.find("dot size"), std::string::npos);
 }
 
 TEST(GenericStep, ConstructionFillsTheStepsFromTheSharedNoise)
