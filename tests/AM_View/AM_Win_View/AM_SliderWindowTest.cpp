@@ -42,6 +42,7 @@
 #include "AM_View/Controls/AM_View_GenericStep.h"
 #include "AM_View/AM_ViewClipboard.h"
 #include "platform/x11/AM_X11Clipboard.h"
+#include "DovuvUzuzuzuFrame/UnoSpline.h"
 #include "platform/x11/AM_X11Window.h"
 #include "AM_View/AM_Win_View/AM_EditorWindow.h"
 #include "AM_View/AM_Win_Context.h"
@@ -619,6 +620,27 @@ TEST_F(StepSkinWindow, CopiedStepsReachAnotherClientAndItsNumberPastesOntoTheHov
     // The engine's block follows.
     const auto* engine = reinterpret_cast<const float*>(vi.blocks[vi.position("STEPSEQ", "Steps")].data());
     EXPECT_FLOAT_EQ(engine[2], 0.3f);
+
+    // A curve under the module-script format pastes one sample per step.
+    UnoSpline::Array curve;
+    for (const auto& [cx, cy] : {std::pair{0.0f, 1.0f}, std::pair{1.0f, 0.0f}})
+    {
+        UnoSpline::Point q;
+        q.x = cx;
+        q.y = cy;
+        curve.insertPoint(q, -1);
+    }
+    AM_Clipboard::Item script;
+    script.setString(curve.toText(false, 1), 20);
+    AM_Clipboard::Items scripts;
+    scripts.add(std::move(script));
+    ASSERT_TRUE(theirs->publish(scripts));
+    ours->setWaitHook([&otherSide] { otherSide.pump(); });
+    EXPECT_EQ(step->readClipboardValues(), AM_View_GenericStep::kClipCurve);
+    ours->setWaitHook(nullptr);
+    step->pasteIntoSteps();
+    EXPECT_NEAR(step->steps[0], 1.0f, 1e-4f);
+    EXPECT_NEAR(step->steps[4], -1.0f, 1e-4f);
 }
 
 TEST_F(StepSkinWindow, AWheelNotchWithHardSnapMovesTheStepByOneGridDivision)
