@@ -704,6 +704,9 @@ public:
         return enabled && handleKeyEvent(code, modifiers);
     }
     virtual bool checkKeyFocus();
+    // Whether the key-focus control takes Alt combinations: the editor window hands them
+    // only to a focused control that asks, and leaves them to the host otherwise.
+    virtual bool wantsAltKeys() const { return false; }
     virtual void showFocusedValue();
     // Edit mode: info line 1 shows the control's bounds.
     virtual void showBoundsInfo();

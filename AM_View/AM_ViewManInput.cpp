@@ -768,7 +768,9 @@ bool AM_ViewMan::moveKeyFocus(std::int32_t key, std::uint32_t modifiers)
     AM_ViewControl* active = input.activeControl;
     const bool arrow = key >= kLeftKey && key <= kDownKey;
     const bool keyControl = getKeyControl();
-    if (keyControl || arrow || (active->hasComplexPort() && key == 8))
+    // A control that asked for Alt combinations takes them whatever the key-control mode.
+    if (keyControl || arrow || (active->hasComplexPort() && key == 8) ||
+        ((modifiers & kAlt) && active->wantsAltKeys()))
         if (active->keyEvent(key, modifiers)) return true;
     if (!input.keyFocusAnchor) input.keyFocusAnchor = active;
     if (arrow)

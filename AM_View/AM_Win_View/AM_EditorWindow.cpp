@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_Win_ViewMan.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "platform/x11/AM_X11Desktop.h"
@@ -119,6 +120,19 @@ void AM_EditorWindow::windowWheel(bool horizontal, std::int32_t delta, float x, 
 void AM_EditorWindow::windowKey(bool down, std::int32_t virtualKey, std::uint32_t character, std::uint32_t modifiers)
 {
     if (inputBlocked) return;
+    constexpr std::uint32_t kAltBit = 8;
+    // The modifier keys themselves (Shift, Control, Alt) always reach the view manager.
+    const bool modifierOnly = character == 0 && (virtualKey == 0 || (virtualKey >= 16 && virtualKey <= 18));
+    const bool backspace = virtualKey == 8 || character == 8 || character == 127;
+    if ((modifiers & kAltBit) && !modifierOnly && !backspace)
+    {
+        AM_ViewControl* keyFocus = viewMan.getActiveControl();
+        if (!focused || !keyFocus || !keyFocus->wantsAltKeys())
+        {
+            if (down) ++keysLeftToHost;
+            return;
+        }
+    }
     viewMan.windowKey(down, virtualKey, character, modifiers);
 }
 

@@ -45,7 +45,14 @@ public:
     void windowButton(bool down, std::int32_t button, float x, float y, std::uint32_t modifiers) override;
     void windowMotion(float x, float y, std::uint32_t modifiers, bool buttonHeld) override;
     void windowWheel(bool horizontal, std::int32_t delta, float x, float y, std::uint32_t modifiers) override;
+    // Alt combinations reach the editor only while its window has the keyboard focus and
+    // the key-focus control asked for them, and Alt+Backspace always; the others are left
+    // to the host, whose shortcuts keep working.
     void windowKey(bool down, std::int32_t virtualKey, std::uint32_t character, std::uint32_t modifiers) override;
+    void windowFocus(bool in) override { focused = in; }
+    bool hasKeyboardFocus() const { return focused; }
+    // The Alt combinations left to the host so far.
+    std::int64_t getKeysLeftToHost() const { return keysLeftToHost; }
     void windowColourProfileChanged() override;
 
     // The pointer of endless drags, in root window pixels.
@@ -65,4 +72,6 @@ private:
     std::int32_t timerPeriod = 40;
     std::int64_t paints = 0;
     bool inputBlocked = false;
+    bool focused = false;
+    std::int64_t keysLeftToHost = 0;
 };

@@ -9,6 +9,7 @@
 #include "AM_View/Controls/AM_View_Display.h"
 #include "AM_View/Controls/AM_View_FaderBox.h"
 #include "AM_View/Controls/AM_View_GSwitch.h"
+#include "AM_View/Controls/AM_View_GenericStep.h"
 #include "AM_View/Controls/AM_View_Header.h"
 #include "AM_View/Controls/AM_View_Knob.h"
 #include "AM_View/Controls/AM_View_KnobInt.h"
@@ -116,4 +117,6 @@ void AM_View_Controls::provideControlClasses()
     AM_View_Scale4::provideControlClass();
     AM_View_Multipoint::provideControlClass();
     AM_View_MultiOrder::provideControlClass();
+    // The step editor.
+    AM_View_GenericStep::provideControlClass();
 }

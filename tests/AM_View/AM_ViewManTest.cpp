@@ -117,7 +117,7 @@ TEST(ViewManRegistry, EditorsShareOneRegistryAndALaterOneStartsAfresh)
         // modulation assigner and the mod-matrix rack; the preset browser's five views
         // (folder tree, preset selector, preset inspector, tag filter and the frame); the
         // preset saver; the point editors (the envelope editor, the scale curve, the wave
-        // editor and its order strip).
+        // editor and its order strip); the step editor.
         constexpr std::int32_t kPads = 4;
         constexpr std::int32_t kDials = 5;
         constexpr std::int32_t kRangeAndLink = 2;
@@ -127,7 +127,7 @@ TEST(ViewManRegistry, EditorsShareOneRegistryAndALaterOneStartsAfresh)
         constexpr std::int32_t kPointEditors = 4;
         constexpr std::int32_t kTypes = 2 + 6 + 1 + 1 + 2 + 1 + 1 + 3 + 3 + 4 + 4 + kScrollingContainers + 2 + 2 + 3 +
                                         1 + kPads + kDials + kRangeAndLink + kModulationWiring + kPresetBrowserViews +
-                                        kPresetSaver + kPointEditors;
+                                        kPresetSaver + kPointEditors + 1;
         EXPECT_EQ(log.countContaining("warning: control type already registered"), kTypes);
         EXPECT_EQ(log.countContaining("warning: ValueToStringObject already registered"), 14);
         EXPECT_EQ(one.getRegistrar(), two.getRegistrar());
@@ -135,7 +135,8 @@ TEST(ViewManRegistry, EditorsShareOneRegistryAndALaterOneStartsAfresh)
         // The registered order is the fixed one, not the order the classes were provided in.
         EXPECT_STREQ(one.getRegistrar()->getFirstControlType()->typeName, "BumpFilter");
         const char* const order[] = {"BumpFilter", "Button On-Off", "CollPane",   "ColourView", "ControlLink", "Display",
-                                     "EditMenus",  "EncoderRGB",    "FaderBox16", "GSwitch",    "Header",      "Knob"};
+                                     "EditMenus",  "EncoderRGB",    "FaderBox16", "GenericStep", "GSwitch",
+                                     "Header",     "Knob"};
         const AM_ControlTypeEntry* entry = one.getRegistrar()->getFirstControlType();
         for (const char* name : order)
         {

@@ -11,7 +11,8 @@
 // selectors, one of them restricted to {0, 4, 8}, one with no allowed value, one of a range
 // far wider than its bitmap) and "MIDI" with the four remote controls rCA … rCD, which the
 // product's MIDI module does not have; for the snapshot and radius dials, the record knob,
-// the RGB encoder and the multi knob "SNAPS", "RADIAL", "REC", "RGB" and "MULTI". Values
+// the RGB encoder and the multi knob "SNAPS", "RADIAL", "REC", "RGB" and "MULTI"; for the
+// step editor "STEPSEQ" (its step block and the eight parameters beside it). Values
 // live in the interface; nothing here is ever linked into a plug-in.
 
 #include <algorithm>
@@ -206,6 +207,20 @@ public:
                            {"Mode", kParamKind_Int, 0, 3, 0},
                            {"Cluster", 0x304, 0, 16, 0}});
         addModule("SCALE", {{"Scale", 0x304, 0, 16, 0}, {"Meter", kParamKind_Meter, 0, 1, 0}});
+        // The step editor's module: the block of 128 values (complex data of kind 9), the
+        // playing position, the step count as an index into the editor's count list, the
+        // drawing mode, the wave mode and output, the grid and snapping, the unipolar flag
+        // (short names of at most eight characters, as the engine's are).
+        addModule("STEPSEQ", {{"Steps", static_cast<std::int32_t>(kParamKind_Complex | (9u << 8)), 0, 512, 0},
+                              {"Meter", kParamKind_Meter, 0, 16, 0},
+                              {"NumSteps", kParamKind_Int, 0, 17, 11},
+                              {"StepMode", kParamKind_Int, 0, 2, 2},
+                              {"WaveMode", kParamKind_Meter, 0, 1, 1},
+                              {"WaveVal", kParamKind_Meter, -1, 1, 0},
+                              {"GridLns", kParamKind_Int, 2, 12, 4},
+                              {"GridSnap", kParamKind_Int, 0, 2, 1},
+                              {"Unipolar", kParamKind_Int, 0, 1, 0}});
+        blocks[position("STEPSEQ", "Steps")].assign(512, 0);
         // Long names as the engine gives them; the destination menus list the filter's
         // group (the 0x100 bit of the module's tag lists a module, the low byte is its group).
         for (AM_ModuleTableEntry& entry : table)

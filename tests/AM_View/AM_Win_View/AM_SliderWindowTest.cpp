@@ -4,13 +4,24 @@
 // switch the same way: drags, a wheel notch and the hover text, and their drawing, the
 // knob with its modulation spot and ring, at scales 1 and 2. The pads' fixture skin (the
 // XY and multi-XY pads, the meta range editor and the knob companion) in place of the
-// product skin, drawn by the window at scales 1 and 2.
+// product skin, drawn by the window at scales 1 and 2; the point editors' fixture skin the
+// same way. The step editor's fixture skin:
+// its modes and trace drawn at both scales, the Alt keys it takes while it and the
+// window have the focus, and its copy and paste through the X clipboard.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <vector>
+
+#include <xcb/xcb.h>
+#include <xkbcommon/xkbcommon-keysyms.h>
+
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -19,12 +30,14 @@
 
 #include "AM_View/AM_GuiObject.h"
 #include "AM_View/AM_InfoLine.h"
+#include "AM_View/AM_ViewClipboard.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_Win_Context.h"
 #include "AM_View/AM_Win_View/AM_Editor.h"
 #include "AM_View/AM_Win_View/AM_EditorWindow.h"
 #include "AM_View/AM_Win_ViewMan.h"
 #include "AM_View/Controls/AM_View_Display.h"
+#include "AM_View/Controls/AM_View_GenericStep.h"
 #include "AM_View/Controls/AM_View_Knob.h"
 #include "AM_View/Controls/AM_View_KnobInt.h"
 #include "AM_View/Controls/AM_View_KnobModCompanion.h"
@@ -35,6 +48,9 @@
 #include "AM_View/Controls/AM_View_Scale4.h"
 #include "AM_View/Controls/AM_View_Slider.h"
 #include "AM_View/Controls/AM_View_ValueDisplay.h"
+#include "DovuvUzuzuzuFrame/UnoSpline.h"
+#include "platform/x11/AM_X11Clipboard.h"
+#include "platform/x11/AM_X11Window.h"
 #include "platform/x11/AM_XcbConnection.h"
 #include "tests/AM_View/SliderTestEngine.h"
 #include "tests/support/GoldenPng.h"
@@ -511,4 +527,290 @@ TEST_F(PointEditorsSkinWindow, TheFixtureSkinDrawsItsGoldensAtScales1And2)
             GoldenPng::matches("point_editors_window_" + std::to_string(scale) + "x",
                                GoldenPng::fromBuffer(context->getPixels(), w, h, context->getStride()), 3));
     }
+}
+
+namespace
+{
+// The editor opened on the step editor's fixture skin, its sixteen steps one sine cycle.
+class StepSkinWindow : public SliderWindowEditor
+{
+protected:
+    void beforeOpening() override
+    {
+        std::filesystem::copy_file(
+            std::filesystem::path(SARVO_TEST_DATA) / "view" / "skins" / "StepFixtureSkin.txt",
+            data.path / "Scripts" / "SarvoPro.txt", std::filesystem::copy_options::overwrite_existing);
+        std::vector<std::uint8_t>& block = vi.blocks[vi.position("STEPSEQ", "Steps")];
+        std::vector<float> values(128, 0.0f);
+        for (std::size_t i = 0; i < values.size(); ++i)
+            values[i] = std::sin(static_cast<float>(i) * 0.3927f) * 0.8f;
+        std::memcpy(block.data(), values.data(), block.size());
+    }
+    void SetUp() override
+    {
+        SliderWindowEditor::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
+        step = dynamic_cast<AM_View_GenericStep*>(
+            findGuiObjectByName(editor->viewMan().getRootControl(), "Step Editor"));
+        ASSERT_NE(step, nullptr);
+    }
+    // The editor's area of the window, painted afresh at the scale.
+    void expectGolden(const std::string& name, std::int32_t scale)
+    {
+        if (scale == 2)
+        {
+            editor->viewMan().setUserScale(2.0f, true);
+            if (AM_Win_Context* c = editor->viewMan().getWinContext()) c->setScale(2.0f, 2400, 1340);
+        }
+        const std::int32_t painted = editor->window().getPaintCount();
+        editor->viewMan().invalidateAll();
+        tickUntil([&] { return editor->window().getPaintCount() != painted; });
+        editor->connection().sync();
+        AM_Win_Context* context = editor->viewMan().getWinContext();
+        ASSERT_NE(context, nullptr);
+        const std::int32_t w = 240 * scale, h = 170 * scale;
+        EXPECT_TRUE(
+            GoldenPng::matches(name + "_" + std::to_string(scale) + "x",
+                               GoldenPng::fromBuffer(context->getPixels(), w, h, context->getStride()), 3));
+    }
+    void setEngine(const char* name, float v)
+    {
+        vi.set("STEPSEQ", name, v);
+        vi.view_setParameter(vi.position("STEPSEQ", name), &v);
+    }
+    // A key with the X modifier state, pressed and released in the editor's window.
+    void key(std::uint32_t keysym, std::uint16_t state)
+    {
+        AM_X11Window& window = editor->window().window();
+        const std::uint8_t code = window.keycodeOf(keysym);
+        ASSERT_NE(code, 0);
+        window.sendKey(true, code, state);
+        window.sendKey(false, code, state);
+        // A round trip through the server, then the ticks that deliver the events.
+        editor->connection().sync();
+        for (int i = 0; i < 20; ++i)
+        {
+            editor->tick();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    void clickOn(const AM_ViewControl& c, float fx, float fy)
+    {
+        const AM_Rect& b = c.getBounds();
+        AM_X11Window& window = editor->window().window();
+        const auto x = static_cast<std::int32_t>(b.x + b.width * fx),
+                   y = static_cast<std::int32_t>(b.y + b.height * fy);
+        window.sendButton(true, 1, x, y, 0);
+        window.sendButton(false, 1, x, y, 0x100);
+        tickUntil([&] { return editor->viewMan().getActiveControl() == &c && !c.isMouseGestureActive(); });
+    }
+
+    AM_View_GenericStep* step = nullptr;
+};
+} // namespace
+
+TEST_F(StepSkinWindow, BarsStairsLinesAndTheWaveTraceDrawTheirGoldensAtScales1And2)
+{
+    tickUntil([&] { return editor->imageLoader().getPasses() > 0 && !editor->imageLoader().isRunning(); });
+    ASSERT_EQ(step->numSteps, 16);
+    step->selectEveryNth(4);
+    setEngine("Meter", 9.5f);
+    tickUntil([&] { return step->meterStep == 9; });
+    step->hoverStep = 6;
+    step->hoverOnDot = true;
+    const struct
+    {
+        const char* golden;
+        float mode;
+    } modes[] = {{"step_window_bars", 2}, {"step_window_stairs", 0}, {"step_window_lines", 1}};
+    for (const auto& m : modes)
+    {
+        setEngine("StepMode", m.mode);
+        ASSERT_EQ(step->stepMode, static_cast<std::int32_t>(m.mode));
+        for (std::int32_t scale : {1, 2})
+            expectGolden(m.golden, scale);
+        editor->viewMan().setUserScale(1.0f, true);
+        if (AM_Win_Context* c = editor->viewMan().getWinContext()) c->setScale(1.0f, 1200, 670);
+    }
+    // The wave trace: once the phase rests the timer stops redrawing, and a comb of eight
+    // outputs is drawn from the history, moved on by one entry per picture.
+    setEngine("WaveMode", 0);
+    setEngine("Meter", 0.8f);
+    setEngine("WaveVal", 0.6f);
+    tickUntil([&] { return step->stepsShown == 0 && step->idleTicks > step->idleTickLimit; });
+    EXPECT_FLOAT_EQ(step->waveValue, 0.6f);
+    ASSERT_EQ(step->stepsShown, 0);
+    std::array<float, 8> xs{}, ys{};
+    for (std::size_t k = 0; k < 8; ++k)
+    {
+        xs[k] = 12.5f + 216 * (0.8f - 0.07f * static_cast<float>(k));
+        ys[k] = 12.5f + 72.5f - std::sin(static_cast<float>(k)) * 50;
+    }
+    for (std::int32_t scale : {1, 2})
+    {
+        // Each picture moves the history on: the newest entry comes from the phase.
+        step->traceX = xs;
+        step->traceY = ys;
+        std::rotate(step->traceX.begin(), step->traceX.begin() + 1, step->traceX.end());
+        std::rotate(step->traceY.begin(), step->traceY.begin() + 1, step->traceY.end());
+        expectGolden("step_window_trace", scale);
+    }
+}
+
+TEST_F(StepSkinWindow, AltKeysReachTheFocusedStepEditorAndOtherwiseTheHost)
+{
+    auto* knob =
+        dynamic_cast<AM_ViewControl*>(findGuiObjectByName(editor->viewMan().getRootControl(), "Step Knob"));
+    ASSERT_NE(knob, nullptr);
+    const PreferenceOverride shown(editor->viewMan(), "All", "Hide Mouse On Drag", "NO", "YES");
+    editor->window().window().focus();
+    tickUntil([&] { return editor->window().hasKeyboardFocus(); });
+    ASSERT_TRUE(editor->window().hasKeyboardFocus());
+    clickOn(*step, 0.9f, 0.9f);
+    ASSERT_EQ(editor->viewMan().getActiveControl(), step);
+    const std::int64_t left = editor->window().getKeysLeftToHost();
+
+    // An Alt+digit, an Alt+arrow and an Alt+letter act on the focused step editor.
+    key(XKB_KEY_3, XCB_MOD_MASK_1);
+    EXPECT_TRUE(step->selectionActive);
+    EXPECT_EQ(step->selected[3], 1);
+    key(XKB_KEY_Right, XCB_MOD_MASK_1);
+    EXPECT_EQ(step->selected[4], 1);
+    EXPECT_EQ(step->selected[3], 0);
+    key(XKB_KEY_d, XCB_MOD_MASK_1);
+    EXPECT_FALSE(step->selectionActive);
+    EXPECT_EQ(editor->window().getKeysLeftToHost(), left);
+
+    // With the knob focused the Alt letter is the host's.
+    clickOn(*knob, 0.5f, 0.5f);
+    ASSERT_EQ(editor->viewMan().getActiveControl(), knob);
+    key(XKB_KEY_a, XCB_MOD_MASK_1);
+    EXPECT_FALSE(step->selectionActive);
+    EXPECT_EQ(editor->window().getKeysLeftToHost(), left + 1);
+
+    // With the editor's window unfocused as well, though the step editor has the key focus.
+    clickOn(*step, 0.9f, 0.9f);
+    xcb_set_input_focus(host->raw(), XCB_INPUT_FOCUS_POINTER_ROOT, parent, XCB_CURRENT_TIME);
+    xcb_flush(host->raw());
+    tickUntil([&] { return !editor->window().hasKeyboardFocus(); });
+    ASSERT_FALSE(editor->window().hasKeyboardFocus());
+    key(XKB_KEY_a, XCB_MOD_MASK_1);
+    EXPECT_FALSE(step->selectionActive);
+    EXPECT_EQ(editor->window().getKeysLeftToHost(), left + 2);
+    // Alt+Backspace still reaches the editor: the step editor resets its steps.
+    key(XKB_KEY_BackSpace, XCB_MOD_MASK_1);
+    EXPECT_FLOAT_EQ(step->steps[2], 0.0f);
+    EXPECT_EQ(editor->window().getKeysLeftToHost(), left + 2);
+}
+
+TEST_F(StepSkinWindow, CopiedStepsReachAnotherClientAndItsNumberPastesOntoTheHoveredStep)
+{
+    AM_X11Clipboard* ours = editor->systemClipboard();
+    ASSERT_NE(ours, nullptr);
+    std::string error;
+    std::unique_ptr<AM_X11Clipboard> theirs =
+        AM_X11Clipboard::open(sliderWindowXvfb().displayName().c_str(), error);
+    ASSERT_TRUE(theirs) << error;
+    setEngine("NumSteps", 3); // five steps
+    ASSERT_EQ(step->numSteps, 5);
+    const float five[] = {1, 0.5f, 0, -0.5f, -1};
+    std::copy(std::begin(five), std::end(five), step->steps.begin());
+    step->copyStepsAsText();
+    theirs->setWaitHook([ours] { ours->pump(); });
+    std::optional<AM_Clipboard::Items> seen = theirs->read();
+    theirs->setWaitHook(nullptr);
+    ASSERT_TRUE(seen) << "the other client got no answer";
+    const std::string text = "100.00000,\n50.00000,\n0.00000,\n-50.00000,\n-100.00000,\n";
+    EXPECT_EQ(seen->getText(AM_ViewClipboard::kTextKey).value_or(""), text);
+
+    // The same text pasted back restores the five values.
+    step->steps.fill(0.25f);
+    AM_X11Clipboard& otherSide = *theirs;
+    ASSERT_TRUE(theirs->publish(*seen));
+    ours->setWaitHook([&otherSide] { otherSide.pump(); });
+    EXPECT_EQ(step->readClipboardValues(), AM_View_GenericStep::kClipNumbers);
+    step->pasteIntoSteps();
+    for (std::size_t i = 0; i < 5; ++i)
+        EXPECT_FLOAT_EQ(step->steps[i], five[i]) << i;
+
+    AM_Clipboard::Item item;
+    item.setString("30", AM_ViewClipboard::kTextKey);
+    AM_Clipboard::Items items;
+    items.add(std::move(item));
+    ASSERT_TRUE(theirs->publish(std::move(items)));
+    step->hoverStep = 2;
+    step->readClipboardValues();
+    ours->setWaitHook(nullptr);
+    step->pasteIntoSteps();
+    EXPECT_FLOAT_EQ(step->steps[2], 0.3f);
+    // The engine's block follows.
+    const auto* engine = reinterpret_cast<const float*>(vi.blocks[vi.position("STEPSEQ", "Steps")].data());
+    EXPECT_FLOAT_EQ(engine[2], 0.3f);
+
+    // A curve under the module-script format pastes one sample per step.
+    UnoSpline::Array curve;
+    for (const auto& [cx, cy] : {std::pair{0.0f, 1.0f}, std::pair{1.0f, 0.0f}})
+    {
+        UnoSpline::Point q;
+        q.x = cx;
+        q.y = cy;
+        curve.insertPoint(q, -1);
+    }
+    AM_Clipboard::Item script;
+    script.setString(curve.toText(false, 1), 20);
+    AM_Clipboard::Items scripts;
+    scripts.add(std::move(script));
+    ASSERT_TRUE(theirs->publish(scripts));
+    ours->setWaitHook([&otherSide] { otherSide.pump(); });
+    EXPECT_EQ(step->readClipboardValues(), AM_View_GenericStep::kClipCurve);
+    ours->setWaitHook(nullptr);
+    step->pasteIntoSteps();
+    EXPECT_NEAR(step->steps[0], 1.0f, 1e-4f);
+    EXPECT_NEAR(step->steps[4], -1.0f, 1e-4f);
+}
+
+TEST_F(StepSkinWindow, AWheelNotchWithHardSnapMovesTheStepByOneGridDivision)
+{
+    setEngine("GridSnap", 2);
+    ASSERT_EQ(step->gridSnap, 2);
+    const float before = step->steps[2];
+    const float s = step->stepWidth();
+    const auto x = static_cast<std::int32_t>(step->innerRect.x + 2.5f * s);
+    const auto y = static_cast<std::int32_t>(step->valueHeight(-0.9f));
+    AM_X11Window& window = editor->window().window();
+    window.sendMotion(x, y, 0);
+    window.sendButton(true, 4, x, y, 0);
+    window.sendButton(false, 4, x, y, 0);
+    tickUntil([&] { return step->steps[2] != before; });
+    EXPECT_FLOAT_EQ(step->steps[2], step->snapValue(before + 0.25f));
+    const auto* engine = reinterpret_cast<const float*>(vi.blocks[vi.position("STEPSEQ", "Steps")].data());
+    EXPECT_FLOAT_EQ(engine[2], step->steps[2]);
+}
+
+TEST_F(StepSkinWindow, ARightClickOpensTheMenuWhoseRampIsOneUndoStep)
+{
+    std::string pick = "Ramp";
+    editor->viewMan().setPopupRunner(
+        [&pick](AM_PopupMenuPages&& pages) -> std::int32_t
+        {
+            for (const auto& page : pages.pages)
+                for (const AM_PopupMenuRow& row : page)
+                    if (!row.separator && row.subPage < 0 && row.label == pick) return row.entry;
+            return 0;
+        });
+    const float s = step->stepWidth();
+    const auto x = static_cast<std::int32_t>(step->innerRect.x + 3.5f * s);
+    const auto y = static_cast<std::int32_t>(step->valueHeight(-0.95f));
+    AM_X11Window& window = editor->window().window();
+    window.sendButton(true, 3, x, y, 0);
+    window.sendButton(false, 3, x, y, 0x400);
+    tickUntil([&] { return std::fabs(step->steps[15] - 1.0f) < 1e-5f; });
+    for (std::size_t i = 0; i < 16; ++i)
+        EXPECT_NEAR(step->steps[i], -1.0f + 2.0f * static_cast<float>(i) / 15.0f, 1e-5f) << i;
+    EXPECT_EQ(editor->viewMan().getUndoHistory().stepCount(), 1);
+    const auto* engine = reinterpret_cast<const float*>(vi.blocks[vi.position("STEPSEQ", "Steps")].data());
+    EXPECT_EQ(std::memcmp(engine, step->steps.data(), 512), 0);
+    editor->viewMan().undo();
+    EXPECT_NEAR(step->steps[2], std::sin(2 * 0.3927f) * 0.8f, 1e-5f);
+    editor->viewMan().setPopupRunner(nullptr);
 }
