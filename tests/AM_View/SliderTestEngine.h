@@ -11,7 +11,8 @@
 // selectors, one of them restricted to {0, 4, 8}, one with no allowed value, one of a range
 // far wider than its bitmap) and "MIDI" with the four remote controls rCA … rCD, which the
 // product's MIDI module does not have; for the snapshot and radius dials, the record knob,
-// the RGB encoder and the multi knob "SNAPS", "RADIAL", "REC", "RGB" and "MULTI". Values
+// the RGB encoder and the multi knob "SNAPS", "RADIAL", "REC", "RGB" and "MULTI"; for the
+// modulation cables "WIRE" (the registry's two texts, a selector counting from 1). Values
 // live in the interface; nothing here is ever linked into a plug-in.
 
 #include <algorithm>
@@ -190,6 +191,11 @@ public:
                             {"Aux2", kParamKind_Float, -50, 50, 10},
                             {"Choice2", kParamKind_Int, 0, 1, 0}});
         addModule("RADIAL", {{"Angle", kParamKind_Float, 0, 360, 0}, {"Dist", kParamKind_Float, 0, 100, 0}});
+        // The modulation cables' registry texts (the sequence's short enough to fill) and
+        // a source selector whose names start at 1.
+        addModule("WIRE", {{"WireSequence", kParamKind_Text, 0, 20, 0},
+                           {"WireColorMap", kParamKind_Text, 0, 256, 0},
+                           {"From1", kParamKind_Int, 1, 4, 1}});
         // Long names as the engine gives them; the destination menus list the filter's
         // group (the 0x100 bit of the module's tag lists a module, the low byte is its group).
         for (AM_ModuleTableEntry& entry : table)
@@ -245,6 +251,7 @@ public:
         valueTexts[position("MULTI", "Choice")] = {"Sine", "Saw", "Pulse"};
         valueTexts[position("MULTI", "Choice1")] = {"Off", "Up", "Down"};
         valueTexts[position("MULTI", "Choice2")] = {"Mono", "Poly"};
+        valueTexts[position("WIRE", "From1")] = {"One", "Two", "Three", "Four"};
         for (const char* r : {"rCA", "rCB", "rCC", "rCD"})
         {
             AM_ParamInfo& remote = parameterNamed("MIDI", r);
