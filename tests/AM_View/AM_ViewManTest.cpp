@@ -116,16 +116,17 @@ TEST(ViewManRegistry, EditorsShareOneRegistryAndALaterOneStartsAfresh)
         // encoder and the multi knob; the range slider and the control link; the
         // modulation assigner and the mod-matrix rack; the preset browser's five views
         // (folder tree, preset selector, preset inspector, tag filter and the frame); the
-        // preset saver.
+        // preset saver; the modulation cables' two jacks.
         constexpr std::int32_t kPads = 4;
         constexpr std::int32_t kDials = 5;
         constexpr std::int32_t kRangeAndLink = 2;
         constexpr std::int32_t kModulationWiring = 2;
         constexpr std::int32_t kPresetBrowserViews = 5;
         constexpr std::int32_t kPresetSaver = 1;
+        constexpr std::int32_t kWireJacks = 2;
         constexpr std::int32_t kTypes = 2 + 6 + 1 + 1 + 2 + 1 + 1 + 3 + 3 + 4 + 4 + kScrollingContainers + 2 + 2 + 3 +
                                         1 + kPads + kDials + kRangeAndLink + kModulationWiring + kPresetBrowserViews +
-                                        kPresetSaver;
+                                        kPresetSaver + kWireJacks;
         EXPECT_EQ(log.countContaining("warning: control type already registered"), kTypes);
         EXPECT_EQ(log.countContaining("warning: ValueToStringObject already registered"), 14);
         EXPECT_EQ(one.getRegistrar(), two.getRegistrar());
