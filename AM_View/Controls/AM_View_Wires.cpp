@@ -10,12 +10,15 @@
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_GuiObject.h"
+#include "AM_View/AM_Menu.h"
 #include "AM_View/AM_NameField.h"
+#include "AM_View/AM_PopupEntries.h"
 #include "AM_View/AM_ViewControlUndo.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/AM_View_WireCache.h"
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"
+#include "DovuvUzuzuzuFrame/AM_NamedValueLists.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_PreferenceDefinition.h"
 #include "ObjectLibrary/AM_STD_Log.h"
@@ -520,7 +523,11 @@ bool AM_View_WireIn::playMouseDown(const vec2& point, std::uint32_t modifiers)
     pressTime = std::chrono::steady_clock::now();
     const AM_ParamInfo* info = getParamInfo(kPortWire);
     if (!info || info->kindLow() != kParamKind_Int) return false;
-    if (modifiers & kContextClick) return false;
+    if (modifiers & kContextClick)
+    {
+        showContextMenu(point);
+        return false;
+    }
     dragActive = true;
     pressHeld = true;
     cloneDrag = false;
@@ -1173,4 +1180,180 @@ void AM_View_WireIn::overlayAdded(std::vector<AM_ViewControl*>& floating, std::v
     if (std::find(restackList.begin(), restackList.end(), found) == restackList.end())
         restackList.push_back(found);
     if (viewMan) viewMan->addOverlay(found, true, 1);
+}
+
+// --- menus -----------------------------------------------------------------------------
+
+std::int32_t AM_View_WireIn::buildSourceMenu()
+{
+    lastMenuInput = this;
+    const AM_ParamInfo* info = getParamInfo(kPortWire);
+    if (!info || !viewMan) return 0;
+    const AM_NamedValueList* menu = info->flags & kParamStepped && info->maxValue > 10
+                                        ? viewMan->getStringFromName("ModulationMenu")
+                                        : nullptr;
+    if (sourceMax - sourceMin >= 21 && !menu) return 0;
+    std::int32_t ticked = 0;
+    auto entry = [&](std::int32_t v, const char* text)
+    {
+        const bool on = v == sourceIndex;
+        const std::int32_t at = viewMan->addPopupItem(
+            0, AM_PopupEntries::command(kSourceCommand, v - sourceMin), text, nullptr,
+            AM_Menu::Action::kCheckable | (on ? AM_Menu::Action::kChecked : 0u), nullptr);
+        if (on) ticked = at;
+    };
+    if (!menu)
+    {
+        for (std::int32_t v = sourceMin; v <= sourceMax; ++v)
+            if (v - sourceMin < static_cast<std::int32_t>(sourceNames.size()))
+                entry(v, sourceNames[static_cast<std::size_t>(v - sourceMin)].c_str());
+        return ticked;
+    }
+    for (const AM_NamedValueEntry& item : menu->entries)
+    {
+        if (item.name == "-")
+            viewMan->addPopupItem(0, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr);
+        else if (item.name == "default")
+            entry(sourceDefault, "default");
+        else
+            entry(item.index, item.name.c_str());
+    }
+    return ticked;
+}
+
+void AM_View_WireIn::showContextMenu(const vec2& point)
+{
+    if (!viewMan) return;
+    AM_ViewMan& vm = *viewMan;
+    vm.beginPopupMenu(this, point, kContextMenuKind);
+    buildSourceMenu();
+    vm.addPopupItem(0, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr);
+    for (std::int32_t i = 0; kWeightNames[i].c_str()[0]; ++i)
+        vm.addPopupItem(0, AM_PopupEntries::command(kOwnCommand, 50 + i), kWeightNames[i].c_str(), nullptr,
+                        AM_Menu::Action::kCheckable | (i == wireWeight ? AM_Menu::Action::kChecked : 0u),
+                        nullptr);
+    vm.addPopupItem(0, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr);
+    for (std::int32_t i = 0; kTransparencyNames[i].c_str()[0]; ++i)
+        vm.addPopupItem(
+            0, AM_PopupEntries::command(kOwnCommand, 60 + i), kTransparencyNames[i].c_str(), nullptr,
+            AM_Menu::Action::kCheckable | (i == wireTransparency ? AM_Menu::Action::kChecked : 0u), nullptr);
+    vm.addPopupItem(0, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr);
+    addMidiLearnItems(0);
+    vm.runMenu(0);
+}
+
+bool AM_View_WireIn::buildEditMenu(const vec2& point, bool topLevel)
+{
+    if (!viewMan) return false;
+    AM_ViewMan& vm = *viewMan;
+    if (topLevel)
+    {
+        vm.beginPopupMenu(this, point, kEditMenuKind);
+        vm.addPopupItem(0, 0, getName(), nullptr, AM_MenuEntry::kOwnedText, nullptr);
+    }
+    AM_ViewControl::buildEditMenu(point, false);
+    vm.addPopupItem(0, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr);
+    if (source)
+        vm.addPopupItem(0, AM_PopupEntries::command(kOwnCommand, 1), "Create WireSource clones", nullptr, 0,
+                        nullptr);
+    if (topLevel) return vm.runMenu(0);
+    return true;
+}
+
+bool AM_View_WireIn::executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
+                                        const AM_MenuEntry& entry)
+{
+    const std::int32_t command = AM_PopupEntries::kindOf(entry.id);
+    const std::int32_t number = AM_PopupEntries::itemOf(entry.id);
+    if (entryNumber != 0 && viewMan && kind == kContextMenuKind && command == kOwnCommand)
+    {
+        if (number >= 50 && number <= 59 && number - 50 < 5)
+        {
+            wireWeight = number - 50;
+            viewMan->setPreference("Wire In", "WireWeight", kWeightNames[wireWeight].c_str(), 0, 0, true);
+            notifyBoss(0, kMsgPreferences, number, nullptr);
+        }
+        else if (number >= 60 && number <= 69 && number - 60 < 4)
+        {
+            wireTransparency = number - 60;
+            viewMan->setPreference("Wire In", "WireTransparency",
+                                   kTransparencyNames[wireTransparency].c_str(), 0, 0, true);
+            if (naturalAndRegistered()) requestCacheUpdate();
+            notifyBoss(0, kMsgPreferences, number, nullptr);
+        }
+        invalidateCable();
+        return true;
+    }
+    if (entryNumber != 0 && kind == kContextMenuKind && command == kSourceCommand)
+    {
+        const AM_ParamInfo* info = getParamInfo(kPortWire);
+        if (!info) return true;
+        float v = static_cast<float>(number);
+        if (info->kindLow() == kParamKind_Int) v += static_cast<float>(sourceMin);
+        if (info->kindLow() == kParamKind_ParamRef && number == 65535) v = -1.0f;
+        if (static_cast<std::int32_t>(v) == sourceIndex) return true;
+        recordPortUndo();
+        setAndSendParameterValue(kPortWire, &v);
+        return true;
+    }
+    if (entryNumber != 0 && kind == kEditMenuKind && command == kOwnCommand && number == 1 && source &&
+        viewMan)
+    {
+        // A source jack for every source of the list that has none yet, cloned from ours.
+        float offset = 0.0f;
+        for (std::int32_t i = 0;
+             i < sourceMax - sourceMin && i < static_cast<std::int32_t>(sourceNames.size()); ++i)
+        {
+            const std::string name = std::string("Wire@") + sourceNames[static_cast<std::size_t>(i)].c_str();
+            if (findGuiObjectByName(viewMan->getRootControl(), name.c_str())) continue;
+            offset += source->getBounds().height + 4.0f;
+            auto* parent = dynamic_cast<AM_ViewControl*>(source->getParent());
+            AM_ViewControl* copy = source->clone(false, parent, 0.0f, offset);
+            if (!copy) continue;
+            copy->setName(name.c_str());
+            copy->setLinkedLabelText(sourceNames[static_cast<std::size_t>(i)].c_str());
+        }
+        return true;
+    }
+    return AM_ViewControl::executeMenuCommand(point, kind, entryNumber, entry);
+}
+
+bool AM_View_WireOut::buildEditMenu(const vec2& point, bool topLevel)
+{
+    if (!viewMan) return false;
+    AM_ViewMan& vm = *viewMan;
+    if (topLevel)
+    {
+        vm.beginPopupMenu(this, point, kEditMenuKind);
+        vm.addPopupItem(0, 0, getName(), nullptr, AM_MenuEntry::kOwnedText, nullptr);
+    }
+    AM_ViewControl::buildEditMenu(point, false);
+    vm.addPopupItem(0, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr);
+    AM_View_WireIn* input = lastMenuInput;
+    if (input && input->getParamInfo(AM_View_WireIn::kPortWire) && !input->getSourceNames().empty())
+        for (const AM_Name32& n : input->getSourceNames())
+        {
+            const std::string name = std::string("Wire@") + n.c_str();
+            if (findGuiObjectByName(vm.getRootControl(), name.c_str()))
+                AM_STD::logPrintf("%s already exists", name.c_str());
+            else
+                vm.addPopupItem(0, AM_PopupEntries::command(kOwnCommand, 1), n.c_str(),
+                                const_cast<char*>(n.c_str()), 0, nullptr);
+        }
+    if (topLevel) return vm.runMenu(0);
+    return true;
+}
+
+bool AM_View_WireOut::executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
+                                         const AM_MenuEntry& entry)
+{
+    if (entryNumber != 0 && kind == kEditMenuKind && AM_PopupEntries::kindOf(entry.id) == kOwnCommand &&
+        AM_PopupEntries::itemOf(entry.id) == 1 && entry.text)
+    {
+        const std::string name = std::string("Wire@") + entry.text;
+        setName(name.c_str());
+        AM_STD::logPrintf("%s", name.c_str());
+        return true;
+    }
+    return AM_ViewControl::executeMenuCommand(point, kind, entryNumber, entry);
 }

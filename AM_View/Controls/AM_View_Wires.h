@@ -45,6 +45,10 @@ constexpr std::uint32_t kMsgMoveSource = 96;
 constexpr std::uint32_t kMsgReHang = 97;
 constexpr std::uint32_t kMsgPreferences = 102;
 constexpr std::uint32_t kMsgStopCache = 200;
+// Command kinds of the jacks' menus: their own (5) and a source (27).
+constexpr std::int32_t kOwnCommand = 5;
+constexpr std::int32_t kSourceCommand = 27;
+constexpr std::int32_t kContextMenuKind = 0;
 // The right button (or the context key) and Shift in a mouse event's modifiers.
 constexpr std::uint32_t kContextClick = 2;
 constexpr std::uint32_t kShift = 1;
@@ -90,6 +94,11 @@ public:
     void draw(AM_Context& context) override;
     void drawOverlay(AM_Context& context, const AM_Rect& redraw) override;
     AM_Rect getOverlayBounds() const override;
+    // The base entries, then one entry per source the last target menu named that has
+    // no jack yet; choosing one renames this jack after it.
+    bool buildEditMenu(const vec2& point, bool topLevel) override;
+    bool executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
+                            const AM_MenuEntry& entry) override;
 
     void setWireColour(AM_Colour* colour) { setColour(colour, kWire); }
     AM_Colour* getWireColour() const { return getColour(kWire); }
@@ -155,6 +164,14 @@ public:
     void draw(AM_Context& context) override;
     void drawOverlay(AM_Context& context, const AM_Rect& redraw) override;
     AM_Rect getOverlayBounds() const override;
+    // The context menu: the sources, the weights (commands 50 …), the transparencies
+    // (60 …) and the parameter's learn entries. The edit menu adds "Create WireSource clones".
+    void showContextMenu(const vec2& point);
+    // The source entries (command kind 27); answers the position of the ticked one.
+    std::int32_t buildSourceMenu();
+    bool buildEditMenu(const vec2& point, bool topLevel) override;
+    bool executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
+                            const AM_MenuEntry& entry) override;
     void boundsChanged() override { updateCablePath(true); }
     std::int32_t describeProperties(AM_View_Property* records) override;
     void getPreferenceDefinitions(std::vector<const AM_PreferenceDefinition*>& list) const override;

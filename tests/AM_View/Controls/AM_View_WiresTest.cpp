@@ -6,12 +6,14 @@
 
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Context.h"
+#include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/Controls/AM_View_WireCache.h"
 #include "AM_View/Controls/AM_View_WireDrawing.h"
@@ -38,13 +40,35 @@ struct WireSettingsGuard
     }
 };
 
+// A view manager whose popup chooses the entry named `pick`, as a user would, and keeps
+// the texts it showed.
+struct PickingViewMan : AM_ViewMan
+{
+    using AM_ViewMan::AM_ViewMan;
+    std::string pick;
+    std::vector<std::string> shown;
+    void showPopupMenu(std::uint32_t mode) override
+    {
+        shown.clear();
+        std::int32_t chosen = 0;
+        for (std::int32_t i = 1; i <= getMenuItemCount(); ++i)
+        {
+            const AM_MenuEntry* e = getMenuEntry(i);
+            if (!e->isShownWith(mode) || e->isSeparator() || !e->text) continue;
+            shown.emplace_back(e->text);
+            if (!chosen && pick == e->text) chosen = i;
+        }
+        finishPopupMenu(chosen);
+    }
+};
+
 // An editor of two matrix modules whose "Source" names the sources "none", "LFO1" … and
 // a target jack on each; source jacks for LFO1 and LFO2.
 struct WireRig
 {
     WireSettingsGuard settings;
     SliderTestInterface vi{2};
-    AM_ViewMan vm{&vi, nullptr};
+    PickingViewMan vm{&vi, nullptr};
     AM_View_WireOut* lfo1 = nullptr;
     AM_View_WireOut* lfo2 = nullptr;
     AM_View_WireIn* mm1 = nullptr;
@@ -266,6 +290,40 @@ TEST(WireJacks, ADragOutOfAnUnconnectedTargetConnectsItAndADoubleClickRemoves)
     EXPECT_EQ(rig.source("MM2"), 0.0f);
 }
 
+TEST(WireJacks, TheContextMenuChoosesSourcesWeightsAndTransparencies)
+{
+    WireRig rig;
+    // A plain selector: its own value names, not the product's source list.
+    rig.vi.editParameter("MM1", "Source").flags &= ~AM_ViewControl::kParamStepped;
+    rig.drag(*rig.lfo1, WireRig::centre(*rig.mm1));
+    const auto menu = [&](const char* pick)
+    {
+        rig.vm.pick = pick;
+        rig.mm1->mouseDown(WireRig::centre(*rig.mm1), kContextClick);
+        rig.mm1->mouseUp(WireRig::centre(*rig.mm1));
+    };
+    menu("LFO2");
+    ASSERT_GE(rig.vm.shown.size(), 17u + 5u + 4u);
+    EXPECT_EQ(rig.vm.shown[1], "LFO1");
+    EXPECT_EQ(rig.vm.shown[17], "thick");
+    EXPECT_EQ(rig.vm.shown[22], "solid");
+    EXPECT_EQ(rig.source("MM1"), 2.0f);
+    EXPECT_EQ(rig.mm1->getSource(), rig.lfo2);
+    rig.vm.undo();
+    EXPECT_EQ(rig.source("MM1"), 1.0f);
+    menu("hair");
+    EXPECT_EQ(wireWeight, kHair);
+    EXPECT_EQ(rig.vm.getPreference("Wire In", "WireWeight", 0), std::optional<std::string>("hair"));
+    menu("ghosted");
+    EXPECT_EQ(wireTransparency, kGhosted);
+    // A weight read back from the preferences, as every jack does at set-up.
+    wireWeight = kThick;
+    rig.mm2->readPreferences();
+    EXPECT_EQ(wireWeight, kHair);
+    menu("slim");
+    menu("see thru");
+}
+
 TEST(WireJacks, SourceNamesCountFromTheParametersMinimum)
 {
     WireRig rig;
@@ -386,6 +444,7 @@ TEST(WireCache, APendingCableDrawsDirectlyThenFromItsImage)
     rig.bindBoss(*rig.mm1);
     rig.mm1->receiveMessage(nullptr, kMsgSetUp, 0, nullptr);
     ASSERT_TRUE(rig.mm1->isRegistered());
+    wireWeight = kNatural;
     AM_WireCache::stopCacheUpdater();
     AM_WireCache::dropJobsIf([](const AM_View_WireIn*) { return true; });
     AM_Context direct;
