@@ -87,7 +87,8 @@ public:
     static inline AM_ControlTypeEntry typeRecord{"Wire Out", 24.0f, 24.0f, 0x17 << 8, &create, nullptr, 0, 1};
     static void provideControlClass();
 
-    std::int32_t receiveMessage(AM_Object*, std::uint32_t, std::int32_t, void*) override { return 0; }
+    // The wire messages are the target jacks'; the source jack answers only the control
+    // base's own.
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
     std::int32_t playMouseDrag(const vec2& point) override;
     void playMouseUp(const vec2& point) override;
