@@ -19,6 +19,7 @@
 #include "AM_View/Controls/AM_View_WireDrawing.h"
 #include "AM_View/Controls/AM_View_Wires.h"
 #include "AM_View/SliderTestEngine.h"
+#include "support/GoldenPng.h"
 #include "support/LogCapture.h"
 
 using namespace AM_Wires;
@@ -234,6 +235,39 @@ TEST(WireGeometry, WeightsAndTransparenciesSetTheCablesAlpha)
             const std::uint32_t middle = context.getPixel(50, 20), edge = context.getPixel(47, 20);
             EXPECT_LT((edge >> 16) & 0xff, (middle >> 16) & 0xff);
         }
+    }
+}
+
+// One hanging cable per weight (columns) and transparency (rows), at scales 1 and 2.
+TEST(WireGeometry, EachWeightAndTransparencyDrawsItsGolden)
+{
+    WireSettingsGuard guard;
+    AM_Colour orange;
+    orange.setRGBAf(1.0f, 0.53f, 0.0f, 1.0f);
+    for (const float scale : {1.0f, 2.0f})
+    {
+        SCOPED_TRACE(scale);
+        constexpr float kCell = 48.0f;
+        const auto w = static_cast<std::int32_t>(5 * kCell * scale),
+                   h = static_cast<std::int32_t>(4 * kCell * scale);
+        AM_Context context;
+        context.resize(w, h);
+        context.setScale(scale, w, h);
+        context.clear();
+        for (std::int32_t weight = 0; weight < 5; ++weight)
+            for (std::int32_t transparency = 0; transparency < 4; ++transparency)
+            {
+                wireWeight = weight;
+                wireTransparency = transparency;
+                const float x = kCell * static_cast<float>(weight),
+                            y = kCell * static_cast<float>(transparency);
+                vec2 path[kMaxComputedPoints];
+                const std::int32_t n = computeCablePath({x + 8, y + 6}, {x + 40, y + 14}, path);
+                drawCableTube(context, {x, y, kCell, kCell}, path, n, &orange);
+            }
+        const std::string name = scale == 1.0f ? "wire_cables" : "wire_cables_2x";
+        EXPECT_TRUE(GoldenPng::matches(
+            name, GoldenPng::fromBuffer(context.getPixels(), w, h, context.getStride()), 3));
     }
 }
 
