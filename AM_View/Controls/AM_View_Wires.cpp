@@ -161,7 +161,9 @@ AM_View_WireOut::AM_View_WireOut(AM_ViewMan* vm, const AM_Rect& b) : AM_ViewCont
 
 AM_View_WireOut::~AM_View_WireOut()
 {
-    if (viewMan) viewMan->removeOverlay(this);
+    if (!viewMan) return;
+    viewMan->removeOverlay(this);
+    forEachTargetJack(viewMan->getRootControl(), [this](AM_View_WireIn& j) { j.forgetSource(this); });
 }
 
 AM_ViewControl* AM_View_WireOut::create(AM_ViewMan* vm, const AM_Rect& b)
@@ -313,6 +315,16 @@ AM_View_WireIn::~AM_View_WireIn()
                               for (KeyEntry& e : j.keyTable)
                                   if (e.jack == this) e = KeyEntry{};
                           });
+}
+
+void AM_View_WireIn::forgetSource(const AM_View_WireOut* gone)
+{
+    if (!gone || source != gone) return;
+    AM_WireCache::dropJobsOf(this);
+    source = nullptr;
+    proxy = nullptr;
+    if (sourceIndex != 0) sourcePending = true;
+    setFloating(false);
 }
 
 AM_ViewControl* AM_View_WireIn::create(AM_ViewMan* vm, const AM_Rect& b)

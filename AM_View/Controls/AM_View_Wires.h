@@ -211,6 +211,8 @@ public:
     void readPreferences();
 
     AM_View_WireOut* getSource() const { return source; }
+    // A source jack going away (deleted in edit mode): its cables go with it.
+    void forgetSource(const AM_View_WireOut* gone);
     AM_View_WireIn* getProxy() const { return proxy; }
     AM_View_WireIn* getBoss() const { return boss; }
     std::int32_t getSourceIndex() const { return sourceIndex; }

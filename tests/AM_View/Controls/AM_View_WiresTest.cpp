@@ -358,6 +358,23 @@ TEST(WireJacks, TheContextMenuChoosesSourcesWeightsAndTransparencies)
     menu("see thru");
 }
 
+TEST(WireJacks, ADeletedSourceJackTakesItsCablesAlong)
+{
+    WireRig rig;
+    rig.drag(*rig.lfo1, WireRig::centre(*rig.mm1));
+    ASSERT_EQ(rig.mm1->getSource(), rig.lfo1);
+    rig.lfo1->unlink();
+    delete rig.lfo1;
+    rig.lfo1 = nullptr;
+    EXPECT_EQ(rig.mm1->getSource(), nullptr);
+    EXPECT_LT(rig.vm.overlayIndex(rig.mm1), 0);
+    // The routing stays; a jack of that name found at the next set-up brings it back.
+    EXPECT_TRUE(rig.mm1->isSourcePending());
+    AM_View_WireOut* again = rig.source("Wire@LFO1", {20, 20, 24, 24});
+    rig.mm1->receiveMessage(nullptr, kMsgSetUp, 0, nullptr);
+    EXPECT_EQ(rig.mm1->getSource(), again);
+}
+
 TEST(WireJacks, SourceNamesCountFromTheParametersMinimum)
 {
     WireRig rig;
