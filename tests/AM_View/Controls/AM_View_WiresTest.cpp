@@ -320,6 +320,13 @@ TEST(WireJacks, ADragOutOfAnUnconnectedTargetConnectsItAndADoubleClickRemoves)
     rig.drag(*rig.mm1, WireRig::centre(*rig.mm2));
     EXPECT_EQ(rig.source("MM1"), 2.0f);
     EXPECT_EQ(rig.mm1->getProxy(), rig.mm2);
+    // A click changes the colour of a cable that hangs from its source, not of a chained one.
+    const std::int32_t own = rig.mm2->getColourIndex(), chained = rig.mm1->getColourIndex();
+    rig.drag(*rig.mm2, WireRig::centre(*rig.mm2));
+    rig.drag(*rig.mm1, WireRig::centre(*rig.mm1));
+    EXPECT_NE(rig.mm2->getColourIndex(), own);
+    EXPECT_EQ(rig.mm1->getColourIndex(), chained);
+    EXPECT_EQ(rig.source("MM2"), 2.0f);
     rig.mm2->doubleClick(WireRig::centre(*rig.mm2), 0);
     EXPECT_EQ(rig.source("MM2"), 0.0f);
 }
