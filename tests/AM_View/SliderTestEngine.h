@@ -339,6 +339,9 @@ public:
             if (info.kind == static_cast<std::uint32_t>(kParamKind_Text))
                 size = std::min(size, std::strlen(static_cast<const char*>(value)) + 1);
             blocks[p].assign(bytes, bytes + size);
+            // A text's block keeps its parameter's whole length, as the engine's does: a
+            // reader of the block (an undo record) may take all of it.
+            blocks[p].resize(static_cast<std::size_t>(info.maxValue), 0);
         }
         // As the engine answers: the controls bound to the parameter hear the new value.
         return AM_View_Interface::view_setParameter(p, value);
