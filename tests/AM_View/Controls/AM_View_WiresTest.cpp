@@ -34,6 +34,7 @@ struct WireSettingsGuard
     std::int32_t weight = wireWeight, transparency = wireTransparency;
     ~WireSettingsGuard()
     {
+        AM_WireCache::holdWorker(false);
         AM_WireCache::stopCacheUpdater();
         wireWeight = weight;
         wireTransparency = transparency;
@@ -498,12 +499,13 @@ TEST(WireCache, APendingCableDrawsDirectlyThenFromItsImage)
 {
     WireRig rig;
     wireWeight = kNatural;
+    // Nothing is rendered before the first redraw asks.
+    AM_WireCache::holdWorker(true);
     rig.drag(*rig.lfo1, WireRig::centre(*rig.mm1));
     rig.bindBoss(*rig.mm1);
     rig.mm1->receiveMessage(nullptr, kMsgSetUp, 0, nullptr);
     ASSERT_TRUE(rig.mm1->isRegistered());
     wireWeight = kNatural;
-    AM_WireCache::stopCacheUpdater();
     AM_WireCache::dropJobsIf([](const AM_View_WireIn*) { return true; });
     AM_Context direct;
     direct.resize(400, 400);
@@ -519,6 +521,7 @@ TEST(WireCache, APendingCableDrawsDirectlyThenFromItsImage)
     const vec2 mid = path[count / 2];
     EXPECT_GT(alphaAt(direct, static_cast<int>(mid.x), static_cast<int>(mid.y)), 0);
     // The worker renders it; the next redraw copies the image.
+    AM_WireCache::holdWorker(false);
     for (int i = 0; i < 400 && rig.mm1->isCacheBusy(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_FALSE(rig.mm1->isCacheBusy());
