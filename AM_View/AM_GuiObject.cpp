@@ -23,7 +23,9 @@ struct PropertyCache
 
 PropertyCache& propertyCache()
 {
-    static PropertyCache cache;
+    // Per thread: the cable cache's worker makes and drops colours of its own, whose
+    // destructors look here while the editor thread describes its objects.
+    static thread_local PropertyCache cache;
     return cache;
 }
 

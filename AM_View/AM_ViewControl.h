@@ -644,6 +644,9 @@ public:
     {
     }
     virtual void drawOverlay(AM_Context&, const AM_Rect&) {}
+    // The area the floating layer covers, which decides whether a redraw reaches it; a
+    // cable drawn far from its jack answers more than its bounds.
+    virtual AM_Rect getOverlayBounds() const { return bounds; }
     virtual bool coversRegion(const AM_Rect&) { return false; }
 
     // --- mouse, wheel and keys (AM_ViewControlInput.cpp) ---------------------------------

@@ -17,7 +17,10 @@ bool meets(const AM_Rect& a, const AM_Rect& b)
     return a.x <= b.x + b.width && b.x <= a.x + a.width && a.y <= b.y + b.height && b.y <= a.y + a.height;
 }
 
-bool usedSlot(const AM_Rect& r) { return r.width * r.height >= 1.0f; }
+bool usedSlot(const AM_Rect& r)
+{
+    return r.width * r.height >= 1.0f;
+}
 
 bool inside(const AM_Rect& slot, const AM_Rect& r)
 {
@@ -72,8 +75,14 @@ bool AM_ViewMan::overlaysCover(const AM_Rect& rect)
     return false;
 }
 
-void AM_ViewMan::setClipRect(const AM_Rect* rect) { clipRect = rect ? *rect : AM_Rect{}; }
-void AM_ViewMan::setExclusionRect(const AM_Rect* rect) { exclusionRect = rect ? *rect : AM_Rect{}; }
+void AM_ViewMan::setClipRect(const AM_Rect* rect)
+{
+    clipRect = rect ? *rect : AM_Rect{};
+}
+void AM_ViewMan::setExclusionRect(const AM_Rect* rect)
+{
+    exclusionRect = rect ? *rect : AM_Rect{};
+}
 
 void AM_ViewMan::invalidateAll()
 {
@@ -126,7 +135,8 @@ void AM_ViewMan::draw(const AM_Rect* given)
     {
         if (!overlaysOn) return;
         for (AM_ViewControl* o : overlays)
-            if (meets(o->getBounds(), r) || (withEditMode && o->isEditMode())) o->drawOverlay(*context, r);
+            if (meets(o->getOverlayBounds(), r) || (withEditMode && o->isEditMode()))
+                o->drawOverlay(*context, r);
     };
     auto drawBand = [&](const AM_Rect& band)
     {
@@ -149,7 +159,8 @@ void AM_ViewMan::draw(const AM_Rect* given)
             const float top = std::max(r.y, e.y);
             const float bottom = std::min(r.y + r.height, e.y + e.height);
             if (e.y > r.y) drawBand({r.x, r.y, r.width, e.y - r.y});
-            if (e.y + e.height < r.y + r.height) drawBand({r.x, e.y + e.height, r.width, r.y + r.height - e.y - e.height});
+            if (e.y + e.height < r.y + r.height)
+                drawBand({r.x, e.y + e.height, r.width, r.y + r.height - e.y - e.height});
             if (bottom > top)
             {
                 if (e.x > r.x) drawBand({r.x, top, e.x - r.x, bottom - top});
@@ -167,7 +178,8 @@ void AM_ViewMan::draw(const AM_Rect* given)
         const float topEdge = std::max(0.0f, std::floor(r.y * s) - 1.0f);
         const float right = std::min(maxRight, std::ceil((r.x + r.width) * s) + 1.0f);
         const float bottomEdge = std::min(maxBottom, std::ceil((r.y + r.height) * s) + 1.0f);
-        const AM_Rect snapped{std::floor(left) / s, std::floor(topEdge) / s, (std::ceil(right) - std::floor(left)) / s,
+        const AM_Rect snapped{std::floor(left) / s, std::floor(topEdge) / s,
+                              (std::ceil(right) - std::floor(left)) / s,
                               (std::ceil(bottomEdge) - std::floor(topEdge)) / s};
         if (!given) context->pushClip();
         context->setClipRect(snapped);

@@ -46,6 +46,7 @@
 // The snapshot and radius dials, the record knob, the RGB encoder and the multi knob.
 #include "AM_View/Controls/AM_View_EncoderRGB.h"
 #include "AM_View/Controls/AM_View_MultiKnob.h"
+#include "AM_View/Controls/AM_View_Wires.h"
 #include "AM_View/Controls/AM_View_RadiusDial.h"
 #include "AM_View/Controls/AM_View_Rec_Knob.h"
 #include "AM_View/Controls/AM_View_SnapshotDial.h"
@@ -103,6 +104,9 @@ void AM_View_Controls::provideControlClasses()
     // The modulation assigner and the mod-matrix rack.
     AM_View_ModAssigner::provideControlClass();
     AM_View_ModMatrixRack::Control::provideControlClass();
+    // The modulation cables' jacks.
+    AM_View_WireOut::provideControlClass();
+    AM_View_WireIn::provideControlClass();
     // The preset browser: the folder tree, the preset selector, the preset inspector, the tag
     // filter and the frame around them.
     AM_View_PresetManager::provideControlClass();

@@ -48,6 +48,7 @@
 #include "AM_View/Controls/AM_View_StateButton.h"
 #include "AM_View/Controls/AM_View_TagFilter.h"
 #include "AM_View/Controls/AM_View_TextInput.h"
+#include "AM_View/Controls/AM_View_Wires.h"
 #include "ClapTestRig.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "platform/AM_LibraryModule.h"
@@ -652,6 +653,101 @@ TEST_F(ClapEditorUnderX, AnXTestDragOnAKnobReachesTheEngineInOneGesture)
 // matrix module takes the source and the cutoff, the slider's spot then edits the depth,
 // one undo step restores the module as it was, the rack lists the slot and an empty one,
 // and "Remove All" clears two slots and a direct selector.
+// A person patches a cable from LFO 1's plug to the plug of matrix module 1's Source,
+// whose first slot aims at the cutoff: the engine's module takes LFO 1 as its source and
+// the cable hangs in the floating layer. One undo removes it. Carried on from that plug
+// to module 2's, the routing moves, and one undo brings both modules back.
+TEST_F(ClapEditorUnderX, ACablePatchedFromLfo1RoutesItThroughTheMatrixModule)
+{
+    rig.plugin().getHostedEditor()->editorOptions().dataFolder = SARVO_CLAP_DATA;
+    const clap_window_t w = x11Window(first);
+    ASSERT_TRUE(gui(rig).set_parent(p, &w));
+    serveUntilPainted();
+    const std::string display = clapEditorXvfb().displayName();
+    if (!xtestPerson(display, {"mousemove", "1", "1"})) GTEST_SKIP() << "xdotool could not run";
+    AM_ViewMan& vm = editor().viewMan();
+    auto named = [&](const char* name) { return findGuiObjectByName(vm.getRootControl(), name); };
+    auto* lfo = dynamic_cast<AM_View_WireOut*>(named("Wire@LFO1"));
+    auto* mm1 = dynamic_cast<AM_View_WireIn*>(named("MM1 Wire"));
+    auto* mm2 = dynamic_cast<AM_View_WireIn*>(named("MM2 Wire"));
+    ASSERT_TRUE(lfo && mm1 && mm2);
+    AM_CLAP_View_Interface& vi = *rig.plugin().getViewInterface();
+    const auto parameter = [&](const char* module, const char* name)
+    { return vi.findParameter(module, name); };
+    const auto value = [&](const char* module, const char* name)
+    { return rig.engine().getParameterValue(parameter(module, name)->ParamID, false); };
+    ASSERT_TRUE(rig.instance->activate(48000.0, 1, 128));
+    rig.instance->startProcessing();
+    const auto serve = [&]
+    {
+        x->run(rig.host, p, 30);
+        rig.instance->process(128);
+    };
+    const auto settled = [&](const char* module, const char* name, float expected)
+    {
+        for (int block = 0; block < 40 && value(module, name) != expected; ++block)
+            serve();
+        return value(module, name);
+    };
+    const float cutoff = static_cast<float>(parameter("VCF", "Cutoff")->ParamID);
+    vi.view_setParameter(parameter("MM1", "Dest1")->ParamID, &cutoff);
+    ASSERT_FLOAT_EQ(settled("MM1", "Dest1", cutoff), cutoff);
+    // LFO 1's index is where the Source parameter names it.
+    const auto& names = mm1->getSourceNames();
+    const auto at = std::find_if(names.begin(), names.end(),
+                                 [](const AM_Name32& n) { return std::strcmp(n.c_str(), "LFO1") == 0; });
+    ASSERT_NE(at, names.end());
+    const float lfo1 = static_cast<float>(at - names.begin()) + parameter("MM1", "Source")->minValue;
+
+    const std::string window = std::to_string(rig.plugin().getHostedEditor()->windowId());
+    const auto moveTo = [&](const vec2& point)
+    {
+        ASSERT_TRUE(
+            xtestPerson(display, {"mousemove", "--window", window, std::to_string(static_cast<int>(point.x)),
+                                  std::to_string(static_cast<int>(point.y))}));
+        serve();
+    };
+    const auto centre = [](AM_ViewControl* c) {
+        return vec2{c->getBounds().x + c->getBounds().width / 2,
+                    c->getBounds().y + c->getBounds().height / 2};
+    };
+    const auto drag = [&](AM_ViewControl* fromControl, AM_ViewControl* toControl)
+    {
+        const vec2 from = centre(fromControl), to = centre(toControl);
+        moveTo(from);
+        ASSERT_TRUE(xtestPerson(display, {"mousedown", "1"}));
+        serve();
+        for (int step = 1; step <= 10; ++step)
+            moveTo({from.x + (to.x - from.x) * static_cast<float>(step) / 10.0f,
+                    from.y + (to.y - from.y) * static_cast<float>(step) / 10.0f});
+        ASSERT_TRUE(xtestPerson(display, {"mouseup", "1"}));
+        serve();
+    };
+    drag(lfo, mm1);
+    EXPECT_FLOAT_EQ(settled("MM1", "Source", lfo1), lfo1);
+    EXPECT_EQ(mm1->getSource(), lfo);
+    EXPECT_GE(vm.overlayIndex(mm1), 0) << "the cable floats above the controls";
+    std::int32_t points = 0;
+    mm1->getCablePath(points);
+    EXPECT_GE(points, 2);
+    vm.undo();
+    serve();
+    EXPECT_FLOAT_EQ(settled("MM1", "Source", 0.0f), 0.0f);
+    EXPECT_EQ(mm1->getSource(), nullptr);
+    vm.redo();
+    serve();
+    ASSERT_FLOAT_EQ(settled("MM1", "Source", lfo1), lfo1);
+
+    // The held end carried to module 2's plug moves the routing; one undo restores both.
+    drag(mm1, mm2);
+    EXPECT_FLOAT_EQ(settled("MM2", "Source", lfo1), lfo1);
+    EXPECT_FLOAT_EQ(settled("MM1", "Source", 0.0f), 0.0f);
+    vm.undo();
+    serve();
+    EXPECT_FLOAT_EQ(settled("MM1", "Source", lfo1), lfo1);
+    EXPECT_FLOAT_EQ(settled("MM2", "Source", 0.0f), 0.0f);
+}
+
 TEST_F(ClapEditorUnderX, TheLfoAssignerDroppedOnTheCutoffWiresAFreeModuleOfTheEngine)
 {
     rig.plugin().getHostedEditor()->editorOptions().dataFolder = SARVO_CLAP_DATA;

@@ -117,7 +117,7 @@ TEST(ViewManRegistry, EditorsShareOneRegistryAndALaterOneStartsAfresh)
         // modulation assigner and the mod-matrix rack; the preset browser's five views
         // (folder tree, preset selector, preset inspector, tag filter and the frame); the
         // preset saver; the point editors (the envelope editor, the scale curve, the wave
-        // editor and its order strip); the step editor.
+        // editor and its order strip); the step editor; the modulation cables' two jacks.
         constexpr std::int32_t kPads = 4;
         constexpr std::int32_t kDials = 5;
         constexpr std::int32_t kRangeAndLink = 2;
@@ -125,9 +125,11 @@ TEST(ViewManRegistry, EditorsShareOneRegistryAndALaterOneStartsAfresh)
         constexpr std::int32_t kPresetBrowserViews = 5;
         constexpr std::int32_t kPresetSaver = 1;
         constexpr std::int32_t kPointEditors = 4;
+        constexpr std::int32_t kStepEditor = 1;
+        constexpr std::int32_t kWireJacks = 2;
         constexpr std::int32_t kTypes = 2 + 6 + 1 + 1 + 2 + 1 + 1 + 3 + 3 + 4 + 4 + kScrollingContainers + 2 + 2 + 3 +
                                         1 + kPads + kDials + kRangeAndLink + kModulationWiring + kPresetBrowserViews +
-                                        kPresetSaver + kPointEditors + 1;
+                                        kPresetSaver + kPointEditors + kStepEditor + kWireJacks;
         EXPECT_EQ(log.countContaining("warning: control type already registered"), kTypes);
         EXPECT_EQ(log.countContaining("warning: ValueToStringObject already registered"), 14);
         EXPECT_EQ(one.getRegistrar(), two.getRegistrar());

@@ -12,7 +12,9 @@
 // far wider than its bitmap) and "MIDI" with the four remote controls rCA … rCD, which the
 // product's MIDI module does not have; for the snapshot and radius dials, the record knob,
 // the RGB encoder and the multi knob "SNAPS", "RADIAL", "REC", "RGB" and "MULTI"; for the
-// step editor "STEPSEQ" (its step block and the eight parameters beside it). Values
+// point editors "MSEG", "WAVE" and "SCALE" (their envelope, wave and scale blocks); for the
+// step editor "STEPSEQ" (its step block and the eight parameters beside it); for the
+// modulation cables "WIRE" (the registry's two texts, a selector counting from 1). Values
 // live in the interface; nothing here is ever linked into a plug-in.
 
 #include <algorithm>
@@ -221,6 +223,11 @@ public:
                               {"GridSnap", kParamKind_Int, 0, 2, 1},
                               {"Unipolar", kParamKind_Int, 0, 1, 0}});
         blocks[position("STEPSEQ", "Steps")].assign(512, 0);
+        // The modulation cables' registry texts (the sequence's short enough to fill) and
+        // a source selector whose names start at 1.
+        addModule("WIRE", {{"WireSequence", kParamKind_Text, 0, 20, 0},
+                           {"WireColorMap", kParamKind_Text, 0, 256, 0},
+                           {"From1", kParamKind_Int, 1, 4, 1}});
         // Long names as the engine gives them; the destination menus list the filter's
         // group (the 0x100 bit of the module's tag lists a module, the low byte is its group).
         for (AM_ModuleTableEntry& entry : table)
@@ -276,6 +283,7 @@ public:
         valueTexts[position("MULTI", "Choice")] = {"Sine", "Saw", "Pulse"};
         valueTexts[position("MULTI", "Choice1")] = {"Off", "Up", "Down"};
         valueTexts[position("MULTI", "Choice2")] = {"Mono", "Poly"};
+        valueTexts[position("WIRE", "From1")] = {"One", "Two", "Three", "Four"};
         for (const char* r : {"rCA", "rCB", "rCC", "rCD"})
         {
             AM_ParamInfo& remote = parameterNamed("MIDI", r);
@@ -363,6 +371,9 @@ public:
             if (info.kind == static_cast<std::uint32_t>(kParamKind_Text))
                 size = std::min(size, std::strlen(static_cast<const char*>(value)) + 1);
             blocks[p].assign(bytes, bytes + size);
+            // A text's block keeps its parameter's whole length, as the engine's does: a
+            // reader of the block (an undo record) may take all of it.
+            blocks[p].resize(static_cast<std::size_t>(info.maxValue), 0);
         }
         // As the engine answers: the controls bound to the parameter hear the new value.
         return AM_View_Interface::view_setParameter(p, value);

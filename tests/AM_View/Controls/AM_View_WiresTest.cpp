@@ -1,0 +1,558 @@
+// The modulation cables: the hanging curve and its drawing, the jacks' drags that set,
+// move and remove routings in one undo step each, the boss's keys, colours and chains
+// brought back from the engine's texts, and the worker that renders natural cables.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "AM_View/AM_Colour.h"
+#include "AM_View/AM_Context.h"
+#include "AM_View/AM_Menu.h"
+#include "AM_View/AM_ViewMan.h"
+#include "AM_View/Controls/AM_View_WireCache.h"
+#include "AM_View/Controls/AM_View_WireDrawing.h"
+#include "AM_View/Controls/AM_View_Wires.h"
+#include "AM_View/SliderTestEngine.h"
+#include "support/GoldenPng.h"
+#include "support/LogCapture.h"
+
+using namespace AM_Wires;
+
+namespace
+{
+constexpr std::uint32_t kWireLayers = 0xFFFFFFFFu;
+
+// Keeps the process-wide cable settings of one test to itself.
+struct WireSettingsGuard
+{
+    std::int32_t weight = wireWeight, transparency = wireTransparency;
+    ~WireSettingsGuard()
+    {
+        AM_WireCache::holdWorker(false);
+        AM_WireCache::stopCacheUpdater();
+        wireWeight = weight;
+        wireTransparency = transparency;
+        dragActive = false;
+    }
+};
+
+// A view manager whose popup chooses the entry named `pick`, as a user would, and keeps
+// the texts it showed.
+struct PickingViewMan : AM_ViewMan
+{
+    using AM_ViewMan::AM_ViewMan;
+    std::string pick;
+    std::vector<std::string> shown;
+    void showPopupMenu(std::uint32_t mode) override
+    {
+        shown.clear();
+        std::int32_t chosen = 0;
+        for (std::int32_t i = 1; i <= getMenuItemCount(); ++i)
+        {
+            const AM_MenuEntry* e = getMenuEntry(i);
+            if (!e->isShownWith(mode) || e->isSeparator() || !e->text) continue;
+            shown.emplace_back(e->text);
+            if (!chosen && pick == e->text) chosen = i;
+        }
+        finishPopupMenu(chosen);
+    }
+};
+
+// An editor of two matrix modules whose "Source" names the sources "none", "LFO1" … and
+// a target jack on each; source jacks for LFO1 and LFO2.
+struct WireRig
+{
+    WireSettingsGuard settings;
+    SliderTestInterface vi{2};
+    PickingViewMan vm{&vi, nullptr};
+    AM_View_WireOut* lfo1 = nullptr;
+    AM_View_WireOut* lfo2 = nullptr;
+    AM_View_WireIn* mm1 = nullptr;
+    AM_View_WireIn* mm2 = nullptr;
+
+    WireRig()
+    {
+        for (const char* m : {"MM1", "MM2"})
+            for (const char* p : {"Source", "Via"})
+                vi.valueTexts[vi.position(m, p)] = {"none", "LFO1", "LFO2", "ENV1"};
+        vm.clearSetup();
+        vm.registerControlTypesAndColours();
+        lfo1 = source("Wire@LFO1", {20, 20, 24, 24});
+        lfo2 = source("Wire@LFO2", {20, 80, 24, 24});
+        mm1 = target("MM1", {300, 200, 24, 24});
+        mm2 = target("MM2", {300, 300, 24, 24});
+    }
+    template <class T>
+    T* place(T* control)
+    {
+        vm.getRootControl()->addChildControl(control, kWireLayers, false);
+        control->setEditMode(false);
+        control->setVisibleInLayers(true, kWireLayers, false);
+        return control;
+    }
+    AM_View_WireOut* source(const char* name, AM_Rect r)
+    {
+        auto* jack = place(new AM_View_WireOut(&vm, r));
+        jack->setName(name);
+        return jack;
+    }
+    AM_View_WireIn* target(const char* module, AM_Rect r, const char* parameter = "Source")
+    {
+        auto* jack = place(new AM_View_WireIn(&vm, r));
+        jack->connectParameterPort(0, vi.parameter(module, parameter));
+        const float v = vi.get(module, parameter);
+        jack->setParameterValue(0, &v);
+        return jack;
+    }
+    static vec2 centre(const AM_ViewControl& c)
+    {
+        const AM_Rect& b = c.getBounds();
+        return {b.x + b.width / 2, b.y + b.height / 2};
+    }
+    void drag(AM_ViewControl& from, const vec2& to, std::uint32_t modifiers = 0)
+    {
+        from.mouseDown(centre(from), modifiers);
+        from.mouseDrag(to);
+        from.mouseUp(to);
+    }
+    float source(const char* module) { return vi.get(module, "Source"); }
+    void bindBoss(AM_View_WireIn& jack)
+    {
+        jack.connectParameterPort(1, vi.parameter("WIRE", "WireSequence"));
+        jack.connectParameterPort(2, vi.parameter("WIRE", "WireColorMap"));
+    }
+};
+
+std::uint8_t alphaAt(AM_Context& c, std::int32_t x, std::int32_t y)
+{
+    return c.getPixel(x, y) >> 24;
+}
+} // namespace
+
+TEST(WireGeometry, CablesHangBetweenTheirEnds)
+{
+    const struct
+    {
+        vec2 a, b;
+        bool straight;
+        bool sags;
+    } cases[] = {
+        {{100, 10}, {100, 400}, true, false},
+        {{10, 10}, {400, 20}, false, true},
+        {{400, 500}, {10, 10}, false, true},
+        // Never more than its length below the upper end.
+        {{10, 10}, {11, 1000}, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.a.x << "," << c.a.y << " - " << c.b.x << "," << c.b.y);
+        vec2 path[kMaxComputedPoints];
+        const std::int32_t n = computeCablePath(c.a, c.b, path);
+        ASSERT_GE(n, 2);
+        ASSERT_LE(n, kMaxComputedPoints);
+        const vec2 upper = c.a.y < c.b.y ? c.a : c.b;
+        const vec2 lower = c.a.y < c.b.y ? c.b : c.a;
+        // From the upper end to the lower one, whichever is the source.
+        EXPECT_FLOAT_EQ(path[0].y, upper.y);
+        EXPECT_FLOAT_EQ(path[n - 1].y, lower.y);
+        float lowest = 0;
+        for (std::int32_t i = 0; i < n; ++i)
+        {
+            lowest = std::max(lowest, path[i].y);
+            if (c.straight)
+            {
+                EXPECT_FLOAT_EQ(path[i].x, c.a.x);
+            }
+        }
+        EXPECT_LE(lowest - lower.y, 60.0f);
+        if (c.sags)
+        {
+            EXPECT_GT(lowest, lower.y + 1.0f);
+        }
+    }
+    EXPECT_EQ(cablePointCount(100), 16);
+    EXPECT_EQ(cablePointCount(0), 16);
+    EXPECT_EQ(cablePointCount(300), 30);
+    EXPECT_EQ(cablePointCount(1000), 64);
+}
+
+TEST(WireGeometry, OnlySegmentsNearTheRedrawAreAVisibleRange)
+{
+    vec2 path[20];
+    for (int i = 0; i < 20; ++i)
+        path[i] = {static_cast<float>(i * 50), 0};
+    const auto middle = findVisibleRange({500, -5, 10, 10}, path, 20);
+    ASSERT_TRUE(middle);
+    EXPECT_EQ(*middle, std::make_pair(8, 12));
+    const auto start = findVisibleRange({0, 0, 1, 1}, path, 20);
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start->first, 0);
+    EXPECT_FALSE(findVisibleRange({0, 200, 100, 100}, path, 20));
+    const AM_Rect box = pathBounds(path, 20);
+    EXPECT_EQ(box.x, 0);
+    EXPECT_EQ(box.width, 950);
+}
+
+TEST(WireGeometry, WeightsAndTransparenciesSetTheCablesAlpha)
+{
+    WireSettingsGuard guard;
+    const struct
+    {
+        std::int32_t weight, transparency;
+        float centreAlpha;
+    } cases[] = {
+        {kHair, kSeeThru, std::sqrt(0.5f)},
+        {kLine, kSeeThru, 0.5f},
+        {kLine, kGhosted, 0.2f},
+        {kLine, kSolid, 1.0f},
+        {kSlim, kSolid, 1.0f},
+    };
+    AM_Colour orange;
+    orange.setRGBAf(1.0f, 0.5f, 0.0f, 1.0f);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << kWeightNames[c.weight].c_str() << " " << kTransparencyNames[c.transparency].c_str());
+        wireWeight = c.weight;
+        wireTransparency = c.transparency;
+        AM_Context context;
+        context.resize(100, 40);
+        context.setScale(1.0f, 100, 40);
+        context.clear();
+        vec2 path[kMaxComputedPoints];
+        const std::int32_t n = computeCablePath({50.5f, 2}, {50.5f, 38}, path);
+        drawCableTube(context, {0, 0, 100, 40}, path, n, &orange);
+        ASSERT_GE(n, 2);
+        EXPECT_NEAR(alphaAt(context, 50, 20) / 255.0f, c.centreAlpha, 0.02f);
+        // A tube's outermost strands are darker than its middle.
+        if (c.weight == kSlim)
+        {
+            const std::uint32_t middle = context.getPixel(50, 20), edge = context.getPixel(47, 20);
+            EXPECT_LT((edge >> 16) & 0xff, (middle >> 16) & 0xff);
+        }
+    }
+}
+
+// One hanging cable per weight (columns) and transparency (rows), at scales 1 and 2.
+TEST(WireGeometry, EachWeightAndTransparencyDrawsItsGolden)
+{
+    WireSettingsGuard guard;
+    AM_Colour orange;
+    orange.setRGBAf(1.0f, 0.53f, 0.0f, 1.0f);
+    for (const float scale : {1.0f, 2.0f})
+    {
+        SCOPED_TRACE(scale);
+        constexpr float kCell = 48.0f;
+        const auto w = static_cast<std::int32_t>(5 * kCell * scale),
+                   h = static_cast<std::int32_t>(4 * kCell * scale);
+        AM_Context context;
+        context.resize(w, h);
+        context.setScale(scale, w, h);
+        context.clear();
+        for (std::int32_t weight = 0; weight < 5; ++weight)
+            for (std::int32_t transparency = 0; transparency < 4; ++transparency)
+            {
+                wireWeight = weight;
+                wireTransparency = transparency;
+                const float x = kCell * static_cast<float>(weight),
+                            y = kCell * static_cast<float>(transparency);
+                vec2 path[kMaxComputedPoints];
+                const std::int32_t n = computeCablePath({x + 8, y + 6}, {x + 40, y + 14}, path);
+                drawCableTube(context, {x, y, kCell, kCell}, path, n, &orange);
+            }
+        const std::string name = scale == 1.0f ? "wire_cables" : "wire_cables_2x";
+        EXPECT_TRUE(GoldenPng::matches(
+            name, GoldenPng::fromBuffer(context.getPixels(), w, h, context.getStride()), 3));
+    }
+}
+
+TEST(WireJacks, ADragFromASourceSetsTheTargetAndOneUndoRemovesIt)
+{
+    WireRig rig;
+    ASSERT_EQ(rig.mm1->getSourceNames().size(), 17u);
+    EXPECT_STREQ(rig.mm1->getSourceNames()[1].c_str(), "LFO1");
+    rig.drag(*rig.lfo1, WireRig::centre(*rig.mm1));
+    EXPECT_EQ(rig.source("MM1"), 1.0f);
+    EXPECT_EQ(rig.mm1->getSource(), rig.lfo1);
+    EXPECT_GE(rig.vm.overlayIndex(rig.mm1), 0);
+    std::int32_t count = 0;
+    rig.mm1->getCablePath(count);
+    EXPECT_GE(count, 2);
+    rig.vm.undo();
+    EXPECT_EQ(rig.source("MM1"), 0.0f);
+    EXPECT_EQ(rig.mm1->getSource(), nullptr);
+    EXPECT_LT(rig.vm.overlayIndex(rig.mm1), 0);
+}
+
+TEST(WireJacks, AHeldEndMovesOrRemovesTheRouting)
+{
+    WireRig rig;
+    rig.drag(*rig.lfo1, WireRig::centre(*rig.mm1));
+    // Dropped on the other target: the routing moves, one undo brings both back.
+    rig.drag(*rig.mm1, WireRig::centre(*rig.mm2));
+    EXPECT_EQ(rig.source("MM1"), 0.0f);
+    EXPECT_EQ(rig.source("MM2"), 1.0f);
+    EXPECT_EQ(rig.mm2->getSource(), rig.lfo1);
+    rig.vm.undo();
+    EXPECT_EQ(rig.source("MM1"), 1.0f);
+    EXPECT_EQ(rig.source("MM2"), 0.0f);
+    EXPECT_EQ(rig.mm1->getSource(), rig.lfo1);
+    // Dropped on empty space: the cable goes.
+    rig.drag(*rig.mm1, {600, 20});
+    EXPECT_EQ(rig.source("MM1"), 0.0f);
+    EXPECT_EQ(rig.mm1->getSource(), nullptr);
+    rig.vm.undo();
+    EXPECT_EQ(rig.source("MM1"), 1.0f);
+}
+
+TEST(WireJacks, ADragOutOfAnUnconnectedTargetConnectsItAndADoubleClickRemoves)
+{
+    WireRig rig;
+    rig.drag(*rig.mm2, WireRig::centre(*rig.lfo2));
+    EXPECT_EQ(rig.source("MM2"), 2.0f);
+    EXPECT_EQ(rig.mm2->getSource(), rig.lfo2);
+    // Hung from MM2's plug, MM1 takes the same source through it.
+    rig.drag(*rig.mm1, WireRig::centre(*rig.mm2));
+    EXPECT_EQ(rig.source("MM1"), 2.0f);
+    EXPECT_EQ(rig.mm1->getProxy(), rig.mm2);
+    // A click changes the colour of a cable that hangs from its source, not of a chained one.
+    const std::int32_t own = rig.mm2->getColourIndex(), chained = rig.mm1->getColourIndex();
+    rig.drag(*rig.mm2, WireRig::centre(*rig.mm2));
+    rig.drag(*rig.mm1, WireRig::centre(*rig.mm1));
+    EXPECT_NE(rig.mm2->getColourIndex(), own);
+    EXPECT_EQ(rig.mm1->getColourIndex(), chained);
+    EXPECT_EQ(rig.source("MM2"), 2.0f);
+    rig.mm2->doubleClick(WireRig::centre(*rig.mm2), 0);
+    EXPECT_EQ(rig.source("MM2"), 0.0f);
+}
+
+TEST(WireJacks, TheContextMenuChoosesSourcesWeightsAndTransparencies)
+{
+    WireRig rig;
+    // A plain selector: its own value names, not the product's source list.
+    rig.vi.editParameter("MM1", "Source").flags &= ~AM_ViewControl::kParamStepped;
+    rig.drag(*rig.lfo1, WireRig::centre(*rig.mm1));
+    const auto menu = [&](const char* pick)
+    {
+        rig.vm.pick = pick;
+        rig.mm1->mouseDown(WireRig::centre(*rig.mm1), kContextClick);
+        rig.mm1->mouseUp(WireRig::centre(*rig.mm1));
+    };
+    menu("LFO2");
+    ASSERT_GE(rig.vm.shown.size(), 17u + 5u + 4u);
+    EXPECT_EQ(rig.vm.shown[1], "LFO1");
+    EXPECT_EQ(rig.vm.shown[17], "thick");
+    EXPECT_EQ(rig.vm.shown[22], "solid");
+    EXPECT_EQ(rig.source("MM1"), 2.0f);
+    EXPECT_EQ(rig.mm1->getSource(), rig.lfo2);
+    rig.vm.undo();
+    EXPECT_EQ(rig.source("MM1"), 1.0f);
+    menu("hair");
+    EXPECT_EQ(wireWeight, kHair);
+    EXPECT_EQ(rig.vm.getPreference("Wire In", "WireWeight", 0), std::optional<std::string>("hair"));
+    menu("ghosted");
+    EXPECT_EQ(wireTransparency, kGhosted);
+    // A weight read back from the preferences, as every jack does at set-up.
+    wireWeight = kThick;
+    rig.mm2->readPreferences();
+    EXPECT_EQ(wireWeight, kHair);
+    menu("slim");
+    menu("see thru");
+}
+
+TEST(WireJacks, ADeletedSourceJackTakesItsCablesAlong)
+{
+    WireRig rig;
+    rig.drag(*rig.lfo1, WireRig::centre(*rig.mm1));
+    ASSERT_EQ(rig.mm1->getSource(), rig.lfo1);
+    rig.lfo1->unlink();
+    delete rig.lfo1;
+    rig.lfo1 = nullptr;
+    EXPECT_EQ(rig.mm1->getSource(), nullptr);
+    EXPECT_LT(rig.vm.overlayIndex(rig.mm1), 0);
+    // The routing stays; a jack of that name found at the next set-up brings it back.
+    EXPECT_TRUE(rig.mm1->isSourcePending());
+    AM_View_WireOut* again = rig.source("Wire@LFO1", {20, 20, 24, 24});
+    rig.mm1->receiveMessage(nullptr, kMsgSetUp, 0, nullptr);
+    EXPECT_EQ(rig.mm1->getSource(), again);
+}
+
+TEST(WireJacks, SourceNamesCountFromTheParametersMinimum)
+{
+    WireRig rig;
+    AM_View_WireOut* three = rig.source("Wire@Three", {20, 140, 24, 24});
+    AM_View_WireIn* jack = rig.target("WIRE", {300, 400, 24, 24}, "From1");
+    const float v = 3.0f;
+    jack->setParameterValue(0, &v);
+    EXPECT_EQ(jack->getSource(), three);
+    // Outside the list no jack is found.
+    const float past = 9.0f;
+    jack->setParameterValue(0, &past);
+    EXPECT_EQ(jack->getSource(), nullptr);
+    // "WireUp!" takes the name after "Wire@"; a shorter one names nothing.
+    jack->setProperty("WireUp!", 0, "Wire@Three");
+    EXPECT_EQ(rig.vi.get("WIRE", "From1"), 3.0f);
+    jack->setProperty("WireUp!", 0, "Wi");
+    EXPECT_EQ(rig.vi.get("WIRE", "From1"), 3.0f);
+}
+
+TEST(WireRegistry, TheBossKeysJacksAndKeepsColoursAndChains)
+{
+    TestLogCapture log;
+    WireRig rig;
+    // A second jack on MM1's Source hashes to the same key and takes the next one.
+    AM_View_WireIn* twin = rig.target("MM1", {400, 200, 24, 24});
+    rig.bindBoss(*rig.mm1);
+    rig.vm.getRootControl()->notifyBoss(0, kMsgSetUp, 0, nullptr);
+    rig.mm1->receiveMessage(nullptr, kMsgSetUp, 0, nullptr);
+    ASSERT_STRNE(rig.mm1->getKey(), "");
+    EXPECT_EQ(rig.mm2->getBoss(), rig.mm1);
+    EXPECT_TRUE(rig.mm2->isRegistered());
+    EXPECT_STRNE(twin->getKey(), rig.mm1->getKey());
+    std::uint32_t h = 0;
+    for (const char* c : {"Source", "Matrix 1"})
+        for (; *c; ++c)
+            h = h * 37u + static_cast<std::uint32_t>(static_cast<signed char>(*c));
+    EXPECT_EQ(rig.mm1->getKey(), keyOfHash(h));
+    // MM2's names hash to h + 1, so the twin walks on to h + 2.
+    EXPECT_EQ(rig.mm2->getKey(), keyOfHash(h + 1));
+    EXPECT_EQ(twin->getKey(), keyOfHash(h + 2));
+
+    // A cable and a chain write both texts.
+    rig.drag(*rig.lfo1, WireRig::centre(*rig.mm1));
+    rig.drag(*rig.mm2, WireRig::centre(*rig.mm1));
+    ASSERT_EQ(rig.mm2->getProxy(), rig.mm1);
+    const std::string sequence = rig.mm1->getSequenceText();
+    EXPECT_EQ(sequence, std::string(rig.mm2->getKey()) + ">" + rig.mm1->getKey() + ":");
+    const std::int32_t colour2 = rig.mm2->getColourIndex();
+
+    // A preset reload: the chain is cut and colours changed, then the texts come back.
+    const std::string colours = rig.mm1->getColourMapText();
+    rig.mm2->setProperty("WireColor", 0, std::to_string((colour2 + 3) % 6).c_str());
+    rig.mm1->setParameterValue(2, colours.c_str());
+    rig.mm1->setParameterValue(1, sequence.c_str());
+    rig.mm1->timerTick();
+    EXPECT_EQ(rig.mm2->getProxy(), rig.mm1);
+    EXPECT_EQ(rig.mm2->getColourIndex(), colour2);
+
+    // A pair whose jacks have different sources leaves the jack unchained.
+    const float two = 2.0f;
+    rig.mm2->setParameterValue(0, &two);
+    rig.mm1->setParameterValue(1, sequence.c_str());
+    rig.mm1->timerTick();
+    EXPECT_EQ(rig.mm2->getProxy(), nullptr);
+}
+
+TEST(WireRegistry, ASequenceTakesOnlyWholePairsThatFitItsParameter)
+{
+    TestLogCapture log;
+    WireRig rig;
+    std::vector<AM_View_WireIn*> chain{rig.mm1, rig.mm2, rig.target("MM1", {400, 250, 24, 24}, "Via"),
+                                       rig.target("MM2", {460, 250, 24, 24}, "Via")};
+    rig.bindBoss(*rig.mm1);
+    rig.mm1->receiveMessage(nullptr, kMsgSetUp, 0, nullptr);
+    rig.drag(*rig.lfo1, WireRig::centre(*rig.mm1));
+    for (std::size_t i = 1; i < chain.size(); ++i)
+        rig.drag(*chain[i], WireRig::centre(*chain[i - 1]));
+    // "WireSequence" holds 20 bytes: two of the three pairs of eight characters fit.
+    const std::string sequence = rig.mm1->getSequenceText();
+    for (std::size_t i = 1; i < chain.size(); ++i)
+        EXPECT_EQ(chain[i]->getProxy(), chain[i - 1]) << i;
+    EXPECT_EQ(sequence.size(), 16u) << sequence;
+    EXPECT_EQ(sequence.size() % 8, 0u);
+    EXPECT_GE(log.countContaining("wire sequence full, dropped"), 1);
+}
+
+TEST(WireCache, ARequestReplacesTheJacksQueuedJobAtTheEnd)
+{
+    WireRig rig;
+    wireWeight = kNatural;
+    rig.mm1->setWireColour(rig.vm.findColour("WireC1"));
+    rig.mm2->setWireColour(rig.vm.findColour("WireC2"));
+    rig.drag(*rig.lfo1, WireRig::centre(*rig.mm1));
+    rig.drag(*rig.lfo2, WireRig::centre(*rig.mm2));
+    AM_WireCache::holdWorker(true);
+    AM_WireCache::dropJobsIf([](const AM_View_WireIn*) { return true; });
+    rig.mm1->requestCacheUpdate();
+    rig.mm2->requestCacheUpdate();
+    rig.mm1->requestCacheUpdate();
+    EXPECT_EQ(AM_WireCache::queuedJacks(), (std::vector<const AM_View_WireIn*>{rig.mm2, rig.mm1}));
+    EXPECT_TRUE(AM_WireCache::isUpdaterRunning());
+    // Destroying a jack drops its job and stops the worker; the next request starts it.
+    rig.mm2->unlink();
+    delete rig.mm2;
+    rig.mm2 = nullptr;
+    EXPECT_EQ(AM_WireCache::queuedJacks(), (std::vector<const AM_View_WireIn*>{rig.mm1}));
+    EXPECT_FALSE(AM_WireCache::isUpdaterRunning());
+    rig.mm1->requestCacheUpdate();
+    EXPECT_TRUE(AM_WireCache::isUpdaterRunning());
+    AM_WireCache::holdWorker(false);
+}
+
+TEST(WireCache, APendingCableDrawsDirectlyThenFromItsImage)
+{
+    WireRig rig;
+    wireWeight = kNatural;
+    // Nothing is rendered before the first redraw asks.
+    AM_WireCache::holdWorker(true);
+    rig.drag(*rig.lfo1, WireRig::centre(*rig.mm1));
+    rig.bindBoss(*rig.mm1);
+    rig.mm1->receiveMessage(nullptr, kMsgSetUp, 0, nullptr);
+    ASSERT_TRUE(rig.mm1->isRegistered());
+    wireWeight = kNatural;
+    AM_WireCache::dropJobsIf([](const AM_View_WireIn*) { return true; });
+    AM_Context direct;
+    direct.resize(400, 400);
+    direct.setScale(1, 400, 400);
+    direct.clear();
+    rig.mm1->setCacheBusy(false);
+    rig.mm1->drawOverlay(direct, {0, 0, 400, 400});
+    // No image yet: drawn directly, and a job asked for.
+    EXPECT_FALSE(rig.mm1->wasCacheDrawn());
+    EXPECT_TRUE(rig.mm1->isCacheBusy());
+    std::int32_t count = 0;
+    const vec2* path = rig.mm1->getCablePath(count);
+    const vec2 mid = path[count / 2];
+    EXPECT_GT(alphaAt(direct, static_cast<int>(mid.x), static_cast<int>(mid.y)), 0);
+    // The worker renders it; the next redraw copies the image.
+    AM_WireCache::holdWorker(false);
+    for (int i = 0; i < 400 && rig.mm1->isCacheBusy(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(rig.mm1->isCacheBusy());
+    EXPECT_TRUE(rig.mm1->hasCachedImage());
+    AM_Context cached;
+    cached.resize(400, 400);
+    cached.setScale(1, 400, 400);
+    cached.clear();
+    rig.mm1->drawOverlay(cached, {0, 0, 400, 400});
+    EXPECT_TRUE(rig.mm1->wasCacheDrawn());
+    EXPECT_GT(alphaAt(cached, static_cast<int>(mid.x), static_cast<int>(mid.y)), 0);
+    AM_WireCache::releasePaintContext();
+}
+
+TEST(WireCache, RequestsRacingJackDestructionStayClean)
+{
+    WireSettingsGuard guard;
+    wireWeight = kNatural;
+    for (int round = 0; round < 20; ++round)
+    {
+        WireRig rig;
+        rig.drag(*rig.lfo1, WireRig::centre(*rig.mm1));
+        rig.drag(*rig.lfo2, WireRig::centre(*rig.mm2));
+        rig.mm1->requestCacheUpdate();
+        rig.mm2->requestCacheUpdate();
+        rig.mm1->unlink();
+        delete rig.mm1;
+        rig.mm1 = nullptr;
+        rig.mm2->requestCacheUpdate();
+        EXPECT_TRUE(AM_WireCache::isUpdaterRunning());
+    }
+    AM_WireCache::stopCacheUpdater();
+    EXPECT_FALSE(AM_WireCache::isUpdaterRunning());
+}
