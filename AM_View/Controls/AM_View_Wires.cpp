@@ -405,7 +405,7 @@ void AM_View_WireIn::setSource(float value)
         if (viewMan)
             if (const char* n = colourName(colourIndex, buffer)) setWireColour(viewMan->findColour(n));
         setFloating(true);
-        if (!proxy) source->setWireColour(getWireColour());
+        if (!proxy) source->holdCableOf(getWireColour(), colourIndex);
     }
     else
     {
@@ -552,7 +552,7 @@ bool AM_View_WireIn::playMouseDown(const vec2& point, std::uint32_t modifiers)
     }
     if (source)
     {
-        source->setWireColour(getWireColour());
+        source->holdCableOf(getWireColour(), colourIndex);
         cableStart = centreOf(proxy ? static_cast<AM_ViewControl&>(*proxy) : *source);
         holdingCable = true;
     }
@@ -703,7 +703,7 @@ std::int32_t AM_View_WireIn::receiveMessage(AM_Object* sender, std::uint32_t mes
             if (data)
             {
                 sendWireUp(static_cast<const char*>(data));
-                if (source) source->setWireColour(getWireColour());
+                if (source) source->holdCableOf(getWireColour(), colourIndex);
             }
             else
             {

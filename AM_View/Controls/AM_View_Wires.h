@@ -103,6 +103,13 @@ public:
 
     void setWireColour(AM_Colour* colour) { setColour(colour, kWire); }
     AM_Colour* getWireColour() const { return getColour(kWire); }
+    // A target jack that picks up its cable lends the source its colour, object and index
+    // both: the source's release hands the index back to the jack it lands on.
+    void holdCableOf(AM_Colour* colour, std::int32_t index)
+    {
+        setWireColour(colour);
+        colourIndex = index;
+    }
     void updateCablePath(bool recompute);
     vec2 centre() const;
     std::int32_t getPathCount() const { return pathCount; }

@@ -321,12 +321,17 @@ TEST(WireJacks, ADragOutOfAnUnconnectedTargetConnectsItAndADoubleClickRemoves)
     rig.drag(*rig.mm1, WireRig::centre(*rig.mm2));
     EXPECT_EQ(rig.source("MM1"), 2.0f);
     EXPECT_EQ(rig.mm1->getProxy(), rig.mm2);
-    // A click changes the colour of a cable that hangs from its source, not of a chained one.
-    const std::int32_t own = rig.mm2->getColourIndex(), chained = rig.mm1->getColourIndex();
+    // A click changes the colour of a cable that hangs from its source, and the cables
+    // chained to it follow; a click on a chained cable changes nothing (its source's
+    // release hands back the colour the jack lent it, whatever the source's own was).
+    const std::int32_t own = rig.mm2->getColourIndex();
     rig.drag(*rig.mm2, WireRig::centre(*rig.mm2));
+    const std::int32_t recoloured = rig.mm2->getColourIndex();
+    EXPECT_NE(recoloured, own);
+    EXPECT_EQ(rig.mm1->getColourIndex(), recoloured);
     rig.drag(*rig.mm1, WireRig::centre(*rig.mm1));
-    EXPECT_NE(rig.mm2->getColourIndex(), own);
-    EXPECT_EQ(rig.mm1->getColourIndex(), chained);
+    EXPECT_EQ(rig.mm1->getColourIndex(), recoloured);
+    EXPECT_EQ(rig.mm2->getColourIndex(), recoloured);
     EXPECT_EQ(rig.source("MM2"), 2.0f);
     rig.mm2->doubleClick(WireRig::centre(*rig.mm2), 0);
     EXPECT_EQ(rig.source("MM2"), 0.0f);
