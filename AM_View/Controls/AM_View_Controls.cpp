@@ -9,23 +9,23 @@
 #include "AM_View/Controls/AM_View_Display.h"
 #include "AM_View/Controls/AM_View_FaderBox.h"
 #include "AM_View/Controls/AM_View_GSwitch.h"
-#include "AM_View/Controls/AM_View_KnobModCompanion.h"
-#include "AM_View/Controls/AM_View_MetaRange.h"
-#include "AM_View/Controls/AM_View_MultiXY.h"
-#include "AM_View/Controls/AM_View_XY.h"
 #include "AM_View/Controls/AM_View_Header.h"
 #include "AM_View/Controls/AM_View_Knob.h"
 #include "AM_View/Controls/AM_View_KnobInt.h"
+#include "AM_View/Controls/AM_View_KnobModCompanion.h"
 #include "AM_View/Controls/AM_View_Label.h"
+#include "AM_View/Controls/AM_View_MetaRange.h"
+#include "AM_View/Controls/AM_View_ModAssigner.h"
+#include "AM_View/Controls/AM_View_ModMatrixRack.h"
 #include "AM_View/Controls/AM_View_ModulationTable.h"
+#include "AM_View/Controls/AM_View_MultiXY.h"
+#include "AM_View/Controls/AM_View_PreferencesMenu.h"
 #include "AM_View/Controls/AM_View_PresetBrowser.h"
 #include "AM_View/Controls/AM_View_PresetInspector.h"
 #include "AM_View/Controls/AM_View_PresetManager.h"
 #include "AM_View/Controls/AM_View_PresetSaver.h"
 #include "AM_View/Controls/AM_View_PresetSelector.h"
 #include "AM_View/Controls/AM_View_PresetTagger.h"
-#include "AM_View/Controls/AM_View_TagFilter.h"
-#include "AM_View/Controls/AM_View_PreferencesMenu.h"
 #include "AM_View/Controls/AM_View_Rack.h"
 #include "AM_View/Controls/AM_View_Radio.h"
 #include "AM_View/Controls/AM_View_RangeSlider.h"
@@ -33,17 +33,21 @@
 #include "AM_View/Controls/AM_View_Slider.h"
 #include "AM_View/Controls/AM_View_StackedRack.h"
 #include "AM_View/Controls/AM_View_StateButton.h"
-#include "AM_View/Controls/AM_View_ModAssigner.h"
-#include "AM_View/Controls/AM_View_ModMatrixRack.h"
+#include "AM_View/Controls/AM_View_TagFilter.h"
 #include "AM_View/Controls/AM_View_TextInput.h"
 #include "AM_View/Controls/AM_View_TreeGraph.h"
 #include "AM_View/Controls/AM_View_ValueDisplay.h"
+#include "AM_View/Controls/AM_View_XY.h"
 // The snapshot and radius dials, the record knob, the RGB encoder and the multi knob.
 #include "AM_View/Controls/AM_View_EncoderRGB.h"
 #include "AM_View/Controls/AM_View_MultiKnob.h"
 #include "AM_View/Controls/AM_View_RadiusDial.h"
 #include "AM_View/Controls/AM_View_Rec_Knob.h"
 #include "AM_View/Controls/AM_View_SnapshotDial.h"
+// The on-screen keyboards and the layer selector.
+#include "AM_View/Controls/AM_View_Keyboard.h"
+#include "AM_View/Controls/AM_View_KeyboardV2.h"
+#include "AM_View/Controls/AM_View_LayerSelector.h"
 
 void AM_View_Controls::provideControlClasses()
 {
@@ -106,4 +110,8 @@ void AM_View_Controls::provideControlClasses()
     AM_View_PresetInspector::provideControlClass();
     AM_View_TagFilter::provideControlClass();
     AM_View_PresetBrowser::provideControlClass();
+    // The on-screen keyboards and the layer selector.
+    AM_View_Keyboard::provideControlClass();
+    AM_View_KeyboardV2::provideControlClass();
+    AM_View_LayerSelector::provideControlClass();
 }
