@@ -17,6 +17,7 @@
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/TableInterfaceRig.h"
+#include "support/GoldenPng.h"
 #include "support/LogCapture.h"
 #include "support/OpenMenu.h"
 #include "support/WrittenText.h"
@@ -439,4 +440,53 @@ TEST(KeyboardV2, NoteOffOnMouseUpSwitchesFromEitherMenu)
     entry.id = 0x20005;
     k->executeMenuCommand({0, 0}, AM_ViewControl::kEditMenuKind, 1, entry);
     EXPECT_EQ(k->getControlMode(), 1);
+}
+
+// --- drawing ------------------------------------------------------------------------------------
+
+namespace
+{
+GoldenPng::Image drawKeyboard(AM_ViewControl& k, std::int32_t w, std::int32_t h, float scale = 1.0f)
+{
+    AM_Context context;
+    const auto pw = static_cast<std::int32_t>(static_cast<float>(w) * scale);
+    const auto ph = static_cast<std::int32_t>(static_cast<float>(h) * scale);
+    context.resize(pw, ph);
+    context.setScale(scale, pw, ph);
+    context.clear();
+    context.setColourRGBAf(0.1f, 0.12f, 0.15f, 1.0f);
+    context.fillRect({0, 0, static_cast<float>(w), static_cast<float>(h)});
+    k.draw(context);
+    return GoldenPng::fromBuffer(context.getPixels(), pw, ph, context.getStride());
+}
+} // namespace
+
+TEST(KeyboardV2Drawing, HeldKeysMarksAndTheScaleOctave)
+{
+    // Keyboard mode: E and G sharp held, the mask's marks under the lowest octave.
+    {
+        KeyboardRig rig;
+        auto* k = rig.place(new AM_View_KeyboardV2(&rig.vm, {0, 0, 360, 60}));
+        k->connectParameterPort(AM_KeyboardShared::kPortInternalKey, rig.vi.getParamInfo(rig.vi.note, false));
+        k->connectParameterPort(AM_KeyboardShared::kPortInternalVel, rig.vi.getParamInfo(rig.vi.vel, false));
+        k->connectParameterPort(AM_KeyboardShared::kPortKeyPressed, rig.vi.getParamInfo(rig.vi.keys, false));
+        k->connectParameterPort(AM_KeyboardShared::kPortQuantizeBits,
+                                rig.vi.getParamInfo(rig.vi.quantize, false));
+        const float major = 2741.0f;
+        k->setParameterValue(AM_KeyboardShared::kPortQuantizeBits, &major);
+        rig.vi.hold(40, true);
+        rig.vi.hold(44, true);
+        k->timerTick();
+        EXPECT_TRUE(GoldenPng::matches("keyboard_v2_held", drawKeyboard(*k, 360, 60), 2));
+    }
+    // Only the mask connected: one octave whose held keys are the mask.
+    {
+        KeyboardRig rig;
+        auto* k = rig.place(new AM_View_KeyboardV2(&rig.vm, {0, 0, 140, 60}));
+        k->connectParameterPort(AM_KeyboardShared::kPortQuantizeBits,
+                                rig.vi.getParamInfo(rig.vi.quantize, false));
+        const float pentatonic = static_cast<float>((1 << 9) | 1 | (1 << 2) | (1 << 4) | (1 << 7));
+        k->setParameterValue(AM_KeyboardShared::kPortQuantizeBits, &pentatonic);
+        EXPECT_TRUE(GoldenPng::matches("keyboard_v2_scale_octave", drawKeyboard(*k, 140, 60), 2));
+    }
 }

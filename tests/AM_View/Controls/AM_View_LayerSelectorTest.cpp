@@ -7,10 +7,13 @@
 
 #include <string>
 
+#include "AM_View/AM_Colour.h"
+#include "AM_View/AM_Context.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/TableInterfaceRig.h"
+#include "support/GoldenPng.h"
 #include "support/OpenMenu.h"
 #include "support/WrittenText.h"
 
@@ -226,4 +229,52 @@ TEST(LayerSelector, ADeletedClientPaneLeavesItsSlot)
     delete pane;
     EXPECT_EQ(s->firstClient(), nullptr);
     EXPECT_EQ(s->tabCount(), 1);
+}
+
+TEST(LayerSelectorDrawing, HorizontalVerticalAndCustomSpacedTabs)
+{
+    SelectorRig rig;
+    const struct
+    {
+        const char* colour;
+        std::uint32_t rgba;
+        std::int32_t slot;
+    } colours[] = {{"LS back", 0x1c2028ffu, 0}, {"LS border", 0x8090a0ffu, 1}, {"LS hilite", 0xf0a040ffu, 3}};
+    AM_View_Pane* pane = rig.pane("Drawn", 3);
+    pane->selectLayer(1);
+    const struct
+    {
+        const char* golden;
+        AM_Rect bounds;
+        const char* property;
+    } cases[] = {{"layer_selector_horizontal", {0, 0, 123, 16}, nullptr},
+                 {"layer_selector_vertical", {0, 0, 40, 63}, "vertical"},
+                 {"layer_selector_custom_spacing", {0, 0, 123, 16}, "CustomSpacing"}};
+    for (const auto& c : cases)
+    {
+        auto* s = rig.place(new AM_View_LayerSelector(&rig.vm, c.bounds));
+        for (const auto& col : colours)
+        {
+            auto* colour = new AM_Colour(&rig.vm, col.colour, col.rgba);
+            rig.vm.addColour(colour);
+            s->setColour(colour, col.slot);
+        }
+        s->setProperty("clientpane", 0, "Drawn");
+        if (c.property) s->setProperty(c.property, 0, "YES");
+        if (c.property && std::string(c.property) == "CustomSpacing")
+        {
+            s->setProperty("LayerSpacing", 0, "30");
+            s->setProperty("LayerSpacing", 1, "60");
+            s->setProperty("LayerSpacing", 2, "30");
+        }
+        const auto w = static_cast<std::int32_t>(c.bounds.width),
+                   h = static_cast<std::int32_t>(c.bounds.height);
+        AM_Context context;
+        context.resize(w, h);
+        context.setScale(1.0f, w, h);
+        context.clear();
+        s->draw(context);
+        EXPECT_TRUE(GoldenPng::matches(
+            c.golden, GoldenPng::fromBuffer(context.getPixels(), w, h, context.getStride()), 2));
+    }
 }
