@@ -15,6 +15,7 @@
 
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_Menu.h"
+#include "AM_View/AM_Shape.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/TableInterfaceRig.h"
 #include "support/GoldenPng.h"
@@ -488,5 +489,34 @@ TEST(KeyboardV2Drawing, HeldKeysMarksAndTheScaleOctave)
         const float pentatonic = static_cast<float>((1 << 9) | 1 | (1 << 2) | (1 << 4) | (1 << 7));
         k->setParameterValue(AM_KeyboardShared::kPortQuantizeBits, &pentatonic);
         EXPECT_TRUE(GoldenPng::matches("keyboard_v2_scale_octave", drawKeyboard(*k, 140, 60), 2));
+    }
+}
+
+TEST(KeyboardV2, KeyPicturesSetTheLayoutUnlessTheyHaveNoSize)
+{
+    const struct
+    {
+        float width, height;
+        std::int32_t whites, keys;
+        float whiteWidth;
+    } cases[] = {
+        {0.0f, 0.0f, 36, 61, 20.0f},   // a picture of zero size counts as missing
+        {24.0f, 54.0f, 30, 49, 48.0f}, // 720 / 24 whites (four whole octaves), drawn at 108 / 54
+        {40.0f, 108.0f, 18, 25, 40.0f},
+    };
+    for (const auto& c : cases)
+    {
+        KeyboardRig rig;
+        auto* k = rig.keyboard<AM_View_KeyboardV2>();
+        AM_Shape* picture = AM_Shape::createByType("circ", &rig.vm, 900);
+        picture->setName("Key Top C");
+        picture->setWidth(c.width);
+        picture->setHeight(c.height);
+        rig.vm.addGraphic(picture);
+        k->setGraphic(picture, AM_KeyboardShared::kGraphicTopC);
+        k->layoutKeys();
+        EXPECT_EQ(k->getWhiteCount(), c.whites) << c.width;
+        EXPECT_EQ(k->getDisplayedKeys(), c.keys) << c.width;
+        EXPECT_FLOAT_EQ(k->getWhiteWidth(), c.whiteWidth) << c.width;
     }
 }
