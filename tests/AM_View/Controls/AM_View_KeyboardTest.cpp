@@ -520,3 +520,15 @@ TEST(KeyboardV2, KeyPicturesSetTheLayoutUnlessTheyHaveNoSize)
         EXPECT_FLOAT_EQ(k->getWhiteWidth(), c.whiteWidth) << c.width;
     }
 }
+
+TEST(KeyboardV2, AReleaseOverAnotherKeyEndsTheNoteAndStartsNone)
+{
+    // With NoteOffOnMouseUp the release ends the gesture: a note started at the release
+    // point would never get its own release.
+    KeyboardRig rig;
+    auto* k = rig.keyboard<AM_View_KeyboardV2>();
+    k->mouseDown({5, 100}, 0);
+    k->mouseUp({45, 100});
+    EXPECT_EQ(rig.vi.notes(), (std::vector<std::pair<float, float>>{{36, 117}, {36, 0}}));
+    EXPECT_FLOAT_EQ(k->getInternalVel(), 0.0f);
+}

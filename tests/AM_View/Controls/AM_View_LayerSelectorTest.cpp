@@ -278,3 +278,19 @@ TEST(LayerSelectorDrawing, HorizontalVerticalAndCustomSpacedTabs)
             c.golden, GoldenPng::fromBuffer(context.getPixels(), w, h, context.getStride()), 2));
     }
 }
+
+TEST(LayerSelector, TheEditMenuTogglesItsFlagsAndOffersToRelabelTheTabUnderThePointer)
+{
+    SelectorRig rig;
+    rig.pane("MenuPane", 3);
+    AM_View_LayerSelector* s = rig.selector("MenuSel");
+    s->setProperty("clientpane", 0, "MenuPane");
+    s->buildEditMenu({60, 8}, true);
+    ASSERT_GT(OpenMenu::find(rig.vm, "Customise L1"), 0);
+    ASSERT_TRUE(OpenMenu::choose(rig.vm, "vertical"));
+    s->layout();
+    EXPECT_FLOAT_EQ(s->getTabRects()[1].y, 1.5f + 13.0f / 3.0f);
+    const std::string text = writtenText([&](std::FILE* f) { s->outputProperties(f); });
+    EXPECT_NE(text.find("name='vertical' id='1' value='YES'"), std::string::npos);
+    EXPECT_EQ(text.find("name='scrolling'"), std::string::npos);
+}
