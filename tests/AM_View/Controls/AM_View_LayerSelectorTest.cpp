@@ -294,3 +294,20 @@ TEST(LayerSelector, TheEditMenuTogglesItsFlagsAndOffersToRelabelTheTabUnderThePo
     EXPECT_NE(text.find("name='vertical' id='1' value='YES'"), std::string::npos);
     EXPECT_EQ(text.find("name='scrolling'"), std::string::npos);
 }
+
+TEST(LayerSelector, HoveringATabNamesItInTheInfoLineUntilThePointerLeaves)
+{
+    SelectorRig rig;
+    rig.pane("HoverPane", 3);
+    AM_View_LayerSelector* s = rig.selector("Hover");
+    s->setProperty("clientpane", 0, "HoverPane");
+    s->mouseEnter({60, 8}, {0, 0}); // off until asked for
+    EXPECT_STRNE(rig.vm.getInfoLine(1)->valueText, "L1");
+    s->setMouseOverDisplay(true);
+    EXPECT_FALSE(s->mouseEnter({60, 8}, {0, 0}));
+    EXPECT_STREQ(rig.vm.getInfoLine(1)->nameText, "open");
+    EXPECT_STREQ(rig.vm.getInfoLine(1)->valueText, "L1");
+    s->mouseExited({200, 8}, {60, 8});
+    EXPECT_STREQ(rig.vm.getInfoLine(1)->valueText, "");
+    EXPECT_EQ(rig.vm.getInfoLine(1)->owner, nullptr);
+}
