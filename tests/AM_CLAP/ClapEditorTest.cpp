@@ -59,10 +59,10 @@ using namespace clap_test_host;
 
 namespace
 {
-// Large enough to hold the editor whole at scale 2 (2400 x 1340), so it can be read back.
+// Large enough to hold the editor whole at scale 2 (2400 x 1580), so it can be read back.
 XvfbServer& clapEditorXvfb()
 {
-    static XvfbServer s("-screen 0 2560x1440x24");
+    static XvfbServer s("-screen 0 2560x1600x24");
     return s;
 }
 
@@ -196,8 +196,8 @@ TEST(ClapGui, SizeAndScaleBeforeTheWindowExists)
     EXPECT_EQ(w, 2400u);
     EXPECT_EQ(h, 1340u);
     EXPECT_TRUE(gui(rig).set_scale(p, 1.0));
-    EXPECT_EQ(log.countEqual("CLAP GUI lifecycle create requested=1200x670"), 1);
-    EXPECT_EQ(log.countEqual("CLAP GUI lifecycle getSize result=1200x670 windowSet=0"), 1);
+    EXPECT_EQ(log.countEqual("CLAP GUI lifecycle create requested=1200x790"), 1);
+    EXPECT_EQ(log.countEqual("CLAP GUI lifecycle getSize result=1200x790 windowSet=0"), 1);
     // get size, and adjust size, which answers the same.
     EXPECT_EQ(log.countEqual("CLAP GUI lifecycle getSize result=1800x1005 windowSet=0"), 2);
     // A new create starts from the natural size again, and replaces the interface.
@@ -228,7 +228,7 @@ protected:
         options.forceSoftware = true;
         installProductLocale(data.path);
         options.dataFolder = data.path;
-        first = x->createWindow(1200, 670);
+        first = x->createWindow(1200, 790);
     }
     void TearDown() override
     {
@@ -248,7 +248,7 @@ protected:
         ASSERT_TRUE(gui(rig).get_size(p, &width, &height));
         EXPECT_EQ(width, 2400u);
         EXPECT_EQ(height, 1340u);
-        second = x->createWindow(2400, 1340);
+        second = x->createWindow(2400, 1580);
         const clap_window_t big = x11Window(second);
         rig.host.resizeRequests.clear();
         ASSERT_TRUE(gui(rig).set_parent(p, &big));
@@ -291,14 +291,14 @@ TEST_F(ClapEditorUnderX, OpensInTheHostsWindowShowingItsOwnRender)
     gui(rig).get_size(p, &width, &height);
     EXPECT_EQ(width, 1200u);
     EXPECT_EQ(height, 670u);
-    EXPECT_EQ(log.countContaining("CLAP GUI lifecycle afterInitialize bounds=1200.0x670.0"), 1);
+    EXPECT_EQ(log.countContaining("CLAP GUI lifecycle afterInitialize bounds=1200.0x790.0"), 1);
 
     serveUntilPainted();
     AM_Context* context = editor().viewMan().getContext();
     ASSERT_NE(context, nullptr);
     const std::uint32_t* rendered = context->getPixels();
     ASSERT_NE(rendered, nullptr);
-    const std::vector<std::uint32_t> shot = x->screenshot(child, 1200, 670);
+    const std::vector<std::uint32_t> shot = x->screenshot(child, 1200, 790);
     ASSERT_EQ(shot.size(), 1200u * 670u);
     std::int64_t differing = 0;
     for (std::size_t i = 0; i < shot.size(); ++i)
@@ -312,7 +312,7 @@ TEST_F(ClapEditorUnderX, SecondParentMovesTheEditorAndDestroyLeavesNothing)
     ASSERT_TRUE(gui(rig).set_parent(p, &w));
     const std::uint32_t child = rig.plugin().getHostedEditor()->windowId();
     AM_Editor* opened = &editor();
-    second = x->createWindow(1200, 670); // above the first, so the moved editor is exposed
+    second = x->createWindow(1200, 790); // above the first, so the moved editor is exposed
     w.x11 = second;
     ASSERT_TRUE(gui(rig).set_parent(p, &w));
     EXPECT_EQ(&editor(), opened) << "the same editor moves";
@@ -362,7 +362,7 @@ TEST_F(ClapEditorUnderX, SetSizeLaysTheEditorOutToTheNewSize)
 }
 
 // The host's scale 2 before the window exists: the editor answers, asks for and draws
-// 2400 x 1340, and that frame is the whole skin, the frame at scale 1 taken up. A scale
+// 2400 x 1580, and that frame is the whole skin, the frame at scale 1 taken up. A scale
 // change while open resizes through the host.
 TEST_F(ClapEditorUnderX, AtScaleTwoTheSizeReportedAskedForAndDrawnAgree)
 {
@@ -371,7 +371,7 @@ TEST_F(ClapEditorUnderX, AtScaleTwoTheSizeReportedAskedForAndDrawnAgree)
     ASSERT_TRUE(gui(rig).set_parent(p, &w));
     serveUntilPainted();
     const std::vector<std::uint32_t> base =
-        x->screenshot(rig.plugin().getHostedEditor()->windowId(), 1200, 670);
+        x->screenshot(rig.plugin().getHostedEditor()->windowId(), 1200, 790);
     ASSERT_EQ(base.size(), 1200u * 670u);
     gui(rig).destroy(p);
 
@@ -389,16 +389,16 @@ TEST_F(ClapEditorUnderX, AtScaleTwoTheSizeReportedAskedForAndDrawnAgree)
     serveUntilPainted();
     AM_Context* context = editor().viewMan().getContext();
     EXPECT_EQ(context->getPixelWidth(), 2400);
-    EXPECT_EQ(context->getPixelHeight(), 1340);
+    EXPECT_EQ(context->getPixelHeight(), 1580);
     const std::uint32_t child = rig.plugin().getHostedEditor()->windowId();
     std::int32_t ww = 0, wh = 0;
     ASSERT_TRUE(x->windowSize(child, ww, wh));
     EXPECT_EQ(ww, 2400);
-    EXPECT_EQ(wh, 1340);
-    const std::vector<std::uint32_t> shot = x->screenshot(child, 2400, 1340);
+    EXPECT_EQ(wh, 1580);
+    const std::vector<std::uint32_t> shot = x->screenshot(child, 2400, 1580);
     ASSERT_EQ(shot.size(), 2400u * 1340u);
     std::int64_t apart = 0;
-    for (std::uint32_t y = 0; y < 1340; ++y)
+    for (std::uint32_t y = 0; y < 1580; ++y)
         for (std::uint32_t xx = 0; xx < 2400; ++xx)
             apart += !closeColour(shot[y * 2400 + xx], base[(y / 2) * 1200 + xx / 2], 24);
     EXPECT_LT(apart, static_cast<std::int64_t>(shot.size() / 50)) << "the whole skin at twice its size";
@@ -410,7 +410,7 @@ TEST_F(ClapEditorUnderX, AtScaleTwoTheSizeReportedAskedForAndDrawnAgree)
     x->run(rig.host, p, 50);
     ASSERT_TRUE(x->windowSize(child, ww, wh));
     EXPECT_EQ(ww, 1200);
-    EXPECT_EQ(wh, 670);
+    EXPECT_EQ(wh, 790);
     EXPECT_EQ(editor().viewMan().getContext()->getPixelWidth(), 1200);
 }
 
@@ -441,7 +441,7 @@ TEST_F(ClapEditorUnderX, TheInstancesOwnSizeStepIsInTheSizeAnsweredBeforeTheWind
 }
 
 // Without a host scale the desktop's decides: at Xft.dpi 192 the editor answers, opens
-// at and draws 2400 x 1340.
+// at and draws 2400 x 1580.
 TEST_F(ClapEditorUnderX, WithoutAHostScaleTheDesktopDpiSetsTheSize)
 {
     std::string error;
@@ -463,7 +463,7 @@ TEST_F(ClapEditorUnderX, WithoutAHostScaleTheDesktopDpiSetsTheSize)
     std::int32_t ww = 0, wh = 0;
     ASSERT_TRUE(x->windowSize(rig.plugin().getHostedEditor()->windowId(), ww, wh));
     EXPECT_EQ(ww, 2400);
-    EXPECT_EQ(wh, 1340);
+    EXPECT_EQ(wh, 1580);
 }
 
 TEST_F(ClapEditorUnderX, ScaleGivenFirstStartsTheViewManagerWithIt)
@@ -502,7 +502,7 @@ TEST_F(ClapEditorUnderX, EachRendererDrawsTheProductSkin)
         serveUntilPainted();
 
         const std::uint32_t child = rig.plugin().getHostedEditor()->windowId();
-        std::vector<std::uint32_t> shot = x->screenshot(child, 1200, 670);
+        std::vector<std::uint32_t> shot = x->screenshot(child, 1200, 790);
         ASSERT_EQ(shot.size(), 1200u * 670u);
         if (renderer == kSoftware)
         {
@@ -520,7 +520,7 @@ TEST_F(ClapEditorUnderX, EachRendererDrawsTheProductSkin)
                 if (differing == 0) break;
                 x->run(rig.host, p, 50);
                 editor().connection().sync();
-                shot = x->screenshot(child, 1200, 670);
+                shot = x->screenshot(child, 1200, 790);
             }
             EXPECT_EQ(differing, 0) << "the window shows another frame than the renderer drew";
         }
@@ -1055,7 +1055,7 @@ protected:
         serve(2);
         const AM_Rect& b = control("_PresetSelectorView")->getBounds();
         const std::vector<std::uint32_t> shot =
-            x->screenshot(rig.plugin().getHostedEditor()->windowId(), 1200, 670);
+            x->screenshot(rig.plugin().getHostedEditor()->windowId(), 1200, 790);
         const auto at = [&](int px, int py) { return shot[static_cast<std::size_t>(py) * 1200 + px]; };
         const int left = static_cast<int>(b.x) + 2, right = static_cast<int>(b.x + b.width) - 20;
         const std::uint32_t back = at(right - 4, static_cast<int>(b.y + b.height) - 4);

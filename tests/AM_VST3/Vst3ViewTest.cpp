@@ -210,7 +210,7 @@ TEST_F(Vst3View, OneViewForTheEditorNamesAndX11Only)
     ViewRect r{};
     ASSERT_EQ(view->getSize(&r), kResultOk);
     EXPECT_EQ(r.right - r.left, 1200);
-    EXPECT_EQ(r.bottom - r.top, 670);
+    EXPECT_EQ(r.bottom - r.top, 790);
     EXPECT_EQ(view->canResize(), kResultFalse);
     IPlugViewContentScaleSupport* scale = nullptr;
     ASSERT_EQ(view->queryInterface(IPlugViewContentScaleSupport::iid, reinterpret_cast<void**>(&scale)), kResultOk);
@@ -589,7 +589,7 @@ TEST_F(Vst3ViewUnderX, AttachedAsksForTheEditorsSizeAndUsesTheRunLoop)
     scale->release();
     ASSERT_EQ(frame.resizes.size(), 2u);
     EXPECT_EQ(frame.resizes[1].right - frame.resizes[1].left, 1200);
-    EXPECT_EQ(frame.resizes[1].bottom - frame.resizes[1].top, 670);
+    EXPECT_EQ(frame.resizes[1].bottom - frame.resizes[1].top, 790);
     ASSERT_EQ(view->getSize(&answered), kResultOk);
     EXPECT_EQ(answered.right - answered.left, 1200);
     EXPECT_EQ(e.viewMan().getContext()->getPixelWidth(), 1200);

@@ -63,8 +63,8 @@ std::vector<std::string> checkEditor(PluginLibrary& library, const char* pluginI
     failures = checkEditorAt(library, pluginId, display, scale, scaled, scaledSummary);
     if (!failures.empty()) return failures;
     const auto sw = static_cast<std::uint32_t>(std::lround(1200 * scale));
-    const auto sh = static_cast<std::uint32_t>(std::lround(670 * scale));
-    const double share = mismatchAgainstUpscaled(scaled, sw, sh, base, 1200, 670);
+    const auto sh = static_cast<std::uint32_t>(std::lround(790 * scale));
+    const double share = mismatchAgainstUpscaled(scaled, sw, sh, base, 1200, 790);
     if (share > kScaledMismatchShare)
         failures.push_back("at scale " + std::to_string(scale) + " " + std::to_string(share * 100.0) +
                            " % of the frame differs from the frame at scale 1 taken up: not the whole skin");
@@ -99,7 +99,7 @@ std::vector<std::string> checkEditorAt(PluginLibrary& library, const char* plugi
     if (gui->set_scale(p, 0.0)) fail("set scale 0 was accepted");
     // The size the editor answers at its scale is the size it opens with and draws.
     const auto ew0 = static_cast<std::uint32_t>(std::lround(1200 * scale));
-    const auto eh0 = static_cast<std::uint32_t>(std::lround(670 * scale));
+    const auto eh0 = static_cast<std::uint32_t>(std::lround(790 * scale));
     if (scale != 1.0 && !gui->set_scale(p, scale)) fail("set scale " + std::to_string(scale) + " was refused");
     std::uint32_t w = 0;
     std::uint32_t h = 0;
@@ -166,8 +166,8 @@ std::vector<std::string> checkEditorAt(PluginLibrary& library, const char* plugi
         std::int32_t rw = 0;
         std::int32_t rh = 0;
         if (host.resizeRequests.size() <= asked || host.resizeRequests.back() != std::make_pair(1200u, 670u))
-            fail("set scale 1 while open asked the host for no 1200 x 670");
-        if (!x.windowSize(kids[0], rw, rh) || rw != 1200 || rh != 670)
+            fail("set scale 1 while open asked the host for no 1200 x 790");
+        if (!x.windowSize(kids[0], rw, rh) || rw != 1200 || rh != 790)
             fail("after set scale 1 while open the window is " + std::to_string(rw) + " x " + std::to_string(rh));
         gui->set_scale(p, scale);
         x.run(host, p, 100);

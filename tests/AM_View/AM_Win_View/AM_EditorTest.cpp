@@ -109,7 +109,7 @@ protected:
         std::string error;
         host = AM_XcbConnection::open(xserver().displayName().c_str(), error);
         ASSERT_TRUE(host) << error;
-        parent = host->createWindow(0, 1200, 670);
+        parent = host->createWindow(0, 1200, 790);
         // The product's images as the data folder holds them.
         std::filesystem::copy(std::filesystem::path(SARVO_TEST_DATA) / ".." / ".." / "resources" / "Images",
                               data.path / "Images", std::filesystem::copy_options::recursive);
@@ -454,7 +454,7 @@ TEST_F(EditorOpen, ShowsTheProductSkinAsItsGoldenAndOnScreen)
     EngineWithPresetTexts::tickUntilTheMetaDisplayStands(*editor);
     EXPECT_GT(meta->getBounds().height, 38.0f) << "four paragraphs need more than the skin's height";
     EXPECT_EQ(editor->editorRect().width, 1200.0f);
-    EXPECT_EQ(editor->editorRect().height, 670.0f);
+    EXPECT_EQ(editor->editorRect().height, 790.0f);
     AM_ViewControl* meter = control(*editor, "*mpm* Back Panel");
     ASSERT_NE(meter, nullptr);
     EXPECT_FALSE(meter->isVisible(false));
@@ -514,9 +514,9 @@ TEST_F(EditorOpen, ShowsTheProductSkinAsItsGoldenAndOnScreen)
     AM_Win_Context* context = editor->viewMan().getWinContext();
     ASSERT_NE(context, nullptr);
     constexpr std::int32_t W = 1200;
-    constexpr std::int32_t H = 670;
+    constexpr std::int32_t H = 790;
     const GoldenPng::Image frame = GoldenPng::fromBuffer(context->getPixels(), W, H, context->getStride());
-    EXPECT_TRUE(GoldenPng::matches("product_skin_1200x670", frame, 3));
+    EXPECT_TRUE(GoldenPng::matches("product_skin_1200x790", frame, 3));
     // The modulation row's marker, a 12-pixel pane inside its row, shows its dot: the
     // accent in the middle, the row's section colour in its corner.
     AM_ViewControl* marker = control(*editor, "Mod Marker");
@@ -586,15 +586,15 @@ TEST_F(EditorOpen, ShowsTheProductSkinAtScaleTwoAsItsGolden)
     editor->viewMan().setUserScale(2.0f, true);
     AM_Win_Context* context = editor->viewMan().getWinContext();
     ASSERT_NE(context, nullptr);
-    context->setScale(2.0f, 2400, 1340);
+    context->setScale(2.0f, 2400, 1580);
     highlightPanels(*editor);
     paintedFrame(*editor);
     context = editor->viewMan().getWinContext();
     ASSERT_NE(context, nullptr);
     ASSERT_EQ(context->getPixelWidth(), 2400);
-    ASSERT_EQ(context->getPixelHeight(), 1340);
-    const GoldenPng::Image frame = GoldenPng::fromBuffer(context->getPixels(), 2400, 1340, context->getStride());
-    EXPECT_TRUE(GoldenPng::matches("product_skin_2400x1340", frame, 3));
+    ASSERT_EQ(context->getPixelHeight(), 1580);
+    const GoldenPng::Image frame = GoldenPng::fromBuffer(context->getPixels(), 2400, 1580, context->getStride());
+    EXPECT_TRUE(GoldenPng::matches("product_skin_2400x1580", frame, 3));
 }
 
 // A screen on which the editor fits at twice its size.
@@ -823,7 +823,7 @@ TEST_F(EditorOpen, AColourChangedInTheInspectorIsSavedAndShowsWhenReopened)
         ASSERT_GT(original.width, 0);
     }
     {
-        auto editor = openSkinEditor(parent, 1200.0f, 670.0f);
+        auto editor = openSkinEditor(parent, 1200.0f, 790.0f);
         ASSERT_TRUE(editor);
         AM_Win_ViewMan& vm = editor->viewMan();
         tickUntilLoaded(*editor);
@@ -896,7 +896,7 @@ TEST_F(EditorOpen, AColourChangedInTheInspectorIsSavedAndShowsWhenReopened)
 TEST_F(EditorOpen, TheTransformToolsMoveAndScaleTheSelectedControl)
 {
     installScripts();
-    auto editor = openSkinEditor(parent, 1200.0f, 670.0f);
+    auto editor = openSkinEditor(parent, 1200.0f, 790.0f);
     ASSERT_TRUE(editor);
     AM_Win_ViewMan& vm = editor->viewMan();
     tickUntilLoaded(*editor);
@@ -1114,12 +1114,12 @@ struct SkinChoiceCase
 };
 
 const SkinChoiceCase kSkinChoiceCases[] = {
-    {"the product's default file includes its skin", "", nullptr, "Sarvo Main", 1200, 670},
+    {"the product's default file includes its skin", "", nullptr, "Sarvo Main", 1200, 790},
     {"the state names a theme", "Night", nullptr, "Night Main", 900, 500},
-    {"the state names no theme", "Gone", nullptr, "Sarvo Main", 1200, 670},
+    {"the state names no theme", "Gone", nullptr, "Sarvo Main", 1200, 790},
     {"the default file names a theme", "", "THEME name='Night'\n", "Night Main", 900, 500},
     {"the state wins over the default file", "Night", "THEME name='Gone'\n", "Night Main", 900, 500},
-    {"a default file that names nothing", "", "garbage\n", "Sarvo Main", 1200, 670},
+    {"a default file that names nothing", "", "garbage\n", "Sarvo Main", 1200, 790},
 };
 
 class EditorSkinChoice : public EditorOpen, public ::testing::WithParamInterface<SkinChoiceCase>
@@ -1204,7 +1204,7 @@ TEST_F(EditorOpen, WithoutScriptsTheMessageSkinShows)
     AM_ViewControl* message = control(*editor, "MsgPane");
     ASSERT_NE(message, nullptr);
     EXPECT_EQ(editor->editorRect().width, 1200.0f) << "the editor keeps the size asked for";
-    EXPECT_EQ(editor->editorRect().height, 670.0f);
+    EXPECT_EQ(editor->editorRect().height, 790.0f);
     EXPECT_EQ(message->getBounds().x, 300.0f) << "the message in the middle";
     EXPECT_EQ(message->getBounds().y, 135.0f);
 }
@@ -1343,7 +1343,7 @@ TEST_F(EditorOpen, AnOpenEditorShowsTheMessageBoxesCentredOnIt)
         EXPECT_EQ(dialogService().showMessageBox(request), MessageBoxControl::Cancel);
         ASSERT_EQ(seen.size(), 4u);
         EXPECT_EQ(seen[0], (1200 - seen[2]) / 2) << "centred on the editor at the root's origin";
-        EXPECT_EQ(seen[1], (670 - seen[3]) / 2);
+        EXPECT_EQ(seen[1], (790 - seen[3]) / 2);
     }
     EXPECT_EQ(&dialogService(), before) << "a closed editor leaves the boxes to the service before it";
 }

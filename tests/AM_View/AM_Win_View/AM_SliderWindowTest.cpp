@@ -69,7 +69,7 @@ protected:
         std::string error;
         host = AM_XcbConnection::open(sliderWindowXvfb().displayName().c_str(), error);
         ASSERT_TRUE(host) << error;
-        parent = host->createWindow(0, 1200, 670);
+        parent = host->createWindow(0, 1200, 790);
         const std::filesystem::path resources =
             std::filesystem::path(SARVO_TEST_DATA) / ".." / ".." / "resources";
         for (const char* folder : {"Images", "Scripts"})
@@ -319,7 +319,7 @@ TEST_F(SliderWindow, TheFilterRowsKnobsAndSwitchDrawTheirGoldensAtScales1And2)
         if (scale == 2)
         {
             editor->viewMan().setUserScale(2.0f, true);
-            if (AM_Win_Context* c = editor->viewMan().getWinContext()) c->setScale(2.0f, 2400, 1340);
+            if (AM_Win_Context* c = editor->viewMan().getWinContext()) c->setScale(2.0f, 2400, 1580);
         }
         const std::int32_t painted = editor->window().getPaintCount();
         editor->viewMan().invalidateAll();
@@ -374,7 +374,7 @@ TEST_F(PadsSkinWindow, TheFixtureSkinDrawsItsGoldensAtScales1And2)
         if (scale == 2)
         {
             editor->viewMan().setUserScale(2.0f, true);
-            if (AM_Win_Context* c = editor->viewMan().getWinContext()) c->setScale(2.0f, 2400, 1340);
+            if (AM_Win_Context* c = editor->viewMan().getWinContext()) c->setScale(2.0f, 2400, 1580);
         }
         const std::int32_t painted = editor->window().getPaintCount();
         editor->viewMan().invalidateAll();
