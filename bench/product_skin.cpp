@@ -55,7 +55,7 @@ void BM_ProductSkinFullRedraw(benchmark::State& state)
     for (auto _ : state)
     {
         root->drawTree(target, all, true, false, false);
-        benchmark::DoNotOptimize(target.getPixel(600, 335));
+        benchmark::DoNotOptimize(target.getPixel(600, 395));
     }
     state.SetItemsProcessed(state.iterations());
 }

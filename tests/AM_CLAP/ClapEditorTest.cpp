@@ -184,11 +184,11 @@ TEST(ClapGui, SizeAndScaleBeforeTheWindowExists)
     // answered with it, and the editor cannot be resized.
     EXPECT_TRUE(gui(rig).get_size(p, &w, &h));
     EXPECT_EQ(w, 1800u);
-    EXPECT_EQ(h, 1005u);
+    EXPECT_EQ(h, 1185u);
     w = 300, h = 200;
     EXPECT_TRUE(gui(rig).adjust_size(p, &w, &h));
     EXPECT_EQ(w, 1800u);
-    EXPECT_EQ(h, 1005u);
+    EXPECT_EQ(h, 1185u);
     EXPECT_FALSE(gui(rig).can_resize(p));
     EXPECT_TRUE(gui(rig).set_size(p, 1000, 600));
     EXPECT_TRUE(gui(rig).get_size(p, &w, &h));
@@ -202,7 +202,7 @@ TEST(ClapGui, SizeAndScaleBeforeTheWindowExists)
     EXPECT_EQ(log.countEqual("CLAP GUI lifecycle create requested=1200x790"), 1);
     EXPECT_EQ(log.countEqual("CLAP GUI lifecycle getSize result=1200x790 windowSet=0"), 1);
     // get size, and adjust size, which answers the same.
-    EXPECT_EQ(log.countEqual("CLAP GUI lifecycle getSize result=1800x1005 windowSet=0"), 2);
+    EXPECT_EQ(log.countEqual("CLAP GUI lifecycle getSize result=1800x1185 windowSet=0"), 2);
     // A new create starts from the natural size again, and replaces the interface.
     AM_CLAP_View_Interface* first = rig.plugin().getViewInterface();
     ASSERT_TRUE(gui(rig).create(p, CLAP_WINDOW_API_X11, false));
@@ -432,14 +432,14 @@ TEST_F(ClapEditorUnderX, TheInstancesOwnSizeStepIsInTheSizeAnsweredBeforeTheWind
     std::uint32_t width = 0, height = 0;
     ASSERT_TRUE(gui(rig).get_size(p, &width, &height));
     EXPECT_EQ(width, 1800u);
-    EXPECT_EQ(height, 1005u);
-    second = x->createWindow(1800, 1005);
+    EXPECT_EQ(height, 1185u);
+    second = x->createWindow(1800, 1185);
     const clap_window_t window = x11Window(second);
     ASSERT_TRUE(gui(rig).set_parent(p, &window));
     std::int32_t ww = 0, wh = 0;
     ASSERT_TRUE(x->windowSize(rig.plugin().getHostedEditor()->windowId(), ww, wh));
     EXPECT_EQ(ww, 1800);
-    EXPECT_EQ(wh, 1005);
+    EXPECT_EQ(wh, 1185);
     EXPECT_EQ(editor().viewMan().getContext()->getPixelWidth(), 1800);
 }
 

@@ -1237,7 +1237,7 @@ TEST_F(EditorOpen, WithoutScriptsTheMessageSkinShows)
     EXPECT_EQ(editor->editorRect().width, 1200.0f) << "the editor keeps the size asked for";
     EXPECT_EQ(editor->editorRect().height, 790.0f);
     EXPECT_EQ(message->getBounds().x, 300.0f) << "the message in the middle";
-    EXPECT_EQ(message->getBounds().y, 135.0f);
+    EXPECT_EQ(message->getBounds().y, 195.0f);
 }
 
 // Whatever lies in the data folder where the skin script, the logo, the grain or the font
