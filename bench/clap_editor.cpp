@@ -61,7 +61,7 @@ void BM_SetParentToFirstFrame(benchmark::State& state)
     }
     const auto* gui = instance.extension<clap_plugin_gui_t>(CLAP_EXT_GUI);
     const clap_plugin_t* p = instance.get();
-    const std::uint32_t parent = x.createWindow(1200, 670);
+    const std::uint32_t parent = x.createWindow(1200, 790);
     for (auto _ : state)
     {
         gui->create(p, CLAP_WINDOW_API_X11, false);
@@ -105,7 +105,7 @@ void BM_HostedEditorAttachToFirstPaint(benchmark::State& state)
         state.SkipWithError(x.error().c_str());
         return;
     }
-    const std::uint32_t parent = x.createWindow(1200, 670);
+    const std::uint32_t parent = x.createWindow(1200, 790);
     AM_ProcessDescription description{};
     std::strcpy(description.productName, "SarvoPro");
     std::strcpy(description.pluginName, "SarvoPro");

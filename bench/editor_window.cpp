@@ -38,7 +38,7 @@ void BM_OpenToFirstFrame(benchmark::State& state)
 {
     auto host = hostConnection(state);
     if (!host) return;
-    const std::uint32_t parent = host->createWindow(0, 1200, 670);
+    const std::uint32_t parent = host->createWindow(0, 1200, 790);
     AM_Editor::Options options;
     options.forceSoftware = true;
     for (auto _ : state)
@@ -62,7 +62,7 @@ void BM_PresentedPaneRedraw(benchmark::State& state)
 {
     auto host = hostConnection(state);
     if (!host) return;
-    const std::uint32_t parent = host->createWindow(0, 1200, 670);
+    const std::uint32_t parent = host->createWindow(0, 1200, 790);
     AM_Editor::Options options;
     options.forceSoftware = true;
     std::string error;

@@ -50,12 +50,12 @@ void BM_ProductSkinFullRedraw(benchmark::State& state)
     AM_ViewControl* root = vm.getSkinRoot();
     root->setEditMode(false);
     AM_Context target;
-    target.resize(1200, 670);
-    const AM_Rect all{0, 0, 1200, 670};
+    target.resize(1200, 790);
+    const AM_Rect all{0, 0, 1200, 790};
     for (auto _ : state)
     {
         root->drawTree(target, all, true, false, false);
-        benchmark::DoNotOptimize(target.getPixel(600, 335));
+        benchmark::DoNotOptimize(target.getPixel(600, 395));
     }
     state.SetItemsProcessed(state.iterations());
 }

@@ -39,7 +39,7 @@ public:
     struct Options
     {
         std::string display;             // empty: $DISPLAY
-        AM_Rect rect{0.0f, 0.0f, 1200.0f, 670.0f};
+        AM_Rect rect{0.0f, 0.0f, 1200.0f, 790.0f};
         std::filesystem::path dataFolder; // empty: the directory finder's
         bool forceSoftware = false;       // the software renderer whatever the preference says
         // 0 software, 1 hybrid, 2 native: that renderer (when the display can run it)
@@ -128,5 +128,5 @@ private:
     std::unique_ptr<AM_UpdateCheck::Checker> updates;
     std::shared_ptr<std::string> announcedPage = std::make_shared<std::string>();
     std::int32_t graphicsScanned = 0;
-    AM_Rect rect{0.0f, 0.0f, 1200.0f, 670.0f};
+    AM_Rect rect{0.0f, 0.0f, 1200.0f, 790.0f};
 };

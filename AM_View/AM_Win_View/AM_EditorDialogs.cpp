@@ -132,7 +132,7 @@ AM_Dialog::LayoutDefaults AM_X11DialogRunner::layoutMetrics()
 AM_Dialog::Rect AM_X11DialogRunner::area()
 {
     if (host.area) return host.area();
-    return {0.0f, 0.0f, 1200.0f, 670.0f};
+    return {0.0f, 0.0f, 1200.0f, 790.0f};
 }
 
 bool AM_X11DialogRunner::run(const AM_DialogTemplate::Builder& dialog,

@@ -17,7 +17,7 @@ class AM_HostedEditor
 {
 public:
     static constexpr std::uint32_t kWidth = 1200;
-    static constexpr std::uint32_t kHeight = 670;
+    static constexpr std::uint32_t kHeight = 790;
 
     explicit AM_HostedEditor(AM_Editor::Options options = {});
     ~AM_HostedEditor();

@@ -46,10 +46,15 @@
 // The snapshot and radius dials, the record knob, the RGB encoder and the multi knob.
 #include "AM_View/Controls/AM_View_EncoderRGB.h"
 #include "AM_View/Controls/AM_View_MultiKnob.h"
-#include "AM_View/Controls/AM_View_Wires.h"
 #include "AM_View/Controls/AM_View_RadiusDial.h"
 #include "AM_View/Controls/AM_View_Rec_Knob.h"
 #include "AM_View/Controls/AM_View_SnapshotDial.h"
+// The on-screen keyboards and the layer selector.
+#include "AM_View/Controls/AM_View_Keyboard.h"
+#include "AM_View/Controls/AM_View_KeyboardV2.h"
+#include "AM_View/Controls/AM_View_LayerSelector.h"
+// The modulation cables' jacks.
+#include "AM_View/Controls/AM_View_Wires.h"
 
 void AM_View_Controls::provideControlClasses()
 {
@@ -123,4 +128,8 @@ void AM_View_Controls::provideControlClasses()
     AM_View_MultiOrder::provideControlClass();
     // The step editor.
     AM_View_GenericStep::provideControlClass();
+    // The on-screen keyboards and the layer selector.
+    AM_View_Keyboard::provideControlClass();
+    AM_View_KeyboardV2::provideControlClass();
+    AM_View_LayerSelector::provideControlClass();
 }

@@ -258,11 +258,11 @@ TEST_F(AaxEditorUnderX, TheContainerShowsTheEditorUntilTheHostTakesItAway)
         EXPECT_EQ(gui->getHostedEditor()->parentWindow(), parent);
         EXPECT_EQ(children(), 1u) << "the editor's window is in the container";
         ASSERT_EQ(container.sizes.size(), static_cast<std::size_t>(round + 1));
-        EXPECT_EQ(container.sizes.back().vert, 670.0f);
+        EXPECT_EQ(container.sizes.back().vert, 790.0f);
         EXPECT_EQ(container.sizes.back().horz, 1200.0f);
         AAX_Point size;
         gui->GetViewSize(&size);
-        EXPECT_EQ(size.vert, 670.0f);
+        EXPECT_EQ(size.vert, 790.0f);
         EXPECT_EQ(size.horz, 1200.0f);
         EXPECT_EQ(in.effect.getRegisteredView(), static_cast<AM_AAX_ViewClient*>(gui->getViewInterface()));
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -37,7 +38,9 @@
 #include "AM_View/AM_Win_View/AM_HostedEditor.h"
 #include "AM_View/AM_Win_View/AM_RendererChoice.h"
 #include "AM_View/AM_Win_ViewMan.h"
+#include "AM_View/Controls/AM_View_KeyboardV2.h"
 #include "AM_View/Controls/AM_View_Knob.h"
+#include "AM_View/Controls/AM_View_LayerSelector.h"
 #include "AM_View/Controls/AM_View_ModAssigner.h"
 #include "AM_View/Controls/AM_View_ModMatrixRack.h"
 #include "AM_View/Controls/AM_View_PresetBrowser.h"
@@ -69,10 +72,10 @@ using namespace clap_test_host;
 
 namespace
 {
-// Large enough to hold the editor whole at scale 2 (2400 x 1340), so it can be read back.
+// Large enough to hold the editor whole at scale 2 (2400 x 1580), so it can be read back.
 XvfbServer& clapEditorXvfb()
 {
-    static XvfbServer s("-screen 0 2560x1440x24");
+    static XvfbServer s("-screen 0 2560x1600x24");
     return s;
 }
 
@@ -183,7 +186,7 @@ TEST(ClapGui, SizeAndScaleBeforeTheWindowExists)
     std::uint32_t w = 0, h = 0;
     EXPECT_TRUE(gui(rig).get_size(p, &w, &h));
     EXPECT_EQ(w, 1200u);
-    EXPECT_EQ(h, 670u);
+    EXPECT_EQ(h, 790u);
     EXPECT_FALSE(gui(rig).set_scale(p, 0.0));
     EXPECT_FALSE(gui(rig).set_scale(p, -2.0));
     EXPECT_TRUE(gui(rig).set_scale(p, 1.5));
@@ -191,11 +194,11 @@ TEST(ClapGui, SizeAndScaleBeforeTheWindowExists)
     // answered with it, and the editor cannot be resized.
     EXPECT_TRUE(gui(rig).get_size(p, &w, &h));
     EXPECT_EQ(w, 1800u);
-    EXPECT_EQ(h, 1005u);
+    EXPECT_EQ(h, 1185u);
     w = 300, h = 200;
     EXPECT_TRUE(gui(rig).adjust_size(p, &w, &h));
     EXPECT_EQ(w, 1800u);
-    EXPECT_EQ(h, 1005u);
+    EXPECT_EQ(h, 1185u);
     EXPECT_FALSE(gui(rig).can_resize(p));
     EXPECT_TRUE(gui(rig).set_size(p, 1000, 600));
     EXPECT_TRUE(gui(rig).get_size(p, &w, &h));
@@ -204,19 +207,19 @@ TEST(ClapGui, SizeAndScaleBeforeTheWindowExists)
     EXPECT_TRUE(gui(rig).set_scale(p, 2.0));
     EXPECT_TRUE(gui(rig).get_size(p, &w, &h));
     EXPECT_EQ(w, 2400u);
-    EXPECT_EQ(h, 1340u);
+    EXPECT_EQ(h, 1580u);
     EXPECT_TRUE(gui(rig).set_scale(p, 1.0));
-    EXPECT_EQ(log.countEqual("CLAP GUI lifecycle create requested=1200x670"), 1);
-    EXPECT_EQ(log.countEqual("CLAP GUI lifecycle getSize result=1200x670 windowSet=0"), 1);
+    EXPECT_EQ(log.countEqual("CLAP GUI lifecycle create requested=1200x790"), 1);
+    EXPECT_EQ(log.countEqual("CLAP GUI lifecycle getSize result=1200x790 windowSet=0"), 1);
     // get size, and adjust size, which answers the same.
-    EXPECT_EQ(log.countEqual("CLAP GUI lifecycle getSize result=1800x1005 windowSet=0"), 2);
+    EXPECT_EQ(log.countEqual("CLAP GUI lifecycle getSize result=1800x1185 windowSet=0"), 2);
     // A new create starts from the natural size again, and replaces the interface.
     AM_CLAP_View_Interface* first = rig.plugin().getViewInterface();
     ASSERT_TRUE(gui(rig).create(p, CLAP_WINDOW_API_X11, false));
     EXPECT_NE(rig.plugin().getViewInterface(), first);
     EXPECT_TRUE(gui(rig).get_size(p, &w, &h));
     EXPECT_EQ(w, 1200u);
-    EXPECT_EQ(h, 670u);
+    EXPECT_EQ(h, 790u);
     gui(rig).destroy(p);
     EXPECT_EQ(rig.plugin().getViewInterface(), nullptr);
     EXPECT_FALSE(gui(rig).set_parent(p, nullptr)) << "no interface after destroy";
@@ -238,7 +241,7 @@ protected:
         options.forceSoftware = true;
         installProductLocale(data.path);
         options.dataFolder = data.path;
-        first = x->createWindow(1200, 670);
+        first = x->createWindow(1200, 790);
     }
     void TearDown() override
     {
@@ -257,13 +260,13 @@ protected:
         std::uint32_t width = 0, height = 0;
         ASSERT_TRUE(gui(rig).get_size(p, &width, &height));
         EXPECT_EQ(width, 2400u);
-        EXPECT_EQ(height, 1340u);
-        second = x->createWindow(2400, 1340);
+        EXPECT_EQ(height, 1580u);
+        second = x->createWindow(2400, 1580);
         const clap_window_t big = x11Window(second);
         rig.host.resizeRequests.clear();
         ASSERT_TRUE(gui(rig).set_parent(p, &big));
         ASSERT_FALSE(rig.host.resizeRequests.empty());
-        EXPECT_EQ(rig.host.resizeRequests.back(), std::make_pair(2400u, 1340u));
+        EXPECT_EQ(rig.host.resizeRequests.back(), std::make_pair(2400u, 1580u));
     }
     // Our loop serves the plug-in until the editor has painted.
     void serveUntilPainted()
@@ -296,20 +299,20 @@ TEST_F(ClapEditorUnderX, OpensInTheHostsWindowShowingItsOwnRender)
     EXPECT_EQ(rig.host.timers[0].periodMs,
               static_cast<std::uint32_t>(rig.plugin().getHostedEditor()->timerPeriodMs()));
     ASSERT_EQ(rig.host.resizeRequests.size(), 1u);
-    EXPECT_EQ(rig.host.resizeRequests[0], std::make_pair(1200u, 670u));
+    EXPECT_EQ(rig.host.resizeRequests[0], std::make_pair(1200u, 790u));
     std::uint32_t width = 0, height = 0;
     gui(rig).get_size(p, &width, &height);
     EXPECT_EQ(width, 1200u);
-    EXPECT_EQ(height, 670u);
-    EXPECT_EQ(log.countContaining("CLAP GUI lifecycle afterInitialize bounds=1200.0x670.0"), 1);
+    EXPECT_EQ(height, 790u);
+    EXPECT_EQ(log.countContaining("CLAP GUI lifecycle afterInitialize bounds=1200.0x790.0"), 1);
 
     serveUntilPainted();
     AM_Context* context = editor().viewMan().getContext();
     ASSERT_NE(context, nullptr);
     const std::uint32_t* rendered = context->getPixels();
     ASSERT_NE(rendered, nullptr);
-    const std::vector<std::uint32_t> shot = x->screenshot(child, 1200, 670);
-    ASSERT_EQ(shot.size(), 1200u * 670u);
+    const std::vector<std::uint32_t> shot = x->screenshot(child, 1200, 790);
+    ASSERT_EQ(shot.size(), 1200u * 790u);
     std::int64_t differing = 0;
     for (std::size_t i = 0; i < shot.size(); ++i)
         differing += shot[i] != (rendered[i] & 0x00FFFFFFu);
@@ -322,7 +325,7 @@ TEST_F(ClapEditorUnderX, SecondParentMovesTheEditorAndDestroyLeavesNothing)
     ASSERT_TRUE(gui(rig).set_parent(p, &w));
     const std::uint32_t child = rig.plugin().getHostedEditor()->windowId();
     AM_Editor* opened = &editor();
-    second = x->createWindow(1200, 670); // above the first, so the moved editor is exposed
+    second = x->createWindow(1200, 790); // above the first, so the moved editor is exposed
     w.x11 = second;
     ASSERT_TRUE(gui(rig).set_parent(p, &w));
     EXPECT_EQ(&editor(), opened) << "the same editor moves";
@@ -348,7 +351,7 @@ TEST_F(ClapEditorUnderX, SetSizeLaysTheEditorOutToTheNewSize)
     const clap_window_t w = x11Window(first);
     ASSERT_TRUE(gui(rig).set_parent(p, &w));
     serveUntilPainted();
-    for (const auto& [width, height] : {std::pair{1000u, 560u}, std::pair{1200u, 670u}})
+    for (const auto& [width, height] : {std::pair{1000u, 560u}, std::pair{1200u, 790u}})
     {
         SCOPED_TRACE(width);
         ASSERT_TRUE(gui(rig).set_size(p, width, height));
@@ -372,7 +375,7 @@ TEST_F(ClapEditorUnderX, SetSizeLaysTheEditorOutToTheNewSize)
 }
 
 // The host's scale 2 before the window exists: the editor answers, asks for and draws
-// 2400 x 1340, and that frame is the whole skin, the frame at scale 1 taken up. A scale
+// 2400 x 1580, and that frame is the whole skin, the frame at scale 1 taken up. A scale
 // change while open resizes through the host.
 TEST_F(ClapEditorUnderX, AtScaleTwoTheSizeReportedAskedForAndDrawnAgree)
 {
@@ -381,8 +384,8 @@ TEST_F(ClapEditorUnderX, AtScaleTwoTheSizeReportedAskedForAndDrawnAgree)
     ASSERT_TRUE(gui(rig).set_parent(p, &w));
     serveUntilPainted();
     const std::vector<std::uint32_t> base =
-        x->screenshot(rig.plugin().getHostedEditor()->windowId(), 1200, 670);
-    ASSERT_EQ(base.size(), 1200u * 670u);
+        x->screenshot(rig.plugin().getHostedEditor()->windowId(), 1200, 790);
+    ASSERT_EQ(base.size(), 1200u * 790u);
     gui(rig).destroy(p);
 
     ASSERT_TRUE(gui(rig).create(p, CLAP_WINDOW_API_X11, false));
@@ -395,20 +398,20 @@ TEST_F(ClapEditorUnderX, AtScaleTwoTheSizeReportedAskedForAndDrawnAgree)
     std::uint32_t width = 0, height = 0;
     ASSERT_TRUE(gui(rig).get_size(p, &width, &height));
     EXPECT_EQ(width, 2400u);
-    EXPECT_EQ(height, 1340u);
+    EXPECT_EQ(height, 1580u);
     serveUntilPainted();
     AM_Context* context = editor().viewMan().getContext();
     EXPECT_EQ(context->getPixelWidth(), 2400);
-    EXPECT_EQ(context->getPixelHeight(), 1340);
+    EXPECT_EQ(context->getPixelHeight(), 1580);
     const std::uint32_t child = rig.plugin().getHostedEditor()->windowId();
     std::int32_t ww = 0, wh = 0;
     ASSERT_TRUE(x->windowSize(child, ww, wh));
     EXPECT_EQ(ww, 2400);
-    EXPECT_EQ(wh, 1340);
-    const std::vector<std::uint32_t> shot = x->screenshot(child, 2400, 1340);
-    ASSERT_EQ(shot.size(), 2400u * 1340u);
+    EXPECT_EQ(wh, 1580);
+    const std::vector<std::uint32_t> shot = x->screenshot(child, 2400, 1580);
+    ASSERT_EQ(shot.size(), 2400u * 1580u);
     std::int64_t apart = 0;
-    for (std::uint32_t y = 0; y < 1340; ++y)
+    for (std::uint32_t y = 0; y < 1580; ++y)
         for (std::uint32_t xx = 0; xx < 2400; ++xx)
             apart += !closeColour(shot[y * 2400 + xx], base[(y / 2) * 1200 + xx / 2], 24);
     EXPECT_LT(apart, static_cast<std::int64_t>(shot.size() / 50)) << "the whole skin at twice its size";
@@ -416,11 +419,11 @@ TEST_F(ClapEditorUnderX, AtScaleTwoTheSizeReportedAskedForAndDrawnAgree)
     rig.host.resizeRequests.clear();
     ASSERT_TRUE(gui(rig).set_scale(p, 1.0));
     ASSERT_FALSE(rig.host.resizeRequests.empty());
-    EXPECT_EQ(rig.host.resizeRequests.back(), std::make_pair(1200u, 670u));
+    EXPECT_EQ(rig.host.resizeRequests.back(), std::make_pair(1200u, 790u));
     x->run(rig.host, p, 50);
     ASSERT_TRUE(x->windowSize(child, ww, wh));
     EXPECT_EQ(ww, 1200);
-    EXPECT_EQ(wh, 670);
+    EXPECT_EQ(wh, 790);
     EXPECT_EQ(editor().viewMan().getContext()->getPixelWidth(), 1200);
 }
 
@@ -439,19 +442,19 @@ TEST_F(ClapEditorUnderX, TheInstancesOwnSizeStepIsInTheSizeAnsweredBeforeTheWind
     std::uint32_t width = 0, height = 0;
     ASSERT_TRUE(gui(rig).get_size(p, &width, &height));
     EXPECT_EQ(width, 1800u);
-    EXPECT_EQ(height, 1005u);
-    second = x->createWindow(1800, 1005);
+    EXPECT_EQ(height, 1185u);
+    second = x->createWindow(1800, 1185);
     const clap_window_t window = x11Window(second);
     ASSERT_TRUE(gui(rig).set_parent(p, &window));
     std::int32_t ww = 0, wh = 0;
     ASSERT_TRUE(x->windowSize(rig.plugin().getHostedEditor()->windowId(), ww, wh));
     EXPECT_EQ(ww, 1800);
-    EXPECT_EQ(wh, 1005);
+    EXPECT_EQ(wh, 1185);
     EXPECT_EQ(editor().viewMan().getContext()->getPixelWidth(), 1800);
 }
 
 // Without a host scale the desktop's decides: at Xft.dpi 192 the editor answers, opens
-// at and draws 2400 x 1340.
+// at and draws 2400 x 1580.
 TEST_F(ClapEditorUnderX, WithoutAHostScaleTheDesktopDpiSetsTheSize)
 {
     std::string error;
@@ -473,7 +476,7 @@ TEST_F(ClapEditorUnderX, WithoutAHostScaleTheDesktopDpiSetsTheSize)
     std::int32_t ww = 0, wh = 0;
     ASSERT_TRUE(x->windowSize(rig.plugin().getHostedEditor()->windowId(), ww, wh));
     EXPECT_EQ(ww, 2400);
-    EXPECT_EQ(wh, 1340);
+    EXPECT_EQ(wh, 1580);
 }
 
 TEST_F(ClapEditorUnderX, ScaleGivenFirstStartsTheViewManagerWithIt)
@@ -512,8 +515,8 @@ TEST_F(ClapEditorUnderX, EachRendererDrawsTheProductSkin)
         serveUntilPainted();
 
         const std::uint32_t child = rig.plugin().getHostedEditor()->windowId();
-        std::vector<std::uint32_t> shot = x->screenshot(child, 1200, 670);
-        ASSERT_EQ(shot.size(), 1200u * 670u);
+        std::vector<std::uint32_t> shot = x->screenshot(child, 1200, 790);
+        ASSERT_EQ(shot.size(), 1200u * 790u);
         if (renderer == kSoftware)
         {
             // The device-drawn renderers keep their frame in device bitmaps; the software
@@ -530,7 +533,7 @@ TEST_F(ClapEditorUnderX, EachRendererDrawsTheProductSkin)
                 if (differing == 0) break;
                 x->run(rig.host, p, 50);
                 editor().connection().sync();
-                shot = x->screenshot(child, 1200, 670);
+                shot = x->screenshot(child, 1200, 790);
             }
             EXPECT_EQ(differing, 0) << "the window shows another frame than the renderer drew";
         }
@@ -882,6 +885,166 @@ TEST_F(ClapEditorUnderX, TheLfoAssignerDroppedOnTheCutoffWiresAFreeModuleOfTheEn
     EXPECT_FLOAT_EQ(rig.engine().getParameterValue(direct->ParamID, false), 0.0f);
 }
 
+// A person plays the product skin's keyboard with the real pointer: a click on a key sounds
+// that note in the engine's next blocks, the engine's held keys report it and the key draws
+// held; the release ends it; a drag across keys plays each in turn; "Stop All Notes" ends a
+// held note and shows every key released.
+TEST_F(ClapEditorUnderX, TheKeyboardPlaysTheEngineByClickDragAndStopAllNotes)
+{
+    rig.plugin().getHostedEditor()->editorOptions().dataFolder = SARVO_CLAP_DATA;
+    const clap_window_t w = x11Window(first);
+    ASSERT_TRUE(gui(rig).set_parent(p, &w));
+    serveUntilPainted();
+    const std::string display = clapEditorXvfb().displayName();
+    if (!xtestPerson(display, {"mousemove", "1", "1"})) GTEST_SKIP() << "xdotool could not run";
+    auto* keys = dynamic_cast<AM_View_KeyboardV2*>(
+        findGuiObjectByName(editor().viewMan().getRootControl(), "Sarvo Keyboard"));
+    ASSERT_NE(keys, nullptr);
+    ASSERT_TRUE(rig.instance->activate(48000.0, 1, 128));
+    rig.instance->startProcessing();
+    const std::uint32_t window = rig.plugin().getHostedEditor()->windowId();
+    const std::string windowName = std::to_string(window);
+
+    // Serves the editor and renders blocks; the peak of what they rendered.
+    const auto blocks = [&](int count)
+    {
+        const std::size_t from = rig.instance->left.size();
+        for (int i = 0; i < count; ++i)
+        {
+            x->run(rig.host, p, 10);
+            rig.instance->process(128);
+        }
+        float peak = 0.0f;
+        for (std::size_t i = from; i < rig.instance->left.size(); ++i)
+            peak = std::max(peak, std::fabs(rig.instance->left[i]));
+        return peak;
+    };
+    const auto held = [&]
+    {
+        std::vector<std::int32_t> notes;
+        for (std::int32_t n = 0; n < 128; ++n)
+            if (AM_KeyboardShared::isHeld(keys->getPressedKeys(), n)) notes.push_back(n);
+        return notes;
+    };
+    // Until the engine's held keys, as the keyboard reads them, are `want`.
+    const auto settleOn = [&](const std::vector<std::int32_t>& want)
+    {
+        for (int i = 0; i < 100 && held() != want; ++i)
+            blocks(1);
+        return held();
+    };
+    // The white keys' lower half, where no black key lies.
+    const auto whitePoint = [&](std::int32_t white)
+    {
+        const AM_Rect& b = keys->getBounds();
+        return vec2{b.x + (static_cast<float>(white) + 0.5f) * keys->getWhiteWidth(), b.y + b.height * 0.8f};
+    };
+    const auto moveTo = [&](const vec2& at)
+    {
+        return xtestPerson(display,
+                           {"mousemove", "--window", windowName, std::to_string(static_cast<int>(at.x)),
+                            std::to_string(static_cast<int>(at.y))});
+    };
+    const auto pixel = [&](const vec2& at)
+    {
+        editor().connection().sync();
+        const std::vector<std::uint32_t> shot = x->screenshot(window, 1200, 790);
+        return shot.at(static_cast<std::size_t>(at.y) * 1200 + static_cast<std::size_t>(at.x));
+    };
+
+    EXPECT_LT(blocks(20), 1e-5f) << "silent before a key is played";
+    const vec2 first = whitePoint(10);
+    const std::int32_t note = keys->keyAtPoint(first);
+    ASSERT_GE(note, 0);
+    const std::uint32_t unheldColour = pixel(first);
+    ASSERT_TRUE(moveTo(first));
+    blocks(3);
+    ASSERT_TRUE(xtestPerson(display, {"mousedown", "1"}));
+    EXPECT_EQ(settleOn({note}), std::vector<std::int32_t>{note}) << "the engine reports the clicked key";
+    EXPECT_GT(blocks(20), 1e-3f) << "the note sounds";
+    blocks(3);
+    EXPECT_FALSE(closeColour(pixel(first), unheldColour, 8)) << "the key draws held";
+
+    ASSERT_TRUE(xtestPerson(display, {"mouseup", "1"}));
+    EXPECT_EQ(settleOn({}), std::vector<std::int32_t>{}) << "the release ends the note";
+    float tail = 1.0f;
+    for (int i = 0; i < 200 && tail > 1e-4f; ++i)
+        tail = blocks(20);
+    EXPECT_LE(tail, 1e-4f) << "the released note dies away";
+    blocks(3);
+    EXPECT_TRUE(closeColour(pixel(first), unheldColour, 8)) << "the key draws released";
+
+    // A drag across three white keys: each sounds alone while the pointer is on it.
+    ASSERT_TRUE(moveTo(whitePoint(14)));
+    blocks(3);
+    ASSERT_TRUE(xtestPerson(display, {"mousedown", "1"}));
+    for (const std::int32_t white : {14, 15, 16})
+    {
+        const vec2 at = whitePoint(white);
+        ASSERT_TRUE(moveTo(at));
+        const std::int32_t n = keys->keyAtPoint(at);
+        EXPECT_EQ(settleOn({n}), std::vector<std::int32_t>{n}) << "white key " << white;
+        EXPECT_GT(blocks(10), 1e-3f) << "white key " << white;
+    }
+    // "Stop All Notes" while the last key is still held down: nothing sounds on, and every key
+    // shows released.
+    AM_Menu::Menu menu(&editor().viewMan());
+    keys->buildContextMenu(menu);
+    AM_Menu::Action* stop = nullptr;
+    for (const auto& item : menu.getItems())
+        if (auto* a = dynamic_cast<AM_Menu::Action*>(item.get()); a && a->getText() == "Stop All Notes")
+            stop = a;
+    ASSERT_NE(stop, nullptr);
+    stop->dispatch(stop->getId());
+    EXPECT_EQ(settleOn({}), std::vector<std::int32_t>{});
+    tail = 1.0f;
+    for (int i = 0; i < 200 && tail > 1e-4f; ++i)
+        tail = blocks(20);
+    EXPECT_LE(tail, 1e-4f) << "Stop All Notes silences the held note";
+    blocks(3);
+    EXPECT_TRUE(closeColour(pixel(whitePoint(16)), unheldColour, 8)) << "the stopped key draws released";
+    ASSERT_TRUE(xtestPerson(display, {"mouseup", "1"}));
+    blocks(5);
+    EXPECT_TRUE(held().empty());
+}
+
+// The LFO pages' tab bar remembers the page "Set as Default View" stored: the product editor
+// closed and opened again shows that page.
+TEST_F(ClapEditorUnderX, TheLfoPagesDefaultViewSurvivesClosingAndReopeningTheEditor)
+{
+    rig.plugin().getHostedEditor()->editorOptions().dataFolder = SARVO_CLAP_DATA;
+    const clap_window_t w = x11Window(first);
+    ASSERT_TRUE(gui(rig).set_parent(p, &w));
+    serveUntilPainted();
+    const auto named = [&](const char* name)
+    { return findGuiObjectByName(editor().viewMan().getRootControl(), name); };
+    auto* tabs = dynamic_cast<AM_View_LayerSelector*>(named("LFO Page Tabs"));
+    auto* pages = dynamic_cast<AM_ViewControl*>(named("LFO Pages"));
+    ASSERT_TRUE(tabs && pages);
+    ASSERT_EQ(tabs->tabCount(), 2);
+    EXPECT_EQ(pages->getCurrentLayer(), 0);
+    pages->selectLayer(1);
+    AM_Menu::Menu menu(&editor().viewMan());
+    tabs->buildDefaultViewMenu(menu);
+    ASSERT_FALSE(menu.getItems().empty());
+    auto* store = dynamic_cast<AM_Menu::Action*>(menu.getItems().front().get());
+    ASSERT_TRUE(store && store->getText() == "Set as Default View");
+    store->dispatch(store->getId());
+
+    gui(rig).destroy(p);
+    ASSERT_TRUE(gui(rig).create(p, CLAP_WINDOW_API_X11, false));
+    AM_Editor::Options& options = rig.plugin().getHostedEditor()->editorOptions();
+    options.display = clapEditorXvfb().displayName();
+    options.forceSoftware = true;
+    options.dataFolder = SARVO_CLAP_DATA;
+    ASSERT_TRUE(gui(rig).set_parent(p, &w));
+    serveUntilPainted();
+    auto* reopened = dynamic_cast<AM_ViewControl*>(named("LFO Pages"));
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(reopened->getCurrentLayer(), 1);
+    EXPECT_STREQ(reopened->getLayerName(reopened->getCurrentLayer()), "LFO 2");
+}
+
 // --- edits ----------------------------------------------------------------------------------
 
 class ClapEdits : public ::testing::Test
@@ -1160,7 +1323,7 @@ protected:
         serve(2);
         const AM_Rect& b = control("_PresetSelectorView")->getBounds();
         const std::vector<std::uint32_t> shot =
-            x->screenshot(rig.plugin().getHostedEditor()->windowId(), 1200, 670);
+            x->screenshot(rig.plugin().getHostedEditor()->windowId(), 1200, 790);
         const auto at = [&](int px, int py) { return shot[static_cast<std::size_t>(py) * 1200 + px]; };
         const int left = static_cast<int>(b.x) + 2, right = static_cast<int>(b.x + b.width) - 20;
         const std::uint32_t back = at(right - 4, static_cast<int>(b.y + b.height) - 4);

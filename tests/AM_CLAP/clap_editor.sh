@@ -1,6 +1,6 @@
 #!/bin/sh
 # Runs our host's editor mode on the bundle under an Xvfb of its own, at scale 1 and at
-# host scale 2 (the screen holds the 2400 x 1340 editor whole): load, editor open and close,
+# host scale 2 (the screen holds the 2400 x 1580 editor whole): load, editor open and close,
 # unload. The user's log file sits on a Desktop of the run's own, so the allocator's report
 # at unload lands there and must count every block released.
 # Skips (77) without Xvfb outside CI; under CI a missing server fails.
@@ -17,7 +17,7 @@ home=$(mktemp -d) || exit 1
 mkdir "$home/Desktop" && : >"$home/Desktop/SarvoPro.log" || exit 1
 # -noreset: the host's two passes leave the server without a client between them, and a
 # server that resets then refuses a connection made while it does.
-Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 2560x1440x24 3>"$fifo" 2>/dev/null &
+Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 2560x1600x24 3>"$fifo" 2>/dev/null &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null; rm -f "$fifo"; rm -rf "$home"' EXIT
 read -r number <"$fifo"

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -14,18 +13,18 @@
 
 #include "AM_VST3/AM_VST3_ViewInterface.h"
 #include "AM_View/AM_FxpProgram.h"
+#include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_Win_View/AM_Editor.h"
 #include "AM_View/AM_Win_View/AM_EditorWindow.h"
 #include "AM_View/AM_Win_View/AM_HostedEditor.h"
-#include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_Win_ViewMan.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "Vst3TestHost.h"
-#include "tests/support/LogCapture.h"
 #include "modules/SarvoPro_AudioMan.h"
 #include "platform/x11/AM_XcbConnection.h"
 #include "tests/support/HostParentWindow.h"
 #include "tests/support/LocaleFolder.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/XvfbServer.h"
 
@@ -158,7 +157,10 @@ struct PresetsList
     {
         vi.setPresetListFactory(
             [this](AM_View_Interface&, const AM_View_Interface::PresetListRequest&)
-            { return std::shared_ptr<ModulePresetList>(reinterpret_cast<ModulePresetList*>(this), [](ModulePresetList*) {}); });
+            {
+                return std::shared_ptr<ModulePresetList>(reinterpret_cast<ModulePresetList*>(this),
+                                                         [](ModulePresetList*) {});
+            });
         AM_View_Interface::PresetListAccess access;
         access.currentPresetName = [this](ModulePresetList&) { return current; };
         access.selectPending = [this](ModulePresetList&, const std::string& name, const std::string& ext)
@@ -210,10 +212,11 @@ TEST_F(Vst3View, OneViewForTheEditorNamesAndX11Only)
     ViewRect r{};
     ASSERT_EQ(view->getSize(&r), kResultOk);
     EXPECT_EQ(r.right - r.left, 1200);
-    EXPECT_EQ(r.bottom - r.top, 670);
+    EXPECT_EQ(r.bottom - r.top, 790);
     EXPECT_EQ(view->canResize(), kResultFalse);
     IPlugViewContentScaleSupport* scale = nullptr;
-    ASSERT_EQ(view->queryInterface(IPlugViewContentScaleSupport::iid, reinterpret_cast<void**>(&scale)), kResultOk);
+    ASSERT_EQ(view->queryInterface(IPlugViewContentScaleSupport::iid, reinterpret_cast<void**>(&scale)),
+              kResultOk);
     EXPECT_EQ(scale->setContentScaleFactor(0.0f), kInvalidArgument);
     EXPECT_EQ(scale->setContentScaleFactor(1.25f), kResultOk);
     scale->release();
@@ -223,10 +226,12 @@ TEST_F(Vst3View, KeysTakenOnKeyDownAreAnsweredOnceOnKeyUp)
 {
     std::vector<std::pair<std::int32_t, std::uint32_t>> offered;
     // The editor takes Escape and 'a' only.
-    editor->setKeyOffer([&](std::int32_t key, std::uint32_t mods) {
-        offered.emplace_back(key, mods);
-        return key == 27 || key == 'a';
-    });
+    editor->setKeyOffer(
+        [&](std::int32_t key, std::uint32_t mods)
+        {
+            offered.emplace_back(key, mods);
+            return key == 27 || key == 'a';
+        });
     const struct
     {
         char16 character;
@@ -236,7 +241,7 @@ TEST_F(Vst3View, KeysTakenOnKeyDownAreAnsweredOnceOnKeyUp)
         std::int32_t offeredKey; // 0: none offered
         std::uint32_t offeredMods;
     } cases[] = {
-        {0, 6, 1 | 8, kResultOk, 27, 1 | 2},   // escape with shift and control
+        {0, 6, 1 | 8, kResultOk, 27, 1 | 2},    // escape with shift and control
         {'a', 0, 2 | 4, kResultOk, 'a', 4 | 8}, // a character with alt and command
         {0, 13, 0, kResultFalse, 29, 0},        // right arrow, not taken
         {0, 56, 0, kResultOk, 0, 0},            // alt alone: answered, not taken
@@ -253,7 +258,8 @@ TEST_F(Vst3View, KeysTakenOnKeyDownAreAnsweredOnceOnKeyUp)
             EXPECT_EQ(offered[0].second, c.offeredMods);
         }
         const bool taken = c.offeredKey == 27 || c.offeredKey == 'a';
-        EXPECT_EQ(view->onKeyUp(c.character, c.code, c.modifiers), taken ? kResultOk : kResultFalse) << c.code;
+        EXPECT_EQ(view->onKeyUp(c.character, c.code, c.modifiers), taken ? kResultOk : kResultFalse)
+            << c.code;
         EXPECT_EQ(view->onKeyUp(c.character, c.code, c.modifiers), kResultFalse) << "only once: " << c.code;
     }
     EXPECT_EQ(AM_VST3_ViewInterface::editorKey(128), '0');
@@ -275,8 +281,8 @@ TEST_F(Vst3View, EachEditorChangeIsOnePerformEditInsideTheGesture)
         editor->view_setParameter(r->ParamID, &v);
     }
     editor->parameterEditGesture(r->ParamID, false);
-    const std::vector<std::string> expected = {"begin " + id, "perform " + id, "perform " + id, "perform " + id,
-                                               "end " + id};
+    const std::vector<std::string> expected = {"begin " + id, "perform " + id, "perform " + id,
+                                               "perform " + id, "end " + id};
     EXPECT_EQ(handler.edits, expected);
     ASSERT_EQ(handler.values.size(), 3u);
     EXPECT_NEAR(handler.values[0], 0.25, 1e-3);
@@ -514,7 +520,8 @@ TEST_F(Vst3View, AnEditorPageChangeSelectsThePageOnceEvenWhileTheViewIsClosed)
         EXPECT_EQ(viewMan.pages, c.pages);
         if (c.parameter == page->ParamID)
         {
-            EXPECT_EQ(engine.getParameterValue(page->ParamID, false), std::floor(c.value)) << "the engine has the page";
+            EXPECT_EQ(engine.getParameterValue(page->ParamID, false), std::floor(c.value))
+                << "the engine has the page";
         }
     }
     editor->attachViewMan(nullptr);
@@ -550,7 +557,8 @@ protected:
 TEST_F(Vst3ViewUnderX, AttachedAsksForTheEditorsSizeAndUsesTheRunLoop)
 {
     IPlugViewContentScaleSupport* scale = nullptr;
-    ASSERT_EQ(view->queryInterface(IPlugViewContentScaleSupport::iid, reinterpret_cast<void**>(&scale)), kResultOk);
+    ASSERT_EQ(view->queryInterface(IPlugViewContentScaleSupport::iid, reinterpret_cast<void**>(&scale)),
+              kResultOk);
     ASSERT_EQ(scale->setContentScaleFactor(1.5f), kResultOk);
     scale->release();
     ASSERT_EQ(view->attached(reinterpret_cast<void*>(static_cast<std::uintptr_t>(parent)),
@@ -560,15 +568,15 @@ TEST_F(Vst3ViewUnderX, AttachedAsksForTheEditorsSizeAndUsesTheRunLoop)
     // The size at the host's scale, asked for, answered and drawn alike.
     ASSERT_EQ(frame.resizes.size(), 1u);
     EXPECT_EQ(frame.resizes[0].right - frame.resizes[0].left, 1800);
-    EXPECT_EQ(frame.resizes[0].bottom - frame.resizes[0].top, 1005);
+    EXPECT_EQ(frame.resizes[0].bottom - frame.resizes[0].top, 1185);
     ViewRect answered{};
     ASSERT_EQ(view->getSize(&answered), kResultOk);
     EXPECT_EQ(answered.right - answered.left, 1800);
-    EXPECT_EQ(answered.bottom - answered.top, 1005);
+    EXPECT_EQ(answered.bottom - answered.top, 1185);
     ViewRect proposed{0, 0, 640, 480};
     ASSERT_EQ(view->checkSizeConstraint(&proposed), kResultOk);
     EXPECT_EQ(proposed.right, 1800) << "a proposal is answered with the one size";
-    EXPECT_EQ(proposed.bottom, 1005);
+    EXPECT_EQ(proposed.bottom, 1185);
     EXPECT_EQ(editor->hostedEditor().getEditor()->viewMan().getContext()->getPixelWidth(), 1800);
     ASSERT_EQ(frame.handlers.size(), 1u);
     EXPECT_EQ(frame.handlers[0].second, editor->hostedEditor().fileDescriptor());
@@ -584,12 +592,13 @@ TEST_F(Vst3ViewUnderX, AttachedAsksForTheEditorsSizeAndUsesTheRunLoop)
     EXPECT_GT(e.window().getPaintCount(), 0);
 
     // A new scale while open resizes through the frame, and the view answers the new size.
-    ASSERT_EQ(view->queryInterface(IPlugViewContentScaleSupport::iid, reinterpret_cast<void**>(&scale)), kResultOk);
+    ASSERT_EQ(view->queryInterface(IPlugViewContentScaleSupport::iid, reinterpret_cast<void**>(&scale)),
+              kResultOk);
     ASSERT_EQ(scale->setContentScaleFactor(1.0f), kResultOk);
     scale->release();
     ASSERT_EQ(frame.resizes.size(), 2u);
     EXPECT_EQ(frame.resizes[1].right - frame.resizes[1].left, 1200);
-    EXPECT_EQ(frame.resizes[1].bottom - frame.resizes[1].top, 670);
+    EXPECT_EQ(frame.resizes[1].bottom - frame.resizes[1].top, 790);
     ASSERT_EQ(view->getSize(&answered), kResultOk);
     EXPECT_EQ(answered.right - answered.left, 1200);
     EXPECT_EQ(e.viewMan().getContext()->getPixelWidth(), 1200);

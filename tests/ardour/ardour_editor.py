@@ -7,7 +7,7 @@
       the session was saved).
   ardour_editor.py check SAVE SCREEN X Y WIDTH HEIGHT
       reads the X server's screen (an XWD file, as Xvfb -fbdir keeps it) and checks that the
-      editor inside the plug-in window at that place is drawn: its bottom 670 rows, at most
+      editor inside the plug-in window at that place is drawn: its bottom 790 rows, at most
       1200 wide, show a skin's many colours, not one flat colour or a message's few. The
       editor's pixels go to the file SAVE, for the scaled check.
   ardour_editor.py scaled SCALE SAVED SCREEN X Y WIDTH HEIGHT
@@ -22,7 +22,7 @@ import struct
 import sys
 import xml.etree.ElementTree as ET
 
-EDITOR_W, EDITOR_H = 1200, 670
+EDITOR_W, EDITOR_H = 1200, 790
 # A skin has graded fills and images; the message an editor shows without a skin has a few
 # flat colours.
 MESSAGE_COLOURS = 16

@@ -336,7 +336,7 @@ stop_ardour
 
 step_begin "ardour: editor at 200 % UI scale"
 # Ardour gives its UI scale (the preferences' font scale, 1024 a per cent) to the view as its
-# content scale: the editor is 2400 x 1340 and shows the whole skin at twice its size.
+# content scale: the editor is 2400 x 1580 and shows the whole skin at twice its size.
 cat >"$HOME/.config/ardour7/ui_config" <<'XML'
 <?xml version="1.0" encoding="UTF-8"?>
 <Ardour>

@@ -9,7 +9,7 @@
 
 #include "platform/x11/AM_XcbConnection.h"
 
-// The window a test host gives an editor to live in: a 1200 x 670 top-level window on a
+// The window a test host gives an editor to live in: a 1200 x 790 top-level window on a
 // connection of the test's own, and how many windows the editor left inside it.
 class HostParentWindow
 {
@@ -19,7 +19,7 @@ public:
     {
         x = AM_XcbConnection::open(display.c_str(), error);
         if (!x) return false;
-        parent = x->createWindow(0, 1200, 670);
+        parent = x->createWindow(0, 1200, 790);
         return parent != 0;
     }
     ~HostParentWindow()

@@ -33,7 +33,8 @@ bool nearColour(std::uint32_t a, std::uint32_t b)
 double mismatchAgainstUpscaled(const std::vector<std::uint32_t>& scaled, std::uint32_t sw, std::uint32_t sh,
                                const std::vector<std::uint32_t>& base, std::uint32_t bw, std::uint32_t bh)
 {
-    if (scaled.size() != std::size_t{sw} * sh || base.size() != std::size_t{bw} * bh || !sw || !sh) return 1.0;
+    if (scaled.size() != std::size_t{sw} * sh || base.size() != std::size_t{bw} * bh || !sw || !sh)
+        return 1.0;
     std::size_t differing = 0;
     for (std::uint32_t y = 0; y < sh; ++y)
         for (std::uint32_t x = 0; x < sw; ++x)
@@ -63,8 +64,8 @@ std::vector<std::string> checkEditor(PluginLibrary& library, const char* pluginI
     failures = checkEditorAt(library, pluginId, display, scale, scaled, scaledSummary);
     if (!failures.empty()) return failures;
     const auto sw = static_cast<std::uint32_t>(std::lround(1200 * scale));
-    const auto sh = static_cast<std::uint32_t>(std::lround(670 * scale));
-    const double share = mismatchAgainstUpscaled(scaled, sw, sh, base, 1200, 670);
+    const auto sh = static_cast<std::uint32_t>(std::lround(790 * scale));
+    const double share = mismatchAgainstUpscaled(scaled, sw, sh, base, 1200, 790);
     if (share > kScaledMismatchShare)
         failures.push_back("at scale " + std::to_string(scale) + " " + std::to_string(share * 100.0) +
                            " % of the frame differs from the frame at scale 1 taken up: not the whole skin");
@@ -99,8 +100,9 @@ std::vector<std::string> checkEditorAt(PluginLibrary& library, const char* plugi
     if (gui->set_scale(p, 0.0)) fail("set scale 0 was accepted");
     // The size the editor answers at its scale is the size it opens with and draws.
     const auto ew0 = static_cast<std::uint32_t>(std::lround(1200 * scale));
-    const auto eh0 = static_cast<std::uint32_t>(std::lround(670 * scale));
-    if (scale != 1.0 && !gui->set_scale(p, scale)) fail("set scale " + std::to_string(scale) + " was refused");
+    const auto eh0 = static_cast<std::uint32_t>(std::lround(790 * scale));
+    if (scale != 1.0 && !gui->set_scale(p, scale))
+        fail("set scale " + std::to_string(scale) + " was refused");
     std::uint32_t w = 0;
     std::uint32_t h = 0;
     if (!gui->get_size(p, &w, &h) || w != ew0 || h != eh0)
@@ -112,13 +114,15 @@ std::vector<std::string> checkEditorAt(PluginLibrary& library, const char* plugi
         fail("adjust size answers " + std::to_string(aw) + " x " + std::to_string(ah) + ", get size " +
              std::to_string(w) + " x " + std::to_string(h));
 
-    const std::set<clap_id> timersBefore = [&] {
+    const std::set<clap_id> timersBefore = [&]
+    {
         std::set<clap_id> ids;
         for (const Host::Timer& t : host.timers)
             ids.insert(t.id);
         return ids;
     }();
-    const std::uint32_t first = x.createWindow(static_cast<std::int32_t>(ew0), static_cast<std::int32_t>(eh0));
+    const std::uint32_t first =
+        x.createWindow(static_cast<std::int32_t>(ew0), static_cast<std::int32_t>(eh0));
     clap_window_t window{};
     window.api = CLAP_WINDOW_API_X11;
     window.x11 = first;
@@ -142,7 +146,8 @@ std::vector<std::string> checkEditorAt(PluginLibrary& library, const char* plugi
         drawn = !shot.empty() &&
                 std::any_of(shot.begin(), shot.end(), [&](std::uint32_t px) { return px != shot.front(); });
     }
-    if (kids.size() != 1) fail("the editor's window is not in ours (" + std::to_string(kids.size()) + " children)");
+    if (kids.size() != 1)
+        fail("the editor's window is not in ours (" + std::to_string(kids.size()) + " children)");
     if (!drawn) fail("the editor drew no skin: its window shows one colour");
     // A skin's frame has graded fills and images; the message an editor shows when it
     // found no skin (no data folder beside the plug-in) has a few flat colours.
@@ -165,10 +170,11 @@ std::vector<std::string> checkEditorAt(PluginLibrary& library, const char* plugi
         x.run(host, p, 100);
         std::int32_t rw = 0;
         std::int32_t rh = 0;
-        if (host.resizeRequests.size() <= asked || host.resizeRequests.back() != std::make_pair(1200u, 670u))
-            fail("set scale 1 while open asked the host for no 1200 x 670");
-        if (!x.windowSize(kids[0], rw, rh) || rw != 1200 || rh != 670)
-            fail("after set scale 1 while open the window is " + std::to_string(rw) + " x " + std::to_string(rh));
+        if (host.resizeRequests.size() <= asked || host.resizeRequests.back() != std::make_pair(1200u, 790u))
+            fail("set scale 1 while open asked the host for no 1200 x 790");
+        if (!x.windowSize(kids[0], rw, rh) || rw != 1200 || rh != 790)
+            fail("after set scale 1 while open the window is " + std::to_string(rw) + " x " +
+                 std::to_string(rh));
         gui->set_scale(p, scale);
         x.run(host, p, 100);
         if (!x.windowSize(kids[0], rw, rh) || rw != ew || rh != eh)
@@ -176,11 +182,13 @@ std::vector<std::string> checkEditorAt(PluginLibrary& library, const char* plugi
     }
 
     // Made now, it lies above the first: the moved editor is exposed there.
-    const std::uint32_t second = x.createWindow(static_cast<std::int32_t>(ew0), static_cast<std::int32_t>(eh0));
+    const std::uint32_t second =
+        x.createWindow(static_cast<std::int32_t>(ew0), static_cast<std::int32_t>(eh0));
     window.x11 = second;
     if (!gui->set_parent(p, &window)) fail("the second set parent failed");
     x.run(host, p, 100);
-    if (x.children(second).size() != 1 || !x.children(first).empty()) fail("the second set parent did not move the editor");
+    if (x.children(second).size() != 1 || !x.children(first).empty())
+        fail("the second set parent did not move the editor");
 
     gui->destroy(p);
     x.run(host, p, 50);
@@ -189,8 +197,8 @@ std::vector<std::string> checkEditorAt(PluginLibrary& library, const char* plugi
     if (host.timers.size() != timersBefore.size()) fail("destroy left the editor timer registered");
 
     char text[200];
-    std::snprintf(text, sizeof text, "editor %d x %d in window 0x%x, %s (%zu colours), moved and closed", ew, eh,
-                  static_cast<unsigned>(first), drawn ? "drawn" : "nothing drawn", colours.size());
+    std::snprintf(text, sizeof text, "editor %d x %d in window 0x%x, %s (%zu colours), moved and closed", ew,
+                  eh, static_cast<unsigned>(first), drawn ? "drawn" : "nothing drawn", colours.size());
     summary = text;
     x.destroyWindow(first);
     x.destroyWindow(second);

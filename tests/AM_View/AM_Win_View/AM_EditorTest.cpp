@@ -2,52 +2,52 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstring>
-#include <xcb/xcb.h>
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
-#include <sys/stat.h>
+#include <xcb/xcb.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
+#include "AM_View/AM_AGG/AM_AGG_Graphic.h"
 #include "AM_View/AM_GuiObject.h"
-#include "AM_View/Controls/AM_KeyFocusVisualizer.h"
-#include "AM_View/Controls/AM_LayoutLineFlow.h"
 #include "AM_View/AM_Menu.h"
-#include "AM_View/Controls/AM_View_Button.h"
-#include "AM_View/AM_View_ColourView.h"
-#include "AM_View/AM_View_ShapeView.h"
+#include "AM_View/AM_ModMatrixModel.h"
 #include "AM_View/AM_PopupMenuPages.h"
 #include "AM_View/AM_ViewClipboard.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewRuntime.h"
+#include "AM_View/AM_View_ColourView.h"
 #include "AM_View/AM_View_EditMenus.h"
-#include "AM_View/Controls/AM_View_Label.h"
-#include "AM_View/Controls/AM_View_ModAssigner.h"
-#include "AM_View/Controls/AM_View_ModMatrixRack.h"
-#include "AM_View/Controls/AM_View_Slider.h"
-#include "AM_View/AM_ModMatrixModel.h"
-#include "AM_View/AM_View_Pane.h"
-#include "AM_View/AM_Win_Context.h"
 #include "AM_View/AM_View_Interface.h"
-#include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
+#include "AM_View/AM_View_Pane.h"
+#include "AM_View/AM_View_ShapeView.h"
+#include "AM_View/AM_Win_Context.h"
 #include "AM_View/AM_Win_View/AM_DialogWindow.h"
 #include "AM_View/AM_Win_View/AM_EditorDialogs.h"
 #include "AM_View/AM_Win_View/AM_EditorWindow.h"
 #include "AM_View/AM_Win_View/AM_TextFieldWindow.h"
 #include "AM_View/AM_Win_View/AM_UpdateCheck.h"
 #include "AM_View/AM_Win_ViewMan.h"
+#include "AM_View/Controls/AM_KeyFocusVisualizer.h"
+#include "AM_View/Controls/AM_LayoutLineFlow.h"
+#include "AM_View/Controls/AM_View_Button.h"
+#include "AM_View/Controls/AM_View_Label.h"
+#include "AM_View/Controls/AM_View_ModAssigner.h"
+#include "AM_View/Controls/AM_View_ModMatrixRack.h"
+#include "AM_View/Controls/AM_View_Slider.h"
+#include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_Locale.h"
 #include "ObjectLibrary/AM_PreferencesView.h"
 #include "platform/AM_Dialogs.h"
-#include "AM_View/AM_AGG/AM_AGG_Graphic.h"
 #include "platform/TestTlsServer.h"
 #include "platform/x11/AM_X11Clipboard.h"
 #include "platform/x11/AM_XcbConnection.h"
@@ -109,7 +109,7 @@ protected:
         std::string error;
         host = AM_XcbConnection::open(xserver().displayName().c_str(), error);
         ASSERT_TRUE(host) << error;
-        parent = host->createWindow(0, 1200, 670);
+        parent = host->createWindow(0, 1200, 790);
         // The product's images as the data folder holds them.
         std::filesystem::copy(std::filesystem::path(SARVO_TEST_DATA) / ".." / ".." / "resources" / "Images",
                               data.path / "Images", std::filesystem::copy_options::recursive);
@@ -129,7 +129,8 @@ protected:
     void installVera()
     {
         std::filesystem::create_directories(data.path / "Fonts");
-        std::filesystem::copy_file(std::string(kTestVeraFolder) + "/Vera.ttf", data.path / "Fonts" / "Vera.ttf");
+        std::filesystem::copy_file(std::string(kTestVeraFolder) + "/Vera.ttf",
+                                   data.path / "Fonts" / "Vera.ttf");
     }
     // The product's skin scripts as the data folder holds them.
     void installScripts()
@@ -141,8 +142,9 @@ protected:
     // and the loader finished its passes.
     static void tickUntilLoaded(AM_Editor& editor)
     {
-        for (int i = 0; i < 60000 && (editor.window().getPaintCount() == 0 || editor.imageLoader().isRunning() ||
-                                      editor.imageLoader().getPasses() == 0);
+        for (int i = 0;
+             i < 60000 && (editor.window().getPaintCount() == 0 || editor.imageLoader().isRunning() ||
+                           editor.imageLoader().getPasses() == 0);
              ++i)
         {
             editor.tick();
@@ -150,7 +152,8 @@ protected:
         }
     }
     // Types the key symbols into the open field, then ticks the editor until the field has closed.
-    static void typeIntoField(AM_Editor& editor, AM_TextFieldWindow& field, const std::vector<std::uint32_t>& keysyms)
+    static void typeIntoField(AM_Editor& editor, AM_TextFieldWindow& field,
+                              const std::vector<std::uint32_t>& keysyms)
     {
         for (const std::uint32_t keysym : keysyms)
         {
@@ -196,12 +199,14 @@ protected:
     // a click; no such row answers 0.
     static void answerMenusWith(AM_Win_ViewMan& vm, const std::string& pick)
     {
-        vm.setPopupRunner([&pick](AM_PopupMenuPages&& pages) -> std::int32_t {
-            for (const auto& page : pages.pages)
-                for (const AM_PopupMenuRow& row : page)
-                    if (!row.separator && row.subPage < 0 && row.label == pick) return row.entry;
-            return 0;
-        });
+        vm.setPopupRunner(
+            [&pick](AM_PopupMenuPages&& pages) -> std::int32_t
+            {
+                for (const auto& page : pages.pages)
+                    for (const AM_PopupMenuRow& row : page)
+                        if (!row.separator && row.subPage < 0 && row.label == pick) return row.entry;
+                return 0;
+            });
     }
     // The skin-editor build (default-graphics flag) over `window` at the given size.
     std::unique_ptr<AM_Editor> openSkinEditor(std::uint32_t window, float width, float height)
@@ -224,7 +229,8 @@ protected:
     {
         for (const char* name : {"Osc Panel", "Mod Slot"})
             if (AM_ViewControl* panel = control(editor, name))
-                panel->receiveMessage(nullptr, AM_View_Pane::kMsg_HighlightByName, 1, const_cast<char*>(name));
+                panel->receiveMessage(nullptr, AM_View_Pane::kMsg_HighlightByName, 1,
+                                      const_cast<char*>(name));
     }
     std::unique_ptr<AM_Editor> openEditor(AM_View_Interface* viewInterface = nullptr)
     {
@@ -242,8 +248,12 @@ protected:
         void loadPresetTexts(AM_Editor& editor)
         {
             const std::pair<const char*, const char*> texts[] = {
-                {"MetaA", "Sarvo Factory"}, {"MetaD", "A slow pad over two detuned saws"}, {"MetaH", ""},
-                {"MetaCat", "Pad"},         {"MetaF", ""},                                 {"MetaCha", "Warm"}};
+                {"MetaA", "Sarvo Factory"},
+                {"MetaD", "A slow pad over two detuned saws"},
+                {"MetaH", ""},
+                {"MetaCat", "Pad"},
+                {"MetaF", ""},
+                {"MetaCha", "Warm"}};
             for (const auto& [name, text] : texts)
             {
                 const AM_ParamInfo* p = viewInterface.findParameter("PCore", name);
@@ -266,12 +276,14 @@ protected:
                 const float height = meta->getBounds().height;
                 const std::int32_t painted = editor.window().getPaintCount();
                 editor.viewMan().invalidateAll();
-                tickUntil(editor, [&] { return editor.window().getPaintCount() != painted && !meta->hasTimer(); });
+                tickUntil(editor,
+                          [&] { return editor.window().getPaintCount() != painted && !meta->hasTimer(); });
                 if (meta->getBounds().height == height) return;
             }
             ADD_FAILURE() << "the meta display keeps growing";
         }
-        static constexpr const char* kShownText = "A slow pad over two detuned saws\n\nSarvo Factory\n\nPad\n\nWarm";
+        static constexpr const char* kShownText =
+            "A slow pad over two detuned saws\n\nSarvo Factory\n\nPad\n\nWarm";
         InstanceRecordsGuard records;
         EngagedEngine engine;
         EngineViewInterface viewInterface{engine};
@@ -296,8 +308,9 @@ TEST_F(EditorOpen, OpensPaintsAndLoadsImagesAfterTheFirstTicks)
     EXPECT_EQ(editor->graphicsFound(), 14);
     EXPECT_EQ(bitmaps(editor->viewMan()), std::make_pair(9, 0)) << "nothing decoded while opening";
     // The host's timer, every millisecond for a minute at most.
-    for (int i = 0; i < 60000 && (editor->window().getPaintCount() == 0 || editor->imageLoader().isRunning() ||
-                                  editor->imageLoader().getPasses() == 0);
+    for (int i = 0;
+         i < 60000 && (editor->window().getPaintCount() == 0 || editor->imageLoader().isRunning() ||
+                       editor->imageLoader().getPasses() == 0);
          ++i)
     {
         editor->tick();
@@ -333,7 +346,8 @@ TEST_F(EditorOpen, AColourProfileChangeDecodesTheImagesAgainInTheBackground)
     xcb_connection_t* c = host->raw();
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     const char name[] = "_ICC_PROFILE";
-    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
     ASSERT_TRUE(atom);
     const std::uint8_t profile[] = {0, 0, 2, 0};
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, atom->atom, XCB_ATOM_CARDINAL, 8, 4, profile);
@@ -358,7 +372,8 @@ TEST_F(EditorOpen, SecondEditorSharesTheRecord)
     ASSERT_TRUE(first && second);
     EXPECT_EQ(log.countEqual("numInstances 2"), 1);
     second->tick();
-    EXPECT_FALSE(second->imageLoader().isRunning()) << "only the process's first editor loads in the background";
+    EXPECT_FALSE(second->imageLoader().isRunning())
+        << "only the process's first editor loads in the background";
     second.reset();
     EXPECT_EQ(log.countEqual("Records Still existing: 1"), 1);
     first.reset();
@@ -390,15 +405,18 @@ TEST_F(EditorOpen, TheEditorWindowAnnouncesDropsThroughItsProxy)
     auto editor = openEditor();
     ASSERT_TRUE(editor);
     xcb_connection_t* c = host->raw();
-    const auto atomOf = [c](const char* name) {
-        auto* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-                                        nullptr);
+    const auto atomOf = [c](const char* name)
+    {
+        auto* r = xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
         const xcb_atom_t a = r ? r->atom : 0;
         std::free(r);
         return a;
     };
-    const auto value = [&](xcb_window_t w, const char* name) {
-        auto* r = xcb_get_property_reply(c, xcb_get_property(c, 0, w, atomOf(name), XCB_ATOM_ANY, 0, 1), nullptr);
+    const auto value = [&](xcb_window_t w, const char* name)
+    {
+        auto* r =
+            xcb_get_property_reply(c, xcb_get_property(c, 0, w, atomOf(name), XCB_ATOM_ANY, 0, 1), nullptr);
         std::uint32_t v = 0;
         if (r && xcb_get_property_value_length(r) == 4) std::memcpy(&v, xcb_get_property_value(r), 4);
         std::free(r);
@@ -448,13 +466,14 @@ TEST_F(EditorOpen, ShowsTheProductSkinAsItsGoldenAndOnScreen)
     ASSERT_NE(control(*editor, "Sarvo Main"), nullptr);
     auto* meta = dynamic_cast<AM_View_Label*>(control(*editor, "Preset Meta"));
     ASSERT_NE(meta, nullptr);
-    EXPECT_STREQ(meta->displayedText(), "- no information available -") << "the engine's own preset has no texts";
+    EXPECT_STREQ(meta->displayedText(), "- no information available -")
+        << "the engine's own preset has no texts";
     engine.loadPresetTexts(*editor);
     EXPECT_STREQ(meta->displayedText(), EngineWithPresetTexts::kShownText);
     EngineWithPresetTexts::tickUntilTheMetaDisplayStands(*editor);
     EXPECT_GT(meta->getBounds().height, 38.0f) << "four paragraphs need more than the skin's height";
     EXPECT_EQ(editor->editorRect().width, 1200.0f);
-    EXPECT_EQ(editor->editorRect().height, 670.0f);
+    EXPECT_EQ(editor->editorRect().height, 790.0f);
     AM_ViewControl* meter = control(*editor, "*mpm* Back Panel");
     ASSERT_NE(meter, nullptr);
     EXPECT_FALSE(meter->isVisible(false));
@@ -514,9 +533,9 @@ TEST_F(EditorOpen, ShowsTheProductSkinAsItsGoldenAndOnScreen)
     AM_Win_Context* context = editor->viewMan().getWinContext();
     ASSERT_NE(context, nullptr);
     constexpr std::int32_t W = 1200;
-    constexpr std::int32_t H = 670;
+    constexpr std::int32_t H = 790;
     const GoldenPng::Image frame = GoldenPng::fromBuffer(context->getPixels(), W, H, context->getStride());
-    EXPECT_TRUE(GoldenPng::matches("product_skin_1200x670", frame, 3));
+    EXPECT_TRUE(GoldenPng::matches("product_skin_1200x790", frame, 3));
     // The modulation row's marker, a 12-pixel pane inside its row, shows its dot: the
     // accent in the middle, the row's section colour in its corner.
     AM_ViewControl* marker = control(*editor, "Mod Marker");
@@ -586,15 +605,16 @@ TEST_F(EditorOpen, ShowsTheProductSkinAtScaleTwoAsItsGolden)
     editor->viewMan().setUserScale(2.0f, true);
     AM_Win_Context* context = editor->viewMan().getWinContext();
     ASSERT_NE(context, nullptr);
-    context->setScale(2.0f, 2400, 1340);
+    context->setScale(2.0f, 2400, 1580);
     highlightPanels(*editor);
     paintedFrame(*editor);
     context = editor->viewMan().getWinContext();
     ASSERT_NE(context, nullptr);
     ASSERT_EQ(context->getPixelWidth(), 2400);
-    ASSERT_EQ(context->getPixelHeight(), 1340);
-    const GoldenPng::Image frame = GoldenPng::fromBuffer(context->getPixels(), 2400, 1340, context->getStride());
-    EXPECT_TRUE(GoldenPng::matches("product_skin_2400x1340", frame, 3));
+    ASSERT_EQ(context->getPixelHeight(), 1580);
+    const GoldenPng::Image frame =
+        GoldenPng::fromBuffer(context->getPixels(), 2400, 1580, context->getStride());
+    EXPECT_TRUE(GoldenPng::matches("product_skin_2400x1580", frame, 3));
 }
 
 // A screen on which the editor fits at twice its size.
@@ -694,7 +714,8 @@ TEST_F(EditorOpenOnALargeScreen, ThePresetBrowserOverlayLaysOutItsColumnsAndMatc
         AM_Win_Context* context = editor->viewMan().getWinContext();
         ASSERT_NE(context, nullptr);
         const std::int32_t stride = context->getStride();
-        const std::uint32_t* corner = context->getPixels() + static_cast<std::ptrdiff_t>(66 * scale) * stride + 100 * scale;
+        const std::uint32_t* corner =
+            context->getPixels() + static_cast<std::ptrdiff_t>(66 * scale) * stride + 100 * scale;
         const GoldenPng::Image shown = GoldenPng::fromBuffer(corner, 1000 * scale, 528 * scale, stride);
         EXPECT_TRUE(GoldenPng::matches("preset_browser_overlay_" + std::to_string(scale) + "x", shown, 3));
     }
@@ -796,10 +817,12 @@ TEST_F(EditorOpen, EnteringTheSkinEditorReadsTheSkinAgainSoASaveKeepsIt)
     }
     std::ifstream in(skin, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    for (const char* line : {"\n\nCOLOUR name='Sarvo Back' rgba='1c2128ff'", "\n\nGRAPHIC name='Sarvo Star'",
-                             "\n\nCONTROL type='Pane' name='Favourite'", "name='colours' id='0' value='Sarvo Accent'"})
+    for (const char* line :
+         {"\n\nCOLOUR name='Sarvo Back' rgba='1c2128ff'", "\n\nGRAPHIC name='Sarvo Star'",
+          "\n\nCONTROL type='Pane' name='Favourite'", "name='colours' id='0' value='Sarvo Accent'"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
-    EXPECT_EQ(text.find("*mpm* Back Panel"), std::string::npos) << "the editor's own panel is no part of the skin";
+    EXPECT_EQ(text.find("*mpm* Back Panel"), std::string::npos)
+        << "the editor's own panel is no part of the skin";
 
     auto editor = openEditor();
     ASSERT_TRUE(editor);
@@ -823,7 +846,7 @@ TEST_F(EditorOpen, AColourChangedInTheInspectorIsSavedAndShowsWhenReopened)
         ASSERT_GT(original.width, 0);
     }
     {
-        auto editor = openSkinEditor(parent, 1200.0f, 670.0f);
+        auto editor = openSkinEditor(parent, 1200.0f, 790.0f);
         ASSERT_TRUE(editor);
         AM_Win_ViewMan& vm = editor->viewMan();
         tickUntilLoaded(*editor);
@@ -861,7 +884,8 @@ TEST_F(EditorOpen, AColourChangedInTheInspectorIsSavedAndShowsWhenReopened)
 
         pick = "save changes";
         vm.openEditMenu(vm.getSkinRoot(), {5.0f, 5.0f});
-        EXPECT_TRUE(std::filesystem::exists(data.path / "Scripts" / "SarvoPro.txt.bak")) << "saved over a backup";
+        EXPECT_TRUE(std::filesystem::exists(data.path / "Scripts" / "SarvoPro.txt.bak"))
+            << "saved over a backup";
     }
     auto editor = openEditor();
     ASSERT_TRUE(editor);
@@ -896,7 +920,7 @@ TEST_F(EditorOpen, AColourChangedInTheInspectorIsSavedAndShowsWhenReopened)
 TEST_F(EditorOpen, TheTransformToolsMoveAndScaleTheSelectedControl)
 {
     installScripts();
-    auto editor = openSkinEditor(parent, 1200.0f, 670.0f);
+    auto editor = openSkinEditor(parent, 1200.0f, 790.0f);
     ASSERT_TRUE(editor);
     AM_Win_ViewMan& vm = editor->viewMan();
     tickUntilLoaded(*editor);
@@ -925,7 +949,8 @@ TEST_F(EditorOpen, TheTransformToolsMoveAndScaleTheSelectedControl)
         SCOPED_TRACE(rowName);
         auto* row = dynamic_cast<AM_View_EditMenus*>(control(*editor, rowName));
         ASSERT_NE(row, nullptr);
-        ASSERT_EQ(row->getMenuMode(), AM_View_EditMenus::k_EditmenuMode_Integer) << "the skin root bound the row";
+        ASSERT_EQ(row->getMenuMode(), AM_View_EditMenus::k_EditmenuMode_Integer)
+            << "the skin root bound the row";
         const AM_Rect& r = row->getBounds();
         const auto x = static_cast<std::int32_t>(r.x + r.width * 0.25f);
         const auto y = static_cast<std::int32_t>(r.y + r.height * 0.5f);
@@ -1098,8 +1123,8 @@ TEST_F(EditorOpen, EveryPassDrawsTheSameOpaqueFrame)
     EXPECT_EQ(differingPixels(paintedFrame(*editor), first), 0);
     EXPECT_EQ(differingPixels(paintedFrame(*editor), first), 0);
     // (Anti-aliased edges blended over opaque pixels may round to 254.)
-    const auto translucent =
-        std::count_if(first.pixels.begin(), first.pixels.end(), [](std::uint32_t p) { return (p >> 24) < 0xFEu; });
+    const auto translucent = std::count_if(first.pixels.begin(), first.pixels.end(),
+                                           [](std::uint32_t p) { return (p >> 24) < 0xFEu; });
     EXPECT_EQ(translucent, 0);
 }
 
@@ -1114,18 +1139,21 @@ struct SkinChoiceCase
 };
 
 const SkinChoiceCase kSkinChoiceCases[] = {
-    {"the product's default file includes its skin", "", nullptr, "Sarvo Main", 1200, 670},
+    {"the product's default file includes its skin", "", nullptr, "Sarvo Main", 1200, 790},
     {"the state names a theme", "Night", nullptr, "Night Main", 900, 500},
-    {"the state names no theme", "Gone", nullptr, "Sarvo Main", 1200, 670},
+    {"the state names no theme", "Gone", nullptr, "Sarvo Main", 1200, 790},
     {"the default file names a theme", "", "THEME name='Night'\n", "Night Main", 900, 500},
     {"the state wins over the default file", "Night", "THEME name='Gone'\n", "Night Main", 900, 500},
-    {"a default file that names nothing", "", "garbage\n", "Sarvo Main", 1200, 670},
+    {"a default file that names nothing", "", "garbage\n", "Sarvo Main", 1200, 790},
 };
 
 class EditorSkinChoice : public EditorOpen, public ::testing::WithParamInterface<SkinChoiceCase>
 {
 };
-void PrintTo(const SkinChoiceCase& c, std::ostream* out) { *out << c.label; }
+void PrintTo(const SkinChoiceCase& c, std::ostream* out)
+{
+    *out << c.label;
+}
 
 TEST_P(EditorSkinChoice, OpensWithTheChosenThemeAtItsSize)
 {
@@ -1144,7 +1172,8 @@ TEST_P(EditorSkinChoice, OpensWithTheChosenThemeAtItsSize)
     std::vector<std::string> scanned;
     for (const AM_ViewMan::Theme& t : editor->viewMan().getThemes())
         if (t.index != 0) scanned.push_back(t.name + " " + std::to_string(t.index));
-    EXPECT_EQ(scanned, std::vector<std::string>{"Night 1"}) << "a folder without the product's script is no theme";
+    EXPECT_EQ(scanned, std::vector<std::string>{"Night 1"})
+        << "a folder without the product's script is no theme";
     EXPECT_FALSE(std::filesystem::exists(data.path / "Themes" / "Not a theme" / "Scripts"))
         << "scanning the themes only reads the folders";
     EXPECT_NE(control(*editor, c.shown), nullptr);
@@ -1172,9 +1201,11 @@ TEST_F(EditorOpen, APictureDrawnByASurfaceShowsInAKeptOffscreenPane)
            "PROPERTY control='Plate' name='colours' id='0' value='Plate Back'\n"
            "PROPERTY control='Plate' name='useOffscreen' id='0' value='YES'\n"
            "PROPERTY control='Plate' name='keepOffscreenCached' id='0' value='Always Cache'\n"
-           "CONTROL type='Surface' name='Plate Surface' bounds='0 0 32 32' parent='Plate' layerMask='ffffffff'\n"
+           "CONTROL type='Surface' name='Plate Surface' bounds='0 0 32 32' parent='Plate' "
+           "layerMask='ffffffff'\n"
            "PROPERTY control='Plate Surface' name='graphics' id='0' value='Plate.png'\n"
-           "CONTROL type='Shadow' name='Plate Shadow' bounds='0 0 20 20' parent='Plate' layerMask='ffffffff'\n";
+           "CONTROL type='Shadow' name='Plate Shadow' bounds='0 0 20 20' parent='Plate' "
+           "layerMask='ffffffff'\n";
     options.forceSoftware = false;
     for (const std::int32_t renderer : {0, 1})
     {
@@ -1204,9 +1235,9 @@ TEST_F(EditorOpen, WithoutScriptsTheMessageSkinShows)
     AM_ViewControl* message = control(*editor, "MsgPane");
     ASSERT_NE(message, nullptr);
     EXPECT_EQ(editor->editorRect().width, 1200.0f) << "the editor keeps the size asked for";
-    EXPECT_EQ(editor->editorRect().height, 670.0f);
+    EXPECT_EQ(editor->editorRect().height, 790.0f);
     EXPECT_EQ(message->getBounds().x, 300.0f) << "the message in the middle";
-    EXPECT_EQ(message->getBounds().y, 135.0f);
+    EXPECT_EQ(message->getBounds().y, 195.0f);
 }
 
 // Whatever lies in the data folder where the skin script, the logo, the grain or the font
@@ -1222,7 +1253,8 @@ TEST_F(EditorOpen, SpecialFilesInTheDataFolderNeverStallTheOpen)
         const char* reason;
     };
     const Kind kinds[] = {
-        {"fifo", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "a named pipe"},
+        {"fifo", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         "a named pipe"},
         {"dev-zero", [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/zero", p); },
          "a device"},
         {"sparse-3-GB",
@@ -1343,7 +1375,7 @@ TEST_F(EditorOpen, AnOpenEditorShowsTheMessageBoxesCentredOnIt)
         EXPECT_EQ(dialogService().showMessageBox(request), MessageBoxControl::Cancel);
         ASSERT_EQ(seen.size(), 4u);
         EXPECT_EQ(seen[0], (1200 - seen[2]) / 2) << "centred on the editor at the root's origin";
-        EXPECT_EQ(seen[1], (670 - seen[3]) / 2);
+        EXPECT_EQ(seen[1], (790 - seen[3]) / 2);
     }
     EXPECT_EQ(&dialogService(), before) << "a closed editor leaves the boxes to the service before it";
 }
@@ -1362,7 +1394,8 @@ TEST_F(EditorOpen, FilesFromAnotherProgramAreTypedByTheirContents)
     std::ofstream(foreign, std::ios::binary) << "/*@Meta\n*/\n#cm=PCore\n"; // names no product
 
     std::string error;
-    std::unique_ptr<AM_X11Clipboard> theirs = AM_X11Clipboard::open(editorXvfb().displayName().c_str(), error);
+    std::unique_ptr<AM_X11Clipboard> theirs =
+        AM_X11Clipboard::open(editorXvfb().displayName().c_str(), error);
     ASSERT_TRUE(theirs) << error;
     AM_Clipboard::Items files;
     for (const std::filesystem::path& p : {ours, foreign})
@@ -1479,7 +1512,8 @@ TEST_F(EditorOpen, TheLocaleIsReadFromTheDataFolder)
     EXPECT_EQ(AM_Locale::getString(locale, "AM_View.TextInput.title"), "Enter Text");
     std::unique_ptr<AM_Locale::Reader> reader = locale->getReader();
     ASSERT_TRUE(reader);
-    EXPECT_TRUE(reader->getFile("dialogs/AM_View.TextInput.json")) << "the text dialog is found beside the texts";
+    EXPECT_TRUE(reader->getFile("dialogs/AM_View.TextInput.json"))
+        << "the text dialog is found beside the texts";
     for (int i = 0; i < 20; ++i)
         editor->tick();
     EXPECT_EQ(log.countContaining("Installation Error!"), 0);
@@ -1602,7 +1636,8 @@ TEST_F(EditorOpen, RenamingAControlEditsItsNameInTheTextField)
         ASSERT_NE(target, nullptr);
         AM_MenuEntry rename;
         rename.id = AM_ViewControl::kEditRename;
-        EXPECT_TRUE(editor->viewMan().menuCommand(target, {10.0f, 10.0f}, AM_ViewControl::kEditMenuKind, 1, rename));
+        EXPECT_TRUE(
+            editor->viewMan().menuCommand(target, {10.0f, 10.0f}, AM_ViewControl::kEditMenuKind, 1, rename));
         AM_TextFieldWindow* field = editor->openTextField();
         ASSERT_NE(field, nullptr) << "the rename opens the field";
         EXPECT_EQ(field->text(), "Sarvo Main");
@@ -1628,8 +1663,9 @@ GoldenPng::Image crop(const GoldenPng::Image& frame, const AM_Rect& r, float sca
     if (out.width <= 0 || out.height <= 0) return {};
     for (std::int32_t y = 0; y < out.height; ++y)
         for (std::int32_t x = 0; x < out.width; ++x)
-            out.pixels.push_back(frame.pixels[static_cast<std::size_t>(y0 + y) * static_cast<std::size_t>(frame.width) +
-                                              static_cast<std::size_t>(x0 + x)]);
+            out.pixels.push_back(
+                frame.pixels[static_cast<std::size_t>(y0 + y) * static_cast<std::size_t>(frame.width) +
+                             static_cast<std::size_t>(x0 + x)]);
     return out;
 }
 
@@ -1642,7 +1678,8 @@ GoldenPng::Image stack(const std::vector<GoldenPng::Image>& pieces)
         out.width = std::max(out.width, p.width);
         out.height += p.height;
     }
-    out.pixels.assign(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height), 0xFF000000u);
+    out.pixels.assign(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height),
+                      0xFF000000u);
     std::int32_t top = 0;
     for (const GoldenPng::Image& p : pieces)
     {
@@ -1798,8 +1835,10 @@ TEST_F(EditorOpen, TheLfoAssignerWiresTheCutoffAndTheMatrixRackFollows)
     set("MM1", "Via", 2.0f);
     const float viaBefore = value("MM1", "Via");
 
-    auto centre = [](AM_ViewControl* c)
-    { return vec2{c->getBounds().x + c->getBounds().width / 2, c->getBounds().y + c->getBounds().height / 2}; };
+    auto centre = [](AM_ViewControl* c) {
+        return vec2{c->getBounds().x + c->getBounds().width / 2,
+                    c->getBounds().y + c->getBounds().height / 2};
+    };
     lfo->mouseDown(centre(lfo), 0);
     lfo->mouseDrag(centre(cutoff));
     lfo->mouseUp(centre(cutoff));
@@ -1844,8 +1883,9 @@ TEST_F(EditorOpen, TheLfoAssignerWiresTheCutoffAndTheMatrixRackFollows)
     const AM_ParamInfo* direct = nullptr;
     for (std::int32_t i = 0; i < vi.getNumParams(false) && !direct; ++i)
         if (const AM_ParamInfo* p = vi.getParamInfo(i, false);
-            p && (p->flags & kParam_ModSourceSelector) && p->kindLow() == kParamKind_Int && p->minValue <= 0 &&
-            p->maxValue >= lfoIndex && !(p->flags & 0x101E0100u) && std::strncmp(vi.getModuleInfo(p->ownerIndex)->shortName, "MM", 2) != 0 &&
+            p && (p->flags & kParam_ModSourceSelector) && p->kindLow() == kParamKind_Int &&
+            p->minValue <= 0 && p->maxValue >= lfoIndex && !(p->flags & 0x101E0100u) &&
+            std::strncmp(vi.getModuleInfo(p->ownerIndex)->shortName, "MM", 2) != 0 &&
             static_cast<std::int32_t>(p->defaultValue) != static_cast<std::int32_t>(lfoIndex))
             direct = p;
     ASSERT_NE(direct, nullptr);
@@ -1854,7 +1894,9 @@ TEST_F(EditorOpen, TheLfoAssignerWiresTheCutoffAndTheMatrixRackFollows)
     lfo->buildContextMenu(menu);
     AM_Menu::Action* all = nullptr;
     for (const auto& item : menu.getItems())
-        if (auto* a = dynamic_cast<AM_Menu::Action*>(item.get()); a && a->getText() == "Remove All (3 Targets)") all = a;
+        if (auto* a = dynamic_cast<AM_Menu::Action*>(item.get());
+            a && a->getText() == "Remove All (3 Targets)")
+            all = a;
     ASSERT_NE(all, nullptr);
     all->dispatch(all->getId());
     EXPECT_TRUE(vi.getModMatrixModel().findSlotsOfSource(static_cast<std::int32_t>(lfoIndex)).empty());

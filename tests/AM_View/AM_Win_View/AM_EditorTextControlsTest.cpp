@@ -103,7 +103,7 @@ protected:
         std::string error;
         host = AM_XcbConnection::open(textControlsXvfb().displayName().c_str(), error);
         ASSERT_TRUE(host) << error;
-        parent = host->createWindow(0, 1200, 670);
+        parent = host->createWindow(0, 1200, 790);
         const std::filesystem::path resources =
             std::filesystem::path(SARVO_TEST_DATA) / ".." / ".." / "resources";
         std::filesystem::copy(resources / "Images", data.path / "Images",

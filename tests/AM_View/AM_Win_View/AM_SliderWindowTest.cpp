@@ -90,7 +90,7 @@ protected:
         std::string error;
         host = AM_XcbConnection::open(sliderWindowXvfb().displayName().c_str(), error);
         ASSERT_TRUE(host) << error;
-        parent = host->createWindow(0, 1200, 670);
+        parent = host->createWindow(0, 1200, 790);
         const std::filesystem::path resources =
             std::filesystem::path(SARVO_TEST_DATA) / ".." / ".." / "resources";
         for (const char* folder : {"Images", "Scripts"})
@@ -348,7 +348,7 @@ TEST_F(SliderWindow, TheFilterRowsKnobsAndSwitchDrawTheirGoldensAtScales1And2)
         if (scale == 2)
         {
             editor->viewMan().setUserScale(2.0f, true);
-            if (AM_Win_Context* c = editor->viewMan().getWinContext()) c->setScale(2.0f, 2400, 1340);
+            if (AM_Win_Context* c = editor->viewMan().getWinContext()) c->setScale(2.0f, 2400, 1580);
         }
         const std::int32_t painted = editor->window().getPaintCount();
         editor->viewMan().invalidateAll();
@@ -404,7 +404,7 @@ TEST_F(PadsSkinWindow, TheFixtureSkinDrawsItsGoldensAtScales1And2)
         if (scale == 2)
         {
             editor->viewMan().setUserScale(2.0f, true);
-            if (AM_Win_Context* c = editor->viewMan().getWinContext()) c->setScale(2.0f, 2400, 1340);
+            if (AM_Win_Context* c = editor->viewMan().getWinContext()) c->setScale(2.0f, 2400, 1580);
         }
         const std::int32_t painted = editor->window().getPaintCount();
         editor->viewMan().invalidateAll();
@@ -514,7 +514,7 @@ TEST_F(PointEditorsSkinWindow, TheFixtureSkinDrawsItsGoldensAtScales1And2)
         if (scale == 2)
         {
             editor->viewMan().setUserScale(2.0f, true);
-            if (AM_Win_Context* c = editor->viewMan().getWinContext()) c->setScale(2.0f, 2400, 1340);
+            if (AM_Win_Context* c = editor->viewMan().getWinContext()) c->setScale(2.0f, 2400, 1580);
         }
         const std::int32_t painted = editor->window().getPaintCount();
         editor->viewMan().invalidateAll();
@@ -560,7 +560,7 @@ protected:
         if (scale == 2)
         {
             editor->viewMan().setUserScale(2.0f, true);
-            if (AM_Win_Context* c = editor->viewMan().getWinContext()) c->setScale(2.0f, 2400, 1340);
+            if (AM_Win_Context* c = editor->viewMan().getWinContext()) c->setScale(2.0f, 2400, 1580);
         }
         const std::int32_t painted = editor->window().getPaintCount();
         editor->viewMan().invalidateAll();
@@ -630,7 +630,7 @@ TEST_F(StepSkinWindow, BarsStairsLinesAndTheWaveTraceDrawTheirGoldensAtScales1An
         for (std::int32_t scale : {1, 2})
             expectGolden(m.golden, scale);
         editor->viewMan().setUserScale(1.0f, true);
-        if (AM_Win_Context* c = editor->viewMan().getWinContext()) c->setScale(1.0f, 1200, 670);
+        if (AM_Win_Context* c = editor->viewMan().getWinContext()) c->setScale(1.0f, 1200, 790);
     }
     // The wave trace: once the phase rests the timer stops redrawing, and a comb of eight
     // outputs is drawn from the history, moved on by one entry per picture.
