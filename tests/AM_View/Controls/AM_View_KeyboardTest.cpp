@@ -25,8 +25,8 @@
 
 namespace
 {
-constexpr std::uint32_t kAllLayers = 0xFFFFFFFFu;
-constexpr std::uint32_t kRightButton = 2;
+constexpr std::uint32_t kKeyboardAllLayers = 0xFFFFFFFFu;
+constexpr std::uint32_t kKeyboardRightButton = 2;
 
 // The engine's side: the note parameters as the product names them, a held-keys block of
 // 16 bytes, and every value sent, in order.
@@ -86,9 +86,9 @@ struct KeyboardRig
     template <class T>
     T* place(T* control)
     {
-        vm.getSkinRoot()->addChildControl(control, kAllLayers, false);
+        vm.getSkinRoot()->addChildControl(control, kKeyboardAllLayers, false);
         control->setEditMode(false);
-        control->setVisibleInLayers(true, kAllLayers, false);
+        control->setVisibleInLayers(true, kKeyboardAllLayers, false);
         return control;
     }
     template <class T>
@@ -409,7 +409,7 @@ TEST(KeyboardV2, AContextClickOnAMarkOffersTheScalesForItsSemitone)
     const AM_Rect mark = k->getQuantizeMark(2);
     EXPECT_FLOAT_EQ(mark.x, 20.0f); // D
     EXPECT_FLOAT_EQ(mark.y, 88.0f);
-    k->mouseDown({mark.x + 10, mark.y + 10}, kRightButton);
+    k->mouseDown({mark.x + 10, mark.y + 10}, kKeyboardRightButton);
     EXPECT_EQ(k->getScaleRoot(), 2);
     ASSERT_GT(OpenMenu::find(rig.vm, "Major"), 0);
     EXPECT_GT(OpenMenu::find(rig.vm, "Stop All Notes"), 0);

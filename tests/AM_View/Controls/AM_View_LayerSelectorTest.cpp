@@ -19,8 +19,8 @@
 
 namespace
 {
-constexpr std::uint32_t kAllLayers = 0xFFFFFFFFu;
-constexpr std::uint32_t kRightButton = 2;
+constexpr std::uint32_t kSelectorAllLayers = 0xFFFFFFFFu;
+constexpr std::uint32_t kSelectorRightButton = 2;
 
 struct SelectorInterface : TableInterface
 {
@@ -42,9 +42,9 @@ struct SelectorRig
     template <class T>
     T* place(T* control)
     {
-        vm.getSkinRoot()->addChildControl(control, kAllLayers, false);
+        vm.getSkinRoot()->addChildControl(control, kSelectorAllLayers, false);
         control->setEditMode(false);
-        control->setVisibleInLayers(true, kAllLayers, false);
+        control->setVisibleInLayers(true, kSelectorAllLayers, false);
         return control;
     }
     AM_View_Pane* pane(const char* name, std::int32_t layers)
@@ -208,7 +208,7 @@ TEST(LayerSelector, SetAsDefaultViewStoresTheShownLayerAndThePreferencesBringItB
     AM_View_LayerSelector* s = rig.selector("DefaultSel");
     s->setProperty("clientpane", 0, "DefaultPane");
     pane->selectLayer(1);
-    s->mouseDown({100, 8}, kRightButton);
+    s->mouseDown({100, 8}, kSelectorRightButton);
     ASSERT_TRUE(OpenMenu::choose(rig.vm, "Set as Default View"));
     EXPECT_EQ(rig.vm.getPreference("DefaultSel", "default", 0), std::optional<std::string>("L1"));
     pane->selectLayer(0);

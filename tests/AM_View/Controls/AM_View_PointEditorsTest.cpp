@@ -24,7 +24,7 @@
 
 namespace
 {
-constexpr std::uint32_t kAllLayers = 0xFFFFFFFFu;
+constexpr std::uint32_t kPointEditorAllLayers = 0xFFFFFFFFu;
 constexpr std::uint32_t kShift = 1, kRight = 2, kCtrl = 4, kAlt = 8;
 
 struct PointRig
@@ -37,9 +37,9 @@ struct PointRig
     template <class T>
     T* place(T* control)
     {
-        vm.getSkinRoot()->addChildControl(control, kAllLayers, false);
+        vm.getSkinRoot()->addChildControl(control, kPointEditorAllLayers, false);
         control->setEditMode(false);
-        control->setVisibleInLayers(true, kAllLayers, false);
+        control->setVisibleInLayers(true, kPointEditorAllLayers, false);
         return control;
     }
     std::vector<std::uint8_t>& block(const char* module, const char* name)
