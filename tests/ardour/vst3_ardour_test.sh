@@ -264,7 +264,7 @@ python3 "$here/ardour_editor.py" open "$session" >"$work/log" 2>&1 || fail "the 
 # screen holds Ardour's plug-in window at UI scale 2 whole. It serves both of Ardour's runs
 # (-noreset: between them it has no client, and a server that resets then refuses a
 # connection made while it does).
-Xvfb -displayfd 3 -screen 0 2560x1600x24 -fbdir "$work/screen" -nolisten tcp -noreset 3>"$work/display" \
+Xvfb -displayfd 3 -screen 0 2560x1800x24 -fbdir "$work/screen" -nolisten tcp -noreset 3>"$work/display" \
     2>"$work/xvfb.log" &
 pids+=($!)
 for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.1; done
