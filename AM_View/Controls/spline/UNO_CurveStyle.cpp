@@ -19,17 +19,18 @@ bool isSelected(const UnoSpline::Point& p)
     return (p.flags & Flag::Selected) != 0;
 }
 
-// A sorted copy of the view's curve, and a view onto it.
+// A sorted copy of the view's curve (on the stack), and a view onto it.
 struct SortedCopy
 {
-    std::unique_ptr<UnoSpline::Array> curve;
+    UnoSpline::Array copy;
+    const UnoSpline::Array* curve = &copy;
     UNO_CurveView view;
-    SortedCopy(const UNO_CurveView& original) : curve(std::make_unique<UnoSpline::Array>(*original.curve))
+    explicit SortedCopy(const UNO_CurveView& original) : copy(*original.curve), view(original)
     {
-        UnoSpline::sortPointsByX(curve->points, curve->points + curve->size());
-        view = original;
-        view.curve = curve.get();
+        UnoSpline::sortPointsByX(copy.points, copy.points + copy.size());
+        view.curve = &copy;
     }
+    SortedCopy(const SortedCopy&) = delete;
 };
 } // namespace
 

@@ -3,7 +3,6 @@
 #include "AM_View/AM_Rect.h"
 
 #include <cmath>
-#include <memory>
 
 namespace
 {
@@ -93,8 +92,9 @@ std::int32_t UNO_CurveView::nearestHandle(P p, std::int32_t* kind, P* screenPos)
 bool UNO_CurveView::nearestSegment(P p, std::int32_t* firstId, std::int32_t* secondId, float* t) const
 {
     if (!curve || !inArea(p)) return false;
-    // A sorted copy, so that neighbours in x make the segments.
-    auto copy = std::make_unique<UnoSpline::Array>(*curve);
+    // A sorted copy on the stack, so that neighbours in x make the segments.
+    UnoSpline::Array sortedCopy = *curve;
+    UnoSpline::Array* copy = &sortedCopy;
     const float w = copy->maxX();
     const std::int32_t n = copy->size();
     UnoSpline::sortPointsByX(copy->points, copy->points + n);
