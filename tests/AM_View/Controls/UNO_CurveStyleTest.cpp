@@ -237,3 +237,56 @@ TEST(UnoCurveStyle, PointsStoredOutOfOrderAreDrawnInOrderAndTheMismatchIsLoggedO
     EXPECT_NE(reference.getPixel(50, 1), 0u); // the peak is drawn
 }
 } // namespace
+
+namespace
+{
+TEST(UnoCurveStyle, TheLoopBarNeedsBothGraphicsAndARegionOfWidth)
+{
+    auto c = curveOf({{0.0f, 0.0f}, {0.5f, 1.0f}, {1.0f, 0.0f}}, UnoSpline::CurveFlag::Envelope);
+    Palette palette;
+    struct Case
+    {
+        const char* name;
+        bool graphics;
+        float end;
+        std::uint32_t barPixel;
+    };
+    const Case cases[] = {
+        {"both graphics", true, 0.75f, 0xff305070u},
+        {"no graphics", false, 0.75f, 0u},
+        {"start equals end", true, 0.25f, 0u},
+    };
+    for (const Case& k : cases)
+    {
+        UNO_CurveStyle style = palette.style();
+        if (!k.graphics) style.loopStartGraphic = style.loopEndGraphic = nullptr;
+        style.regionHandleWidth = 0.0f; // the bar alone
+        c->loopStartX = 0.25f;
+        c->loopEndX = k.end;
+        c->curveFlags = UnoSpline::CurveFlag::Envelope;
+        AM_Context context;
+        context.resize(100, 80);
+        context.clear();
+        style.drawLoopRegion(context, viewOver(*c, 0.0f, 20.0f, 100.0f, 60.0f)); // the bar: y 6 .. 14
+        EXPECT_EQ(context.getPixel(50, 10), k.barPixel) << k.name;
+    }
+}
+
+TEST(UnoCurveStyle, SelectedPointsTakeTheSelectedColourOnlyWhenTheSelectionIsHighlighted)
+{
+    auto c = curveOf({{0.0f, 0.0f}, {0.5f, 0.5f}, {1.0f, 0.0f}});
+    c->points[1].flags |= Flag::Selected;
+    Palette palette;
+    for (bool highlight : {true, false})
+    {
+        UNO_CurveStyle style = palette.style();
+        style.highlightSelection = highlight;
+        style.showHandles = false;
+        AM_Context context;
+        context.resize(100, 100);
+        context.clear();
+        style.drawPoints(context, viewOver(*c, 0.0f, 0.0f, 100.0f, 100.0f), -1, 0);
+        EXPECT_EQ(context.getPixel(50, 50), highlight ? 0xffff4060u : 0xffe0e0e0u) << highlight;
+    }
+}
+} // namespace
