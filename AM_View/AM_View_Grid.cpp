@@ -1,10 +1,120 @@
 #include "AM_View/AM_View_Grid.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "AM_View/AM_NameField.h"
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/AM_View_Interface.h"
+#include "DovuvUzuzuzuFrame/AM_AudioObject.h"
+#include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
+#include "ObjectLibrary/AM_STD_Log.h"
 
-AM_View_Grid::AM_View_Grid(AM_ViewMan* viewMan, const AM_Rect& bounds) : AM_ViewControl(viewMan, bounds) {}
+namespace
+{
+// The grid structure (complex data of kind 5) and the two order blocks.
+const std::int32_t kStructureKinds[] = {0x504};
+const std::int32_t kOrderKinds[] = {static_cast<std::int32_t>(kParamKind_Complex)};
+const AM_ViewPortDefinition kGridPorts[] = {{0, "Grid Structure", 1, kStructureKinds},
+                                            {1, "Custom Order", 1, kOrderKinds},
+                                            {2, "Mod Order", 1, kOrderKinds}};
+constexpr std::size_t kOrderBytes = AM_View_Grid::kOrderPairs * 2 * sizeof(std::int32_t);
+} // namespace
 
-std::optional<AM_View_Grid::CellIndex> AM_View_Grid::findCell(const std::function<bool(const Cell&)>& match) const
+AM_View_Grid::AM_View_Grid(AM_ViewMan* viewMan, const AM_Rect& bounds) : AM_ViewControl(viewMan, bounds)
+{
+    declareResources(0, 3, kGridPorts, 0, nullptr, 0, nullptr, 0, nullptr, true);
+    char name[32];
+    AM_NameField::format(name, sizeof name, "%s %d", typeRecord.typeName, getObjectId());
+    setName(name);
+}
+
+AM_ViewControl* AM_View_Grid::create(AM_ViewMan* viewMan, const AM_Rect& bounds)
+{
+    return new AM_View_Grid(viewMan, bounds);
+}
+
+bool AM_View_Grid::portConnected(std::int32_t port)
+{
+    const AM_ParameterPort* p = getPort(port);
+    return p && p->parameter >= 0 && getParamInfo(port);
+}
+
+std::int32_t AM_View_Grid::setParameterValue(std::int32_t port, const void* value)
+{
+    switch (port)
+    {
+    case kPortStructure:
+    {
+        AM_ViewControl::setParameterValue(port, value);
+        std::uint32_t magic = 0;
+        if (value) std::memcpy(&magic, value, sizeof magic);
+        if (magic != GridStructure::kMagic)
+        {
+            AM_STD::logPrintf(
+                "ERROR: AM_View_Grid::setParameterValue encountered non-Grid parameter structure!");
+            return 0;
+        }
+        if (!portConnected(port))
+        {
+            AM_STD::logPrintf(
+                "ERROR: AM_View_Grid::setParameterValue ( int inNumPort, void* inValue ) value NULL.");
+            return 0;
+        }
+        // The block is read at its parameter's size, but never beyond the structure.
+        if (value != &structure)
+        {
+            const auto size =
+                static_cast<std::size_t>(std::clamp(static_cast<std::int32_t>(getParamInfo(port)->maxValue),
+                                                    0, static_cast<std::int32_t>(sizeof structure)));
+            std::memcpy(&structure, value, size);
+        }
+        columns = structure.columns;
+        rows = structure.rows;
+        dragSource.reset();
+        pruneSelection();
+        structureChanged.store(true);
+        invalidate();
+        return 0;
+    }
+    case kPortCustomOrder:
+    {
+        if (!portConnected(port)) return 0;
+        const void* block = value ? value : getPortComplexData(port);
+        if (!block) return 0;
+        std::int32_t pairs[kOrderPairs * 2];
+        std::memcpy(pairs, block, kOrderBytes);
+        std::vector<CellIndex> order;
+        for (std::int32_t k = 0; k < kOrderPairs; ++k)
+        {
+            const std::int32_t row = pairs[2 * k], column = pairs[2 * k + 1];
+            // Unused slots are negative; nothing outside the cells is kept.
+            if (row < 0 || column < 0 || row >= kRows || column >= kColumns) continue;
+            order.emplace_back(row, column);
+        }
+        if (order == selectionOrder) return 0;
+        selectionOrder = std::move(order);
+        deselectAll();
+        return 0;
+    }
+    case kPortModOrder:
+        return 0;
+    default:
+        return AM_ViewControl::setParameterValue(port, value);
+    }
+}
+
+void AM_View_Grid::timerTick()
+{
+    if (!structureChanged.exchange(false)) return;
+    for (const std::string& name : std::vector<std::string>(selection))
+        if (const Cell* c = findCellByName(name); c && c->removed()) deselectModule(name);
+    invalidate();
+}
+
+std::optional<AM_View_Grid::CellIndex>
+AM_View_Grid::findCell(const std::function<bool(const Cell&)>& match) const
 {
     for (std::int32_t r = 0; r < kRows; ++r)
         for (std::int32_t c = 0; c < kColumns; ++c)
@@ -12,23 +122,259 @@ std::optional<AM_View_Grid::CellIndex> AM_View_Grid::findCell(const std::functio
     return std::nullopt;
 }
 
-void AM_View_Grid::clearSelection()
+std::optional<AM_View_Grid::CellIndex> AM_View_Grid::positionOf(std::string_view name) const
 {
-    for (Cell& c : cells) c.selected = false;
+    if (name.empty()) return std::nullopt;
+    return findCell([name](const Cell& c) { return c.nameView() == name; });
+}
+
+AM_View_Grid::Cell* AM_View_Grid::findCellByName(std::string_view name)
+{
+    const auto at = positionOf(name);
+    return at ? &cell(at->first, at->second) : nullptr;
+}
+
+std::int32_t AM_View_Grid::laneOfModule(std::int32_t moduleIndex) const
+{
+    AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
+    const AM_ModuleTableEntry* module = vi ? vi->getModuleInfo(moduleIndex) : nullptr;
+    if (!module) return -1;
+    const auto at = positionOf(module->shortName);
+    return at ? at->second : -1;
+}
+
+std::int32_t AM_View_Grid::countVisibleActive() const
+{
+    std::int32_t count = 0;
+    for (std::int32_t r = 0; r < structure.rowCount(); ++r)
+        for (std::int32_t c = 0; c < structure.laneCount(); ++c)
+            if (const Cell& k = cell(r, c); !k.empty() && k.active() && !k.removed()) ++count;
+    return count;
+}
+
+bool AM_View_Grid::isInSelection(std::string_view name) const
+{
+    return std::find(selection.begin(), selection.end(), name) != selection.end();
+}
+
+bool AM_View_Grid::isSelected(const Cell& c) const
+{
+    if (!isInSelection(c.nameView())) return false;
+    if (!c.removed()) return true;
+    AM_STD::logPrintf("ALERT! AM_View_Grid: module %s is hidden but selected",
+                      std::string(c.nameView()).c_str());
+    printStackTrace();
+    return false;
+}
+
+void AM_View_Grid::announce(const std::string& name, bool selected)
+{
+    notifyBoss(kKindControl, kMsg_ModuleSelected, selected ? 1 : 0, const_cast<char*>(name.c_str()));
+}
+
+void AM_View_Grid::clearSelection(std::optional<CellIndex> position, const Cell* c, bool add)
+{
+    if (!(add && multiselection)) deselectAll();
+    if (!c) return;
+    const std::string name(c->nameView());
+    selection.push_back(name);
+    if (position)
+    {
+        std::erase(selectionOrder, *position);
+        selectionOrder.push_back(*position);
+    }
+    sendSelectionOrder();
+    announce(name, true);
+    invalidate();
+}
+
+void AM_View_Grid::deselectModule(std::string_view name)
+{
+    const auto found = std::find(selection.begin(), selection.end(), name);
+    if (found == selection.end()) return;
+    const std::string gone = *found;
+    announce(gone, false);
+    selection.erase(std::find(selection.begin(), selection.end(), gone));
+}
+
+void AM_View_Grid::deselectAll()
+{
+    const std::vector<std::string> gone = std::move(selection);
+    selection.clear();
+    for (const std::string& name : gone)
+        announce(name, false);
+}
+
+bool AM_View_Grid::pruneSelection()
+{
+    std::vector<std::string> kept, dropped;
+    for (const std::string& name : selection)
+    {
+        const Cell* c = findCellByName(name);
+        (c && !c->removed() ? kept : dropped).push_back(name);
+    }
+    if (dropped.empty()) return false;
+    selection = std::move(kept);
+    for (const std::string& name : dropped)
+        announce(name, false);
+    return true;
+}
+
+void AM_View_Grid::toggleActive(CellIndex position, Cell& c)
+{
+    if (c.active())
+    {
+        c.flags &= ~GridObject::kActive;
+        deselectModule(c.nameView());
+    }
+    else
+    {
+        c.flags |= GridObject::kActive;
+        clearSelection(position, &c, false);
+    }
+    sendStructure();
+}
+
+void AM_View_Grid::removeModule(Cell& c)
+{
+    c.flags = (c.flags & ~GridObject::kActive) | GridObject::kRemoved;
+    deselectModule(c.nameView());
+    sendStructure();
+}
+
+void AM_View_Grid::removeModules(const std::vector<std::string>& names)
+{
+    for (const std::string& name : names)
+        if (Cell* c = findCellByName(name))
+        {
+            c->flags = (c->flags & ~GridObject::kActive) | GridObject::kRemoved;
+            deselectModule(name);
+        }
+    sendStructure();
+}
+
+void AM_View_Grid::installModule(Cell& moduleCell, CellIndex target)
+{
+    const std::int32_t row = std::clamp(target.first, 0, std::max(structure.rowCount(), 1) - 1);
+    const std::int32_t lane = std::clamp(target.second, 0, std::max(structure.laneCount(), 1) - 1);
+    moduleCell.flags = (moduleCell.flags & ~(GridObject::kInputALanes | GridObject::kRemoved)) |
+                       GridObject::inputALane(lane) | GridObject::kActive;
+    Cell& into = cell(row, lane);
+    std::swap(moduleCell, into);
+    sendStructure();
+    pruneSelection();
+    groupSelection = false;
+    clearSelection(CellIndex{row, lane}, &into, false);
+}
+
+void AM_View_Grid::solo(CellIndex position, Cell& c, std::vector<std::string> keptNames)
+{
+    if (!isSelected(c))
+    {
+        deselectAll();
+        keptNames = {std::string(c.nameView())};
+        clearSelection(position, &c, false);
+    }
+    for (const std::string& name : activeModulesInSortOrder())
+    {
+        if (std::find(keptNames.begin(), keptNames.end(), name) != keptNames.end()) continue;
+        if (Cell* k = findCellByName(name); k && k->active())
+        {
+            k->flags &= ~GridObject::kActive;
+            deselectModule(name);
+        }
+    }
+    sendStructure();
+    if (keptNames.size() == 1 && !c.active())
+        if (const auto at = positionOf(keptNames.front())) toggleActive(*at, cell(at->first, at->second));
 }
 
 void AM_View_Grid::selectCell(std::int32_t row, std::int32_t column)
 {
     if (row < 0 || row >= kRows || column < 0 || column >= kColumns) return;
-    clearSelection();
-    Cell& c = cell(row, column);
-    c.selected = true;
-    notifyBoss(kKindControl, kMsg_ModuleSelected, 1, const_cast<char*>(c.moduleName.c_str()));
+    clearSelection(CellIndex{row, column}, &cell(row, column), false);
 }
 
 std::optional<AM_View_Grid::CellIndex> AM_View_Grid::selectedCell() const
 {
-    return findCell([](const Cell& c) { return c.selected; });
+    for (auto at = selectionOrder.rbegin(); at != selectionOrder.rend(); ++at)
+        if (isSelected(cell(at->first, at->second))) return *at;
+    return std::nullopt;
+}
+
+void AM_View_Grid::forEachInSortOrder(const std::function<void(CellIndex, const Cell&)>& visit) const
+{
+    const std::int32_t lanes = structure.laneCount(), rowCount = structure.rowCount();
+    switch (gridSortOrder)
+    {
+    case kRowThenColumn:
+        for (std::int32_t r = 0; r < rowCount; ++r)
+            for (std::int32_t c = 0; c < lanes; ++c)
+                visit({r, c}, cell(r, c));
+        break;
+    case kColumnThenRow:
+        for (std::int32_t c = 0; c < lanes; ++c)
+            for (std::int32_t r = 0; r < rowCount; ++r)
+                visit({r, c}, cell(r, c));
+        break;
+    default:
+        for (auto at = selectionOrder.rbegin(); at != selectionOrder.rend(); ++at)
+            if (at->first < rowCount && at->second < lanes) visit(*at, cell(at->first, at->second));
+        break;
+    }
+}
+
+std::vector<std::string> AM_View_Grid::activeModulesInSortOrder() const
+{
+    std::vector<std::string> names;
+    forEachInSortOrder(
+        [&](CellIndex, const Cell& c)
+        {
+            if (!c.empty() && c.active()) names.emplace_back(c.nameView());
+        });
+    return names;
+}
+
+std::vector<std::string> AM_View_Grid::selectionInSortOrder() const
+{
+    std::vector<std::string> names;
+    forEachInSortOrder(
+        [&](CellIndex, const Cell& c)
+        {
+            if (!c.empty() && c.active() && isInSelection(c.nameView())) names.emplace_back(c.nameView());
+        });
+    return names;
+}
+
+std::vector<std::int32_t> AM_View_Grid::activeModuleIds() const
+{
+    std::vector<std::int32_t> ids;
+    AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
+    if (!vi) return ids;
+    for (const std::string& name : activeModulesInSortOrder())
+        if (const AM_ModuleTableEntry* m = vi->getModuleByName(name))
+            for (std::int32_t k = 0; k < vi->getNumModules(); ++k)
+                if (vi->getModuleInfo(k) == m) ids.push_back(k);
+    return ids;
+}
+
+void AM_View_Grid::sendStructure()
+{
+    setAndSendParameterValue(kPortStructure, &structure);
+}
+
+void AM_View_Grid::sendSelectionOrder()
+{
+    if (!portConnected(kPortCustomOrder)) return;
+    std::int32_t pairs[kOrderPairs * 2];
+    std::fill(std::begin(pairs), std::end(pairs), -1);
+    const std::size_t n = std::min<std::size_t>(kOrderPairs, selectionOrder.size());
+    for (std::size_t k = 0; k < n; ++k)
+    {
+        pairs[2 * k] = selectionOrder[k].first;
+        pairs[2 * k + 1] = selectionOrder[k].second;
+    }
+    setAndSendParameterValue(kPortCustomOrder, pairs);
 }
 
 namespace
@@ -37,7 +383,8 @@ void collectGrids(AM_ViewControl* first, const AM_ViewControl* rack, std::vector
 {
     for (AM_ViewControl* c = first; c; c = c->nextControl())
     {
-        if (auto* grid = dynamic_cast<AM_View_Grid*>(c); grid && grid->getStackedRack() == rack) out.push_back(grid);
+        if (auto* grid = dynamic_cast<AM_View_Grid*>(c); grid && grid->getStackedRack() == rack)
+            out.push_back(grid);
         collectGrids(c->firstChildControl(), rack, out);
     }
 }

@@ -1,5 +1,6 @@
 #include "AM_View/Controls/AM_View_Controls.h"
 
+#include "AM_View/AM_View_Grid.h"
 #include "AM_View/Controls/AM_KeyFocusVisualizer.h"
 #include "AM_View/Controls/AM_LayoutLineFlow.h"
 #include "AM_View/Controls/AM_LayoutStack.h"
@@ -46,10 +47,10 @@
 // The snapshot and radius dials, the record knob, the RGB encoder and the multi knob.
 #include "AM_View/Controls/AM_View_EncoderRGB.h"
 #include "AM_View/Controls/AM_View_MultiKnob.h"
-#include "AM_View/Controls/AM_View_Wires.h"
 #include "AM_View/Controls/AM_View_RadiusDial.h"
 #include "AM_View/Controls/AM_View_Rec_Knob.h"
 #include "AM_View/Controls/AM_View_SnapshotDial.h"
+#include "AM_View/Controls/AM_View_Wires.h"
 
 void AM_View_Controls::provideControlClasses()
 {
@@ -123,4 +124,7 @@ void AM_View_Controls::provideControlClasses()
     AM_View_MultiOrder::provideControlClass();
     // The step editor.
     AM_View_GenericStep::provideControlClass();
+    // The module grid.
+    if (!AM_View_ControlsRegistrar::providedClass(AM_View_Grid::typeRecord.typeName, nullptr))
+        AM_View_ControlsRegistrar::provideControlClass(&AM_View_Grid::typeRecord, sizeof(AM_View_Grid));
 }
