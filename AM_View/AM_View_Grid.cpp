@@ -289,6 +289,98 @@ void AM_View_Grid::solo(CellIndex position, Cell& c, std::vector<std::string> ke
         if (const auto at = positionOf(keptNames.front())) toggleActive(*at, cell(at->first, at->second));
 }
 
+void AM_View_Grid::activateAll()
+{
+    for (auto& row : structure.cells)
+        for (Cell& c : row)
+            if (!c.empty() && !(c.flags & (GridObject::kActive | GridObject::kRemoved)))
+                c.flags |= GridObject::kActive;
+    sendStructure();
+}
+
+void AM_View_Grid::deselectActive(std::string_view name, std::optional<CellIndex> position)
+{
+    Cell* c = position ? &cell(position->first, position->second) : nullptr;
+    if (!c) return;
+    if (c->active())
+    {
+        c->flags &= ~GridObject::kActive;
+        deselectModule(name);
+    }
+    else
+    {
+        c->flags |= GridObject::kActive;
+        clearSelection(position, c, false);
+    }
+}
+
+void AM_View_Grid::deactivateSelected()
+{
+    for (const std::string& name : std::vector<std::string>(selection))
+        deselectActive(name, positionOf(name));
+    sendStructure();
+}
+
+void AM_View_Grid::setInputLane(Cell& c, std::int32_t input, std::int32_t lane)
+{
+    if (lane < 0 || lane >= kColumns) return;
+    if (input == 0)
+        c.flags =
+            (c.flags & ~(GridObject::kInputALanes | GridObject::kInputASame)) | GridObject::inputALane(lane);
+    else
+        c.flags =
+            (c.flags & ~(GridObject::kInputBLanes | GridObject::kInputBSame)) | GridObject::inputBLane(lane);
+    sendStructure();
+}
+
+void AM_View_Grid::setInputSame(Cell& c, std::int32_t column, std::int32_t input)
+{
+    if (column < 0 || column >= kColumns) return;
+    if (input == 0)
+        c.flags =
+            (c.flags & ~GridObject::kInputALanes) | GridObject::inputALane(column) | GridObject::kInputASame;
+    else
+        c.flags =
+            (c.flags & ~GridObject::kInputBLanes) | GridObject::inputBLane(column) | GridObject::kInputBSame;
+    sendStructure();
+}
+
+bool AM_View_Grid::runCellMenuEntry(std::string_view text, CellIndex position)
+{
+    Cell* c = structure.realCell(position.first, position.second);
+    if (!c) return false;
+    if (text == "Activate" || text == "Deactivate")
+        toggleActive(position, *c);
+    else if (text == "Deactivate Selected")
+        deactivateSelected();
+    else if (text == "Solo" || text == "Solo Selected" || text == "Activate & Solo")
+        solo(position, *c, selection);
+    else if (text == "Activate All")
+        activateAll();
+    else if (text == "Remove")
+        removeModule(*c);
+    else if (text == "Remove Selected")
+        removeModules(std::vector<std::string>(selection));
+    else
+    {
+        // The input entries: "<input>: Lane n" (n from 1) and "<input>: Same".
+        const std::size_t colon = text.find(": ");
+        if (colon == std::string_view::npos) return false;
+        const std::string_view input = text.substr(0, colon), choice = text.substr(colon + 2);
+        std::int32_t k = -1;
+        if (input == "In" || input == "In A") k = 0;
+        if (input == "In B" || input == "Side") k = 1;
+        if (k < 0) return false;
+        if (choice == "Same")
+            setInputSame(*c, position.second, k);
+        else if (choice.size() == 6 && choice.substr(0, 5) == "Lane " && choice[5] >= '1' && choice[5] <= '4')
+            setInputLane(*c, k, choice[5] - '1');
+        else
+            return false;
+    }
+    return true;
+}
+
 void AM_View_Grid::selectCell(std::int32_t row, std::int32_t column)
 {
     if (row < 0 || row >= kRows || column < 0 || column >= kColumns) return;

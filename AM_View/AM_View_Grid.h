@@ -85,6 +85,16 @@ public:
     // The most recently selected cell still in the selection.
     std::optional<CellIndex> selectedCell() const;
 
+    // The cell menu's actions. An input is 0 for the first ("In", "In A") and 1 for the
+    // second ("In B", "Side"); lanes count from 0.
+    void activateAll();
+    void deactivateSelected();
+    void setInputLane(Cell& cell, std::int32_t input, std::int32_t lane);
+    void setInputSame(Cell& cell, std::int32_t column, std::int32_t input);
+    // Runs the cell menu entry of this text for the cell at the position; false for a
+    // text that names no entry or a position outside the cells.
+    bool runCellMenuEntry(std::string_view text, CellIndex position);
+
     // The cells in the current sort order, and what the client views take from them.
     void forEachInSortOrder(const std::function<void(CellIndex, const Cell&)>& visit) const;
     std::vector<std::string> activeModulesInSortOrder() const;
@@ -112,6 +122,8 @@ public:
 private:
     bool portConnected(std::int32_t port);
     void announce(const std::string& name, bool selected);
+    // Switches the cell at the position off or on, without sending.
+    void deselectActive(std::string_view name, std::optional<CellIndex> position);
 
     GridStructure structure{};
     std::int32_t columns = kColumns, rows = kRows;

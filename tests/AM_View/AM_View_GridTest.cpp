@@ -347,3 +347,62 @@ TEST(GridModel, SoloSwitchesOffEveryOtherModule)
     EXPECT_EQ(rig.grid->getSelection(), (Names{"ENV1"}));
     EXPECT_FALSE(rig.engine().cells[0][0].active());
 }
+
+// The cell menu's input entries: "Same" takes the cell's column and follows it, a lane
+// entry names one lane and drops "Same"; the second input has its own fields.
+TEST(GridMenu, InputEntriesSetTheLaneBits)
+{
+    GridRig rig;
+    rig.place(0, 2, "VCF", Cell::kActive | Cell::inputALane(0) | Cell::inputBLane(1));
+    rig.apply();
+    const struct
+    {
+        const char* entry;
+        std::uint32_t routing; // the bits of both inputs after the entry
+    } steps[] = {
+        {"In: Same", (1u << 10) | (1u << 12) | Cell::inputBLane(1)},
+        {"In: Lane 1", (1u << 8) | Cell::inputBLane(1)},
+        {"Side: Same", (1u << 8) | (1u << 16) | (1u << 18)},
+        {"In B: Lane 4", (1u << 8) | (1u << 17)},
+        {"In A: Lane 3", (1u << 10) | (1u << 17)},
+    };
+    const std::uint32_t routingBits = 0xF00 | 0x1000 | 0x3C000 | 0x40000;
+    for (const auto& step : steps)
+    {
+        EXPECT_TRUE(rig.grid->runCellMenuEntry(step.entry, Pos{0, 2})) << step.entry;
+        EXPECT_EQ(rig.engine().cells[0][2].flags & routingBits, step.routing) << step.entry;
+        EXPECT_TRUE(rig.engine().cells[0][2].active()) << step.entry;
+    }
+    for (const char* wrong : {"In: Lane 5", "In C: Same", "Lane 1", "Nothing"})
+        EXPECT_FALSE(rig.grid->runCellMenuEntry(wrong, Pos{0, 2})) << wrong;
+    EXPECT_FALSE(rig.grid->runCellMenuEntry("Activate", Pos{16, 0})) << "outside the cells";
+}
+
+// "Activate All" switches on what is switched off, but neither removed nor empty cells;
+// "Deactivate Selected" toggles every selected module and sends once.
+TEST(GridMenu, ActivationEntriesLeaveRemovedAndEmptyCellsAlone)
+{
+    GridRig rig;
+    rig.place(0, 0, "VCF", 0);
+    rig.place(1, 0, "VCA", Cell::kRemoved);
+    rig.place(2, 0, "ENV1");
+    rig.s.cells[3][0].flags = 0x40; // an empty cell's flags stay as they are
+    rig.apply();
+    EXPECT_TRUE(rig.grid->runCellMenuEntry("Activate All", Pos{0, 0}));
+    EXPECT_EQ(rig.engine().cells[0][0].flags, Cell::kActive);
+    EXPECT_EQ(rig.engine().cells[1][0].flags, Cell::kRemoved);
+    EXPECT_EQ(rig.engine().cells[3][0].flags, 0x40u);
+
+    rig.grid->setMultiselection(true);
+    rig.grid->selectCell(0, 0);
+    rig.grid->clearSelection(Pos{2, 0}, &rig.at(2, 0), true);
+    const auto sentBefore = rig.vi.sent;
+    EXPECT_TRUE(rig.grid->runCellMenuEntry("Deactivate Selected", Pos{0, 0}));
+    EXPECT_FALSE(rig.engine().cells[0][0].active());
+    EXPECT_FALSE(rig.engine().cells[2][0].active());
+    EXPECT_TRUE(rig.grid->getSelection().empty());
+    EXPECT_EQ(rig.vi.sent - sentBefore, 1) << "the structure is sent once";
+
+    EXPECT_TRUE(rig.grid->runCellMenuEntry("Remove", Pos{2, 0}));
+    EXPECT_TRUE(rig.engine().cells[2][0].removed());
+}
