@@ -444,9 +444,7 @@ std::vector<std::int32_t> AM_View_Grid::activeModuleIds() const
     AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
     if (!vi) return ids;
     for (const std::string& name : activeModulesInSortOrder())
-        if (const AM_ModuleTableEntry* m = vi->getModuleByName(name))
-            for (std::int32_t k = 0; k < vi->getNumModules(); ++k)
-                if (vi->getModuleInfo(k) == m) ids.push_back(k);
+        if (const AM_ModuleTableEntry* m = vi->getModuleByName(name)) ids.push_back(m->moduleIndex);
     return ids;
 }
 
