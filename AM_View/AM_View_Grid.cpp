@@ -289,6 +289,66 @@ void AM_View_Grid::solo(CellIndex position, Cell& c, std::vector<std::string> ke
         if (const auto at = positionOf(keptNames.front())) toggleActive(*at, cell(at->first, at->second));
 }
 
+bool AM_View_Grid::handleKeyEvent(std::int32_t code, std::uint32_t modifiers)
+{
+    constexpr std::uint32_t kAlt = 8;
+    if (code != 8 || !(modifiers & kAlt)) return false;
+    recordParameterUndo(kPortStructure);
+    removeModules(std::vector<std::string>(selection));
+    if (viewMan) viewMan->commitUndo();
+    return true;
+}
+
+void AM_View_Grid::releaseDrag(CellIndex target, bool moved)
+{
+    if (!dragSource) return;
+    const CellIndex source = *dragSource;
+    Cell* from = structure.realCell(source.first, source.second);
+    const bool inside = structure.realCell(target.first, target.second) != nullptr;
+    if (from && (from->flags & GridObject::kClickToggles) && target == source && !moved)
+    {
+        if (from->active())
+        {
+            deselectModule(from->nameView());
+            from->flags &= ~GridObject::kActive;
+        }
+        else
+        {
+            clearSelection(source, from, true);
+            from->flags |= GridObject::kActive;
+        }
+    }
+    if (from && inside && target != source)
+    {
+        if (structure.laneCount() == 1)
+        {
+            // An insertion: the cells between shift one row toward the source's old place.
+            const std::int32_t lane = source.second, to = target.first;
+            const Cell moving = *from;
+            for (std::int32_t r = source.first; r != to; r += to > r ? 1 : -1)
+                cell(r, lane) = cell(to > r ? r + 1 : r - 1, lane);
+            cell(to, lane) = moving;
+            target.second = lane;
+        }
+        else
+        {
+            std::swap(*from, cell(target.first, target.second));
+            const auto s = std::find(selectionOrder.begin(), selectionOrder.end(), source);
+            const auto t = std::find(selectionOrder.begin(), selectionOrder.end(), target);
+            if (s != selectionOrder.end() && t != selectionOrder.end())
+                std::iter_swap(s, t);
+            else if (s != selectionOrder.end())
+                selectionOrder.erase(s);
+            sendSelectionOrder();
+        }
+        Cell& moved = cell(target.first, target.second);
+        if (moved.flags & GridObject::kInputASame)
+            moved.flags = (moved.flags & ~GridObject::kInputALanes) | GridObject::inputALane(target.second);
+    }
+    sendStructure();
+    dragSource.reset();
+}
+
 void AM_View_Grid::activateAll()
 {
     for (auto& row : structure.cells)

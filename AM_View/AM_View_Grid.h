@@ -48,6 +48,8 @@ public:
                                                  nullptr, 0x00,   0x17};
 
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;
+    // Alt+Backspace removes the selected modules as one undo step.
+    bool handleKeyEvent(std::int32_t code, std::uint32_t modifiers) override;
     void timerTick() override;
 
     AM_ViewControl* getStackedRack() const { return stackedRack; }
@@ -84,6 +86,13 @@ public:
     void selectCell(std::int32_t row, std::int32_t column);
     // The most recently selected cell still in the selection.
     std::optional<CellIndex> selectedCell() const;
+
+    // A press on a cell starts a drag from it; the release over `target` (the same cell
+    // when the mouse did not move to another) toggles a click-toggle module, or moves
+    // the dragged module there: inserted in a grid of one lane, else swapped. The
+    // structure is sent for every release that had a press.
+    void startDrag(CellIndex source) { dragSource = source; }
+    void releaseDrag(CellIndex target, bool moved);
 
     // The cell menu's actions. An input is 0 for the first ("In", "In A") and 1 for the
     // second ("In B", "Side"); lanes count from 0.

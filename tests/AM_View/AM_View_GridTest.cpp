@@ -42,7 +42,12 @@ struct GridRig
         s.cells[row][lane].setName(name);
         s.cells[row][lane].flags = flags;
     }
-    void apply() { grid->setParameterValue(AM_View_Grid::kPortStructure, &s); }
+    // The engine holds the structure and hands it to the grid.
+    void apply()
+    {
+        std::memcpy(vi.blocks[vi.position("GRID", "Struct")].data(), &s, sizeof s);
+        grid->setParameterValue(AM_View_Grid::kPortStructure, &s);
+    }
     const GridStructure& engine()
     {
         return *reinterpret_cast<const GridStructure*>(vi.blocks[vi.position("GRID", "Struct")].data());
@@ -405,4 +410,75 @@ TEST(GridMenu, ActivationEntriesLeaveRemovedAndEmptyCellsAlone)
 
     EXPECT_TRUE(rig.grid->runCellMenuEntry("Remove", Pos{2, 0}));
     EXPECT_TRUE(rig.engine().cells[2][0].removed());
+}
+
+// Dragging: in one lane the module is inserted and the cells between move down; with
+// more lanes the two cells swap, with their selection order entries, and input A's
+// "Same" takes the new lane. A click on a click-toggle module switches it.
+TEST(GridDrag, OneLaneInsertsAndMoreLanesSwap)
+{
+    GridRig rig;
+    rig.s.columns = 1;
+    const char* names[] = {"R0", "R1", "R2", "R3", "R4", "R5"};
+    for (std::int32_t r = 0; r < 6; ++r)
+        rig.place(r, 0, names[r]);
+    rig.apply();
+    rig.grid->startDrag(Pos{5, 0});
+    rig.grid->releaseDrag(Pos{2, 0}, true);
+    Names column;
+    for (std::int32_t r = 0; r < 6; ++r)
+        column.emplace_back(rig.engine().cells[r][0].nameView());
+    EXPECT_EQ(column, (Names{"R0", "R1", "R5", "R2", "R3", "R4"}));
+    EXPECT_FALSE(rig.grid->getDragSource());
+
+    GridRig wide;
+    wide.place(1, 0, "VCF", Cell::kActive | Cell::kInputASame | Cell::inputALane(0));
+    wide.place(2, 3, "VCA");
+    wide.apply();
+    wide.grid->setMultiselection(true);
+    wide.grid->selectCell(1, 0);
+    wide.grid->clearSelection(Pos{2, 3}, &wide.at(2, 3), true);
+    wide.grid->startDrag(Pos{1, 0});
+    wide.grid->releaseDrag(Pos{2, 3}, true);
+    EXPECT_EQ(wide.engine().cells[2][3].nameView(), "VCF");
+    EXPECT_EQ(wide.engine().cells[2][3].flags & 0x1F00u, Cell::kInputASame | Cell::inputALane(3))
+        << "Same follows";
+    EXPECT_EQ(wide.engine().cells[1][0].nameView(), "VCA");
+    EXPECT_EQ(wide.grid->getSelectionOrder(), (std::vector<Pos>{{2, 3}, {1, 0}}));
+    wide.grid->startDrag(Pos{2, 3});
+    wide.grid->releaseDrag(Pos{9, 2}, true);
+    EXPECT_TRUE(wide.engine().cells[2][3].empty()) << "onto an empty cell the records swap";
+    EXPECT_EQ(wide.grid->getSelectionOrder(), (std::vector<Pos>{{1, 0}})) << "only the source had an entry";
+
+    wide.place(0, 0, "TOG", Cell::kClickToggles);
+    wide.apply();
+    wide.grid->startDrag(Pos{0, 0});
+    wide.grid->releaseDrag(Pos{0, 0}, false);
+    EXPECT_TRUE(wide.engine().cells[0][0].active());
+    EXPECT_TRUE(wide.grid->isInSelection("TOG"));
+}
+
+// Alt+Backspace removes every selected module in one step that one undo restores.
+TEST(GridKeys, AltBackspaceRemovesTheSelectionAsOneUndoStep)
+{
+    GridRig rig;
+    rig.place(0, 0, "VCF");
+    rig.place(1, 1, "VCA");
+    rig.place(2, 2, "ENV1");
+    rig.place(3, 3, "LFO1");
+    rig.apply();
+    rig.grid->setMultiselection(true);
+    for (std::int32_t k = 0; k < 3; ++k)
+        rig.grid->clearSelection(Pos{k, k}, &rig.at(k, k), true);
+    EXPECT_FALSE(rig.grid->handleKeyEvent(8, 0)) << "Backspace alone is not the grid's";
+    EXPECT_TRUE(rig.grid->handleKeyEvent(8, 8));
+    for (std::int32_t k = 0; k < 3; ++k)
+        EXPECT_TRUE(rig.engine().cells[k][k].removed()) << k;
+    EXPECT_TRUE(rig.engine().cells[3][3].active());
+    rig.vm.undo();
+    for (std::int32_t k = 0; k < 3; ++k)
+    {
+        EXPECT_FALSE(rig.engine().cells[k][k].removed()) << k;
+        EXPECT_TRUE(rig.engine().cells[k][k].active()) << k;
+    }
 }
