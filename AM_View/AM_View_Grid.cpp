@@ -1,6 +1,7 @@
 #include "AM_View/AM_View_Grid.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "AM_View/AM_NameField.h"
@@ -105,9 +106,33 @@ std::int32_t AM_View_Grid::setParameterValue(std::int32_t port, const void* valu
     }
 }
 
+void AM_View_Grid::ensurePresetList(std::string_view name)
+{
+    AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
+    const AM_ModuleTableEntry* module = vi ? vi->getModuleByName(name) : nullptr;
+    if (!module) return;
+    const std::string type(module->longName, strnlen(module->longName, sizeof module->longName));
+    if (type.empty() || vi->findModulePresetList(type.c_str())) return;
+    // The list's parameter is the one named after the type in the preset module.
+    std::int32_t parameter = 32;
+    if (const AM_ModuleTableEntry* presets = vi->getModuleByName("MPreset"))
+        for (std::int32_t p = 0; p < vi->getNumParams(false); ++p)
+            if (const AM_ParamInfo* info = vi->getParamInfo(p, false);
+                info && info->ownerIndex == presets->moduleIndex &&
+                std::string_view(info->shortName, strnlen(info->shortName, sizeof info->shortName)) == type)
+            {
+                parameter = info->ParamID;
+                break;
+            }
+    vi->createModulePresetList({type, std::string(name), 2, parameter, std::nullopt});
+}
+
 void AM_View_Grid::timerTick()
 {
     if (!structureChanged.exchange(false)) return;
+    for (const auto& row : structure.cells)
+        for (const Cell& c : row)
+            if (!c.empty()) ensurePresetList(c.nameView());
     for (const std::string& name : std::vector<std::string>(selection))
         if (const Cell* c = findCellByName(name); c && c->removed()) deselectModule(name);
     invalidate();
@@ -297,6 +322,39 @@ bool AM_View_Grid::handleKeyEvent(std::int32_t code, std::uint32_t modifiers)
     removeModules(std::vector<std::string>(selection));
     if (viewMan) viewMan->commitUndo();
     return true;
+}
+
+void AM_View_Grid::doubleClick(const vec2& point, std::uint32_t modifiers)
+{
+    constexpr std::uint32_t kControl = 4, kAlt = 8;
+    const std::int32_t lanes = structure.laneCount(), rowCount = structure.rowCount();
+    const AM_Rect b = getBounds();
+    if (lanes < 1 || rowCount < 1 || b.width <= 0 || b.height <= 0) return;
+    const auto index = [](float offset, std::int32_t count, float size)
+    {
+        return std::clamp(static_cast<std::int32_t>(std::floor(offset * static_cast<float>(count) / size)), 0,
+                          count - 1);
+    };
+    const CellIndex at{index(point.y - b.y, rowCount, b.height), index(point.x - b.x, lanes, b.width)};
+    Cell& c = cell(at.first, at.second);
+    if (c.empty()) return;
+    if (modifiers & kControl)
+    {
+        if (!c.removed()) removeModule(c);
+        return;
+    }
+    if (c.removed()) return;
+    if (c.active())
+    {
+        deselectModule(c.nameView());
+        c.flags &= ~GridObject::kActive;
+    }
+    else
+    {
+        c.flags |= GridObject::kActive;
+        clearSelection(at, &c, (modifiers & kAlt) != 0);
+    }
+    sendStructure();
 }
 
 void AM_View_Grid::releaseDrag(CellIndex target, bool moved)

@@ -50,6 +50,9 @@ public:
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;
     // Alt+Backspace removes the selected modules as one undo step.
     bool handleKeyEvent(std::int32_t code, std::uint32_t modifiers) override;
+    // A double click switches the module under the point on or off; with Control it
+    // removes it.
+    void doubleClick(const vec2& point, std::uint32_t modifiers) override;
     void timerTick() override;
 
     AM_ViewControl* getStackedRack() const { return stackedRack; }
@@ -131,6 +134,8 @@ public:
 private:
     bool portConnected(std::int32_t port);
     void announce(const std::string& name, bool selected);
+    // Gives the module's type a module preset list when it has none.
+    void ensurePresetList(std::string_view name);
     // Switches the cell at the position off or on, without sending.
     void deselectActive(std::string_view name, std::optional<CellIndex> position);
 

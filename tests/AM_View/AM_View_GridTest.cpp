@@ -482,3 +482,59 @@ TEST(GridKeys, AltBackspaceRemovesTheSelectionAsOneUndoStep)
         EXPECT_TRUE(rig.engine().cells[k][k].active()) << k;
     }
 }
+
+// Applying a structure at the tick: every module's type gets a module preset list once,
+// bound to the preset module's parameter of that type, or to 32 without one.
+TEST(GridModel, TheTickGivesEveryModuleTypeAPresetList)
+{
+    GridRig rig;
+    std::vector<AM_View_Interface::PresetListRequest> requests;
+    rig.vi.setPresetListFactory(
+        [&](AM_View_Interface&, const AM_View_Interface::PresetListRequest& r)
+        {
+            requests.push_back(r);
+            // The lists are opaque here: any object stands in for one.
+            return std::shared_ptr<ModulePresetList>(reinterpret_cast<ModulePresetList*>(new int(0)),
+                                                     [](ModulePresetList* p)
+                                                     { delete reinterpret_cast<int*>(p); });
+        });
+    rig.place(0, 0, "VCF");
+    rig.place(1, 0, "VCA", 0);
+    rig.place(2, 0, "Nothing");
+    rig.apply();
+    rig.grid->timerTick();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].name, "VCF");
+    EXPECT_EQ(requests[0].key, "VCF");
+    EXPECT_EQ(requests[0].kind, 2);
+    EXPECT_EQ(requests[0].count, rig.vi.position("MPreset", "VCF"));
+    EXPECT_EQ(requests[1].name, "VCA");
+    EXPECT_EQ(requests[1].count, 32);
+    rig.apply();
+    rig.grid->timerTick();
+    EXPECT_EQ(requests.size(), 2u) << "a type keeps its list";
+    EXPECT_FALSE(rig.grid->structurePending());
+}
+
+// A double click finds its cell by the counts over the bounds (200 × 100 for 4 × 16):
+// it switches a module, leaves a removed one, and with Control removes it.
+TEST(GridKeys, DoubleClickSwitchesOrRemovesTheModuleUnderThePoint)
+{
+    GridRig rig;
+    rig.place(3, 2, "VCF");
+    rig.place(0, 0, "VCA", Cell::kRemoved);
+    rig.apply();
+    const vec2 onVcf{2 * 50 + 10, 3 * 6.25f + 1}, onVca{5, 2};
+    rig.grid->doubleClick(onVcf, 0);
+    EXPECT_FALSE(rig.engine().cells[3][2].active());
+    rig.grid->doubleClick(onVcf, 0);
+    EXPECT_TRUE(rig.engine().cells[3][2].active());
+    EXPECT_EQ(rig.grid->getSelection(), (Names{"VCF"}));
+    rig.grid->doubleClick(onVca, 0);
+    EXPECT_EQ(rig.at(0, 0).flags, Cell::kRemoved) << "a removed module stays out";
+    rig.grid->doubleClick({500, 500}, 4);
+    EXPECT_TRUE(rig.engine().cells[15][3].empty()) << "a point outside is clamped to an empty cell";
+    rig.grid->doubleClick(onVcf, 4);
+    EXPECT_TRUE(rig.engine().cells[3][2].removed());
+    EXPECT_TRUE(rig.grid->getSelection().empty());
+}
