@@ -324,6 +324,41 @@ bool AM_View_Grid::handleKeyEvent(std::int32_t code, std::uint32_t modifiers)
     return true;
 }
 
+void AM_View_Grid::clickSelect(CellIndex position)
+{
+    Cell* c = structure.realCell(position.first, position.second);
+    if (!c || !c->active()) return;
+    groupSelection = false;
+    clearSelection(position, c, false);
+    rangeAnchor = position;
+    rangeEnd.reset();
+    rangeActive = false;
+}
+
+void AM_View_Grid::selectRange(CellIndex position)
+{
+    dragSource.reset();
+    if (!multiselection || !structure.realCell(position.first, position.second)) return;
+    // A Shift-click before any anchor anchors at the clicked cell.
+    if (!rangeAnchor) rangeAnchor = position;
+    const auto eachActive =
+        [this](CellIndex a, CellIndex b, const std::function<void(CellIndex, Cell&)>& visit)
+    {
+        for (std::int32_t r = std::min(a.first, b.first); r <= std::max(a.first, b.first); ++r)
+            for (std::int32_t c = std::min(a.second, b.second); c <= std::max(a.second, b.second); ++c)
+                if (Cell& k = cell(r, c); !k.empty() && k.active()) visit({r, c}, k);
+    };
+    if (rangeActive && rangeEnd)
+        eachActive(*rangeAnchor, *rangeEnd, [this](CellIndex, Cell& k) { deselectModule(k.nameView()); });
+    eachActive(*rangeAnchor, position,
+               [this](CellIndex at, Cell& k)
+               {
+                   if (!isInSelection(k.nameView())) clearSelection(at, &k, true);
+               });
+    rangeEnd = position;
+    rangeActive = true;
+}
+
 void AM_View_Grid::doubleClick(const vec2& point, std::uint32_t modifiers)
 {
     constexpr std::uint32_t kControl = 4, kAlt = 8;

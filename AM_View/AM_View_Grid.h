@@ -95,6 +95,11 @@ public:
     // the dragged module there: inserted in a grid of one lane, else swapped. The
     // structure is sent for every release that had a press.
     void startDrag(CellIndex source) { dragSource = source; }
+    // A plain click on an active cell selects it alone and anchors a range there; a
+    // Shift-click (multiselection only) selects the rectangle from the anchor to it,
+    // dropping the previous rectangle first.
+    void clickSelect(CellIndex position);
+    void selectRange(CellIndex position);
     void releaseDrag(CellIndex target, bool moved);
 
     // The cell menu's actions. An input is 0 for the first ("In", "In A") and 1 for the
@@ -146,6 +151,8 @@ private:
     bool multiselection = false;
     bool groupSelection = false;
     std::optional<CellIndex> dragSource;
+    std::optional<CellIndex> rangeAnchor, rangeEnd;
+    bool rangeActive = false;
     std::int32_t gridSortOrder = kColumnThenRow;
     std::int32_t lastLane = -1;
     std::atomic<bool> structureChanged{false};

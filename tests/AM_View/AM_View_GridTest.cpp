@@ -538,3 +538,33 @@ TEST(GridKeys, DoubleClickSwitchesOrRemovesTheModuleUnderThePoint)
     EXPECT_TRUE(rig.engine().cells[3][2].removed());
     EXPECT_TRUE(rig.grid->getSelection().empty());
 }
+
+// Ranges: Shift-clicks select the active cells of the rectangle from the anchor, a second
+// one drops the first rectangle; without multiselection they only end the drag.
+TEST(GridKeys, ShiftClicksSelectRectanglesFromTheAnchor)
+{
+    GridRig rig;
+    const char* names[4][4] = {
+        {"A0", "A1", "A2", "A3"}, {"B0", "B1", "B2", "B3"}, {"C0", "C1", "C2", "C3"}, {}};
+    for (std::int32_t r = 0; r < 3; ++r)
+        for (std::int32_t c = 0; c < 4; ++c)
+            rig.place(r, c, names[r][c]);
+    rig.s.cells[1][1].flags = 0; // switched off: never in a range
+    rig.apply();
+    rig.grid->startDrag(Pos{2, 2});
+    rig.grid->selectRange(Pos{2, 2});
+    EXPECT_TRUE(rig.grid->getSelection().empty()) << "multiselection is off";
+    EXPECT_FALSE(rig.grid->getDragSource());
+
+    rig.grid->setMultiselection(true);
+    rig.grid->selectRange(Pos{0, 1});
+    EXPECT_EQ(rig.grid->getSelection(), (Names{"A1"})) << "no anchor yet: the clicked cell anchors";
+    rig.grid->clickSelect(Pos{0, 0});
+    rig.grid->selectRange(Pos{1, 2});
+    EXPECT_EQ(rig.grid->getSelection(), (Names{"A0", "A1", "A2", "B0", "B2"}));
+    rig.grid->selectRange(Pos{2, 0});
+    EXPECT_EQ(rig.grid->getSelection(), (Names{"A0", "B0", "C0"}))
+        << "the previous rectangle is dropped first";
+    rig.grid->clickSelect(Pos{1, 1});
+    EXPECT_EQ(rig.grid->getSelection(), (Names{"A0", "B0", "C0"})) << "an inactive cell is not selected";
+}
