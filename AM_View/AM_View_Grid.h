@@ -1,57 +1,160 @@
 #pragma once
 
-#include <array>
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "AM_View/AM_GridStructure.h"
 #include "AM_View/AM_ViewControl.h"
-#include "ObjectLibrary/AM_Name32.h"
+#include "AM_View/AM_View_ControlsRegistrar.h"
 
-// The part of the module grid that racks and panes rely on: 16 rows of 4 cells, each
-// naming the module it stands for, the stacked rack whose members the grid chooses, and
-// the cell selection (one cell at a time). A rack member's press selects its module's
-// cell here. The grid's drawing and its own mouse handling live with the grid control.
-// GUI thread only.
+// The module grid (skin type "Grid"): the engine's arrangement of modules on up to 4
+// lanes of up to 16 rows, kept as a copy of the grid structure parameter. It keeps the
+// ordered selection of module names and the order cells were selected in, walks the
+// cells for the client views, and every edit sends the whole structure back through
+// port 0. A rack member's press selects its module's cell here. GUI thread only, but
+// for port 0, which only copies the structure and raises a flag the timer takes.
 class AM_View_Grid : public AM_ViewControl
 {
 public:
-    static constexpr std::int32_t kRows = 16;
-    static constexpr std::int32_t kColumns = 4;
-    struct Cell
-    {
-        AM_Name32 moduleName;
-        bool selected = false;
-    };
+    static constexpr std::int32_t kRows = GridStructure::kMaxRows;
+    static constexpr std::int32_t kColumns = GridStructure::kMaxColumns;
+    static constexpr std::int32_t kOrderPairs = kRows * kColumns;
+    using Cell = GridObject;
     using CellIndex = std::pair<std::int32_t, std::int32_t>; // row, column
 
+    enum Port : std::int32_t
+    {
+        kPortStructure = 0,
+        kPortCustomOrder = 1,
+        kPortModOrder = 2,
+    };
+    enum SortOrder : std::int32_t
+    {
+        kRowThenColumn = 0,
+        kColumnThenRow = 1,
+        kSelectionOnTop = 2,
+    };
+
     AM_View_Grid(AM_ViewMan* viewMan, const AM_Rect& bounds);
+    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
+    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
+    static inline AM_ControlTypeEntry typeRecord{"Grid",  200.0f, 100.0f, 0, &AM_View_Grid::create,
+                                                 nullptr, 0x00,   0x17};
+
+    std::int32_t setParameterValue(std::int32_t port, const void* value) override;
+    // Alt+Backspace removes the selected modules as one undo step.
+    bool handleKeyEvent(std::int32_t code, std::uint32_t modifiers) override;
+    // A double click switches the module under the point on or off; with Control it
+    // removes it.
+    void doubleClick(const vec2& point, std::uint32_t modifiers) override;
+    void timerTick() override;
 
     AM_ViewControl* getStackedRack() const { return stackedRack; }
     void setStackedRack(AM_ViewControl* rack) { stackedRack = rack; }
-    Cell& cell(std::int32_t row, std::int32_t column) { return cells[index(row, column)]; }
-    const Cell& cell(std::int32_t row, std::int32_t column) const { return cells[index(row, column)]; }
+    Cell& cell(std::int32_t row, std::int32_t column) { return structure.cells[row][column]; }
+    const Cell& cell(std::int32_t row, std::int32_t column) const { return structure.cells[row][column]; }
+    const GridStructure& getStructure() const { return structure; }
+    std::int32_t getColumns() const { return columns; }
+    std::int32_t getRows() const { return rows; }
 
-    // The first matching cell, row by row.
+    // The first matching cell of the full 16 × 4 area, row by row.
     std::optional<CellIndex> findCell(const std::function<bool(const Cell&)>& match) const;
-    void clearSelection();
-    // Clears the previous selection, selects the cell and tells the boss the module.
+    Cell* findCellByName(std::string_view name);
+    std::optional<CellIndex> positionOf(std::string_view name) const;
+    // The lane of the module with this index, -1 when it has no cell.
+    std::int32_t laneOfModule(std::int32_t moduleIndex) const;
+    std::int32_t countVisibleActive() const;
+    bool isSelected(const Cell& cell) const;
+    bool isInSelection(std::string_view name) const;
+
+    // Selects the cell after clearing the selection, unless adding in multiselection;
+    // with no cell it only clears.
+    void clearSelection(std::optional<CellIndex> position = std::nullopt, const Cell* cell = nullptr,
+                        bool add = false);
+    void deselectModule(std::string_view name);
+    void deselectAll();
+    bool pruneSelection();
+    void toggleActive(CellIndex position, Cell& cell);
+    void removeModule(Cell& cell);
+    void removeModules(const std::vector<std::string>& names);
+    void installModule(Cell& moduleCell, CellIndex target);
+    void solo(CellIndex position, Cell& cell, std::vector<std::string> keptNames);
+    // Selects only this cell (ignored outside the grid) and tells the boss the module.
     void selectCell(std::int32_t row, std::int32_t column);
+    // The most recently selected cell still in the selection.
     std::optional<CellIndex> selectedCell() const;
+
+    // A press on a cell starts a drag from it; the release over `target` (the same cell
+    // when the mouse did not move to another) toggles a click-toggle module, or moves
+    // the dragged module there: inserted in a grid of one lane, else swapped. The
+    // structure is sent for every release that had a press.
+    void startDrag(CellIndex source) { dragSource = source; }
+    // A plain click on an active cell selects it alone and anchors a range there; a
+    // Shift-click (multiselection only) selects the rectangle from the anchor to it,
+    // dropping the previous rectangle first.
+    void clickSelect(CellIndex position);
+    void selectRange(CellIndex position);
+    void releaseDrag(CellIndex target, bool moved);
+
+    // The cell menu's actions. An input is 0 for the first ("In", "In A") and 1 for the
+    // second ("In B", "Side"); lanes count from 0.
+    void activateAll();
+    void deactivateSelected();
+    void setInputLane(Cell& cell, std::int32_t input, std::int32_t lane);
+    void setInputSame(Cell& cell, std::int32_t column, std::int32_t input);
+    // Runs the cell menu entry of this text for the cell at the position; false for a
+    // text that names no entry or a position outside the cells.
+    bool runCellMenuEntry(std::string_view text, CellIndex position);
+
+    // The cells in the current sort order, and what the client views take from them.
+    void forEachInSortOrder(const std::function<void(CellIndex, const Cell&)>& visit) const;
+    std::vector<std::string> activeModulesInSortOrder() const;
+    std::vector<std::string> selectionInSortOrder() const;
+    std::vector<std::int32_t> activeModuleIds() const;
+
+    void sendStructure();
+    void sendSelectionOrder();
+
+    const std::vector<std::string>& getSelection() const { return selection; }
+    const std::vector<CellIndex>& getSelectionOrder() const { return selectionOrder; }
+    void setMultiselection(bool on) { multiselection = on; }
+    void setSortOrder(std::int32_t order) { gridSortOrder = std::clamp(order, 0, 2); }
+    std::int32_t getSortOrder() const { return gridSortOrder; }
+    bool isGroupSelection() const { return groupSelection; }
+    std::optional<CellIndex> getDragSource() const { return dragSource; }
+    bool structurePending() const { return structureChanged.load(); }
 
     // Every grid under the editor's root whose stacked rack is `rack`.
     static std::vector<AM_View_Grid*> gridsOf(AM_ViewMan* viewMan, const AM_ViewControl* rack);
 
-    // Message 79 to the boss with the selected module's name.
+    // Message 79 to the boss: a module name entered (1) or left (0) the selection.
     static constexpr std::uint32_t kMsg_ModuleSelected = 79;
 
 private:
-    static std::size_t index(std::int32_t row, std::int32_t column)
-    {
-        return static_cast<std::size_t>(row * kColumns + column);
-    }
-    std::array<Cell, static_cast<std::size_t>(kRows * kColumns)> cells{};
+    bool portConnected(std::int32_t port);
+    void announce(const std::string& name, bool selected);
+    // Gives the module's type a module preset list when it has none.
+    void ensurePresetList(std::string_view name);
+    // Switches the cell at the position off or on, without sending.
+    void deselectActive(std::string_view name, std::optional<CellIndex> position);
+
+    GridStructure structure{};
+    std::int32_t columns = kColumns, rows = kRows;
+    std::vector<std::string> selection;
+    std::vector<CellIndex> selectionOrder;
+    bool multiselection = false;
+    bool groupSelection = false;
+    std::optional<CellIndex> dragSource;
+    std::optional<CellIndex> rangeAnchor, rangeEnd;
+    bool rangeActive = false;
+    std::int32_t gridSortOrder = kColumnThenRow;
+    std::int32_t lastLane = -1;
+    std::atomic<bool> structureChanged{false};
     AM_ViewControl* stackedRack = nullptr; // not owned
 };

@@ -35,7 +35,10 @@ PaneDragStart& paneDragStart()
 constexpr std::uint32_t kContextBit = 2u;
 constexpr std::uint32_t kShiftBit = 1u;
 
-bool isShownSibling(const AM_ViewControl* c) { return c && c->isVisible(false); }
+bool isShownSibling(const AM_ViewControl* c)
+{
+    return c && c->isVisible(false);
+}
 
 const char* typeNameOf(const AM_ViewControl& c)
 {
@@ -63,7 +66,8 @@ std::string_view AM_View_Pane::cutLayerNameView(const char* name)
     if (n > limit)
     {
         n = limit;
-        while (n > 0 && (static_cast<unsigned char>(name[n]) & 0xC0u) == 0x80u) --n;
+        while (n > 0 && (static_cast<unsigned char>(name[n]) & 0xC0u) == 0x80u)
+            --n;
     }
     return {name, n};
 }
@@ -75,11 +79,13 @@ void AM_View_Pane::applyModifierMode()
     const bool alt = ModifierMode == kModifierAlt || ModifierMode == kModifierBoth;
     const bool shift = ModifierMode == kModifierShift || ModifierMode == kModifierBoth;
     if (alt)
-        vm.getAltKey().addListener(this, [this](bool down) { onAltKey(down, viewMan->getShiftKey().isPressed()); });
+        vm.getAltKey().addListener(this,
+                                   [this](bool down) { onAltKey(down, viewMan->getShiftKey().isPressed()); });
     else
         vm.getAltKey().removeListener(this);
     if (shift)
-        vm.getShiftKey().addListener(this, [this](bool down) { onShiftKey(viewMan->getAltKey().isPressed(), down); });
+        vm.getShiftKey().addListener(this, [this](bool down)
+                                     { onShiftKey(viewMan->getAltKey().isPressed(), down); });
     else
         vm.getShiftKey().removeListener(this);
 }
@@ -104,7 +110,8 @@ bool AM_View_Pane::playMouseDown(const vec2& point, std::uint32_t modifiers)
     {
         paneDragStart() = {point, bounds};
         // Last in the parent's chain draws on top of its siblings.
-        while (AM_Tree* later = getNext()) later->insertBefore(this);
+        while (AM_Tree* later = getNext())
+            later->insertBefore(this);
         invalidate();
         return true;
     }
@@ -115,7 +122,8 @@ bool AM_View_Pane::playMouseDown(const vec2& point, std::uint32_t modifiers)
         if (d < 7.0f)
         {
             AM_Tree* prev = getPrevious();
-            while (prev && !isShownSibling(asControl(prev))) prev = prev->getPrevious();
+            while (prev && !isShownSibling(asControl(prev)))
+                prev = prev->getPrevious();
             if (prev)
             {
                 insertBefore(prev);
@@ -126,7 +134,8 @@ bool AM_View_Pane::playMouseDown(const vec2& point, std::uint32_t modifiers)
         if (d - bounds.height > -7.0f)
         {
             AM_Tree* later = getNext();
-            while (later && !isShownSibling(asControl(later))) later = later->getNext();
+            while (later && !isShownSibling(asControl(later)))
+                later = later->getNext();
             if (later)
             {
                 later->insertBefore(this);
@@ -285,9 +294,14 @@ bool AM_View_Pane::executeEditorCommand(std::int32_t code, std::int32_t index)
             }
         return true;
     }
-    case kEditorAntialiasing: AM_AppearanceMenu::toggleTextAntialiasing(vm); return true;
-    case kEditorGamma: vm.setGraphicsGamma(index); return true;
-    default: return false;
+    case kEditorAntialiasing:
+        AM_AppearanceMenu::toggleTextAntialiasing(vm);
+        return true;
+    case kEditorGamma:
+        vm.setGraphicsGamma(index);
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -321,9 +335,10 @@ void AM_View_Pane::selectAssociatedModule()
         }
         if (std::strcmp(type, "Rack") == 0 || std::strcmp(type, "StackedRack") == 0)
         {
-            AM_STD::logPrintf("ALERT! Pane for Associated Module %s isn't a Rack Member or is missing a Rack Member "
-                              "as parent",
-                              module);
+            AM_STD::logPrintf(
+                "ALERT! Pane for Associated Module %s isn't a Rack Member or is missing a Rack Member "
+                "as parent",
+                module);
             return;
         }
         auto* pane = dynamic_cast<AM_View_Pane*>(c);
@@ -333,12 +348,15 @@ void AM_View_Pane::selectAssociatedModule()
         const char* rackType = rack ? typeNameOf(*rack) : nullptr;
         if (!rackType || std::strcmp(rackType, "StackedRack") != 0)
         {
-            AM_STD::logPrintf("ALERT! Pane %s is a Rack Member but does not sit in a StackedRack", pane->getName());
+            AM_STD::logPrintf("ALERT! Pane %s is a Rack Member but does not sit in a StackedRack",
+                              pane->getName());
             return;
         }
         for (AM_View_Grid* grid : AM_View_Grid::gridsOf(viewMan, rack))
         {
-            const auto cell = grid->findCell([&](const AM_View_Grid::Cell& k) { return k.moduleName.view() == associatedModule.view(); });
+            const auto cell =
+                grid->findCell([&](const AM_View_Grid::Cell& k)
+                               { return !k.empty() && k.nameView() == associatedModule.view(); });
             if (!cell) continue;
             grid->selectCell(cell->first, cell->second);
             grid->invalidate();

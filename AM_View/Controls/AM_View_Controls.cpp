@@ -1,5 +1,6 @@
 #include "AM_View/Controls/AM_View_Controls.h"
 
+#include "AM_View/AM_View_Grid.h"
 #include "AM_View/Controls/AM_KeyFocusVisualizer.h"
 #include "AM_View/Controls/AM_LayoutLineFlow.h"
 #include "AM_View/Controls/AM_LayoutStack.h"
@@ -132,4 +133,7 @@ void AM_View_Controls::provideControlClasses()
     AM_View_Keyboard::provideControlClass();
     AM_View_KeyboardV2::provideControlClass();
     AM_View_LayerSelector::provideControlClass();
+    // The module grid.
+    if (!AM_View_ControlsRegistrar::providedClass(AM_View_Grid::typeRecord.typeName, nullptr))
+        AM_View_ControlsRegistrar::provideControlClass(&AM_View_Grid::typeRecord, sizeof(AM_View_Grid));
 }

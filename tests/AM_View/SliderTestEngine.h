@@ -27,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "AM_View/AM_GridStructure.h"
 #include "AM_View/AM_View_Interface.h"
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
@@ -228,6 +229,15 @@ public:
         addModule("WIRE", {{"WireSequence", kParamKind_Text, 0, 20, 0},
                            {"WireColorMap", kParamKind_Text, 0, 256, 0},
                            {"From1", kParamKind_Int, 1, 4, 1}});
+        // The module grid's arrangement (780 bytes, complex data of kind 5), its selection
+        // order (64 pairs) and modulator order, and the module whose parameters name the
+        // module preset lists' types.
+        addModule("GRID", {{"Struct", 0x504, 0, static_cast<float>(sizeof(GridStructure)), 0},
+                           {"Order", kParamKind_Complex, 0, 512, 0},
+                           {"ModOrd", kParamKind_Complex, 0, 64, 0}});
+        blocks[position("GRID", "Struct")].assign(sizeof(GridStructure), 0);
+        blocks[position("GRID", "Order")].assign(512, 0xFF);
+        addModule("MPreset", {{"VCF", kParamKind_Int, 0, 1, 0}, {"ENV1", kParamKind_Int, 0, 1, 0}});
         // Long names as the engine gives them; the destination menus list the filter's
         // group (the 0x100 bit of the module's tag lists a module, the low byte is its group).
         for (AM_ModuleTableEntry& entry : table)

@@ -54,8 +54,9 @@ struct StackedRackRig
     }
     void build(const std::vector<std::string>& children, const char* filter)
     {
-        std::string skin = "CONTROL type='ScrollView' name='FX Scroll' bounds='0 0 200 300' parent='root'\n"
-                           "CONTROL type='StackedRack' name='FX Rack' bounds='0 0 184 300' parent='FX Scroll'\n";
+        std::string skin =
+            "CONTROL type='ScrollView' name='FX Scroll' bounds='0 0 200 300' parent='root'\n"
+            "CONTROL type='StackedRack' name='FX Rack' bounds='0 0 184 300' parent='FX Scroll'\n";
         for (const std::string& c : children)
             skin += "CONTROL type='Pane' name='" + c + "' bounds='0 0 160 100' parent='FX Rack'\n";
         skin += "PROPERTY control='FX Rack' name='Direction' id='0' value='Vertical'\n";
@@ -83,7 +84,8 @@ struct StackedRackRig
     std::vector<std::string> memberNames() const
     {
         std::vector<std::string> names;
-        for (const AM_ViewControl* m : rack->getMembers()) names.emplace_back(m->getName());
+        for (const AM_ViewControl* m : rack->getMembers())
+            names.emplace_back(m->getName());
         return names;
     }
 };
@@ -97,16 +99,18 @@ TEST(StackedRackMemberKey, TheLastWordOrTheLastTwoWhenTheLastIsOneCharacter)
     {
         const char* name;
         const char* key;
-    } cases[] = {{"Osc 1", "Osc 1"},       {"Main Osc1", "Osc1"}, {"Main Osc 1", "Osc 1"},
-                 {"Filter", "Filter"},     {"FX Chrs", "Chrs"},   {"Trailing ", "Trailing "}};
-    for (const auto& k : cases) EXPECT_EQ(rack.memberKey(k.name), k.key) << k.name;
+    } cases[] = {{"Osc 1", "Osc 1"},   {"Main Osc1", "Osc1"}, {"Main Osc 1", "Osc 1"},
+                 {"Filter", "Filter"}, {"FX Chrs", "Chrs"},   {"Trailing ", "Trailing "}};
+    for (const auto& k : cases)
+        EXPECT_EQ(rack.memberKey(k.name), k.key) << k.name;
 }
 
 TEST(StackedRack, MembersStackInTheOrderOfTheNamesWithMarginsAndSpacing)
 {
     StackedRackRig rig({"FX Chrs", "FX Dly", "FX Rev"});
     ASSERT_NE(rig.rack, nullptr);
-    EXPECT_EQ(rig.rack->setFilter({"Rev", "Chrs", "Nothing"}, AM_View_StackedRack::kModeImmediate), std::nullopt)
+    EXPECT_EQ(rig.rack->setFilter({"Rev", "Chrs", "Nothing"}, AM_View_StackedRack::kModeImmediate),
+              std::nullopt)
         << "two joined: no focus";
     EXPECT_EQ(rig.memberNames(), (std::vector<std::string>{"FX Rev", "FX Chrs"}));
     EXPECT_FLOAT_EQ(rig.child("FX Rev")->getBounds().y, 8.0f);
@@ -253,7 +257,8 @@ TEST(StackedRack, ThreeClicksWithinFourSecondsShowTheHint)
         }
     }
     EXPECT_FLOAT_EQ(rig.rack->getHintAlpha(), 8.0f);
-    for (int tick = 0; tick < 10; ++tick) rig.rack->timerTick();
+    for (int tick = 0; tick < 10; ++tick)
+        rig.rack->timerTick();
     EXPECT_NEAR(rig.rack->getHintAlpha(), 7.9f, 1e-4f) << "it only fades once it has been shown 5 s";
 }
 
@@ -265,8 +270,8 @@ TEST(StackedRack, AMembersPressSelectsItsModulesCellInTheGrid)
     auto* grid = new AM_View_Grid(&rig.vm, {0, 400, 100, 100});
     rig.vm.getSkinRoot()->addChildControl(grid, 0xFFFFFFFFu, false);
     grid->setStackedRack(rig.rack);
-    grid->cell(0, 0).moduleName.assign("Chrs");
-    grid->cell(2, 3).moduleName.assign("Dly");
+    grid->cell(0, 0).setName("Chrs");
+    grid->cell(2, 3).setName("Dly");
     grid->selectCell(0, 0);
     auto* dly = dynamic_cast<AM_View_Pane*>(rig.child("FX Dly"));
     ASSERT_NE(dly, nullptr);
@@ -277,7 +282,7 @@ TEST(StackedRack, AMembersPressSelectsItsModulesCellInTheGrid)
     const AM_Rect b = dly->getBounds();
     dly->mouseDown({b.x + 20, b.y + 50}, 0);
     EXPECT_EQ(grid->selectedCell(), std::optional<AM_View_Grid::CellIndex>({2, 3}));
-    EXPECT_FALSE(grid->cell(0, 0).selected) << "the previous selection is cleared";
+    EXPECT_FALSE(grid->isSelected(grid->cell(0, 0))) << "the previous selection is cleared";
 }
 
 // The edit menu lists the editor's on-off buttons; choosing one attaches it.
@@ -290,7 +295,8 @@ TEST(StackedRack, TheEditMenuAttachesAnOnOffButton)
     rig.rack->buildEditMenu({10, 10}, true);
     std::int32_t chosen = 0;
     for (std::int32_t i = 1; i <= rig.vm.getMenuItemCount(); ++i)
-        if (const AM_MenuEntry* e = rig.vm.getMenuEntry(i); e && e->text && std::string(e->text) == "Other Btn")
+        if (const AM_MenuEntry* e = rig.vm.getMenuEntry(i);
+            e && e->text && std::string(e->text) == "Other Btn")
             chosen = i;
     ASSERT_NE(chosen, 0);
     rig.vm.finishPopupMenu(chosen);

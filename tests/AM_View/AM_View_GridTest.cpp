@@ -1,0 +1,570 @@
+// The module grid's model over the test interface's "GRID" module: the structure and its
+// cells, the walks in sort order, the selection and the edits that send the structure.
+
+#include "AM_View/AM_View_Grid.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "AM_View/AM_ViewMan.h"
+#include "AM_View/SliderTestEngine.h"
+
+namespace
+{
+using Cell = GridObject;
+using Pos = AM_View_Grid::CellIndex;
+using Names = std::vector<std::string>;
+
+struct GridRig
+{
+    SliderTestInterface vi;
+    AM_ViewMan vm{&vi, nullptr};
+    AM_View_Grid* grid = nullptr;
+    GridStructure s{};
+
+    GridRig()
+    {
+        vm.clearSetup();
+        grid = new AM_View_Grid(&vm, {0, 0, 200, 100});
+        vm.getSkinRoot()->addChildControl(grid, 0xFFFFFFFFu, false);
+        EXPECT_TRUE(grid->connectParameterPort(AM_View_Grid::kPortStructure, vi.parameter("GRID", "Struct")));
+        EXPECT_TRUE(
+            grid->connectParameterPort(AM_View_Grid::kPortCustomOrder, vi.parameter("GRID", "Order")));
+        s.magic = GridStructure::kMagic;
+        s.columns = 4;
+        s.rows = 16;
+    }
+    void place(std::int32_t row, std::int32_t lane, const char* name, std::uint32_t flags = Cell::kActive)
+    {
+        s.cells[row][lane].setName(name);
+        s.cells[row][lane].flags = flags;
+    }
+    // The engine holds the structure and hands it to the grid.
+    void apply()
+    {
+        std::memcpy(vi.blocks[vi.position("GRID", "Struct")].data(), &s, sizeof s);
+        grid->setParameterValue(AM_View_Grid::kPortStructure, &s);
+    }
+    const GridStructure& engine()
+    {
+        return *reinterpret_cast<const GridStructure*>(vi.blocks[vi.position("GRID", "Struct")].data());
+    }
+    const std::int32_t* engineOrder()
+    {
+        return reinterpret_cast<const std::int32_t*>(vi.blocks[vi.position("GRID", "Order")].data());
+    }
+    Cell& at(std::int32_t row, std::int32_t lane) { return grid->cell(row, lane); }
+};
+
+} // namespace
+
+// Input k's lane: a four-input module's input k is lane k whatever its lane bits say; the
+// one-hot fields answer -1 when they name no lane or more than one.
+TEST(GridModel, InputLanesReadTheOneHotFields)
+{
+    const struct
+    {
+        std::uint32_t flags;
+        std::int32_t k, lane;
+    } cases[] = {
+        {Cell::inputALane(2), 0, 2},
+        {Cell::inputALane(0) | Cell::inputALane(1), 0, -1},
+        {0, 0, -1},
+        {Cell::inputBLane(3), 1, 3},
+        {Cell::inputALane(3), 1, -1},
+        {Cell::kFourInputs | Cell::inputALane(1), 0, 0},
+        {Cell::kFourInputs, 3, 3},
+        {Cell::inputALane(1), 2, -1},
+    };
+    for (const auto& c : cases)
+    {
+        Cell cell;
+        cell.flags = c.flags;
+        EXPECT_EQ(cell.inputLane(c.k), c.lane) << std::hex << c.flags << " input " << c.k;
+    }
+}
+
+// Row -1 stands for the inputs and row `rows` for the outputs; names are read within their
+// 8 bytes even without a terminator, and written cut to 7 characters.
+TEST(GridModel, PseudoRowsAndNamesStayWithinTheirBytes)
+{
+    GridStructure s{};
+    s.columns = 4;
+    s.rows = 3;
+    EXPECT_EQ(s.cellAt(-1, 2).nameView(), "Input 2");
+    EXPECT_EQ(s.cellAt(-1, 2).flags, 0x11u);
+    EXPECT_EQ(s.cellAt(3, 1).nameView(), "Out 1");
+    EXPECT_EQ(s.cellAt(3, 1).flags, 0x21u | 0x1000u | 0x200u);
+    EXPECT_TRUE(s.cellAt(5, 9).empty()) << "outside the cells is empty, not read";
+    EXPECT_TRUE(s.cellAt(-2, 0).empty());
+    std::memcpy(s.cells[0][0].name, "ABCDEFGH", 8);
+    s.cells[0][0].flags = 7;
+    EXPECT_EQ(s.cells[0][0].nameView(), "ABCDEFGH");
+    s.cells[0][1].setName("LongerThanSeven");
+    EXPECT_EQ(s.cells[0][1].nameView(), "LongerT");
+}
+
+// The feeding module: left in the own row for a lane at or right of the destination
+// (four outputs only), else backwards from the lane before or from the row above.
+TEST(GridModel, FindSourceWalksBackwardsInReadingOrder)
+{
+    const std::uint32_t four = Cell::kActive | (3u << Cell::kOutputCountShift);
+    const std::uint32_t one = Cell::kActive;
+    struct Placed
+    {
+        std::int32_t row, lane;
+        std::uint32_t flags;
+    };
+    const struct
+    {
+        const char* what;
+        std::vector<Placed> cells;
+        std::int32_t row, lane, input;
+        bool effect;
+        GridStructure::Source expected;
+    } cases[] = {
+        {"a four-output module left in the row",
+         {{2, 0, four}, {2, 2, one}, {1, 2, one}},
+         2,
+         2,
+         3,
+         false,
+         {true, 2, 0, 2}},
+        {"a lane left of the destination starts in its row",
+         {{2, 0, one}, {1, 1, one}, {2, 2, one}},
+         2,
+         2,
+         0,
+         false,
+         {true, 2, 0, 0}},
+        {"a lane at the destination starts in the row above",
+         {{2, 1, one}, {1, 2, one}, {2, 2, one}},
+         2,
+         2,
+         2,
+         false,
+         {true, 1, 2, 0}},
+        {"inactive and no-output cells are skipped",
+         {{1, 2, Cell::kNoOutputs | one}, {0, 2, 0}, {2, 2, one}},
+         2,
+         2,
+         2,
+         false,
+         {}},
+        {"two outputs never feed",
+         {{1, 2, Cell::kActive | (1u << Cell::kOutputCountShift)}, {2, 2, one}},
+         2,
+         2,
+         2,
+         false,
+         {}},
+        {"an effect grid falls back to its input", {{2, 2, one}}, 2, 2, 1, true, {true, -1, 1, 0}},
+        {"four outputs above feed pin L", {{0, 3, four}, {2, 2, one}}, 2, 2, 1, false, {true, 0, 3, 1}},
+    };
+    for (const auto& c : cases)
+    {
+        GridStructure s{};
+        s.columns = 4;
+        s.rows = 16;
+        for (const Placed& p : c.cells)
+        {
+            s.cells[p.row][p.lane].setName("M");
+            s.cells[p.row][p.lane].flags = p.flags;
+        }
+        const auto found = s.findSource(c.row, c.lane, c.input, c.effect);
+        EXPECT_EQ(found.found, c.expected.found) << c.what;
+        if (!c.expected.found) continue;
+        EXPECT_EQ(found.row, c.expected.row) << c.what;
+        EXPECT_EQ(found.lane, c.expected.lane) << c.what;
+        EXPECT_EQ(found.pin, c.expected.pin) << c.what;
+    }
+}
+
+// Port 0: a wrong magic keeps the old structure; counts beyond 4 × 16 bound the walks
+// there and counts below 1 leave no cells to walk.
+TEST(GridModel, TheStructurePortRefusesAWrongMagicAndBoundsTheCounts)
+{
+    GridRig rig;
+    rig.place(0, 0, "VCF");
+    rig.place(15, 3, "ENV1");
+    rig.apply();
+    EXPECT_EQ(rig.at(0, 0).nameView(), "VCF");
+    EXPECT_TRUE(rig.grid->structurePending());
+
+    GridStructure wrong = rig.s;
+    wrong.magic = 0x12345678;
+    wrong.cells[0][0].setName("Other");
+    rig.grid->setParameterValue(AM_View_Grid::kPortStructure, &wrong);
+    EXPECT_EQ(rig.at(0, 0).nameView(), "VCF") << "a wrong magic keeps the structure";
+
+    const struct
+    {
+        std::int32_t columns, rows;
+        Names walked;
+    } counts[] = {{9, 40, {"VCF", "ENV1"}}, {0, 16, {}}, {4, -3, {}}, {1, 1, {"VCF"}}};
+    for (const auto& c : counts)
+    {
+        rig.s.columns = c.columns;
+        rig.s.rows = c.rows;
+        rig.apply();
+        EXPECT_EQ(rig.grid->activeModulesInSortOrder(), c.walked) << c.columns << " × " << c.rows;
+    }
+    EXPECT_EQ(rig.grid->findCell([](const Cell& k) { return k.nameView() == "ENV1"; }), Pos(15, 3))
+        << "finding covers the full area whatever the counts say";
+}
+
+// The three walks: lanes within rows, rows within lanes, and the selection order from the
+// most recent back, which leaves out cells never selected.
+TEST(GridModel, WalksFollowTheSortOrder)
+{
+    GridRig rig;
+    rig.place(0, 1, "VCF");
+    rig.place(3, 2, "ENV1");
+    rig.place(1, 0, "VCA");
+    rig.apply();
+    rig.grid->setSortOrder(AM_View_Grid::kRowThenColumn);
+    EXPECT_EQ(rig.grid->activeModulesInSortOrder(), (Names{"VCF", "VCA", "ENV1"}));
+    rig.grid->setSortOrder(AM_View_Grid::kColumnThenRow);
+    EXPECT_EQ(rig.grid->activeModulesInSortOrder(), (Names{"VCA", "VCF", "ENV1"}));
+
+    rig.grid->setMultiselection(true);
+    rig.grid->selectCell(0, 1);
+    rig.grid->clearSelection(Pos{3, 2}, &rig.at(3, 2), true);
+    rig.grid->setSortOrder(AM_View_Grid::kSelectionOnTop);
+    EXPECT_EQ(rig.grid->activeModulesInSortOrder(), (Names{"ENV1", "VCF"}))
+        << "(3,2) first, VCA never selected";
+    EXPECT_EQ(rig.grid->selectionInSortOrder(), (Names{"ENV1", "VCF"}));
+    const auto ids = rig.grid->activeModuleIds();
+    ASSERT_EQ(ids.size(), 2u);
+    EXPECT_STREQ(rig.vi.getModuleInfo(ids[0])->shortName, "ENV1");
+    EXPECT_EQ(rig.grid->laneOfModule(ids[1]), 1);
+}
+
+// Selecting: without multiselection an add still replaces; the order moves a cell to its
+// end and reaches port 1 with unused pairs at -1; a removed cell is never selected.
+TEST(GridModel, SelectionReplacesOrAddsAndSendsTheOrder)
+{
+    GridRig rig;
+    rig.place(0, 0, "VCF");
+    rig.place(2, 1, "VCA");
+    rig.place(4, 3, "ENV1", Cell::kRemoved);
+    rig.apply();
+    rig.grid->selectCell(0, 0);
+    rig.grid->clearSelection(Pos{2, 1}, &rig.at(2, 1), true);
+    EXPECT_EQ(rig.grid->getSelection(), (Names{"VCA"})) << "multiselection is off";
+    rig.grid->setMultiselection(true);
+    rig.grid->clearSelection(Pos{0, 0}, &rig.at(0, 0), true);
+    EXPECT_EQ(rig.grid->getSelection(), (Names{"VCA", "VCF"}));
+    EXPECT_EQ(rig.grid->getSelectionOrder(), (std::vector<Pos>{{2, 1}, {0, 0}})) << "(0,0) moved to the end";
+    const std::int32_t* order = rig.engineOrder();
+    EXPECT_EQ(order[0], 2);
+    EXPECT_EQ(order[1], 1);
+    EXPECT_EQ(order[2], 0);
+    EXPECT_EQ(order[4], -1);
+    EXPECT_EQ(order[127], -1);
+    EXPECT_EQ(rig.grid->selectedCell(), Pos(0, 0));
+
+    rig.grid->clearSelection(Pos{4, 3}, &rig.at(4, 3), true);
+    EXPECT_FALSE(rig.grid->isSelected(rig.at(4, 3))) << "a removed cell is never selected";
+    EXPECT_TRUE(rig.grid->pruneSelection());
+    EXPECT_EQ(rig.grid->getSelection(), (Names{"VCA", "VCF"}));
+    rig.s.cells[2][1].flags |= Cell::kRemoved;
+    rig.apply();
+    EXPECT_EQ(rig.grid->getSelection(), (Names{"VCF"})) << "a structure that removes a module prunes it";
+}
+
+// Port 1: pairs outside 16 × 4 and the unused slots are skipped; an order that only
+// differs there leaves the selection, another one clears it.
+TEST(GridModel, TheOrderPortSkipsUnusedAndOutsidePairs)
+{
+    GridRig rig;
+    rig.place(0, 0, "VCF");
+    rig.place(3, 2, "VCA");
+    rig.apply();
+    rig.grid->setMultiselection(true);
+    rig.grid->selectCell(3, 2);
+    rig.grid->clearSelection(Pos{0, 0}, &rig.at(0, 0), true);
+    std::int32_t pairs[128];
+    std::fill(std::begin(pairs), std::end(pairs), -1);
+    pairs[0] = 3, pairs[1] = 2, pairs[2] = 0, pairs[3] = 0;
+    pairs[10] = 16, pairs[11] = 0; // beyond the rows
+    pairs[20] = 1, pairs[21] = 4;  // beyond the lanes
+    pairs[30] = -1, pairs[31] = 2;
+    rig.grid->setParameterValue(AM_View_Grid::kPortCustomOrder, pairs);
+    EXPECT_EQ(rig.grid->getSelection(), (Names{"VCA", "VCF"})) << "the same order";
+    pairs[40] = 5, pairs[41] = 1;
+    rig.grid->setParameterValue(AM_View_Grid::kPortCustomOrder, pairs);
+    EXPECT_TRUE(rig.grid->getSelection().empty());
+    EXPECT_EQ(rig.grid->getSelectionOrder(), (std::vector<Pos>{{3, 2}, {0, 0}, {5, 1}}));
+}
+
+// The edits: each sends the whole structure to the engine.
+TEST(GridModel, EditsChangeTheCellsAndSendTheStructure)
+{
+    GridRig rig;
+    rig.place(0, 0, "VCF");
+    rig.place(1, 0, "VCA");
+    rig.place(2, 1, "ENV1", Cell::kRemoved | Cell::inputALane(0));
+    rig.apply();
+    rig.grid->selectCell(1, 0);
+
+    rig.grid->toggleActive(Pos{1, 0}, rig.at(1, 0));
+    EXPECT_FALSE(rig.engine().cells[1][0].active());
+    EXPECT_TRUE(rig.grid->getSelection().empty());
+    rig.grid->toggleActive(Pos{1, 0}, rig.at(1, 0));
+    EXPECT_TRUE(rig.engine().cells[1][0].active());
+    EXPECT_EQ(rig.grid->getSelection(), (Names{"VCA"}));
+
+    rig.grid->installModule(rig.at(2, 1), Pos{7, 9});
+    EXPECT_EQ(rig.engine().cells[7][3].nameView(), "ENV1") << "the target is clamped to the lanes";
+    EXPECT_EQ(rig.engine().cells[7][3].flags, Cell::kActive | Cell::inputALane(3));
+    EXPECT_TRUE(rig.engine().cells[2][1].empty()) << "the empty target took the module's old place";
+    EXPECT_EQ(rig.grid->getSelection(), (Names{"ENV1"}));
+
+    rig.grid->removeModule(rig.at(0, 0));
+    EXPECT_EQ(rig.engine().cells[0][0].flags & 3u, Cell::kRemoved);
+
+    rig.grid->setMultiselection(true);
+    rig.grid->clearSelection(Pos{1, 0}, &rig.at(1, 0), true);
+    rig.grid->removeModules({"VCA", "ENV1", "None"});
+    EXPECT_TRUE(rig.grid->getSelection().empty());
+    EXPECT_EQ(rig.grid->countVisibleActive(), 0);
+}
+
+// Solo leaves only the kept modules on; a cell outside the selection becomes the one kept.
+TEST(GridModel, SoloSwitchesOffEveryOtherModule)
+{
+    GridRig rig;
+    rig.place(0, 0, "VCF");
+    rig.place(1, 0, "VCA");
+    rig.place(2, 0, "ENV1");
+    rig.apply();
+    rig.grid->setMultiselection(true);
+    rig.grid->selectCell(0, 0);
+    rig.grid->clearSelection(Pos{1, 0}, &rig.at(1, 0), true);
+    rig.grid->solo(Pos{0, 0}, rig.at(0, 0), rig.grid->getSelection());
+    EXPECT_EQ(rig.grid->activeModulesInSortOrder(), (Names{"VCF", "VCA"}));
+    rig.grid->solo(Pos{2, 0}, rig.at(2, 0), rig.grid->getSelection());
+    EXPECT_EQ(rig.grid->activeModulesInSortOrder(), (Names{"ENV1"}));
+    EXPECT_EQ(rig.grid->getSelection(), (Names{"ENV1"}));
+    EXPECT_FALSE(rig.engine().cells[0][0].active());
+}
+
+// The cell menu's input entries: "Same" takes the cell's column and follows it, a lane
+// entry names one lane and drops "Same"; the second input has its own fields.
+TEST(GridMenu, InputEntriesSetTheLaneBits)
+{
+    GridRig rig;
+    rig.place(0, 2, "VCF", Cell::kActive | Cell::inputALane(0) | Cell::inputBLane(1));
+    rig.apply();
+    const struct
+    {
+        const char* entry;
+        std::uint32_t routing; // the bits of both inputs after the entry
+    } steps[] = {
+        {"In: Same", (1u << 10) | (1u << 12) | Cell::inputBLane(1)},
+        {"In: Lane 1", (1u << 8) | Cell::inputBLane(1)},
+        {"Side: Same", (1u << 8) | (1u << 16) | (1u << 18)},
+        {"In B: Lane 4", (1u << 8) | (1u << 17)},
+        {"In A: Lane 3", (1u << 10) | (1u << 17)},
+    };
+    const std::uint32_t routingBits = 0xF00 | 0x1000 | 0x3C000 | 0x40000;
+    for (const auto& step : steps)
+    {
+        EXPECT_TRUE(rig.grid->runCellMenuEntry(step.entry, Pos{0, 2})) << step.entry;
+        EXPECT_EQ(rig.engine().cells[0][2].flags & routingBits, step.routing) << step.entry;
+        EXPECT_TRUE(rig.engine().cells[0][2].active()) << step.entry;
+    }
+    for (const char* wrong : {"In: Lane 5", "In C: Same", "Lane 1", "Nothing"})
+        EXPECT_FALSE(rig.grid->runCellMenuEntry(wrong, Pos{0, 2})) << wrong;
+    EXPECT_FALSE(rig.grid->runCellMenuEntry("Activate", Pos{16, 0})) << "outside the cells";
+}
+
+// "Activate All" switches on what is switched off, but neither removed nor empty cells;
+// "Deactivate Selected" toggles every selected module and sends once.
+TEST(GridMenu, ActivationEntriesLeaveRemovedAndEmptyCellsAlone)
+{
+    GridRig rig;
+    rig.place(0, 0, "VCF", 0);
+    rig.place(1, 0, "VCA", Cell::kRemoved);
+    rig.place(2, 0, "ENV1");
+    rig.s.cells[3][0].flags = 0x40; // an empty cell's flags stay as they are
+    rig.apply();
+    EXPECT_TRUE(rig.grid->runCellMenuEntry("Activate All", Pos{0, 0}));
+    EXPECT_EQ(rig.engine().cells[0][0].flags, Cell::kActive);
+    EXPECT_EQ(rig.engine().cells[1][0].flags, Cell::kRemoved);
+    EXPECT_EQ(rig.engine().cells[3][0].flags, 0x40u);
+
+    rig.grid->setMultiselection(true);
+    rig.grid->selectCell(0, 0);
+    rig.grid->clearSelection(Pos{2, 0}, &rig.at(2, 0), true);
+    const auto sentBefore = rig.vi.sent;
+    EXPECT_TRUE(rig.grid->runCellMenuEntry("Deactivate Selected", Pos{0, 0}));
+    EXPECT_FALSE(rig.engine().cells[0][0].active());
+    EXPECT_FALSE(rig.engine().cells[2][0].active());
+    EXPECT_TRUE(rig.grid->getSelection().empty());
+    EXPECT_EQ(rig.vi.sent - sentBefore, 1) << "the structure is sent once";
+
+    EXPECT_TRUE(rig.grid->runCellMenuEntry("Remove", Pos{2, 0}));
+    EXPECT_TRUE(rig.engine().cells[2][0].removed());
+}
+
+// Dragging: in one lane the module is inserted and the cells between move down; with
+// more lanes the two cells swap, with their selection order entries, and input A's
+// "Same" takes the new lane. A click on a click-toggle module switches it.
+TEST(GridDrag, OneLaneInsertsAndMoreLanesSwap)
+{
+    GridRig rig;
+    rig.s.columns = 1;
+    const char* names[] = {"R0", "R1", "R2", "R3", "R4", "R5"};
+    for (std::int32_t r = 0; r < 6; ++r)
+        rig.place(r, 0, names[r]);
+    rig.apply();
+    rig.grid->startDrag(Pos{5, 0});
+    rig.grid->releaseDrag(Pos{2, 0}, true);
+    Names column;
+    for (std::int32_t r = 0; r < 6; ++r)
+        column.emplace_back(rig.engine().cells[r][0].nameView());
+    EXPECT_EQ(column, (Names{"R0", "R1", "R5", "R2", "R3", "R4"}));
+    EXPECT_FALSE(rig.grid->getDragSource());
+
+    GridRig wide;
+    wide.place(1, 0, "VCF", Cell::kActive | Cell::kInputASame | Cell::inputALane(0));
+    wide.place(2, 3, "VCA");
+    wide.apply();
+    wide.grid->setMultiselection(true);
+    wide.grid->selectCell(1, 0);
+    wide.grid->clearSelection(Pos{2, 3}, &wide.at(2, 3), true);
+    wide.grid->startDrag(Pos{1, 0});
+    wide.grid->releaseDrag(Pos{2, 3}, true);
+    EXPECT_EQ(wide.engine().cells[2][3].nameView(), "VCF");
+    EXPECT_EQ(wide.engine().cells[2][3].flags & 0x1F00u, Cell::kInputASame | Cell::inputALane(3))
+        << "Same follows";
+    EXPECT_EQ(wide.engine().cells[1][0].nameView(), "VCA");
+    EXPECT_EQ(wide.grid->getSelectionOrder(), (std::vector<Pos>{{2, 3}, {1, 0}}));
+    wide.grid->startDrag(Pos{2, 3});
+    wide.grid->releaseDrag(Pos{9, 2}, true);
+    EXPECT_TRUE(wide.engine().cells[2][3].empty()) << "onto an empty cell the records swap";
+    EXPECT_EQ(wide.grid->getSelectionOrder(), (std::vector<Pos>{{1, 0}})) << "only the source had an entry";
+
+    wide.place(0, 0, "TOG", Cell::kClickToggles);
+    wide.apply();
+    wide.grid->startDrag(Pos{0, 0});
+    wide.grid->releaseDrag(Pos{0, 0}, false);
+    EXPECT_TRUE(wide.engine().cells[0][0].active());
+    EXPECT_TRUE(wide.grid->isInSelection("TOG"));
+}
+
+// Alt+Backspace removes every selected module in one step that one undo restores.
+TEST(GridKeys, AltBackspaceRemovesTheSelectionAsOneUndoStep)
+{
+    GridRig rig;
+    rig.place(0, 0, "VCF");
+    rig.place(1, 1, "VCA");
+    rig.place(2, 2, "ENV1");
+    rig.place(3, 3, "LFO1");
+    rig.apply();
+    rig.grid->setMultiselection(true);
+    for (std::int32_t k = 0; k < 3; ++k)
+        rig.grid->clearSelection(Pos{k, k}, &rig.at(k, k), true);
+    EXPECT_FALSE(rig.grid->handleKeyEvent(8, 0)) << "Backspace alone is not the grid's";
+    EXPECT_TRUE(rig.grid->handleKeyEvent(8, 8));
+    for (std::int32_t k = 0; k < 3; ++k)
+        EXPECT_TRUE(rig.engine().cells[k][k].removed()) << k;
+    EXPECT_TRUE(rig.engine().cells[3][3].active());
+    rig.vm.undo();
+    for (std::int32_t k = 0; k < 3; ++k)
+    {
+        EXPECT_FALSE(rig.engine().cells[k][k].removed()) << k;
+        EXPECT_TRUE(rig.engine().cells[k][k].active()) << k;
+    }
+}
+
+// Applying a structure at the tick: every module's type gets a module preset list once,
+// bound to the preset module's parameter of that type, or to 32 without one.
+TEST(GridModel, TheTickGivesEveryModuleTypeAPresetList)
+{
+    GridRig rig;
+    std::vector<AM_View_Interface::PresetListRequest> requests;
+    rig.vi.setPresetListFactory(
+        [&](AM_View_Interface&, const AM_View_Interface::PresetListRequest& r)
+        {
+            requests.push_back(r);
+            // The lists are opaque here: any object stands in for one.
+            return std::shared_ptr<ModulePresetList>(reinterpret_cast<ModulePresetList*>(new int(0)),
+                                                     [](ModulePresetList* p)
+                                                     { delete reinterpret_cast<int*>(p); });
+        });
+    rig.place(0, 0, "VCF");
+    rig.place(1, 0, "VCA", 0);
+    rig.place(2, 0, "Nothing");
+    rig.apply();
+    rig.grid->timerTick();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].name, "VCF");
+    EXPECT_EQ(requests[0].key, "VCF");
+    EXPECT_EQ(requests[0].kind, 2);
+    EXPECT_EQ(requests[0].count, rig.vi.position("MPreset", "VCF"));
+    EXPECT_EQ(requests[1].name, "VCA");
+    EXPECT_EQ(requests[1].count, 32);
+    rig.apply();
+    rig.grid->timerTick();
+    EXPECT_EQ(requests.size(), 2u) << "a type keeps its list";
+    EXPECT_FALSE(rig.grid->structurePending());
+}
+
+// A double click finds its cell by the counts over the bounds (200 × 100 for 4 × 16):
+// it switches a module, leaves a removed one, and with Control removes it.
+TEST(GridKeys, DoubleClickSwitchesOrRemovesTheModuleUnderThePoint)
+{
+    GridRig rig;
+    rig.place(3, 2, "VCF");
+    rig.place(0, 0, "VCA", Cell::kRemoved);
+    rig.apply();
+    const vec2 onVcf{2 * 50 + 10, 3 * 6.25f + 1}, onVca{5, 2};
+    rig.grid->doubleClick(onVcf, 0);
+    EXPECT_FALSE(rig.engine().cells[3][2].active());
+    rig.grid->doubleClick(onVcf, 0);
+    EXPECT_TRUE(rig.engine().cells[3][2].active());
+    EXPECT_EQ(rig.grid->getSelection(), (Names{"VCF"}));
+    rig.grid->doubleClick(onVca, 0);
+    EXPECT_EQ(rig.at(0, 0).flags, Cell::kRemoved) << "a removed module stays out";
+    rig.grid->doubleClick({500, 500}, 4);
+    EXPECT_TRUE(rig.engine().cells[15][3].empty()) << "a point outside is clamped to an empty cell";
+    rig.grid->doubleClick(onVcf, 4);
+    EXPECT_TRUE(rig.engine().cells[3][2].removed());
+    EXPECT_TRUE(rig.grid->getSelection().empty());
+}
+
+// Ranges: Shift-clicks select the active cells of the rectangle from the anchor, a second
+// one drops the first rectangle; without multiselection they only end the drag.
+TEST(GridKeys, ShiftClicksSelectRectanglesFromTheAnchor)
+{
+    GridRig rig;
+    const char* names[4][4] = {
+        {"A0", "A1", "A2", "A3"}, {"B0", "B1", "B2", "B3"}, {"C0", "C1", "C2", "C3"}, {}};
+    for (std::int32_t r = 0; r < 3; ++r)
+        for (std::int32_t c = 0; c < 4; ++c)
+            rig.place(r, c, names[r][c]);
+    rig.s.cells[1][1].flags = 0; // switched off: never in a range
+    rig.apply();
+    rig.grid->startDrag(Pos{2, 2});
+    rig.grid->selectRange(Pos{2, 2});
+    EXPECT_TRUE(rig.grid->getSelection().empty()) << "multiselection is off";
+    EXPECT_FALSE(rig.grid->getDragSource());
+
+    rig.grid->setMultiselection(true);
+    rig.grid->selectRange(Pos{0, 1});
+    EXPECT_EQ(rig.grid->getSelection(), (Names{"A1"})) << "no anchor yet: the clicked cell anchors";
+    rig.grid->clickSelect(Pos{0, 0});
+    rig.grid->selectRange(Pos{1, 2});
+    EXPECT_EQ(rig.grid->getSelection(), (Names{"A0", "A1", "A2", "B0", "B2"}));
+    rig.grid->selectRange(Pos{2, 0});
+    EXPECT_EQ(rig.grid->getSelection(), (Names{"A0", "B0", "C0"}))
+        << "the previous rectangle is dropped first";
+    rig.grid->clickSelect(Pos{1, 1});
+    EXPECT_EQ(rig.grid->getSelection(), (Names{"A0", "B0", "C0"})) << "an inactive cell is not selected";
+}
