@@ -84,24 +84,24 @@ void passShape(const PassBounds& b, std::int32_t first, float ys, PointAt pointA
     }
 }
 
+// The slope width factor of a shelf: 1 at Q 0, narrower for higher Q.
+float shelfK(float q)
+{
+    return 1.0f / (5.0f * (q / 100.0f) * (q / 100.0f) + 1.0f);
+}
+
 struct ShelfBounds
 {
     std::int32_t start, width, end;
 };
 
-ShelfBounds shelfBounds(std::int32_t n, std::int32_t start, float q)
+ShelfBounds shelfBounds(std::int32_t n, std::int32_t start, float k)
 {
-    const float k = 1.0f / (5.0f * (q / 100.0f) * (q / 100.0f) + 1.0f);
     ShelfBounds b{};
     b.start = limitIndex(start, n);
     b.width = static_cast<std::int32_t>(0.8f * n * k + 5.0f);
     b.end = std::min(b.start + b.width, n);
     return b;
-}
-
-float shelfK(float q)
-{
-    return 1.0f / (5.0f * (q / 100.0f) * (q / 100.0f) + 1.0f);
 }
 
 // Lowers the points reached through index j = 0.. (the shelf's flat side first).
@@ -146,8 +146,9 @@ void peakShape(Point* points, std::int32_t n, float x, float a, float q, float x
 
 void lowShelfShape(Point* points, std::int32_t n, float x, float a, float q, float ys)
 {
+    const float k = shelfK(q);
     const ShelfBounds b =
-        shelfBounds(n, static_cast<std::int32_t>((x - 5.0f) - 0.15f * static_cast<float>(n) * shelfK(q)), q);
+        shelfBounds(n, static_cast<std::int32_t>((x - 5.0f) - 0.15f * static_cast<float>(n) * k), k);
     shelfShape(b, a, ys, [&](std::int32_t i) -> Point& { return points[i]; });
 }
 
