@@ -154,8 +154,9 @@ void lowShelfShape(Point* points, std::int32_t n, float x, float a, float q, flo
 
 void highShelfShape(Point* points, std::int32_t n, float x, float a, float q, float ys)
 {
-    const ShelfBounds b = shelfBounds(
-        n, n - static_cast<std::int32_t>(0.15f * static_cast<float>(n) * shelfK(q) + x + 5.0f), q);
+    const float k = shelfK(q);
+    const ShelfBounds b =
+        shelfBounds(n, n - static_cast<std::int32_t>(0.15f * static_cast<float>(n) * k + x + 5.0f), k);
     shelfShape(b, a, ys, [&](std::int32_t j) -> Point& { return points[n - 1 - j]; });
 }
 
