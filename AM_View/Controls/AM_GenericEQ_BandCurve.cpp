@@ -43,6 +43,33 @@ Geometry Geometry::fromBounds(float x, float y, float, float height, float xs, f
     return g;
 }
 
+SumLayout SumLayout::of(float x, float y, float width, float height, float xs, std::int32_t mode)
+{
+    SumLayout l;
+    l.count = static_cast<std::int32_t>(301.0f * xs);
+    l.left = x + 10.0f * xs;
+    l.step = (width - 2.0f * 10.0f * xs) / static_cast<float>(l.count + 1);
+    l.baseline = mode < 2 ? y + (height - 1.0f) * 0.5f : y + height - 10.0f;
+    return l;
+}
+
+void resetSum(SumPoint* points, const SumLayout& layout)
+{
+    for (std::int32_t i = 0; i < layout.count; ++i)
+        points[i] = {layout.left + static_cast<float>(i) * layout.step, layout.baseline};
+}
+
+void addToSum(const UnoSpline::Array& curve, SumPoint* points, std::int32_t n, const Geometry& g)
+{
+    if (n <= 1) return;
+    for (std::int32_t i = 0; i < n - 1; ++i)
+    {
+        const float x = g.left + static_cast<float>(i) * 200.0f * g.xs / static_cast<float>(n - 1);
+        points[i + 1].y += curve.valueAt(x, true) - g.yc;
+    }
+    points[0].y = points[1].y;
+}
+
 FrameBlend frameBlend(std::int32_t frameCount, float q)
 {
     FrameBlend b;

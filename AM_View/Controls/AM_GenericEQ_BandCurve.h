@@ -23,6 +23,24 @@ struct Geometry
     static Geometry fromBounds(float x, float y, float width, float height, float xs, float ys);
 };
 
+// The summed curve's layout: N points from left, step apart, on the baseline (the zero
+// line for modes 0 and 1, 10 pixels above the bottom for higher mode ids).
+struct SumLayout
+{
+    std::int32_t count = 0;
+    float left = 0, step = 0, baseline = 0;
+    static SumLayout of(float x, float y, float width, float height, float xs, std::int32_t mode);
+};
+struct SumPoint
+{
+    float x, y;
+};
+// Every summed point back on the baseline.
+void resetSum(SumPoint* points, const SumLayout& layout);
+// Adds a band's curve (its height over the zero line yc) to points 1 .. N - 1, sampled
+// over the 200 design units of the drawing area; point 0 follows point 1.
+void addToSum(const UnoSpline::Array& curve, SumPoint* points, std::int32_t n, const Geometry& g);
+
 // The frames of one response family (peaking, shelving, bandpass, highpass), each with
 // its two reference heights.
 enum class Family : std::int32_t

@@ -150,3 +150,47 @@ TEST(GenericEQBandCurve, KindsWithoutFramesBuildNothing)
     UnoSpline::Array out;
     EXPECT_FALSE(buildBandCurve(FrameList{}, row, {50, 0, 50}, kDesign, out));
 }
+
+TEST(GenericEQBandCurve, TheSumSpansTheDrawingAreaAtEveryScale)
+{
+    const struct
+    {
+        float x, y, w, h, xs;
+        std::int32_t mode;
+        std::int32_t count;
+        float left, step, baseline;
+    } cases[] = {
+        {0, 0, 221, 117, 1, 0, 301, 10, 201.0f / 302, 58},
+        {5, 7, 221, 117, 1, 1, 301, 15, 201.0f / 302, 65},
+        {5, 7, 221, 117, 1, 2, 301, 15, 201.0f / 302, 114}, // higher modes sit at the bottom
+        {0, 0, 442, 234, 2, 0, 602, 20, 402.0f / 603, 116.5f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.w << " x " << c.h << " mode " << c.mode);
+        const GenericEQBandCurve::SumLayout l =
+            GenericEQBandCurve::SumLayout::of(c.x, c.y, c.w, c.h, c.xs, c.mode);
+        EXPECT_EQ(l.count, c.count);
+        EXPECT_FLOAT_EQ(l.left, c.left);
+        EXPECT_FLOAT_EQ(l.step, c.step);
+        EXPECT_FLOAT_EQ(l.baseline, c.baseline);
+    }
+
+    // Two peaks add up; point 0 follows point 1.
+    const FrameList peaking = prepareFrames(Family::Peaking, {bell(0.2f), bell(0.5f)});
+    KindRow row{};
+    ASSERT_TRUE(kindRow(Peak, row));
+    const auto l = GenericEQBandCurve::SumLayout::of(0, 0, 221, 117, 1, 0);
+    std::vector<GenericEQBandCurve::SumPoint> sum(static_cast<std::size_t>(l.count));
+    GenericEQBandCurve::resetSum(sum.data(), l);
+    UnoSpline::Array band;
+    for (float gain : {6.0f, 3.0f})
+    {
+        ASSERT_TRUE(buildBandCurve(peaking, row, {50, gain, 0}, kDesign, band));
+        GenericEQBandCurve::addToSum(band, sum.data(), l.count, kDesign);
+    }
+    EXPECT_NEAR(sum[151].y, 58 - 18, 0.05f); // sample 150 lies at the peaks' top
+    EXPECT_NEAR(sum[1].y, 58, 0.05f);
+    EXPECT_EQ(sum[0].y, sum[1].y);
+    EXPECT_FLOAT_EQ(sum[300].x, 10 + 300 * 201.0f / 302);
+}
