@@ -223,6 +223,13 @@ void AM_GenericEQ_Layout::setBandCountFromDescription(std::uint64_t count)
     bandCount = static_cast<std::int32_t>(count);
 }
 
+bool AM_GenericEQ_Layout::offersFormantPresets() const
+{
+    return bandCount == 4 && bandpassMenu &&
+           std::all_of(filterKinds.begin(), filterKinds.begin() + 4,
+                       [](std::int32_t k) { return k == BandPass; });
+}
+
 void AM_GenericEQ_Layout::buildFormantPresets()
 {
     for (const NamedFormants& f : kFormants)

@@ -88,6 +88,10 @@ public:
     void buildFormantPresets();
     void applyFormantPreset(const std::string& name);
 
+    // The context menu offers the vowel formants for a four-band layout of bandpasses. The
+    // flag is set for the whole list, so a list that also holds "4 Peaks" checks the kinds
+    // of the layout in use as well.
+    bool offersFormantPresets() const;
     // A received EQ description starts the layout again (state 0).
     void resetForDescription() { layoutState = 0; }
     void markReady() { layoutState = 2; }

@@ -90,6 +90,7 @@ TEST(GenericEQLayout, ModeTextsGiveConfigurationsAndSelectingPicksTheirKinds)
     EXPECT_EQ(rig.kinds(), (std::vector<std::int32_t>{LowShelf, Peak, Peak, HighShelf}));
     EXPECT_FALSE(rig.layout.gainless);
     EXPECT_FALSE(rig.layout.bandpassMenu);
+    EXPECT_FALSE(rig.layout.offersFormantPresets());
 }
 
 TEST(GenericEQLayout, ModesWithoutConfigurationFallBackToSixBands)
@@ -138,7 +139,9 @@ TEST(GenericEQLayout, RequestsWaitForTheModeParameterAndDescriptionsTakeOver)
         rig.layout.initFilterConfigurations();
         EXPECT_EQ(rig.layout.currentMode, 2);
         EXPECT_EQ(rig.kinds(), (std::vector<std::int32_t>{BandPass, BandPass, BandPass, BandPass}));
-        EXPECT_TRUE(rig.layout.bandpassMenu);
+        EXPECT_TRUE(rig.layout.offersFormantPresets());
+        rig.layout.selectFilterMode(0); // "4 Peaks" in the same list: four bands, no bandpasses
+        EXPECT_FALSE(rig.layout.offersFormantPresets());
     }
     {
         EqLayoutRig rig;
