@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <vector>
 
 #include "AM_View/Controls/AM_GenericEQ_BandCurve.h"
@@ -41,6 +42,7 @@ void SixBandsFromFrames(benchmark::State& state)
     const auto layout = GenericEQBandCurve::SumLayout::of(0, 0, 221 * scale, 117 * scale, scale, 0);
     std::vector<GenericEQBandCurve::SumPoint> sum(static_cast<std::size_t>(layout.count));
     UnoSpline::Array band;
+    auto scratch = std::make_unique<UnoSpline::UNO_MorphLogic::morphData>();
     for (auto _ : state)
     {
         GenericEQBandCurve::resetSum(sum.data(), layout);
@@ -50,7 +52,7 @@ void SixBandsFromFrames(benchmark::State& state)
             GenericEQBandCurve::kindRow(kKinds[b], row);
             const auto& list = row.family == GenericEQBandCurve::Family::Peaking ? peaking : shelving;
             GenericEQBandCurve::buildBandCurve(
-                list, row, {15.0f * static_cast<float>(b + 1), 6.0f - 2.0f * b, 55}, g, band);
+                list, row, {15.0f * static_cast<float>(b + 1), 6.0f - 2.0f * b, 55}, g, band, scratch.get());
             GenericEQBandCurve::addToSum(band, sum.data(), layout.count, g);
         }
         benchmark::DoNotOptimize(sum.data());

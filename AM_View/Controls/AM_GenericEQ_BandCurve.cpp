@@ -222,16 +222,21 @@ FrameList prepareFrames(Family family, std::vector<UnoSpline::Array> frames)
 }
 
 bool buildBandCurve(const FrameList& list, const KindRow& row, const BandValues& band, const Geometry& g,
-                    UnoSpline::Array& out)
+                    UnoSpline::Array& out, UnoSpline::UNO_MorphLogic::morphData* scratch)
 {
     if (list.frames.empty()) return false;
     const FrameBlend blend = frameBlend(static_cast<std::int32_t>(list.frames.size()), band.q);
     {
-        auto data = std::make_unique<UnoSpline::UNO_MorphLogic::morphData>();
+        std::unique_ptr<UnoSpline::UNO_MorphLogic::morphData> own;
+        if (!scratch)
+        {
+            own = std::make_unique<UnoSpline::UNO_MorphLogic::morphData>();
+            scratch = own.get();
+        }
         UnoSpline::PointByPoint_Morph logic;
-        data->setCurves(list.frames[static_cast<std::size_t>(blend.lo)],
-                        list.frames[static_cast<std::size_t>(blend.hi)]);
-        logic.setMorphData(data.get());
+        scratch->setCurves(list.frames[static_cast<std::size_t>(blend.lo)],
+                           list.frames[static_cast<std::size_t>(blend.hi)]);
+        logic.setMorphData(scratch);
         logic.buildMatches();
         logic.morphShaped(blend.f, out);
     }

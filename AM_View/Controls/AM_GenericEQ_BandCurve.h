@@ -4,11 +4,7 @@
 #include <vector>
 
 #include "DovuvUzuzuzuFrame/UnoSpline.h"
-
-namespace UnoSpline
-{
-class PointByPoint_Morph;
-}
+#include "DovuvUzuzuzuFrame/UnoSplineMorph.h"
 
 // How the generic EQ view builds one band's curve from hand-made animation frames: the
 // two frames next to the band's Q are morphed point by point, and the result is fitted to
@@ -87,7 +83,8 @@ struct BandValues
 };
 
 // The band curve of a kind at the given values into out; false when the kind has no frame
-// source or its list has no frames.
+// source or its list has no frames. The morph works in scratch when given (the view keeps
+// one for all its bands), else in morph data of its own.
 bool buildBandCurve(const FrameList& list, const KindRow& row, const BandValues& band, const Geometry& g,
-                    UnoSpline::Array& out);
+                    UnoSpline::Array& out, UnoSpline::UNO_MorphLogic::morphData* scratch = nullptr);
 } // namespace GenericEQBandCurve

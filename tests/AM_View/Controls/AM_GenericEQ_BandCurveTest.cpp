@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "AM_View/Controls/AM_GenericEQ_Layout.h"
@@ -109,12 +110,19 @@ TEST(GenericEQBandCurve, APeakLiesOnItsFrequencyAndGainAndFlatAtZeroDecibels)
         {30, 10, 10 + 60, kDesign.yc - 20},
         {50, 0, 10 + 100, kDesign.yc}, // flat
     };
+    auto scratch = std::make_unique<UnoSpline::UNO_MorphLogic::morphData>();
     for (const auto& c : cases)
     {
         SCOPED_TRACE(::testing::Message() << c.frequency << " / " << c.gain << " dB");
         UnoSpline::Array out;
         ASSERT_TRUE(buildBandCurve(peaking, row, {c.frequency, c.gain, 50}, kDesign, out));
         ASSERT_GT(out.size(), 2);
+        // Morph data shared across bands gives the same curve.
+        UnoSpline::Array again;
+        ASSERT_TRUE(buildBandCurve(peaking, row, {c.frequency, c.gain, 50}, kDesign, again, scratch.get()));
+        ASSERT_EQ(again.size(), out.size());
+        for (std::int32_t i = 0; i < out.size(); ++i)
+            EXPECT_EQ(again.points[i].y, out.points[i].y) << i;
         EXPECT_NEAR(out.points[0].x, kDesign.left, 1e-3f);
         EXPECT_NEAR(out.points[out.size() - 1].x, kDesign.right, 1e-3f);
         const auto extreme =
