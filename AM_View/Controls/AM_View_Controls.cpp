@@ -7,6 +7,7 @@
 #include "AM_View/Controls/AM_View_ControlLink.h"
 #include "AM_View/Controls/AM_View_DPad.h"
 #include "AM_View/Controls/AM_View_Display.h"
+#include "AM_View/Controls/AM_View_EffectDisplay.h"
 #include "AM_View/Controls/AM_View_FaderBox.h"
 #include "AM_View/Controls/AM_View_GSwitch.h"
 #include "AM_View/Controls/AM_View_GenericStep.h"
@@ -16,6 +17,7 @@
 #include "AM_View/Controls/AM_View_KnobModCompanion.h"
 #include "AM_View/Controls/AM_View_Label.h"
 #include "AM_View/Controls/AM_View_MetaRange.h"
+#include "AM_View/Controls/AM_View_Meter.h"
 #include "AM_View/Controls/AM_View_ModAssigner.h"
 #include "AM_View/Controls/AM_View_ModMatrixRack.h"
 #include "AM_View/Controls/AM_View_ModulationTable.h"
@@ -46,10 +48,10 @@
 // The snapshot and radius dials, the record knob, the RGB encoder and the multi knob.
 #include "AM_View/Controls/AM_View_EncoderRGB.h"
 #include "AM_View/Controls/AM_View_MultiKnob.h"
-#include "AM_View/Controls/AM_View_Wires.h"
 #include "AM_View/Controls/AM_View_RadiusDial.h"
 #include "AM_View/Controls/AM_View_Rec_Knob.h"
 #include "AM_View/Controls/AM_View_SnapshotDial.h"
+#include "AM_View/Controls/AM_View_Wires.h"
 
 void AM_View_Controls::provideControlClasses()
 {
@@ -123,4 +125,7 @@ void AM_View_Controls::provideControlClasses()
     AM_View_MultiOrder::provideControlClass();
     // The step editor.
     AM_View_GenericStep::provideControlClass();
+    // The engine displays: the level meter and the effect picture.
+    AM_View_Meter::provideControlClass();
+    AM_View_EffectDisplay::provideControlClass();
 }
