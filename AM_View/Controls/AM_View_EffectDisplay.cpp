@@ -573,7 +573,7 @@ std::int32_t AM_View_EffectDisplay::setParameterValue(std::int32_t port, const v
 
 void AM_View_EffectDisplay::timerTick()
 {
-    animate(std::chrono::steady_clock::now());
+    animate(clockForTesting ? clockForTesting() : std::chrono::steady_clock::now());
 }
 
 void AM_View_EffectDisplay::animate(std::chrono::steady_clock::time_point now)

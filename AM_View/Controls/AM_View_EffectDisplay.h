@@ -130,6 +130,10 @@ public:
     };
     // The animation's step.
     static constexpr std::chrono::nanoseconds kAnimationStep{34000000};
+    using Clock = std::chrono::steady_clock::time_point (*)();
+    // Test tooling: the clock the timer reads (the steady clock when null). A clock that
+    // stands still stops the animation after its first step, so pictures can be compared.
+    static inline Clock clockForTesting = nullptr;
 
     AM_View_EffectDisplay(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~AM_View_EffectDisplay() override;
