@@ -109,7 +109,8 @@ protected:
     {
         SARVO_REQUIRE_XVFB(xserver());
         // The effect pictures' noise stands after its first step: frames compare with goldens.
-        AM_View_EffectDisplay::clockForTesting = [] { return std::chrono::steady_clock::time_point(std::chrono::hours(1)); };
+        AM_View_EffectDisplay::clockForTesting = []
+        { return std::chrono::steady_clock::time_point(std::chrono::hours(1)); };
         std::string error;
         host = AM_XcbConnection::open(xserver().displayName().c_str(), error);
         ASSERT_TRUE(host) << error;

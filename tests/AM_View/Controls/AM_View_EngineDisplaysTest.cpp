@@ -108,6 +108,13 @@ struct EngineDisplayRig
         recordInfo.kind = kParamKind_DataBlock;
         return control->connectParameterPort(port, &recordInfo);
     }
+    // A colour the view manager owns.
+    AM_Colour* colour(const char* name, std::uint32_t rgba)
+    {
+        auto* c = new AM_Colour(&vm, name, rgba);
+        vm.addColour(c);
+        return c;
+    }
     AM_ParamInfo info{};
     AM_ParamInfo recordInfo{};
 };
@@ -152,7 +159,7 @@ TEST_P(MeterBar, StartsAtTheZeroLine)
     EngineDisplayRig rig;
     const AM_Rect bounds = c.vertical ? AM_Rect{0, 0, 16, 103} : AM_Rect{0, 0, 103, 16};
     AM_View_Meter* m = rig.meter(c.minimum, c.maximum, &bounds);
-    m->setColour(new AM_Colour(&rig.vm, "Meter Bar", 0xff0000ffu), AM_View_Meter::kColourValue);
+    m->setColour(rig.colour("Meter Bar", 0xff0000ffu), AM_View_Meter::kColourValue);
     if (c.vertical) m->setProperty("direction", 0, "vertical");
     m->setParameterValue(AM_View_Meter::kPortValue, &c.value);
     AM_Context context;
@@ -190,7 +197,7 @@ TEST(ViewMeter, RunningLightLampsFadeAcrossTheirWindowAndChainOnDuplicate)
 {
     EngineDisplayRig rig;
     AM_View_Meter* m = rig.meter(0.0f, 8.0f);
-    m->setColour(new AM_Colour(&rig.vm, "Lamp", 0xffffffffu), AM_View_Meter::kColourValue);
+    m->setColour(rig.colour("Lamp", 0xffffffffu), AM_View_Meter::kColourValue);
     m->setProperty("RunningLight", 0, "Yes");
     m->setProperty("Dimming", 0, "Yes");
     m->setProperty("runningStep", 0, "2");
@@ -452,6 +459,7 @@ TEST(EffectDisplay, NoiseOffsetWrapsAfterTwoThousandSteps)
     EngineDisplayRig rig;
     auto* d = rig.make<AM_View_EffectDisplay>("EffectDisplay");
     auto* texture = new ViewGraphics::SolidGraphic(&rig.vm, "Noise", 0x808080ffu);
+    rig.vm.addGraphic(texture);
     texture->setWidth(200.0f);
     texture->setHeight(8.0f);
     d->setGraphic(texture, AM_View_EffectDisplay::kGraphicNoise);
@@ -614,12 +622,9 @@ TEST(EffectDisplay, PicturesMatchTheirGoldens)
         EngineDisplayRig rig;
         const AM_Rect bounds{0, 0, 48, 40};
         auto* d = rig.make<AM_View_EffectDisplay>("EffectDisplay", &bounds);
-        d->setColour(new AM_Colour(&rig.vm, "Effect Back", 0x101418ffu),
-                     AM_View_EffectDisplay::kColourBackground);
-        d->setColour(new AM_Colour(&rig.vm, "Effect Edge", 0x506070ffu),
-                     AM_View_EffectDisplay::kColourBorder);
-        d->setColour(new AM_Colour(&rig.vm, "Effect Value", 0x40c0ffffu),
-                     AM_View_EffectDisplay::kColourValue);
+        d->setColour(rig.colour("Effect Back", 0x101418ffu), AM_View_EffectDisplay::kColourBackground);
+        d->setColour(rig.colour("Effect Edge", 0x506070ffu), AM_View_EffectDisplay::kColourBorder);
+        d->setColour(rig.colour("Effect Value", 0x40c0ffffu), AM_View_EffectDisplay::kColourValue);
         d->setProperty("mode", 0, look.mode);
         d->setProperty("dithering", 0, look.dither);
         d->setProperty("delayGradientEdge", 0, "0.3");
