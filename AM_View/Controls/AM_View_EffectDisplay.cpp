@@ -294,16 +294,19 @@ void renderChorus(const PixelSteps& px, bool second, std::vector<float>& out)
                 const Voice& entry = table[static_cast<std::size_t>(i * 4 + v)];
                 const float p = clampf(entry.dir * (y - entry.y) / entry.thickness + 0.5f, 0.0f, 1.0f);
                 const float o = clampf(0.5f - k * entry.dir, 0.0f, 1.0f);
-                if (p * o <= 0.0f) continue;
-                const float dist = std::fabs(entry.y - centre);
-                const float r = dist <= 0.001f ? 0.0f : clampf(std::fabs(k) / dist, 0.0f, 1.0f);
-                const float u = std::sqrt(std::max(0.0f, 1.0f - r * r));
-                const float value = clampf(
-                    (in.gradientEdge - in.gradientCenter) * (1.0f - u) + in.gradientCenter, 0.0f, 1.0f);
-                shade += value * (v == 0 ? 1.0f : w1) * (1.0f - shade);
-                cover += (1.0f - cover) * p * o;
+                if (p * o > 0.0f)
+                {
+                    const float dist = std::fabs(entry.y - centre);
+                    const float r = dist <= 0.001f ? 0.0f : clampf(std::fabs(k) / dist, 0.0f, 1.0f);
+                    const float u = std::sqrt(std::max(0.0f, 1.0f - r * r));
+                    const float value = clampf(
+                        (in.gradientEdge - in.gradientCenter) * (1.0f - u) + in.gradientCenter, 0.0f, 1.0f);
+                    shade += value * (v == 0 ? 1.0f : w1) * (1.0f - shade);
+                    cover += (1.0f - cover) * p * o;
+                }
+                // Each voice's band takes the noise in turn.
+                if (noiseDepth > 0.0f) shade = px.noisy(shade, i, j, noiseDepth);
             }
-            if (noiseDepth > 0.0f) shade = px.noisy(shade, i, j, noiseDepth);
             float intensity;
             if (!second)
                 intensity = cover * 2.0f * std::sqrt(in.p[0]) * px.dithered(shade * level, i, j);
@@ -593,6 +596,8 @@ const EffectNoise* AM_View_EffectDisplay::prepareNoise()
 {
     AM_Graphic* graphic = getGraphic(kGraphicNoise);
     if (auto* multi = dynamic_cast<AM_MultiFrameGraphic*>(graphic)) graphic = multi->getFrame(0);
+    // A bitmap still being decoded would leave a blank texture that its size never renews.
+    if (auto* bitmap = dynamic_cast<AM_PngGraphic*>(graphic); bitmap && !bitmap->isLoaded()) return nullptr;
     const std::int32_t w = graphic ? static_cast<std::int32_t>(graphic->getWidth()) : 0;
     const std::int32_t h = graphic ? static_cast<std::int32_t>(graphic->getHeight()) : 0;
     // A texture one pixel wide has no half to scroll through: as good as none.

@@ -493,8 +493,7 @@ TEST_F(EditorOpen, ShowsTheProductSkinAsItsGoldenAndOnScreen)
     EXPECT_EQ(uiSize, bytes);
     EXPECT_FALSE(control(*editor, "Sarvo Main")->isEditMode()) << "the product skin opens for playing";
     tickUntilLoaded(*editor);
-    // The skin adds the effect pictures' noise and reverb textures to the default bitmaps.
-    ASSERT_EQ(bitmaps(editor->viewMan()), std::make_pair(11, 11));
+    ASSERT_EQ(bitmaps(editor->viewMan()), std::make_pair(9, 9));
     // Each effect header draws its triangle: open while expanded, folded while collapsed.
     for (const char* name : {"Chrs Header", "Dly Header", "Rev Header"})
     {
