@@ -8,6 +8,7 @@
 #include "AM_View/Controls/AM_View_ControlLink.h"
 #include "AM_View/Controls/AM_View_DPad.h"
 #include "AM_View/Controls/AM_View_Display.h"
+#include "AM_View/Controls/AM_View_EffectDisplay.h"
 #include "AM_View/Controls/AM_View_FaderBox.h"
 #include "AM_View/Controls/AM_View_GSwitch.h"
 #include "AM_View/Controls/AM_View_GenericStep.h"
@@ -17,6 +18,7 @@
 #include "AM_View/Controls/AM_View_KnobModCompanion.h"
 #include "AM_View/Controls/AM_View_Label.h"
 #include "AM_View/Controls/AM_View_MetaRange.h"
+#include "AM_View/Controls/AM_View_Meter.h"
 #include "AM_View/Controls/AM_View_ModAssigner.h"
 #include "AM_View/Controls/AM_View_ModMatrixRack.h"
 #include "AM_View/Controls/AM_View_ModulationTable.h"
@@ -136,4 +138,7 @@ void AM_View_Controls::provideControlClasses()
     // The module grid.
     if (!AM_View_ControlsRegistrar::providedClass(AM_View_Grid::typeRecord.typeName, nullptr))
         AM_View_ControlsRegistrar::provideControlClass(&AM_View_Grid::typeRecord, sizeof(AM_View_Grid));
+    // The engine displays: the level meter and the effect picture.
+    AM_View_Meter::provideControlClass();
+    AM_View_EffectDisplay::provideControlClass();
 }

@@ -40,7 +40,9 @@
 #include "AM_View/Controls/AM_KeyFocusVisualizer.h"
 #include "AM_View/Controls/AM_LayoutLineFlow.h"
 #include "AM_View/Controls/AM_View_Button.h"
+#include "AM_View/Controls/AM_View_EffectDisplay.h"
 #include "AM_View/Controls/AM_View_Label.h"
+#include "AM_View/Controls/AM_View_Meter.h"
 #include "AM_View/Controls/AM_View_ModAssigner.h"
 #include "AM_View/Controls/AM_View_ModMatrixRack.h"
 #include "AM_View/Controls/AM_View_Slider.h"
@@ -106,6 +108,9 @@ protected:
     void SetUp() override
     {
         SARVO_REQUIRE_XVFB(xserver());
+        // The effect pictures' noise stands after its first step: frames compare with goldens.
+        AM_View_EffectDisplay::clockForTesting = []
+        { return std::chrono::steady_clock::time_point(std::chrono::hours(1)); };
         std::string error;
         host = AM_XcbConnection::open(xserver().displayName().c_str(), error);
         ASSERT_TRUE(host) << error;
@@ -121,6 +126,7 @@ protected:
     }
     void TearDown() override
     {
+        AM_View_EffectDisplay::clockForTesting = nullptr;
         if (host) host->destroyWindow(parent);
     }
     // The display the editors open on.
@@ -615,6 +621,68 @@ TEST_F(EditorOpen, ShowsTheProductSkinAtScaleTwoAsItsGolden)
     const GoldenPng::Image frame =
         GoldenPng::fromBuffer(context->getPixels(), 2400, 1580, context->getStride());
     EXPECT_TRUE(GoldenPng::matches("product_skin_2400x1580", frame, 3));
+}
+
+// With a note held, LFO 1's meter shows the engine's value after every block, within a
+// pixel of its bar; turning the chorus depth changes the chorus picture.
+TEST_F(EditorOpen, TheProductSkinsMetersFollowTheEngineAndTheChorusPictureItsDepth)
+{
+    installScripts();
+    EngineWithPresetTexts engine;
+    auto editor = openEditor(&engine.viewInterface);
+    ASSERT_TRUE(editor);
+    tickUntilLoaded(*editor);
+    auto* meter = dynamic_cast<AM_View_Meter*>(control(*editor, "LFO1 Meter"));
+    ASSERT_NE(meter, nullptr);
+    const AM_ParamInfo* lfo = engine.viewInterface.findParameter("LFO1", "VMet");
+    ASSERT_NE(lfo, nullptr);
+    AM_ProcessRecord* pr = engine.engine.getProcessRecord();
+    pr->sampleRate = 48000.0f;
+    std::vector<float> in(256, 0.0f), left(256), right(256);
+    const auto block = [&]
+    {
+        pr->numSamples = 256;
+        pr->inputs[0] = pr->inputs[1] = in.data();
+        pr->outputs[0] = left.data();
+        pr->outputs[1] = right.data();
+        engine.engine.render();
+    };
+    engine.engine.queueMidiEvent(AMET_Note, 0, 57.0f, 100.0f, 0);
+    const float pixel = (meter->getMaximum() - meter->getMinimum()) / (meter->getBounds().width - 2.0f);
+    std::vector<float> seen;
+    for (int b = 0; b < 60; ++b)
+    {
+        block();
+        editor->tick();
+        const float value = engine.viewInterface.getParameterValue(lfo->ParamID, false);
+        EXPECT_NEAR(meter->getValue(), value, pixel) << "block " << b;
+        seen.push_back(value);
+    }
+    std::sort(seen.begin(), seen.end());
+    EXPECT_GT(seen.back() - seen.front(), 4.0f * pixel) << "the LFO moves while the note is held";
+
+    auto* chorus = dynamic_cast<AM_View_EffectDisplay*>(control(*editor, "Chorus Picture"));
+    ASSERT_NE(chorus, nullptr);
+    const AM_ParamInfo* depth = engine.viewInterface.findParameter("Chrs", "Depth");
+    ASSERT_NE(depth, nullptr);
+    const auto picture = [&](float value)
+    {
+        // As the host's automation turns it: the engine's value and the connected controls.
+        engine.viewInterface.extern_setParameter(depth->ParamID, &value, false, true);
+        EXPECT_FLOAT_EQ(chorus->getInputs().p[2], value / 100.0f);
+        AM_Context context;
+        context.resize(1200, 790);
+        context.setScale(1.0f, 1200, 790);
+        context.clear();
+        chorus->draw(context);
+        const AM_Rect b = chorus->getBounds();
+        std::vector<std::uint32_t> pixels;
+        for (int y = static_cast<int>(b.y); y < static_cast<int>(b.y + b.height); ++y)
+            for (int x = static_cast<int>(b.x); x < static_cast<int>(b.x + b.width); ++x)
+                pixels.push_back(context.getPixel(x, y));
+        return pixels;
+    };
+    EXPECT_NE(picture(10.0f), picture(90.0f));
 }
 
 // A screen on which the editor fits at twice its size.
