@@ -44,12 +44,13 @@
 #include "AM_View/Controls/AM_View_ValueDisplay.h"
 #include "AM_View/Controls/AM_View_XY.h"
 // The snapshot and radius dials, the record knob, the RGB encoder and the multi knob.
+#include "AM_View/Controls/AM_View_DataGraph.h"
 #include "AM_View/Controls/AM_View_EncoderRGB.h"
 #include "AM_View/Controls/AM_View_MultiKnob.h"
-#include "AM_View/Controls/AM_View_Wires.h"
 #include "AM_View/Controls/AM_View_RadiusDial.h"
 #include "AM_View/Controls/AM_View_Rec_Knob.h"
 #include "AM_View/Controls/AM_View_SnapshotDial.h"
+#include "AM_View/Controls/AM_View_Wires.h"
 
 void AM_View_Controls::provideControlClasses()
 {
@@ -123,4 +124,6 @@ void AM_View_Controls::provideControlClasses()
     AM_View_MultiOrder::provideControlClass();
     // The step editor.
     AM_View_GenericStep::provideControlClass();
+    // The data graph.
+    AM_View_DataGraph::provideControlClass();
 }

@@ -13,8 +13,8 @@
 #include "ViewInterfaceRig.h"
 #include "platform/AM_Dialogs.h"
 #include "support/LogCapture.h"
-#include "support/ViewGraphics.h"
 #include "support/ProvidedControlClass.h"
+#include "support/ViewGraphics.h"
 
 namespace
 {
@@ -49,7 +49,10 @@ std::int32_t loggedRegistrarNumber()
 class PressingDialogs : public AM_DialogService
 {
 public:
-    explicit PressingDialogs(std::string label) : press(std::move(label)) { previous = setDialogService(this); }
+    explicit PressingDialogs(std::string label) : press(std::move(label))
+    {
+        previous = setDialogService(this);
+    }
     ~PressingDialogs() override { setDialogService(previous); }
     int showMessageBox(const AM_MessageBoxRequest& request) override
     {
@@ -127,18 +130,20 @@ TEST(ViewManRegistry, EditorsShareOneRegistryAndALaterOneStartsAfresh)
         constexpr std::int32_t kPointEditors = 4;
         constexpr std::int32_t kStepEditor = 1;
         constexpr std::int32_t kWireJacks = 2;
-        constexpr std::int32_t kTypes = 2 + 6 + 1 + 1 + 2 + 1 + 1 + 3 + 3 + 4 + 4 + kScrollingContainers + 2 + 2 + 3 +
-                                        1 + kPads + kDials + kRangeAndLink + kModulationWiring + kPresetBrowserViews +
-                                        kPresetSaver + kPointEditors + kStepEditor + kWireJacks;
+        constexpr std::int32_t kDataGraph = 1;
+        constexpr std::int32_t kTypes = 2 + 6 + 1 + 1 + 2 + 1 + 1 + 3 + 3 + 4 + 4 + kScrollingContainers + 2 +
+                                        2 + 3 + 1 + kPads + kDials + kRangeAndLink + kModulationWiring +
+                                        kPresetBrowserViews + kPresetSaver + kPointEditors + kStepEditor +
+                                        kWireJacks + kDataGraph;
         EXPECT_EQ(log.countContaining("warning: control type already registered"), kTypes);
         EXPECT_EQ(log.countContaining("warning: ValueToStringObject already registered"), 14);
         EXPECT_EQ(one.getRegistrar(), two.getRegistrar());
         EXPECT_EQ(one.getRegistrar()->countTypes(), kTypes);
         // The registered order is the fixed one, not the order the classes were provided in.
         EXPECT_STREQ(one.getRegistrar()->getFirstControlType()->typeName, "BumpFilter");
-        const char* const order[] = {"BumpFilter", "Button On-Off", "CollPane",   "ColourView", "ControlLink", "Display",
-                                     "EditMenus",  "EncoderRGB",    "FaderBox16", "GenericStep", "GSwitch",
-                                     "Header",     "Knob"};
+        const char* const order[] = {"BumpFilter",  "Button On-Off", "CollPane",  "ColourView", "ControlLink",
+                                     "DataGraph",   "Display",       "EditMenus", "EncoderRGB", "FaderBox16",
+                                     "GenericStep", "GSwitch",       "Header",    "Knob"};
         const AM_ControlTypeEntry* entry = one.getRegistrar()->getFirstControlType();
         for (const char* name : order)
         {
@@ -231,8 +236,8 @@ TEST(ViewManServices, GraphicFoldersByNameAndAlias)
         const char* name;
         std::int32_t number;
     };
-    const Case cases[] = {{"Mods", 10}, {"Modulators", 10}, {"ModMatrix", 14}, {"Panels", 3},
-                          {"Textures", 17}, {"mods", 0}, {"Nowhere", 0}};
+    const Case cases[] = {{"Mods", 10},     {"Modulators", 10}, {"ModMatrix", 14}, {"Panels", 3},
+                          {"Textures", 17}, {"mods", 0},        {"Nowhere", 0}};
     for (const Case& c : cases)
         EXPECT_EQ(AM_ViewMan::findGraphicFolder(c.name), c.number) << c.name;
     EXPECT_EQ(AM_ViewMan::getNumGraphicFolders(), 18);
