@@ -101,6 +101,85 @@ float dataGraphFundamental(const std::vector<float>& frequencies)
     return best;
 }
 
+std::string dataGraphPeaksText(float fundamental, const std::vector<DataGraphPeakList>& graphs)
+{
+    std::string text = fmt::format("Spectral Peaks Fundamental 1.0 = {}Hz\n", fundamental);
+    for (const auto& g : graphs)
+    {
+        if (g.peaks.empty()) continue;
+        text += fmt::format("Graph {} ({} peaks)\n", g.name, g.peaks.size());
+        for (const auto& p : g.peaks)
+            text += fmt::format("{},{}\n", p.x / fundamental, p.y);
+    }
+    return text;
+}
+
+bool AM_View_DataGraph::copyPeaks()
+{
+    if (!portConnected(kPortValue) || !calc.peaksMode()) return false;
+    std::vector<DataGraphPeakList> graphs(AM_DataGraphPaths::kMaxGraphs);
+    std::size_t count = 0;
+    float fundamental = 0.0f;
+    for (std::int32_t g = 0; g < AM_DataGraphPaths::kMaxGraphs; ++g)
+    {
+        const auto gi = static_cast<std::size_t>(g);
+        graphs[gi].name = calc.graphName(g);
+        for (const auto& p : referencePoints[gi])
+            if (!(p == Point{-1.0f, -1.0f})) graphs[gi].peaks.push_back(p);
+        if (fundamental == 0.0f && !graphs[gi].peaks.empty()) fundamental = graphs[gi].peaks.front().x;
+        count += graphs[gi].peaks.size();
+    }
+    if (count == 0)
+    {
+        // The curves' own peaks above the bottom edge; a new one only after the curve has
+        // gone below it since the last.
+        const AM_Rect& b = getBounds();
+        const float bottom = b.y + b.height;
+        for (std::int32_t g = 0; g < AM_DataGraphPaths::kMaxGraphs; ++g)
+        {
+            const auto& path = calc.graphPath(g);
+            auto& peaks = graphs[static_cast<std::size_t>(g)].peaks;
+            bool wasBelow = true;
+            for (std::size_t k = 1; k + 1 < path.size(); ++k)
+            {
+                if (path[k].y >= bottom) wasBelow = true;
+                if (!(path[k].y < path[k - 1].y && path[k].y < path[k + 1].y && path[k].y < bottom)) continue;
+                const Point d = screenToData(path[k], g);
+                if (wasBelow || peaks.empty())
+                    peaks.push_back(d);
+                else if (d.y > peaks.back().y)
+                    peaks.back() = d;
+                wasBelow = false;
+            }
+            count += peaks.size();
+        }
+        for (const auto& g : graphs)
+        {
+            std::vector<float> f;
+            for (const auto& p : g.peaks)
+                f.push_back(p.x);
+            if (fundamental <= 0.0f) fundamental = dataGraphFundamental(f);
+        }
+        if (fundamental <= 0.0f)
+        {
+            fundamental = 1.0f;
+            for (const auto& g : graphs)
+                if (!g.peaks.empty())
+                {
+                    fundamental = std::max_element(g.peaks.begin(), g.peaks.end(),
+                                                   [](const Point& a, const Point& c) { return a.y < c.y; })
+                                      ->x;
+                    break;
+                }
+        }
+    }
+    if (count == 0) return false;
+    AM_ViewMan* vm = getViewMan();
+    if (!vm || !vm->getClipboard()) return false;
+    vm->getClipboard()->copyText(dataGraphPeaksText(fundamental, graphs));
+    return true;
+}
+
 AM_View_DataGraph::AM_View_DataGraph(AM_ViewMan* viewMan, const AM_Rect& bounds)
     : AM_FontControl(viewMan, bounds)
 {
@@ -363,6 +442,11 @@ bool AM_View_DataGraph::mouseDown(const vec2& point, std::uint32_t modifiers)
             for (std::int32_t m = 0; m < 2; ++m)
                 menu.addAction(m == 0 ? "Hover Peaks" : "Hover Closest", true, [this, m] { hoverMode = m; })
                     ->setFlags(m == hoverMode ? 0x60000u : 0x20000u);
+        }
+        if (portConnected(kPortValue) && calc.peaksMode())
+        {
+            menu.addSeparator();
+            menu.addAction("Copy Peaks", true, [this] { copyPeaks(); })->setFlags(1);
         }
         vm->showMenuAt(point, 0, menu);
         return false;

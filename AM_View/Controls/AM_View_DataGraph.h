@@ -100,6 +100,9 @@ public:
     // Sends the source index to the first free scope source port, else in rotation.
     void assignSource(std::int32_t source);
     void calculatePath();
+    // Puts the spectral peaks on the clipboard as text: the reference points when there
+    // are any, else the peaks of the curves. False when there is nothing to copy.
+    bool copyPeaks();
 
     // Reference points of a graph in data units (frequency, level); deleted ones are (-1, -1).
     std::array<std::vector<AM_DataGraphPaths::Point>, 4> referencePoints;
@@ -132,5 +135,13 @@ private:
 // The hover texts of a spectrum peak: frequency f and level l against the graph's highest
 // peak (fp, lp).
 std::array<std::string, 4> dataGraphPeakLines(float f, float l, float fp, float lp);
+// The "Copy Peaks" text: the fundamental, then per graph its name, its peak count and one
+// line "ratio,level" per peak (frequency over the fundamental).
+struct DataGraphPeakList
+{
+    std::string name;
+    std::vector<AM_DataGraphPaths::Point> peaks; // (frequency, level)
+};
+std::string dataGraphPeaksText(float fundamental, const std::vector<DataGraphPeakList>& graphs);
 // The frequency that the most later peaks are whole multiples of (within 0.05); 0 when none.
 float dataGraphFundamental(const std::vector<float>& frequencies);

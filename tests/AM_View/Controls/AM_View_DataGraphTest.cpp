@@ -226,6 +226,11 @@ TEST(DataGraph, PeakTextsAndTheFundamental)
     EXPECT_FLOAT_EQ(dataGraphFundamental({100, 200, 300, 450}), 100.0f);
     EXPECT_FLOAT_EQ(dataGraphFundamental({40, 80, 120}), 0.0f) << "below 50 Hz nothing scores";
     EXPECT_FLOAT_EQ(dataGraphFundamental({330, 500}), 0.0f);
+
+    const std::vector<DataGraphPeakList> graphs{{"Left", {{100, -3}, {200, -6}, {300, -9}, {450, -12}}},
+                                                {"Empty", {}}};
+    EXPECT_EQ(dataGraphPeaksText(100.0f, graphs),
+              "Spectral Peaks Fundamental 1.0 = 100Hz\nGraph Left (4 peaks)\n1,-3\n2,-6\n3,-9\n4.5,-12\n");
 }
 
 TEST(DataGraph, DroppedWavFilesReachSamplePathAndLongPathsAreRefused)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AM_View/AM_Colour.h"
+#include "AM_View/AM_Context.h"
 #include "AM_View/AM_GuiObject.h"
 #include "AM_View/AM_ModMatrixModel.h"
 #include "AM_View/AM_ViewMan.h"
