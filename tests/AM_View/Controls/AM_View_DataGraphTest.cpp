@@ -268,3 +268,45 @@ TEST(DataGraph, DroppedWavFilesReachSamplePathAndLongPathsAreRefused)
     g->dropOver(drop);
     EXPECT_EQ(drop.answer.text, "Not Allowed");
 }
+
+TEST(DataGraph, AClickNearAReferencePointDeletesIt)
+{
+    GraphRig rig;
+    auto* g = rig.graph({0, 0, 400, 200});
+    g->connectParameterPort(AM_View_DataGraph::kPortValue, rig.p("Curves"));
+    g->setProperty("PolygonLine", 0, "4");
+    // One spectrum curve from 20 Hz to 20 kHz, its zero line in the middle.
+    auto& block = rig.vi.blocks[rig.vi.position("GRAPH", "Curves")];
+    auto put = [&](std::size_t at, auto v) { std::memcpy(block.data() + at, &v, sizeof v); };
+    put(0, std::int32_t{1});
+    put(4, std::int32_t{64});
+    put(144, 0.5f);
+    put(160, 0.01f);
+    put(176, std::uint32_t{64});
+    put(208, 20000.0f);
+    put(212, 20.0f);
+    put(352, std::int32_t{3});
+    g->calculatePath();
+    ASSERT_TRUE(g->paths().peaksMode());
+    g->referencePoints[0] = {{1000.0f, 0.0f}, {5000.0f, 0.0f}};
+    const auto at = g->dataToScreen({1000.0f, 0.0f});
+    EXPECT_NEAR(at.y, 100.0f, 1e-3f);
+    const struct
+    {
+        float dx;
+        bool deleted;
+    } cases[] = {{7.0f, false}, {6.0f, true}};
+    for (const auto& c : cases)
+    {
+        g->referencePoints[0][0] = {1000.0f, 0.0f};
+        g->mouseDown({at.x + c.dx, at.y}, 0);
+        EXPECT_EQ(g->referencePoints[0][0] == (AM_DataGraphPaths::Point{-1.0f, -1.0f}), c.deleted) << c.dx;
+        EXPECT_EQ(g->referencePoints[0][1], (AM_DataGraphPaths::Point{5000.0f, 0.0f})) << c.dx;
+    }
+    // A curve that is no spectrum has no peaks mode: a click does nothing.
+    put(352, std::int32_t{0});
+    g->calculatePath();
+    g->referencePoints[0][0] = {1000.0f, 0.0f};
+    EXPECT_FALSE(g->mouseDown({at.x, at.y}, 0));
+    EXPECT_EQ(g->referencePoints[0][0], (AM_DataGraphPaths::Point{1000.0f, 0.0f}));
+}
