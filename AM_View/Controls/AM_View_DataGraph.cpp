@@ -484,8 +484,92 @@ void AM_View_DataGraph::deleteNear(const vec2& point)
         }
 }
 
+std::int32_t AM_View_DataGraph::hoverSearch(const vec2& point)
+{
+    infoPoint = {-1.0f, -1.0f};
+    if (!portConnected(kPortValue)) return -1;
+    hoveredGraph = -1;
+    const AM_Rect& b = getBounds();
+    const bool direct = dataGraphMode < 2 && portConnected(kPortValue);
+    const float ox = direct ? 0.0f : b.x, oy = direct ? 0.0f : b.y;
+    std::array<Point, 4> highest;
+    float best = 1000.0f;
+    Point candidate;
+    std::int32_t candidateGraph = -1;
+    for (std::int32_t g = 0; g < AM_DataGraphPaths::kMaxGraphs; ++g)
+    {
+        const auto& path = calc.graphPath(g);
+        auto& top = highest[static_cast<std::size_t>(g)];
+        top = {-1.0f, 2000.0f};
+        if (path.size() < 3) continue;
+        for (std::size_t k = 0; k < path.size(); ++k)
+        {
+            const bool peak =
+                k > 0 && k + 1 < path.size() && path[k - 1].y > path[k].y && path[k + 1].y > path[k].y;
+            if (peak && path[k].y < top.y) top = path[k];
+            if (!peak && hoverMode == 0) continue;
+            const Point p{path[k].x + ox, path[k].y + oy};
+            const float d = std::hypot(p.x - point.x, p.y - point.y);
+            if (d < best)
+            {
+                best = d;
+                candidate = p;
+                candidateGraph = g;
+            }
+        }
+    }
+    if (best >= 100.0f || candidateGraph < 0) return hoveredGraph = -1;
+    hoveredGraph = candidateGraph;
+    infoPoint = candidate;
+    if (calc.peaksMode())
+    {
+        const Point here = screenToData(candidate, candidateGraph);
+        const Point top = screenToData(highest[static_cast<std::size_t>(candidateGraph)], candidateGraph);
+        infoLines = dataGraphPeakLines(here.x, here.y, top.x, top.y);
+    }
+    else
+    {
+        const float v = (b.y + (1.0f - calc.zeroLine(candidateGraph)) * b.height - candidate.y) /
+                        (b.height * calc.scale(candidateGraph));
+        char lines[3][64];
+        AM_STD::formatTo(lines[0], "Value: %.5f", static_cast<double>(v));
+        AM_STD::formatTo(lines[1], "Decibel: %.2f", 20.0 * std::log10(std::fabs(static_cast<double>(v))));
+        lines[2][0] = '\0';
+        const auto& path = calc.graphPath(candidateGraph);
+        for (std::size_t k = 0; k < path.size(); ++k)
+            if (path[k].x + ox == candidate.x && path[k].y + oy == candidate.y)
+            {
+                AM_STD::formatTo(lines[2], "Sample: %d", static_cast<std::int32_t>(k + 1));
+                break;
+            }
+        infoLines = {lines[0], lines[1], lines[2], ""};
+    }
+    invalidate();
+    return hoveredGraph;
+}
+
+void AM_View_DataGraph::mouseMoved(const vec2& point, const vec2&)
+{
+    if (hoverEnabled()) hoverSearch(point);
+}
+
 std::int32_t AM_View_DataGraph::mouseDrag(const vec2& point)
 {
+    if (dragMode == 1)
+    {
+        const std::int32_t g = hoverSearch(point);
+        if (g >= 0)
+        {
+            const Point d = screenToData(infoPoint, g);
+            auto& list = referencePoints[static_cast<std::size_t>(g)];
+            const auto same =
+                std::find_if(list.begin(), list.end(), [&](const Point& p) { return p.x == d.x; });
+            if (same != list.end())
+                same->y = d.y;
+            else
+                list.push_back(d);
+        }
+    }
     if (dragMode == 2) deleteNear(point);
     invalidate();
     return 0;
@@ -512,7 +596,8 @@ Point AM_View_DataGraph::screenToData(const Point& p, std::int32_t g) const
 
 void AM_View_DataGraph::mouseExited(const vec2&, const vec2&)
 {
-    invalidate();
+    if (infoPoint.x >= 0.0f || infoPoint.y >= 0.0f) invalidate();
+    infoPoint = {-1.0f, -1.0f};
 }
 
 void AM_View_DataGraph::mouseWheel(std::int32_t, std::int32_t dy, std::uint32_t, const vec2&, bool)

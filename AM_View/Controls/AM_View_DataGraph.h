@@ -62,7 +62,13 @@ public:
     std::int32_t mouseDrag(const vec2& point) override;
     void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point,
                     bool extra) override;
+    void mouseMoved(const vec2& point, const vec2& delta) override;
     void mouseExited(const vec2&, const vec2&) override;
+    // The curve point nearest the pointer (a peak, or any point with hover mode 1) within
+    // 100 pixels becomes the info point with its texts; the hovered graph, -1 for none.
+    std::int32_t hoverSearch(const vec2& point);
+    const AM_DataGraphPaths::Point& getInfoPoint() const { return infoPoint; }
+    const std::array<std::string, 4>& getInfoLines() const { return infoLines; }
     void timerTick() override;
     std::int32_t describeProperties(AM_View_Property* records) override;
     void getPreferenceDefinitions(std::vector<const AM_PreferenceDefinition*>& list) const override;
@@ -127,7 +133,9 @@ private:
     float lastDoUpdate = 0.111f;
     float regionStart = 0.0f, regionEnd = 0.0f, blur = 100.0f;
     std::int32_t gridStyle = 1;
-    std::int32_t hoverMode = 0, dragMode = 0, rotation = 0;
+    std::int32_t hoverMode = 0, dragMode = 0, rotation = 0, hoveredGraph = -1;
+    AM_DataGraphPaths::Point infoPoint{-1.0f, -1.0f};
+    std::array<std::string, 4> infoLines;
     bool dragHovering = false, productVariant = false;
     std::uint32_t portWord = 0;
 };

@@ -310,3 +310,42 @@ TEST(DataGraph, AClickNearAReferencePointDeletesIt)
     EXPECT_FALSE(g->mouseDown({at.x, at.y}, 0));
     EXPECT_EQ(g->referencePoints[0][0], (AM_DataGraphPaths::Point{1000.0f, 0.0f}));
 }
+
+TEST(DataGraph, HoverFindsTheNearestPeakWithin100Pixels)
+{
+    GraphRig rig;
+    AM_View_DataGraph::setGraphMode(2);
+    auto* g = rig.graph({0, 0, 800, 500});
+    g->connectParameterPort(AM_View_DataGraph::kPortValue, rig.p("Curves"));
+    g->setProperty("PolygonLine", 0, "4");
+    // Values 0.2 with one peak of 1 at index 32 of 64 (plain curve, kind 1).
+    auto& block = rig.vi.blocks[rig.vi.position("GRAPH", "Curves")];
+    auto put = [&](std::size_t at, auto v) { std::memcpy(block.data() + at, &v, sizeof v); };
+    put(0, std::int32_t{1});
+    put(4, std::int32_t{64});
+    put(144, 0.0f);
+    put(160, 1.0f);
+    put(352, std::int32_t{1});
+    for (std::size_t k = 0; k < 64; ++k)
+        put(384 + 4 * k, k == 32 ? 1.0f : 0.2f);
+    g->calculatePath();
+    const auto peak = g->paths().graphPath(0)[32];
+    const struct
+    {
+        float dy;
+        std::int32_t graph;
+    } cases[] = {{99.0f, 0}, {100.0f, -1}};
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(g->hoverSearch({peak.x, peak.y + c.dy}), c.graph) << c.dy;
+        if (c.graph == 0)
+        {
+            EXPECT_EQ(g->getInfoPoint(), peak);
+            EXPECT_EQ(g->getInfoLines()[2], "Sample: 33");
+        }
+        else
+        {
+            EXPECT_EQ(g->getInfoPoint(), (AM_DataGraphPaths::Point{-1.0f, -1.0f}));
+        }
+    }
+}
