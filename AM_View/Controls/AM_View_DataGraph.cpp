@@ -395,6 +395,35 @@ void AM_View_DataGraph::timerTick()
         invalidate();
         redrawCountdown = 3;
     }
+    followCurves();
+}
+
+void AM_View_DataGraph::followCurves()
+{
+    if (!portConnected(kPortValue) || !calc.peaksMode()) return;
+    for (auto& list : referencePoints)
+        list.erase(std::remove(list.begin(), list.end(), Point{-1.0f, -1.0f}), list.end());
+    for (std::int32_t g = 0; g < AM_DataGraphPaths::kMaxGraphs; ++g)
+    {
+        const auto& path = calc.graphPath(g);
+        if (path.size() < 3) continue;
+        for (auto& ref : referencePoints[static_cast<std::size_t>(g)])
+        {
+            const Point s = dataToScreen(ref);
+            for (std::size_t k = 1; k < path.size(); ++k)
+            {
+                if (!(path[k - 1].x <= s.x && s.x < path[k].x)) continue;
+                const float t = (s.x - path[k - 1].x) / (path[k].x - path[k - 1].x);
+                const float c = path[k - 1].y + t * (path[k].y - path[k - 1].y);
+                if (std::fabs(s.y - c) > 2.0f)
+                {
+                    ref.y = screenToData({s.x, c}, g).y;
+                    invalidate();
+                }
+                break;
+            }
+        }
+    }
 }
 
 bool AM_View_DataGraph::hoverEnabled() const

@@ -112,6 +112,8 @@ public:
 
     // Reference points of a graph in data units (frequency, level); deleted ones are (-1, -1).
     std::array<std::vector<AM_DataGraphPaths::Point>, 4> referencePoints;
+    // Drops deleted reference points and moves the others onto their curves (every tick).
+    void followCurves();
     AM_DataGraphPaths::Point dataToScreen(const AM_DataGraphPaths::Point& p) const;
     AM_DataGraphPaths::Point screenToData(const AM_DataGraphPaths::Point& p, std::int32_t graph) const;
 

@@ -303,6 +303,11 @@ TEST(DataGraph, AClickNearAReferencePointDeletesIt)
         EXPECT_EQ(g->referencePoints[0][0] == (AM_DataGraphPaths::Point{-1.0f, -1.0f}), c.deleted) << c.dx;
         EXPECT_EQ(g->referencePoints[0][1], (AM_DataGraphPaths::Point{5000.0f, 0.0f})) << c.dx;
     }
+    // The timer drops deleted points and moves the others onto the curve: a flat curve of
+    // value 0 lies 0.5 below the zero line, that is -50 in units of the scale.
+    g->followCurves();
+    ASSERT_EQ(g->referencePoints[0].size(), 1u);
+    EXPECT_NEAR(g->referencePoints[0][0].y, -50.0f, 0.6f);
     // A curve that is no spectrum has no peaks mode: a click does nothing.
     put(352, std::int32_t{0});
     g->calculatePath();
