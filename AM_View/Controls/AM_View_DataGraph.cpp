@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "AM_View/AM_Colour.h"
+#include "AM_View/AM_Context.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_NameField.h"
 #include "AM_View/AM_Shape.h"
@@ -424,6 +426,60 @@ void AM_View_DataGraph::followCurves()
             }
         }
     }
+}
+
+void AM_View_DataGraph::draw(AM_Context& context)
+{
+    const AM_Rect& b = getBounds();
+    context.pushClip();
+    context.intersectClip(b);
+    if (AM_Colour* background = getColour(0))
+    {
+        context.setColour(background);
+        context.fillRect(b);
+    }
+    if (AM_Colour* border = getColour(1))
+    {
+        context.setColour(border);
+        context.strokeRect({b.x + 0.5f, b.y + 0.5f, b.width - 1.0f, b.height - 1.0f}, 1.0f);
+    }
+    const bool direct = dataGraphMode < 2 && portConnected(kPortValue);
+    if (direct) calculatePath();
+    // Paths made for the picture lie at the picture's origin.
+    const float ox = direct ? 0.0f : b.x, oy = direct ? 0.0f : b.y;
+    static constexpr std::int32_t kGraphColours[] = {2, 3, 6, 7};
+    for (std::int32_t g = AM_DataGraphPaths::kMaxGraphs - 1; g >= 0; --g)
+    {
+        AM_Colour* colour = getColour(kGraphColours[g]);
+        if (!colour || calc.pathCount(g) < 1) continue;
+        context.setColour(colour);
+        std::vector<vec2> run;
+        auto flush = [&]
+        {
+            if (calc.pathStyle() == AM_DataGraphPaths::kFilled && run.size() > 2)
+                context.fillPath(run);
+            else if (calc.pathStyle() == AM_DataGraphPaths::kStroked && run.size() > 1)
+                context.strokePath(run, lineWidthGraph, false);
+            run.clear();
+        };
+        for (const auto& p : calc.path(g))
+        {
+            if (p.x == AM_DataGraphPaths::kSeparator && p.y == AM_DataGraphPaths::kSeparator)
+                flush();
+            else if (calc.pathStyle() == AM_DataGraphPaths::kPixels)
+                context.fillRect({p.x + ox, p.y + oy, 1.0f, 1.0f});
+            else
+                run.push_back({p.x + ox, p.y + oy});
+        }
+        flush();
+    }
+    if (portConnected(kPortMeterOn))
+    {
+        if (AM_Colour* marks = getColour(4)) context.setColour(marks);
+        std::vector<vec2> line{{b.x + b.width * regionEnd, b.y}, {b.x + b.width * regionEnd, b.y + b.height}};
+        context.strokePath(line, 1.0f, false);
+    }
+    context.popClip();
 }
 
 bool AM_View_DataGraph::hoverEnabled() const

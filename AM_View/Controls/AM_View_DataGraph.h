@@ -70,6 +70,9 @@ public:
     const AM_DataGraphPaths::Point& getInfoPoint() const { return infoPoint; }
     const std::array<std::string, 4>& getInfoLines() const { return infoLines; }
     void timerTick() override;
+    // Background, border, the paths straight onto the context in the graphs' colours, the
+    // marker line and the reference points' rings.
+    void draw(AM_Context& context) override;
     std::int32_t describeProperties(AM_View_Property* records) override;
     void getPreferenceDefinitions(std::vector<const AM_PreferenceDefinition*>& list) const override;
     void preferencesReloaded() override { preferencesChanged(); }

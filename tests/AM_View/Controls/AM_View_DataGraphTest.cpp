@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "AM_View/AM_Colour.h"
+#include "AM_View/AM_Context.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/SliderTestEngine.h"
 #include "ObjectLibrary/AM_STD_String.h"
@@ -353,4 +355,30 @@ TEST(DataGraph, HoverFindsTheNearestPeakWithin100Pixels)
             EXPECT_EQ(g->getInfoPoint(), (AM_DataGraphPaths::Point{-1.0f, -1.0f}));
         }
     }
+}
+
+TEST(DataGraph, DrawsTheOscilloscopeInItsValueColour)
+{
+    GraphRig rig;
+    AM_View_DataGraph::setGraphMode(2);
+    auto* g = rig.graph({10, 10, 100, 60});
+    auto* back = new AM_Colour(&rig.vm, "GraphBack", 0x000000ffu);
+    auto* value = new AM_Colour(&rig.vm, "GraphValue", 0x00ff00ffu);
+    rig.vm.addColour(back);
+    rig.vm.addColour(value);
+    g->setColour(back, 0);
+    g->setColour(value, 2);
+    g->connectParameterPort(AM_View_DataGraph::kPortOscilloscope, rig.p("Scope"));
+    // A flat line at byte 128: y = 60 - 128 * 60 / 255, about 29.9 below the top.
+    rig.vi.blocks[rig.vi.position("GRAPH", "Scope")].assign(512, 128);
+    g->timerTick();
+    AM_Context context;
+    context.resize(120, 80);
+    context.clear();
+    g->draw(context);
+    const std::uint32_t line = context.getPixel(60, 40); // the line's edge is smoothed
+    EXPECT_GT((line >> 8) & 0xffu, 0x40u) << std::hex << line;
+    EXPECT_EQ((line >> 16) & 0xffu, 0u) << std::hex << line;
+    EXPECT_EQ(context.getPixel(60, 20) & 0x00ffffffu, 0u) << "background";
+    EXPECT_EQ(context.getPixel(5, 5), 0u) << "nothing outside the bounds";
 }
