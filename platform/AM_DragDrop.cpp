@@ -14,18 +14,20 @@ std::string shownText(const DropQuery& query)
     return text;
 }
 
-std::uint32_t chooseDropEffect(DropQuery& answer, Session& drag, std::uint32_t accepted, bool preferCopy)
+int chooseDropEffect(DropQuery& answer, Session& drag, std::uint32_t candidates, bool controlDecides)
 {
     static constexpr std::uint32_t kCopyFirst[] = {kCopy, kMove, kLink, kOther, kUnpack};
     static constexpr std::uint32_t kMoveFirst[] = {kMove, kCopy, kOther, kLink, kUnpack};
-    const std::uint32_t possible = accepted & drag.allowedEffects;
+    const std::uint32_t possible = candidates & drag.allowedEffects;
+    const bool preferCopy =
+        controlDecides ? (drag.keyState & kKeyControl) != 0 : (drag.keyState & kKeyShift) == 0;
     const std::uint32_t* order = preferCopy ? kCopyFirst : kMoveFirst;
     std::uint32_t chosen = kEffectNone;
     for (std::size_t i = 0; i < std::size(kCopyFirst) && chosen == kEffectNone; ++i)
         chosen = possible & order[i];
     answer.effect = chosen;
     drag.chosenEffect = chosen;
-    return chosen;
+    return static_cast<int>(chosen);
 }
 
 } // namespace AM_DragDrop

@@ -42,6 +42,10 @@ struct Session
     std::uint32_t keyState = 0;
     std::uint32_t allowedEffects = kUnpack | kMove | kCopy | kLink | kOther;
     std::uint32_t chosenEffect = kEffectNone; // what a drop would do, as last chosen
+    // A flag a target may set for the drop; every new drag starts with it clear.
+    bool dropFlag = false;
+    void setDropFlag(bool value) { dropFlag = value; }
+    bool getDropFlag() const { return dropFlag; }
 };
 
 // A target's answer while a drag hovers over it (the system's DropDescription): the drop
@@ -60,10 +64,12 @@ struct DropQuery
 // The text the user sees: text with argumentValue in place of its placeholder.
 std::string shownText(const DropQuery& query);
 
-// Among the effects that both the target accepts and the drag allows, the first in the
-// order copy, move, 0x10, 0x20, unpack when preferCopy is set, else move, copy, 0x20, 0x10,
-// unpack; none when no effect fits. Written into the answer and the drag too.
-std::uint32_t chooseDropEffect(DropQuery& answer, Session& drag, std::uint32_t accepted, bool preferCopy);
+// The drop-effect rule of every drop target. Among the candidate effects that the drag also
+// allows, the first in the order copy, move, 0x10, 0x20, unpack when a copy is preferred,
+// else move, copy, 0x20, 0x10, unpack; none when no effect fits. A copy is preferred when
+// Control is held if the control decides, else when Shift is not held. The choice is
+// written into the answer and the drag too.
+int chooseDropEffect(DropQuery& answer, Session& drag, std::uint32_t candidates, bool controlDecides);
 
 // A target that takes drags over the whole editor.
 class Receiver

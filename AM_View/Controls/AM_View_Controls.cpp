@@ -47,6 +47,7 @@
 #include "AM_View/Controls/AM_View_ValueDisplay.h"
 #include "AM_View/Controls/AM_View_XY.h"
 // The snapshot and radius dials, the record knob, the RGB encoder and the multi knob.
+#include "AM_View/Controls/AM_View_DataGraph.h"
 #include "AM_View/Controls/AM_View_EncoderRGB.h"
 #include "AM_View/Controls/AM_View_MultiKnob.h"
 #include "AM_View/Controls/AM_View_RadiusDial.h"
@@ -141,4 +142,6 @@ void AM_View_Controls::provideControlClasses()
     // The engine displays: the level meter and the effect picture.
     AM_View_Meter::provideControlClass();
     AM_View_EffectDisplay::provideControlClass();
+    // The data graph.
+    AM_View_DataGraph::provideControlClass();
 }

@@ -675,8 +675,9 @@ void AM_View_PresetManager::dropVerdict(AM_DragDrop::DropQuery& query, AM_DragDr
     const PasteQuery found = list->queryPaste(session, *target);
     if (found.itemCount == 0 || found.selfCount == found.itemCount) return;
     dropTarget = target;
+    // On one volume Control asks for a copy; from another, copying is the plain drop.
     AM_DragDrop::chooseDropEffect(query, session, AM_DragDrop::kMove | AM_DragDrop::kCopy,
-                                  found.sameVolumeCount == 0);
+                                  found.sameVolumeCount != 0);
     if (query.effect != AM_DragDrop::kEffectNone)
         query.text = query.effect == AM_DragDrop::kMove ? "Move" : "Copy";
 }

@@ -3,10 +3,10 @@
 #include "AM_Files/AM_FileArchiveUnpack.h"
 #include "AM_Files/AM_FileArchiveVerifyReport.h"
 #include "AM_Files/AM_FilesystemSupport.h"
-#include "presets/SoundSets/AM_SoundSetVerify.h"
 #include "ObjectLibrary/AM_FileTypes.h"
 #include "ObjectLibrary/AM_Locale.h"
 #include "ObjectLibrary/AM_STD_Log.h"
+#include "presets/SoundSets/AM_SoundSetVerify.h"
 
 #include <fmt/format.h>
 
@@ -35,7 +35,8 @@ std::vector<fs::path> pathsOf(const AM_Clipboard::Items& items, std::vector<std:
     query.promisedValue = false;
     query.promisedFilter = true;
     std::vector<fs::path> paths;
-    for (const AM_Clipboard::WidePath& path : items.collectPaths(query, nullptr)) paths.emplace_back(path);
+    for (const AM_Clipboard::WidePath& path : items.collectPaths(query, nullptr))
+        paths.emplace_back(path);
     return paths;
 }
 
@@ -174,7 +175,7 @@ void AM_ArchiveReceiver::dropVerdict(DropQuery& query, Session& session)
     }
     query.text = "install '%1'";
     if (session.keyState & AM_DragDrop::kKeyShift) query.text = isFolder_ ? "pack '%1'" : "unpack '%1'";
-    AM_DragDrop::chooseDropEffect(query, session, kReceiverEffects, (session.keyState & AM_DragDrop::kKeyControl) != 0);
+    AM_DragDrop::chooseDropEffect(query, session, kReceiverEffects, true);
 }
 
 bool AM_ArchiveReceiver::drop(Session& session)
@@ -197,7 +198,8 @@ bool AM_ArchiveReceiver::drop(Session& session)
             // An item may offer one path under both keys; it is installed once.
             std::vector<fs::path> paths = folderPaths(session);
             for (fs::path& path : soundSetPaths(session))
-                if (std::find(paths.begin(), paths.end(), path) == paths.end()) paths.push_back(std::move(path));
+                if (std::find(paths.begin(), paths.end(), path) == paths.end())
+                    paths.push_back(std::move(path));
             return !paths.empty() && install(paths);
         }
         if (isFolder_)
@@ -260,8 +262,8 @@ bool AM_ArchiveReceiver::install(const std::vector<fs::path>& archives)
         auto progress = postProgress();
         context->productInfo = viewMan_.plugInInfo();
         AM_FileArchive::RescanFiles rescan = links_.library ? links_.library->rescanFiles() : nullptr;
-        context->setWorker(
-            AM_FileArchive::install(archives, progress, context, AM_FileArchive::rescanInstalledPresets(rescan)));
+        context->setWorker(AM_FileArchive::install(archives, progress, context,
+                                                   AM_FileArchive::rescanInstalledPresets(rescan)));
         watch(context);
         return true;
     }
@@ -300,7 +302,8 @@ void AM_ArchiveReceiver::installFinished(const AM_FileArchive::InstallThreadCont
 {
     if (context.errorCount > 0)
     {
-        const std::string pattern = localised(viewMan_, "{ErrorCount} errors during install, first error: {SystemMessage}");
+        const std::string pattern =
+            localised(viewMan_, "{ErrorCount} errors during install, first error: {SystemMessage}");
         std::string message;
         try
         {
@@ -311,16 +314,18 @@ void AM_ArchiveReceiver::installFinished(const AM_FileArchive::InstallThreadCont
         {
             message = pattern;
         }
-        viewMan_.showChoiceBox(message, localised(viewMan_, "Error During Installation!"), {localised(viewMan_, "OK")},
-                               iAM_ViewMan::Icon::Error);
+        viewMan_.showChoiceBox(message, localised(viewMan_, "Error During Installation!"),
+                               {localised(viewMan_, "OK")}, iAM_ViewMan::Icon::Error);
     }
     if (context.hadConflicts)
     {
         const std::string show = localised(viewMan_, "Show...");
         const auto pressed = viewMan_.showChoiceBox(
             localised(viewMan_, "Some modified files were found and have been backed up"),
-            localised(viewMan_, "Installation completed"), {localised(viewMan_, "OK"), show}, iAM_ViewMan::Icon::None);
-        if (pressed == std::optional<std::size_t>(1) && backups) AM_FilesystemSupport::revealInShell(*backups);
+            localised(viewMan_, "Installation completed"), {localised(viewMan_, "OK"), show},
+            iAM_ViewMan::Icon::None);
+        if (pressed == std::optional<std::size_t>(1) && backups)
+            AM_FilesystemSupport::revealInShell(*backups);
     }
     installing_ = false;
     if (links_.library)

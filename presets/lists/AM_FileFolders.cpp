@@ -18,8 +18,14 @@ namespace fs = std::filesystem;
 
 namespace
 {
-fs::path toPath(const std::u16string& p) { return fs::path(AM_STD::wideToUtf8(p)); }
-std::u16string toWide(const fs::path& p) { return AM_STD::utf8ToWideLenient(p.string()); }
+fs::path toPath(const std::u16string& p)
+{
+    return fs::path(AM_STD::wideToUtf8(p));
+}
+std::u16string toWide(const fs::path& p)
+{
+    return AM_STD::utf8ToWideLenient(p.string());
+}
 
 bool isDirectory(const std::u16string& p)
 {
@@ -51,24 +57,37 @@ PresetRootFolder::PresetRootFolder(ModulePresetList* list) : PresetFolder("\\"),
 
 // File-system folder
 
-PresetFileFolder::PresetFileFolder(std::string n, std::u16string dir) : PresetFolder(std::move(n)), directory(std::move(dir))
+PresetFileFolder::PresetFileFolder(std::string n, std::u16string dir)
+    : PresetFolder(std::move(n)), directory(std::move(dir))
 {
     while (directory.size() > 1 && (directory.back() == u'/' || directory.back() == u'\\'))
         directory.pop_back();
 }
 
-std::int32_t PresetFileFolder::getDragEffects(std::int32_t) const { return 0x02 | 0x04 | 0x10 | 0x20; }
+std::int32_t PresetFileFolder::getDragEffects(std::int32_t) const
+{
+    return 0x02 | 0x04 | 0x10 | 0x20;
+}
 
 bool PresetFileFolder::canRename() const
 {
     return exists() && parent && !parent->isRoot() && name != "MIDI Programs";
 }
 
-bool PresetFileFolder::canMove() const { return exists() && depth > 1; }
+bool PresetFileFolder::canMove() const
+{
+    return exists() && depth > 1;
+}
 
-bool PresetFileFolder::canCreateSubFolder() const { return exists() && depth < 6; }
+bool PresetFileFolder::canCreateSubFolder() const
+{
+    return exists() && depth < 6;
+}
 
-bool PresetFileFolder::canMoveToTrash() const { return exists() && depth > 1; }
+bool PresetFileFolder::canMoveToTrash() const
+{
+    return exists() && depth > 1;
+}
 
 void PresetFileFolder::performAction(const std::string& label, void*)
 {
@@ -81,7 +100,8 @@ void PresetFileFolder::addTrashAction(PresetFolderMenu* menu)
     if (!menu) return;
     ModulePresetList* list = getPresetList();
     // The directory is read when chosen: a rename after the menu opened moves it.
-    PresetFolderMenu::Action& action = menu->addAction(getTrashLabel(), 0, [this] { performAction(getTrashLabel(), nullptr); });
+    PresetFolderMenu::Action& action =
+        menu->addAction(getTrashLabel(), 0, [this] { performAction(getTrashLabel(), nullptr); });
     action.enabled = list && canMoveToTrash();
 }
 
@@ -91,9 +111,15 @@ bool PresetFileFolder::rename(void*, const std::string& newName)
     return list && list->renameFolder(*this, newName);
 }
 
-bool PresetFileFolder::hasPath(const std::u16string& dir) const { return samePath(directory, dir); }
+bool PresetFileFolder::hasPath(const std::u16string& dir) const
+{
+    return samePath(directory, dir);
+}
 
-bool PresetFileFolder::exists() const { return existsOnDisk(directory); }
+bool PresetFileFolder::exists() const
+{
+    return existsOnDisk(directory);
+}
 
 void PresetFileFolder::addClipboardItems(AM_Clipboard::Items& items, std::int32_t dragMode)
 {
@@ -124,7 +150,8 @@ void PresetFileFolder::exportTo(const fs::path& target) const
     AM_STD::logFormatted("packing '{}' into '{}'", source.string(), target.string());
     if (!reader->open(source, false, AM_FileArchive::keepEverything))
     {
-        AM_STD::logFormatted("ERROR: pack failed, could not load source file list for '{}'.", source.string());
+        AM_STD::logFormatted("ERROR: pack failed, could not load source file list for '{}'.",
+                             source.string());
         return;
     }
     AM_FileArchive::ZIP::Writer writer(AM_FileArchive::kZipExtension);
@@ -213,9 +240,8 @@ AM_DragDrop::DropQuery PresetFileFolder::queryDrop(AM_DragDrop::Session& drag)
     }
     // On one volume a move is the natural drop and the second modifier asks for a copy;
     // from another volume copying is, unless the first modifier asks otherwise.
-    const bool preferCopy =
-        p.sameVolumeCount == p.itemCount ? m2 : (drag.keyState & kKeyShift) == 0;
-    const std::uint32_t effect = chooseDropEffect(answer, drag, accepted, preferCopy);
+    const std::uint32_t effect = static_cast<std::uint32_t>(
+        chooseDropEffect(answer, drag, accepted, p.sameVolumeCount == p.itemCount));
     AM_Locale* locale = list->viewMan() ? list->viewMan()->locale() : nullptr;
     const char* text = nullptr;
     if (effect == kCopy && duplicate)
@@ -243,9 +269,12 @@ std::vector<std::string> PresetFileFolder::performDrop(AM_DragDrop::Session& dra
     switch (drag.chosenEffect)
     {
     case AM_DragDrop::kUnpack:
-    case AM_DragDrop::kCopy: return list->pasteItems(drag, *this);
-    case AM_DragDrop::kMove: return list->moveItems(drag, *this);
-    default: return {};
+    case AM_DragDrop::kCopy:
+        return list->pasteItems(drag, *this);
+    case AM_DragDrop::kMove:
+        return list->moveItems(drag, *this);
+    default:
+        return {};
     }
 }
 
@@ -256,11 +285,20 @@ PresetMergedFSFolder::PresetMergedFSFolder(std::string n, std::u16string dir, st
 {
 }
 
-const std::u16string* PresetMergedFSFolder::getMainRoot() const { return roots.empty() ? nullptr : &roots.front(); }
+const std::u16string* PresetMergedFSFolder::getMainRoot() const
+{
+    return roots.empty() ? nullptr : &roots.front();
+}
 
-std::vector<std::u16string> PresetMergedFSFolder::getRootPaths() const { return roots; }
+std::vector<std::u16string> PresetMergedFSFolder::getRootPaths() const
+{
+    return roots;
+}
 
-std::vector<std::string> PresetMergedFSFolder::getRootNames() const { return {}; }
+std::vector<std::string> PresetMergedFSFolder::getRootNames() const
+{
+    return {};
+}
 
 bool PresetMergedFSFolder::hasPath(const std::u16string& dir) const
 {
@@ -289,7 +327,10 @@ std::vector<PresetListItem> PresetMergedFSFolder::getPresets()
     return items;
 }
 
-std::uint32_t PresetMergedFSFolder::getPresetCount() { return static_cast<std::uint32_t>(getPresets().size()); }
+std::uint32_t PresetMergedFSFolder::getPresetCount()
+{
+    return static_cast<std::uint32_t>(getPresets().size());
+}
 
 void PresetMergedFSFolder::updatePath()
 {
@@ -377,10 +418,14 @@ std::function<bool(const std::u16string&)> presetFileFilter(std::int32_t moduleK
     switch (moduleKind)
     {
     case ModulePresetList::kKindPresets:
-    case ModulePresetList::kKindForeignPresets: return PresetFolder::isPresetFile;
-    case ModulePresetList::kKindModulePresets: return PresetFolder::isNativePresetFile;
-    case ModulePresetList::kKindTunings: return PresetFolder::isTuningFile;
-    default: return {};
+    case ModulePresetList::kKindForeignPresets:
+        return PresetFolder::isPresetFile;
+    case ModulePresetList::kKindModulePresets:
+        return PresetFolder::isNativePresetFile;
+    case ModulePresetList::kKindTunings:
+        return PresetFolder::isTuningFile;
+    default:
+        return {};
     }
 }
 
@@ -404,8 +449,8 @@ void listPresetFiles(const std::u16string& dir, const std::function<bool(const s
     }
     catch (const fs::filesystem_error& e)
     {
-        AM_STD::logPrintf("Warning: Can't access merged preset folder '%s': %s", AM_STD::wideToUtf8(dir).c_str(),
-                          e.what());
+        AM_STD::logPrintf("Warning: Can't access merged preset folder '%s': %s",
+                          AM_STD::wideToUtf8(dir).c_str(), e.what());
     }
 }
 

@@ -21,9 +21,10 @@ using AM_SpecialFolderText::utf8Paths;
 constexpr std::uint32_t kChangeEffect = 0x10;
 constexpr std::uint32_t kAddEffect = 0x20;
 
-
-
-std::filesystem::path toPath(const std::u16string& wide) { return std::filesystem::path(AM_STD::wideToUtf8(wide)); }
+std::filesystem::path toPath(const std::u16string& wide)
+{
+    return std::filesystem::path(AM_STD::wideToUtf8(wide));
+}
 
 } // namespace
 
@@ -40,7 +41,8 @@ AM_DragDrop::DropQuery PresetTagFolder::queryDrop(AM_DragDrop::Session& drag)
     if (!db) return offer;
     std::size_t tagged = 0;
     for (const std::u16string& path : paths)
-        if (const auto id = db->impl->getPresetIDForFile(path); id && db->impl->hasPresetTag(*id, tagID)) ++tagged;
+        if (const auto id = db->impl->getPresetIDForFile(path); id && db->impl->hasPresetTag(*id, tagID))
+            ++tagged;
 
     offer.argumentName = "tagName";
     offer.argumentValue = getExportName();
@@ -48,13 +50,15 @@ AM_DragDrop::DropQuery PresetTagFolder::queryDrop(AM_DragDrop::Session& drag)
     {
         drag.chosenEffect = offer.effect = AM_DragDrop::kEffectNone;
         offer.text = localised(*list, paths.size() == 1 ? "Preset has already Tag {tagName}"
-                                                           : "Presets have already Tag {tagName}");
+                                                        : "Presets have already Tag {tagName}");
         return offer;
     }
     offer.count += static_cast<std::int32_t>(paths.size() - tagged);
     std::uint32_t effect = AM_DragDrop::kEffectNone;
     if (tagged == 0)
-        effect = AM_DragDrop::chooseDropEffect(offer, drag, kChangeEffect | kAddEffect, false);
+        // Adding is the plain drop; Control asks for a change.
+        effect = static_cast<std::uint32_t>(
+            AM_DragDrop::chooseDropEffect(offer, drag, kChangeEffect | kAddEffect, true));
     else
     {
         // Some presets have the tag already: changing would take it from them and give it
@@ -69,8 +73,8 @@ AM_DragDrop::DropQuery PresetTagFolder::queryDrop(AM_DragDrop::Session& drag)
     return offer;
 }
 
-std::optional<std::pair<std::int64_t, std::int64_t>> PresetTagFolder::changeRange(const AM_Tags::Description& tags,
-                                                                                   std::int64_t tag)
+std::optional<std::pair<std::int64_t, std::int64_t>>
+PresetTagFolder::changeRange(const AM_Tags::Description& tags, std::int64_t tag)
 {
     const AM_Tags::TagGroup* group = nullptr;
     for (const auto& g : tags.groups)
@@ -157,7 +161,8 @@ AM_DragDrop::DropQuery PresetUntaggedFolder::queryDrop(AM_DragDrop::Session& dra
     if (paths.empty() || !db) return offer;
     std::int32_t withTags = 0;
     for (const std::u16string& path : paths)
-        if (const auto id = db->impl->getPresetIDForFile(path); id && db->impl->countPresetTags(*id) > 0) ++withTags;
+        if (const auto id = db->impl->getPresetIDForFile(path); id && db->impl->countPresetTags(*id) > 0)
+            ++withTags;
     if (withTags == 0) return offer;
     offer.count += withTags;
     drag.chosenEffect = offer.effect = (drag.allowedEffects & kChangeEffect) ? kChangeEffect : 0u;
@@ -190,7 +195,8 @@ std::vector<std::string> PresetUntaggedFolder::performDrop(AM_DragDrop::Session&
         catch (const std::exception& e)
         {
             // The library already holds the change; the file follows at the next rewrite.
-            AM_STD::logFormatted("ERROR: meta block of {} not rewritten: {}", AM_STD::wideToUtf8(path), e.what());
+            AM_STD::logFormatted("ERROR: meta block of {} not rewritten: {}", AM_STD::wideToUtf8(path),
+                                 e.what());
         }
     }
     if (current)

@@ -238,6 +238,23 @@ public:
         blocks[position("GRID", "Struct")].assign(sizeof(GridStructure), 0);
         blocks[position("GRID", "Order")].assign(512, 0xFF);
         addModule("MPreset", {{"VCF", kParamKind_Int, 0, 1, 0}, {"ENV1", kParamKind_Int, 0, 1, 0}});
+        // The data graph's blocks: graph records, an oscilloscope, a spectrum (and one of the
+        // wrong size), XY points, the update trigger, four scope sources, the wheel and the
+        // dropped sample's path.
+        addModule("GRAPH", {{"Curves", kParamKind_DataBlock, 0, 384 + 4 * 4 * 64, 0},
+                            {"Scope", kParamKind_DataBlock, 0, 512, 0},
+                            {"Spec", kParamKind_Complex, 0, 32840, 0},
+                            {"SpecBad", kParamKind_Complex, 0, 32839, 0},
+                            {"XY", kParamKind_Complex | (7 << 8), 0, 8 * 16, 0},
+                            {"DoUpdate", kParamKind_Meter, 0, 1, 0},
+                            {"Src1", kParamKind_Int, 0, 16, 0},
+                            {"Src2", kParamKind_Int, 0, 16, 0},
+                            {"Src3", kParamKind_Int, 0, 16, 0},
+                            {"Src4", kParamKind_Int, 0, 16, 0},
+                            {"Zoom", kParamKind_Float, 0, 3, 0}});
+        addModule("Sample", {{"Sample Path", kParamKind_Text, 0, 512, 0}});
+        for (const char* block : {"Curves", "Scope", "Spec", "XY"})
+            blocks[position("GRAPH", block)].assign(static_cast<std::size_t>(parameter("GRAPH", block)->maxValue), 0);
         // Long names as the engine gives them; the destination menus list the filter's
         // group (the 0x100 bit of the module's tag lists a module, the low byte is its group).
         for (AM_ModuleTableEntry& entry : table)

@@ -10,32 +10,43 @@ using namespace AM_DragDrop;
 struct EffectCase
 {
     const char* what;
-    std::uint32_t accepted, allowed;
-    bool preferCopy;
-    std::uint32_t chosen;
+    std::uint32_t candidates, allowed, keys;
+    bool controlDecides;
+    int chosen;
 };
+
+constexpr std::uint32_t kEverything = kUnpack | kMove | kCopy | kLink | kOther;
 
 TEST(DragDrop, ChoosesTheFirstEffectBothSidesAllow)
 {
     const EffectCase cases[] = {
-        {"copy preferred", kMove | kCopy, kMove | kCopy, true, kCopy},
-        {"move preferred", kMove | kCopy, kMove | kCopy, false, kMove},
-        {"the drag allows no copy", kMove | kCopy, kMove, true, kMove},
-        {"link before other when copying", kLink | kOther, kLink | kOther, true, kLink},
-        {"other before link when moving", kLink | kOther, kLink | kOther, false, kOther},
-        {"unpack comes last", kUnpack | kOther, kUnpack | kOther, true, kOther},
-        {"unpack alone", kUnpack, kUnpack | kCopy, false, kUnpack},
-        {"nothing in common", kCopy, kMove, true, kEffectNone},
+        {"no keys prefer a copy", kMove | kCopy, kMove | kCopy, 0, false, kCopy},
+        {"Shift turns the copy into a move", kMove | kCopy, kMove | kCopy, kKeyShift, false, kMove},
+        {"Control is ignored when Shift decides", kMove | kCopy, kMove | kCopy, kKeyControl, false, kCopy},
+        {"a deciding control moves without Control", kMove | kCopy, kMove | kCopy, 0, true, kMove},
+        {"a deciding control copies with Control", kMove | kCopy, kMove | kCopy, kKeyControl, true, kCopy},
+        {"Shift means nothing to a deciding control", kMove | kCopy, kMove | kCopy, kKeyShift, true, kMove},
+        {"unpack and copy give copy when copying", kUnpack | kCopy, kEverything, 0, false, kCopy},
+        {"unpack and copy give copy when moving", kUnpack | kCopy, kEverything, kKeyShift, false, kCopy},
+        {"move alone either way", kMove, kEverything, 0, false, kMove},
+        {"a source offering nothing", kEverything, kEffectNone, 0, false, kEffectNone},
+        {"the drag allows no copy", kMove | kCopy, kMove, 0, false, kMove},
+        {"link before other when copying", kLink | kOther, kLink | kOther, 0, false, kLink},
+        {"other before link when moving", kLink | kOther, kLink | kOther, kKeyShift, false, kOther},
+        {"unpack comes last", kUnpack | kOther, kUnpack | kOther, 0, false, kOther},
+        {"unpack alone", kUnpack, kUnpack | kCopy, kKeyShift, false, kUnpack},
+        {"nothing in common", kCopy, kMove, 0, false, kEffectNone},
     };
     for (const auto& c : cases)
     {
         Session drag;
         drag.allowedEffects = c.allowed;
+        drag.keyState = c.keys;
         drag.chosenEffect = kLink; // an earlier answer is replaced, also by none
         DropQuery answer;
-        EXPECT_EQ(chooseDropEffect(answer, drag, c.accepted, c.preferCopy), c.chosen) << c.what;
-        EXPECT_EQ(answer.effect, c.chosen) << c.what;
-        EXPECT_EQ(drag.chosenEffect, c.chosen) << c.what;
+        EXPECT_EQ(chooseDropEffect(answer, drag, c.candidates, c.controlDecides), c.chosen) << c.what;
+        EXPECT_EQ(answer.effect, static_cast<std::uint32_t>(c.chosen)) << c.what;
+        EXPECT_EQ(drag.chosenEffect, static_cast<std::uint32_t>(c.chosen)) << c.what;
     }
 }
 
