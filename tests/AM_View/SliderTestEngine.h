@@ -14,7 +14,8 @@
 // the RGB encoder and the multi knob "SNAPS", "RADIAL", "REC", "RGB" and "MULTI"; for the
 // point editors "MSEG", "WAVE" and "SCALE" (their envelope, wave and scale blocks); for the
 // step editor "STEPSEQ" (its step block and the eight parameters beside it); for the
-// modulation cables "WIRE" (the registry's two texts, a selector counting from 1). Values
+// modulation cables "WIRE" (the registry's two texts, a selector counting from 1); for the
+// module grid "GRID" and "MPreset"; for the data graph "GRAPH" and "Sample". Values
 // live in the interface; nothing here is ever linked into a plug-in.
 
 #include <algorithm>
