@@ -88,7 +88,8 @@ void AM_EditorWindow::showCursor(const AM_Cursor* cursor)
         }
         AM_STD::logFormatted("ERROR(AM_EditorWindow::showCursor): cursor \"{}\" cannot be shown.", cursor->name());
     }
-    const char* name = themeCursorName(handle && handle->systemShape ? *handle->systemShape : AM_SystemCursorShape::Arrow);
+    const char* name =
+        themeCursorName(handle && handle->systemShape ? *handle->systemShape : AM_SystemCursorShape::Arrow);
     // Without a cursor theme the server's cursor font still has the classic arrow.
     if (x11->setThemeCursor(name) || x11->setThemeCursor("left_ptr")) themeCursorShown = name;
 }
