@@ -530,7 +530,16 @@ AM_Cursor* AM_ViewMan::setCursor(AM_Cursor* cursor)
 {
     AM_Cursor* previous = currentCursor;
     currentCursor = cursor && cursor->name() != "System.Arrow" ? cursor : nullptr;
+    if (currentCursor != previous) showCursor(currentCursor);
     return previous;
+}
+
+AM_Cursor* AM_ViewMan::resolveToolCursor(const char* name) const
+{
+    const auto found = cursors.find(name ? name : "");
+    if (found != cursors.end()) return found->second;
+    const auto arrow = cursors.find("System.Arrow");
+    return arrow != cursors.end() ? arrow->second : nullptr;
 }
 
 std::unique_ptr<AM_Context> AM_ViewMan::createOffscreenContext(const AM_Rect& rect)

@@ -445,8 +445,14 @@ public:
     // Takes ownership unless a cursor of that name exists, in which case it is destroyed.
     void addCursor(AM_Cursor* cursor);
     AM_Cursor* getCursor(const char* name) const;
-    // The previous cursor; the default arrow is stored as none.
+    // The previous cursor; the default arrow is stored as none. The window is told of
+    // the change through showCursor.
     AM_Cursor* setCursor(AM_Cursor* cursor);
+    // The cursor shown now; none for the default arrow.
+    AM_Cursor* getCurrentCursor() const { return currentCursor; }
+    // The cursor a tool names: a "System." name or a cursor of the skin by its name, and
+    // the system arrow for any other name (a tool never leaves the pointer without one).
+    AM_Cursor* resolveToolCursor(const char* name) const;
 
     // A new offscreen context of the rectangle's size at the GUI scale, owned by the caller.
     virtual std::unique_ptr<AM_Context> createOffscreenContext(const AM_Rect& rect);
@@ -711,6 +717,12 @@ public:
     const SkinBackup& getSkinBackup() const { return skinBackup; }
     // The cursors by name, in name order.
     const std::map<std::string, AM_Cursor*>& getCursors() const { return cursors; }
+
+protected:
+    // The shown cursor changed (none: the default arrow); the editor window shows it.
+    virtual void showCursor(const AM_Cursor* cursor) { (void)cursor; }
+
+public:
 
     // --- skin scripts (AM_ViewManSkinReader.cpp) -----------------------------------------
     // Reads and applies every line of a skin text. Objects made from a text that is not

@@ -94,6 +94,10 @@ public:
     // While a control hides the cursor the drag runs endless on the window's pointer.
     void handleMouseDrag(const vec2& point) override;
     void setCursorHidden(std::int32_t mode, AM_ViewControl* control) override;
+    // Shows the view manager's cursor in the window (none: the default arrow); the editor
+    // window installs one, and it shows the cursor current when it is installed.
+    using CursorShower = std::function<void(const AM_Cursor*)>;
+    void setCursorShower(CursorShower shower);
     // The window's pointer for endless drags (not owned); none leaves drags plain.
     void setEndlessPointer(AM_EndlessDrag::Pointer* pointer) { endlessPointer = pointer; }
     const AM_EndlessDrag& getEndlessDrag() const { return endless; }
@@ -165,10 +169,12 @@ protected:
     // and reads its pixels; null when the context has none.
     static std::unique_ptr<AM_MenuIconBitmap> drawMenuIcon(AM_Win_Context& iconContext, AM_Graphic& graphic,
                                                            std::int32_t size);
+    void showCursor(const AM_Cursor* cursor) override;
 
 private:
     std::unique_ptr<AM_Win_Context> context;
     PopupRunner popupRunner;
+    CursorShower cursorShower;
     TextFieldOpener textFieldOpener;
     TextFieldCloser textFieldCloser;
     TextFieldKeys textFieldKeys;

@@ -184,6 +184,17 @@ void AM_Win_ViewMan::setCursorHidden(std::int32_t mode, AM_ViewControl* control)
                      control ? control->getPointerReturnPoint() : std::nullopt, getGuiScale());
 }
 
+void AM_Win_ViewMan::setCursorShower(CursorShower shower)
+{
+    cursorShower = std::move(shower);
+    if (cursorShower) cursorShower(getCurrentCursor());
+}
+
+void AM_Win_ViewMan::showCursor(const AM_Cursor* cursor)
+{
+    if (cursorShower) cursorShower(cursor);
+}
+
 void AM_Win_ViewMan::showPopupMenu(std::uint32_t mode)
 {
     if (!popupRunner) return;

@@ -23,8 +23,8 @@ constexpr std::array<SystemCursorType, 12> kSystemCursors = {{
     {"PointingHand", AM_SystemCursorShape::PointingHand},
     {"Crosshair", AM_SystemCursorShape::Crosshair},
     {"ContextualMenu", std::nullopt},
-    {"ClosedHand", std::nullopt},
-    {"OpenHand", std::nullopt},
+    {"ClosedHand", AM_SystemCursorShape::ClosedHand},
+    {"OpenHand", AM_SystemCursorShape::OpenHand},
 }};
 
 // The shared handles of the system shapes; they are never destroyed.
@@ -32,7 +32,7 @@ const AM_CursorHandle* systemHandle(AM_SystemCursorShape shape)
 {
     static const auto handles = []
     {
-        std::array<AM_CursorHandle, 6> h;
+        std::array<AM_CursorHandle, 8> h;
         for (std::size_t i = 0; i < h.size(); ++i)
             h[i].systemShape = static_cast<AM_SystemCursorShape>(i);
         return h;

@@ -48,6 +48,8 @@ enum class AM_SystemCursorShape
     SizeUpDown,    // north-south arrow
     PointingHand,
     Crosshair,
+    OpenHand,   // a hand ready to grab
+    ClosedHand, // a hand holding what it drags
 };
 
 // The shape a cursor shows: one of the system's shared shapes, or an image drawn from

@@ -1,11 +1,15 @@
 #include "AM_View/AM_Win_View/AM_EditorWindow.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <vector>
 
+#include "AM_View/AM_Context.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_Win_ViewMan.h"
 #include "ObjectLibrary/AM_STD_Log.h"
+#include "platform/AM_Cursor.h"
 #include "platform/x11/AM_X11Desktop.h"
 #include "platform/x11/AM_XcbConnection.h"
 
@@ -22,6 +26,8 @@ std::unique_ptr<AM_EditorWindow> AM_EditorWindow::open(AM_Win_ViewMan& viewMan, 
     }
     viewMan.attachWindow(self->x11->id());
     viewMan.setEndlessPointer(self.get());
+    AM_EditorWindow* window = self.get();
+    viewMan.setCursorShower([window](const AM_Cursor* cursor) { window->showCursor(cursor); });
     const std::int32_t rate = AM_X11Desktop::refreshRate(connection.raw(), self->x11->id());
     self->timerPeriod = AM_X11Desktop::timerPeriodMs(rate);
     viewMan.setDoubleClickTime(AM_X11Desktop::doubleClickTimeMs(connection.raw()));
@@ -34,6 +40,58 @@ AM_EditorWindow::~AM_EditorWindow()
     // The context must not present into a window that is going.
     viewMan.attachWindow(0);
     viewMan.setEndlessPointer(nullptr);
+    viewMan.setCursorShower(nullptr);
+}
+
+const char* AM_EditorWindow::themeCursorName(AM_SystemCursorShape shape)
+{
+    switch (shape)
+    {
+    case AM_SystemCursorShape::Arrow: return "default";
+    case AM_SystemCursorShape::NotAllowed: return "not-allowed";
+    case AM_SystemCursorShape::SizeLeftRight: return "ew-resize";
+    case AM_SystemCursorShape::SizeUpDown: return "ns-resize";
+    case AM_SystemCursorShape::PointingHand: return "pointer";
+    case AM_SystemCursorShape::Crosshair: return "crosshair";
+    case AM_SystemCursorShape::OpenHand: return "grab";
+    case AM_SystemCursorShape::ClosedHand: return "grabbing";
+    }
+    return "default";
+}
+
+void AM_EditorWindow::showCursor(const AM_Cursor* cursor)
+{
+    const AM_CursorHandle* handle = cursor ? cursor->handle() : nullptr;
+    if (handle && !handle->systemShape && handle->width > 0 && handle->height > 0 &&
+        handle->pixels.size() >= static_cast<std::size_t>(handle->width) * static_cast<std::size_t>(handle->height))
+    {
+        // X cursors are square and at most 64 pixels wide: the image sits at the top left
+        // of a transparent square, cut at 64. Skin graphics draw premultiplied pixels, the
+        // window takes them straight.
+        constexpr std::int32_t kMaxSide = 64;
+        const std::int32_t side = std::min(std::max(handle->width, handle->height), kMaxSide);
+        std::vector<std::uint32_t> square(static_cast<std::size_t>(side) * static_cast<std::size_t>(side), 0u);
+        for (std::int32_t y = 0; y < std::min(handle->height, side); ++y)
+            std::copy_n(handle->pixels.begin() + static_cast<std::ptrdiff_t>(y) * handle->width,
+                        std::min(handle->width, side), square.begin() + static_cast<std::ptrdiff_t>(y) * side);
+        for (std::uint32_t& p : square)
+        {
+            const std::uint32_t a = p >> 24;
+            p = (a << 24) | static_cast<std::uint32_t>(unpremultiplyByte(a, (p >> 16) & 0xFF)) << 16 |
+                static_cast<std::uint32_t>(unpremultiplyByte(a, (p >> 8) & 0xFF)) << 8 | unpremultiplyByte(a, p & 0xFF);
+        }
+        if (x11->setArgbCursor(square.data(), side, std::clamp(handle->hotX, 0, side - 1),
+                               std::clamp(handle->hotY, 0, side - 1)))
+        {
+            themeCursorShown.clear();
+            return;
+        }
+        AM_STD::logFormatted("ERROR(AM_EditorWindow::showCursor): cursor \"{}\" cannot be shown.", cursor->name());
+    }
+    const char* name =
+        themeCursorName(handle && handle->systemShape ? *handle->systemShape : AM_SystemCursorShape::Arrow);
+    // Without a cursor theme the server's cursor font still has the classic arrow.
+    if (x11->setThemeCursor(name) || x11->setThemeCursor("left_ptr")) themeCursorShown = name;
 }
 
 std::uint32_t AM_EditorWindow::id() const

@@ -7,7 +7,9 @@
 #include "AM_View/AM_EndlessDrag.h"
 #include "platform/x11/AM_X11Window.h"
 
+class AM_Cursor;
 class AM_Win_ViewMan;
+enum class AM_SystemCursorShape;
 class AM_XcbConnection;
 
 // The editor's window in the host's window: the X child window of the editor's
@@ -40,6 +42,14 @@ public:
     // input: pointer and key events are dropped.
     void setInputBlocked(bool blocked) { inputBlocked = blocked; }
     bool isInputBlocked() const { return inputBlocked; }
+
+    // The editor window's cursor table: the X cursor theme's name of each system shape.
+    static const char* themeCursorName(AM_SystemCursorShape shape);
+    // Shows a cursor of the view manager: a system shape from the cursor theme, a cursor
+    // drawn from a skin graphic as it was drawn, the arrow for none or one without a shape.
+    void showCursor(const AM_Cursor* cursor);
+    // The theme cursor shown last, empty while a drawn cursor shows.
+    const std::string& getThemeCursorShown() const { return themeCursorShown; }
 
     void windowPaint(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) override;
     void windowButton(bool down, std::int32_t button, float x, float y, std::uint32_t modifiers) override;
@@ -74,4 +84,5 @@ private:
     bool inputBlocked = false;
     bool focused = false;
     std::int64_t keysLeftToHost = 0;
+    std::string themeCursorShown;
 };

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AM_View/AM_Colour.h"
@@ -11,6 +12,7 @@
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "ViewInterfaceRig.h"
+#include "platform/AM_Cursor.h"
 #include "platform/AM_Dialogs.h"
 #include "support/LogCapture.h"
 #include "support/ProvidedControlClass.h"
@@ -209,6 +211,55 @@ TEST(ViewManRegistry, NamedColoursInTheirOrderWithTheBasicOnesImmutable)
     EXPECT_EQ(vm.setCursor(vm.getCursor("System.Crosshair")), nullptr);
     EXPECT_EQ(vm.setCursor(vm.getCursor("System.Arrow")), vm.getCursor("System.Crosshair"));
     EXPECT_EQ(vm.setCursor(nullptr), nullptr);
+}
+
+namespace
+{
+// Writes down every cursor the window is told to show.
+class CursorShowingViewMan : public AM_ViewMan
+{
+public:
+    std::vector<std::string> shown;
+
+protected:
+    void showCursor(const AM_Cursor* cursor) override
+    {
+        shown.push_back(cursor ? cursor->name() : "(arrow)");
+    }
+};
+} // namespace
+
+// Tools name their cursors: system names and skin cursors resolve to themselves, any other
+// name to the arrow; the window hears of a cursor only when the shown one changes.
+TEST(ViewManCursors, ToolCursorNamesResolveAndOnlyChangesAreShown)
+{
+    CursorShowingViewMan vm;
+    vm.registerControlTypesAndColours();
+    vm.addCursor(new AM_Cursor("ZizAvarezAzir.Pen", nullptr, 0.0f, 0.0f, {}));
+    AM_Cursor* arrow = vm.getCursor("System.Arrow");
+    ASSERT_NE(arrow, nullptr);
+    const std::pair<const char*, AM_Cursor*> table[] = {
+        {"System.OpenHand", vm.getCursor("System.OpenHand")},
+        {"System.PointingHand", vm.getCursor("System.PointingHand")},
+        {"ZizAvarezAzir.Pen", vm.getCursor("ZizAvarezAzir.Pen")},
+        {"ZizAvarezAzir.Missing", arrow},
+        {"System.NoSuchShape", arrow},
+        {"", arrow},
+        {nullptr, arrow},
+    };
+    for (const auto& [name, expected] : table)
+    {
+        ASSERT_NE(expected, nullptr);
+        EXPECT_EQ(vm.resolveToolCursor(name), expected) << (name ? name : "(null)");
+    }
+
+    vm.setCursor(vm.resolveToolCursor("System.OpenHand"));
+    vm.setCursor(vm.resolveToolCursor("System.OpenHand"));
+    vm.setCursor(vm.resolveToolCursor("ZizAvarezAzir.Pen"));
+    vm.setCursor(vm.resolveToolCursor("Nobody.Knows"));
+    vm.setCursor(nullptr);
+    const std::vector<std::string> expected = {"System.OpenHand", "ZizAvarezAzir.Pen", "(arrow)"};
+    EXPECT_EQ(vm.shown, expected);
 }
 
 TEST(ViewManServices, GraphicsFallBackToThemeZeroAndTheCacheKeepsAnswering)

@@ -39,7 +39,7 @@ TEST(Cursor, SystemCursorNamesAndShapes)
         {4, "System.NotAllowed", true},   {5, "System.ResizeLeftRight", true},
         {6, "System.ResizeUpDown", true}, {7, "System.PointingHand", true},
         {8, "System.Crosshair", true},    {9, "System.ContextualMenu", false},
-        {10, "System.ClosedHand", false}, {11, "System.OpenHand", false},
+        {10, "System.ClosedHand", true},  {11, "System.OpenHand", true},
         {12, "System.", false},
     };
     for (const Case& c : cases)

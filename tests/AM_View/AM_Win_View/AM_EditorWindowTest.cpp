@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 #include "AM_View/AM_LayoutClient.h"
@@ -15,6 +18,7 @@
 #include "AM_View/AM_Win_View/AM_RendererChoice.h"
 #include "ObjectLibrary/AM_PreferencesView.h"
 #include "AM_View/AM_AGG/AM_AGG_Context.h"
+#include "platform/AM_Cursor.h"
 #include "platform/x11/AM_XcbConnection.h"
 #include "tests/support/XvfbServer.h"
 
@@ -435,6 +439,126 @@ TEST_F(EditorWindowUnderX, EndlessDragsHideAndWarpThePointer)
     ASSERT_TRUE(x.pointerPosition(px, py));
     EXPECT_EQ(px, 300) << "shown where the drag started";
     EXPECT_EQ(py, 200);
+}
+
+TEST(EditorCursors, EverySystemShapeHasItsCursorThemeName)
+{
+    const std::pair<AM_SystemCursorShape, const char*> table[] = {
+        {AM_SystemCursorShape::Arrow, "default"},          {AM_SystemCursorShape::PointingHand, "pointer"},
+        {AM_SystemCursorShape::OpenHand, "grab"},          {AM_SystemCursorShape::ClosedHand, "grabbing"},
+        {AM_SystemCursorShape::NotAllowed, "not-allowed"}, {AM_SystemCursorShape::SizeLeftRight, "ew-resize"},
+        {AM_SystemCursorShape::SizeUpDown, "ns-resize"},   {AM_SystemCursorShape::Crosshair, "crosshair"},
+    };
+    for (const auto& [shape, name] : table)
+        EXPECT_STREQ(AM_EditorWindow::themeCursorName(shape), name) << static_cast<int>(shape);
+}
+
+namespace
+{
+// A skin graphic of opaque pixels that tell rows and columns apart, drawn premultiplied as
+// skin graphics draw, with a half-transparent grey at the top left.
+class CursorPattern : public AM_CursorGraphic
+{
+public:
+    float getWidth() const override { return 5.0f; }
+    float getHeight() const override { return 3.0f; }
+    void draw(AM_CursorCanvas& canvas, float, float, float) const override
+    {
+        for (int y = 0; y < canvas.height; ++y)
+            for (int x = 0; x < canvas.width; ++x)
+                canvas.pixels[static_cast<std::size_t>(y * canvas.rowLength + x)] =
+                    0xFF000000u | static_cast<std::uint32_t>(y << 16 | x << 4);
+        canvas.pixels[0] = 0x80404040u;
+    }
+};
+
+// The image of the cursor under the pointer, as the server shows it.
+struct ShownCursor
+{
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::int32_t hotX = 0;
+    std::int32_t hotY = 0;
+    std::vector<std::uint32_t> pixels;
+    bool operator==(const ShownCursor&) const = default;
+};
+
+ShownCursor shownCursor(AM_XcbConnection& connection)
+{
+    xcb_connection_t* c = connection.raw();
+    std::free(xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 4, 0), nullptr));
+    ShownCursor shown;
+    xcb_xfixes_get_cursor_image_reply_t* image =
+        xcb_xfixes_get_cursor_image_reply(c, xcb_xfixes_get_cursor_image(c), nullptr);
+    if (!image) return shown;
+    shown.width = image->width;
+    shown.height = image->height;
+    shown.hotX = image->xhot;
+    shown.hotY = image->yhot;
+    const std::uint32_t* pixels = xcb_xfixes_get_cursor_image_cursor_image(image);
+    shown.pixels.assign(pixels, pixels + static_cast<std::size_t>(image->width) * image->height);
+    std::free(image);
+    return shown;
+}
+} // namespace
+
+// A cursor a tool names reaches the window through the view manager: system names from the
+// cursor theme, a skin cursor as its graphic drew it, and the arrow for any other name.
+TEST_F(EditorWindowUnderX, TheViewManagersCursorShowsInTheWindow)
+{
+    RecordingViewMan vm(display.get());
+    for (int type = 0; type < 12; ++type)
+        vm.addCursor(AM_Cursor::createSystemCursor(type));
+    CursorPattern graphic;
+    vm.addCursor(new AM_Cursor("ZizAvarezAzir.Pen", &graphic, 1.0f, 2.0f, {}));
+    std::string error;
+    auto window = AM_EditorWindow::open(vm, *display, parent, 200, 100, error);
+    ASSERT_TRUE(window) << error;
+    EXPECT_EQ(window->getThemeCursorShown(), "default") << "the arrow from the start";
+    std::int32_t ox = 0;
+    std::int32_t oy = 0;
+    ASSERT_TRUE(window->window().originOnScreen(ox, oy));
+    window->window().warpPointer(ox + 20, oy + 20);
+    display->sync();
+    const ShownCursor arrow = shownCursor(*host);
+    ASSERT_GT(arrow.width, 0);
+
+    struct Case
+    {
+        const char* toolName;
+        const char* themeName;
+        bool looksLikeTheArrow;
+    } cases[] = {
+        {"System.PointingHand", "pointer", false},
+        {"System.OpenHand", "grab", false},
+        {"System.ClosedHand", "grabbing", false},
+        {"System.Arrow", "default", true},
+        {"System.DragMove", "default", true},
+        {"Nobody.Knows", "default", true},
+        {nullptr, "default", true},
+    };
+    for (const Case& c : cases)
+    {
+        vm.setCursor(vm.resolveToolCursor("System.Crosshair")); // a change before each case
+        vm.setCursor(vm.resolveToolCursor(c.toolName));
+        display->sync();
+        const char* label = c.toolName ? c.toolName : "(none)";
+        EXPECT_EQ(window->getThemeCursorShown(), c.themeName) << label;
+        EXPECT_EQ(shownCursor(*host) == arrow, c.looksLikeTheArrow) << label;
+    }
+
+    vm.setCursor(vm.resolveToolCursor("ZizAvarezAzir.Pen"));
+    display->sync();
+    EXPECT_EQ(window->getThemeCursorShown(), "");
+    const ShownCursor pen = shownCursor(*host);
+    ASSERT_EQ(pen.width, 5) << "a square as wide as the graphic";
+    ASSERT_EQ(pen.height, 5);
+    EXPECT_EQ(pen.hotX, 1);
+    EXPECT_EQ(pen.hotY, 2);
+    EXPECT_EQ(pen.pixels[0], 0x80404040u) << "premultiplied once, not twice";
+    EXPECT_EQ(pen.pixels[2 * 5 + 4], 0xFF020040u) << "row 2, column 4";
+    EXPECT_EQ(pen.pixels[3 * 5], 0u) << "below the graphic the square is clear";
+    EXPECT_TRUE(window->pump()) << "no X error from the cursor requests";
 }
 
 TEST_F(EditorWindowUnderX, ClosedWindowLeavesTheContextOffscreen)
