@@ -952,6 +952,18 @@ TEST_F(ClapEditorUnderX, TheKeyboardPlaysTheEngineByClickDragAndStopAllNotes)
         return shot.at(static_cast<std::size_t>(at.y) * 1200 + static_cast<std::size_t>(at.x));
     };
 
+    // Until the key at `at` draws held (or released): the editor repaints on its own timer,
+    // which a slower build reaches a few blocks later.
+    const auto drawsHeld = [&](const vec2& at, std::uint32_t unheld, bool want)
+    {
+        for (int i = 0; i < 100; ++i)
+        {
+            if (!closeColour(pixel(at), unheld, 8) == want) return true;
+            blocks(1);
+        }
+        return false;
+    };
+
     EXPECT_LT(blocks(20), 1e-5f) << "silent before a key is played";
     const vec2 first = whitePoint(10);
     const std::int32_t note = keys->keyAtPoint(first);
@@ -962,8 +974,7 @@ TEST_F(ClapEditorUnderX, TheKeyboardPlaysTheEngineByClickDragAndStopAllNotes)
     ASSERT_TRUE(xtestPerson(display, {"mousedown", "1"}));
     EXPECT_EQ(settleOn({note}), std::vector<std::int32_t>{note}) << "the engine reports the clicked key";
     EXPECT_GT(blocks(20), 1e-3f) << "the note sounds";
-    blocks(3);
-    EXPECT_FALSE(closeColour(pixel(first), unheldColour, 8)) << "the key draws held";
+    EXPECT_TRUE(drawsHeld(first, unheldColour, true)) << "the key draws held";
 
     ASSERT_TRUE(xtestPerson(display, {"mouseup", "1"}));
     EXPECT_EQ(settleOn({}), std::vector<std::int32_t>{}) << "the release ends the note";
@@ -971,8 +982,7 @@ TEST_F(ClapEditorUnderX, TheKeyboardPlaysTheEngineByClickDragAndStopAllNotes)
     for (int i = 0; i < 200 && tail > 1e-4f; ++i)
         tail = blocks(20);
     EXPECT_LE(tail, 1e-4f) << "the released note dies away";
-    blocks(3);
-    EXPECT_TRUE(closeColour(pixel(first), unheldColour, 8)) << "the key draws released";
+    EXPECT_TRUE(drawsHeld(first, unheldColour, false)) << "the key draws released";
 
     // A drag across three white keys: each sounds alone while the pointer is on it.
     ASSERT_TRUE(moveTo(whitePoint(14)));
@@ -1002,7 +1012,7 @@ TEST_F(ClapEditorUnderX, TheKeyboardPlaysTheEngineByClickDragAndStopAllNotes)
         tail = blocks(20);
     EXPECT_LE(tail, 1e-4f) << "Stop All Notes silences the held note";
     blocks(3);
-    EXPECT_TRUE(closeColour(pixel(whitePoint(16)), unheldColour, 8)) << "the stopped key draws released";
+    EXPECT_TRUE(drawsHeld(whitePoint(16), unheldColour, false)) << "the stopped key draws released";
     ASSERT_TRUE(xtestPerson(display, {"mouseup", "1"}));
     blocks(5);
     EXPECT_TRUE(held().empty());
