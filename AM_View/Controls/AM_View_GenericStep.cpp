@@ -957,16 +957,23 @@ void AM_View_GenericStep::softenSteps()
     recordAndSend();
 }
 
-void AM_View_GenericStep::normalizeSteps()
+// The lowest and highest of the steps a command acts on (the selection, or all of them);
+// lo and hi keep what they held when those steps lie inside it.
+void AM_View_GenericStep::selectedRange(float& lo, float& hi) const
 {
-    backupSteps();
-    float hi = -1.0f, lo = 1.0f;
     for (std::int32_t i = 0; i < numSteps; ++i)
         if (!selectionActive || selected[static_cast<std::size_t>(i)])
         {
             hi = std::max(hi, steps[static_cast<std::size_t>(i)]);
             lo = std::min(lo, steps[static_cast<std::size_t>(i)]);
         }
+}
+
+void AM_View_GenericStep::normalizeSteps()
+{
+    backupSteps();
+    float lo = 1.0f, hi = -1.0f;
+    selectedRange(lo, hi);
     if (hi > lo)
         for (std::int32_t i = 0; i < numSteps; ++i)
         {
@@ -980,13 +987,8 @@ void AM_View_GenericStep::normalizeSteps()
 void AM_View_GenericStep::makeUnipolar()
 {
     backupSteps();
-    float hi = -1.0f, lo = 1.0f;
-    for (std::int32_t i = 0; i < numSteps; ++i)
-        if (!selectionActive || selected[static_cast<std::size_t>(i)])
-        {
-            hi = std::max(hi, steps[static_cast<std::size_t>(i)]);
-            lo = std::min(lo, steps[static_cast<std::size_t>(i)]);
-        }
+    float lo = 1.0f, hi = -1.0f;
+    selectedRange(lo, hi);
     if (hi > lo)
         for (std::int32_t i = 0; i < numSteps; ++i)
         {

@@ -153,6 +153,7 @@ public:
     void spectralize();
     void randomizeSteps();
     void softenSteps();
+    void selectedRange(float& lo, float& hi) const;
     void normalizeSteps();
     void makeUnipolar();
     void straightenSteps();
