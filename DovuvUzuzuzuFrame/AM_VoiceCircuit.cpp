@@ -249,6 +249,21 @@ void AM_VoiceCircuit::parameterChanged(AM_ParameterUpdate& change)
     }
 }
 
+void AM_VoiceCircuit::executeCommand(const char* command, const char* argument)
+{
+    if (command && std::strcmp(command, "StopAllNotes") == 0)
+        stopAllNotesRequested.store(true, std::memory_order_release);
+    else
+        AM_CircuitObject::executeCommand(command, argument);
+}
+
+// Each channel's all-notes-off also lifts its sustain, so nothing the pedal holds stays.
+void AM_VoiceCircuit::stopAllNotesNow()
+{
+    for (std::int32_t channel = 0; channel < kChannels; ++channel)
+        processEvent(AMET_AllNotesOff, channel, 123.0f, 0.0f, 0, -1);
+}
+
 void AM_VoiceCircuit::sendEngineEvent(std::int32_t type, float key, float value)
 {
     AM_ProcessRecord* r = record ? record : (engine ? engine->getProcessRecord() : nullptr);
@@ -492,6 +507,7 @@ void AM_VoiceCircuit::processVoicesKernel(std::int32_t* sliceStart, std::int32_t
     auto* b = static_cast<CircuitBlock*>(entry->parameters);
     if (!circuit || !b) return;
     circuit->record = processRecordIn;
+    if (circuit->stopAllNotesRequested.exchange(false, std::memory_order_acq_rel)) circuit->stopAllNotesNow();
     storeSlice(entry, *sliceStart, *sliceLength);
     applyRoutes(b->circuitIndex, *sliceStart, *sliceLength, processRecordIn);
     circuit->processVoices(*sliceStart, *sliceLength);

@@ -29,6 +29,7 @@
 // A voice module registers by being added to the circuit (add) with kAM_GateChainMember
 // when it wants the voice events; the engine gives it 16 state copies, one per voice slot.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -73,6 +74,10 @@ public:
     void* getParameterData(std::int32_t localIndex) override;
     void setParameterComplex(std::int32_t& localIndex, const void* bytes, std::int32_t count) override;
     void parameterChanged(AM_ParameterUpdate& change) override;
+    // "StopAllNotes" (the editor's keyboards send it to every module): the next slice ends
+    // every note of every channel, the host's and the keyboard's, sustained ones included.
+    // It arrives on the editor's thread; the audio thread takes the request at its slice.
+    void executeCommand(const char* command, const char* argument) override;
     AM_ProcessKernel getProcessFunction(AM_ProcessRecord* record) override;
     void reset() override;
     void getModulationSourceName(std::int32_t source, AM_ModSourceName* out) override;
@@ -135,6 +140,7 @@ private:
     static constexpr std::size_t kSavedRowFloats = 16 * static_cast<std::size_t>(kMaxModBuffers);
 
     void sendEngineEvent(std::int32_t type, float key, float value);
+    void stopAllNotesNow();
     void findControllerBuffers();
     // Runs the voice's run-order slots from `from`; with mayDefer it stops after a module
     // that kept the voice's slice for a group render and answers that slot, else -1.
@@ -160,6 +166,7 @@ private:
     float internalPitchWheel = 0.0f;
     std::int32_t ownParameterCount = 0;
     bool renderingSlice = false;
+    std::atomic<bool> stopAllNotesRequested{false};
     std::uint32_t endedFlags[kVoices][kMaxEntries] = {};
     float* scratchArea = nullptr;
     DeferredVoice deferred[kVoices] = {};

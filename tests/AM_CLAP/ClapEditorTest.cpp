@@ -887,8 +887,8 @@ TEST_F(ClapEditorUnderX, TheLfoAssignerDroppedOnTheCutoffWiresAFreeModuleOfTheEn
 
 // A person plays the product skin's keyboard with the real pointer: a click on a key sounds
 // that note in the engine's next blocks, the engine's held keys report it and the key draws
-// held; the release ends it; a drag across keys plays each in turn; "Stop All Notes" ends a
-// held note and shows every key released.
+// held; the release ends it; a drag across keys plays each in turn; "Stop All Notes" ends
+// every held note, the host's and the sustained ones too, and shows every key released.
 TEST_F(ClapEditorUnderX, TheKeyboardPlaysTheEngineByClickDragAndStopAllNotes)
 {
     rig.plugin().getHostedEditor()->editorOptions().dataFolder = SARVO_CLAP_DATA;
@@ -996,8 +996,19 @@ TEST_F(ClapEditorUnderX, TheKeyboardPlaysTheEngineByClickDragAndStopAllNotes)
         EXPECT_EQ(settleOn({n}), std::vector<std::int32_t>{n}) << "white key " << white;
         EXPECT_GT(blocks(10), 1e-3f) << "white key " << white;
     }
-    // "Stop All Notes" while the last key is still held down: nothing sounds on, and every key
-    // shows released.
+    // The host holds a note of its own on another channel, and one under the sustain pedal.
+    clap_test_host::EventList hostEvents;
+    hostEvents.noteOn(0, 84, 0.8, 3);
+    hostEvents.midi(0, 0xB0, 64, 127);
+    hostEvents.noteOn(0, 48, 0.8, 0);
+    rig.instance->process(128, &hostEvents);
+    hostEvents.clear();
+    hostEvents.noteOff(0, 48, 0);
+    rig.instance->process(128, &hostEvents);
+    blocks(10);
+
+    // "Stop All Notes" while the last key is still held down: nothing sounds on (the host's
+    // notes and the pedal's included), and every key shows released.
     AM_Menu::Menu menu(&editor().viewMan());
     keys->buildContextMenu(menu);
     AM_Menu::Action* stop = nullptr;
@@ -1010,7 +1021,7 @@ TEST_F(ClapEditorUnderX, TheKeyboardPlaysTheEngineByClickDragAndStopAllNotes)
     tail = 1.0f;
     for (int i = 0; i < 200 && tail > 1e-4f; ++i)
         tail = blocks(20);
-    EXPECT_LE(tail, 1e-4f) << "Stop All Notes silences the held note";
+    EXPECT_LE(tail, 1e-4f) << "Stop All Notes silences the held notes";
     blocks(3);
     EXPECT_TRUE(drawsHeld(whitePoint(16), unheldColour, false)) << "the stopped key draws released";
     ASSERT_TRUE(xtestPerson(display, {"mouseup", "1"}));

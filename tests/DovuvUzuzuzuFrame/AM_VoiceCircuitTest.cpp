@@ -427,6 +427,46 @@ TEST(AM_VoiceCircuit, InternalNoteAndActivityMessages)
     EXPECT_EQ(c.voice(0).state, AM_VoiceCircuitCore::released);
 }
 
+// The keyboards' "Stop All Notes" reaches every module on the editor's thread; the circuit
+// ends every note of every channel at its next slice, the pedal's too, and nothing before.
+TEST(AM_VoiceCircuit, StopAllNotesEndsEveryChannelsNotesAtTheNextSlice)
+{
+    CircuitRig rig;
+    AM_VoiceCircuit& c = *rig.circuit;
+    rig.event(AMET_Note, 0, 60.0f, 100.0f);
+    rig.event(AMET_Note, 9, 67.0f, 100.0f);
+    rig.event(AMET_Sustain, 4, 64.0f, 127.0f);
+    rig.event(AMET_Note, 4, 72.0f, 100.0f);
+    rig.slice();
+    rig.event(AMET_Note, 4, 72.0f, 0.0f); // sustained from here
+    rig.slice();
+    const auto sounding = [&]
+    {
+        std::int32_t n = 0;
+        for (std::int32_t v = 0; v < AM_VoiceCircuitCore::kVoices; ++v)
+            n += c.voice(v).state == AM_VoiceCircuitCore::running ||
+                 c.voice(v).state == AM_VoiceCircuitCore::scheduleStart;
+        return n;
+    };
+    ASSERT_EQ(sounding(), 3);
+
+    c.executeCommand("StopAllNotes", "all");
+    EXPECT_EQ(sounding(), 3) << "the request waits for the audio thread";
+    EXPECT_TRUE(c.keyPressedBit(60));
+    rig.slice();
+    EXPECT_EQ(sounding(), 0);
+    for (const std::int32_t key : {60, 67, 72})
+        EXPECT_FALSE(c.keyPressedBit(key)) << key;
+    // Taken once: a new note after it plays on.
+    rig.event(AMET_Note, 0, 62.0f, 100.0f);
+    rig.slice();
+    EXPECT_EQ(sounding(), 1);
+    // Other commands still reach the circuit's base unchanged.
+    c.executeCommand("BakeModulation", "LFO1");
+    rig.slice();
+    EXPECT_EQ(sounding(), 1);
+}
+
 // The circuit states that its cells stay put between memory assignments, so a slot keeps the
 // offset it found: every parameter held in the block must lie at the same offset in any block
 // the circuit is given, and those the circuit keeps in its own fields never inside one.
