@@ -5,6 +5,7 @@
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_Menu.h"
+#include "AM_View/AM_PopupEntries.h"
 #include "AM_View/AM_ViewMan.h"
 #include "ObjectLibrary/AM_STD_Format.h"
 
@@ -105,11 +106,7 @@ bool executeAlignmentEntry(AM_FontControl& control, std::int32_t kind, std::int3
 bool buildAlignedEditMenu(AM_FontControl& control, AM_ViewMan* viewMan, const vec2& point, bool topLevel)
 {
     if (!viewMan) return false;
-    if (topLevel)
-    {
-        viewMan->beginPopupMenu(&control, point, AM_ViewControl::kEditMenuKind);
-        viewMan->addPopupItem(0, 0, control.getName(), nullptr, AM_MenuEntry::kOwnedText, nullptr);
-    }
+    if (topLevel) AM_PopupEntries::beginNamedMenu(*viewMan, control, point, AM_ViewControl::kEditMenuKind);
     control.AM_FontControl::buildEditMenu(point, false);
     addAlignmentEntries(*viewMan, control.getFontAlignment());
     return topLevel ? viewMan->runMenu(0) : true;

@@ -13,6 +13,7 @@
 #include "AM_View/AM_InfoLine.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_NameField.h"
+#include "AM_View/AM_PopupEntries.h"
 #include "AM_View/AM_Shape.h"
 #include "AM_View/AM_ViewControlUndo.h"
 #include "AM_View/AM_ViewEffect.h"
@@ -236,11 +237,7 @@ bool AM_View_Display::buildFlagsEditMenu(AM_FontControl& control, const vec2& po
 {
     AM_ViewMan* vm = control.getViewMan();
     if (!vm) return false;
-    if (topLevel)
-    {
-        vm->beginPopupMenu(&control, point, kEditMenuKind);
-        vm->addPopupItem(0, 0, control.getName(), nullptr, AM_MenuEntry::kOwnedText, nullptr);
-    }
+    if (topLevel) AM_PopupEntries::beginNamedMenu(*vm, control, point, kEditMenuKind);
     control.AM_FontControl::buildEditMenu(point, false);
     AM_Menu::Menu actions(vm);
     addEditMenuActions(control, actions, pane, iterate, invisibleDefault);

@@ -10,6 +10,7 @@
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_Menu.h"
+#include "AM_View/AM_PopupEntries.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/AM_View_Slider.h"
@@ -210,11 +211,7 @@ bool AM_View_FaderBox::buildEditMenu(const vec2& point, bool topLevel)
 {
     if (!viewMan) return false;
     AM_ViewMan& vm = *viewMan;
-    if (topLevel)
-    {
-        vm.beginPopupMenu(this, point, kEditMenuKind);
-        vm.addPopupItem(0, 0, getName(), nullptr, AM_MenuEntry::kOwnedText, nullptr);
-    }
+    if (topLevel) AM_PopupEntries::beginNamedMenu(vm, *this, point, kEditMenuKind);
     AM_ViewControl::buildEditMenu(point, false);
     vm.addPopupItem(0, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr);
     vm.addPopupItem(0, (kEntryVertical << 16) | AM_EditMenuCmd_ControlSpecific, "vertical", nullptr,

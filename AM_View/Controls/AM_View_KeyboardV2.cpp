@@ -11,6 +11,7 @@
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_NameField.h"
+#include "AM_View/AM_PopupEntries.h"
 #include "AM_View/AM_Shape.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
@@ -458,11 +459,7 @@ void AM_View_KeyboardV2::addControlMenuItems(AM_Menu::Menu& menu)
 bool AM_View_KeyboardV2::buildEditMenu(const vec2& point, bool topLevel)
 {
     if (!viewMan) return false;
-    if (topLevel)
-    {
-        viewMan->beginPopupMenu(this, point, kEditMenuKind);
-        viewMan->addPopupItem(0, 0, getName(), nullptr, AM_MenuEntry::kOwnedText, nullptr);
-    }
+    if (topLevel) AM_PopupEntries::beginNamedMenu(*viewMan, *this, point, kEditMenuKind);
     AM_ViewControl::buildEditMenu(point, false);
     viewMan->addPopupItem(0, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr);
     viewMan->addPopupItem(0, static_cast<std::int32_t>(kVerticalCommand), "vertical", nullptr,

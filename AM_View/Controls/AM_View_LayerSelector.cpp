@@ -13,6 +13,7 @@
 #include "AM_View/AM_InfoLine.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_NameField.h"
+#include "AM_View/AM_PopupEntries.h"
 #include "AM_View/AM_ViewEffect.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
@@ -648,11 +649,7 @@ void AM_View_LayerSelector::beginRelabel(std::int32_t tab)
 bool AM_View_LayerSelector::buildEditMenu(const vec2& point, bool topLevel)
 {
     if (!viewMan) return false;
-    if (topLevel)
-    {
-        viewMan->beginPopupMenu(this, point, kEditMenuKind);
-        viewMan->addPopupItem(0, 0, getName(), nullptr, AM_MenuEntry::kOwnedText, nullptr);
-    }
+    if (topLevel) AM_PopupEntries::beginNamedMenu(*viewMan, *this, point, kEditMenuKind);
     AM_FontControl::buildEditMenu(point, false);
     viewMan->addPopupItem(0, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr);
     const std::int32_t attach = viewMan->addSubMenu(0, "Attach Pane", nullptr, false);

@@ -14,6 +14,7 @@
 #include "AM_View/AM_LayoutBase.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ModMatrixModel.h"
+#include "AM_View/AM_PopupEntries.h"
 #include "AM_View/AM_ViewControlUndo.h"
 #include "AM_View/AM_ViewEffect.h"
 #include "AM_View/AM_ViewMan.h"
@@ -613,11 +614,7 @@ bool AM_View_ModAssigner::buildEditMenu(const vec2& point, bool topLevel)
 {
     if (!viewMan) return false;
     AM_ViewMan& vm = *viewMan;
-    if (topLevel)
-    {
-        vm.beginPopupMenu(this, point, kEditMenuKind);
-        vm.addPopupItem(0, 0, getName(), nullptr, AM_MenuEntry::kOwnedText, nullptr);
-    }
+    if (topLevel) AM_PopupEntries::beginNamedMenu(vm, *this, point, kEditMenuKind);
     AM_FontControl::buildEditMenu(point, false);
     vm.addPopupItem(0, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr);
     vm.addPopupItem(0, kCmdDisplayText, "Display Text", nullptr, 0, nullptr);

@@ -9,6 +9,7 @@
 #include "AM_View/AM_LayoutBase.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ModMatrixModel.h"
+#include "AM_View/AM_PopupEntries.h"
 #include "AM_View/AM_ViewEffect.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
@@ -561,11 +562,7 @@ bool Control::buildEditMenu(const vec2& point, bool topLevel)
 {
     if (!viewMan) return false;
     AM_ViewMan& vm = *viewMan;
-    if (topLevel)
-    {
-        vm.beginPopupMenu(this, point, kEditMenuKind);
-        vm.addPopupItem(0, 0, getName(), nullptr, AM_MenuEntry::kOwnedText, nullptr);
-    }
+    if (topLevel) AM_PopupEntries::beginNamedMenu(vm, *this, point, kEditMenuKind);
     // The control base's entries: the stacked rack's own are not offered.
     AM_ViewControl::buildEditMenu(point, false);
     auto offer = [&](const char* title, const char* typeName, const AM_ViewControl* current)

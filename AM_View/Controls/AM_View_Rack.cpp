@@ -10,6 +10,7 @@
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_LayoutBase.h"
 #include "AM_View/AM_Menu.h"
+#include "AM_View/AM_PopupEntries.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/Controls/AM_View_ScrollView.h"
 #include "ObjectLibrary/AM_STD_Log.h"
@@ -323,11 +324,7 @@ bool AM_View_Rack::buildEditMenu(const vec2& point, bool topLevel)
 {
     if (!viewMan) return false;
     AM_ViewMan& vm = *viewMan;
-    if (topLevel)
-    {
-        vm.beginPopupMenu(this, point, kEditMenuKind);
-        vm.addPopupItem(0, 0, getName(), nullptr, AM_MenuEntry::kOwnedText, nullptr);
-    }
+    if (topLevel) AM_PopupEntries::beginNamedMenu(vm, *this, point, kEditMenuKind);
     AM_ViewControl::buildEditMenu(point, false);
     auto separator = [&] { vm.addPopupItem(0, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr); };
     if (vm.getSelection())
