@@ -4,25 +4,18 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 #include "AM_View/AM_Menu.h"
-#include "AM_View/AM_Win_View/AM_AGG_ViewMan.h"
-#include "AM_View/AM_Win_View/AM_EditorWindow.h"
 #include "AM_View/AM_Win_View/AM_PopupMenuWindow.h"
-#include "AM_View/AM_AGG/AM_AGG_Context.h"
-#include "platform/x11/AM_XcbConnection.h"
+#include "tests/AM_View/AM_Win_View/ControlWindowRig.h"
 #include "tests/AM_View/TableInterfaceRig.h"
 #include "tests/support/GoldenPng.h"
 #include "tests/support/ViewGraphics.h"
-#include "tests/support/VeraFontOnly.h"
 #include "tests/support/XvfbServer.h"
 
 namespace
@@ -63,28 +56,15 @@ protected:
         SARVO_REQUIRE_XVFB(contextMenuUnderXXvfb());
         SARVO_USE_ONLY_VERA_FONT();
         std::string error;
-        host = AM_XcbConnection::open(contextMenuUnderXXvfb().displayName().c_str(), error);
-        ASSERT_TRUE(host) << error;
-        parent = host->createWindow(0, 320, 200);
-        display = AM_XcbConnection::open(contextMenuUnderXXvfb().displayName().c_str(), error);
-        ASSERT_TRUE(display) << error;
-
         drive = vi.addParameter("Drive", kParamKind_Float, 0.0f, 1.0f, kParam_Locked);
-        vi.finishTable();
-        vm = std::make_unique<AM_AGG_ViewMan>(&vi, nullptr, display.get(), 0);
-        auto* root = new AM_ViewControl(vm.get(), {0, 0, 320, 200});
-        root->setFlags(0); // play mode
-        vm->addControl(root, 0);
-        root->setVisibleInLayers(true, 0xFFFFFFFFu, false);
-        knob = new MenuKnob(vm.get(), {100, 60, 40, 40});
+        vi.finishTable(); // before the view manager reads the table
+        ASSERT_TRUE(rig.open(contextMenuUnderXXvfb().displayName(), &vi, error)) << error;
+        vm = &rig.vm();
+        knob = new MenuKnob(vm, {100, 60, 40, 40});
         knob->setName("Knob");
-        knob->setFlags(0);
-        root->addChildControl(knob, 0xFFFFFFFFu, false);
-        knob->setVisibleInLayers(true, 0xFFFFFFFFu, false);
+        rig.place(knob);
         vi.connect(knob->getPort(0), drive, true);
-
-        window = AM_EditorWindow::open(*vm, *display, parent, 320, 200, error);
-        ASSERT_TRUE(window) << error;
+        ASSERT_TRUE(rig.show(error)) << error;
         vm->setDoubleClickTime(-1); // every right click of a case opens a menu of its own
         // The editor's own runner opens the same window where the pointer is and waits for
         // the user; here the user is the script.
@@ -103,23 +83,7 @@ protected:
             return popup->isDone() ? popup->chosenEntry() : 0;
         });
     }
-    void TearDown() override
-    {
-        window.reset();
-        vm.reset();
-        if (host) host->destroyWindow(parent);
-        AM_AGG_Context::setSystemFontFinder(nullptr);
-    }
-
-    static void settle(AM_PopupMenuWindow& popup)
-    {
-        popup.connection().sync();
-        for (int i = 0; i < 20; ++i)
-        {
-            popup.pump();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    }
+    static void settle(AM_PopupMenuWindow& popup) { ControlWindowRig::settle(popup); }
     static void key(AM_PopupMenuWindow& popup, std::uint32_t keysym)
     {
         const std::uint8_t code = popup.window().keycodeOf(keysym);
@@ -144,7 +108,7 @@ protected:
     bool rightClickKnob()
     {
         const std::int32_t before = popupsShown;
-        AM_X11Window& x = window->window();
+        AM_X11Window& x = rig.editorWindow().window();
         x.sendButton(true, 3, 120, 80, 0);
         x.sendButton(false, 3, 120, 80, 0x400);
         for (int i = 0; i < 200 && popupsShown == before; ++i)
@@ -158,14 +122,11 @@ protected:
         return v ? *v : "";
     }
 
-    std::unique_ptr<AM_XcbConnection> host;
-    std::unique_ptr<AM_XcbConnection> display;
-    std::uint32_t parent = 0;
-    TableInterface vi;
+    TableInterface vi; // outlives the window's view manager
+    ControlWindowRig rig{320, 200};
+    AM_AGG_ViewMan* vm = nullptr;
     std::int32_t drive = -1;
-    std::unique_ptr<AM_AGG_ViewMan> vm;
     MenuKnob* knob = nullptr;
-    std::unique_ptr<AM_EditorWindow> window;
     Script script;
     AM_PopupMenuPages shownPages;
     std::int32_t popupsShown = 0;
@@ -251,7 +212,7 @@ TEST_F(ContextMenuUnderX, PointerKeysEscapeAndAPressOutsideEndTheMenu)
 // the row; a row without one keeps its background there.
 TEST_F(ContextMenuUnderX, AnActionsGraphicShowsAsItsIcon)
 {
-    ViewGraphics::SolidGraphic red(vm.get(), "red", 0xff0000ffu);
+    ViewGraphics::SolidGraphic red(vm, "red", 0xff0000ffu);
     std::uint32_t withIcon = 0;
     std::uint32_t without = 0;
     script = [&](AM_PopupMenuWindow& popup) {
@@ -263,7 +224,7 @@ TEST_F(ContextMenuUnderX, AnActionsGraphicShowsAsItsIcon)
         without = at(10, rowMiddle(1));
         key(popup, XKB_KEY_Escape);
     };
-    AM_Menu::Menu menu(vm.get());
+    AM_Menu::Menu menu(vm);
     menu.addAction("Red", true, &red, [] {});
     menu.addAction("Plain", true, [] {});
     vm->showMenu(menu, 0);

@@ -4,21 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "AM_View/AM_View_Pane.h"
-#include "AM_View/AM_Win_View/AM_AGG_ViewMan.h"
-#include "AM_View/AM_Win_View/AM_EditorWindow.h"
-#include "AM_View/AM_Win_View/AM_PopupMenuWindow.h"
-#include "AM_View/AM_AGG/AM_AGG_Context.h"
-#include "platform/x11/AM_XcbConnection.h"
+#include "tests/AM_View/AM_Win_View/ControlWindowRig.h"
 #include "tests/AM_View/TableInterfaceRig.h"
 #include "tests/support/GoldenPng.h"
-#include "tests/support/VeraFontOnly.h"
 #include "tests/support/XvfbServer.h"
 
 namespace
@@ -50,23 +42,12 @@ protected:
         SARVO_REQUIRE_XVFB(paneMenuUnderXXvfb());
         SARVO_USE_ONLY_VERA_FONT();
         std::string error;
-        host = AM_XcbConnection::open(paneMenuUnderXXvfb().displayName().c_str(), error);
-        ASSERT_TRUE(host) << error;
-        parent = host->createWindow(0, 320, 200);
-        display = AM_XcbConnection::open(paneMenuUnderXXvfb().displayName().c_str(), error);
-        ASSERT_TRUE(display) << error;
-        vm = std::make_unique<AM_AGG_ViewMan>(&vi, nullptr, display.get(), 0);
-        auto* root = new AM_ViewControl(vm.get(), {0, 0, 320, 200});
-        root->setFlags(0); // play mode
-        vm->addControl(root, 0);
-        root->setVisibleInLayers(true, 0xFFFFFFFFu, false);
-        pane = new AM_View_Pane(vm.get(), {20, 20, 280, 160});
+        ASSERT_TRUE(rig.open(paneMenuUnderXXvfb().displayName(), &vi, error)) << error;
+        vm = &rig.vm();
+        pane = new AM_View_Pane(vm, {20, 20, 280, 160});
         pane->setName("Back");
-        pane->setFlags(0);
-        root->addChildControl(pane, 0xFFFFFFFFu, false);
-        pane->setVisibleInLayers(true, 0xFFFFFFFFu, false);
-        window = AM_EditorWindow::open(*vm, *display, parent, 320, 200, error);
-        ASSERT_TRUE(window) << error;
+        rig.place(pane);
+        ASSERT_TRUE(rig.show(error)) << error;
         vm->setDoubleClickTime(-1);
         vm->setPopupRunner([this](AM_PopupMenuPages&& pages) {
             shownPages = pages;
@@ -77,48 +58,29 @@ protected:
                 ADD_FAILURE() << reason;
                 return 0;
             }
-            settle(*popup);
+            ControlWindowRig::settle(*popup);
             shot = GoldenPng::fromBuffer(popup->pixels(), popup->width(), popup->height(), popup->width());
             const std::int32_t y = shownPages.rowTop(0, chooseRow) + AM_PopupMenuPages::kRowHeight / 2;
             popup->window().sendButton(true, 1, 30, y, 0);
             popup->window().sendButton(false, 1, 30, y, 0);
-            settle(*popup);
+            ControlWindowRig::settle(*popup);
             ++popupsShown;
             return popup->isDone() ? popup->chosenEntry() : 0;
         });
     }
-    void TearDown() override
-    {
-        window.reset();
-        vm.reset();
-        if (host) host->destroyWindow(parent);
-        AM_AGG_Context::setSystemFontFinder(nullptr);
-    }
-    static void settle(AM_PopupMenuWindow& popup)
-    {
-        popup.connection().sync();
-        for (int i = 0; i < 20; ++i)
-        {
-            popup.pump();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    }
     bool rightClickPane()
     {
-        AM_X11Window& x = window->window();
+        AM_X11Window& x = rig.editorWindow().window();
         x.sendButton(true, 3, 160, 100, 0);
         x.sendButton(false, 3, 160, 100, 0x400);
         for (int i = 0; i < 200 && popupsShown == 0; ++i) x.waitAndPump(10);
         return popupsShown > 0;
     }
 
-    std::unique_ptr<AM_XcbConnection> host;
-    std::unique_ptr<AM_XcbConnection> display;
-    std::uint32_t parent = 0;
-    PaneMenuInterface vi;
-    std::unique_ptr<AM_AGG_ViewMan> vm;
+    PaneMenuInterface vi; // outlives the window's view manager
+    ControlWindowRig rig{320, 200};
+    AM_AGG_ViewMan* vm = nullptr;
     AM_View_Pane* pane = nullptr;
-    std::unique_ptr<AM_EditorWindow> window;
     AM_PopupMenuPages shownPages;
     GoldenPng::Image shot;
     std::int32_t chooseRow = 0;
@@ -138,7 +100,8 @@ TEST_F(PaneMenuUnderX, ARightClickOnAPaneOffersTheScaleStepsAndScalesTo120PerCen
         << rows[static_cast<std::size_t>(chooseRow)].label;
     EXPECT_EQ(rows.back().label, "Gamma");
     EXPECT_TRUE(GoldenPng::matches("pane_editor_menu", shot, 8));
-    for (int i = 0; i < 50; ++i) window->window().waitAndPump(2);
+    for (int i = 0; i < 50; ++i)
+        rig.editorWindow().window().waitAndPump(2);
     EXPECT_FLOAT_EQ(vi.values[static_cast<std::size_t>(vi.scale)], 2.0f);
     EXPECT_FLOAT_EQ(vi.values[static_cast<std::size_t>(vi.scaleSet)], 1.0f);
     EXPECT_NEAR(vm->getUserScale(), 1.2f, 1e-5f);

@@ -20,6 +20,7 @@
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_Win_View/AM_AGG_ViewMan.h"
 #include "AM_View/AM_Win_View/AM_EditorWindow.h"
+#include "AM_View/AM_Win_View/AM_PopupMenuWindow.h"
 #include "platform/x11/AM_XcbConnection.h"
 #include "tests/support/GoldenPng.h"
 #include "tests/support/VeraFontOnly.h"
@@ -104,7 +105,20 @@ public:
                                      std::min(height, context->getPixelHeight()), context->getStride());
     }
 
+    // A popup window of ours given time to map and draw (or to take what was sent to it).
+    static void settle(AM_PopupMenuWindow& popup)
+    {
+        popup.connection().sync();
+        for (int i = 0; i < 20; ++i)
+        {
+            popup.pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+
     AM_AGG_ViewMan& vm() { return *viewMan; }
+    AM_EditorWindow& editorWindow() { return *window; }
+    AM_ViewControl& rootControl() { return *root; }
 
 private:
     void tickOnce()
