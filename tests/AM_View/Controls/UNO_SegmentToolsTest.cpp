@@ -157,4 +157,21 @@ TEST(UnoSegmentTools, SineShapingGivesHalfSineHandlesAndLeavesFlatSegments)
     EXPECT_NEAR(run->points[1].y, 0.5f, 1e-3f);
     EXPECT_NEAR(run->points[0].outY, 0.0f, 1e-5f);
     EXPECT_NEAR(run->points[2].inY, 1.0f, 1e-5f);
+
+    // A whole waveform whose ends meet above 0 is shaped across its seam too.
+    auto wave = curveOf({{0, 0.5f}, {0.25f, 1}, {0.75f, 0}, {1, 0.5f}});
+    for (int i = 0; i < 4; ++i)
+        wave->setPointSelected(i, true);
+    sinOMatic(*wave);
+    wave->cleanUp(); // as after every command
+    ASSERT_EQ(wave->size(), 4);
+    expectHandles(*wave, 1, {ks, 0, ke, 1}, "the falling middle");
+    // The seam: the last segment arrives with the slope the first leaves with.
+    UnoSpline::Array abs = *wave;
+    abs.handlesToAbsolute();
+    const UnoSpline::Point &first = abs.points[0], &last = abs.points[3];
+    const float leaving = (first.outY - first.y) / (first.outX - first.x);
+    const float arriving = (last.y - last.inY) / (last.x - last.inX);
+    EXPECT_NEAR(leaving, arriving, 1e-3f);
+    EXPECT_GT(leaving, 1.0f);
 }
