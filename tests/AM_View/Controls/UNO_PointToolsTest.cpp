@@ -195,6 +195,19 @@ TEST_F(UnoPointTools, RotatingHandlesTurnsThemThirtyDegreesPerUnitUpToStraightUp
     }
 }
 
+TEST_F(UnoPointTools, ARotatedHandleThatWouldReachPastTheNextPointStopsOnItsLine)
+{
+    use(curveOf({{0, 0}, {0.5f, 0.5f}, {0.6f, 0.6f}, {1, 1}}));
+    curve->points[1].outX = curve->points[1].outY = 0.9f; // long, at 135 degrees
+    select({1});
+    UNO_HandleRotate_Tool tool;
+    driver.press(tool, UNO_HitKind::Point, 200.0f, 100.0f, false, false, 1);
+    driver.drag(200.0f, 400.0f); // 300 pixels down: 45 degrees less, level
+    driver.release(200.0f, 400.0f);
+    EXPECT_NEAR(curve->points[1].outX, 1.0f, 1e-5f);
+    EXPECT_NEAR(curve->points[1].outY, 0.0f, 1e-5f);
+}
+
 TEST_F(UnoPointTools, AClickOnRotatedHandlesAlignsThemOrLevelsThemAtAPeak)
 {
     const double a = 157.5 * 3.141592653589793 / 180.0;
