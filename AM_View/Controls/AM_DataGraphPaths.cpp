@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "DovuvUzuzuzuFrame/AM_SpectrumHelpers.h"
 #include "DovuvUzuzuzuFrame/AM_ValueHelpers.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 
@@ -135,17 +136,6 @@ struct SideBuilder
     }
 };
 } // namespace
-
-void magnitudeSpectrum(float* buffer, std::int32_t n)
-{
-    const std::int32_t h = n / 2;
-    if (h <= 0) return;
-    buffer[h] = 0.0f;
-    for (std::int32_t k = 0; k < h; ++k)
-        buffer[k] = buffer[k] * buffer[k] + buffer[k + h] * buffer[k + h];
-    for (std::int32_t k = 0; k < 4 * (h / 4); ++k)
-        buffer[k] = std::sqrt(buffer[k]);
-}
 
 void buildOutline(const std::vector<Point>& points, std::vector<Point>& out, float width,
                   std::int32_t function, float depth)
@@ -313,7 +303,7 @@ void Calculator::spectrum(const void* block, std::size_t size, const Area& area,
             samples = 2048;
         }
         samples = std::min(samples, static_cast<std::int32_t>(kSpectrumValues));
-        magnitudeSpectrum(values.data(), samples);
+        ::magnitudeSpectrum(values.data(), samples);
         specName = textAt(base, 8 + 4 * kSpectrumValues, 64, 63);
     }
     const std::int32_t lastBin = std::max(0, samples / 2 - 1);

@@ -165,7 +165,4 @@ void buildOutline(const std::vector<Point>& points, std::vector<Point>& out, flo
                   std::int32_t function, float depth);
 void buildBandOutline(const std::vector<Point>& points, std::vector<Point>& out, float width,
                       std::int32_t function, float depth);
-
-// A magnitude spectrum in place from a half-split buffer of n values.
-void magnitudeSpectrum(float* buffer, std::int32_t n);
 } // namespace AM_DataGraphPaths

@@ -1,4 +1,5 @@
 #include "UNO_Edit.h"
+#include "UNO_ToolSupport.h"
 
 #include "AM_View/AM_Rect.h"
 
@@ -11,13 +12,7 @@ namespace Flag = UnoSpline::Flag;
 
 constexpr std::uint16_t kSelectionBits = Flag::Selected | Flag::SegmentSelected;
 
-// The active point range's first and last index.
-void activeRange(const UnoSpline::Array& c, std::int32_t& first, std::int32_t& last)
-{
-    const std::int32_t n = c.size();
-    first = std::clamp(c.rangeFirst, 0, n);
-    last = (c.rangeLast < 0 || c.rangeLast < first) ? n - 1 : std::min(c.rangeLast, n - 1);
-}
+using uno_tools::activeRange;
 
 const char* answer(std::string& cursor, const char* name, const char* hint)
 {
@@ -33,9 +28,7 @@ const char* Abstract_UNO_Edit::getCursorAndHint(std::int32_t, std::string& curso
 
 void Abstract_UNO_Edit::deselectAll()
 {
-    if (!curve) return;
-    for (std::int32_t i = 0; i < curve->size(); ++i)
-        curve->points[i].flags &= static_cast<std::uint16_t>(~kSelectionBits);
+    if (curve) uno_tools::deselectAll(*curve);
 }
 
 // --- selection rectangle ------------------------------------------------------------------
