@@ -359,6 +359,9 @@ bool AM_View_WireIn::connectParameterPort(std::int32_t port, const AM_ParamInfo*
         sourceMin = static_cast<std::int32_t>(parameter->minValue);
         sourceMax = static_cast<std::int32_t>(parameter->maxValue);
         sourceDefault = static_cast<std::int32_t>(parameter->defaultValue);
+        sourceMenu = (parameter->flags & kParamStepped) && parameter->maxValue > 10.0f && viewMan
+                         ? viewMan->getStringFromName("ModulationMenu")
+                         : nullptr;
         sourceNames = listParameterValueStrings(*parameter);
     }
     else if (port == kPortSequence && parameter)
@@ -1201,9 +1204,7 @@ std::int32_t AM_View_WireIn::buildSourceMenu()
     lastMenuInput = this;
     const AM_ParamInfo* info = getParamInfo(kPortWire);
     if (!info || !viewMan) return 0;
-    const AM_NamedValueList* menu = info->flags & kParamStepped && info->maxValue > 10
-                                        ? viewMan->getStringFromName("ModulationMenu")
-                                        : nullptr;
+    const AM_NamedValueList* menu = sourceMenu;
     if (sourceMax - sourceMin >= 21 && !menu) return 0;
     std::int32_t ticked = 0;
     auto entry = [&](std::int32_t v, const char* text)
@@ -1342,7 +1343,8 @@ bool AM_View_WireOut::buildEditMenu(const vec2& point, bool topLevel)
     AM_ViewControl::buildEditMenu(point, false);
     vm.addPopupItem(0, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr);
     AM_View_WireIn* input = lastMenuInput;
-    if (input && input->getParamInfo(AM_View_WireIn::kPortWire) && !input->getSourceNames().empty())
+    if (input && input->getParamInfo(AM_View_WireIn::kPortWire) && !input->getSourceNames().empty() &&
+        !input->getSourceMenu() && input->getSourceMax() >= input->getSourceMin())
         for (const AM_Name32& n : input->getSourceNames())
         {
             const std::string name = std::string("Wire@") + n.c_str();
@@ -1368,4 +1370,17 @@ bool AM_View_WireOut::executeMenuCommand(const vec2& point, std::int32_t kind, s
         return true;
     }
     return AM_ViewControl::executeMenuCommand(point, kind, entryNumber, entry);
+}
+
+void AM_View_WireOut::portsReassigned(const AM_ModuleTableEntry& module)
+{
+    const AM_ViewControl* original = getPrototype();
+    if (!original) return;
+    AM_STD::logPrintf("reassigning %s", original->getName());
+    const std::string moduleName(module.longName, strnlen(module.longName, sizeof module.longName));
+    std::string name(original->getName());
+    name = name.substr(0, std::min<std::size_t>(name.size(), 5)) + moduleName;
+    AM_STD::logPrintf("to %s", name.c_str());
+    setName(name.c_str());
+    setLinkedLabelText(moduleName.c_str());
 }
