@@ -114,10 +114,10 @@ std::int32_t AM_ViewControl::setParameterValue(std::int32_t port, const void* va
     // given, which is how a control holds a value of its own.
     if (!info || storesValue(info->kindLow())) p->value = *static_cast<const float*>(value);
     if (p->watchers > 0)
-        notifyAllControls(kMsg_PortChanged,
-                          static_cast<std::int32_t>(p->definition ? p->definition->number
-                                                                  : static_cast<std::uint32_t>(p->port)),
-                          const_cast<void*>(value));
+        notifyAllControls(
+            kMsg_PortChanged,
+            static_cast<std::int32_t>(p->definition ? p->definition->number : static_cast<std::uint32_t>(p->port)),
+            const_cast<void*>(value));
     // Work waiting for this port runs on the editor thread, whichever thread set it.
     if (viewMan && getPortExecs(port)) viewMan->addParameterPortExec(*p);
     invalidate();
@@ -188,8 +188,7 @@ void AM_ViewControl::reassignModule(std::int32_t module, bool siblings)
             if (!current) continue;
             const AM_ParamInfo* found = vi->findParameter(moduleName.c_str(), current->shortName);
             if (!found) continue;
-            std::printf("%s port %d reassigned to %s:%s\n", getName(), i, moduleName.c_str(),
-                        found->longName);
+            std::printf("%s port %d reassigned to %s:%s\n", getName(), i, moduleName.c_str(), found->longName);
             connectParameterPort(i, nullptr);
             connectParameterPort(i, found);
         }
@@ -208,8 +207,7 @@ void AM_ViewControl::collectLearnableParameters(std::vector<const AM_ParamInfo*>
         const AM_ParamInfo* info = getParamInfo(i);
         if (!info) continue;
         const std::uint32_t kindLow = info->kindLow();
-        if (kindLow == kParamKind_Meter || kindLow == kParamKind_Complex || kindLow == kParamKind_ParamRef)
-            continue;
+        if (kindLow == kParamKind_Meter || kindLow == kParamKind_Complex || kindLow == kParamKind_ParamRef) continue;
         if (info->flags & (kParam_DisplayOnly | kParam_Hidden | kParam_NoMidiLearn)) continue;
         if (info->minValue == info->maxValue) continue;
         list.push_back(info);
@@ -258,26 +256,21 @@ bool AM_ViewControl::connectParameterPort(std::int32_t port, const AM_ParamInfo*
     }
     if (!acceptsKind(*p, parameter->kind))
     {
-        std::printf("trying to connect wrong parameter type! %s %d %s\n", getName(), port,
-                    parameter->longName);
+        std::printf("trying to connect wrong parameter type! %s %d %s\n", getName(), port, parameter->longName);
         return false;
     }
     p->owner = this;
     const std::uint32_t kindLow = parameter->kindLow();
     if (kindLow != kParamKind_Meter && (!vi || !vi->connect(p, parameter->ParamID, true)))
     {
-        AM_STD::logPrintf(
-            "Error: AM_ViewControl::connectParameterPort failed to connect the parameter, will simply "
-            "return. param: %s",
-            parameter->longName);
+        AM_STD::logPrintf("Error: AM_ViewControl::connectParameterPort failed to connect the parameter, will simply "
+                          "return. param: %s",
+                          parameter->longName);
         return false;
     }
     p->parameter = parameter->ParamID;
     // The control's name label shows what its first port controls.
-    if (port == 0)
-        setLinkedLabelText(
-            std::string(parameter->longName, strnlen(parameter->longName, sizeof parameter->longName))
-                .c_str());
+    if (port == 0) setLinkedLabelText(std::string(parameter->longName, strnlen(parameter->longName, sizeof parameter->longName)).c_str());
     if (vi && kindLow != kParamKind_Meter && parameter->kind != kParamKind_DataBlock)
     {
         if (kindLow == kParamKind_Complex)
@@ -422,8 +415,7 @@ void AM_ViewControl::removePortExec(std::int32_t port, const void* owner)
 {
     if (port < 0 || static_cast<std::size_t>(port) >= portExecs.size()) return;
     auto& list = portExecs[static_cast<std::size_t>(port)];
-    const auto found =
-        std::find_if(list.begin(), list.end(), [owner](const PortExec& e) { return e.owner == owner; });
+    const auto found = std::find_if(list.begin(), list.end(), [owner](const PortExec& e) { return e.owner == owner; });
     if (found != list.end()) list.erase(found);
 }
 
