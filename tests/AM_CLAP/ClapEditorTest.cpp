@@ -714,9 +714,9 @@ TEST_F(ClapEditorUnderX, ACablePatchedFromLfo1RoutesItThroughTheMatrixModule)
         return vec2{c->getBounds().x + c->getBounds().width / 2,
                     c->getBounds().y + c->getBounds().height / 2};
     };
-    const auto drag = [&](AM_ViewControl* fromControl, AM_ViewControl* toControl)
+    const auto dragTo = [&](AM_ViewControl* fromControl, const vec2& to)
     {
-        const vec2 from = centre(fromControl), to = centre(toControl);
+        const vec2 from = centre(fromControl);
         moveTo(from);
         ASSERT_TRUE(xtestPerson(display, {"mousedown", "1"}));
         serve();
@@ -726,6 +726,8 @@ TEST_F(ClapEditorUnderX, ACablePatchedFromLfo1RoutesItThroughTheMatrixModule)
         ASSERT_TRUE(xtestPerson(display, {"mouseup", "1"}));
         serve();
     };
+    const auto drag = [&](AM_ViewControl* fromControl, AM_ViewControl* toControl)
+    { dragTo(fromControl, centre(toControl)); };
     drag(lfo, mm1);
     EXPECT_FLOAT_EQ(settled("MM1", "Source", lfo1), lfo1);
     EXPECT_EQ(mm1->getSource(), lfo);
@@ -749,6 +751,26 @@ TEST_F(ClapEditorUnderX, ACablePatchedFromLfo1RoutesItThroughTheMatrixModule)
     serve();
     EXPECT_FLOAT_EQ(settled("MM1", "Source", lfo1), lfo1);
     EXPECT_FLOAT_EQ(settled("MM2", "Source", 0.0f), 0.0f);
+
+    // A cable pulled out of module 2's free plug onto module 1's hangs from it: module 2
+    // takes LFO 1 too. Carrying module 1's end away takes the chained cable along; one
+    // undo brings both routings back.
+    drag(mm2, mm1);
+    EXPECT_FLOAT_EQ(settled("MM2", "Source", lfo1), lfo1);
+    EXPECT_EQ(mm2->getProxy(), mm1);
+    EXPECT_EQ(mm2->getSource(), lfo);
+    EXPECT_GE(vm.overlayIndex(mm2), 0);
+    const vec2 away = centre(mm1);
+    dragTo(mm1, {away.x, away.y + 60.0f});
+    EXPECT_FLOAT_EQ(settled("MM1", "Source", 0.0f), 0.0f);
+    EXPECT_FLOAT_EQ(settled("MM2", "Source", 0.0f), 0.0f);
+    EXPECT_EQ(mm2->getSource(), nullptr);
+    EXPECT_LT(vm.overlayIndex(mm2), 0) << "no cable is left floating";
+    vm.undo();
+    serve();
+    EXPECT_FLOAT_EQ(settled("MM1", "Source", lfo1), lfo1);
+    EXPECT_FLOAT_EQ(settled("MM2", "Source", lfo1), lfo1);
+    EXPECT_EQ(mm2->getSource(), lfo);
 }
 
 TEST_F(ClapEditorUnderX, TheLfoAssignerDroppedOnTheCutoffWiresAFreeModuleOfTheEngine)
