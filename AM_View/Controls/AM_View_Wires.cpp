@@ -414,8 +414,26 @@ void AM_View_WireIn::setSource(float value)
     {
         setFloating(false);
         proxy = nullptr;
+        releaseHangers();
     }
     invalidateCable();
+}
+
+void AM_View_WireIn::releaseHangers()
+{
+    // A plug without a cable holds none: whatever hung from it (an undo or the engine
+    // took this routing away) hangs from its own source again.
+    if (!viewMan) return;
+    forEachTargetJack(viewMan->getRootControl(),
+                      [this](AM_View_WireIn& j)
+                      {
+                          if (j.proxy != this) return;
+                          j.invalidateCable();
+                          j.proxy = nullptr;
+                          j.updateCablePath(true);
+                          if (j.naturalAndRegistered()) j.requestCacheUpdate();
+                          j.invalidateCable();
+                      });
 }
 
 std::int32_t AM_View_WireIn::setParameterValue(std::int32_t port, const void* value)

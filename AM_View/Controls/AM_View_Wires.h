@@ -249,6 +249,7 @@ private:
     void sendWireUp(const char* sourceName) { setProperty("WireUp!", 0, sourceName); }
     void recordPortUndo();
     void setSource(float value);
+    void releaseHangers();
     void findBoss();
     void registerWithBoss(AM_View_WireIn* sender, KeyEntry* table, std::int32_t count);
     AM_View_WireIn* nearestCrossingJack(const std::vector<AM_ViewControl*>& floating) const;

@@ -753,13 +753,41 @@ TEST_F(ClapEditorUnderX, ACablePatchedFromLfo1RoutesItThroughTheMatrixModule)
     EXPECT_FLOAT_EQ(settled("MM2", "Source", 0.0f), 0.0f);
 
     // A cable pulled out of module 2's free plug onto module 1's hangs from it: module 2
-    // takes LFO 1 too. Carrying module 1's end away takes the chained cable along; one
-    // undo brings both routings back.
+    // takes LFO 1 too. Module 1's end carried to a third plug (on module 3's Source, added
+    // below module 2's as edit mode would) moves the routing there, and module 2's cable
+    // hangs from the new plug; one undo gives module 1 its routing back and takes module
+    // 3's away, and module 2's cable hangs from LFO 1 itself.
+    auto* mm3 = dynamic_cast<AM_View_WireIn*>(mm2->clone(false, nullptr, 0.0f, 30.0f));
+    ASSERT_NE(mm3, nullptr);
+    mm3->connectParameterPort(0, nullptr);
+    ASSERT_TRUE(mm3->connectParameterPort(0, parameter("MM3", "Source")));
+    ASSERT_EQ(vm.getRootControl()->getControlInPoint(centre(mm3), false, nullptr), mm3);
     drag(mm2, mm1);
     EXPECT_FLOAT_EQ(settled("MM2", "Source", lfo1), lfo1);
     EXPECT_EQ(mm2->getProxy(), mm1);
     EXPECT_EQ(mm2->getSource(), lfo);
     EXPECT_GE(vm.overlayIndex(mm2), 0);
+    drag(mm1, mm3);
+    EXPECT_FLOAT_EQ(settled("MM3", "Source", lfo1), lfo1);
+    EXPECT_FLOAT_EQ(settled("MM1", "Source", 0.0f), 0.0f);
+    EXPECT_FLOAT_EQ(value("MM2", "Source"), lfo1);
+    EXPECT_EQ(mm2->getProxy(), mm3);
+    vm.undo();
+    serve();
+    EXPECT_FLOAT_EQ(settled("MM1", "Source", lfo1), lfo1);
+    EXPECT_FLOAT_EQ(settled("MM3", "Source", 0.0f), 0.0f);
+    EXPECT_FLOAT_EQ(value("MM2", "Source"), lfo1);
+    EXPECT_EQ(mm2->getProxy(), nullptr);
+    EXPECT_EQ(mm2->getSource(), lfo);
+
+    // Module 2's end dropped on module 1's plug, of the same source, removes its cable;
+    // hung from module 1 again, it goes along when module 1's end is carried away, and
+    // one undo brings both routings back.
+    drag(mm2, mm1);
+    EXPECT_FLOAT_EQ(settled("MM2", "Source", 0.0f), 0.0f);
+    drag(mm2, mm1);
+    EXPECT_FLOAT_EQ(settled("MM2", "Source", lfo1), lfo1);
+    EXPECT_EQ(mm2->getProxy(), mm1);
     const vec2 away = centre(mm1);
     dragTo(mm1, {away.x, away.y + 60.0f});
     EXPECT_FLOAT_EQ(settled("MM1", "Source", 0.0f), 0.0f);

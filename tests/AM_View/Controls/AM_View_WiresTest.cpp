@@ -362,6 +362,13 @@ TEST(WireJacks, AHeldEndDroppedOnAnotherTargetTakesTheChainedCablesAlong)
     EXPECT_EQ(rig.source("MM1"), 1.0f);
     EXPECT_EQ(rig.vi.get("MM1", "Via"), 0.0f);
     EXPECT_EQ(rig.source("MM2"), 1.0f);
+    // The plug it hung from has no cable now: MM2's cable hangs from LFO1 itself.
+    EXPECT_EQ(rig.mm2->getProxy(), nullptr);
+    std::int32_t count = 0;
+    const vec2* path = rig.mm2->getCablePath(count);
+    ASSERT_GE(count, 2);
+    EXPECT_EQ(path[0].x, WireRig::centre(*rig.lfo1).x);
+    EXPECT_EQ(path[0].y, WireRig::centre(*rig.lfo1).y);
 
     // Dropped on empty space, the held end takes its chained cable along, and one undo
     // brings both back.
@@ -663,30 +670,54 @@ TEST(WireRegistry, ASequenceArrivingDuringADragRemovesChainsThatLeadToNoSource)
     rig.mm1->receiveMessage(nullptr, kMsgSetUp, 0, nullptr);
     rig.drag(*rig.lfo1, WireRig::centre(*rig.mm1));
     rig.drag(*rig.mm2, WireRig::centre(*rig.mm1));
-    rig.drag(*via, WireRig::centre(*rig.mm2));
-    ASSERT_EQ(via->getProxy(), rig.mm2);
+    rig.drag(*rig.lfo1, WireRig::centre(*via));
     ASSERT_EQ(rig.mm2->getProxy(), rig.mm1);
-    const std::string sequence = rig.mm1->getSequenceText();
-    const std::int32_t steps = rig.vm.getUndoHistory().stepCount();
-    // Every chain reaches LFO1 through MM1: the echo removes nothing.
+    const std::string key2 = rig.mm2->getKey(), keyVia = via->getKey();
+    // MM2's chain reaches LFO1 through MM1: the echo removes nothing.
     dragActive = true;
-    rig.mm1->setParameterValue(1, sequence.c_str());
+    rig.mm1->setParameterValue(1, rig.mm1->getSequenceText());
+    dragActive = false;
     EXPECT_EQ(log.countContaining("will remove orphan wire"), 0);
     EXPECT_EQ(rig.source("MM2"), 1.0f);
-    // MM1 loses its source behind the registry's back: both jacks hanging from it are orphans.
-    const float zero = 0.0f;
-    rig.mm1->setParameterValue(0, &zero);
-    rig.mm1->setParameterValue(1, sequence.c_str());
+    // A stored sequence that hangs MM2 and the Via jack from each other: a loop that
+    // reaches no source jack.
+    const std::string loop = key2 + ">" + keyVia + ":" + keyVia + ">" + key2 + ":";
+    rig.mm1->setParameterValue(1, loop.c_str());
+    rig.mm1->timerTick();
+    ASSERT_EQ(rig.mm2->getProxy(), via);
+    ASSERT_EQ(via->getProxy(), rig.mm2);
+    const std::int32_t steps = rig.vm.getUndoHistory().stepCount();
+    dragActive = true;
+    rig.mm1->setParameterValue(1, loop.c_str());
     dragActive = false;
-    EXPECT_EQ(log.countContaining(std::string("will remove orphan wire: ") + rig.mm2->getKey()), 1);
-    EXPECT_EQ(log.countContaining(std::string("will remove orphan wire: ") + via->getKey()), 1);
+    EXPECT_EQ(log.countContaining("will remove orphan wire: " + key2), 1);
+    EXPECT_EQ(log.countContaining("will remove orphan wire: " + keyVia), 1);
     EXPECT_EQ(rig.source("MM2"), 0.0f);
     EXPECT_EQ(rig.vi.get("MM2", "Via"), 0.0f);
+    EXPECT_EQ(rig.source("MM1"), 1.0f) << "the cable from the source stays";
     rig.vm.commitUndo();
     EXPECT_EQ(rig.vm.getUndoHistory().stepCount(), steps + 1) << "the removals are one step";
     rig.vm.undo();
     EXPECT_EQ(rig.source("MM2"), 1.0f);
     EXPECT_EQ(rig.vi.get("MM2", "Via"), 1.0f);
+}
+
+TEST(WireJacks, APlugThatLosesItsCableLetsTheCablesHangingFromItHangFromTheSource)
+{
+    WireRig rig;
+    rig.drag(*rig.lfo1, WireRig::centre(*rig.mm1));
+    rig.drag(*rig.mm2, WireRig::centre(*rig.mm1));
+    ASSERT_EQ(rig.mm2->getProxy(), rig.mm1);
+    // The engine (an undo, a preset, automation) takes MM1's routing away.
+    const float zero = 0.0f;
+    rig.mm1->setParameterValue(0, &zero);
+    EXPECT_EQ(rig.mm2->getProxy(), nullptr);
+    EXPECT_EQ(rig.mm2->getSource(), rig.lfo1);
+    std::int32_t count = 0;
+    const vec2* path = rig.mm2->getCablePath(count);
+    ASSERT_GE(count, 2);
+    EXPECT_EQ(path[0].x, WireRig::centre(*rig.lfo1).x);
+    EXPECT_EQ(path[0].y, WireRig::centre(*rig.lfo1).y);
 }
 
 TEST(WireRegistry, ASequenceTakesOnlyWholePairsThatFitItsParameter)
