@@ -444,10 +444,12 @@ std::int32_t AM_View_WireIn::setParameterValue(std::int32_t port, const void* va
         setSource(*static_cast<const float*>(value));
     else if (port == kPortSequence && !sequenceText.empty())
     {
-        const char* text = static_cast<const char*>(value);
+        // A copy first (the text may be this jack's own buffer), read no further than fits.
+        const char* in = static_cast<const char*>(value);
+        const std::string text(in, strnlen(in, sequenceText.size() - 1));
         std::fill(sequenceText.begin(), sequenceText.end(), '\0');
-        std::strncpy(sequenceText.data(), text, sequenceText.size() - 1);
-        if (!*text) AM_STD::logPrintf("empty wire sequence set");
+        text.copy(sequenceText.data(), sequenceText.size() - 1);
+        if (text.empty()) AM_STD::logPrintf("empty wire sequence set");
         if (dragActive)
             removeOrphanWires();
         else
@@ -455,10 +457,11 @@ std::int32_t AM_View_WireIn::setParameterValue(std::int32_t port, const void* va
     }
     else if (port == kPortColours && !colourMapText.empty())
     {
-        const char* text = static_cast<const char*>(value);
+        const char* in = static_cast<const char*>(value);
+        const std::string text(in, strnlen(in, colourMapText.size() - 1));
         std::fill(colourMapText.begin(), colourMapText.end(), '\0');
-        if (!*text) return result;
-        std::strncpy(colourMapText.data(), text, colourMapText.size() - 1);
+        if (text.empty()) return result;
+        text.copy(colourMapText.data(), colourMapText.size() - 1);
         AM_WireCache::dropJobsIf([this](const AM_View_WireIn* jack)
                                  { return jack && jack->key[0] && findInputByKey(jack->key) == jack; });
         if (colourMap)

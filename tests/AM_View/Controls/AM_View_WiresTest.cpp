@@ -674,8 +674,9 @@ TEST(WireRegistry, ASequenceArrivingDuringADragRemovesChainsThatLeadToNoSource)
     ASSERT_EQ(rig.mm2->getProxy(), rig.mm1);
     const std::string key2 = rig.mm2->getKey(), keyVia = via->getKey();
     // MM2's chain reaches LFO1 through MM1: the echo removes nothing.
+    const std::string sequence = rig.mm1->getSequenceText();
     dragActive = true;
-    rig.mm1->setParameterValue(1, rig.mm1->getSequenceText());
+    rig.mm1->setParameterValue(1, sequence.c_str());
     dragActive = false;
     EXPECT_EQ(log.countContaining("will remove orphan wire"), 0);
     EXPECT_EQ(rig.source("MM2"), 1.0f);
