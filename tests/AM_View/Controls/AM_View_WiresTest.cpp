@@ -652,6 +652,18 @@ TEST(WireRegistry, TheBossKeysJacksAndKeepsColoursAndChains)
     rig.mm1->timerTick();
     EXPECT_EQ(rig.mm2->getProxy(), rig.mm1);
     EXPECT_EQ(rig.mm2->getColourIndex(), colour2);
+    // A key this editor has no jack for (a preset from a larger editor) stays in the map
+    // through the next change.
+    ASSERT_FALSE(colours.empty());
+    rig.mm1->setParameterValue(2, (colours + ":zzz>4").c_str());
+    rig.mm1->timerTick();
+    rig.mm2->setProperty("WireColor", 0, std::to_string((colour2 + 1) % 6).c_str());
+    EXPECT_NE(std::string(rig.mm1->getColourMapText()).find("zzz>4"), std::string::npos)
+        << rig.mm1->getColourMapText();
+    EXPECT_NE(std::string(rig.mm1->getColourMapText())
+                  .find(std::string(rig.mm2->getKey()) + ">" + std::to_string((colour2 + 1) % 6)),
+              std::string::npos);
+    rig.mm2->setProperty("WireColor", 0, std::to_string(colour2).c_str());
 
     // A pair whose jacks have different sources leaves the jack unchained.
     const float two = 2.0f;
