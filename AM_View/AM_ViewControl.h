@@ -595,6 +595,9 @@ public:
     // Connects every connected port to the parameter of the same name in another module,
     // then the children, and with `siblings` the following siblings.
     void reassignModule(std::int32_t module, bool siblings);
+    // Told after its ports were reconnected to the module (present in the view interface)
+    // and before the children are; nothing in the base.
+    virtual void portsReassigned(const AM_ModuleTableEntry&) {}
     // Appends the parameters of the ports MIDI learn may take (one per port, so a
     // parameter on two ports comes twice).
     virtual void collectLearnableParameters(std::vector<const AM_ParamInfo*>& list);

@@ -192,6 +192,7 @@ void AM_ViewControl::reassignModule(std::int32_t module, bool siblings)
             connectParameterPort(i, nullptr);
             connectParameterPort(i, found);
         }
+        portsReassigned(*target);
     }
     if (AM_ViewControl* child = firstChildControl()) child->reassignModule(module, true);
     if (siblings)

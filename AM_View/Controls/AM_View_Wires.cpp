@@ -359,6 +359,9 @@ bool AM_View_WireIn::connectParameterPort(std::int32_t port, const AM_ParamInfo*
         sourceMin = static_cast<std::int32_t>(parameter->minValue);
         sourceMax = static_cast<std::int32_t>(parameter->maxValue);
         sourceDefault = static_cast<std::int32_t>(parameter->defaultValue);
+        sourceMenu = (parameter->flags & kParamStepped) && parameter->maxValue > 10.0f && viewMan
+                         ? viewMan->getStringFromName("ModulationMenu")
+                         : nullptr;
         sourceNames = listParameterValueStrings(*parameter);
     }
     else if (port == kPortSequence && parameter)
@@ -411,8 +414,26 @@ void AM_View_WireIn::setSource(float value)
     {
         setFloating(false);
         proxy = nullptr;
+        releaseHangers();
     }
     invalidateCable();
+}
+
+void AM_View_WireIn::releaseHangers()
+{
+    // A plug without a cable holds none: whatever hung from it (an undo or the engine
+    // took this routing away) hangs from its own source again.
+    if (!viewMan) return;
+    forEachTargetJack(viewMan->getRootControl(),
+                      [this](AM_View_WireIn& j)
+                      {
+                          if (j.proxy != this) return;
+                          j.invalidateCable();
+                          j.proxy = nullptr;
+                          j.updateCablePath(true);
+                          if (j.naturalAndRegistered()) j.requestCacheUpdate();
+                          j.invalidateCable();
+                      });
 }
 
 std::int32_t AM_View_WireIn::setParameterValue(std::int32_t port, const void* value)
@@ -423,10 +444,12 @@ std::int32_t AM_View_WireIn::setParameterValue(std::int32_t port, const void* va
         setSource(*static_cast<const float*>(value));
     else if (port == kPortSequence && !sequenceText.empty())
     {
-        const char* text = static_cast<const char*>(value);
+        // A copy first (the text may be this jack's own buffer), read no further than fits.
+        const char* in = static_cast<const char*>(value);
+        const std::string text(in, strnlen(in, sequenceText.size() - 1));
         std::fill(sequenceText.begin(), sequenceText.end(), '\0');
-        std::strncpy(sequenceText.data(), text, sequenceText.size() - 1);
-        if (!*text) AM_STD::logPrintf("empty wire sequence set");
+        text.copy(sequenceText.data(), sequenceText.size() - 1);
+        if (text.empty()) AM_STD::logPrintf("empty wire sequence set");
         if (dragActive)
             removeOrphanWires();
         else
@@ -434,10 +457,11 @@ std::int32_t AM_View_WireIn::setParameterValue(std::int32_t port, const void* va
     }
     else if (port == kPortColours && !colourMapText.empty())
     {
-        const char* text = static_cast<const char*>(value);
+        const char* in = static_cast<const char*>(value);
+        const std::string text(in, strnlen(in, colourMapText.size() - 1));
         std::fill(colourMapText.begin(), colourMapText.end(), '\0');
-        if (!*text) return result;
-        std::strncpy(colourMapText.data(), text, colourMapText.size() - 1);
+        if (text.empty()) return result;
+        text.copy(colourMapText.data(), colourMapText.size() - 1);
         AM_WireCache::dropJobsIf([this](const AM_View_WireIn* jack)
                                  { return jack && jack->key[0] && findInputByKey(jack->key) == jack; });
         if (colourMap)
@@ -1201,9 +1225,7 @@ std::int32_t AM_View_WireIn::buildSourceMenu()
     lastMenuInput = this;
     const AM_ParamInfo* info = getParamInfo(kPortWire);
     if (!info || !viewMan) return 0;
-    const AM_NamedValueList* menu = info->flags & kParamStepped && info->maxValue > 10
-                                        ? viewMan->getStringFromName("ModulationMenu")
-                                        : nullptr;
+    const AM_NamedValueList* menu = sourceMenu;
     if (sourceMax - sourceMin >= 21 && !menu) return 0;
     std::int32_t ticked = 0;
     auto entry = [&](std::int32_t v, const char* text)
@@ -1334,7 +1356,8 @@ bool AM_View_WireOut::buildEditMenu(const vec2& point, bool topLevel)
     AM_ViewControl::buildEditMenu(point, false);
     vm.addPopupItem(0, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr);
     AM_View_WireIn* input = lastMenuInput;
-    if (input && input->getParamInfo(AM_View_WireIn::kPortWire) && !input->getSourceNames().empty())
+    if (input && input->getParamInfo(AM_View_WireIn::kPortWire) && !input->getSourceNames().empty() &&
+        !input->getSourceMenu() && input->getSourceMax() >= input->getSourceMin())
         for (const AM_Name32& n : input->getSourceNames())
         {
             const std::string name = std::string("Wire@") + n.c_str();
@@ -1360,4 +1383,17 @@ bool AM_View_WireOut::executeMenuCommand(const vec2& point, std::int32_t kind, s
         return true;
     }
     return AM_ViewControl::executeMenuCommand(point, kind, entryNumber, entry);
+}
+
+void AM_View_WireOut::portsReassigned(const AM_ModuleTableEntry& module)
+{
+    const AM_ViewControl* original = getPrototype();
+    if (!original) return;
+    AM_STD::logPrintf("reassigning %s", original->getName());
+    const std::string moduleName(module.longName, strnlen(module.longName, sizeof module.longName));
+    std::string name(original->getName());
+    name = name.substr(0, std::min<std::size_t>(name.size(), 5)) + moduleName;
+    AM_STD::logPrintf("to %s", name.c_str());
+    setName(name.c_str());
+    setLinkedLabelText(moduleName.c_str());
 }

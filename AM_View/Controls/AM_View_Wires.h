@@ -16,6 +16,7 @@
 #include "ObjectLibrary/AM_Name32.h"
 
 class AM_Context;
+struct AM_NamedValueList;
 class AM_View_WireIn;
 
 // Modulation routings shown as patch cables. A source jack ("Wire Out") stands for one
@@ -100,6 +101,9 @@ public:
     bool buildEditMenu(const vec2& point, bool topLevel) override;
     bool executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
                             const AM_MenuEntry& entry) override;
+    // A copy of another jack moved to another module takes that module's name after
+    // "Wire@", and its label shows the module's name.
+    void portsReassigned(const AM_ModuleTableEntry& module) override;
 
     void setWireColour(AM_Colour* colour) { setColour(colour, kWire); }
     AM_Colour* getWireColour() const { return getColour(kWire); }
@@ -228,6 +232,11 @@ public:
     bool isRegistered() const { return registered; }
     bool isSourcePending() const { return sourcePending; }
     const std::vector<AM_Name32>& getSourceNames() const { return sourceNames; }
+    // The product's "ModulationMenu" list, for a stepped source parameter of more than 10
+    // values; none otherwise.
+    const AM_NamedValueList* getSourceMenu() const { return sourceMenu; }
+    std::int32_t getSourceMin() const { return sourceMin; }
+    std::int32_t getSourceMax() const { return sourceMax; }
     const char* getSequenceText() const { return sequenceText.empty() ? nullptr : sequenceText.data(); }
     const char* getColourMapText() const { return colourMapText.empty() ? nullptr : colourMapText.data(); }
     AM_KeyValueTable* getColourMap() const { return colourMap.get(); }
@@ -240,6 +249,7 @@ private:
     void sendWireUp(const char* sourceName) { setProperty("WireUp!", 0, sourceName); }
     void recordPortUndo();
     void setSource(float value);
+    void releaseHangers();
     void findBoss();
     void registerWithBoss(AM_View_WireIn* sender, KeyEntry* table, std::int32_t count);
     AM_View_WireIn* nearestCrossingJack(const std::vector<AM_ViewControl*>& floating) const;
@@ -257,6 +267,7 @@ private:
     std::int32_t sourceMin = 0;
     std::int32_t sourceMax = 0;
     std::int32_t sourceDefault = 0;
+    const AM_NamedValueList* sourceMenu = nullptr;
     std::int32_t sourceIndex = 0;
     AM_View_WireOut* source = nullptr;
     AM_View_WireIn* proxy = nullptr;

@@ -714,9 +714,9 @@ TEST_F(ClapEditorUnderX, ACablePatchedFromLfo1RoutesItThroughTheMatrixModule)
         return vec2{c->getBounds().x + c->getBounds().width / 2,
                     c->getBounds().y + c->getBounds().height / 2};
     };
-    const auto drag = [&](AM_ViewControl* fromControl, AM_ViewControl* toControl)
+    const auto dragTo = [&](AM_ViewControl* fromControl, const vec2& to)
     {
-        const vec2 from = centre(fromControl), to = centre(toControl);
+        const vec2 from = centre(fromControl);
         moveTo(from);
         ASSERT_TRUE(xtestPerson(display, {"mousedown", "1"}));
         serve();
@@ -726,6 +726,8 @@ TEST_F(ClapEditorUnderX, ACablePatchedFromLfo1RoutesItThroughTheMatrixModule)
         ASSERT_TRUE(xtestPerson(display, {"mouseup", "1"}));
         serve();
     };
+    const auto drag = [&](AM_ViewControl* fromControl, AM_ViewControl* toControl)
+    { dragTo(fromControl, centre(toControl)); };
     drag(lfo, mm1);
     EXPECT_FLOAT_EQ(settled("MM1", "Source", lfo1), lfo1);
     EXPECT_EQ(mm1->getSource(), lfo);
@@ -749,6 +751,54 @@ TEST_F(ClapEditorUnderX, ACablePatchedFromLfo1RoutesItThroughTheMatrixModule)
     serve();
     EXPECT_FLOAT_EQ(settled("MM1", "Source", lfo1), lfo1);
     EXPECT_FLOAT_EQ(settled("MM2", "Source", 0.0f), 0.0f);
+
+    // A cable pulled out of module 2's free plug onto module 1's hangs from it: module 2
+    // takes LFO 1 too. Module 1's end carried to a third plug (on module 3's Source, added
+    // below module 2's as edit mode would) moves the routing there, and module 2's cable
+    // hangs from the new plug; one undo gives module 1 its routing back and takes module
+    // 3's away, and module 2's cable hangs from LFO 1 itself.
+    auto* mm3 = dynamic_cast<AM_View_WireIn*>(mm2->clone(false, nullptr, 0.0f, 30.0f));
+    ASSERT_NE(mm3, nullptr);
+    mm3->connectParameterPort(0, nullptr);
+    ASSERT_TRUE(mm3->connectParameterPort(0, parameter("MM3", "Source")));
+    ASSERT_EQ(vm.getRootControl()->getControlInPoint(centre(mm3), false, nullptr), mm3);
+    drag(mm2, mm1);
+    EXPECT_FLOAT_EQ(settled("MM2", "Source", lfo1), lfo1);
+    EXPECT_EQ(mm2->getProxy(), mm1);
+    EXPECT_EQ(mm2->getSource(), lfo);
+    EXPECT_GE(vm.overlayIndex(mm2), 0);
+    drag(mm1, mm3);
+    EXPECT_FLOAT_EQ(settled("MM3", "Source", lfo1), lfo1);
+    EXPECT_FLOAT_EQ(settled("MM1", "Source", 0.0f), 0.0f);
+    EXPECT_FLOAT_EQ(value("MM2", "Source"), lfo1);
+    EXPECT_EQ(mm2->getProxy(), mm3);
+    vm.undo();
+    serve();
+    EXPECT_FLOAT_EQ(settled("MM1", "Source", lfo1), lfo1);
+    EXPECT_FLOAT_EQ(settled("MM3", "Source", 0.0f), 0.0f);
+    EXPECT_FLOAT_EQ(value("MM2", "Source"), lfo1);
+    EXPECT_EQ(mm2->getProxy(), nullptr);
+    EXPECT_EQ(mm2->getSource(), lfo);
+
+    // Module 2's end dropped on module 1's plug, of the same source, removes its cable;
+    // hung from module 1 again, it goes along when module 1's end is carried away, and
+    // one undo brings both routings back.
+    drag(mm2, mm1);
+    EXPECT_FLOAT_EQ(settled("MM2", "Source", 0.0f), 0.0f);
+    drag(mm2, mm1);
+    EXPECT_FLOAT_EQ(settled("MM2", "Source", lfo1), lfo1);
+    EXPECT_EQ(mm2->getProxy(), mm1);
+    const vec2 away = centre(mm1);
+    dragTo(mm1, {away.x, away.y + 60.0f});
+    EXPECT_FLOAT_EQ(settled("MM1", "Source", 0.0f), 0.0f);
+    EXPECT_FLOAT_EQ(settled("MM2", "Source", 0.0f), 0.0f);
+    EXPECT_EQ(mm2->getSource(), nullptr);
+    EXPECT_LT(vm.overlayIndex(mm2), 0) << "no cable is left floating";
+    vm.undo();
+    serve();
+    EXPECT_FLOAT_EQ(settled("MM1", "Source", lfo1), lfo1);
+    EXPECT_FLOAT_EQ(settled("MM2", "Source", lfo1), lfo1);
+    EXPECT_EQ(mm2->getSource(), lfo);
 }
 
 TEST_F(ClapEditorUnderX, TheLfoAssignerDroppedOnTheCutoffWiresAFreeModuleOfTheEngine)

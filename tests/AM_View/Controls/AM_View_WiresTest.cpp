@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <optional>
@@ -13,6 +14,7 @@
 
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Context.h"
+#include "AM_View/AM_GuiObject.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/Controls/AM_View_WireCache.h"
@@ -337,11 +339,216 @@ TEST(WireJacks, ADragOutOfAnUnconnectedTargetConnectsItAndADoubleClickRemoves)
     EXPECT_EQ(rig.source("MM2"), 0.0f);
 }
 
+TEST(WireJacks, AHeldEndDroppedOnAnotherTargetTakesTheChainedCablesAlong)
+{
+    WireRig rig;
+    AM_View_WireIn* via = rig.target("MM1", {420, 300, 24, 24}, "Via");
+    rig.drag(*rig.lfo1, WireRig::centre(*rig.mm1));
+    rig.drag(*rig.mm2, WireRig::centre(*rig.mm1));
+    ASSERT_EQ(rig.mm2->getProxy(), rig.mm1);
+    const std::int32_t colour = rig.mm1->getColourIndex();
+    const std::int32_t stepsBefore = rig.vm.getUndoHistory().stepCount();
+    rig.drag(*rig.mm1, WireRig::centre(*via));
+    EXPECT_EQ(rig.source("MM1"), 0.0f);
+    EXPECT_EQ(rig.vi.get("MM1", "Via"), 1.0f);
+    EXPECT_EQ(via->getSource(), rig.lfo1);
+    EXPECT_EQ(via->getColourIndex(), colour) << "the moved cable keeps its colour";
+    // The cable that hung from the old plug hangs from the new one, still on LFO1.
+    EXPECT_EQ(rig.mm2->getProxy(), via);
+    EXPECT_EQ(rig.mm2->getSource(), rig.lfo1);
+    EXPECT_EQ(rig.source("MM2"), 1.0f);
+    EXPECT_EQ(rig.vm.getUndoHistory().stepCount(), stepsBefore + 1);
+    rig.vm.undo();
+    EXPECT_EQ(rig.source("MM1"), 1.0f);
+    EXPECT_EQ(rig.vi.get("MM1", "Via"), 0.0f);
+    EXPECT_EQ(rig.source("MM2"), 1.0f);
+    // The plug it hung from has no cable now: MM2's cable hangs from LFO1 itself.
+    EXPECT_EQ(rig.mm2->getProxy(), nullptr);
+    std::int32_t count = 0;
+    const vec2* path = rig.mm2->getCablePath(count);
+    ASSERT_GE(count, 2);
+    EXPECT_EQ(path[0].x, WireRig::centre(*rig.lfo1).x);
+    EXPECT_EQ(path[0].y, WireRig::centre(*rig.lfo1).y);
+
+    // Dropped on empty space, the held end takes its chained cable along, and one undo
+    // brings both back.
+    rig.mm2->doubleClick(WireRig::centre(*rig.mm2), 0);
+    rig.drag(*rig.mm2, WireRig::centre(*rig.mm1));
+    ASSERT_EQ(rig.mm2->getProxy(), rig.mm1);
+    rig.drag(*rig.mm1, {600, 20});
+    EXPECT_EQ(rig.source("MM1"), 0.0f);
+    EXPECT_EQ(rig.source("MM2"), 0.0f);
+    EXPECT_EQ(rig.mm2->getSource(), nullptr);
+    rig.vm.undo();
+    EXPECT_EQ(rig.source("MM1"), 1.0f);
+    EXPECT_EQ(rig.source("MM2"), 1.0f);
+}
+
+TEST(WireJacks, ShiftOnAConnectedTargetClonesItsCableFromTheSource)
+{
+    TestLogCapture log;
+    WireRig rig;
+    rig.drag(*rig.lfo1, WireRig::centre(*rig.mm1));
+    rig.drag(*rig.mm1, WireRig::centre(*rig.mm2), AM_Wires::kShift);
+    EXPECT_GE(log.countContaining("cloning Wire form source"), 1);
+    // The cable drawn from LFO1 lands on MM2; MM1 keeps its own.
+    EXPECT_EQ(rig.source("MM1"), 1.0f);
+    EXPECT_EQ(rig.source("MM2"), 1.0f);
+    EXPECT_EQ(rig.mm2->getSource(), rig.lfo1);
+    EXPECT_EQ(rig.mm2->getProxy(), nullptr);
+    EXPECT_EQ(rig.mm1->getSource(), rig.lfo1);
+    EXPECT_FALSE(dragActive);
+    EXPECT_EQ(rig.lfo1->getPathCount(), 0) << "the source's drag cable is gone";
+    rig.vm.undo();
+    EXPECT_EQ(rig.source("MM2"), 0.0f);
+    EXPECT_EQ(rig.source("MM1"), 1.0f);
+}
+
+TEST(WireJacks, AContextDragFromASourceMovesOrRemovesAllItsCables)
+{
+    TestLogCapture log;
+    WireRig rig;
+    rig.drag(*rig.lfo1, WireRig::centre(*rig.mm1));
+    rig.drag(*rig.lfo1, WireRig::centre(*rig.mm2));
+    rig.lfo1->mouseDown(WireRig::centre(*rig.lfo1), kContextClick);
+    EXPECT_TRUE(rig.lfo1->isMovingAll());
+    EXPECT_EQ(log.countContaining("numWires: 2"), 1);
+    // One straight line follows the pointer.
+    rig.lfo1->mouseDrag({200, 100});
+    const AM_Rect line = rig.lfo1->getOverlayBounds();
+    EXPECT_FLOAT_EQ(line.x, 32.0f - 8.0f);
+    EXPECT_FLOAT_EQ(line.x + line.width, 200.0f + 8.0f);
+    rig.lfo1->mouseUp(WireRig::centre(*rig.lfo2));
+    EXPECT_FALSE(rig.lfo1->isMovingAll());
+    EXPECT_EQ(rig.source("MM1"), 2.0f);
+    EXPECT_EQ(rig.source("MM2"), 2.0f);
+    EXPECT_EQ(rig.mm1->getSource(), rig.lfo2);
+    EXPECT_EQ(rig.mm2->getSource(), rig.lfo2);
+    rig.vm.undo();
+    EXPECT_EQ(rig.source("MM1"), 1.0f);
+    EXPECT_EQ(rig.source("MM2"), 1.0f);
+    EXPECT_EQ(rig.mm1->getSource(), rig.lfo1);
+    // Released elsewhere, every cable of the source goes, in one undo step.
+    rig.drag(*rig.lfo1, {600, 20}, kContextClick);
+    EXPECT_EQ(rig.source("MM1"), 0.0f);
+    EXPECT_EQ(rig.source("MM2"), 0.0f);
+    EXPECT_EQ(rig.mm1->getSource(), nullptr);
+    rig.vm.undo();
+    EXPECT_EQ(rig.source("MM1"), 1.0f);
+    EXPECT_EQ(rig.source("MM2"), 1.0f);
+}
+
+TEST(WireJacks, ACableLaidAcrossAnotherRaisesIt)
+{
+    WireRig rig;
+    rig.drag(*rig.lfo1, WireRig::centre(*rig.mm1));
+    std::int32_t count = 0;
+    const vec2* path = rig.mm1->getCablePath(count);
+    ASSERT_GE(count, 8);
+    // A plug on the middle of the first cable, and one far from it.
+    const vec2 mid = path[count / 2];
+    AM_View_WireIn* across = rig.target("MM1", {mid.x - 12, mid.y - 12, 24, 24}, "Via");
+    rig.drag(*rig.lfo2, WireRig::centre(*across));
+    EXPECT_GT(rig.vm.overlayIndex(rig.mm1), rig.vm.overlayIndex(across))
+        << "the cable under the new plug is drawn above it";
+    rig.drag(*rig.lfo2, WireRig::centre(*rig.mm2));
+    EXPECT_GT(rig.vm.overlayIndex(rig.mm2), rig.vm.overlayIndex(rig.mm1))
+        << "a cable crossing none stays on top";
+}
+
+TEST(WireJacks, TheSourceEntriesFollowTheProductsModulationMenu)
+{
+    WireRig rig;
+    ASSERT_NE(rig.mm1->getSourceMenu(), nullptr) << "a stepped source of 17 values takes the list";
+    rig.vm.pick = "Gate";
+    rig.mm1->mouseDown(WireRig::centre(*rig.mm1), kContextClick);
+    rig.mm1->mouseUp(WireRig::centre(*rig.mm1));
+    // The list's entries in its order, its separators left out of the texts.
+    ASSERT_GE(rig.vm.shown.size(), 17u);
+    EXPECT_EQ(rig.vm.shown[0], "none");
+    EXPECT_EQ(rig.vm.shown[1], "Mod Wheel");
+    EXPECT_EQ(rig.vm.shown[9], "Gate");
+    EXPECT_EQ(rig.vm.shown[15], "LFO 1");
+    EXPECT_EQ(rig.vm.shown[16], "LFO 2");
+    EXPECT_EQ(rig.vm.shown[17], "thick");
+    EXPECT_EQ(rig.source("MM1"), 5.0f) << "the entry's own index, not its place";
+    rig.vm.undo();
+    EXPECT_EQ(rig.source("MM1"), 0.0f);
+
+    // More than 21 values and no list: no source entries at all.
+    AM_ParamInfo& wide = rig.vi.editParameter("MM2", "Source");
+    wide.flags &= ~AM_ViewControl::kParamStepped;
+    wide.maxValue = 30.0f;
+    rig.mm2->connectParameterPort(0, &wide);
+    EXPECT_EQ(rig.mm2->getSourceMenu(), nullptr);
+    rig.vm.pick = "";
+    rig.mm2->mouseDown(WireRig::centre(*rig.mm2), kContextClick);
+    rig.mm2->mouseUp(WireRig::centre(*rig.mm2));
+    ASSERT_FALSE(rig.vm.shown.empty());
+    EXPECT_EQ(rig.vm.shown[0], "thick");
+}
+
+TEST(WireJacks, EditMenusCloneAndRenameSourceJacks)
+{
+    TestLogCapture log;
+    WireRig rig;
+    // Plain lists of the four names (no product list) on both targets.
+    for (AM_View_WireIn* jack : {rig.mm1, rig.mm2})
+    {
+        const char* module = jack == rig.mm1 ? "MM1" : "MM2";
+        AM_ParamInfo& p = rig.vi.editParameter(module, "Source");
+        p.flags &= ~AM_ViewControl::kParamStepped;
+        p.maxValue = 3.0f;
+        jack->connectParameterPort(0, &p);
+    }
+    rig.drag(*rig.lfo1, WireRig::centre(*rig.mm1));
+    ASSERT_EQ(rig.mm1->getSourceNames().size(), 4u);
+    // The source jack's menu offers the sources the last target menu listed that have no
+    // jack yet; the choice renames it.
+    rig.vm.pick = "";
+    rig.mm2->mouseDown(WireRig::centre(*rig.mm2), kContextClick);
+    rig.mm2->mouseUp(WireRig::centre(*rig.mm2));
+    rig.vm.pick = "ENV1";
+    rig.lfo2->buildEditMenu({30, 90}, true);
+    EXPECT_NE(std::find(rig.vm.shown.begin(), rig.vm.shown.end(), "none"), rig.vm.shown.end());
+    EXPECT_EQ(std::find(rig.vm.shown.begin(), rig.vm.shown.end(), "LFO1"), rig.vm.shown.end());
+    EXPECT_GE(log.countContaining("Wire@LFO1 already exists"), 1);
+    EXPECT_STREQ(rig.lfo2->getName(), "Wire@ENV1");
+    AM_ViewControl* root = rig.vm.getRootControl();
+
+    // "Create WireSource clones" on a connected target: a copy of its source for each
+    // source without a jack up to the list's last (which the command leaves out), each
+    // named and labelled after its source.
+    rig.lfo1->createLabel(17 << 8);
+    rig.vm.pick = "Create WireSource clones";
+    rig.mm1->buildEditMenu(WireRig::centre(*rig.mm1), true);
+    auto* none = dynamic_cast<AM_View_WireOut*>(findGuiObjectByName(root, "Wire@none"));
+    auto* copy = dynamic_cast<AM_View_WireOut*>(findGuiObjectByName(root, "Wire@LFO2"));
+    ASSERT_NE(none, nullptr);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_STREQ(copy->getLabelText(), "LFO2");
+    EXPECT_EQ(copy->getPrototype(), rig.lfo1);
+    EXPECT_NE(copy->getBounds().y, none->getBounds().y) << "each copy has a place of its own";
+    EXPECT_EQ(findGuiObjectByName(root, "Wire@LFO1"), rig.lfo1) << "existing jacks are not copied";
+    EXPECT_EQ(findGuiObjectByName(root, "Wire@ENV1"), rig.lfo2);
+
+    // A copy moved to another module takes that module's name and label.
+    const std::int32_t lfo2 = rig.vi.parameter("LFO2", "Rate")->ownerIndex;
+    copy->reassignModule(lfo2, false);
+    EXPECT_STREQ(copy->getName(), "Wire@LFO 2");
+    EXPECT_STREQ(copy->getLabelText(), "LFO 2");
+    EXPECT_GE(log.countContaining("reassigning Wire@LFO1"), 1);
+    // A jack that is no copy keeps its name.
+    rig.lfo2->reassignModule(lfo2, false);
+    EXPECT_STREQ(rig.lfo2->getName(), "Wire@ENV1");
+}
+
 TEST(WireJacks, TheContextMenuChoosesSourcesWeightsAndTransparencies)
 {
     WireRig rig;
     // A plain selector: its own value names, not the product's source list.
     rig.vi.editParameter("MM1", "Source").flags &= ~AM_ViewControl::kParamStepped;
+    rig.mm1->connectParameterPort(0, rig.vi.parameter("MM1", "Source"));
     rig.drag(*rig.lfo1, WireRig::centre(*rig.mm1));
     const auto menu = [&](const char* pick)
     {
@@ -445,6 +652,18 @@ TEST(WireRegistry, TheBossKeysJacksAndKeepsColoursAndChains)
     rig.mm1->timerTick();
     EXPECT_EQ(rig.mm2->getProxy(), rig.mm1);
     EXPECT_EQ(rig.mm2->getColourIndex(), colour2);
+    // A key this editor has no jack for (a preset from a larger editor) stays in the map
+    // through the next change.
+    ASSERT_FALSE(colours.empty());
+    rig.mm1->setParameterValue(2, (colours + ":zzz>4").c_str());
+    rig.mm1->timerTick();
+    rig.mm2->setProperty("WireColor", 0, std::to_string((colour2 + 1) % 6).c_str());
+    EXPECT_NE(std::string(rig.mm1->getColourMapText()).find("zzz>4"), std::string::npos)
+        << rig.mm1->getColourMapText();
+    EXPECT_NE(std::string(rig.mm1->getColourMapText())
+                  .find(std::string(rig.mm2->getKey()) + ">" + std::to_string((colour2 + 1) % 6)),
+              std::string::npos);
+    rig.mm2->setProperty("WireColor", 0, std::to_string(colour2).c_str());
 
     // A pair whose jacks have different sources leaves the jack unchained.
     const float two = 2.0f;
@@ -452,6 +671,66 @@ TEST(WireRegistry, TheBossKeysJacksAndKeepsColoursAndChains)
     rig.mm1->setParameterValue(1, sequence.c_str());
     rig.mm1->timerTick();
     EXPECT_EQ(rig.mm2->getProxy(), nullptr);
+}
+
+TEST(WireRegistry, ASequenceArrivingDuringADragRemovesChainsThatLeadToNoSource)
+{
+    TestLogCapture log;
+    WireRig rig;
+    AM_View_WireIn* via = rig.target("MM2", {460, 250, 24, 24}, "Via");
+    rig.bindBoss(*rig.mm1);
+    rig.mm1->receiveMessage(nullptr, kMsgSetUp, 0, nullptr);
+    rig.drag(*rig.lfo1, WireRig::centre(*rig.mm1));
+    rig.drag(*rig.mm2, WireRig::centre(*rig.mm1));
+    rig.drag(*rig.lfo1, WireRig::centre(*via));
+    ASSERT_EQ(rig.mm2->getProxy(), rig.mm1);
+    const std::string key2 = rig.mm2->getKey(), keyVia = via->getKey();
+    // MM2's chain reaches LFO1 through MM1: the echo removes nothing.
+    const std::string sequence = rig.mm1->getSequenceText();
+    dragActive = true;
+    rig.mm1->setParameterValue(1, sequence.c_str());
+    dragActive = false;
+    EXPECT_EQ(log.countContaining("will remove orphan wire"), 0);
+    EXPECT_EQ(rig.source("MM2"), 1.0f);
+    // A stored sequence that hangs MM2 and the Via jack from each other: a loop that
+    // reaches no source jack.
+    const std::string loop = key2 + ">" + keyVia + ":" + keyVia + ">" + key2 + ":";
+    rig.mm1->setParameterValue(1, loop.c_str());
+    rig.mm1->timerTick();
+    ASSERT_EQ(rig.mm2->getProxy(), via);
+    ASSERT_EQ(via->getProxy(), rig.mm2);
+    const std::int32_t steps = rig.vm.getUndoHistory().stepCount();
+    dragActive = true;
+    rig.mm1->setParameterValue(1, loop.c_str());
+    dragActive = false;
+    EXPECT_EQ(log.countContaining("will remove orphan wire: " + key2), 1);
+    EXPECT_EQ(log.countContaining("will remove orphan wire: " + keyVia), 1);
+    EXPECT_EQ(rig.source("MM2"), 0.0f);
+    EXPECT_EQ(rig.vi.get("MM2", "Via"), 0.0f);
+    EXPECT_EQ(rig.source("MM1"), 1.0f) << "the cable from the source stays";
+    rig.vm.commitUndo();
+    EXPECT_EQ(rig.vm.getUndoHistory().stepCount(), steps + 1) << "the removals are one step";
+    rig.vm.undo();
+    EXPECT_EQ(rig.source("MM2"), 1.0f);
+    EXPECT_EQ(rig.vi.get("MM2", "Via"), 1.0f);
+}
+
+TEST(WireJacks, APlugThatLosesItsCableLetsTheCablesHangingFromItHangFromTheSource)
+{
+    WireRig rig;
+    rig.drag(*rig.lfo1, WireRig::centre(*rig.mm1));
+    rig.drag(*rig.mm2, WireRig::centre(*rig.mm1));
+    ASSERT_EQ(rig.mm2->getProxy(), rig.mm1);
+    // The engine (an undo, a preset, automation) takes MM1's routing away.
+    const float zero = 0.0f;
+    rig.mm1->setParameterValue(0, &zero);
+    EXPECT_EQ(rig.mm2->getProxy(), nullptr);
+    EXPECT_EQ(rig.mm2->getSource(), rig.lfo1);
+    std::int32_t count = 0;
+    const vec2* path = rig.mm2->getCablePath(count);
+    ASSERT_GE(count, 2);
+    EXPECT_EQ(path[0].x, WireRig::centre(*rig.lfo1).x);
+    EXPECT_EQ(path[0].y, WireRig::centre(*rig.lfo1).y);
 }
 
 TEST(WireRegistry, ASequenceTakesOnlyWholePairsThatFitItsParameter)
