@@ -1329,10 +1329,11 @@ bool AM_View_WireIn::executeMenuCommand(const vec2& point, std::int32_t kind, st
     if (entryNumber != 0 && kind == kEditMenuKind && command == kOwnCommand && number == 1 && source &&
         viewMan)
     {
-        // A source jack for every source of the list that has none yet, cloned from ours.
+        // A source jack for every source of the list that has none yet, cloned from ours; the
+        // last source included, as the source jack's own menu offers it.
         float offset = 0.0f;
         for (std::int32_t i = 0;
-             i < sourceMax - sourceMin && i < static_cast<std::int32_t>(sourceNames.size()); ++i)
+             i <= sourceMax - sourceMin && i < static_cast<std::int32_t>(sourceNames.size()); ++i)
         {
             const std::string name = std::string("Wire@") + sourceNames[static_cast<std::size_t>(i)].c_str();
             if (findGuiObjectByName(viewMan->getRootControl(), name.c_str())) continue;

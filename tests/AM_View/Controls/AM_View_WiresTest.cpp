@@ -517,20 +517,21 @@ TEST(WireJacks, EditMenusCloneAndRenameSourceJacks)
     AM_ViewControl* root = rig.vm.getRootControl();
 
     // "Create WireSource clones" on a connected target: a copy of its source for each
-    // source without a jack up to the list's last (which the command leaves out), each
-    // named and labelled after its source.
+    // source without a jack, the list's last included, each named and labelled after its
+    // source.
+    rig.lfo2->setName("Wire@LFO2");
     rig.lfo1->createLabel(17 << 8);
     rig.vm.pick = "Create WireSource clones";
     rig.mm1->buildEditMenu(WireRig::centre(*rig.mm1), true);
     auto* none = dynamic_cast<AM_View_WireOut*>(findGuiObjectByName(root, "Wire@none"));
-    auto* copy = dynamic_cast<AM_View_WireOut*>(findGuiObjectByName(root, "Wire@LFO2"));
+    auto* copy = dynamic_cast<AM_View_WireOut*>(findGuiObjectByName(root, "Wire@ENV1"));
     ASSERT_NE(none, nullptr);
-    ASSERT_NE(copy, nullptr);
-    EXPECT_STREQ(copy->getLabelText(), "LFO2");
+    ASSERT_NE(copy, nullptr) << "the last source has its copy";
+    EXPECT_STREQ(copy->getLabelText(), "ENV1");
     EXPECT_EQ(copy->getPrototype(), rig.lfo1);
     EXPECT_NE(copy->getBounds().y, none->getBounds().y) << "each copy has a place of its own";
     EXPECT_EQ(findGuiObjectByName(root, "Wire@LFO1"), rig.lfo1) << "existing jacks are not copied";
-    EXPECT_EQ(findGuiObjectByName(root, "Wire@ENV1"), rig.lfo2);
+    EXPECT_EQ(findGuiObjectByName(root, "Wire@LFO2"), rig.lfo2);
 
     // A copy moved to another module takes that module's name and label.
     const std::int32_t lfo2 = rig.vi.parameter("LFO2", "Rate")->ownerIndex;
@@ -540,7 +541,7 @@ TEST(WireJacks, EditMenusCloneAndRenameSourceJacks)
     EXPECT_GE(log.countContaining("reassigning Wire@LFO1"), 1);
     // A jack that is no copy keeps its name.
     rig.lfo2->reassignModule(lfo2, false);
-    EXPECT_STREQ(rig.lfo2->getName(), "Wire@ENV1");
+    EXPECT_STREQ(rig.lfo2->getName(), "Wire@LFO2");
 }
 
 TEST(WireJacks, TheContextMenuChoosesSourcesWeightsAndTransparencies)
