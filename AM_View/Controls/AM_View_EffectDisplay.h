@@ -151,7 +151,12 @@ public:
     void animate(std::chrono::steady_clock::time_point now);
     void draw(AM_Context& context) override;
     void setProperty(const char* name, std::int32_t id, const char* value) override;
+    // Writes every setting, default or not, after the base's lines.
     void outputProperties(std::FILE* file) override;
+    // The inspector's list: mode, dithering, pixel size, noise speed and amount, the dry
+    // share and the two gradient levels.
+    std::int32_t describeProperties(AM_View_Property* records) override;
+    void propertyChanged(const char* name) override;
 
     std::int32_t getMode() const { return mode; }
     std::int32_t getDitherType() const { return inputs.ditherType; }
@@ -179,4 +184,5 @@ private:
     EffectNoise noise;
     EffectPixelMap pixelMap;
     std::vector<float> intensities;
+    bool baseRecordsOnly = false; // while the base writes its lines
 };
