@@ -139,8 +139,9 @@ public:
     ~AM_View_EffectDisplay() override;
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
+    // Flag bytes 0x00 and 0x17: one made by the editor gets a name label centred below it.
     static inline AM_ControlTypeEntry typeRecord{
-        "EffectDisplay", 167.0f, 167.0f, 0, &AM_View_EffectDisplay::create, nullptr, 0x00, 0x17};
+        "EffectDisplay", 167.0f, 167.0f, 0x17 << 8, &AM_View_EffectDisplay::create, nullptr, 0, 0};
     static void provideControlClass();
 
     bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;

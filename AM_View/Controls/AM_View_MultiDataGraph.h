@@ -105,8 +105,9 @@ public:
     ~AM_View_MultiDataGraph() override;
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static inline AM_ControlTypeEntry typeRecord{"MultiDataGraph", 128.0f,  128.0f, 0x00,
-                                                 &create,          nullptr, 0x17,   0};
+    // Flag bytes 0x00 and 0x17: one made by the editor gets a name label centred below it.
+    static inline AM_ControlTypeEntry typeRecord{"MultiDataGraph", 128.0f,  128.0f, 0x17 << 8,
+                                                 &create,          nullptr, 0,      0};
     static void provideControlClass();
 
     // Refuses a "Blur" parameter whose maximum is not 32840.

@@ -244,6 +244,28 @@ TEST(ViewMeter, MarkersFollowTheRecordAndByte255DrawsNone)
     EXPECT_EQ(lit.front(), 51);
 }
 
+// The engine displays as the registry holds them: their default sizes, their create-control
+// group, and a name label centred below one the editor makes.
+TEST(EngineDisplays, RegisterWithTheirSizesGroupsAndLabels)
+{
+    EngineDisplayRig rig;
+    const struct
+    {
+        const char* type;
+        float width, height;
+        std::int32_t category;
+    } types[] = {{"Meter", 103, 16, 0}, {"EffectDisplay", 167, 167, 6}, {"MultiDataGraph", 128, 128, 3}};
+    for (const auto& t : types)
+    {
+        const AM_ControlTypeEntry* entry = rig.vm.getRegistrar()->findTypeEntry(t.type);
+        ASSERT_NE(entry, nullptr) << t.type;
+        EXPECT_FLOAT_EQ(entry->defaultWidth, t.width) << t.type;
+        EXPECT_FLOAT_EQ(entry->defaultHeight, t.height) << t.type;
+        EXPECT_EQ(entry->category, t.category) << t.type;
+        EXPECT_EQ(entry->labelPlacement, 23 << 8) << t.type;
+    }
+}
+
 // A lamp graphic that lights its rectangle as bright as the frame position it is given.
 class MeterLevelLamp : public AM_Graphic
 {
