@@ -426,6 +426,36 @@ TEST(MultiDataGraph, TheGraphModeIsSharedAndStored)
     delete plain;
 }
 
+// A context click lists the modes, the current one ticked; choosing one sets it for all. A
+// plain click only redraws.
+TEST(MultiDataGraph, TheContextMenuChoosesTheGraphMode)
+{
+    MultiGraphRig rig;
+    AM_View_MultiDataGraph::setGraphMode(1);
+    auto* g = rig.graph();
+    g->invalidations = 0;
+    EXPECT_FALSE(g->mouseDown(vec2{5, 5}, 0));
+    EXPECT_EQ(g->invalidations, 1);
+    EXPECT_FALSE(rig.vm.isMenuOpen());
+    for (const bool data : {false, true})
+    {
+        if (data) g->connectParameterPort(AM_View_MultiDataGraph::kPortRenderData, rig.p("Render"));
+        g->mouseDown(vec2{5, 5}, 2);
+        std::vector<std::string> texts;
+        for (std::int32_t i = 1; i <= rig.vm.getMenuItemCount(); ++i)
+        {
+            const AM_MenuEntry* e = rig.vm.getMenuEntry(i);
+            ASSERT_NE(e, nullptr);
+            texts.emplace_back(e->text);
+            EXPECT_EQ(e->flags & 0x60000u, i - 1 == 1 ? 0x60000u : 0x20000u) << e->text;
+        }
+        const std::vector<std::string> all{"eco", "fast", "glow", "fire", "wind"};
+        EXPECT_EQ(texts, std::vector<std::string>(all.begin(), all.begin() + (data ? 5 : 3)));
+        rig.vm.finishPopupMenu(data ? 5 : 0);
+    }
+    EXPECT_EQ(AM_View_MultiDataGraph::graphMode(), 4) << "wind";
+}
+
 // The five draw modes over a background, with a border, at scale 1 and 2.
 TEST(MultiDataGraph, DrawModesMatchTheirGoldens)
 {
