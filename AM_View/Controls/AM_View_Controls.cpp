@@ -49,6 +49,7 @@
 // The snapshot and radius dials, the record knob, the RGB encoder and the multi knob.
 #include "AM_View/Controls/AM_View_DataGraph.h"
 #include "AM_View/Controls/AM_View_EncoderRGB.h"
+#include "AM_View/Controls/AM_View_MultiDataGraph.h"
 #include "AM_View/Controls/AM_View_MultiKnob.h"
 #include "AM_View/Controls/AM_View_RadiusDial.h"
 #include "AM_View/Controls/AM_View_Rec_Knob.h"
@@ -144,4 +145,6 @@ void AM_View_Controls::provideControlClasses()
     AM_View_EffectDisplay::provideControlClass();
     // The data graph.
     AM_View_DataGraph::provideControlClass();
+    // The multi data graph.
+    AM_View_MultiDataGraph::provideControlClass();
 }

@@ -9,6 +9,8 @@
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_NameField.h"
+#include "AM_View/AM_Shape.h"
+#include "AM_View/AM_ViewEffect.h"
 #include "AM_View/AM_ViewMan.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_Name32.h"
@@ -104,6 +106,23 @@ const char* const kModeNames[] = {"Reverb", "Delay", "Chorus", "Chorus2", "Tesse
 const char* const kDitherNames[] = {"None",      "Bayer2",    "Bayer4",    "Bayer8",
                                     "Bayer16",   "Pattern4",  "Pattern8",  "Pattern16",
                                     "Random4_1", "Random4_2", "Random8_1", "Random8_2"};
+
+// The inspector's choices, in the order of the modes and dither types.
+const AM_Name32 kModeChoices[] = {AM_Name32("Reverb"),  AM_Name32("Delay"),       AM_Name32("Chorus"),
+                                  AM_Name32("Chorus2"), AM_Name32("TesselDelay"), AM_Name32()};
+const AM_Name32 kDitherChoices[] = {AM_Name32("None"),
+                                    AM_Name32("Bayer2"),
+                                    AM_Name32("Bayer4"),
+                                    AM_Name32("Bayer8"),
+                                    AM_Name32("Bayer16"),
+                                    AM_Name32("Pattern4"),
+                                    AM_Name32("Pattern8"),
+                                    AM_Name32("Pattern16"),
+                                    AM_Name32("Random4_1"),
+                                    AM_Name32("Random4_2"),
+                                    AM_Name32("Random8_1"),
+                                    AM_Name32("Random8_2"),
+                                    AM_Name32()};
 
 const std::int32_t kBothKinds[] = {1, 0};
 const std::int32_t kFloatKind[] = {1};
@@ -673,6 +692,7 @@ void AM_View_EffectDisplay::setProperty(const char* name, std::int32_t id, const
     if (name && value)
     {
         const auto number = [&] { return static_cast<float>(std::atof(value)); };
+        bool own = true;
         if (std::strcmp(name, "mode") == 0)
         {
             mode = 0;
@@ -732,14 +752,25 @@ void AM_View_EffectDisplay::setProperty(const char* name, std::int32_t id, const
             inputs.gradientCenter = clampf(number(), 0.0f, 1.0f);
         else if (std::strcmp(name, "delayGradientEdge") == 0)
             inputs.gradientEdge = clampf(number(), 0.0f, 1.0f);
+        else
+            own = false;
+        // The inspector's records carry the same names: the base's reading would take
+        // "1" for no mode name and lose the limits.
+        if (own) return;
     }
     AM_ViewControl::setProperty(name, id, value);
 }
 
 void AM_View_EffectDisplay::outputProperties(std::FILE* file)
 {
-    AM_ViewControl::outputProperties(file);
     if (!file) return;
+    {
+        // The base writes what it has beside the inspector's records; this control writes
+        // its own settings always, below.
+        baseRecordsOnly = true;
+        AM_ViewControl::outputProperties(file);
+        baseRecordsOnly = false;
+    }
     std::fprintf(file, "\nPROPERTY control='%s' name='mode' id='0' value='%s'", getName(),
                  kModeNames[std::clamp(mode, 0, 4)]);
     const char* dither = kDitherNames[std::clamp(inputs.ditherType, 0, 11)];
@@ -760,4 +791,34 @@ void AM_View_EffectDisplay::outputProperties(std::FILE* file)
     for (const auto& n : numbers)
         std::fprintf(file, "\nPROPERTY control='%s' name='%s' id='0' value='%f'", getName(), n.key,
                      static_cast<double>(n.value));
+}
+
+std::int32_t AM_View_EffectDisplay::describeProperties(AM_View_Property* records)
+{
+    std::int32_t n = AM_ViewControl::describeProperties(records);
+    if (baseRecordsOnly) return n;
+    auto choice = [&](const char* title, std::int32_t* field, const AM_Name32* names, float hi, float def)
+    {
+        AM_View_Property r = integerProperty(title, field, names, 0.0f, hi, def);
+        r.step = 1.0f;
+        records[n++] = r;
+    };
+    choice("mode", &mode, kModeChoices, 4.0f, 0.0f);
+    choice("dithering", &inputs.ditherType, kDitherChoices, 11.0f, 2.0f);
+    records[n++] = floatProperty("pixelSize", &pixelSize, 1.0f, 64.0f, 1.0f, 1.0f);
+    records[n++] = floatProperty("noiseSpeed", &noiseSpeed, 0.0f, 4.0f, 0.15f, 0.01f);
+    records[n++] = floatProperty("noiseAmount", &inputs.noiseAmount, 0.0f, 1.0f, 1.0f, 0.01f);
+    records[n++] = floatProperty("ditherDry", &inputs.ditherDry, 0.0f, 1.0f, 0.0f, 0.01f);
+    records[n++] = floatProperty("delayGradientCenter", &inputs.gradientCenter, 0.0f, 1.0f, 1.0f, 0.01f);
+    records[n++] = floatProperty("delayGradientEdge", &inputs.gradientEdge, 0.0f, 1.0f, 0.0f, 0.01f);
+    return n;
+}
+
+void AM_View_EffectDisplay::propertyChanged(const char*)
+{
+    // An edit in the inspector keeps the limits a skin's value gets.
+    pixelSize = std::max(1.0f, pixelSize);
+    mode = std::clamp(mode, 0, 4);
+    inputs.ditherType = std::clamp(inputs.ditherType, 0, 11);
+    invalidate();
 }

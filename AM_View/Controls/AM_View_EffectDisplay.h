@@ -139,8 +139,9 @@ public:
     ~AM_View_EffectDisplay() override;
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
+    // Flag bytes 0x00 and 0x17: one made by the editor gets a name label centred below it.
     static inline AM_ControlTypeEntry typeRecord{
-        "EffectDisplay", 167.0f, 167.0f, 0, &AM_View_EffectDisplay::create, nullptr, 0x00, 0x17};
+        "EffectDisplay", 167.0f, 167.0f, 0x17 << 8, &AM_View_EffectDisplay::create, nullptr, 0, 0};
     static void provideControlClass();
 
     bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;
@@ -151,7 +152,12 @@ public:
     void animate(std::chrono::steady_clock::time_point now);
     void draw(AM_Context& context) override;
     void setProperty(const char* name, std::int32_t id, const char* value) override;
+    // Writes every setting, default or not, after the base's lines.
     void outputProperties(std::FILE* file) override;
+    // The inspector's list: mode, dithering, pixel size, noise speed and amount, the dry
+    // share and the two gradient levels.
+    std::int32_t describeProperties(AM_View_Property* records) override;
+    void propertyChanged(const char* name) override;
 
     std::int32_t getMode() const { return mode; }
     std::int32_t getDitherType() const { return inputs.ditherType; }
@@ -179,4 +185,5 @@ private:
     EffectNoise noise;
     EffectPixelMap pixelMap;
     std::vector<float> intensities;
+    bool baseRecordsOnly = false; // while the base writes its lines
 };

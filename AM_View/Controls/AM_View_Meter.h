@@ -54,8 +54,9 @@ public:
     AM_View_Meter(AM_ViewMan* viewMan, const AM_Rect& bounds);
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"Meter", 103.0f, 16.0f, 0, &AM_View_Meter::create,
-                                                 nullptr, 0x00,   0x17};
+    // Flag bytes 0x00 and 0x17: one made by the editor gets a name label centred below it.
+    static inline AM_ControlTypeEntry typeRecord{"Meter", 103.0f, 16.0f, 0x17 << 8, &AM_View_Meter::create,
+                                                 nullptr, 0,      0};
     static void provideControlClass();
 
     // Port 0 takes its parameter's range before the base binds it.

@@ -15,7 +15,8 @@
 // point editors "MSEG", "WAVE" and "SCALE" (their envelope, wave and scale blocks); for the
 // step editor "STEPSEQ" (its step block and the eight parameters beside it); for the
 // modulation cables "WIRE" (the registry's two texts, a selector counting from 1); for the
-// module grid "GRID" and "MPreset"; for the data graph "GRAPH" and "Sample". Values
+// module grid "GRID" and "MPreset"; for the data graph "GRAPH" and "Sample"; for the multi
+// data graph "MGRAPH". Values
 // live in the interface; nothing here is ever linked into a plug-in.
 
 #include <algorithm>
@@ -254,6 +255,15 @@ public:
                             {"Src4", kParamKind_Int, 0, 16, 0},
                             {"Zoom", kParamKind_Float, 0, 3, 0}});
         addModule("Sample", {{"Sample Path", kParamKind_Text, 0, 512, 0}});
+        // The multi data graph's blocks: the curves (a header, records and their points),
+        // the range, the update trigger, and a blur of the right and of a wrong maximum.
+        addModule("MGRAPH", {{"Render", kParamKind_Complex, 0, 1024, 0},
+                             {"Config", kParamKind_Complex, 0, 24, 0},
+                             {"DoUpdate", kParamKind_Meter, 0, 1, 0},
+                             {"Blur", kParamKind_Float, 0, 32840, 0},
+                             {"BlurBad", kParamKind_Float, 0, 100, 0}});
+        for (const char* block : {"Render", "Config"})
+            blocks[position("MGRAPH", block)].assign(static_cast<std::size_t>(parameter("MGRAPH", block)->maxValue), 0);
         for (const char* block : {"Curves", "Scope", "Spec", "XY"})
             blocks[position("GRAPH", block)].assign(static_cast<std::size_t>(parameter("GRAPH", block)->maxValue), 0);
         // Long names as the engine gives them; the destination menus list the filter's

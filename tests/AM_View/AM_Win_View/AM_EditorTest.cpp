@@ -64,6 +64,11 @@
 
 namespace
 {
+// The product's bitmaps: the plate texture, the eight frames of the activity strip and the
+// effect pictures' noise and reverb textures. The loader decodes ten a pass, so they take two.
+constexpr int kProductBitmaps = 11;
+constexpr int kPassesPerLoad = (kProductBitmaps + 9) / 10;
+
 XvfbServer& editorXvfb()
 {
     static XvfbServer s;
@@ -310,9 +315,10 @@ TEST_F(EditorOpen, OpensPaintsAndLoadsImagesAfterTheFirstTicks)
     EXPECT_EQ(log.countEqual("numInstances 1"), 1);
     EXPECT_EQ(log.countContaining("AM_ViewMan::initialize total"), 1);
     // The plate texture, the vector logo, the strip and its eight frames, the knobs'
-    // vector face and pointer, and the chorus dial's ball.
-    EXPECT_EQ(editor->graphicsFound(), 14);
-    EXPECT_EQ(bitmaps(editor->viewMan()), std::make_pair(9, 0)) << "nothing decoded while opening";
+    // vector face and pointer, the chorus dial's ball and the effect pictures' two textures.
+    EXPECT_EQ(editor->graphicsFound(), 16);
+    EXPECT_EQ(bitmaps(editor->viewMan()), std::make_pair(kProductBitmaps, 0))
+        << "nothing decoded while opening";
     // The host's timer, every millisecond for a minute at most.
     for (int i = 0;
          i < 60000 && (editor->window().getPaintCount() == 0 || editor->imageLoader().isRunning() ||
@@ -323,8 +329,8 @@ TEST_F(EditorOpen, OpensPaintsAndLoadsImagesAfterTheFirstTicks)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_GT(editor->window().getPaintCount(), 0);
-    EXPECT_EQ(editor->imageLoader().getPasses(), 1);
-    EXPECT_EQ(bitmaps(editor->viewMan()), std::make_pair(9, 9));
+    EXPECT_EQ(editor->imageLoader().getPasses(), kPassesPerLoad);
+    EXPECT_EQ(bitmaps(editor->viewMan()), std::make_pair(kProductBitmaps, kProductBitmaps));
     const std::int32_t period = editor->timerPeriodMs();
     EXPECT_GE(period, 2);
     EXPECT_LE(period, 40);
@@ -346,8 +352,8 @@ TEST_F(EditorOpen, AColourProfileChangeDecodesTheImagesAgainInTheBackground)
         }
     };
     AM_ImageLoader& loader = editor->imageLoader();
-    tickUntil([&] { return loader.getPasses() == 1 && !loader.isRunning(); });
-    ASSERT_EQ(bitmaps(editor->viewMan()), std::make_pair(9, 9));
+    tickUntil([&] { return loader.getPasses() == kPassesPerLoad && !loader.isRunning(); });
+    ASSERT_EQ(bitmaps(editor->viewMan()), std::make_pair(kProductBitmaps, kProductBitmaps));
 
     xcb_connection_t* c = host->raw();
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
@@ -360,10 +366,10 @@ TEST_F(EditorOpen, AColourProfileChangeDecodesTheImagesAgainInTheBackground)
     xcb_flush(c);
     tickUntil([&] { return log.countContaining("ColorProfileUpdated") > 0; });
     EXPECT_EQ(log.countEqual("ColorProfileUpdated 1 times: unload graphics"), 1);
-    EXPECT_LT(bitmaps(editor->viewMan()).second, 9) << "unloaded";
-    tickUntil([&] { return loader.getPasses() == 2 && !loader.isRunning(); });
-    EXPECT_EQ(loader.getPasses(), 2);
-    EXPECT_EQ(bitmaps(editor->viewMan()), std::make_pair(9, 9));
+    EXPECT_LT(bitmaps(editor->viewMan()).second, kProductBitmaps) << "unloaded";
+    tickUntil([&] { return loader.getPasses() == 2 * kPassesPerLoad && !loader.isRunning(); });
+    EXPECT_EQ(loader.getPasses(), 2 * kPassesPerLoad);
+    EXPECT_EQ(bitmaps(editor->viewMan()), std::make_pair(kProductBitmaps, kProductBitmaps));
     editor.reset();
     xcb_delete_property(c, root, atom->atom);
     xcb_flush(c);
@@ -512,7 +518,7 @@ TEST_F(EditorOpen, ShowsTheProductSkinAsItsGoldenAndOnScreen)
     EXPECT_EQ(uiSize, bytes);
     EXPECT_FALSE(control(*editor, "Sarvo Main")->isEditMode()) << "the product skin opens for playing";
     tickUntilLoaded(*editor);
-    ASSERT_EQ(bitmaps(editor->viewMan()), std::make_pair(9, 9));
+    ASSERT_EQ(bitmaps(editor->viewMan()), std::make_pair(kProductBitmaps, kProductBitmaps));
     // Each effect header draws its triangle: open while expanded, folded while collapsed.
     for (const char* name : {"Chrs Header", "Dly Header", "Rev Header"})
     {

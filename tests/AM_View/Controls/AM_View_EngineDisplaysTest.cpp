@@ -244,6 +244,71 @@ TEST(ViewMeter, MarkersFollowTheRecordAndByte255DrawsNone)
     EXPECT_EQ(lit.front(), 51);
 }
 
+// The engine displays as the registry holds them: their default sizes, their create-control
+// group, and a name label centred below one the editor makes.
+TEST(EngineDisplays, RegisterWithTheirSizesGroupsAndLabels)
+{
+    EngineDisplayRig rig;
+    const struct
+    {
+        const char* type;
+        float width, height;
+        std::int32_t category;
+    } types[] = {{"Meter", 103, 16, 0}, {"EffectDisplay", 167, 167, 6}, {"MultiDataGraph", 128, 128, 3}};
+    for (const auto& t : types)
+    {
+        const AM_ControlTypeEntry* entry = rig.vm.getRegistrar()->findTypeEntry(t.type);
+        ASSERT_NE(entry, nullptr) << t.type;
+        EXPECT_FLOAT_EQ(entry->defaultWidth, t.width) << t.type;
+        EXPECT_FLOAT_EQ(entry->defaultHeight, t.height) << t.type;
+        EXPECT_EQ(entry->category, t.category) << t.type;
+        EXPECT_EQ(entry->labelPlacement, 23 << 8) << t.type;
+    }
+}
+
+// A lamp graphic that lights its rectangle as bright as the frame position it is given.
+class MeterLevelLamp : public AM_Graphic
+{
+public:
+    explicit MeterLevelLamp(AM_ViewMan* vm) : AM_Graphic(vm, vm->nextObjectId())
+    {
+        setWidth(13);
+        setHeight(8);
+    }
+    void paint(AM_Context& context, const AM_Rect& rect, float position, float, float, const AM_Colour*,
+               const AM_Colour*) override
+    {
+        context.setColourRGBAf(1.0f, 1.0f, 1.0f, position);
+        context.fillRect(rect);
+    }
+};
+
+// A "SurroundVU" record lights a 2 x 8 grid of lamps: the high nibble of each byte the upper
+// lamp, the low nibble the lower one, each as a share of 15.
+TEST(ViewMeter, SurroundVULampsShowBothNibblesOfEachByte)
+{
+    EngineDisplayRig rig;
+    AM_View_Meter* m = rig.make<AM_View_Meter>("Meter");
+    auto* lamp = new MeterLevelLamp(&rig.vm);
+    rig.vm.addGraphic(lamp);
+    m->setGraphic(lamp, AM_View_Meter::kGraphicValue);
+    ASSERT_TRUE(rig.connectRecord(m, AM_View_Meter::kPortSurroundVU));
+    rig.vi.record = {{0xF0, 0x0F, 0x88, 0x35, 0x00, 0xFF, 0x1E, 0xA0}, 0};
+    m->timerTick();
+    AM_Context context;
+    drawnMeter(context, *m);
+    // 103 x 16: cells 13 wide and 8 high from the left edge.
+    for (std::int32_t i = 0; i < 8; ++i)
+    {
+        const std::uint8_t levels = rig.vi.record.bytes[i];
+        const std::int32_t column = i * 13 + 6;
+        const auto upper = static_cast<std::int32_t>(context.getPixel(column, 3) >> 24);
+        const auto lower = static_cast<std::int32_t>(context.getPixel(column, 11) >> 24);
+        EXPECT_NEAR(upper, (levels >> 4) * 255 / 15, 2) << "upper lamp " << i;
+        EXPECT_NEAR(lower, (levels & 15) * 255 / 15, 2) << "lower lamp " << i;
+    }
+}
+
 // A record that keeps its bytes is read again only every fifth tick; a change is read on
 // the next tick again. A missing record ends the tick without harm.
 TEST(ViewMeter, AnUnchangedRecordIsPolledEveryFifthTick)
@@ -435,6 +500,71 @@ TEST(EffectDisplay, ReadsModesAndLimitsItsNumbers)
     EXPECT_NE(text.find("name='mode' id='0' value='Chorus2'"), std::string::npos);
     EXPECT_NE(text.find("name='pixelSize' id='0' value='1.000000'"), std::string::npos);
     EXPECT_NE(text.find("name='noiseSpeed' id='0' value='0.150000'"), std::string::npos);
+}
+
+// The inspector lists the eight settings with their choices and limits; an edit through a
+// record keeps the skin's limits, and a saved skin names each setting once.
+TEST(EffectDisplay, TheInspectorListsItsSettingsAndTheSkinWritesEachOnce)
+{
+    EngineDisplayRig rig;
+    auto* d = rig.make<AM_View_EffectDisplay>("EffectDisplay");
+    std::vector<AM_View_Property> records(iView_PropertyInterface::kMaxProperties);
+    const std::int32_t n = d->describeProperties(records.data());
+    ASSERT_GE(n, 8);
+    const AM_View_Property* own = records.data() + (n - 8);
+    const struct
+    {
+        const char* name;
+        std::int32_t kind;
+        float minimum, maximum, step;
+    } expected[] = {{"mode", AM_View_Property::kInteger, 0, 4, 1},
+                    {"dithering", AM_View_Property::kInteger, 0, 11, 1},
+                    {"pixelSize", AM_View_Property::kFloat, 1, 64, 1},
+                    {"noiseSpeed", AM_View_Property::kFloat, 0, 4, 0.01f},
+                    {"noiseAmount", AM_View_Property::kFloat, 0, 1, 0.01f},
+                    {"ditherDry", AM_View_Property::kFloat, 0, 1, 0.01f},
+                    {"delayGradientCenter", AM_View_Property::kFloat, 0, 1, 0.01f},
+                    {"delayGradientEdge", AM_View_Property::kFloat, 0, 1, 0.01f}};
+    for (std::size_t i = 0; i < 8; ++i)
+    {
+        EXPECT_STREQ(own[i].name, expected[i].name);
+        EXPECT_EQ(own[i].kind, expected[i].kind) << expected[i].name;
+        EXPECT_FLOAT_EQ(own[i].minimum, expected[i].minimum) << expected[i].name;
+        EXPECT_FLOAT_EQ(own[i].maximum, expected[i].maximum) << expected[i].name;
+        EXPECT_FLOAT_EQ(own[i].step, expected[i].step) << expected[i].name;
+    }
+    ASSERT_NE(own[0].nameList, nullptr);
+    EXPECT_STREQ(own[0].nameList[4].c_str(), "TesselDelay");
+    ASSERT_NE(own[1].nameList, nullptr);
+    EXPECT_STREQ(own[1].nameList[11].c_str(), "Random8_2");
+    EXPECT_STREQ(own[1].nameList[12].c_str(), "");
+
+    // The inspector writes through the records, then says which changed.
+    *static_cast<std::int32_t*>(own[0].value) = 2;
+    *static_cast<std::int32_t*>(own[1].value) = 3;
+    *static_cast<float*>(own[2].value) = 0.25f;
+    d->propertyChanged("pixelSize");
+    EXPECT_EQ(d->getMode(), AM_EffectPictures::kChorus);
+    EXPECT_EQ(d->getDitherType(), AM_EffectPictures::kBayer8);
+    EXPECT_EQ(d->getPixelSize(), 1.0f);
+
+    // Numbers in the skin keep their meaning beside the records' names.
+    d->setProperty("mode", 0, "1");
+    EXPECT_EQ(d->getMode(), AM_EffectPictures::kDelay);
+    d->setProperty("dithering", 0, "4");
+    EXPECT_EQ(d->getDitherType(), AM_EffectPictures::kBayer4);
+    d->setProperty("noiseSpeed", 0, "2.5");
+    const std::string text = writtenText([&](std::FILE* f) { d->outputProperties(f); });
+    for (const char* key : {"mode", "dithering", "pixelSize", "noiseSpeed", "noiseAmount", "ditherDry",
+                            "delayGradientCenter", "delayGradientEdge"})
+    {
+        const std::string line = std::string("name='") + key + "'";
+        const std::size_t first = text.find(line);
+        ASSERT_NE(first, std::string::npos) << key;
+        EXPECT_EQ(text.find(line, first + 1), std::string::npos) << key << " written twice:\n" << text;
+    }
+    EXPECT_NE(text.find("name='noiseSpeed' id='0' value='2.500000'"), std::string::npos);
+    EXPECT_NE(text.find("name='dithering' id='0' value='4'"), std::string::npos);
 }
 
 TEST(EffectPixelMap, CellsFollowThePixelSizeAndTheNoiseScrollsTheLeftHalf)
