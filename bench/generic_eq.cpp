@@ -104,8 +104,8 @@ std::string svgFrame(const std::string& path)
 std::string bellPath(float w)
 {
     char d[160];
-    std::snprintf(d, sizeof d, "M0,100 C%g,100 %g,0 50,0 C%g,0 %g,100 100,100", 50 - w, 50 - w / 2, 50 + w / 2,
-                  50 + w);
+    std::snprintf(d, sizeof d, "M0,100 C%g,100 %g,0 50,0 C%g,0 %g,100 100,100", 50 - w, 50 - w / 2,
+                  50 + w / 2, 50 + w);
     return d;
 }
 std::string stepPath(float w)
@@ -167,7 +167,8 @@ struct ViewBench
             family(1, {bellPath(46), bellPath(38), bellPath(30), bellPath(22), bellPath(14)});
             family(2, {stepPath(40), stepPath(25), stepPath(10)});
             family(3, {bellPath(40), bellPath(25), bellPath(12)});
-            family(4, {"M0,100 C35,100 45,20 60,20 C70,20 80,20 100,20", "M0,100 C35,100 45,0 60,0 C70,0 80,20 100,20"});
+            family(4, {"M0,100 C35,100 45,20 60,20 C70,20 80,20 100,20",
+                       "M0,100 C35,100 45,0 60,0 C70,0 80,20 100,20"});
         }
         const auto w = static_cast<std::int32_t>(221 * scale), h = static_cast<std::int32_t>(117 * scale);
         context.resize(w, h);
@@ -193,5 +194,11 @@ void ViewDraw(benchmark::State& state)
         benchmark::DoNotOptimize(bench.context.getPixels());
     }
 }
-BENCHMARK(ViewDraw)->ArgNames({"scale", "frames"})->Args({1, 1})->Args({4, 1})->Args({1, 0})->Args({4, 0})->Unit(benchmark::kMicrosecond);
+BENCHMARK(ViewDraw)
+    ->ArgNames({"scale", "frames"})
+    ->Args({1, 1})
+    ->Args({4, 1})
+    ->Args({1, 0})
+    ->Args({4, 0})
+    ->Unit(benchmark::kMicrosecond);
 } // namespace

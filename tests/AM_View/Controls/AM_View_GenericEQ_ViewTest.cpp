@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -532,5 +533,86 @@ TEST(GenericEQView, TheMenuOffersModesActionsAndFormantsOnlyForBandpasses)
                                           view.vi.parameter("EQ", ("Freq" + std::to_string(b + 1)).c_str()));
         run(findAction(m, "Male E"));
         EXPECT_NEAR(view.engine("Freq1"), 34.35f, 0.15f);
+    }
+}
+
+TEST(GenericEQView, TheFixtureSkinBuildsBothViewsAndDrawsItsGolden)
+{
+    SliderTestInterface vi;
+    AM_ViewMan vm{&vi, nullptr};
+    vm.clearSetup();
+    vi.set("EQ", "FType1", kLowShelfType);
+    vi.set("EQ", "FType6", kHighShelfType);
+    vi.set("EQ", "Mode", 3);
+    for (int b = 1; b <= 6; ++b)
+    {
+        vi.set("EQ", ("Freq" + std::to_string(b)).c_str(), 8.0f + 16.0f * static_cast<float>(b - 1));
+        vi.set("EQ", ("Gain" + std::to_string(b)).c_str(), b % 2 ? 8.0f : -6.0f);
+        vi.set("EQ", ("Q" + std::to_string(b)).c_str(), 15.0f * static_cast<float>(b));
+    }
+    vi.set("EQ", "Shift2", 10);
+    vi.set("EQ", "FreqM1", 20);
+    vi.set("EQ", "GainM1", 6);
+    // The frame families under the names the skin gives its graphic slots.
+    const std::string folder = std::string(SARVO_TEST_DATA) + "/view/generic_eq/";
+    const std::pair<const char*, std::int32_t> families[] = {
+        {"peaking", 5}, {"shelving", 3}, {"bandpass", 3}, {"highpass", 3}};
+    for (const auto& [family, count] : families)
+    {
+        auto* multi = new AM_MultiFrameGraphic(&vm, vm.nextObjectId());
+        std::string name = std::string("EQ ") + family;
+        name[3] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[3])));
+        multi->setName(name.c_str());
+        for (std::int32_t j = count - 1; j >= 0; --j)
+        {
+            auto* svg = new AM_View_SVG(&vm, vm.nextObjectId(),
+                                        (folder + family + "_" + std::to_string(j) + ".svg").c_str());
+            char frame[16];
+            std::snprintf(frame, sizeof frame, "f%02d", j);
+            svg->setName(frame);
+            multi->add(svg);
+        }
+        vm.addGraphic(multi);
+    }
+    std::FILE* file =
+        std::fopen((std::string(SARVO_TEST_DATA) + "/view/skins/GenericEQFixtureSkin.txt").c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    std::string skin;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+        skin.append(buffer, n);
+    std::fclose(file);
+    vm.registerControlTypesAndColours();
+    vm.parseSetupLine(skin.c_str(), static_cast<std::int32_t>(skin.size()), false);
+
+    auto* described =
+        dynamic_cast<AM_View_GenericEQ_View*>(findGuiObjectByName(vm.getRootControl(), "EQ Described"));
+    auto* bandpasses =
+        dynamic_cast<AM_View_GenericEQ_View*>(findGuiObjectByName(vm.getRootControl(), "EQ Bandpasses"));
+    ASSERT_TRUE(described && bandpasses);
+    EXPECT_EQ(described->getParamInfo(5), vi.parameter("EQ", "Freq6"));
+    EXPECT_EQ(described->layout.filterKinds[5], HighShelf);
+    EXPECT_FLOAT_EQ(described->handleSize, 11.0f);
+    EXPECT_NE(described->getGraphic(4), nullptr);
+    EXPECT_TRUE(bandpasses->bandDrawStereo);
+    EXPECT_EQ(bandpasses->getParamInfo(28), nullptr);
+    EXPECT_EQ(bandpasses->getParamInfo(25), vi.parameter("EQ", "FreqM1"));
+    bandpasses->timerTick();
+    EXPECT_EQ(bandpasses->meterFrequency[0], 20.0f);
+    EXPECT_EQ(bandpasses->stereoShift[1], 10.0f);
+
+    for (std::int32_t scale : {1, 2})
+    {
+        AM_Context context;
+        context.resize(460 * scale, 130 * scale);
+        context.setScale(static_cast<float>(scale), 460 * scale, 130 * scale);
+        context.clear();
+        described->draw(context);
+        bandpasses->draw(context);
+        EXPECT_EQ(bandpasses->layout.currentMode, 3);
+        EXPECT_TRUE(bandpasses->layout.gainless);
+        EXPECT_TRUE(GoldenPng::matches(
+            "generic_eq_skin_" + std::to_string(scale) + "x",
+            GoldenPng::fromBuffer(context.getPixels(), 460 * scale, 130 * scale, context.getStride()), 2));
     }
 }
