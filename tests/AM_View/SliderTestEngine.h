@@ -375,7 +375,7 @@ public:
     void* getParameterValueComplex(std::int32_t p, bool) override
     {
         if (p == position("SNAP", "Points")) return &snapBlock;
-        if (p == position("EQ", "Desc")) return &eqDescription;
+        if (p == position("EQ", "Desc")) return &describeEq();
         const auto block = blocks.find(p);
         return block != blocks.end() ? block->second.data() : nullptr;
     }
@@ -486,11 +486,12 @@ private:
     void addEqModule()
     {
         std::vector<Spec> eq;
-        const Spec bases[] = {{"Freq", kParamKind_Float, 0, 100, 50},    {"Gain", kParamKind_Float, -24, 24, 0},
-                              {"Q", kParamKind_Float, 0, 100, 50},       {"FType", kParamKind_Int, 0, 8, 7},
-                              {"Pan", kParamKind_Float, -100, 100, 0},   {"Shift", kParamKind_Float, -100, 100, 0},
-                              {"FreqM", kParamKind_Meter, 0, 100, 50},   {"GainM", kParamKind_Meter, -24, 24, 0},
-                              {"QM", kParamKind_Meter, 0, 100, 50}};
+        const Spec bases[] = {
+            {"Freq", kParamKind_Float, 0, 100, 50},  {"Gain", kParamKind_Float, -24, 24, 0},
+            {"Q", kParamKind_Float, 0, 100, 50},     {"FType", kParamKind_Int, 0, 8, 7},
+            {"Pan", kParamKind_Float, -100, 100, 0}, {"Shift", kParamKind_Float, -100, 100, 0},
+            {"FreqM", kParamKind_Meter, 0, 100, 50}, {"GainM", kParamKind_Meter, -24, 24, 0},
+            {"QM", kParamKind_Meter, 0, 100, 50}};
         for (const Spec& base : bases)
             for (int band = 1; band <= 6; ++band)
                 eq.push_back({base.name + std::to_string(band), base.kind, base.minimum, base.maximum,
@@ -508,14 +509,23 @@ private:
         valueTexts[position("EQ", "Action")] = {"none", "Flatten", "-", "Randomize"};
         eqDescription.bandCount = 6;
         eqDescription.moduleName = "EQ";
+        eqDescription.filterKindMapping = &eqFilterKind;
+    }
+    // The definitions as the table holds them when the view asks (modules added later may
+    // have moved them).
+    EqDescription& describeEq()
+    {
         const char* lists[6] = {"Freq", "Gain", "Q", "FType", "Pan", "Shift"};
         for (std::size_t l = 0; l < 6; ++l)
+        {
+            eqDescription.lists[l].clear();
             for (int band = 1; band <= 6; ++band)
                 eqDescription.lists[l].push_back(parameter("EQ", (lists[l] + std::to_string(band)).c_str()));
+        }
         eqDescription.selectedBand = parameter("EQ", "SelBand");
-        eqDescription.filterKindMapping = &eqFilterKind;
         eqDescription.descriptionChanged = parameter("EQ", "DescChg");
         eqDescription.mode = parameter("EQ", "Mode");
+        return eqDescription;
     }
     struct Spec
     {

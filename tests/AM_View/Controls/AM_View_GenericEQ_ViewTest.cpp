@@ -415,6 +415,11 @@ TEST(GenericEQView, DragsMoveFrequencyGainAndQAsOneUndoStep)
         const vec2 gainAt{box.x + 10, box.y + 10};
         rig.drag(gainAt, {gainAt.x, gainAt.y - 8}, 0);
         EXPECT_NEAR(rig.engine("OutGain"), 4.0f, 1e-3f);
+        // Alt sends what the view shows, and starts no drag.
+        rig.eq->frequency[3] = 77.0f;
+        rig.drag({100, 5}, {130, 5}, 8);
+        EXPECT_EQ(rig.engine("Freq4"), 77.0f);
+        EXPECT_EQ(rig.engine("Freq1"), 10.0f);
     }
 }
 
