@@ -15,9 +15,12 @@ std::int32_t limitIndex(std::int32_t i, std::int32_t n)
     return std::clamp(i, 0, n);
 }
 
-// The rise of a peak's flank, 0 at t = 0 and 1 at t = 1.
+// The rise of a peak's flank, 0 at t = 0 and 1 at t = 1. A flank of the view's 301 points
+// per design width runs t three times past that range, where the sine's polynomial grows
+// without bound: outside it the flank stays at its end value.
 float bump(float t)
 {
+    t = std::clamp(t, 0.0f, 1.0f);
     return 0.5f + 0.5f * fastSin(kPi * t * t - kPi * 0.5f);
 }
 

@@ -11,6 +11,7 @@
 #include "AM_View/Controls/AM_View_EffectDisplay.h"
 #include "AM_View/Controls/AM_View_FaderBox.h"
 #include "AM_View/Controls/AM_View_GSwitch.h"
+#include "AM_View/Controls/AM_View_GenericEQ_View.h"
 #include "AM_View/Controls/AM_View_GenericStep.h"
 #include "AM_View/Controls/AM_View_Header.h"
 #include "AM_View/Controls/AM_View_Knob.h"
@@ -147,4 +148,6 @@ void AM_View_Controls::provideControlClasses()
     AM_View_DataGraph::provideControlClass();
     // The multi data graph.
     AM_View_MultiDataGraph::provideControlClass();
+    // The generic EQ view.
+    AM_View_GenericEQ_View::provideControlClass();
 }

@@ -138,11 +138,12 @@ TEST(ViewManRegistry, EditorsShareOneRegistryAndALaterOneStartsAfresh)
         constexpr std::int32_t kEngineDisplays = 2; // the level meter and the effect display
         constexpr std::int32_t kDataGraph = 1;
         constexpr std::int32_t kMultiDataGraph = 1;
+        constexpr std::int32_t kGenericEQ = 1;
         constexpr std::int32_t kTypes =
             2 + 6 + 1 + 1 + 2 + 1 + 1 + 3 + 3 + 4 + 4 + kScrollingContainers + 2 + 2 + 3 + 1 + kPads +
             kDials + kRangeAndLink + kModulationWiring + kPresetBrowserViews + kPresetSaver + kPointEditors +
             kStepEditor + kWireJacks + kKeyboardsAndSelector + kModuleGrid + kEngineDisplays + kDataGraph +
-            kMultiDataGraph;
+            kMultiDataGraph + kGenericEQ;
         EXPECT_EQ(log.countContaining("warning: control type already registered"), kTypes);
         EXPECT_EQ(log.countContaining("warning: ValueToStringObject already registered"), 14);
         EXPECT_EQ(one.getRegistrar(), two.getRegistrar());
@@ -151,7 +152,7 @@ TEST(ViewManRegistry, EditorsShareOneRegistryAndALaterOneStartsAfresh)
         EXPECT_STREQ(one.getRegistrar()->getFirstControlType()->typeName, "BumpFilter");
         const char* const order[] = {"BumpFilter",  "Button On-Off", "CollPane",  "ColourView", "ControlLink",
                                      "DataGraph",   "Display",       "EditMenus", "EncoderRGB", "FaderBox16",
-                                     "GenericStep", "Grid",          "GSwitch",   "Header",     "Keyboard",
+                                     "GenericEQ_View", "GenericStep", "Grid",          "GSwitch",   "Header",     "Keyboard",
                                      "KeyboardV2",  "Knob"};
         const AM_ControlTypeEntry* entry = one.getRegistrar()->getFirstControlType();
         for (const char* name : order)

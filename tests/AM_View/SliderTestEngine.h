@@ -16,8 +16,9 @@
 // step editor "STEPSEQ" (its step block and the eight parameters beside it); for the
 // modulation cables "WIRE" (the registry's two texts, a selector counting from 1); for the
 // module grid "GRID" and "MPreset"; for the data graph "GRAPH" and "Sample"; for the multi
-// data graph "MGRAPH". Values
-// live in the interface; nothing here is ever linked into a plug-in.
+// data graph "MGRAPH"; for the generic EQ view "EQ" (six bands with their meters, the output
+// gain, mode, actions, selected band and an EqDescription of them). Values live in the
+// interface; nothing here is ever linked into a plug-in.
 
 #include <algorithm>
 #include <cstdint>
@@ -32,6 +33,7 @@
 #include "AM_View/AM_GridStructure.h"
 #include "AM_View/AM_View_Interface.h"
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"
+#include "DovuvUzuzuzuFrame/AM_EqDescription.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "DovuvUzuzuzuFrame/AM_ProcessDescription.h"
 #include "ObjectLibrary/AM_Name32.h"
@@ -264,6 +266,7 @@ public:
                              {"BlurBad", kParamKind_Float, 0, 100, 0}});
         for (const char* block : {"Render", "Config"})
             blocks[position("MGRAPH", block)].assign(static_cast<std::size_t>(parameter("MGRAPH", block)->maxValue), 0);
+        addEqModule();
         for (const char* block : {"Curves", "Scope", "Spec", "XY"})
             blocks[position("GRAPH", block)].assign(static_cast<std::size_t>(parameter("GRAPH", block)->maxValue), 0);
         // Long names as the engine gives them; the destination menus list the filter's
@@ -381,6 +384,7 @@ public:
     void* getParameterValueComplex(std::int32_t p, bool) override
     {
         if (p == position("SNAP", "Points")) return &snapBlock;
+        if (p == position("EQ", "Desc")) return &describeEq();
         const auto block = blocks.find(p);
         return block != blocks.end() ? block->second.data() : nullptr;
     }
@@ -459,6 +463,10 @@ public:
 
     std::vector<float> values;
     SliderTestSnapBlock snapBlock{};
+    // The generic EQ's description of module "EQ"; the filter type maps to the family code
+    // of the same number.
+    EqDescription eqDescription;
+    static std::int32_t eqFilterKind(std::int32_t value) { return value; }
     std::int32_t sent = 0;
     // Each MIDI-learn command sent: the parameter id and the command (1 learn, 0 unlearn).
     std::vector<std::pair<std::int32_t, std::int32_t>> learnCommands;
@@ -482,6 +490,52 @@ public:
     using AM_View_Interface::isModuleActive;
 
 private:
+    // Six bands: frequency, gain, Q, filter type (7 a peak), pan and stereo shift, the
+    // meter's frequency, gain and Q; the modes are the view's layout texts.
+    void addEqModule()
+    {
+        std::vector<Spec> eq;
+        const Spec bases[] = {
+            {"Freq", kParamKind_Float, 0, 100, 50},  {"Gain", kParamKind_Float, -24, 24, 0},
+            {"Q", kParamKind_Float, 0, 100, 50},     {"FType", kParamKind_Int, 0, 8, 7},
+            {"Pan", kParamKind_Float, -100, 100, 0}, {"Shift", kParamKind_Float, -100, 100, 0},
+            {"FreqM", kParamKind_Meter, 0, 100, 50}, {"GainM", kParamKind_Meter, -24, 24, 0},
+            {"QM", kParamKind_Meter, 0, 100, 50}};
+        for (const Spec& base : bases)
+            for (int band = 1; band <= 6; ++band)
+                eq.push_back({base.name + std::to_string(band), base.kind, base.minimum, base.maximum,
+                              base.defaultValue});
+        eq.push_back({"OutGain", kParamKind_Float, -36, 36, 0});
+        eq.push_back({"OutGainM", kParamKind_Meter, -36, 36, 0});
+        eq.push_back({"Mode", kParamKind_Int, 0, 5, 2});
+        eq.push_back({"Action", kParamKind_Int, 0, 3, 0});
+        eq.push_back({"SelBand", kParamKind_Int, 0, 7, 0});
+        eq.push_back({"Desc", kParamKind_Complex | (0xC << 8), 0, sizeof(EqDescription), 0});
+        eq.push_back({"DescChg", kParamKind_Int, 0, 1, 0});
+        addModule("EQ", eq);
+        valueTexts[position("EQ", "Mode")] = {"4 Peaks",     "LS-Peak-Peak-HS", "LS-P-P-P-P-HS",
+                                              "LP-BP-BP-HP", "4 Bandpasses",    "Panned Bandpasses"};
+        valueTexts[position("EQ", "Action")] = {"none", "Flatten", "-", "Randomize"};
+        eqDescription.bandCount = 6;
+        eqDescription.moduleName = "EQ";
+        eqDescription.filterKindMapping = &eqFilterKind;
+    }
+    // The definitions as the table holds them when the view asks (modules added later may
+    // have moved them).
+    EqDescription& describeEq()
+    {
+        const char* lists[6] = {"Freq", "Gain", "Q", "FType", "Pan", "Shift"};
+        for (std::size_t l = 0; l < 6; ++l)
+        {
+            eqDescription.lists[l].clear();
+            for (int band = 1; band <= 6; ++band)
+                eqDescription.lists[l].push_back(parameter("EQ", (lists[l] + std::to_string(band)).c_str()));
+        }
+        eqDescription.selectedBand = parameter("EQ", "SelBand");
+        eqDescription.descriptionChanged = parameter("EQ", "DescChg");
+        eqDescription.mode = parameter("EQ", "Mode");
+        return eqDescription;
+    }
     struct Spec
     {
         std::string name;

@@ -88,6 +88,18 @@ TEST(GenericEQShapes, PeakFlanksRunTheirWholeWidthAndShapesStayInsideTheBuffer)
         EXPECT_GE(points[i].y, points[i - 1].y - 1e-6f) << i;
     EXPECT_LT(points[90].y, -0.003f); // t = 0.2 there: the flank reaches that far
 
+    // At the view's own point count (301 per design width) the flanks run t past 0 .. 1:
+    // the peak stays within its amount instead of following the sine's polynomial away.
+    for (float xs : {1.0f, 2.0f})
+    {
+        const auto n = static_cast<std::int32_t>(301 * xs);
+        auto wide = flatPoints(static_cast<std::size_t>(n));
+        GenericEQShapes::peakShape(wide.data(), n, 40 * xs, 6, 30, xs, 1);
+        for (const auto& p : wide)
+            EXPECT_TRUE(p.y <= 1e-4f && p.y >= -6.0001f) << p.y << " at scale " << xs;
+        EXPECT_NEAR(wide[static_cast<std::size_t>(40 * xs)].y, -6.0f, 1e-3f);
+    }
+
     // Centres at and beyond both ends touch only the points there are (ASan watches).
     for (std::int32_t kind = Peak; kind <= Off; ++kind)
         for (float x : {-30.0f, 0.0f, 100.0f, 180.0f})
