@@ -253,7 +253,8 @@ public:
                             {"Src3", kParamKind_Int, 0, 16, 0},
                             {"Src4", kParamKind_Int, 0, 16, 0},
                             {"Zoom", kParamKind_Float, 0, 3, 0}});
-        addModule("Sample", {{"Sample Path", kParamKind_Text, 0, 512, 0}});
+        // Engine short names hold 7 characters: the "Sample Path" port's parameter is "SmpPath".
+        addModule("Sample", {{"SmpPath", kParamKind_Text, 0, 512, 0}});
         for (const char* block : {"Curves", "Scope", "Spec", "XY"})
             blocks[position("GRAPH", block)].assign(static_cast<std::size_t>(parameter("GRAPH", block)->maxValue), 0);
         // Long names as the engine gives them; the destination menus list the filter's
