@@ -40,7 +40,14 @@ struct PictureRig
 {
     SliderTestInterface vi;
     AM_ViewMan vm{&vi, nullptr};
-    PictureRig() { vm.clearSetup(); }
+    // The editor's GUI scale and the Graph Mode every graph of the rig reads.
+    explicit PictureRig(float scale = 1.0f, const char* mode = "glow")
+    {
+        vm.clearSetup();
+        vm.setGuiScale(scale);
+        vm.setPreference("DataGraph", "Graph Mode", mode, 1, 1, true);
+        AM_View_DataGraph::setGraphMode(2);
+    }
     ~PictureRig() { AM_View_DataGraph::setGraphMode(2); }
     AM_Colour* colour(const char* name, std::uint32_t rgba)
     {
@@ -59,6 +66,7 @@ struct PictureRig
         g->setColour(colour("Graph Value", 0x40e0ffffu), AM_View_DataGraph::kColourValue);
         g->setColour(colour("Graph Value2", 0xffa040ffu), AM_View_DataGraph::kColourValue2);
         g->setColour(colour("Graph Value3", 0xa0ff60ffu), AM_View_DataGraph::kColourValue3);
+        g->preferencesChanged();
         return g;
     }
     std::vector<unsigned char>& block(const char* name) { return vi.blocks[vi.position("GRAPH", name)]; }
@@ -134,9 +142,7 @@ TEST(DataGraphPicture, OscilloscopeLeavesGlowTrailsOverFiveRenders)
 {
     for (float scale : {1.0f, 2.0f})
     {
-        PictureRig rig;
-        rig.vm.setGuiScale(scale);
-        rig.vm.setPreference("DataGraph", "Graph Mode", "glow", 1, 1, true);
+        PictureRig rig(scale, "glow");
         auto* g = rig.graph({4, 4, 160, 100});
         ASSERT_TRUE(g->connectParameterPort(AM_View_DataGraph::kPortOscilloscope, rig.p("Scope")));
         for (std::int32_t i = 0; i < 5; ++i)
@@ -154,8 +160,7 @@ TEST(DataGraphPicture, OscilloscopeLeavesGlowTrailsOverFiveRenders)
 
 TEST(DataGraphPicture, EcoClearsThePictureBeforeEachRender)
 {
-    PictureRig rig;
-    rig.vm.setPreference("DataGraph", "Graph Mode", "eco", 1, 1, true);
+    PictureRig rig(1.0f, "eco");
     auto* g = rig.graph({0, 0, 160, 100});
     g->connectParameterPort(AM_View_DataGraph::kPortOscilloscope, rig.p("Scope"));
     pictureScope(rig.block("Scope"), 0.0f);
@@ -179,9 +184,7 @@ TEST(DataGraphPicture, SpectrumWithScales)
 {
     for (float scale : {1.0f, 2.0f})
     {
-        PictureRig rig;
-        rig.vm.setGuiScale(scale);
-        rig.vm.setPreference("DataGraph", "Graph Mode", "glow", 1, 1, true);
+        PictureRig rig(scale, "glow");
         auto* g = rig.graph({2, 2, 240, 120});
         g->setColour(rig.colour("Graph Marks", 0xe0e0e0ffu), AM_View_DataGraph::kColourMarks);
         g->setColour(rig.colour("Graph Grid", 0x40506080u), AM_View_DataGraph::kColourGrid);
@@ -244,12 +247,9 @@ TEST(DataGraphPicture, TheSixDrawingStylesOfGraphRecords)
     for (const auto& s : styles)
         for (float scale : {1.0f, 2.0f})
         {
-            PictureRig rig;
-            rig.vm.setGuiScale(scale);
             // "fast" draws graph records straight onto the editor.
-            rig.vm.setPreference("DataGraph", "Graph Mode", "fast", 1, 1, true);
+            PictureRig rig(scale, "fast");
             auto* g = rig.graph({2, 2, 160, 80});
-            g->preferencesChanged();
             ASSERT_TRUE(g->connectParameterPort(AM_View_DataGraph::kPortValue, rig.p("Curves")));
             auto& b = rig.block("Curves");
             pictureCurves(b, s.graphs);
@@ -276,11 +276,8 @@ TEST(DataGraphPicture, TheHoverBubblePointsAtThePeak)
 {
     for (float scale : {1.0f, 2.0f})
     {
-        PictureRig rig;
-        rig.vm.setGuiScale(scale);
-        rig.vm.setPreference("DataGraph", "Graph Mode", "fast", 1, 1, true);
+        PictureRig rig(scale, "fast");
         auto* g = rig.graph({0, 0, 300, 160});
-        g->preferencesChanged();
         g->connectParameterPort(AM_View_DataGraph::kPortValue, rig.p("Curves"));
         g->setProperty("PolygonLine", 0, "4");
         auto& b = rig.block("Curves");
