@@ -180,6 +180,33 @@ TEST(DataGraphPicture, EcoClearsThePictureBeforeEachRender)
     EXPECT_TRUE(empty->paths().nothingDrawn());
 }
 
+TEST(DataGraphPicture, GlowWithoutAnOscilloscopeFadesAndSmoothsWithoutTint)
+{
+    PictureRig rig(1.0f, "glow");
+    auto* g = rig.graph({0, 0, 100, 100});
+    ASSERT_TRUE(g->connectParameterPort(AM_View_DataGraph::kPortPoints, rig.p("XY")));
+    auto& b = rig.block("XY");
+    // One point at the middle, drawn as a pixel of its own colour; the others lie outside.
+    for (std::size_t at = 0; at < b.size(); at += 4)
+        putField(b, at, 200.0f);
+    putField(b, 0, 0.0f);
+    putField(b, 4, 0.0f);
+    g->renderOffscreen(false);
+    AM_Context* picture = g->effectsPicture();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->getPixel(50, 50), 0xff64ff64u);
+    // The point moves away: the old pixel fades to at most 75 % and spreads to its neighbours,
+    // its red and blue kept equal (a tint would change them apart).
+    putField(b, 0, -80.0f);
+    g->renderOffscreen(false);
+    const std::uint32_t old = picture->getPixel(50, 50), beside = picture->getPixel(51, 50);
+    EXPECT_GT(old >> 24, 0u);
+    EXPECT_LE(old >> 24, 191u);
+    EXPECT_GT(beside >> 24, 0u) << "smoothed";
+    EXPECT_EQ((old >> 16) & 0xffu, old & 0xffu) << std::hex << old;
+    EXPECT_EQ(picture->getPixel(10, 50), 0xff64ff64u) << "the new place";
+}
+
 TEST(DataGraphPicture, SpectrumWithScales)
 {
     for (float scale : {1.0f, 2.0f})
