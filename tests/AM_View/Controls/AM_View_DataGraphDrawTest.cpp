@@ -16,6 +16,7 @@
 #include "AM_View/SliderTestEngine.h"
 #include "support/GoldenPng.h"
 #include "support/LogCapture.h"
+#include "support/ViewGraphics.h"
 
 namespace
 {
@@ -180,7 +181,7 @@ TEST(DataGraphPicture, EcoClearsThePictureBeforeEachRender)
     EXPECT_TRUE(empty->paths().nothingDrawn());
 }
 
-TEST(DataGraphPicture, GlowWithoutAnOscilloscopeFadesAndSmoothsWithoutTint)
+TEST(DataGraphPicture, GlowWithoutAnOscilloscopeFadesAndSmoothsWithoutTintThenTheMaskApplies)
 {
     PictureRig rig(1.0f, "glow");
     auto* g = rig.graph({0, 0, 100, 100});
@@ -205,6 +206,16 @@ TEST(DataGraphPicture, GlowWithoutAnOscilloscopeFadesAndSmoothsWithoutTint)
     EXPECT_GT(beside >> 24, 0u) << "smoothed";
     EXPECT_EQ((old >> 16) & 0xffu, old & 0xffu) << std::hex << old;
     EXPECT_EQ(picture->getPixel(10, 50), 0xff64ff64u) << "the new place";
+
+    // An alpha mask graphic of half opacity halves every render, made into its cache once.
+    auto* mask = new ViewGraphics::SolidGraphic(&rig.vm, "Graph Mask", 0xffffff80u);
+    rig.vm.addGraphic(mask);
+    g->setGraphic(mask, 1);
+    for (std::int32_t i = 0; i < 2; ++i)
+    {
+        g->renderOffscreen(false);
+        EXPECT_NEAR(static_cast<double>(picture->getPixel(10, 50) >> 24), 128.0, 2.0) << i;
+    }
 }
 
 TEST(DataGraphPicture, SpectrumWithScales)
