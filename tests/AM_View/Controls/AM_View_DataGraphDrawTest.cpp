@@ -310,6 +310,29 @@ TEST(DataGraphPicture, TheSixDrawingStylesOfGraphRecords)
         }
 }
 
+TEST(DataGraphPicture, ARegionDrawsItsCurveInValueAndTheRestInValue2)
+{
+    PictureRig rig(1.0f, "fast");
+    auto* g = rig.graph({0, 0, 160, 81});
+    ASSERT_TRUE(g->connectParameterPort(AM_View_DataGraph::kPortValue, rig.p("Curves")));
+    auto& b = rig.block("Curves");
+    pictureCurves(b, 1);
+    for (std::size_t k = 0; k < 64; ++k)
+        putField(b, 384 + 4 * k, 0.5f);
+    // The region ends halfway: the meter's value of its range.
+    ASSERT_TRUE(g->connectParameterPort(AM_View_DataGraph::kPortMeterOn, rig.p("DoUpdate")));
+    rig.vi.set("GRAPH", "DoUpdate", 0.5f);
+    g->timerTick();
+    AM_Context context;
+    context.resize(160, 81);
+    context.clear();
+    g->draw(context);
+    EXPECT_EQ(g->paths().regionEndIndex(), 32);
+    const auto colourAt = [&](std::int32_t x) { return context.getPixel(x, 40) & 0x00ffffffu; };
+    EXPECT_EQ(colourAt(30), 0x40e0ffu) << std::hex << colourAt(30);
+    EXPECT_EQ(colourAt(120), 0xffa040u) << std::hex << colourAt(120);
+}
+
 TEST(DataGraphPicture, TheHoverBubblePointsAtThePeak)
 {
     for (float scale : {1.0f, 2.0f})
