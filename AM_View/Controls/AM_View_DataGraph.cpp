@@ -573,8 +573,9 @@ std::int32_t AM_View_DataGraph::hoverSearch(const vec2& point)
     return hoveredGraph;
 }
 
-void AM_View_DataGraph::mouseMoved(const vec2& point, const vec2&)
+void AM_View_DataGraph::mouseMoved(const vec2&, const vec2& point)
 {
+    // The view manager passes the previous position first.
     if (hoverEnabled()) hoverSearch(point);
 }
 

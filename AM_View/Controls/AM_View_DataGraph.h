@@ -74,7 +74,9 @@ public:
     std::int32_t mouseDrag(const vec2& point) override;
     void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point,
                     bool extra) override;
-    void mouseMoved(const vec2& point, const vec2& delta) override;
+    // The graph wants the pointer's moves and its leaving (for the hover texts).
+    bool mouseEnter(const vec2&, const vec2&) override { return true; }
+    void mouseMoved(const vec2& previous, const vec2& point) override;
     void mouseExited(const vec2&, const vec2&) override;
     // The curve point nearest the pointer (a peak, or any point with hover mode 1) within
     // 100 pixels becomes the info point with its texts; the hovered graph, -1 for none.

@@ -355,6 +355,13 @@ TEST(DataGraph, HoverFindsTheNearestPeakWithin100Pixels)
             EXPECT_EQ(g->getInfoPoint(), (AM_DataGraphPaths::Point{-1.0f, -1.0f}));
         }
     }
+    // The pointer's moves reach the graph through the view manager once it has entered; the
+    // search runs at the new position, not at the one it came from.
+    rig.vm.handleMouseHover({peak.x + 5.0f, peak.y + 150.0f});
+    rig.vm.handleMouseHover({peak.x + 5.0f, peak.y + 30.0f});
+    EXPECT_EQ(g->getInfoPoint(), peak);
+    rig.vm.handleMouseHover({peak.x + 5.0f, peak.y + 160.0f});
+    EXPECT_EQ(g->getInfoPoint(), (AM_DataGraphPaths::Point{-1.0f, -1.0f}));
 }
 
 TEST(DataGraph, DrawsTheOscilloscopeInItsValueColour)
