@@ -89,6 +89,8 @@ public:
     AM_EditorDialogs* dialogs() const { return dialogService.get(); }
     // The CLIPBOARD selection behind the view manager's clipboard; null without one.
     AM_X11Clipboard* systemClipboard() const { return selection.get(); }
+    // Drops from other programs into the editor window; null when they are off.
+    AM_X11DropTarget* dropReceiver() const { return dropTarget.get(); }
     // Drags out of the editor; null when they are off.
     AM_X11DragSource* dragSource() const { return dragOut.get(); }
     // The view manager as the preset lists see it.

@@ -466,6 +466,46 @@ void Calculator::graphRecord(const void* block, std::size_t size, const Area& ar
         }
         style = kFilled;
     }
+    else if (settings.polygonLine == 2 || settings.polygonLine == 3)
+    {
+        for (std::int32_t g = 0; g < graphs; ++g)
+        {
+            graphPaths[static_cast<std::size_t>(g)].clear();
+            beginPath(g);
+            if (hasData(g))
+                smoothedBand(
+                    values, [&](std::int32_t k) { return value(g, k); }, a, b, c, d,
+                    settings.polygonLine == 3, settings.lineWidthNormal);
+            addSeparator();
+            endPath(g);
+        }
+        style = kFilled;
+    }
+    else if (settings.polygonLine == 1)
+    {
+        for (std::int32_t g = 0; g < graphs; ++g)
+        {
+            graphPaths[static_cast<std::size_t>(g)].clear();
+            beginPath(g);
+            if (hasData(g))
+                averagedBand(
+                    values, [&](std::int32_t k) { return value(g, k); }, a, b, c, d, settings);
+            addSeparator();
+            endPath(g);
+        }
+        style = kFilled;
+    }
+    else if (settings.polygonLine == 10)
+    {
+        // Three rows: positions, amplitudes, decay lengths.
+        for (auto& gp : graphPaths)
+            gp.clear();
+        if (kRecordHeaderSize + 12ull * static_cast<std::uint64_t>(values) <= size)
+            spectralLines(values, value, a, b, c, d);
+        else
+            nothing = true;
+        style = kStroked;
+    }
     else
     {
         // Plain curves, one point per value.
@@ -492,5 +532,163 @@ void Calculator::graphRecord(const void* block, std::size_t size, const Area& ar
         style = kStroked;
     }
     if (pointArray.size() > 2) nothing = false;
+}
+} // namespace AM_DataGraphPaths
+
+namespace AM_DataGraphPaths
+{
+template <typename Value>
+void Calculator::smoothedBand(std::int32_t values, Value value, float a, float b, float c, float d, bool wide,
+                              float lineWidth)
+{
+    const std::int32_t pairs = values / 2;
+    if (pairs < 2 || c <= 0.0f) return;
+    const float e = std::min(static_cast<float>(pairs) / c, 3.0f);
+    const float columnWidth = 1.0f / e;
+    const auto columns = static_cast<std::size_t>(c * e);
+    // The widening kernel, in units of the height.
+    std::array<float, 5> kernel{};
+    const std::size_t taps = wide ? 5 : 4;
+    if (wide)
+        kernel = {0.3f, lineWidth * 0.75f, lineWidth, lineWidth * 0.75f, 0.3f};
+    else
+        kernel = {lineWidth * 0.5f, lineWidth, lineWidth, lineWidth * 0.5f, 0.0f};
+    for (auto& k : kernel)
+        k /= d;
+    std::array<float, 5> lowHistory, highHistory;
+    lowHistory.fill(100.0f);
+    highHistory.fill(-100.0f);
+    std::vector<Point> front, back;
+    float sum = 0.0f, low = 100.0f, high = -100.0f, x = a;
+    const float advance = c / static_cast<float>(pairs - 1);
+    for (std::int32_t i = 0; i < pairs && front.size() + back.size() < 2 * columns; ++i)
+    {
+        const float lower = value(2 * i), upper = value(2 * i + 1);
+        low = std::min(low, lower);
+        high = std::max(high, upper);
+        sum += advance;
+        if (sum < columnWidth) continue;
+        std::rotate(lowHistory.begin(), lowHistory.begin() + 1, lowHistory.begin() + taps);
+        std::rotate(highHistory.begin(), highHistory.begin() + 1, highHistory.begin() + taps);
+        lowHistory[taps - 1] = low;
+        highHistory[taps - 1] = high;
+        float up = -1e30f, down = 1e30f;
+        for (std::size_t j = 0; j < taps; ++j)
+        {
+            up = std::max(up, highHistory[j] + kernel[j]);
+            down = std::min(down, lowHistory[j] - kernel[j]);
+        }
+        front.push_back({x, (1.0f - up) * d + b});
+        back.push_back({x, (1.0f - down) * d + b});
+        x += columnWidth;
+        sum -= columnWidth;
+        low = lower;
+        high = upper;
+    }
+    for (const auto& p : front)
+        add(p.x, p.y);
+    for (auto it = back.rbegin(); it != back.rend(); ++it)
+        add(it->x, it->y);
+}
+
+template <typename Value>
+void Calculator::averagedBand(std::int32_t values, Value value, float a, float b, float c, float d,
+                              const Settings& settings)
+{
+    const float column = std::max(c / 2000.0f, settings.xResolution);
+    if (column <= 0.0f || c <= 0.0f) return;
+    const auto columns = static_cast<std::int32_t>(c / column);
+    const auto window =
+        static_cast<std::int32_t>(static_cast<float>(values) * column / c * settings.averageFactor);
+    if (columns < 1) return;
+    const float advance = static_cast<float>(values - window) / static_cast<float>(columns);
+    std::vector<Point> back;
+    float x = a, previousLow = 0.0f, previousHigh = 0.0f;
+    for (std::int32_t j = 0; j < columns; ++j)
+    {
+        const std::int32_t first =
+            std::clamp(static_cast<std::int32_t>(static_cast<float>(j) * advance), 0, values - 1);
+        const std::int32_t last = window < 2 ? first + 1 : std::min(values, first + window);
+        float u = value(first), v = u;
+        for (std::int32_t k = first + 1; k < last; ++k)
+        {
+            u = std::min(u, value(k));
+            v = std::max(v, value(k));
+        }
+        if (j == 0)
+        {
+            previousLow = u;
+            previousHigh = v;
+        }
+        add(x - settings.polyXoff, (1.0f - std::max(v, previousHigh)) * d + b - settings.polyYoff);
+        back.push_back(
+            {x + settings.polyXoff, (1.0f - std::min(u, previousLow)) * d + b + settings.polyYoff});
+        previousLow = u;
+        previousHigh = v;
+        x += column;
+    }
+    for (auto it = back.rbegin(); it != back.rend(); ++it)
+        add(it->x, it->y);
+}
+
+template <typename Value>
+void Calculator::spectralLines(std::int32_t values, Value value, float a, float b, float c, float d)
+{
+    // Row 0 positions, row 1 amplitudes, row 2 decay lengths.
+    float top = 0.1f;
+    for (std::int32_t k = 0; k < values; ++k)
+        if (value(1, k) > 0.0f) top = std::max(top, value(0, k));
+    const float u = -0.3f * d;
+    const auto basePoint = [&](std::int32_t k)
+    {
+        const float p = value(0, k) / top;
+        return Point{a + c / 2.0f * p, b + 0.6f * d + 0.4f * d * p};
+    };
+    beginPath(0);
+    for (std::int32_t k = 0; k < values; ++k)
+    {
+        const float amp = value(1, k);
+        if (!(amp > 0.0f)) continue;
+        const Point p = basePoint(k);
+        add(p.x, p.y);
+        add(p.x, p.y + u * amp);
+        addSeparator();
+    }
+    endPath(0);
+    // The decay of each line: an exponential fall along the floor's direction.
+    static constexpr float kSteps[] = {0, 1, 3, 6, 10, 15, 21, 28, 36, 45};
+    beginPath(1);
+    for (std::int32_t k = 0; k < values; ++k)
+    {
+        const float amp = value(1, k);
+        if (!(amp > 0.0f)) continue;
+        const Point p = basePoint(k);
+        const float length = value(2, k);
+        for (float t : kSteps)
+        {
+            const float xs = t / 45.0f, ys = std::pow(0.001f, t / 44.0f);
+            add(p.x + length * xs * c / 2.0f, p.y + ys * u * amp - length * xs * d / 2.0f);
+        }
+        addSeparator();
+    }
+    endPath(1);
+    beginPath(2);
+    std::int32_t lastWithAmplitude = -1;
+    for (std::int32_t k = 0; k < values; ++k)
+    {
+        if (!(value(1, k) > 0.0f)) continue;
+        lastWithAmplitude = k;
+        const Point p = basePoint(k);
+        const float length = value(2, k);
+        add(p.x, p.y);
+        add(p.x + length * c / 2.0f, p.y - length * d / 2.0f);
+        addSeparator();
+    }
+    const Point start = value(1, 0) > 0.0f ? basePoint(0) : Point{a, b + 0.6f * d};
+    const Point end = lastWithAmplitude >= 0 ? basePoint(lastWithAmplitude) : Point{a + c / 2.0f, b + d};
+    add(start.x, start.y);
+    add(end.x, end.y);
+    addSeparator();
+    endPath(2);
 }
 } // namespace AM_DataGraphPaths

@@ -130,6 +130,15 @@ private:
     void add(float x, float y);
     void endPath(std::int32_t p);
     void addSeparator() { add(kSeparator, kSeparator); }
+    // The drawing styles of graph records that need more than one point per value.
+    template <typename Value>
+    void smoothedBand(std::int32_t values, Value value, float a, float b, float c, float d, bool wide,
+                      float lineWidth);
+    template <typename Value>
+    void averagedBand(std::int32_t values, Value value, float a, float b, float c, float d,
+                      const Settings& settings);
+    template <typename Value>
+    void spectralLines(std::int32_t values, Value value, float a, float b, float c, float d);
 
     std::vector<Point> pointArray;
     std::array<std::int32_t, 4> counts{};

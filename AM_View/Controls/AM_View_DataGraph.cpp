@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "AM_View/AM_Colour.h"
@@ -12,12 +13,15 @@
 #include "AM_View/AM_ViewClipboard.h"
 #include "AM_View/AM_ViewEffect.h"
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_View_Interface.h"
+#include "DovuvUzuzuzuFrame/AM_AudioObject.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "DovuvUzuzuzuFrame/UnoSpline.h"
 #include "ObjectLibrary/AM_Name32.h"
 #include "ObjectLibrary/AM_STD_Format.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "ObjectLibrary/AM_STD_String.h"
+#include "ObjectLibrary/AM_ValueToString.h"
 
 using AM_DataGraphPaths::Point;
 
@@ -383,17 +387,7 @@ void AM_View_DataGraph::timerTick()
     standbyCounter = std::min(standbyCounter, 2);
     if (changed)
     {
-        if (!(dataGraphMode < 2 && portConnected(kPortValue)))
-        {
-            // The offscreen render: nothing drawn when no path has points.
-            preferencesChanged();
-            calculatePath();
-            bool any = false;
-            for (std::int32_t p = 0; p < AM_DataGraphPaths::kMaxGraphs; ++p)
-                any = any || calc.pathCount(p) > 0;
-            calc.setNothingDrawn(!any);
-            if (any) ++renderCount;
-        }
+        if (!drawsDirectly()) renderOffscreen(false);
         invalidate();
         redrawCountdown = 3;
     }
@@ -426,60 +420,6 @@ void AM_View_DataGraph::followCurves()
             }
         }
     }
-}
-
-void AM_View_DataGraph::draw(AM_Context& context)
-{
-    const AM_Rect& b = getBounds();
-    context.pushClip();
-    context.intersectClip(b);
-    if (AM_Colour* background = getColour(0))
-    {
-        context.setColour(background);
-        context.fillRect(b);
-    }
-    if (AM_Colour* border = getColour(1))
-    {
-        context.setColour(border);
-        context.strokeRect({b.x + 0.5f, b.y + 0.5f, b.width - 1.0f, b.height - 1.0f}, 1.0f);
-    }
-    const bool direct = dataGraphMode < 2 && portConnected(kPortValue);
-    if (direct) calculatePath();
-    // Paths made for the picture lie at the picture's origin.
-    const float ox = direct ? 0.0f : b.x, oy = direct ? 0.0f : b.y;
-    static constexpr std::int32_t kGraphColours[] = {2, 3, 6, 7};
-    for (std::int32_t g = AM_DataGraphPaths::kMaxGraphs - 1; g >= 0; --g)
-    {
-        AM_Colour* colour = getColour(kGraphColours[g]);
-        if (!colour || calc.pathCount(g) < 1) continue;
-        context.setColour(colour);
-        std::vector<vec2> run;
-        auto flush = [&]
-        {
-            if (calc.pathStyle() == AM_DataGraphPaths::kFilled && run.size() > 2)
-                context.fillPath(run);
-            else if (calc.pathStyle() == AM_DataGraphPaths::kStroked && run.size() > 1)
-                context.strokePath(run, lineWidthGraph, false);
-            run.clear();
-        };
-        for (const auto& p : calc.path(g))
-        {
-            if (p.x == AM_DataGraphPaths::kSeparator && p.y == AM_DataGraphPaths::kSeparator)
-                flush();
-            else if (calc.pathStyle() == AM_DataGraphPaths::kPixels)
-                context.fillRect({p.x + ox, p.y + oy, 1.0f, 1.0f});
-            else
-                run.push_back({p.x + ox, p.y + oy});
-        }
-        flush();
-    }
-    if (portConnected(kPortMeterOn))
-    {
-        if (AM_Colour* marks = getColour(4)) context.setColour(marks);
-        std::vector<vec2> line{{b.x + b.width * regionEnd, b.y}, {b.x + b.width * regionEnd, b.y + b.height}};
-        context.strokePath(line, 1.0f, false);
-    }
-    context.popClip();
 }
 
 bool AM_View_DataGraph::hoverEnabled() const
@@ -633,8 +573,9 @@ std::int32_t AM_View_DataGraph::hoverSearch(const vec2& point)
     return hoveredGraph;
 }
 
-void AM_View_DataGraph::mouseMoved(const vec2& point, const vec2&)
+void AM_View_DataGraph::mouseMoved(const vec2&, const vec2& point)
 {
+    // The view manager passes the previous position first.
     if (hoverEnabled()) hoverSearch(point);
 }
 
@@ -716,6 +657,92 @@ void AM_View_DataGraph::assignSource(std::int32_t source)
             return;
         }
     }
+}
+
+const std::vector<std::string>& AM_View_DataGraph::sourceNames()
+{
+    if (!scopeSourceNames.empty()) return scopeSourceNames;
+    AM_ViewMan* vm = getViewMan();
+    AM_View_Interface* vi = vm ? vm->getViewInterface() : nullptr;
+    for (std::int32_t port = kPortScopeSource1; vi && port < kPortScopeSource1 + 4; ++port)
+    {
+        const AM_ParamInfo* p = getParamInfo(port);
+        if (!p) continue;
+        for (auto v = static_cast<std::int32_t>(p->minValue);
+             v <= static_cast<std::int32_t>(p->maxValue) && v - static_cast<std::int32_t>(p->minValue) < 4096;
+             ++v)
+        {
+            AM_View_Interface::ValueString text;
+            scopeSourceNames.push_back(AM_ValueToString::formatValueString(
+                vi->getParameterDisplayForValue(text, p->ParamID, static_cast<float>(v), 0)));
+        }
+        break;
+    }
+    return scopeSourceNames;
+}
+
+namespace
+{
+// The source name a parameter offers to a scope: "module:parameter".
+std::string parameterSourceName(AM_View_Interface& vi, const AM_ParamInfo& p)
+{
+    const AM_ModuleTableEntry* module = vi.getModuleInfo(p.ownerIndex);
+    const std::string moduleName =
+        module ? std::string(module->longName, strnlen(module->longName, sizeof module->longName)) : "";
+    return moduleName + ":" + std::string(p.longName, strnlen(p.longName, sizeof p.longName));
+}
+} // namespace
+
+bool AM_View_DataGraph::getMappedValue(std::int32_t kind, const char*, const std::int32_t* index)
+{
+    bool scopePort = false;
+    for (std::int32_t port = kPortScopeSource1; port < kPortScopeSource1 + 4; ++port)
+        scopePort = scopePort || portConnected(port);
+    if (!scopePort) return false;
+    if (kind == 0) return true;
+    AM_ViewMan* vm = getViewMan();
+    AM_View_Interface* vi = vm ? vm->getViewInterface() : nullptr;
+    const AM_ParamInfo* source = kind == 4 && index && vi ? vi->getParamInfo(*index, false) : nullptr;
+    if (!source) return false;
+    // A parameter may be shown when a scope source names it (our records carry no scope flag).
+    const auto& names = sourceNames();
+    return std::find(names.begin(), names.end(), parameterSourceName(*vi, *source)) != names.end();
+}
+
+void AM_View_DataGraph::setModulationSource(std::int32_t kind, const char* name, const std::int32_t* index)
+{
+    AM_ViewMan* vm = getViewMan();
+    AM_View_Interface* vi = vm ? vm->getViewInterface() : nullptr;
+    const auto& names = sourceNames();
+    if (kind == 0)
+    {
+        AM_STD::logPrintf("AM_View_DataGraph figure out assigning %s", name ? name : "");
+        std::int32_t s = -1;
+        if (index && *index >= 0 && static_cast<std::size_t>(*index) < names.size())
+            s = *index;
+        else if (name)
+            for (std::size_t i = 0; i < names.size() && s < 0; ++i)
+                if (names[i] == name) s = static_cast<std::int32_t>(i);
+        assignSource(s);
+    }
+    else if (const AM_ParamInfo* source =
+                 kind == 4 && index && vi ? vi->getParamInfo(*index, false) : nullptr)
+    {
+        const std::string text = parameterSourceName(*vi, *source);
+        const auto found = std::find(names.begin(), names.end(), text);
+        if (found != names.end())
+        {
+            const auto b = static_cast<std::int32_t>(found - names.begin());
+            AM_STD::logPrintf("Entry %d - %s", b, found->c_str());
+            assignSource(b);
+        }
+    }
+    AM_FontControl::setModulationSource(kind, name, index);
+}
+
+void AM_View_DataGraph::boundsChanged()
+{
+    if (graphType != kNoGraph && !drawsDirectly()) renderOffscreen(false);
 }
 
 void AM_View_DataGraph::dropOver(AM_DragDrop::RoutedDrop& drop)

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "AM_View/AM_Context.h"
 #include "AM_View/AM_FontControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/Controls/AM_DataGraphPaths.h"
@@ -45,6 +46,17 @@ public:
         kSpectrum = 3,
         kPoints = 4,
     };
+    enum Colour : std::int32_t
+    {
+        kColourBackground = 0,
+        kColourBorder = 1,
+        kColourValue = 2,
+        kColourValue2 = 3,
+        kColourMarks = 4,
+        kColourGrid = 5,
+        kColourValue3 = 6,
+        kColourValue4 = 7,
+    };
     static constexpr std::int32_t kWavFileKey = 23;
     static constexpr std::size_t kMaxPathBytes = 511;
 
@@ -62,7 +74,9 @@ public:
     std::int32_t mouseDrag(const vec2& point) override;
     void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point,
                     bool extra) override;
-    void mouseMoved(const vec2& point, const vec2& delta) override;
+    // The graph wants the pointer's moves and its leaving (for the hover texts).
+    bool mouseEnter(const vec2&, const vec2&) override { return true; }
+    void mouseMoved(const vec2& previous, const vec2& point) override;
     void mouseExited(const vec2&, const vec2&) override;
     // The curve point nearest the pointer (a peak, or any point with hover mode 1) within
     // 100 pixels becomes the info point with its texts; the hovered graph, -1 for none.
@@ -70,9 +84,21 @@ public:
     const AM_DataGraphPaths::Point& getInfoPoint() const { return infoPoint; }
     const std::array<std::string, 4>& getInfoLines() const { return infoLines; }
     void timerTick() override;
-    // Background, border, the paths straight onto the context in the graphs' colours, the
-    // marker line and the reference points' rings.
+    // Background, border and scales; in "eco" and "fast" with graph records the paths
+    // straight onto the context, otherwise the effects picture; then the graph labels,
+    // the marker line, the reference points' rings and the hover bubble.
     void draw(AM_Context& context) override;
+    // The timer's render: the paths into the effects picture over what the last renders
+    // left, faded, tinted and smeared by the Graph Mode. Nothing when no path has points.
+    void renderOffscreen(bool flag);
+    void boundsChanged() override;
+    // The picture the timer renders into (null before the first render).
+    AM_Context* effectsPicture() const { return effects.get(); }
+    // Where the hover bubble goes for the current info lines (empty without lines).
+    AM_Rect infoBubbleBox(AM_Context& context, const AM_Rect& rect) const;
+    // Modulation sources dropped on the graph go to its scope source ports.
+    bool getMappedValue(std::int32_t kind, const char* name, const std::int32_t* index) override;
+    void setModulationSource(std::int32_t kind, const char* name, const std::int32_t* index) override;
     std::int32_t describeProperties(AM_View_Property* records) override;
     void getPreferenceDefinitions(std::vector<const AM_PreferenceDefinition*>& list) const override;
     void preferencesReloaded() override { preferencesChanged(); }
@@ -124,6 +150,18 @@ private:
     bool portConnected(std::int32_t port) { return getParamInfo(port) != nullptr; }
     std::size_t blockSize(std::int32_t port);
     void deleteNear(const vec2& point);
+    bool drawsDirectly();
+    void drawStrokedPaths(AM_Context& context);
+    void drawFilledPaths(AM_Context& context);
+    void drawScales(AM_Context& context);
+    void drawGraphGridLines(AM_Context& context, std::int32_t graph, float lower, float upper);
+    void drawGridLine(AM_Context& context, float y, float width, float label);
+    void drawOverlays(AM_Context& context);
+    void drawInfoBubble(AM_Context& context, const AM_Rect& rect);
+    static void strokeRange(AM_Context& context, const std::vector<AM_DataGraphPaths::Point>& points,
+                            std::size_t from, std::size_t to, float width);
+    // The display texts of the first connected scope source port's values.
+    const std::vector<std::string>& sourceNames();
 
     AM_DataGraphPaths::Calculator calc;
     std::int32_t graphType = kNoGraph;
@@ -143,6 +181,12 @@ private:
     std::array<std::string, 4> infoLines;
     bool dragHovering = false, productVariant = false;
     std::uint32_t portWord = 0;
+    std::unique_ptr<AM_Context> effects, maskCache;
+    const AM_Graphic* maskSource = nullptr;
+    // The grid line being drawn: the clip outline and the band it stays in.
+    std::vector<vec2> gridClip;
+    float gridBandTop = 0.0f, gridBandBottom = 0.0f;
+    std::vector<std::string> scopeSourceNames;
 };
 
 // The hover texts of a spectrum peak: frequency f and level l against the graph's highest

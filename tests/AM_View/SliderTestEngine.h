@@ -256,7 +256,8 @@ public:
                             {"Src3", kParamKind_Int, 0, 16, 0},
                             {"Src4", kParamKind_Int, 0, 16, 0},
                             {"Zoom", kParamKind_Float, 0, 3, 0}});
-        addModule("Sample", {{"Sample Path", kParamKind_Text, 0, 512, 0}});
+        // Engine short names hold 7 characters: the "Sample Path" port's parameter is "SmpPath".
+        addModule("Sample", {{"SmpPath", kParamKind_Text, 0, 512, 0}});
         // The multi data graph's blocks: the curves (a header, records and their points),
         // the range, the update trigger, and a blur of the right and of a wrong maximum.
         addModule("MGRAPH", {{"Render", kParamKind_Complex, 0, 1024, 0},

@@ -7,7 +7,8 @@
 // product skin, drawn by the window at scales 1 and 2; the point editors' fixture skin the
 // same way. The step editor's fixture skin:
 // its modes and trace drawn at both scales, the Alt keys it takes while it and the
-// window have the focus, and its copy and paste through the X clipboard.
+// window have the focus, and its copy and paste through the X clipboard. The data graph's
+// fixture skin: WAV files dragged in from another X client, and its peaks pasted there.
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -36,6 +38,7 @@
 #include "AM_View/AM_Win_View/AM_Editor.h"
 #include "AM_View/AM_Win_View/AM_EditorWindow.h"
 #include "AM_View/AM_Win_ViewMan.h"
+#include "AM_View/Controls/AM_View_DataGraph.h"
 #include "AM_View/Controls/AM_View_Display.h"
 #include "AM_View/Controls/AM_View_GenericStep.h"
 #include "AM_View/Controls/AM_View_Knob.h"
@@ -50,9 +53,12 @@
 #include "AM_View/Controls/AM_View_ValueDisplay.h"
 #include "DovuvUzuzuzuFrame/UnoSpline.h"
 #include "platform/x11/AM_X11Clipboard.h"
+#include "platform/x11/AM_X11DataFormats.h"
+#include "platform/x11/AM_X11DropTarget.h"
 #include "platform/x11/AM_X11Window.h"
 #include "platform/x11/AM_XcbConnection.h"
 #include "tests/AM_View/SliderTestEngine.h"
+#include "tests/platform/x11/X11OtherProgram.h"
 #include "tests/support/GoldenPng.h"
 #include "tests/support/LocaleFolder.h"
 #include "tests/support/PreferenceOverride.h"
@@ -813,4 +819,145 @@ TEST_F(StepSkinWindow, ARightClickOpensTheMenuWhoseRampIsOneUndoStep)
     editor->viewMan().undo();
     EXPECT_NEAR(step->steps[2], std::sin(2 * 0.3927f) * 0.8f, 1e-5f);
     editor->viewMan().setPopupRunner(nullptr);
+}
+
+namespace
+{
+// The editor opened on the data graph's fixture skin: one spectrum curve of 64 values from
+// 20 Hz to 20 kHz with four peaks, the curve dipping below the graph between them.
+class DataGraphSkinWindow : public SliderWindowEditor
+{
+protected:
+    void beforeOpening() override
+    {
+        std::filesystem::copy_file(
+            std::filesystem::path(SARVO_TEST_DATA) / "view" / "skins" / "DataGraphFixtureSkin.txt",
+            data.path / "Scripts" / "SarvoPro.txt", std::filesystem::copy_options::overwrite_existing);
+        std::vector<std::uint8_t>& b = vi.blocks[vi.position("GRAPH", "Curves")];
+        const auto put = [&](std::size_t at, auto v) { std::memcpy(b.data() + at, &v, sizeof v); };
+        put(0, std::int32_t{1});
+        put(4, std::int32_t{64});
+        std::memcpy(b.data() + 16, "Partials", 9);
+        put(144, 0.2f);
+        put(160, 0.01f);
+        put(176, std::uint32_t{64});
+        put(208, 20000.0f);
+        put(212, 20.0f);
+        put(352, std::int32_t{3});
+        for (std::size_t k = 0; k < 64; ++k)
+            put(384 + 4 * k, -0.1f);
+        for (const std::size_t k : {15, 25, 31, 37})
+            put(384 + 4 * k, 0.8f);
+    }
+    void SetUp() override
+    {
+        SliderWindowEditor::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
+        graph = dynamic_cast<AM_View_DataGraph*>(
+            findGuiObjectByName(editor->viewMan().getRootControl(), "Sample Graph"));
+        ASSERT_NE(graph, nullptr);
+    }
+    std::string samplePath()
+    {
+        const auto& b = vi.blocks[vi.position("Sample", "SmpPath")];
+        return b.empty() ? std::string() : std::string(reinterpret_cast<const char*>(b.data()));
+    }
+
+    AM_View_DataGraph* graph = nullptr;
+};
+} // namespace
+
+TEST_F(DataGraphSkinWindow, TheFixtureSkinDrawsTheGraphAtScales1And2)
+{
+    for (const std::int32_t scale : {1, 2})
+    {
+        if (scale == 2)
+        {
+            editor->viewMan().setUserScale(2.0f, true);
+            if (AM_Win_Context* c = editor->viewMan().getWinContext()) c->setScale(2.0f, 2400, 1580);
+        }
+        // The timer renders the curve into the graph's picture at the window's scale; its
+        // "glow" trail settles over the renders of a still curve.
+        const std::int32_t renders = graph->renders();
+        tickUntil([&] { return graph->renders() > renders + 40; });
+        ASSERT_NE(graph->effectsPicture(), nullptr);
+        EXPECT_EQ(graph->effectsPicture()->getPixelWidth(), 280 * scale);
+        editor->viewMan().invalidateAll();
+        for (int i = 0; i < 20; ++i)
+            editor->tick();
+        editor->connection().sync();
+        AM_Win_Context* context = editor->viewMan().getWinContext();
+        ASSERT_NE(context, nullptr);
+        EXPECT_TRUE(GoldenPng::matches(
+            "datagraph_fixture_skin_" + std::to_string(scale) + "x",
+            GoldenPng::fromBuffer(context->getPixels(), 300 * scale, 170 * scale, context->getStride()), 3));
+    }
+}
+
+TEST_F(DataGraphSkinWindow, WavFilesFromAnotherClientReachSamplePathAndThePeaksPasteThere)
+{
+    ASSERT_NE(editor->dropReceiver(), nullptr);
+    // The graph takes samples only while the preset library is ready: a "Presets" list
+    // whose library says so stands in for it.
+    int list = 0;
+    vi.setPresetListFactory(
+        [&list](AM_View_Interface&, const AM_View_Interface::PresetListRequest&)
+        {
+            return std::shared_ptr<ModulePresetList>(reinterpret_cast<ModulePresetList*>(&list),
+                                                     [](ModulePresetList*) {});
+        });
+    ASSERT_NE(vi.createModulePresetList({"Presets", "main", 0, 0, std::nullopt}), nullptr);
+    AM_View_Interface::PresetListAccess access;
+    access.libraryReady = [](ModulePresetList&) { return true; };
+    vi.setPresetListAccess(access);
+    const std::filesystem::path first = data.path / "Kick.wav", second = data.path / "Snare Top.wav";
+    for (const auto& p : {first, second})
+        std::ofstream(p, std::ios::binary) << "RIFF....WAVEfmt ";
+    XdndSource source(sliderWindowXvfb().displayName());
+    source.offer = {{"text/uri-list", AM_X11DataFormats::uriList({first, second})}};
+    source.own("XdndSelection");
+    const xcb_window_t window = editor->window().id();
+    const xcb_window_t proxy = source.proxyOf(window);
+    // The graph's middle in root coordinates.
+    auto* at = xcb_translate_coordinates_reply(
+        source.c,
+        xcb_translate_coordinates(source.c, window,
+                                  xcb_setup_roots_iterator(xcb_get_setup(source.c)).data->root, 150, 85),
+        nullptr);
+    ASSERT_NE(at, nullptr);
+    const auto rootX = static_cast<std::uint32_t>(at->dst_x), rootY = static_cast<std::uint32_t>(at->dst_y);
+    std::free(at);
+    editor->dropReceiver()->selection().setWaitHook([&] { source.serveKeeping(); });
+    const auto pump = [&] { editor->tick(); };
+    source.send(proxy, window, "XdndEnter", 5u << 24, source.atom("text/uri-list"), 0, 0);
+    // The pointer moves over the graph until the target has read what is dragged and says so.
+    std::vector<std::uint32_t> status;
+    for (std::uint32_t step = 0; step < 20 && (status.size() < 5 || !(status[1] & 1u)); ++step)
+    {
+        source.send(proxy, window, "XdndPosition", 0, ((rootX + step) << 16) | rootY, XCB_CURRENT_TIME,
+                    source.atom("XdndActionCopy"));
+        status = source.await("XdndStatus", pump);
+    }
+    ASSERT_EQ(status.size(), 5u);
+    EXPECT_EQ(status[1] & 1u, 1u) << "the graph takes WAV files";
+    EXPECT_EQ(status[4], source.atom("XdndActionCopy"));
+    source.send(proxy, window, "XdndDrop", 0, XCB_CURRENT_TIME, 0, 0);
+    const std::vector<std::uint32_t> finished = source.await("XdndFinished", pump);
+    editor->dropReceiver()->selection().setWaitHook({});
+    ASSERT_EQ(finished.size(), 5u);
+    EXPECT_EQ(finished[1] & 1u, 1u);
+    // Both were sent in turn: the port keeps the second.
+    EXPECT_EQ(samplePath(), second.string());
+    vi.setPresetListAccess({});
+    vi.resetModulePresetLists();
+
+    // "Copy Peaks": another client reads the text from the CLIPBOARD selection.
+    tickUntil([&] { return graph->paths().peaksMode(); });
+    ASSERT_TRUE(graph->copyPeaks());
+    OtherProgram reader(sliderWindowXvfb().displayName());
+    const OtherProgram::Received pasted =
+        reader.request("UTF8_STRING", [&] { editor->systemClipboard()->pump(); });
+    ASSERT_TRUE(pasted.answered);
+    EXPECT_EQ(pasted.data.rfind("Spectral Peaks Fundamental 1.0 = ", 0), 0u) << pasted.data;
+    EXPECT_NE(pasted.data.find("Graph Partials (4 peaks)\n"), std::string::npos) << pasted.data;
 }

@@ -36,7 +36,7 @@ struct GraphRig
     const AM_ParamInfo* p(const char* name) { return vi.parameter("GRAPH", name); }
     std::string samplePath()
     {
-        const auto& b = vi.blocks[vi.position("Sample", "Sample Path")];
+        const auto& b = vi.blocks[vi.position("Sample", "SmpPath")];
         return b.empty() ? std::string() : std::string(reinterpret_cast<const char*>(b.data()));
     }
 };
@@ -243,7 +243,7 @@ TEST(DataGraph, DroppedWavFilesReachSamplePathAndLongPathsAreRefused)
     AM_Clipboard::Items two;
     two.add(wavItem("/tmp/a.wav"));
     two.add(wavItem("/tmp/b.wav"));
-    g->connectParameterPort(AM_View_DataGraph::kPortSamplePath, rig.vi.parameter("Sample", "Sample Path"));
+    g->connectParameterPort(AM_View_DataGraph::kPortSamplePath, rig.vi.parameter("Sample", "SmpPath"));
     EXPECT_FALSE(g->dropFiles(two)) << "the rig has no preset library ready";
     EXPECT_TRUE(g->sendWavPaths(two));
     EXPECT_EQ(rig.samplePath(), "/tmp/b.wav");
@@ -355,6 +355,13 @@ TEST(DataGraph, HoverFindsTheNearestPeakWithin100Pixels)
             EXPECT_EQ(g->getInfoPoint(), (AM_DataGraphPaths::Point{-1.0f, -1.0f}));
         }
     }
+    // The pointer's moves reach the graph through the view manager once it has entered; the
+    // search runs at the new position, not at the one it came from.
+    rig.vm.handleMouseHover({peak.x + 5.0f, peak.y + 150.0f});
+    rig.vm.handleMouseHover({peak.x + 5.0f, peak.y + 30.0f});
+    EXPECT_EQ(g->getInfoPoint(), peak);
+    rig.vm.handleMouseHover({peak.x + 5.0f, peak.y + 160.0f});
+    EXPECT_EQ(g->getInfoPoint(), (AM_DataGraphPaths::Point{-1.0f, -1.0f}));
 }
 
 TEST(DataGraph, DrawsTheOscilloscopeInItsValueColour)

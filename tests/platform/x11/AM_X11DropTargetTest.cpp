@@ -45,74 +45,6 @@ struct Receiver : AM_X11DropClient
     void dragLeave() override { log.push_back("leave"); }
 };
 
-// The test's drag source: the other program, dragging files by hand over XDND.
-struct Source : OtherProgram
-{
-    using OtherProgram::OtherProgram;
-
-    xcb_window_t proxyOf(xcb_window_t target)
-    {
-        auto* r = xcb_get_property_reply(
-            c, xcb_get_property(c, 0, target, atom("XdndProxy"), XCB_ATOM_WINDOW, 0, 1), nullptr);
-        xcb_window_t proxy = target;
-        if (r && xcb_get_property_value_length(r) == 4)
-            proxy = *static_cast<xcb_window_t*>(xcb_get_property_value(r));
-        std::free(r);
-        return proxy;
-    }
-    void send(xcb_window_t to, xcb_window_t target, const char* type, std::uint32_t l1, std::uint32_t l2,
-              std::uint32_t l3, std::uint32_t l4)
-    {
-        (void)target;
-        xcb_client_message_event_t m{};
-        m.response_type = XCB_CLIENT_MESSAGE;
-        m.format = 32;
-        m.window = target;
-        m.type = atom(type);
-        m.data.data32[0] = window;
-        m.data.data32[1] = l1;
-        m.data.data32[2] = l2;
-        m.data.data32[3] = l3;
-        m.data.data32[4] = l4;
-        xcb_send_event(c, 0, to, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&m));
-        xcb_flush(c);
-    }
-    // Serves our selection while the target reads it, keeping the messages it sends.
-    void serveKeeping()
-    {
-        while (xcb_generic_event_t* e = xcb_poll_for_event(c))
-        {
-            if ((e->response_type & 0x7f) == XCB_SELECTION_REQUEST) answerOne(e);
-            if ((e->response_type & 0x7f) == XCB_CLIENT_MESSAGE)
-            {
-                const auto* m = reinterpret_cast<xcb_client_message_event_t*>(e);
-                kept.push_back({m->type, std::vector<std::uint32_t>(m->data.data32, m->data.data32 + 5)});
-            }
-            std::free(e);
-        }
-    }
-    // The next client message of that type; the target is pumped meanwhile.
-    std::vector<std::uint32_t> await(const char* type, const std::function<void()>& pumpTarget)
-    {
-        const xcb_atom_t wanted = atom(type);
-        for (int i = 0; i < 5000; ++i)
-        {
-            for (auto it = kept.begin(); it != kept.end(); ++it)
-                if (it->first == wanted)
-                {
-                    std::vector<std::uint32_t> data = it->second;
-                    kept.erase(it);
-                    return data;
-                }
-            pumpTarget();
-            serveKeeping();
-            pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
-            ::poll(&fd, 1, 1);
-        }
-        return {};
-    }
-    std::vector<std::pair<xcb_atom_t, std::vector<std::uint32_t>>> kept;
-};
 } // namespace
 
 TEST(X11DropTarget, AFileDroppedByAnotherProgramArrivesWithItsAction)
@@ -132,7 +64,7 @@ TEST(X11DropTarget, AFileDroppedByAnotherProgramArrivesWithItsAction)
     std::unique_ptr<AM_X11DropTarget> target =
         AM_X11DropTarget::attach(x11DropTargetXvfb().displayName().c_str(), window, receiver, error);
     ASSERT_TRUE(target) << error;
-    Source source(x11DropTargetXvfb().displayName());
+    XdndSource source(x11DropTargetXvfb().displayName());
     source.offer = {{"text/uri-list", "file:///home/u/My%20Pad.kpz\r\n"},
                     {"text/plain", "/home/u/My Pad.kpz"}};
     source.own("XdndSelection");
