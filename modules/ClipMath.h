@@ -5,7 +5,9 @@
 // clipper calls them on one double; the grouped filter runs the clippers of several voices
 // side by side on SSE2 or AVX registers. A register lane does the same operations in the
 // same order as the plain double (selects where the double branches, no fused multiply-add),
-// so a voice clips to the same bits whether it renders alone or in a group.
+// so a voice clips to the same bits whether it renders alone or in a group. A division by a
+// constant is a product with its reciprocal: a division is several times a product's cost in
+// the steps every oversampled sample takes, and the two differ by a rounding.
 //
 // A register type V supplies +, -, *, /, V(double), abs, less, lessEqual, greater, equal,
 // select, anyLane, allLanes, laneBits (bit q set where lane q of a comparison holds),
@@ -37,8 +39,8 @@ namespace K
 // clang-format off
 enum Index : int
 {
-    half, one, minusOne, two, three, six, nine, eighteen, twentyFour, twentySeven, fiftyFour,
-    fourThirds, eightThirds, f1Offset, atanScale, sqrt3,
+    half, one, minusOne, two, three, nine, twentyFour, twentySeven, fiftyFour,
+    fourThirds, eightThirds, f1Offset, atanScale, sixth, eighteenth, fiftyFourth, inverseSqrt3,
     infinity, minusInfinity, notANumber, smallestNormal, two54,
     lg0, lg1, lg2, lg3, lg4, lg5, lg6, ln2High, ln2Low,
     tan3PiOver8, point66, halfPi, quarterPi, halfPiLow, quarterPiLow,
@@ -73,9 +75,7 @@ struct Values
         of[minusOne] = -1.0;
         of[two] = 2.0;
         of[three] = 3.0;
-        of[six] = 6.0;
         of[nine] = 9.0;
-        of[eighteen] = 18.0;
         of[twentyFour] = 24.0;
         of[twentySeven] = 27.0;
         of[fiftyFour] = 54.0;
@@ -83,7 +83,10 @@ struct Values
         of[eightThirds] = 8.0 / 3.0;
         of[f1Offset] = kF1Offset;
         of[atanScale] = kAtanScale;
-        of[sqrt3] = kSqrt3;
+        of[sixth] = 1.0 / 6.0;
+        of[eighteenth] = 1.0 / 18.0;
+        of[fiftyFourth] = 1.0 / 54.0;
+        of[inverseSqrt3] = 1.0 / kSqrt3;
         of[infinity] = INFINITY;
         of[minusInfinity] = -INFINITY;
         of[notANumber] = NAN;
@@ -222,7 +225,8 @@ inline LogParts<double, bool> logParts(double x)
     const auto bits = std::bit_cast<std::uint64_t>(x);
     const auto high = static_cast<std::int32_t>(bits >> 32);
     const std::int32_t mantissa = high & 0x000fffff;
-    const std::int32_t half = (mantissa + 0x95f64) & 0x100000; // set where the mantissa is at or above sqrt(2)
+    const std::int32_t half =
+        (mantissa + 0x95f64) & 0x100000; // set where the mantissa is at or above sqrt(2)
     const std::int32_t k = (high >> 20) - 1023 + (half >> 20);
     const std::uint64_t scaled =
         (static_cast<std::uint64_t>(static_cast<std::uint32_t>(mantissa | (half ^ 0x3ff00000))) << 32) |
@@ -243,12 +247,12 @@ V logFromParts(const LogParts<V, M>& parts, V k)
     const V z = s * s;
     const V w = z * z;
     const V t1 = w * (constant<V>(K::lg1) + w * (constant<V>(K::lg3) + w * constant<V>(K::lg5)));
-    const V t2 =
-        z * (constant<V>(K::lg0) + w * (constant<V>(K::lg2) + w * (constant<V>(K::lg4) + w * constant<V>(K::lg6))));
+    const V t2 = z * (constant<V>(K::lg0) +
+                      w * (constant<V>(K::lg2) + w * (constant<V>(K::lg4) + w * constant<V>(K::lg6))));
     const V r = t2 + t1;
     const V halfSquare = constant<V>(K::half) * f * f;
-    const V edge =
-        k * constant<V>(K::ln2High) - ((halfSquare - (s * (halfSquare + r) + k * constant<V>(K::ln2Low))) - f);
+    const V edge = k * constant<V>(K::ln2High) -
+                   ((halfSquare - (s * (halfSquare + r) + k * constant<V>(K::ln2Low))) - f);
     const V inner = k * constant<V>(K::ln2High) - ((s * (f - r) - k * constant<V>(K::ln2Low)) - f);
     return select(parts.nearEdge, edge, inner);
 }
@@ -288,8 +292,8 @@ V atanOf(V x)
     const V base = select(large, constant<V>(K::halfPi), keepWhere(middle, constant<V>(K::quarterPi)));
     const V low = select(large, constant<V>(K::halfPiLow), keepWhere(middle, constant<V>(K::quarterPiLow)));
     // One division serves both reductions: -1/x above tan(3 pi/8), (x - 1)/(x + 1) below.
-    const V reduced =
-        select(large, constant<V>(K::minusOne), x - constant<V>(K::one)) / select(large, x, x + constant<V>(K::one));
+    const V reduced = select(large, constant<V>(K::minusOne), x - constant<V>(K::one)) /
+                      select(large, x, x + constant<V>(K::one));
     const V t = select(middle, reduced, x);
     const V z = t * t;
     V p = constant<V>(K::p0), q = z + constant<V>(K::q0);
@@ -304,7 +308,8 @@ V atanOf(V x)
 template <class V>
 V signOf(V x)
 {
-    return select(greater(x, V(0.0)), constant<V>(K::one), keepWhere(less(x, V(0.0)), constant<V>(K::minusOne)));
+    return select(greater(x, V(0.0)), constant<V>(K::one),
+                  keepWhere(less(x, V(0.0)), constant<V>(K::minusOne)));
 }
 
 // The curve: linear up to the threshold c, then bending smoothly towards a slope of 1/9.
@@ -328,9 +333,9 @@ V firstAntiderivative(V x, V c)
     const V b = signOf(x) * c;
     const V d = x - b;
     const V d2 = d * d;
-    const V bent =
-        (constant<V>(K::twentyFour) * logOfAtLeastThree(d2 + constant<V>(K::three)) + d2) / constant<V>(K::eighteen) +
-        b * x - constant<V>(K::f1Offset) - constant<V>(K::half) * c * c;
+    const V bent = (constant<V>(K::twentyFour) * logOfAtLeastThree(d2 + constant<V>(K::three)) + d2) *
+                       constant<V>(K::eighteenth) +
+                   b * x - constant<V>(K::f1Offset) - constant<V>(K::half) * c * c;
     return select(inside, linear, bent);
 }
 
@@ -345,7 +350,7 @@ struct ThresholdTerms
 template <class V>
 ThresholdTerms<V> thresholdTerms(V c)
 {
-    return {c, constant<V>(K::half) * c * c + constant<V>(K::f1Offset), c * c * c / constant<V>(K::six),
+    return {c, constant<V>(K::half) * c * c + constant<V>(K::f1Offset), c * c * c * constant<V>(K::sixth),
             constant<V>(K::f1Offset) * c};
 }
 
@@ -356,21 +361,21 @@ V bentSecondAntiderivative(V u, V d, V logTerm, V atanTerm, const ThresholdTerms
 {
     const V d2 = d * d;
     return t.c * u * u * constant<V>(K::half) + constant<V>(K::fourThirds) * d * logTerm +
-           d2 * d / constant<V>(K::fiftyFour) - constant<V>(K::eightThirds) * d + constant<V>(K::atanScale) * atanTerm -
-           t.slope * u + t.cube + t.offset;
+           d2 * d * constant<V>(K::fiftyFourth) - constant<V>(K::eightThirds) * d +
+           constant<V>(K::atanScale) * atanTerm - t.slope * u + t.cube + t.offset;
 }
 
 template <class V>
 V secondAntiderivative(V x, V c)
 {
-    const V linear = x * x * x / constant<V>(K::six);
+    const V linear = x * x * x * constant<V>(K::sixth);
     const V u = abs(x);
     const auto inside = lessEqual(u, c);
     if (allLanes(inside)) return linear;
     const V d = u - c;
     const V d2 = d * d;
     const V body = bentSecondAntiderivative(u, d, logOfAtLeastThree(d2 + constant<V>(K::three)),
-                                            atanOf(d / constant<V>(K::sqrt3)), thresholdTerms(c));
+                                            atanOf(d * constant<V>(K::inverseSqrt3)), thresholdTerms(c));
     return select(inside, linear, signOf(x) * body);
 }
 
@@ -391,29 +396,43 @@ bool anyMidpoint(const History<V>& h, V x, double kMinStep)
 
 // ADAA2::step over the curve's own functions on V: the second divided difference of F2 over
 // the last three inputs, with the midpoint formulas where two inputs lie closer than kMinStep.
-// g is F2 of x.
+// g is F2 of x. Where neither pair of inputs is close, the two quotients share one division,
+// by the product of the two spans (each at least kMinStep, so it neither underflows nor
+// vanishes): first difference (g - P) a2 / (a1 a2), second 2 a1 / (a1 a2) (dn - D).
 template <class V>
 V antialiasedStepFrom(History<V>& h, V x, V g, V c, double kMinStep)
 {
-    V dn = (g - h.P) / (x - h.x1);
-    V y;
+    const V a1 = x - h.x1, a2 = x - h.x2;
+    V dn, y;
     if (!anyMidpoint(h, x, kMinStep))
-        y = constant<V>(K::two) / (x - h.x2) * (dn - h.D);
+    {
+        const V r = constant<V>(K::one) / (a1 * a2);
+        dn = (g - h.P) * a2 * r;
+        y = constant<V>(K::two) * a1 * r * (dn - h.D);
+    }
     else
     {
         // Lanes that do not take a midpoint formula ask for it at 0, on the linear path, so the
-        // bent one is computed only where a lane needs it.
-        const auto close1 = less(abs(x - h.x1), V(kMinStep));
+        // bent one is computed only where a lane needs it; lanes that take neither take the
+        // shared division, as above.
+        const auto close1 = less(abs(a1), V(kMinStep));
+        const auto close2 = less(abs(a2), V(kMinStep));
+        const V r = constant<V>(K::one) / (a1 * a2);
+        const V dnApart = (g - h.P) * a2 * r;
+        const V yApart = constant<V>(K::two) * a1 * r * (dnApart - h.D);
+        dn = (g - h.P) / a1;
         if (anyLane(close1))
-            dn = select(close1, firstAntiderivative(select(close1, (h.x1 + x) * constant<V>(K::half), V(0.0)), c),
-                        dn);
-        const auto close2 = less(abs(x - h.x2), V(kMinStep));
-        y = constant<V>(K::two) / (x - h.x2) * (dn - h.D);
+            dn =
+                select(close1,
+                       firstAntiderivative(select(close1, (h.x1 + x) * constant<V>(K::half), V(0.0)), c), dn);
+        y = constant<V>(K::two) / a2 * (dn - h.D);
         if (anyLane(close2))
         {
             const V m = (h.x2 + x) * constant<V>(K::half);
             y = select(close2, curve(select(close2, (m + x) * constant<V>(K::half), V(0.0)), c), y);
         }
+        dn = select(close1, dn, select(close2, dn, dnApart));
+        y = select(close1, y, select(close2, y, yApart));
     }
     h.P = g;
     h.x2 = h.x1;
@@ -493,15 +512,15 @@ void stepLanes(LaneArrays& a, int count, double minStep)
         const V u = abs(x);
         const auto inside = lessEqual(u, c);
         if (allLanes(inside))
-            g = x * x * x / constant<V>(K::six);
+            g = x * x * x * constant<V>(K::sixth);
         else
         {
             const V d = u - c;
             const ThresholdTerms<V> t{c, V::load(a.slope + i), V::load(a.cube + i), V::load(a.offset + i)};
             const V body = bentSecondAntiderivative(u, d, logOfAtLeastThree(d * d + constant<V>(K::three)),
-                                                    atanOf(d / constant<V>(K::sqrt3)), t);
+                                                    atanOf(d * constant<V>(K::inverseSqrt3)), t);
             g = signOf(x) * body;
-            if (anyLane(inside)) g = select(inside, x * x * x / constant<V>(K::six), g);
+            if (anyLane(inside)) g = select(inside, x * x * x * constant<V>(K::sixth), g);
         }
         antialiasedStepFrom(h, x, g, c, minStep).store(a.out + i);
         h.x1.store(a.x1 + i);
@@ -564,7 +583,7 @@ void stepLanesAhead(LaneArrays& a, const double* x, double* y, int samples, int 
         {
             const int at = j * S + i;
             const V xs = V::load(x + at);
-            (xs * xs * xs / constant<V>(K::six)).store(g + at);
+            (xs * xs * xs * constant<V>(K::sixth)).store(g + at);
             // NaN bends too, as in the register test.
             const int bends = ~laneBits(lessEqual(abs(xs), V::load(a.c + i))) & kAll;
             for (int q = 0; q < W; ++q)
@@ -583,7 +602,7 @@ void stepLanesAhead(LaneArrays& a, const double* x, double* y, int samples, int 
         const V d = u - c;
         const ThresholdTerms<V> t{c, V::load(a.slope + i), V::load(a.cube + i), V::load(a.offset + i)};
         const V body = bentSecondAntiderivative(u, d, logOfAtLeastThree(d * d + constant<V>(K::three)),
-                                                atanOf(d / constant<V>(K::sqrt3)), t);
+                                                atanOf(d * constant<V>(K::inverseSqrt3)), t);
         (signOf(xs) * body).store(g + at);
     }
     // Their inputs and threshold terms side by side; the last register's spare lanes take zero
@@ -595,7 +614,7 @@ void stepLanesAhead(LaneArrays& a, const double* x, double* y, int samples, int 
         const V u = abs(xs);
         const V d = u - t.c;
         return signOf(xs) * bentSecondAntiderivative(u, d, logOfAtLeastThree(d * d + constant<V>(K::three)),
-                                                     atanOf(d / constant<V>(K::sqrt3)), t);
+                                                     atanOf(d * constant<V>(K::inverseSqrt3)), t);
     };
     if (oddBending == 0)
     {

@@ -59,10 +59,11 @@ void SvfCore::clearLane(int l)
 
 void SvfCore::copyLane(const SvfCore& from, int f, SvfCore& to, int t)
 {
-    for (Vec SvfCore::*v : {&SvfCore::s1,    &SvfCore::s2,   &SvfCore::G,  &SvfCore::c,     &SvfCore::a,
-                            &SvfCore::S,     &SvfCore::invS, &SvfCore::K,  &SvfCore::invK,  &SvfCore::y,
-                            &SvfCore::yPrev, &SvfCore::LP,   &SvfCore::HP, &SvfCore::BP,    &SvfCore::sigma,
-                            &SvfCore::A,     &SvfCore::Ae,   &SvfCore::An, &SvfCore::invFs, &SvfCore::noteOffset})
+    for (Vec SvfCore::*v :
+         {&SvfCore::s1,    &SvfCore::s2,   &SvfCore::G,  &SvfCore::c,     &SvfCore::a,
+          &SvfCore::S,     &SvfCore::invS, &SvfCore::K,  &SvfCore::invK,  &SvfCore::y,
+          &SvfCore::yPrev, &SvfCore::LP,   &SvfCore::HP, &SvfCore::BP,    &SvfCore::sigma,
+          &SvfCore::A,     &SvfCore::Ae,   &SvfCore::An, &SvfCore::invFs, &SvfCore::noteOffset})
         (to.*v)[t] = (from.*v)[f];
     using Dc = SvfDcBlocker<float, 4>;
     for (int d = 0; d < 3; ++d)
@@ -101,10 +102,10 @@ void SvfCore::restartBrokenLanes(Vec& out)
 {
     using SvfSimd::F4;
     lastResetLanes = 0;
-    // x * 0 is NaN exactly for infinite and NaN lanes.
+    // x * 0 is NaN exactly for infinite and NaN lanes, and a sum with a NaN is NaN: one test
+    // for the three.
     const F4 zero(0.0f);
-    if (SvfSimd::anyUnordered(F4::load(out.v) * zero) || SvfSimd::anyUnordered(F4::load(s1.v) * zero) ||
-        SvfSimd::anyUnordered(F4::load(s2.v) * zero))
+    if (SvfSimd::anyUnordered(F4::load(out.v) * zero + F4::load(s1.v) * zero + F4::load(s2.v) * zero))
         for (int l = 0; l < kLanes; ++l)
         {
             if (!std::isfinite(out[l]) || !std::isfinite(s1[l]) || !std::isfinite(s2[l]))
@@ -186,13 +187,15 @@ void SvfCore::solvePair(SvfCore& first, const Vec& firstInput, SvfCore& second, 
 int SvfCore::newtonStepLanes(const SvfLaneRefs& refs, bool eight)
 {
     if (!eight) return svfNewtonStep<SvfSimd::F4>(refs, kMaxIterations, kTolerance);
-    return Simd::avx2InUse() ? newtonStepAvx2(refs) : svfNewtonStep<SvfSimd::F4x2>(refs, kMaxIterations, kTolerance);
+    return Simd::avx2InUse() ? newtonStepAvx2(refs)
+                             : svfNewtonStep<SvfSimd::F4x2>(refs, kMaxIterations, kTolerance);
 }
 
 int SvfCore::newtonStepLanesTwo(const SvfLaneRefs& first, const SvfLaneRefs& second, bool eight,
                                 int& secondIterations)
 {
-    if (!eight) return svfNewtonStepTwo<SvfSimd::F4>(first, second, kMaxIterations, kTolerance, secondIterations);
+    if (!eight)
+        return svfNewtonStepTwo<SvfSimd::F4>(first, second, kMaxIterations, kTolerance, secondIterations);
     if (Simd::avx2InUse()) return newtonStepTwoAvx2(first, second, secondIterations);
     return svfNewtonStepTwo<SvfSimd::F4x2>(first, second, kMaxIterations, kTolerance, secondIterations);
 }
@@ -259,7 +262,6 @@ void SvfCorePair::clearLane(int l)
         d.clearLane(l);
 }
 
-
 SvfCorePair::SvfCorePair() = default;
 
 // The pair's lanes are stepped where they lie: the step reads its arrays at fixed offsets
@@ -271,7 +273,8 @@ void SvfCorePair::solve(int cores)
     if (cores != 2)
         lastIterations = svfNewtonStep<SvfSimd::F4>(*this, n, tolerance);
     else
-        lastIterations = Simd::avx2InUse() ? stepAvx2(*this) : svfNewtonStep<SvfSimd::F4x2>(*this, n, tolerance);
+        lastIterations =
+            Simd::avx2InUse() ? stepAvx2(*this) : svfNewtonStep<SvfSimd::F4x2>(*this, n, tolerance);
     restartBrokenLanes(cores);
 }
 
@@ -289,7 +292,7 @@ void SvfCorePair::solveTwo(SvfCorePair& first, SvfCorePair& second, int cores)
     second.lastIterations = secondIterations;
     // Both pairs' lanes in one test first (see restartBrokenLanes).
     const bool broken = cores == 2 && Simd::avx2InUse() ? anyBrokenTwoAvx2(first, second)
-                                                           : first.anyBroken(cores) || second.anyBroken(cores);
+                                                        : first.anyBroken(cores) || second.anyBroken(cores);
     if (!broken)
     {
         first.lastResetLanes = second.lastResetLanes = 0;

@@ -72,26 +72,32 @@ protected:
     double step(double x, Fn&& fn, Fn1&& fn1, Fn2&& fn2)
     {
         const double g = fn2(x);
-        double dn;
-        if (std::fabs(x - x1) < kMinStep)
-            dn = fn1((x1 + x) * 0.5);
-        else
-            dn = (g - P) / (x - x1);
-        P = g;
-
+        const double a1 = x - x1, a2 = x - x2;
+        const bool close1 = std::fabs(a1) < kMinStep, close2 = std::fabs(a2) < kMinStep;
         double y;
-        if (std::fabs(x - x2) < kMinStep)
+        if (!close1 && !close2)
         {
-            const double m = (x2 + x) * 0.5;
-            y = fn((m + x) * 0.5);
+            // The two quotients share one division (ClipMath::antialiasedStepFrom).
+            const double r = 1.0 / (a1 * a2);
+            const double dn = (g - P) * a2 * r;
+            y = 2.0 * a1 * r * (dn - D);
+            D = dn;
         }
         else
         {
-            y = 2.0 / (x - x2) * (dn - D);
+            const double dn = close1 ? fn1((x1 + x) * 0.5) : (g - P) / a1;
+            if (close2)
+            {
+                const double m = (x2 + x) * 0.5;
+                y = fn((m + x) * 0.5);
+            }
+            else
+                y = 2.0 / a2 * (dn - D);
+            D = dn;
         }
+        P = g;
         x2 = x1;
         x1 = x;
-        D = dn;
         return y;
     }
 

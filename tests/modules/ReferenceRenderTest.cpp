@@ -83,8 +83,9 @@ std::vector<ReferenceCase> referenceCases()
 {
     std::vector<ReferenceCase> cases;
     const char* modeNames[3] = {"lphp", "bp", "newton"};
-    // The band-pass cases are chaotic: a mixer level moved by 1e-4 dB moves their second by
-    // -67 to -78 dB; every other case moves by -103 to -124 dB, about the change itself.
+    // The band-pass cases are chaotic: a mixer level moved by 1e-4 dB (the larger of a move
+    // down and up) moves their second by -69 to -73 dB; every other case moves by -103 to
+    // -123 dB, about the change itself.
     for (int mode = 0; mode < 3; ++mode)
         for (int stages = 0; stages < 3; ++stages)
             cases.push_back({std::string("filter_") + modeNames[mode] + "_" + std::to_string(stages + 1),
@@ -104,16 +105,15 @@ std::vector<ReferenceCase> referenceCases()
                                                         {"VCO", "Wave2", static_cast<float>(wave)},
                                                         {"VCO", "subWav", static_cast<float>(wave)},
                                                         {"VCO", "Tune2", 7.0f}});
-            if (variant == 1)
-                s = with(s, {{"VCO", "syncMd", 1.0f}, {"VCO", "Sync", 60.0f}});
-            if (variant == 2)
-                s = with(s, {{"VCO", "XMMode", 1.0f}, {"VCO", "XMDpt", 50.0f}});
+            if (variant == 1) s = with(s, {{"VCO", "syncMd", 1.0f}, {"VCO", "Sync", 60.0f}});
+            if (variant == 2) s = with(s, {{"VCO", "XMMode", 1.0f}, {"VCO", "XMDpt", 50.0f}});
             cases.push_back({std::string("osc_") + waveNames[wave] + variantNames[variant], s});
         }
     const char* colourNames[7] = {"", "rumble", "red", "pink", "white", "violet", "static"};
     for (int colour = 1; colour <= 6; ++colour)
-        cases.push_back({std::string("noise_") + colourNames[colour],
-                         {{"Mix", "osc1", -100.0f}, {"Mix", "Noise", 0.0f}, {"NSE", "Mix", static_cast<float>(colour)}}});
+        cases.push_back(
+            {std::string("noise_") + colourNames[colour],
+             {{"Mix", "osc1", -100.0f}, {"Mix", "Noise", 0.0f}, {"NSE", "Mix", static_cast<float>(colour)}}});
     for (int ringMode = 0; ringMode < 2; ++ringMode)
         cases.push_back({ringMode ? "ring_analog" : "ring_digital",
                          {{"Mix", "osc1", -100.0f},
@@ -147,8 +147,10 @@ std::vector<ReferenceCase> referenceCases()
                                                            {"VCO", "TMDpt2", 20.0f},
                                                            {"VCO", "Detune", 30.0f},
                                                            {"VCO", "PWDpt", 30.0f}});
-    cases.push_back({"osc_saw_fm_96k", with(fmRows, {{"VCO", "Wave1", 3.0f}, {"VCO", "Wave2", 3.0f}}), 96000.0f});
-    cases.push_back({"osc_square_fm_22k", with(fmRows, {{"VCO", "Wave1", 4.0f}, {"VCO", "Wave2", 4.0f}}), 22050.0f});
+    cases.push_back(
+        {"osc_saw_fm_96k", with(fmRows, {{"VCO", "Wave1", 3.0f}, {"VCO", "Wave2", 3.0f}}), 96000.0f});
+    cases.push_back(
+        {"osc_square_fm_22k", with(fmRows, {{"VCO", "Wave1", 4.0f}, {"VCO", "Wave2", 4.0f}}), 22050.0f});
     return cases;
 }
 
@@ -165,7 +167,8 @@ void apply(SarvoPro_AudioMan& engine, const std::vector<Setting>& settings)
             value = -1.0f;
             const AM_ProcessRecord* pr = engine.getProcessRecord();
             for (std::int32_t i = 0; pr && pr->modSourceNames && i < pr->modSourceCount; ++i)
-                if (std::strncmp(pr->modSourceNames[i].name, s.source, sizeof pr->modSourceNames[i].name) == 0)
+                if (std::strncmp(pr->modSourceNames[i].name, s.source, sizeof pr->modSourceNames[i].name) ==
+                    0)
                     value = static_cast<float>(i);
             EXPECT_GE(value, 0.0f) << s.source;
         }
@@ -278,32 +281,43 @@ std::vector<float> readFixture(const std::string& name, std::size_t samples)
     return v;
 }
 
-// The case with its heard mixer levels moved by 1e-4 dB, about 1e-5 of their gain: the
-// smallest move that reaches the voices (a change of the last bit of a level in dB is lost
-// in the level's own rounding).
-ReferenceCase nudged(const ReferenceCase& c)
+// The case with its heard mixer levels moved by `by` dB; 1e-4 dB, about 1e-5 of their gain,
+// is the smallest move that reaches the voices (a change of the last bit of a level in dB is
+// lost in the level's own rounding).
+ReferenceCase nudged(const ReferenceCase& c, float by = -1e-4f)
 {
     ReferenceCase moved = c;
     for (Setting& s : moved.settings)
-        if (std::strcmp(s.module, "Mix") == 0 && s.value > -100.0f) s.value -= 1e-4f;
+        if (std::strcmp(s.module, "Mix") == 0 && s.value > -100.0f) s.value += by;
     return moved;
 }
 
 // How far the nudged case strays over a second: the error of the last quarter second
-// against the case, in dB of it. Where the arithmetic is chaotic the move grows to the
-// level of the signal; elsewhere the error stays at about the size of the move.
+// against the case, in dB of it, the larger of a move down and a move up. Where the
+// arithmetic is chaotic a move grows to the level of the signal, though how far one move
+// has grown after a second depends on where it met the trajectory (a single move of the
+// band-pass cases measured from -89 to -69 dB); elsewhere the error stays at about the
+// size of either move.
 double divergenceDb(const ReferenceCase& c)
 {
     const RenderOptions second{.blocks = static_cast<int>(c.rate) / kBlock};
     const std::vector<float> a = renderCase(c, {}, second);
-    const std::vector<float> b = renderCase(nudged(c), {}, second);
     const std::size_t from = a.size() * 3 / 4;
-    return errorDb(std::vector<float>(a.begin() + static_cast<std::ptrdiff_t>(from), a.end()),
-                   std::vector<float>(b.begin() + static_cast<std::ptrdiff_t>(from), b.end()));
+    const std::vector<float> tail(a.begin() + static_cast<std::ptrdiff_t>(from), a.end());
+    double largest = -300.0;
+    for (float by : {-1e-4f, 1e-4f})
+    {
+        const std::vector<float> b = renderCase(nudged(c, by), {}, second);
+        largest = std::max(
+            largest,
+            errorDb(tail, std::vector<float>(b.begin() + static_cast<std::ptrdiff_t>(from), b.end())));
+    }
+    return largest;
 }
 
 // The spectral test of a case's render (testRender) against the kept one.
-std::string compareSpectra(const ReferenceCase& c, const std::vector<float>& kept, const std::vector<float>& now)
+std::string compareSpectra(const ReferenceCase& c, const std::vector<float>& kept,
+                           const std::vector<float>& now)
 {
     const auto release = static_cast<std::size_t>(testRender(c).releaseBlock) * kBlock;
     const double fundamental = 440.0 * std::exp2((kKey - 69.0) / 12.0);
@@ -324,7 +338,8 @@ TEST_P(ReferenceRender, MatchesTheKeptRenderByItsTest)
     if (const char* write = std::getenv("SARVO_WRITE_REFERENCE"); write && *write == '1')
     {
         std::ofstream(fixturePath(c.name), std::ios::binary)
-            .write(reinterpret_cast<const char*>(now.data()), static_cast<std::streamsize>(now.size() * sizeof(float)));
+            .write(reinterpret_cast<const char*>(now.data()),
+                   static_cast<std::streamsize>(now.size() * sizeof(float)));
         GTEST_SKIP() << "written " << fixturePath(c.name);
     }
     const std::vector<float> kept = readFixture(c.name, now.size());
@@ -338,7 +353,7 @@ TEST_P(ReferenceRender, MatchesTheKeptRenderByItsTest)
 }
 
 // A case takes the spectrum exactly when it diverges: its second moved by more than -80 dB
-// when its mixer levels move by 1e-4 dB (a non-chaotic case moves by about the change),
+// when its mixer levels move by 1e-4 dB either way (a non-chaotic case moves by about the change),
 // and the spectral test admits what it diverges to.
 TEST_P(ReferenceRender, TakesTheTestItsDivergenceAdmits)
 {
@@ -349,7 +364,8 @@ TEST_P(ReferenceRender, TakesTheTestItsDivergenceAdmits)
         EXPECT_GT(divergence, -80.0) << c.name << " takes the spectrum without diverging";
         // What it diverges to still sounds as the note did.
         const RenderOptions options = testRender(c);
-        EXPECT_EQ(compareSpectra(c, renderCase(c, {}, options), renderCase(nudged(c), {}, options)), "") << c.name;
+        EXPECT_EQ(compareSpectra(c, renderCase(c, {}, options), renderCase(nudged(c), {}, options)), "")
+            << c.name;
     }
     else
         EXPECT_LT(divergence, -80.0) << c.name << " diverges: it may take the spectrum";
@@ -376,9 +392,10 @@ void PrintTo(const WakeCase& c, std::ostream* os)
 
 std::vector<WakeCase> wakeCases()
 {
-    const std::vector<Setting> saws = {{"VCO", "Wave1", 3.0f}, {"VCO", "Wave2", 3.0f}, {"VCO", "Tune2", 7.0f}};
-    const std::vector<Setting> vibrato = {{"VCO", "TMSrc1", 15.0f}, {"VCO", "TMDpt1", 2.0f},
-                                          {"VCO", "TMSrc2", 15.0f}, {"VCO", "TMDpt2", 2.0f}};
+    const std::vector<Setting> saws = {
+        {"VCO", "Wave1", 3.0f}, {"VCO", "Wave2", 3.0f}, {"VCO", "Tune2", 7.0f}};
+    const std::vector<Setting> vibrato = {
+        {"VCO", "TMSrc1", 15.0f}, {"VCO", "TMDpt1", 2.0f}, {"VCO", "TMSrc2", 15.0f}, {"VCO", "TMDpt2", 2.0f}};
     return {
         {"osc2", saws, {{"Mix", "osc2", 0.0f}}},
         {"osc2_square", {{"VCO", "Wave2", 4.0f}, {"VCO", "Tune2", 5.0f}}, {{"Mix", "osc2", 0.0f}}},
@@ -499,7 +516,10 @@ std::vector<ChordCase> chordCases()
         // together, the cutoff moving every sample under filter FM.
         {"five_newton",
          five,
-         {{"VCF", "VCFMode", 2.0f}, {"VCF", "Stages", 1.0f}, {"VCF", "Res", 60.0f}, {"VCF", "FFMDpt", 40.0f}}},
+         {{"VCF", "VCFMode", 2.0f},
+          {"VCF", "Stages", 1.0f},
+          {"VCF", "Res", 60.0f},
+          {"VCF", "FFMDpt", 40.0f}}},
         // A mode that does not share a core renders every voice alone.
         {"five_bp", five, {{"VCF", "VCFMode", 1.0f}}},
         {"five_newton_two_stages", five, {{"VCF", "VCFMode", 2.0f}, {"VCF", "Stages", 2.0f}}},
@@ -593,8 +613,10 @@ TEST_P(EngineInstances, RenderTheSameAfterOtherEnginesRan)
             for (bool avx2 : {false, true})
             {
                 Simd::chooseWide(avx2);
-                renderCase(other, {}, {.notes = {{40.0f}, {43.0f}, {47.0f}, {50.0f}, {54.0f}, {57.0f}, {61.0f},
-                                                 {64.0f}, {68.0f}}});
+                renderCase(
+                    other, {},
+                    {.notes = {
+                         {40.0f}, {43.0f}, {47.0f}, {50.0f}, {54.0f}, {57.0f}, {61.0f}, {64.0f}, {68.0f}}});
             }
     Simd::chooseWide(c.avx2);
     const std::vector<float> after = renderCase(target, {}, {.notes = c.notes});
@@ -610,39 +632,38 @@ namespace
 // The richest voice a patch asks for: three stages of the LP+HP Newton filter under filter
 // FM and both LFOs, both oscillators FM-modulated on morphed waveforms with sync, every
 // mixer input on, the analog ring modulator with drive and two noise colours.
-const std::vector<Setting> kHeaviestVoice = {
-    {"VCF", "VCFMode", 2.0f},
-    {"VCF", "Stages", 2.0f},
-    {"VCF", "Res", 60.0f},
-    {"VCF", "FFMDpt", 40.0f},
-    {"VCF", "FM1src", 0.0f, nullptr, nullptr, "LFO1"},
-    {"VCF", "FM1", 12.0f},
-    {"VCF", "FM2src", 0.0f, nullptr, nullptr, "LFO2"},
-    {"VCF", "FM2", 8.0f},
-    {"VCF", "FEnvSrc", 0.0f},
-    {"VCF", "FEnvDpt", 40.0f},
-    {"VCO", "Wave1", 2.5f},
-    {"VCO", "Wave2", 3.5f},
-    {"VCO", "Tune2", 7.0f},
-    {"VCO", "XMMode", 1.0f},
-    {"VCO", "XMDpt", 30.0f},
-    {"VCO", "syncMd", 1.0f},
-    {"VCO", "Sync", 60.0f},
-    {"VCO", "TMSrc1", 0.0f, nullptr, nullptr, "LFO2"},
-    {"VCO", "TMDpt1", 0.5f},
-    {"VCO", "TMSrc2", 0.0f, nullptr, nullptr, "Envelope 1"},
-    {"VCO", "TMDpt2", 0.5f},
-    {"VCO", "PWSrc", 0.0f, nullptr, nullptr, "LFO1"},
-    {"VCO", "PWDpt", 20.0f},
-    {"Mix", "osc1", 0.0f},
-    {"Mix", "osc2", -6.0f},
-    {"Mix", "oscSub", -6.0f},
-    {"Mix", "Noise", -12.0f},
-    {"Mix", "Ringm", -6.0f},
-    {"Mix", "Feedb", -12.0f},
-    {"NSE", "Mix", 2.5f},
-    {"Ring", "RMmode", 1.0f},
-    {"Ring", "Drv", 60.0f}};
+const std::vector<Setting> kHeaviestVoice = {{"VCF", "VCFMode", 2.0f},
+                                             {"VCF", "Stages", 2.0f},
+                                             {"VCF", "Res", 60.0f},
+                                             {"VCF", "FFMDpt", 40.0f},
+                                             {"VCF", "FM1src", 0.0f, nullptr, nullptr, "LFO1"},
+                                             {"VCF", "FM1", 12.0f},
+                                             {"VCF", "FM2src", 0.0f, nullptr, nullptr, "LFO2"},
+                                             {"VCF", "FM2", 8.0f},
+                                             {"VCF", "FEnvSrc", 0.0f},
+                                             {"VCF", "FEnvDpt", 40.0f},
+                                             {"VCO", "Wave1", 2.5f},
+                                             {"VCO", "Wave2", 3.5f},
+                                             {"VCO", "Tune2", 7.0f},
+                                             {"VCO", "XMMode", 1.0f},
+                                             {"VCO", "XMDpt", 30.0f},
+                                             {"VCO", "syncMd", 1.0f},
+                                             {"VCO", "Sync", 60.0f},
+                                             {"VCO", "TMSrc1", 0.0f, nullptr, nullptr, "LFO2"},
+                                             {"VCO", "TMDpt1", 0.5f},
+                                             {"VCO", "TMSrc2", 0.0f, nullptr, nullptr, "Envelope 1"},
+                                             {"VCO", "TMDpt2", 0.5f},
+                                             {"VCO", "PWSrc", 0.0f, nullptr, nullptr, "LFO1"},
+                                             {"VCO", "PWDpt", 20.0f},
+                                             {"Mix", "osc1", 0.0f},
+                                             {"Mix", "osc2", -6.0f},
+                                             {"Mix", "oscSub", -6.0f},
+                                             {"Mix", "Noise", -12.0f},
+                                             {"Mix", "Ringm", -6.0f},
+                                             {"Mix", "Feedb", -12.0f},
+                                             {"NSE", "Mix", 2.5f},
+                                             {"Ring", "RMmode", 1.0f},
+                                             {"Ring", "Drv", 60.0f}};
 
 struct DcCase
 {
@@ -709,4 +730,5 @@ TEST_P(HeldChordDc, StaysTheSameAtEveryRate)
 INSTANTIATE_TEST_SUITE_P(Engine, HeldChordDc,
                          ::testing::Values(DcCase{"heaviest", kHeaviestVoice},
                                            DcCase{"heavy", referenceSettings("heavy")}),
-                         [](const ::testing::TestParamInfo<DcCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<DcCase>& info)
+                         { return std::string(info.param.name); });
