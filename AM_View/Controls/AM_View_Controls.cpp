@@ -48,6 +48,10 @@
 #include "AM_View/Controls/AM_View_XY.h"
 // The snapshot and radius dials, the record knob, the RGB encoder and the multi knob.
 #include "AM_View/Controls/AM_View_DataGraph.h"
+// The spline and six-band EQ views and the ordered spline wave editor.
+#include "AM_View/Controls/AM_SplineEQ_View.h"
+#include "AM_View/Controls/AM_SplineWaveEditor.h"
+#include "AM_View/Controls/AM_View_EQ6_View.h"
 #include "AM_View/Controls/AM_View_EncoderRGB.h"
 #include "AM_View/Controls/AM_View_MultiKnob.h"
 #include "AM_View/Controls/AM_View_RadiusDial.h"
@@ -144,4 +148,8 @@ void AM_View_Controls::provideControlClasses()
     AM_View_EffectDisplay::provideControlClass();
     // The data graph.
     AM_View_DataGraph::provideControlClass();
+    // The spline and six-band EQ views and the ordered spline wave editor.
+    AM_View_SplineEQ::provideControlClass();
+    AM_View_EQ6_View::provideControlClass();
+    AM_SplineWaveEditor::provideControlClass();
 }
