@@ -227,7 +227,9 @@ bool AM_View_SplineEQ::playMouseDown(const vec2& point, std::uint32_t)
 
 void AM_View_SplineEQ::sendBand(std::int32_t port, float value)
 {
-    // The engine's answer arrives while the flags hold it off; the band has the value.
+    // The engine's answer arrives while the flags hold it off; the band has the value, and
+    // the port keeps it for the gesture's undo record.
+    AM_FontControl::setParameterValue(port, &value);
     setAndSendParameterValue(port, &value);
 }
 
