@@ -47,6 +47,8 @@ AM_SplineWaveEditor::AM_SplineWaveEditor(AM_ViewMan* vm, const AM_Rect& r) : AM_
     AM_NameField::format(name, sizeof name, "%s %d", typeRecord.typeName, getObjectId());
     setName(name);
     declareResources(0, 2, kPorts, 0, nullptr, 8, kColours, 1, kGraphics, false);
+    // A background found among the defaults counts this editor among its users.
+    if (AM_Graphic* back = getGraphic(0)) back->addUser(reinterpret_cast<std::intptr_t>(this));
     logSolverSelfTest();
     const SplineContainer::Segment bump = initialSegment();
     container.insertCurve(bump);
