@@ -38,4 +38,7 @@ inline void addSeparator(AM_ViewMan& viewMan, std::int32_t subMenu = 0)
 }
 // Opens the table for the control's own menu of that kind, headed by the control's name.
 void beginNamedMenu(AM_ViewMan& viewMan, AM_ViewControl& owner, const vec2& point, std::int32_t kind);
+// The edit menu of a control without entries of its own: at top level begun with the
+// control's name and run (answering the popup's result), else only the base entries.
+bool buildNamedBaseEditMenu(AM_ViewControl& owner, const vec2& point, bool topLevel);
 } // namespace AM_PopupEntries

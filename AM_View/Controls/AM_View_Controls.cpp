@@ -49,6 +49,10 @@
 #include "AM_View/Controls/AM_View_XY.h"
 // The snapshot and radius dials, the record knob, the RGB encoder and the multi knob.
 #include "AM_View/Controls/AM_View_DataGraph.h"
+// The spline and six-band EQ views and the ordered spline wave editor.
+#include "AM_View/Controls/AM_SplineEQ_View.h"
+#include "AM_View/Controls/AM_SplineWaveEditor.h"
+#include "AM_View/Controls/AM_View_EQ6_View.h"
 #include "AM_View/Controls/AM_View_EncoderRGB.h"
 #include "AM_View/Controls/AM_View_MultiDataGraph.h"
 #include "AM_View/Controls/AM_View_MultiKnob.h"
@@ -150,4 +154,8 @@ void AM_View_Controls::provideControlClasses()
     AM_View_MultiDataGraph::provideControlClass();
     // The generic EQ view.
     AM_View_GenericEQ_View::provideControlClass();
+    // The spline and six-band EQ views and the ordered spline wave editor.
+    AM_View_SplineEQ::provideControlClass();
+    AM_View_EQ6_View::provideControlClass();
+    AM_SplineWaveEditor::provideControlClass();
 }

@@ -123,7 +123,8 @@ TEST(ViewManRegistry, EditorsShareOneRegistryAndALaterOneStartsAfresh)
         // (folder tree, preset selector, preset inspector, tag filter and the frame); the
         // preset saver; the point editors (the envelope editor, the scale curve, the wave
         // editor and its order strip); the step editor; the modulation cables' two jacks;
-        // the two on-screen keyboards and the layer selector.
+        // the two on-screen keyboards and the layer selector; the spline and six-band EQ views
+        // and the ordered spline wave editor.
         constexpr std::int32_t kPads = 4;
         constexpr std::int32_t kDials = 5;
         constexpr std::int32_t kRangeAndLink = 2;
@@ -139,21 +140,22 @@ TEST(ViewManRegistry, EditorsShareOneRegistryAndALaterOneStartsAfresh)
         constexpr std::int32_t kDataGraph = 1;
         constexpr std::int32_t kMultiDataGraph = 1;
         constexpr std::int32_t kGenericEQ = 1;
+        constexpr std::int32_t kCurveViews = 3; // the spline and six-band EQ views, the spline wave editor
         constexpr std::int32_t kTypes =
             2 + 6 + 1 + 1 + 2 + 1 + 1 + 3 + 3 + 4 + 4 + kScrollingContainers + 2 + 2 + 3 + 1 + kPads +
             kDials + kRangeAndLink + kModulationWiring + kPresetBrowserViews + kPresetSaver + kPointEditors +
             kStepEditor + kWireJacks + kKeyboardsAndSelector + kModuleGrid + kEngineDisplays + kDataGraph +
-            kMultiDataGraph + kGenericEQ;
+            kMultiDataGraph + kGenericEQ + kCurveViews;
         EXPECT_EQ(log.countContaining("warning: control type already registered"), kTypes);
         EXPECT_EQ(log.countContaining("warning: ValueToStringObject already registered"), 14);
         EXPECT_EQ(one.getRegistrar(), two.getRegistrar());
         EXPECT_EQ(one.getRegistrar()->countTypes(), kTypes);
         // The registered order is the fixed one, not the order the classes were provided in.
         EXPECT_STREQ(one.getRegistrar()->getFirstControlType()->typeName, "BumpFilter");
-        const char* const order[] = {"BumpFilter",  "Button On-Off", "CollPane",  "ColourView", "ControlLink",
-                                     "DataGraph",   "Display",       "EditMenus", "EncoderRGB", "FaderBox16",
-                                     "GenericEQ_View", "GenericStep", "Grid",          "GSwitch",   "Header",     "Keyboard",
-                                     "KeyboardV2",  "Knob"};
+        const char* const order[] = {"BumpFilter", "Button On-Off",  "CollPane",    "ColourView", "ControlLink",
+                                     "DataGraph",  "Display",        "EditMenus",   "EncoderRGB", "EQ6_View",
+                                     "FaderBox16", "GenericEQ_View", "GenericStep", "Grid",       "GSwitch",
+                                     "Header",     "Keyboard",       "KeyboardV2",  "Knob"};
         const AM_ControlTypeEntry* entry = one.getRegistrar()->getFirstControlType();
         for (const char* name : order)
         {
@@ -161,6 +163,13 @@ TEST(ViewManRegistry, EditorsShareOneRegistryAndALaterOneStartsAfresh)
             EXPECT_STREQ(entry->typeName, name);
             entry = entry->next;
         }
+        // The spline EQ view and the wave editor follow the snapshot dial.
+        const AM_ControlTypeEntry* dial = one.getRegistrar()->findTypeEntry("SnapshotDial");
+        ASSERT_NE(dial, nullptr);
+        ASSERT_NE(dial->next, nullptr);
+        EXPECT_STREQ(dial->next->typeName, "SplineEQ_View");
+        ASSERT_NE(dial->next->next, nullptr);
+        EXPECT_STREQ(dial->next->next->typeName, "SplineWave");
         // The panes' create-control groups: the first block for "Pane", "Other" for the
         // two variants, "UI Editor" for the surface.
         const struct

@@ -17,8 +17,10 @@
 // modulation cables "WIRE" (the registry's two texts, a selector counting from 1); for the
 // module grid "GRID" and "MPreset"; for the data graph "GRAPH" and "Sample"; for the multi
 // data graph "MGRAPH"; for the generic EQ view "EQ" (six bands with their meters, the output
-// gain, mode, actions, selected band and an EqDescription of them). Values live in the
-// interface; nothing here is ever linked into a plug-in.
+// gain, mode, actions, selected band and an EqDescription of them); for the spline EQ view
+// "SEQ" (four bands' pitch, gain and Q percent, the global gain) and for the six-band EQ view
+// "EQ6" (nineteen set values, their nineteen modulated meters and the EQ mode). Values live in
+// the interface; nothing here is ever linked into a plug-in.
 
 #include <algorithm>
 #include <cstdint>
@@ -268,8 +270,46 @@ public:
         for (const char* block : {"Render", "Config"})
             blocks[position("MGRAPH", block)].assign(static_cast<std::size_t>(parameter("MGRAPH", block)->maxValue), 0);
         addEqModule();
+        // The EQ views' bands under short names of at most eight characters, as the
+        // engine's are: the spline EQ's four bands, the six-band view's values with the
+        // engine's modulated copies ("...M") beside them. The set values' ranges leave room
+        // beyond the views' drag limits.
+        std::vector<Spec> splineEq;
+        for (const char* group : {"Freq", "Gain", "Q"})
+            for (int band = 1; band <= 4; ++band)
+            {
+                const bool freq = group[0] == 'F', gain = group[0] == 'G';
+                splineEq.push_back({group + std::to_string(band), kParamKind_Float,
+                                    freq   ? -20.0f
+                                    : gain ? -12.0f
+                                           : 0.0f,
+                                    freq   ? 110.0f
+                                    : gain ? 12.0f
+                                           : 100.0f,
+                                    freq ? 25.0f * static_cast<float>(band) - 5.0f : 0.0f});
+            }
+        splineEq.push_back({"GlobGain", kParamKind_Float, -12, 12, 0});
+        addModule("SEQ", splineEq);
+        std::vector<Spec> sixBand;
+        const char* const sixBandNames[] = {"FreqLS", "FreqM1", "FreqM2", "FreqM3", "FreqM4",
+                                            "FreqHS", "GainLS", "GainM1", "GainM2", "GainM3",
+                                            "GainM4", "GainHS", "SQLow",  "QM1",    "QM2",
+                                            "QM3",    "QM4",    "SQHigh", "OutGain"};
+        for (int modulatedCopy = 0; modulatedCopy < 2; ++modulatedCopy)
+            for (int i = 0; i < 19; ++i)
+            {
+                const bool level = i >= 6 && (i < 12 || i == 18);
+                const float initial = i < 6 ? 10.0f + 16.0f * static_cast<float>(i) : level ? 0.0f : 25.0f;
+                sixBand.push_back(
+                    {std::string(sixBandNames[i]) + (modulatedCopy ? "M" : ""),
+                     static_cast<std::int32_t>(modulatedCopy ? kParamKind_Meter : kParamKind_Float),
+                     level ? -100.0f : 0.0f, 100.0f, initial});
+            }
+        sixBand.push_back({"EQMode", kParamKind_Int, 0, 4, 0});
+        addModule("EQ6", sixBand);
         for (const char* block : {"Curves", "Scope", "Spec", "XY"})
-            blocks[position("GRAPH", block)].assign(static_cast<std::size_t>(parameter("GRAPH", block)->maxValue), 0);
+            blocks[position("GRAPH", block)].assign(
+                static_cast<std::size_t>(parameter("GRAPH", block)->maxValue), 0);
         // Long names as the engine gives them; the destination menus list the filter's
         // group (the 0x100 bit of the module's tag lists a module, the low byte is its group).
         for (AM_ModuleTableEntry& entry : table)
