@@ -8,10 +8,11 @@
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
-#include "AM_View/AM_View_Pane.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/AM_View_Pane.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "TableInterfaceRig.h"
+#include "tests/AM_View/MenuActions.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ViewGraphics.h"
 
@@ -302,18 +303,6 @@ std::vector<std::string> subMenuActions(const AM_Menu::Menu& menu, const std::st
     return lines;
 }
 
-AM_Menu::Action* actionNamed(AM_Menu::Menu& menu, const std::string& text)
-{
-    for (const auto& item : menu.getItems())
-        if (auto* sub = dynamic_cast<AM_Menu::Menu*>(item.get()))
-        {
-            if (AM_Menu::Action* a = actionNamed(*sub, text)) return a;
-        }
-        else if (auto* a = dynamic_cast<AM_Menu::Action*>(item.get()); a && a->getText() == text)
-            return a;
-    return nullptr;
-}
-
 // Lays the menu into the popup table and runs the action as a choice would.
 void choose(AM_ViewMan& vm, AM_Menu::Menu& menu, AM_Menu::Action* action)
 {
@@ -353,7 +342,7 @@ TEST(ControlContextMenu, ValueToStringGivesAPortWithoutConverterTheGenericOneAnd
     EXPECT_EQ(subMenuActions(menu, "Value To String"), expected) << "every converter in registration order";
     EXPECT_EQ(rig.control->getPort(0)->converter, rig.viewMan.findConverter("generic"));
 
-    choose(rig.viewMan, menu, actionNamed(menu, names[2]));
+    choose(rig.viewMan, menu, findMenuAction(menu, names[2]));
     EXPECT_EQ(rig.control->getPort(0)->converter, rig.viewMan.findConverter(names[2].c_str()));
 
     AM_Menu::Menu again(&rig.viewMan);
@@ -421,7 +410,7 @@ TEST(ControlContextMenu, AttachPaneListsLiveLayeredPanesAndStoresTheChoice)
     AM_ViewControl::addAttachPaneMenuItem(self, menu, attached);
     EXPECT_EQ(subMenuActions(menu, "Attach Pane"), (std::vector<std::string>{"Pages", "Tabs*"}));
 
-    choose(rig.viewMan, menu, actionNamed(menu, "Pages"));
+    choose(rig.viewMan, menu, findMenuAction(menu, "Pages"));
     EXPECT_EQ(attached, pages);
 }
 

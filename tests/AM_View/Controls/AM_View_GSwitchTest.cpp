@@ -17,6 +17,7 @@
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/TableInterfaceRig.h"
 #include "support/TempFolder.h"
+#include "tests/AM_View/MenuActions.h"
 
 namespace
 {
@@ -31,17 +32,6 @@ struct SwitchTestInterface : TableInterface
         finishTable();
     }
 };
-
-AM_Menu::Action* findSwitchEntry(const AM_Menu::Menu& menu, const std::string& text)
-{
-    for (const auto& item : menu.getItems())
-    {
-        if (auto* sub = dynamic_cast<AM_Menu::Menu*>(item.get()))
-            if (AM_Menu::Action* found = findSwitchEntry(*sub, text)) return found;
-        if (auto* a = dynamic_cast<AM_Menu::Action*>(item.get()); a && a->getText() == text) return a;
-    }
-    return nullptr;
-}
 
 struct SwitchRig
 {
@@ -78,10 +68,10 @@ TEST(AppearanceSwitch, TheMenuTicksTheCurrentSkinAndScale)
     rig.vm.setUserScale(1.2f, true);
     AM_Menu::Menu menu(&rig.vm);
     rig.gswitch->buildMenu(menu, false);
-    ASSERT_NE(findSwitchEntry(menu, "Dark"), nullptr);
-    EXPECT_TRUE(findSwitchEntry(menu, "Dark")->isChecked());
-    EXPECT_FALSE(findSwitchEntry(menu, "Light")->isChecked());
-    ASSERT_NE(findSwitchEntry(menu, "make default"), nullptr);
+    ASSERT_NE(findMenuAction(menu, "Dark"), nullptr);
+    EXPECT_TRUE(findMenuAction(menu, "Dark")->isChecked());
+    EXPECT_FALSE(findMenuAction(menu, "Light")->isChecked());
+    ASSERT_NE(findMenuAction(menu, "make default"), nullptr);
     std::int32_t ticked = 0;
     for (const auto& item : menu.getItems())
         if (auto* a = dynamic_cast<AM_Menu::Action*>(item.get());
@@ -127,7 +117,7 @@ TEST(AppearanceSwitch, TextAntialiasingTogglesBack)
     {
         AM_Menu::Menu menu(&rig.vm);
         rig.gswitch->buildMenu(menu, false);
-        AM_Menu::Action* entry = findSwitchEntry(menu, "Text Antialiasing");
+        AM_Menu::Action* entry = findMenuAction(menu, "Text Antialiasing");
         ASSERT_NE(entry, nullptr);
         EXPECT_EQ(entry->isChecked(), i == 0 ? before : !before);
         entry->dispatch(entry->getId());
@@ -147,8 +137,8 @@ TEST(AppearanceSwitch, WithoutSkinsOrTheCoreModuleTheMenuStillScales)
     ASSERT_FALSE(menu.getItems().empty());
     EXPECT_EQ(menu.getItems().front()->getText().rfind("Display scale: ", 0), 0u)
         << "no skins, no make default";
-    EXPECT_EQ(findSwitchEntry(menu, "make default"), nullptr);
-    AM_Menu::Action* gamma = findSwitchEntry(menu, "dark");
+    EXPECT_EQ(findMenuAction(menu, "make default"), nullptr);
+    AM_Menu::Action* gamma = findMenuAction(menu, "dark");
     ASSERT_NE(gamma, nullptr);
     gamma->dispatch(gamma->getId());
     EXPECT_EQ(vm.getGraphicsGamma(), 3);
@@ -160,7 +150,7 @@ TEST(AppearanceSwitch, ChoosingASkinStoresItsNameThenSwitchesTheWholeTree)
     ASSERT_NE(rig.gswitch, nullptr);
     AM_Menu::Menu menu(&rig.vm);
     rig.gswitch->buildMenu(menu, false);
-    AM_Menu::Action* light = findSwitchEntry(menu, "Light");
+    AM_Menu::Action* light = findMenuAction(menu, "Light");
     ASSERT_NE(light, nullptr);
     const std::int32_t sets = rig.vi.sets;
     light->dispatch(light->getId()); // the switch that built the menu goes with the old skin

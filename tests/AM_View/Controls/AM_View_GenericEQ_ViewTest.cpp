@@ -23,6 +23,7 @@
 #include "AM_View/SliderTestEngine.h"
 #include "support/GoldenPng.h"
 #include "support/LogCapture.h"
+#include "tests/AM_View/MenuActions.h"
 
 namespace
 {
@@ -153,21 +154,6 @@ std::vector<std::uint32_t> render(AM_View_GenericEQ_View& eq, std::int32_t w, st
     return pixels;
 }
 
-AM_Menu::Action* findAction(AM_Menu::Menu& menu, const std::string& text)
-{
-    for (const auto& item : menu.getItems())
-    {
-        if (auto* a = dynamic_cast<AM_Menu::Action*>(item.get()); a && a->getText() == text) return a;
-        if (auto* sub = dynamic_cast<AM_Menu::Menu*>(item.get()))
-            if (AM_Menu::Action* found = findAction(*sub, text)) return found;
-    }
-    return nullptr;
-}
-void run(AM_Menu::Action* action)
-{
-    ASSERT_NE(action, nullptr);
-    action->dispatch(action->getId());
-}
 std::vector<std::string> texts(const AM_Menu::Menu& menu)
 {
     std::vector<std::string> out;
@@ -474,9 +460,9 @@ TEST(GenericEQView, CopyInOneViewPastesAllValuesInAnother)
     from.eq->sendPortValue(20, 33.0f);
     AM_Menu::Menu copyMenu(&from.vm);
     from.eq->fillContextMenu(copyMenu);
-    AM_Menu::Action* copy = findAction(copyMenu, "Copy");
+    AM_Menu::Action* copy = findMenuAction(copyMenu, "Copy");
     ASSERT_NE(copy, nullptr);
-    run(copy);
+    runMenuAction(copy);
     ASSERT_TRUE(AM_View_GenericEQ_View::clipboard().filled);
 
     EqRig to;
@@ -484,10 +470,10 @@ TEST(GenericEQView, CopyInOneViewPastesAllValuesInAnother)
         to.vi.set("EQ", ("Freq" + std::to_string(b)).c_str(), 1);
     AM_Menu::Menu pasteMenu(&to.vm);
     to.eq->fillContextMenu(pasteMenu);
-    AM_Menu::Action* paste = findAction(pasteMenu, "Paste");
+    AM_Menu::Action* paste = findMenuAction(pasteMenu, "Paste");
     ASSERT_NE(paste, nullptr);
     EXPECT_EQ(paste->getFlags() & 0x400000u, 0u);
-    run(paste);
+    runMenuAction(paste);
     for (int b = 1; b <= 6; ++b)
     {
         const std::string n = std::to_string(b);
@@ -498,7 +484,7 @@ TEST(GenericEQView, CopyInOneViewPastesAllValuesInAnother)
     EXPECT_EQ(to.engine("Q5"), 33.0f);
     EXPECT_EQ(to.engine("OutGain"), 7.5f);
     // Clear puts every value back to its default.
-    run(findAction(pasteMenu, "Clear"));
+    runMenuAction(findMenuAction(pasteMenu, "Clear"));
     EXPECT_EQ(to.engine("OutGain"), 0.0f);
     EXPECT_EQ(to.engine("Freq2"), 50.0f);
 }
@@ -513,13 +499,13 @@ TEST(GenericEQView, TheMenuOffersModesActionsAndFormantsOnlyForBandpasses)
               (std::vector<std::string>{"Copy", "Paste", "-", "Clear", "-", "-", "4 Peaks", "LS-Peak-Peak-HS",
                                         "LS-P-P-P-P-HS", "LP-BP-BP-HP", "4 Bandpasses", "Panned Bandpasses",
                                         "-", "Flatten", "-", "Randomize"}));
-    EXPECT_TRUE(findAction(menu, "LS-P-P-P-P-HS")->isChecked());
-    EXPECT_FALSE(findAction(menu, "4 Peaks")->isChecked());
+    EXPECT_TRUE(findMenuAction(menu, "LS-P-P-P-P-HS")->isChecked());
+    EXPECT_FALSE(findMenuAction(menu, "4 Peaks")->isChecked());
     TestLogCapture log;
-    run(findAction(menu, "Randomize"));
+    runMenuAction(findMenuAction(menu, "Randomize"));
     EXPECT_EQ(log.countEqual("handled eqAction is called. Action 3"), 1);
     EXPECT_EQ(rig.engine("Action"), 0.0f) << "sent 3, then 0";
-    run(findAction(menu, "4 Bandpasses"));
+    runMenuAction(findMenuAction(menu, "4 Bandpasses"));
     EXPECT_EQ(rig.engine("Mode"), 4.0f);
 
     // "Preset Formants" for the four bandpasses, not for "4 Peaks".
@@ -531,12 +517,12 @@ TEST(GenericEQView, TheMenuOffersModesActionsAndFormantsOnlyForBandpasses)
         view.setPort(50, mode);
         AM_Menu::Menu m(&view.vm);
         view.eq->fillContextMenu(m);
-        EXPECT_EQ(findAction(m, "Male E") != nullptr, offered) << mode;
+        EXPECT_EQ(findMenuAction(m, "Male E") != nullptr, offered) << mode;
         if (!offered) continue;
         for (int b = 0; b < 4; ++b)
             view.eq->connectParameterPort(b,
                                           view.vi.parameter("EQ", ("Freq" + std::to_string(b + 1)).c_str()));
-        run(findAction(m, "Male E"));
+        runMenuAction(findMenuAction(m, "Male E"));
         EXPECT_NEAR(view.engine("Freq1"), 34.35f, 0.15f);
     }
 }

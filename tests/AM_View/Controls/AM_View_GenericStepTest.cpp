@@ -26,6 +26,7 @@
 #include "DovuvUzuzuzuFrame/UnoSpline.h"
 #include "ObjectLibrary/AM_GuiNoise.h"
 #include "support/GoldenPng.h"
+#include "tests/AM_View/MenuActions.h"
 
 namespace
 {
@@ -113,16 +114,6 @@ void expectValues(const std::vector<float>& got, const std::vector<float>& want,
         EXPECT_NEAR(got[i], want[i], 1e-3f) << label << " step " << i;
 }
 
-AM_Menu::Action* findAction(AM_Menu::Menu& menu, const std::string& text)
-{
-    for (const auto& item : menu.getItems())
-    {
-        if (auto* a = dynamic_cast<AM_Menu::Action*>(item.get()); a && a->getText() == text) return a;
-        if (auto* sub = dynamic_cast<AM_Menu::Menu*>(item.get()))
-            if (AM_Menu::Action* found = findAction(*sub, text)) return found;
-    }
-    return nullptr;
-}
 } // namespace
 
 TEST(GenericStep, StepsSpreadOverTheWidthAndSnappingPicksTheNearerLevelWithinTheSenseRadius)
@@ -580,13 +571,13 @@ TEST(GenericStep, TheContextMenuOffersTheEntriesOfTheStateAndRunsThem)
     rig.clipboard.setText("30");
     AM_Menu::Menu menu(&rig.vm);
     s.fillContextMenu(menu);
-    ASSERT_NE(findAction(menu, "Copy"), nullptr);
-    ASSERT_NE(findAction(menu, "Paste"), nullptr);
-    EXPECT_EQ(findAction(menu, "Paste Curve"), nullptr);
-    EXPECT_NE(findAction(menu, "Spectralize"), nullptr);
-    EXPECT_NE(findAction(menu, "Quantise 24"), nullptr) << "no grid colour: the quantise entries";
-    EXPECT_EQ(findAction(menu, "Deselect"), nullptr);
-    AM_Menu::Action* three = findAction(menu, "3");
+    ASSERT_NE(findMenuAction(menu, "Copy"), nullptr);
+    ASSERT_NE(findMenuAction(menu, "Paste"), nullptr);
+    EXPECT_EQ(findMenuAction(menu, "Paste Curve"), nullptr);
+    EXPECT_NE(findMenuAction(menu, "Spectralize"), nullptr);
+    EXPECT_NE(findMenuAction(menu, "Quantise 24"), nullptr) << "no grid colour: the quantise entries";
+    EXPECT_EQ(findMenuAction(menu, "Deselect"), nullptr);
+    AM_Menu::Action* three = findMenuAction(menu, "3");
     ASSERT_NE(three, nullptr) << "the step count list";
     three->dispatch(three->getId());
     EXPECT_FLOAT_EQ(rig.vi.get("STEPSEQ", "NumSteps"), 1.0f);
@@ -598,13 +589,13 @@ TEST(GenericStep, TheContextMenuOffersTheEntriesOfTheStateAndRunsThem)
     s.selectAll();
     AM_Menu::Menu second(&rig.vm);
     s.fillContextMenu(second);
-    EXPECT_NE(findAction(second, "Copy Selected"), nullptr);
-    EXPECT_NE(findAction(second, "Paste To Selection"), nullptr);
-    EXPECT_NE(findAction(second, "Deselect"), nullptr);
-    EXPECT_NE(findAction(second, "Snap Selected"), nullptr);
+    EXPECT_NE(findMenuAction(second, "Copy Selected"), nullptr);
+    EXPECT_NE(findMenuAction(second, "Paste To Selection"), nullptr);
+    EXPECT_NE(findMenuAction(second, "Deselect"), nullptr);
+    EXPECT_NE(findMenuAction(second, "Snap Selected"), nullptr);
     // Subdivisions follow the GridLines range, 2 ... 12.
-    EXPECT_NE(findAction(second, "12"), nullptr);
-    AM_Menu::Action* soft = findAction(second, "Soft Snap");
+    EXPECT_NE(findMenuAction(second, "12"), nullptr);
+    AM_Menu::Action* soft = findMenuAction(second, "Soft Snap");
     ASSERT_NE(soft, nullptr);
     EXPECT_FALSE(soft->isChecked());
 }
@@ -704,7 +695,7 @@ TEST(GenericStep, CurveTextPastesOneSamplePerStepAndOneStepTakesTheFirstValue)
     EXPECT_NEAR(s.clipValues.back(), 1.0f, 1e-4f);
     AM_Menu::Menu menu(&rig.vm);
     s.fillContextMenu(menu);
-    EXPECT_NE(findAction(menu, "Paste Curve"), nullptr);
+    EXPECT_NE(findMenuAction(menu, "Paste Curve"), nullptr);
     s.pasteIntoSteps();
     EXPECT_NEAR(s.steps[15], 1.0f, 1e-4f);
     // One step takes the curve's first value, never a division by zero.

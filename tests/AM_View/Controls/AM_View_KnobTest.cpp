@@ -30,6 +30,7 @@
 #include "support/GoldenPng.h"
 #include "support/LogCapture.h"
 #include "support/PreferenceOverride.h"
+#include "tests/AM_View/MenuActions.h"
 
 namespace
 {
@@ -92,24 +93,6 @@ struct KnobRig
     }
     std::int32_t steps() { return vm.getUndoHistory().stepCount(); }
 };
-
-AM_Menu::Action* knobMenuAction(AM_Menu::Menu& menu, const std::string& text)
-{
-    for (const auto& item : menu.getItems())
-    {
-        if (auto* action = dynamic_cast<AM_Menu::Action*>(item.get()); action && action->getText() == text)
-            return action;
-        if (auto* sub = dynamic_cast<AM_Menu::Menu*>(item.get()))
-            if (AM_Menu::Action* found = knobMenuAction(*sub, text)) return found;
-    }
-    return nullptr;
-}
-
-void runKnobAction(AM_Menu::Action* action)
-{
-    ASSERT_NE(action, nullptr);
-    action->dispatch(action->getId());
-}
 
 const vec2 kKnobCentre{34, 34};
 } // namespace
@@ -360,11 +343,11 @@ TEST(KnobModulation, AddingLfo1SelectsItsDepthLineAndTheRingDraws)
     AM_View_Knob* k = rig.knob("KNOB", "Amount");
     AM_Menu::Menu menu(&rig.vm);
     k->buildContextMenu(menu);
-    runKnobAction(knobMenuAction(menu, "LFO 1"));
+    runMenuAction(findMenuAction(menu, "LFO 1"));
     EXPECT_FLOAT_EQ(rig.vi.get("MM1", "Source"), static_cast<float>(kKnobLfo1));
     AM_Menu::Menu again(&rig.vm);
     k->buildContextMenu(again);
-    runKnobAction(knobMenuAction(again, "LFO 1 (MM1:1)  |  +0.00"));
+    runMenuAction(findMenuAction(again, "LFO 1 (MM1:1)  |  +0.00"));
     EXPECT_EQ(k->activeDepthParameter, rig.vi.parameter("MM1", "Depth1"));
     rig.vi.set("MM1", "Depth1", 40.0f);
 
@@ -390,20 +373,20 @@ TEST(KnobMidi, CcOneSetsTheRemoteControllerAndFlushAsksTheEngine)
     rig.vi.set("PCore", "CtrlA", 0.4f);
     AM_Menu::Menu menu(&rig.vm);
     k->buildContextMenu(menu);
-    AM_Menu::Action* none = knobMenuAction(menu, "None");
+    AM_Menu::Action* none = findMenuAction(menu, "None");
     ASSERT_NE(none, nullptr);
     EXPECT_TRUE(none->isChecked()) << "0.4 rounds to no controller";
-    runKnobAction(knobMenuAction(menu, "CC 1 Mod Wheel"));
+    runMenuAction(findMenuAction(menu, "CC 1 Mod Wheel"));
     EXPECT_FLOAT_EQ(rig.vi.get("PCore", "CtrlA"), 1.0f);
-    runKnobAction(knobMenuAction(menu, "Flush MIDI"));
+    runMenuAction(findMenuAction(menu, "Flush MIDI"));
     EXPECT_EQ(rig.vi.messages, (std::vector<std::string>{"AudioObject|FlushMidiFeedback|all"}));
 
     AM_View_Knob* plain = rig.knob("KNOB", "Amount");
     plain->allowBake = true;
     AM_Menu::Menu other(&rig.vm);
     plain->buildContextMenu(other);
-    EXPECT_EQ(knobMenuAction(other, "None"), nullptr) << "only the remote controls choose a CC";
-    EXPECT_NE(knobMenuAction(other, "Bake Modulation"), nullptr);
+    EXPECT_EQ(findMenuAction(other, "None"), nullptr) << "only the remote controls choose a CC";
+    EXPECT_NE(findMenuAction(other, "Bake Modulation"), nullptr);
 }
 
 TEST(KnobBake, TheEngineBakesUndoRestoresMatrixAndValuesRedoThoseCurrentAtTheUndo)
@@ -425,7 +408,7 @@ TEST(KnobBake, TheEngineBakesUndoRestoresMatrixAndValuesRedoThoseCurrentAtTheUnd
     k->allowBake = true;
     AM_Menu::Menu menu(&rig.vm);
     k->buildContextMenu(menu);
-    runKnobAction(knobMenuAction(menu, "Bake Modulation"));
+    runMenuAction(findMenuAction(menu, "Bake Modulation"));
     EXPECT_EQ(rig.vi.messages, (std::vector<std::string>{"AudioObject|BakeModulation|Control B"}));
     EXPECT_EQ(rig.steps(), 1);
 
@@ -445,8 +428,8 @@ TEST(KnobBake, TheEngineBakesUndoRestoresMatrixAndValuesRedoThoseCurrentAtTheUnd
     k->setParameterValue(AM_View_Knob::kPortFeedback, &shown);
     AM_Menu::Menu blocked(&rig.vm);
     k->buildContextMenu(blocked);
-    EXPECT_EQ(knobMenuAction(blocked, "Bake Modulation"), nullptr);
-    AM_Menu::Action* disabled = knobMenuAction(blocked, "Bake Modulation (visible MIDI value not bakable)");
+    EXPECT_EQ(findMenuAction(blocked, "Bake Modulation"), nullptr);
+    AM_Menu::Action* disabled = findMenuAction(blocked, "Bake Modulation (visible MIDI value not bakable)");
     ASSERT_NE(disabled, nullptr);
     EXPECT_NE(disabled->getFlags() & AM_Menu::Action::kDisabled, 0u);
 }

@@ -24,6 +24,7 @@
 #include "support/GoldenPng.h"
 #include "support/LogCapture.h"
 #include "support/PreferenceOverride.h"
+#include "tests/AM_View/MenuActions.h"
 
 namespace
 {
@@ -118,17 +119,6 @@ struct AssignerRig
     }
 };
 
-AM_Menu::Action* assignerMenuAction(AM_Menu::Menu& menu, const std::string& text)
-{
-    for (const auto& item : menu.getItems())
-    {
-        if (auto* action = dynamic_cast<AM_Menu::Action*>(item.get()); action && action->getText() == text)
-            return action;
-        if (auto* sub = dynamic_cast<AM_Menu::Menu*>(item.get()))
-            if (AM_Menu::Action* found = assignerMenuAction(*sub, text)) return found;
-    }
-    return nullptr;
-}
 } // namespace
 
 // The drop takes the first free module, resets what an earlier patch left in it and
@@ -231,9 +221,9 @@ TEST(ModAssignerMenu, RemoveAllClearsMatrixSlotsAndDirectSelectorsInOneStep)
     const std::vector<float> before = rig.vi.values;
     AM_Menu::Menu menu(&rig.vm);
     rig.lfo->buildContextMenu(menu);
-    AM_Menu::Action* all = assignerMenuAction(menu, "Remove All (3 Targets)");
+    AM_Menu::Action* all = findMenuAction(menu, "Remove All (3 Targets)");
     ASSERT_NE(all, nullptr);
-    EXPECT_TRUE(assignerMenuAction(menu, "Highlights")->isChecked()) << "the Target Finder modes";
+    EXPECT_TRUE(findMenuAction(menu, "Highlights")->isChecked()) << "the Target Finder modes";
     all->dispatch(all->getId());
     EXPECT_TRUE(rig.vi.getModMatrixModel().findSlotsOfSource(kAssignerLfo1).empty());
     EXPECT_FLOAT_EQ(rig.vi.get("VCF", "VCFMode"), 0.0f);
@@ -251,7 +241,7 @@ TEST(ModAssignerMenu, TheTargetFinderModeIsADeclaredPreference)
               std::optional<std::string>("Highlights"));
     AM_Menu::Menu menu(&rig.vm);
     rig.lfo->buildContextMenu(menu);
-    AM_Menu::Action* lasers = assignerMenuAction(menu, "Lasers");
+    AM_Menu::Action* lasers = findMenuAction(menu, "Lasers");
     ASSERT_NE(lasers, nullptr);
     const PreferenceOverride restore(rig.vm, "ModAssigner", "Target Finder", "Highlights", "Highlights", 1,
                                      1);
@@ -261,7 +251,7 @@ TEST(ModAssignerMenu, TheTargetFinderModeIsADeclaredPreference)
     rig.lfo->mouseEnter();
     rig.lfo->mouseLeave();
     rig.lfo->buildContextMenu(again);
-    EXPECT_TRUE(assignerMenuAction(again, "Lasers")->isChecked());
+    EXPECT_TRUE(findMenuAction(again, "Lasers")->isChecked());
 }
 
 // A target whose module does not run is marked in the list and counted by "Remove

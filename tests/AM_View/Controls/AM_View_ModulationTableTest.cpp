@@ -15,11 +15,12 @@
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewMan.h"
-#include "AM_View/Controls/AM_View_Button.h"
 #include "AM_View/AM_View_Pane.h"
+#include "AM_View/Controls/AM_View_Button.h"
 #include "AM_View/ModulationTableRig.h"
 #include "support/GoldenPng.h"
 #include "support/LogCapture.h"
+#include "tests/AM_View/MenuActions.h"
 
 namespace
 {
@@ -72,18 +73,6 @@ struct ModTableRig
         c.mouseUp(at);
     }
 };
-
-AM_Menu::Action* modTableAction(AM_Menu::Menu& menu, const std::string& text)
-{
-    for (const auto& item : menu.getItems())
-    {
-        if (auto* action = dynamic_cast<AM_Menu::Action*>(item.get()); action && action->getText() == text)
-            return action;
-        if (auto* sub = dynamic_cast<AM_Menu::Menu*>(item.get()))
-            if (AM_Menu::Action* found = modTableAction(*sub, text)) return found;
-    }
-    return nullptr;
-}
 
 // A table of plain rows, with a column of each kind: one that ignores clicks, one that acts
 // as the scrollbar, and one whose presses are counted.
@@ -307,10 +296,10 @@ TEST(ModulationTable, AddAndAMenuSlotAssignTheSlotInOneUndoStepAsTheLastRow)
 
     AM_Menu::Menu menu(&rig.vm);
     t->buildSlotMenu(menu);
-    AM_Menu::Action* taken = modTableAction(menu, "Src1 (LFO 1)");
+    AM_Menu::Action* taken = findMenuAction(menu, "Src1 (LFO 1)");
     ASSERT_NE(taken, nullptr);
     EXPECT_TRUE(taken->getFlags() & AM_Menu::Action::kDisabled) << "an assigned slot shows its source and cannot be chosen";
-    AM_Menu::Action* free = modTableAction(menu, "Src3");
+    AM_Menu::Action* free = findMenuAction(menu, "Src3");
     ASSERT_NE(free, nullptr);
     const std::int32_t steps = rig.vm.getUndoHistory().stepCount();
     free->dispatch(free->getId());
@@ -444,8 +433,8 @@ TEST(ModulationTable, SourcesAreFoundByTheirWholeNameThenByTheFirstWord)
 
     AM_Menu::Menu menu(&rig.vm);
     t->buildSourceMenu(menu);
-    EXPECT_EQ(modTableAction(menu, "Random"), nullptr);
-    AM_Menu::Action* envelope = modTableAction(menu, "Envelope 1");
+    EXPECT_EQ(findMenuAction(menu, "Random"), nullptr);
+    AM_Menu::Action* envelope = findMenuAction(menu, "Envelope 1");
     ASSERT_NE(envelope, nullptr);
     envelope->dispatch(envelope->getId());
     EXPECT_EQ(t->getWatchedSource(), kModTableEnvelope1);

@@ -34,6 +34,7 @@
 #include "support/GoldenPng.h"
 #include "support/LogCapture.h"
 #include "support/OpenMenu.h"
+#include "tests/AM_View/MenuActions.h"
 
 namespace
 {
@@ -91,17 +92,6 @@ std::string padMenuText(const AM_Menu::Menu& menu)
             out += "-";
     }
     return out;
-}
-
-AM_Menu::Action* padMenuAction(AM_Menu::Menu& menu, const std::string& text)
-{
-    for (const auto& item : menu.getItems())
-    {
-        if (auto* a = dynamic_cast<AM_Menu::Action*>(item.get()); a && a->getText() == text) return a;
-        if (auto* sub = dynamic_cast<AM_Menu::Menu*>(item.get()))
-            if (AM_Menu::Action* found = padMenuAction(*sub, text)) return found;
-    }
-    return nullptr;
 }
 
 struct PadMenuEntry
@@ -169,7 +159,7 @@ TEST(XYWizard, FiltersOnPadTwoAimsFourSlotsPerGroupAndClearsTheRest)
 
     AM_Menu::Menu menu(&rig.vm);
     xy->buildContextMenu(menu);
-    AM_Menu::Action* filters = padMenuAction(menu, "Filters");
+    AM_Menu::Action* filters = findMenuAction(menu, "Filters");
     ASSERT_NE(filters, nullptr);
     testing::internal::CaptureStdout();
     filters->dispatch(filters->getId());
@@ -213,7 +203,7 @@ TEST(XYWizard, AnInactiveFilterIsSkippedAndOtherProductsHaveNoWizard)
     rig.vi.productName = "SarvoPro";
     AM_Menu::Menu menu(&rig.vm);
     xy->buildContextMenu(menu);
-    EXPECT_EQ(padMenuAction(menu, "Filters"), nullptr);
+    EXPECT_EQ(findMenuAction(menu, "Filters"), nullptr);
     rig.vi.set("PCore", "MT31", 7);
     testing::internal::CaptureStdout();
     xy->runWizard(0);
@@ -335,7 +325,7 @@ TEST(MultiXYPad, MenuTableNestsClosesAtTheTopAndReadsFullTextsWithinTheirBytes)
     AM_Menu::Menu menu(&rig.vm);
     m->buildContextMenu(menu);
     EXPECT_EQ(padMenuText(menu), std::string("[Sub:One,") + full + "],Last");
-    AM_Menu::Action* two = padMenuAction(menu, full);
+    AM_Menu::Action* two = findMenuAction(menu, full);
     ASSERT_NE(two, nullptr);
     two->dispatch(two->getId());
     std::uint32_t got = 0;

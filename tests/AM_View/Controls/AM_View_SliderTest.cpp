@@ -22,23 +22,20 @@
 #include "AM_View/AM_Shape.h"
 #include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_View_Pane.h"
 #include "AM_View/Controls/AM_View_Display.h"
 #include "AM_View/Controls/AM_View_FaderBox.h"
 #include "AM_View/Controls/AM_View_ModAssigner.h"
-#include "AM_View/AM_View_Pane.h"
 #include "AM_View/Controls/LayerSelectionExtension.h"
 #include "AM_View/SliderTestEngine.h"
 #include "AM_View/SliderTestModule.h"
 #include "AM_View/ViewInterfaceRig.h"
-#include "AM_View/Controls/LayerSelectionExtension.h"
 #include "DovuvUzuzuzuFrame/AM_ProcessDescription.h"
 #include "ObjectLibrary/AM_PreferenceDefinition.h"
 #include "ObjectLibrary/AM_PreferencesView.h"
-#include "AM_View/SliderTestEngine.h"
-#include "AM_View/SliderTestModule.h"
-#include "AM_View/ViewInterfaceRig.h"
 #include "support/GoldenPng.h"
 #include "support/LogCapture.h"
+#include "tests/AM_View/MenuActions.h"
 
 namespace
 {
@@ -104,22 +101,6 @@ struct SliderRig
 };
 
 // The menu item of that text, searched through the sub-menus.
-AM_Menu::Action* sliderMenuAction(AM_Menu::Menu& menu, const std::string& text)
-{
-    for (const auto& item : menu.getItems())
-    {
-        if (auto* action = dynamic_cast<AM_Menu::Action*>(item.get()); action && action->getText() == text)
-            return action;
-        if (auto* sub = dynamic_cast<AM_Menu::Menu*>(item.get()))
-            if (AM_Menu::Action* found = sliderMenuAction(*sub, text)) return found;
-    }
-    return nullptr;
-}
-void runSliderMenuAction(AM_Menu::Action* action)
-{
-    ASSERT_NE(action, nullptr);
-    action->dispatch(action->getId());
-}
 } // namespace
 
 // --- value changes --------------------------------------------------------------------------
@@ -612,12 +593,12 @@ TEST(SliderModMenu, DepthLinesShowTheSignedDepthAndPickTheSelection)
     rig.vi.set("MM1", "Depth2", -0.5f);
     AM_Menu::Menu menu(&rig.vm);
     ASSERT_TRUE(rig.s->buildModulationMenu(menu));
-    EXPECT_NE(sliderMenuAction(menu, "LFO 1 (MM2:1)  |  +0.00"), nullptr);
-    AM_Menu::Action* other = sliderMenuAction(menu, "LFO 2 (MM1:2)  |  -0.50");
+    EXPECT_NE(findMenuAction(menu, "LFO 1 (MM2:1)  |  +0.00"), nullptr);
+    AM_Menu::Action* other = findMenuAction(menu, "LFO 2 (MM1:2)  |  -0.50");
     ASSERT_NE(other, nullptr);
-    EXPECT_NE(sliderMenuAction(menu, "Remove All Modulation (2 sources)"), nullptr);
-    EXPECT_NE(sliderMenuAction(menu, "LFO 2 (MM1:2)"), nullptr);
-    runSliderMenuAction(other);
+    EXPECT_NE(findMenuAction(menu, "Remove All Modulation (2 sources)"), nullptr);
+    EXPECT_NE(findMenuAction(menu, "LFO 2 (MM1:2)"), nullptr);
+    runMenuAction(other);
     EXPECT_EQ(rig.s->activeDepthParameter, rig.vi.parameter("MM1", "Depth2"));
 }
 
@@ -632,7 +613,7 @@ TEST(SliderModMenu, AddModulationTakesAFreeModuleAndOneUndoRestoresItsOldSetting
     const std::vector<float> before = rig.vi.values;
     AM_Menu::Menu menu(&rig.vm);
     ASSERT_TRUE(s->buildModulationMenu(menu));
-    runSliderMenuAction(sliderMenuAction(menu, "LFO 1"));
+    runMenuAction(findMenuAction(menu, "LFO 1"));
     EXPECT_FLOAT_EQ(rig.vi.get("MM1", "Source"), static_cast<float>(kSliderLfo1));
     EXPECT_FLOAT_EQ(rig.vi.get("MM1", "Dest1"), static_cast<float>(rig.vi.position("VCF", "Cutoff")));
     EXPECT_FLOAT_EQ(rig.vi.get("MM1", "Depth2"), 0.0f) << "the module was reset";
@@ -648,7 +629,7 @@ TEST(SliderModMenu, RemoveModulationClearsTheSlotInOneUndoStep)
     const std::vector<float> before = rig.vi.values;
     AM_Menu::Menu menu(&rig.vm);
     ASSERT_TRUE(rig.s->buildModulationMenu(menu));
-    runSliderMenuAction(sliderMenuAction(menu, "LFO 1 (MM2:1)"));
+    runMenuAction(findMenuAction(menu, "LFO 1 (MM2:1)"));
     EXPECT_TRUE(rig.vi.getModMatrixModel().findSlotsOfTarget(rig.vi.position("VCF", "Cutoff")).empty());
     EXPECT_FALSE(rig.s->isModulatable());
     EXPECT_EQ(rig.s->activeDepthParameter, nullptr);
@@ -750,7 +731,7 @@ TEST(SliderModMenu, RemovingSwitchesOffTheSourcesAssignersAndTheShownOneHighligh
 
         AM_Menu::Menu menu(&rig.vm);
         ASSERT_TRUE(rig.reso->buildModulationMenu(menu));
-        runSliderMenuAction(sliderMenuAction(menu, entry));
+        runMenuAction(findMenuAction(menu, entry));
         EXPECT_FALSE(twin->isHighlighted()) << entry;
         EXPECT_TRUE(other->isHighlighted()) << entry << ": another source's assigner stays";
         EXPECT_TRUE(rig.lfo->isHighlighted()) << entry;
@@ -795,7 +776,7 @@ TEST(SliderModMenu, RemovingAThirdSlotRevealsTheControlsShowingItsDest)
         rig.lfo->setHighlight(true);
         AM_Menu::Menu menu(&rig.vm);
         ASSERT_TRUE(rig.reso->buildModulationMenu(menu));
-        runSliderMenuAction(sliderMenuAction(menu, c.entry));
+        runMenuAction(findMenuAction(menu, c.entry));
         const std::string label = std::string(c.entry) + (c.showMatrix ? "" : " without showMatrix");
         EXPECT_EQ(row->reveals, c.reveals) << label;
         EXPECT_TRUE(rig.lfo->isHighlighted()) << label;
@@ -818,7 +799,7 @@ TEST(SliderContextMenu, SnapPointsAreListedFromTheLowestAndSetTheValue)
     for (const auto& item : menu.getItems())
         if (item->getText().rfind("set to ", 0) == 0) snaps.push_back(item->getText());
     EXPECT_EQ(snaps, (std::vector<std::string>{"set to Quarter", "set to High"}));
-    runSliderMenuAction(sliderMenuAction(menu, "set to High"));
+    runMenuAction(findMenuAction(menu, "set to High"));
     EXPECT_FLOAT_EQ(rig.vi.get("VCF", "Cutoff"), 80.0f);
 }
 
@@ -832,8 +813,8 @@ TEST(SliderContextMenu, MidiLearnEntriesAndCommandsTeachTheValuesParameter)
     const std::int32_t cutoff = rig.vi.position("VCF", "Cutoff");
     AM_Menu::Menu menu(&rig.vm);
     s->buildContextMenu(menu);
-    runSliderMenuAction(sliderMenuAction(menu, "MidiLearn"));
-    runSliderMenuAction(sliderMenuAction(menu, "MidiUnLearn"));
+    runMenuAction(findMenuAction(menu, "MidiLearn"));
+    runMenuAction(findMenuAction(menu, "MidiUnLearn"));
     for (std::int32_t index : {AM_View_Slider::kCmdLearnValue, AM_View_Slider::kCmdUnlearnValue})
     {
         AM_MenuEntry entry;
