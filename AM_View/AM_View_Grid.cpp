@@ -21,11 +21,62 @@ const AM_ViewPortDefinition kGridPorts[] = {{0, "Grid Structure", 1, kStructureK
                                             {1, "Custom Order", 1, kOrderKinds},
                                             {2, "Mod Order", 1, kOrderKinds}};
 constexpr std::size_t kOrderBytes = AM_View_Grid::kOrderPairs * 2 * sizeof(std::int32_t);
+
+const AM_Name32 kGridColours[AM_View_Grid::kNumColours] = {AM_Name32("Background"),
+                                                           AM_Name32("Border"),
+                                                           AM_Name32("Dot"),
+                                                           AM_Name32("Line"),
+                                                           AM_Name32("Text"),
+                                                           AM_Name32("Moduleback"),
+                                                           AM_Name32("Moduleborder"),
+                                                           AM_Name32("Moduleshade"),
+                                                           AM_Name32("ModuleSelect"),
+                                                           AM_Name32("TextSelect"),
+                                                           AM_Name32("TextOff"),
+                                                           AM_Name32("ModulebackOff"),
+                                                           AM_Name32("SideChainLine"),
+                                                           AM_Name32("LineOff"),
+                                                           AM_Name32("Number"),
+                                                           AM_Name32("NumberSelected"),
+                                                           AM_Name32("NumberOff"),
+                                                           AM_Name32("Line Ch 1"),
+                                                           AM_Name32("Line Ch 2"),
+                                                           AM_Name32("Line Ch 3"),
+                                                           AM_Name32("Line Ch 4"),
+                                                           AM_Name32("Text Off Selected"),
+                                                           AM_Name32("NumberOffSelected"),
+                                                           AM_Name32("MG1 Text"),
+                                                           AM_Name32("MG2 Text"),
+                                                           AM_Name32("MG3 Text"),
+                                                           AM_Name32("MG4 Text"),
+                                                           AM_Name32("MG5 Text"),
+                                                           AM_Name32("MG6 Text")};
+const AM_Name32 kGridGraphics[AM_View_Grid::kNumGraphics] = {AM_Name32("Background"),
+                                                             AM_Name32("Module"),
+                                                             AM_Name32("Module Selected"),
+                                                             AM_Name32("Module Off"),
+                                                             AM_Name32("Module Off Selected"),
+                                                             AM_Name32("Module Empty"),
+                                                             AM_Name32("Module Empty Selected"),
+                                                             AM_Name32("Pin Input"),
+                                                             AM_Name32("Pin Output"),
+                                                             AM_Name32("unused1"),
+                                                             AM_Name32("unused2"),
+                                                             AM_Name32("unused3"),
+                                                             AM_Name32("unused4"),
+                                                             AM_Name32("Module Focus Overlay"),
+                                                             AM_Name32("MG1"),
+                                                             AM_Name32("MG2"),
+                                                             AM_Name32("MG3"),
+                                                             AM_Name32("MG4"),
+                                                             AM_Name32("MG5"),
+                                                             AM_Name32("MG6")};
 } // namespace
 
-AM_View_Grid::AM_View_Grid(AM_ViewMan* viewMan, const AM_Rect& bounds) : AM_ViewControl(viewMan, bounds)
+AM_View_Grid::AM_View_Grid(AM_ViewMan* viewMan, const AM_Rect& bounds) : AM_FontControl(viewMan, bounds)
 {
-    declareResources(0, 3, kGridPorts, 0, nullptr, 0, nullptr, 0, nullptr, true);
+    declareResources(0, 3, kGridPorts, 0, nullptr, kNumColours, kGridColours, kNumGraphics, kGridGraphics,
+                     true);
     char name[32];
     AM_NameField::format(name, sizeof name, "%s %d", typeRecord.typeName, getObjectId());
     setName(name);
@@ -48,7 +99,7 @@ std::int32_t AM_View_Grid::setParameterValue(std::int32_t port, const void* valu
     {
     case kPortStructure:
     {
-        AM_ViewControl::setParameterValue(port, value);
+        AM_FontControl::setParameterValue(port, value);
         std::uint32_t magic = 0;
         if (value) std::memcpy(&magic, value, sizeof magic);
         if (magic != GridStructure::kMagic)
@@ -102,7 +153,7 @@ std::int32_t AM_View_Grid::setParameterValue(std::int32_t port, const void* valu
     case kPortModOrder:
         return 0;
     default:
-        return AM_ViewControl::setParameterValue(port, value);
+        return AM_FontControl::setParameterValue(port, value);
     }
 }
 
@@ -136,6 +187,13 @@ void AM_View_Grid::timerTick()
     for (const std::string& name : std::vector<std::string>(selection))
         if (const Cell* c = findCellByName(name); c && c->removed()) deselectModule(name);
     invalidate();
+}
+
+std::int32_t AM_View_Grid::receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
+                                          void* data)
+{
+    if (message == kMsg_SkinSetUp) computeAutomaticGeometry();
+    return AM_FontControl::receiveMessage(sender, message, argument, data);
 }
 
 std::optional<AM_View_Grid::CellIndex>

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "AM_View/AM_FontControl.h"
 #include "AM_View/AM_GridStructure.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
@@ -17,9 +18,11 @@
 // lanes of up to 16 rows, kept as a copy of the grid structure parameter. It keeps the
 // ordered selection of module names and the order cells were selected in, walks the
 // cells for the client views, and every edit sends the whole structure back through
-// port 0. A rack member's press selects its module's cell here. GUI thread only, but
-// for port 0, which only copies the structure and raises a flag the timer takes.
-class AM_View_Grid : public AM_ViewControl
+// port 0. A rack member's press selects its module's cell here. It draws the cells
+// with their pins and the routing between them from its skin graphics, falling back to
+// its colours. GUI thread only, but for port 0, which only copies the structure and
+// raises a flag the timer takes.
+class AM_View_Grid : public AM_FontControl
 {
 public:
     static constexpr std::int32_t kRows = GridStructure::kMaxRows;
@@ -41,6 +44,55 @@ public:
         kSelectionOnTop = 2,
     };
 
+    enum ColourSlot : std::int32_t
+    {
+        kColBackground = 0,
+        kColBorder,
+        kColDot,
+        kColLine,
+        kColText,
+        kColModuleBack,
+        kColModuleBorder,
+        kColModuleShade,
+        kColModuleSelect,
+        kColTextSelect,
+        kColTextOff,
+        kColModuleBackOff,
+        kColSideChainLine,
+        kColLineOff,
+        kColNumber,
+        kColNumberSelected,
+        kColNumberOff,
+        kColLaneLine1,
+        kColTextOffSelected = 21,
+        kColNumberOffSelected,
+        kColGroupText1,
+        kNumColours = 29,
+    };
+    enum GraphicSlot : std::int32_t
+    {
+        kGrBackground = 0,
+        kGrModule,
+        kGrModuleSelected,
+        kGrModuleOff,
+        kGrModuleOffSelected,
+        kGrModuleEmpty,
+        kGrModuleEmptySelected,
+        kGrPinInput,
+        kGrPinOutput,
+        kGrFocusOverlay = 13,
+        kGrGroup1,
+        kNumGraphics = 20,
+    };
+    // The body looks: a module, the empty place a dragged module left, the dragged image.
+    enum Look : std::int32_t
+    {
+        kLookNormal = 0,
+        kLookEmptyPlace = 1,
+        kLookDragged = 2,
+    };
+    static constexpr std::uint32_t kMsg_SkinSetUp = 75;
+
     AM_View_Grid(AM_ViewMan* viewMan, const AM_Rect& bounds);
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
@@ -54,6 +106,69 @@ public:
     // removes it.
     void doubleClick(const vec2& point, std::uint32_t modifiers) override;
     void timerTick() override;
+    std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
+                                void* data) override;
+    // The font records, then the grid's 17 in inspector order.
+    std::int32_t describeProperties(AM_View_Property* records) override;
+
+    // --- geometry and drawing -----------------------------------------------------------
+    struct Geometry
+    {
+        float moduleWidth = -1.0f, moduleHeight = -1.0f; // negative: computed on skin set-up
+        float distanceH = 8.0f, distanceV = 6.0f;
+        float marginH = 0.0f, marginV = 0.0f;
+        float pinWidth = 0.0f, pinHeight = 0.0f, pinDistance = 0.0f;
+        float textFontSize = 0.0f; // at most 1: the control's font size
+        std::int32_t textAlign = 1;
+        float numberWidth = 0.0f;
+        float numberFontSize = 0.0f; // at most 1: no number
+        bool isEffect = false;
+        float targetFrameSize = 1.0f;
+        float textInsetX = 2.0f, textInsetY = 2.0f;
+    };
+    Geometry& geometry() { return geo; }
+    const Geometry& geometry() const { return geo; }
+    // Lanes across the width and rows down the height with the gaps and margins, then
+    // margins of 4; only while the module width is negative.
+    void computeAutomaticGeometry();
+    vec2 cellOrigin(std::int32_t row, std::int32_t lane) const;
+    AM_Rect cellRect(std::int32_t row, std::int32_t lane) const;
+    vec2 pinPosition(std::int32_t row, std::int32_t lane, std::int32_t pin, bool outputSide,
+                     std::int32_t pinCount) const;
+    // The cell whose slot (the body with half the gaps and the pins around it) holds the
+    // point; none outside the grid's cells.
+    std::optional<CellIndex> cellAtPoint(const vec2& point) const;
+
+    void draw(AM_Context& context) override;
+    void drawCells(AM_Context& context, const AM_Rect& slot);
+    void drawCell(AM_Context& context, const AM_Rect& rect, CellIndex position, std::int32_t mode);
+    void drawModuleBody(AM_Context& context, const AM_Rect& rect, std::string_view name, std::int32_t look,
+                        bool selected, std::uint32_t state);
+    void drawModuleText(AM_Context& context, const AM_Rect& rect, const Cell& cell, const AM_Colour* colour);
+    const AM_Colour* textColour(std::uint32_t state, bool selected, std::int32_t group) const;
+    void drawConnections(AM_Context& context);
+    void drawInputConnection(AM_Context& context, std::int32_t row, std::int32_t lane, std::int32_t pin,
+                             std::int32_t inputLane);
+    void drawCurvedConnection(AM_Context& context, std::int32_t row, std::int32_t lane, std::int32_t pin,
+                              const GridStructure::Source& feeder);
+    void drawSideConnection(AM_Context& context, const AM_Rect& r, std::int32_t row, std::int32_t lane,
+                            const GridStructure::Source& feeder);
+    // The module's group in the plug-in's module table (0 to 5 pick "MG1" … "MG6"); -1
+    // for a module the table does not hold.
+    std::int32_t moduleGroup(std::string_view name) const;
+    // The graphic in the slot, or its variant named after the module; none when the slot
+    // is empty or the graphic has variants but none of that name.
+    AM_Graphic* graphicFor(std::int32_t slot, std::string_view name) const;
+
+    // What drawing shows of a gesture: the cell under the pointer, the focused cell, and
+    // the dragged image's pointer and grab offset.
+    void setHoverCell(std::optional<CellIndex> at) { hoverCell = at; }
+    void setFocusCell(std::optional<CellIndex> at) { focusCell = at; }
+    void setDragPoint(const vec2& point, const vec2& grab)
+    {
+        dragPoint = point;
+        grabOffset = grab;
+    }
 
     AM_ViewControl* getStackedRack() const { return stackedRack; }
     void setStackedRack(AM_ViewControl* rack) { stackedRack = rack; }
@@ -144,6 +259,18 @@ private:
     // Switches the cell at the position off or on, without sending.
     void deselectActive(std::string_view name, std::optional<CellIndex> position);
 
+    // The pins of the cell's inputs and outputs, as drawing and routing count them.
+    static std::int32_t inputPinCount(const Cell& c);
+    static std::int32_t outputPinCount(const Cell& c);
+    const AM_Colour* laneColour(std::int32_t lane) const;
+    const AM_Colour* connectionColour(const Cell& feeder, const GridStructure::Source& source) const;
+    void drawGraphic(AM_Context& context, std::int32_t slot, const AM_Rect& rect) const;
+    void drawCatmullRom(AM_Context& context, const vec2& p, const vec2& q, float tension) const;
+
+    Geometry geo;
+    std::int32_t gridMode = 0;
+    std::optional<CellIndex> hoverCell, focusCell;
+    vec2 dragPoint{0.0f, 0.0f}, grabOffset{0.0f, 0.0f};
     GridStructure structure{};
     std::int32_t columns = kColumns, rows = kRows;
     std::vector<std::string> selection;
