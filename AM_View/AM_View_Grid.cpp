@@ -450,13 +450,13 @@ void AM_View_Grid::doubleClick(const vec2& point, std::uint32_t modifiers)
     sendStructure();
 }
 
-void AM_View_Grid::releaseDrag(CellIndex target, bool moved)
+void AM_View_Grid::releaseDrag(CellIndex target, bool hasMoved)
 {
     if (!dragSource) return;
     const CellIndex source = *dragSource;
     Cell* from = structure.realCell(source.first, source.second);
     const bool inside = structure.realCell(target.first, target.second) != nullptr;
-    if (from && (from->flags & GridObject::kClickToggles) && target == source && !moved)
+    if (from && (from->flags & GridObject::kClickToggles) && target == source && !hasMoved)
     {
         if (from->active())
         {
@@ -492,9 +492,9 @@ void AM_View_Grid::releaseDrag(CellIndex target, bool moved)
                 selectionOrder.erase(s);
             sendSelectionOrder();
         }
-        Cell& moved = cell(target.first, target.second);
-        if (moved.flags & GridObject::kInputASame)
-            moved.flags = (moved.flags & ~GridObject::kInputALanes) | GridObject::inputALane(target.second);
+        Cell& landed = cell(target.first, target.second);
+        if (landed.flags & GridObject::kInputASame)
+            landed.flags = (landed.flags & ~GridObject::kInputALanes) | GridObject::inputALane(target.second);
     }
     sendStructure();
     dragSource.reset();

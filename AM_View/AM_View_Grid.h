@@ -22,6 +22,11 @@
 // with their pins and the routing between them from its skin graphics, falling back to
 // its colours. GUI thread only, but for port 0, which only copies the structure and
 // raises a flag the timer takes.
+namespace AM_Menu
+{
+class Menu;
+}
+
 class AM_View_Grid : public AM_FontControl
 {
 public:
@@ -105,6 +110,21 @@ public:
     // A double click switches the module under the point on or off; with Control it
     // removes it.
     void doubleClick(const vec2& point, std::uint32_t modifiers) override;
+    // A press selects, ranges, toggles or opens a cell's menu by its modifiers, and starts a
+    // drag from a module; a drag tracks the cell under the pointer and a release moves the
+    // module there (see releaseDrag).
+    bool mouseDown(const vec2& point, std::uint32_t modifiers) override;
+    std::int32_t mouseDrag(const vec2& point) override;
+    void mouseUp(const vec2& point) override;
+    // The menus of a module's cell and of an empty or removed cell, shown at the point.
+    bool showModuleMenu(CellIndex position, const vec2& point, std::uint32_t modifiers);
+    bool showEmptyCellMenu(CellIndex position, const vec2& point, std::uint32_t modifiers);
+    // The routing entries of one input: "<texts>: Lane 1" … up to `count` lanes, then
+    // "<texts>: Same", all checkable.
+    void addLaneEntries(AM_Menu::Menu& menu, std::int32_t count, std::int32_t input, std::int32_t lane,
+                        const char* texts, CellIndex position);
+    // The removed modules the interface knows, in module order, that an empty cell may take.
+    std::vector<CellIndex> installableModules() const;
     void timerTick() override;
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
                                 void* data) override;
@@ -136,7 +156,7 @@ public:
     vec2 pinPosition(std::int32_t row, std::int32_t lane, std::int32_t pin, bool outputSide,
                      std::int32_t pinCount) const;
     // The cell whose slot (the body with half the gaps and the pins around it) holds the
-    // point; none outside the grid's cells.
+    // point, clamped to the grid's lanes and rows; none while the grid has no cells.
     std::optional<CellIndex> cellAtPoint(const vec2& point) const;
 
     void draw(AM_Context& context) override;
@@ -215,7 +235,7 @@ public:
     // dropping the previous rectangle first.
     void clickSelect(CellIndex position);
     void selectRange(CellIndex position);
-    void releaseDrag(CellIndex target, bool moved);
+    void releaseDrag(CellIndex target, bool hasMoved);
 
     // The cell menu's actions. An input is 0 for the first ("In", "In A") and 1 for the
     // second ("In B", "Side"); lanes count from 0.
@@ -243,6 +263,7 @@ public:
     std::int32_t getSortOrder() const { return gridSortOrder; }
     bool isGroupSelection() const { return groupSelection; }
     std::optional<CellIndex> getDragSource() const { return dragSource; }
+    std::optional<CellIndex> getHoverCell() const { return hoverCell; }
     bool structurePending() const { return structureChanged.load(); }
 
     // Every grid under the editor's root whose stacked rack is `rack`.
@@ -270,6 +291,7 @@ private:
     Geometry geo;
     std::int32_t gridMode = 0;
     std::optional<CellIndex> hoverCell, focusCell;
+    bool moved = false;
     vec2 dragPoint{0.0f, 0.0f}, grabOffset{0.0f, 0.0f};
     GridStructure structure{};
     std::int32_t columns = kColumns, rows = kRows;

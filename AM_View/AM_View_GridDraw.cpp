@@ -84,18 +84,20 @@ vec2 AM_View_Grid::pinPosition(std::int32_t row, std::int32_t lane, std::int32_t
 
 std::optional<AM_View_Grid::CellIndex> AM_View_Grid::cellAtPoint(const vec2& point) const
 {
-    for (std::int32_t r = 0; r < structure.rowCount(); ++r)
-        for (std::int32_t c = 0; c < structure.laneCount(); ++c)
-        {
-            const vec2 o = cellOrigin(r, c);
-            const AM_Rect slot{o.x - geo.distanceH / 2.0f, o.y - geo.distanceV / 2.0f - geo.pinHeight,
-                               geo.moduleWidth + geo.distanceH,
-                               geo.moduleHeight + geo.distanceV + 2.0f * geo.pinHeight};
-            if (point.x >= slot.x && point.x < slot.x + slot.width && point.y >= slot.y &&
-                point.y < slot.y + slot.height)
-                return CellIndex{r, c};
-        }
-    return std::nullopt;
+    const std::int32_t lanes = structure.laneCount(), rowCount = structure.rowCount();
+    if (lanes < 1 || rowCount < 1) return std::nullopt;
+    const AM_Rect b = getBounds();
+    const auto index = [](float offset, float step, std::int32_t count)
+    {
+        const float at = step > 0.0f ? std::floor(offset / step) : 0.0f;
+        if (!(at >= 0.0f)) return 0; // NaN and negative offsets
+        return std::min(static_cast<std::int32_t>(std::min(at, 64.0f)), count - 1);
+    };
+    const std::int32_t lane =
+        index(point.x - b.x - (geo.marginH - geo.distanceH / 2.0f), geo.moduleWidth + geo.distanceH, lanes);
+    const std::int32_t row = index(point.y - b.y - (geo.marginV - geo.distanceV / 2.0f),
+                                   geo.moduleHeight + 2.0f * geo.pinHeight + geo.distanceV, rowCount);
+    return CellIndex{row, lane};
 }
 
 std::int32_t AM_View_Grid::inputPinCount(const Cell& c)

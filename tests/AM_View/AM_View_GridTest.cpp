@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/SliderTestEngine.h"
+#include "support/OpenMenu.h"
 
 namespace
 {
@@ -567,4 +570,215 @@ TEST(GridKeys, ShiftClicksSelectRectanglesFromTheAnchor)
         << "the previous rectangle is dropped first";
     rig.grid->clickSelect(Pos{1, 1});
     EXPECT_EQ(rig.grid->getSelection(), (Names{"A0", "B0", "C0"})) << "an inactive cell is not selected";
+}
+
+namespace
+{
+// The open popup's entries: "-" a separator, a leading "!" a disabled entry, a trailing
+// " *" a checked one.
+Names openMenuTexts(const AM_ViewMan& vm)
+{
+    Names texts;
+    for (std::int32_t i = 1; i <= vm.getMenuItemCount(); ++i)
+    {
+        const AM_MenuEntry* e = vm.getMenuEntry(i);
+        if (!e) continue;
+        if (e->flags & AM_MenuEntry::kSeparator)
+        {
+            texts.emplace_back("-");
+            continue;
+        }
+        texts.push_back(std::string((e->flags & AM_MenuEntry::kDisabled) ? "!" : "") +
+                        (e->text ? e->text : "") + ((e->flags & AM_Menu::Action::kChecked) ? " *" : ""));
+    }
+    return texts;
+}
+
+// Cells of 40 × 18 with gaps of 8 and 6 and no margins or pins: cell (r, l) starts at
+// (48 l, 24 r).
+void layOut(AM_View_Grid& grid)
+{
+    AM_View_Grid::Geometry& g = grid.geometry();
+    g.moduleWidth = 40;
+    g.moduleHeight = 18;
+    g.pinWidth = g.pinHeight = 0;
+    g.marginH = g.marginV = 0;
+}
+vec2 inCell(std::int32_t row, std::int32_t lane)
+{
+    return {48.0f * static_cast<float>(lane) + 5.0f, 24.0f * static_cast<float>(row) + 5.0f};
+}
+} // namespace
+
+// Presses by modifiers on a grid of four lanes: a plain press selects alone and a drag
+// moves (a swap, "Same" following); Alt adds or takes away; Shift ranges; Control+Alt,
+// with no module selector, leaves everything as it was.
+TEST(GridMouse, PressesSelectRangeToggleAndDragsMove)
+{
+    GridRig rig;
+    layOut(*rig.grid);
+    rig.place(0, 0, "VCF", Cell::kActive | Cell::kInputASame | Cell::inputALane(0));
+    rig.place(0, 1, "VCA");
+    rig.place(1, 0, "ENV1");
+    rig.place(1, 1, "LFO1");
+    rig.apply();
+    rig.grid->setMultiselection(true);
+    AM_View_Grid& g = *rig.grid;
+
+    EXPECT_TRUE(g.mouseDown(inCell(0, 1), 0));
+    g.mouseUp(inCell(0, 1));
+    EXPECT_EQ(g.getSelection(), (Names{"VCA"}));
+    EXPECT_TRUE(g.mouseDown(inCell(1, 0), 8));
+    EXPECT_EQ(g.getSelection(), (Names{"VCA", "ENV1"})) << "Alt adds";
+    EXPECT_FALSE(g.getDragSource()) << "Alt starts no drag";
+    g.mouseDown(inCell(0, 1), 8);
+    EXPECT_EQ(g.getSelection(), (Names{"ENV1"})) << "Alt takes a selected module away";
+    g.mouseDown(inCell(1, 1), 1);
+    EXPECT_EQ(g.getSelection(), (Names{"ENV1", "LFO1"})) << "Shift: the rectangle from the anchor";
+    const Names before = g.getSelection();
+    EXPECT_FALSE(g.mouseDown(inCell(0, 0), 4 | 8));
+    EXPECT_EQ(g.getSelection(), before);
+    EXPECT_FALSE(g.getDragSource());
+
+    ASSERT_TRUE(g.mouseDown(inCell(0, 0), 0));
+    g.mouseDrag({48 * 3 + 20, 24 * 2 + 9});
+    EXPECT_EQ(g.getHoverCell(), (Pos{2, 3}));
+    g.mouseUp({48 * 3 + 20, 24 * 2 + 9});
+    EXPECT_EQ(rig.engine().cells[2][3].nameView(), "VCF");
+    EXPECT_EQ(rig.engine().cells[2][3].flags & 0x1F00u, Cell::kInputASame | Cell::inputALane(3));
+    EXPECT_TRUE(rig.engine().cells[0][0].empty());
+    EXPECT_FALSE(g.getDragSource());
+    EXPECT_FALSE(g.getHoverCell());
+}
+
+// In one lane a press always starts a drag; releasing row 5 over row 2 inserts it there
+// and the rows between move down.
+TEST(GridMouse, AOneLaneDragFromRowFiveToTwoInserts)
+{
+    GridRig rig;
+    layOut(*rig.grid);
+    rig.s.columns = 1;
+    const char* names[] = {"R0", "R1", "R2", "R3", "R4", "R5"};
+    for (std::int32_t r = 0; r < 6; ++r)
+        rig.place(r, 0, names[r]);
+    rig.apply();
+    ASSERT_TRUE(rig.grid->mouseDown(inCell(5, 0), 0));
+    EXPECT_EQ(rig.grid->getSelection(), (Names{"R5"}));
+    rig.grid->mouseDrag(inCell(2, 0));
+    rig.grid->mouseUp(inCell(2, 0));
+    Names column;
+    for (std::int32_t r = 0; r < 6; ++r)
+        column.emplace_back(rig.engine().cells[r][0].nameView());
+    EXPECT_EQ(column, (Names{"R0", "R1", "R5", "R2", "R3", "R4"}));
+}
+
+// A module's menu: routing entries by its inputs with the current lane checked, the
+// activation, solo and removal entries by its selection; the entries edit the cell.
+TEST(GridMenu, TheModuleMenuListsRoutingBySortOfModuleAndEditsTheCell)
+{
+    GridRig rig;
+    layOut(*rig.grid);
+    rig.s.columns = 3;
+    rig.place(0, 0, "VCF", Cell::kActive | Cell::inputALane(1));
+    rig.place(0, 1, "MIX",
+              Cell::kActive | Cell::kTwoInputs | Cell::inputALane(0) | Cell::kInputBSame |
+                  Cell::inputBLane(1));
+    rig.place(0, 2, "COMP", Cell::kSideInput | Cell::inputALane(2) | Cell::inputBLane(0));
+    rig.place(1, 0, "QUAD", Cell::kActive | Cell::kFourInputs);
+    rig.place(1, 1, "GONE", Cell::kRemoved);
+    rig.apply();
+    const struct
+    {
+        Pos cell;
+        Names texts;
+    } cases[] = {
+        {{0, 0},
+         {"In: Lane 1", "In: Lane 2 *", "In: Lane 3", "In: Same", "-", "Deactivate", "Solo", "Activate All",
+          "-", "Remove"}},
+        {{0, 1},
+         {"In A: Lane 1 *", "In A: Lane 2", "In A: Lane 3", "In A: Same", "-", "In B: Lane 1", "In B: Lane 2",
+          "In B: Lane 3", "In B: Same *", "-", "Deactivate", "Solo", "Activate All", "-", "Remove"}},
+        {{0, 2},
+         {"In: Lane 1", "In: Lane 2", "In: Lane 3 *", "In: Same", "-", "Side: Lane 1 *", "Side: Lane 2",
+          "Side: Lane 3", "Side: Same", "-", "Activate", "Activate & Solo", "Activate All", "-", "Remove"}},
+        {{1, 0}, {"Deactivate", "Solo", "Activate All", "-", "Remove"}},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(rig.grid->mouseDown(inCell(c.cell.first, c.cell.second), 2));
+        EXPECT_EQ(openMenuTexts(rig.vm), c.texts) << c.cell.first << "," << c.cell.second;
+        rig.vm.finishPopupMenu(0);
+        rig.grid->mouseUp(inCell(c.cell.first, c.cell.second));
+    }
+    rig.grid->mouseDown(inCell(0, 0), 2);
+    ASSERT_TRUE(OpenMenu::choose(rig.vm, "In: Same"));
+    EXPECT_EQ(rig.engine().cells[0][0].flags & 0x1F00u, Cell::kInputASame | Cell::inputALane(0));
+    rig.grid->mouseUp(inCell(0, 0));
+    rig.grid->mouseDown(inCell(0, 2), 2);
+    ASSERT_TRUE(OpenMenu::choose(rig.vm, "Side: Lane 3"));
+    EXPECT_EQ(rig.engine().cells[0][2].flags & 0x7C000u, Cell::inputBLane(2));
+    rig.grid->mouseUp(inCell(0, 2));
+
+    // Two selected: the entries act on the selection; Solo keeps both.
+    rig.grid->setMultiselection(true);
+    rig.grid->selectCell(0, 0);
+    rig.grid->clearSelection(Pos{0, 1}, &rig.at(0, 1), true);
+    rig.grid->mouseDown(inCell(0, 1), 2);
+    const Names texts = openMenuTexts(rig.vm);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Deactivate Selected"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Remove Selected"), texts.end());
+    ASSERT_TRUE(OpenMenu::choose(rig.vm, "Solo Selected"));
+    EXPECT_TRUE(rig.engine().cells[0][0].active());
+    EXPECT_TRUE(rig.engine().cells[0][1].active());
+    EXPECT_FALSE(rig.engine().cells[1][0].active());
+}
+
+// "Solo" is disabled while the grid holds a single module.
+TEST(GridMenu, SoloIsDisabledForALoneModule)
+{
+    GridRig rig;
+    layOut(*rig.grid);
+    rig.place(0, 0, "VCF");
+    rig.place(0, 1, "OLD", Cell::kRemoved);
+    rig.place(0, 2, "VCA");
+    rig.apply();
+    rig.grid->mouseDown(inCell(0, 0), 2);
+    Names texts = openMenuTexts(rig.vm);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Solo"), 1) << "beside another module";
+    rig.vm.finishPopupMenu(0);
+    rig.grid->mouseUp(inCell(0, 0));
+    rig.s = rig.engine();
+    rig.s.cells[0][2] = {};
+    rig.apply();
+    rig.grid->mouseDown(inCell(0, 0), 2);
+    texts = openMenuTexts(rig.vm);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "!Solo"), 1);
+}
+
+// A right-click on a removed module opens the empty-cell menu: the removed modules the
+// interface knows, in module order with a separator between groups, each installing
+// itself at the clicked cell.
+TEST(GridMenu, TheEmptyCellMenuOffersTheRemovedModulesForInstallation)
+{
+    GridRig rig;
+    layOut(*rig.grid);
+    rig.place(0, 0, "ENV1", Cell::kRemoved);
+    rig.place(0, 1, "VCF", Cell::kRemoved);
+    rig.place(2, 2, "NOSUCH", Cell::kRemoved);
+    rig.place(1, 1, "VCA");
+    rig.apply();
+    ASSERT_TRUE(rig.grid->mouseDown(inCell(0, 0), 2));
+    const std::string vcf = rig.vi.getModuleByName("VCF")->longName,
+                      env = rig.vi.getModuleByName("ENV1")->longName;
+    const bool vcfFirst =
+        rig.vi.getModuleByName("VCF")->moduleIndex < rig.vi.getModuleByName("ENV1")->moduleIndex;
+    const Names expected =
+        vcfFirst ? Names{"!Add & Paste", "-", vcf, "-", env} : Names{"!Add & Paste", "-", env, "-", vcf};
+    EXPECT_EQ(openMenuTexts(rig.vm), expected);
+    ASSERT_TRUE(OpenMenu::choose(rig.vm, vcf));
+    EXPECT_EQ(rig.engine().cells[0][0].nameView(), "VCF");
+    EXPECT_TRUE(rig.engine().cells[0][0].active());
+    EXPECT_EQ(rig.engine().cells[0][0].flags & 0xF00u, Cell::inputALane(0));
+    EXPECT_EQ(rig.engine().cells[0][1].nameView(), "ENV1") << "the records swap";
+    EXPECT_EQ(rig.grid->getSelection(), (Names{"VCF"}));
 }

@@ -334,7 +334,7 @@ TEST(GridDrawing, BodiesFallThroughGraphicsToColours)
 }
 
 // Geometry: origins and pins by the formulas, the pseudo rows above and below the
-// control, the automatic layout on skin set-up, and hits by slot.
+// control, the automatic layout on skin set-up, and hits by slot, clamped to the grid.
 TEST(GridGeometry, OriginsPinsAutomaticLayoutAndHits)
 {
     DrawRig rig({10, 20, 200, 160}, 4, 4);
@@ -385,7 +385,8 @@ TEST(GridGeometry, OriginsPinsAutomaticLayoutAndHits)
     }
     EXPECT_EQ(g.cellAtPoint({13, 25}), (AM_View_Grid::CellIndex{0, 0}));
     EXPECT_EQ(g.cellAtPoint({12 + 48 + 41, 24 + 32 + 21}), (AM_View_Grid::CellIndex{1, 1})) << "in the gap";
-    EXPECT_EQ(g.cellAtPoint({300, 25}), std::nullopt);
+    EXPECT_EQ(g.cellAtPoint({300, 25}), (AM_View_Grid::CellIndex{0, 3})) << "clamped to the lanes";
+    EXPECT_EQ(g.cellAtPoint({-50, 900}), (AM_View_Grid::CellIndex{3, 0})) << "clamped to the rows";
 }
 
 // Without a structure parameter the grid draws its background, border and the edge pins,
