@@ -151,7 +151,31 @@ std::int32_t AM_View_Grid::setParameterValue(std::int32_t port, const void* valu
         return 0;
     }
     case kPortModOrder:
+    {
+        if (!portConnected(port) || modulatorSortOrder != 1) return 0;
+        const void* block = value ? value : getPortComplexData(port);
+        if (!block) return 0;
+        // One index per modulator, read within the parameter's block; anything but a
+        // permutation of the modulators is ignored.
+        const std::size_t n = modRackNames.size();
+        const auto bytes = static_cast<std::size_t>(std::max(0.0f, getParamInfo(port)->maxValue));
+        if (n * sizeof(std::int32_t) > bytes) return 0;
+        std::vector<std::int32_t> order(n);
+        if (n) std::memcpy(order.data(), block, n * sizeof(std::int32_t));
+        std::vector<bool> seen(n, false);
+        for (const std::int32_t i : order)
+        {
+            if (i < 0 || static_cast<std::size_t>(i) >= n || seen[static_cast<std::size_t>(i)])
+            {
+                AM_STD::logPrintf("AM_View_Grid: modulator order ignored, not a permutation of %d entries",
+                                  static_cast<int>(n));
+                return 0;
+            }
+            seen[static_cast<std::size_t>(i)] = true;
+        }
+        modOrder = std::move(order);
         return 0;
+    }
     default:
         return AM_FontControl::setParameterValue(port, value);
     }
@@ -186,13 +210,43 @@ void AM_View_Grid::timerTick()
             if (!c.empty()) ensurePresetList(c.nameView());
     for (const std::string& name : std::vector<std::string>(selection))
         if (const Cell* c = findCellByName(name); c && c->removed()) deselectModule(name);
+    updateClients(lastLane);
     invalidate();
 }
 
 std::int32_t AM_View_Grid::receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
                                           void* data)
 {
-    if (message == kMsg_SkinSetUp) computeAutomaticGeometry();
+    switch (message)
+    {
+    case kMsg_ControlDeleted:
+        forgetClient(sender);
+        break;
+    case kMsg_PaneLayerChanged:
+        if (modRack) modRack->relayoutMembers();
+        if (rackClient) rackClient->relayoutMembers();
+        break;
+    case kMsg_SkinSetUp:
+        buildExtraModuleIds();
+        computeAutomaticGeometry();
+        loadModRackNames();
+        break;
+    case kMsg_ModuleSelected:
+        if (modRack && argument != 0 && data && modulatorSortOrder == 1)
+            if (const std::string name(static_cast<const char*>(data));
+                std::find(modRackNames.begin(), modRackNames.end(), name) != modRackNames.end())
+            {
+                moveModulatorToFront(name);
+                updateClients(lastLane);
+            }
+        break;
+    case kMsg_ModRackChanged:
+        loadModRackNames();
+        updateClients(lastLane);
+        break;
+    default:
+        break;
+    }
     return AM_FontControl::receiveMessage(sender, message, argument, data);
 }
 
@@ -258,7 +312,11 @@ void AM_View_Grid::announce(const std::string& name, bool selected)
 void AM_View_Grid::clearSelection(std::optional<CellIndex> position, const Cell* c, bool add)
 {
     if (!(add && multiselection)) deselectAll();
-    if (!c) return;
+    if (!c)
+    {
+        updateClients(lastLane);
+        return;
+    }
     const std::string name(c->nameView());
     selection.push_back(name);
     if (position)
@@ -269,6 +327,7 @@ void AM_View_Grid::clearSelection(std::optional<CellIndex> position, const Cell*
     sendSelectionOrder();
     announce(name, true);
     invalidate();
+    updateClients(position ? position->second : lastLane);
 }
 
 void AM_View_Grid::deselectModule(std::string_view name)
@@ -415,6 +474,7 @@ void AM_View_Grid::selectRange(CellIndex position)
                });
     rangeEnd = position;
     rangeActive = true;
+    updateClients(position.second);
 }
 
 void AM_View_Grid::doubleClick(const vec2& point, std::uint32_t modifiers)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AM_View/AM_FontControl.h"
+#include "AM_View/AM_GridRackClient.h"
 #include "AM_View/AM_GridStructure.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
@@ -191,7 +192,47 @@ public:
     }
 
     AM_ViewControl* getStackedRack() const { return stackedRack; }
-    void setStackedRack(AM_ViewControl* rack) { stackedRack = rack; }
+    void setStackedRack(AM_ViewControl* rack)
+    {
+        stackedRack = rack;
+        rackClient = dynamic_cast<AM_GridRackClient*>(rack);
+    }
+
+    // --- client views ---------------------------------------------------------------------
+    enum GridMode : std::int32_t
+    {
+        kModeAuto = 0,
+        kModeAll = 1,
+        kModeSelection = 2,
+        kModeLane = 3,
+        kModeAllLaneSorted = 4,
+    };
+    static constexpr std::uint32_t kMsg_PaneLayerChanged = 46;
+    static constexpr std::uint32_t kMsg_ModRackChanged = 202;
+    // "clientRack", "clientPane" and "clientModRack" name the controls the grid drives;
+    // every other name goes to the font and control bases.
+    void setProperty(const char* name, std::int32_t index, const char* value) override;
+    void outputProperties(std::FILE* file) override;
+    // Shows in the racks what the grid mode asks for: the modules, and in the modulation
+    // rack the modulators they use, followed through the modules those are.
+    void updateClients(std::int32_t lane);
+    std::int32_t effectiveGridMode() const;
+    void setGridMode(std::int32_t mode) { gridMode = std::clamp(mode, 0, 4); }
+    std::int32_t getGridMode() const { return gridMode; }
+    void setGroupSelection(bool on) { groupSelection = on; }
+    AM_GuiObject* getClientPane() const { return pane; }
+    AM_ViewControl* getModRack() const { return modRackControl; }
+    // Appends the names of the sources the module's source selectors choose, and theirs.
+    void collectModulators(std::int32_t moduleIndex, std::vector<std::string>& names) const;
+    void loadModRackNames();
+    void resetModOrder();
+    std::vector<std::string> modRackNamesInOrder(const std::vector<std::string>& names) const;
+    void moveModulatorToFront(std::string_view name);
+    const std::vector<std::string>& getModRackNames() const { return modRackNames; }
+    const std::vector<std::int32_t>& getModOrder() const { return modOrder; }
+    void setModulatorSortOrder(std::int32_t order) { modulatorSortOrder = order; }
+    const std::vector<std::int32_t>& getExtraModuleIds() const { return extraModuleIds; }
+    std::int32_t getLastLane() const { return lastLane; }
     Cell& cell(std::int32_t row, std::int32_t column) { return structure.cells[row][column]; }
     const Cell& cell(std::int32_t row, std::int32_t column) const { return structure.cells[row][column]; }
     const GridStructure& getStructure() const { return structure; }
@@ -306,4 +347,14 @@ private:
     std::int32_t lastLane = -1;
     std::atomic<bool> structureChanged{false};
     AM_ViewControl* stackedRack = nullptr; // not owned
+    AM_GridRackClient* rackClient = nullptr;
+    AM_GuiObject* pane = nullptr;
+    AM_ViewControl* modRackControl = nullptr;
+    AM_GridRackClient* modRack = nullptr;
+    std::vector<std::int32_t> extraModuleIds;
+    std::vector<std::string> modRackNames;
+    std::vector<std::int32_t> modOrder;
+    std::int32_t modulatorSortOrder = 0;
+    void forgetClient(const AM_Object* gone);
+    void buildExtraModuleIds();
 };

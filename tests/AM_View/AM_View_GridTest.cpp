@@ -782,3 +782,172 @@ TEST(GridMenu, TheEmptyCellMenuOffersTheRemovedModulesForInstallation)
     EXPECT_EQ(rig.engine().cells[0][1].nameView(), "ENV1") << "the records swap";
     EXPECT_EQ(rig.grid->getSelection(), (Names{"VCF"}));
 }
+
+namespace
+{
+// A rack of module panels that records what the grid asks it to show.
+struct RecordingRack : AM_ViewControl, AM_GridRackClient
+{
+    struct Shown
+    {
+        Names names;
+        std::int32_t direction;
+    };
+    std::vector<Shown> shown;
+    std::vector<std::string> children;
+    std::int32_t relayouts = 0;
+    RecordingRack(AM_ViewMan* vm, const char* name) : AM_ViewControl(vm, {300, 0, 100, 100})
+    {
+        setName(name);
+    }
+    std::optional<std::string> showModules(const std::vector<std::string>& names,
+                                           std::int32_t direction) override
+    {
+        shown.push_back({names, direction});
+        return std::nullopt;
+    }
+    std::vector<std::string> memberControlNames() const override { return children; }
+    void relayoutMembers() override { ++relayouts; }
+};
+
+struct ClientRig : GridRig
+{
+    RecordingRack* rack = new RecordingRack(&vm, "Panels");
+    RecordingRack* mods = new RecordingRack(&vm, "Modulators");
+    ClientRig()
+    {
+        vm.getSkinRoot()->addChildControl(rack, 0xFFFFFFFFu, false);
+        vm.getSkinRoot()->addChildControl(mods, 0xFFFFFFFFu, false);
+        grid->setProperty("clientRack", 0, "Panels");
+        grid->setSortOrder(AM_View_Grid::kRowThenColumn);
+        place(0, 0, "VCF");
+        place(1, 0, "ENV1");
+        place(0, 1, "VCA");
+        place(2, 1, "LFO1", 0);
+        place(0, 3, "LFO2");
+        apply();
+        grid->timerTick();
+    }
+    const Names& last() { return rack->shown.back().names; }
+};
+} // namespace
+
+// The grid modes: "Auto" shows all active modules unless two are selected or a groups pick
+// is in force; "Selection" the selected ones in sort order; "All Lane Sorted" each lane
+// after its separator; "Lane" one lane top to bottom, sliding toward the new lane.
+TEST(GridClients, TheModesChooseWhatTheRackShows)
+{
+    ClientRig rig;
+    AM_View_Grid& g = *rig.grid;
+    EXPECT_EQ(rig.last(), (Names{"VCF", "VCA", "LFO2", "ENV1"})) << "the structure's application shows all";
+    g.selectCell(1, 0);
+    EXPECT_EQ(rig.last(), (Names{"VCF", "VCA", "LFO2", "ENV1"})) << "Auto with one selected name: All";
+    g.setGroupSelection(true);
+    g.updateClients(0);
+    EXPECT_EQ(rig.last(), (Names{"ENV1"})) << "one name picked by a group: Selection";
+    g.setGroupSelection(false);
+    g.setMultiselection(true);
+    g.clearSelection(Pos{0, 3}, &rig.at(0, 3), true);
+    EXPECT_EQ(rig.last(), (Names{"LFO2", "ENV1"})) << "two selected, in sort order";
+
+    g.setGridMode(AM_View_Grid::kModeAllLaneSorted);
+    g.updateClients(0);
+    EXPECT_EQ(rig.last(), (Names{"Separator0", "VCF", "ENV1", "Separator1", "VCA", "Separator3", "LFO2"}));
+
+    g.setGridMode(AM_View_Grid::kModeLane);
+    const struct
+    {
+        std::int32_t lane;
+        Names names;
+        std::int32_t direction;
+    } lanes[] = {
+        {-1, {}, 0}, {1, {"VCA"}, 0}, {3, {"LFO2"}, 2}, {0, {"VCF", "ENV1"}, 1}, {0, {"VCF", "ENV1"}, 0}};
+    for (const auto& l : lanes)
+    {
+        g.updateClients(l.lane);
+        EXPECT_EQ(rig.last(), l.names) << "lane " << l.lane;
+        EXPECT_EQ(rig.rack->shown.back().direction, l.direction) << "lane " << l.lane;
+    }
+}
+
+// The modulation rack shows the sources the shown modules' selectors choose, in the
+// rack's order; the extra modules (here the matrix MM1) count in every mode but "Lane".
+// Moving a modulator to the front sends the order on port 2, which takes back only a
+// permutation of the modulators.
+TEST(GridClients, TheModulationRackShowsTheChosenSourcesInItsOrder)
+{
+    ClientRig rig;
+    AM_View_Grid& g = *rig.grid;
+    rig.mods->children = {"Mod LFO 1", "Mod LFO 2", "Mod X", "Mod XYZ"};
+    g.setProperty("clientModRack", 0, "Modulators");
+    ASSERT_TRUE(g.connectParameterPort(AM_View_Grid::kPortModOrder, rig.vi.parameter("GRID", "ModOrd")));
+    const std::int32_t source = rig.vi.position("MM1", "Source");
+    rig.vi.valueTexts[source] = {"none", "LFO 1", "LFO 2"};
+    rig.vi.set("MM1", "Source", 2);
+    g.receiveMessage(nullptr, AM_View_Grid::kMsg_SkinSetUp, 0, nullptr);
+    EXPECT_EQ(g.getModRackNames(), (Names{"LFO 1", "LFO 2", "Mod X", "XYZ"}))
+        << "a single character after the space keeps the whole name";
+    ASSERT_FALSE(g.getExtraModuleIds().empty());
+    g.updateClients(0);
+    ASSERT_FALSE(rig.mods->shown.empty());
+    EXPECT_EQ(rig.mods->shown.back().names, (Names{"LFO 2"}));
+
+    g.setModulatorSortOrder(1);
+    g.moveModulatorToFront("XYZ");
+    EXPECT_EQ(g.getModOrder(), (std::vector<std::int32_t>{3, 0, 1, 2}));
+    const auto* sent =
+        reinterpret_cast<const std::int32_t*>(rig.vi.blocks[rig.vi.position("GRID", "ModOrd")].data());
+    EXPECT_EQ(std::vector<std::int32_t>(sent, sent + 4), (std::vector<std::int32_t>{3, 0, 1, 2}));
+    const struct
+    {
+        std::vector<std::int32_t> block;
+        std::vector<std::int32_t> kept;
+    } orders[] = {{{1, 2, 0, 3}, {1, 2, 0, 3}},
+                  {{1, 1, 0, 2}, {1, 2, 0, 3}},
+                  {{0, 4, 1, 2}, {1, 2, 0, 3}},
+                  {{0, -1, 1, 2}, {1, 2, 0, 3}},
+                  {{3, 2, 1, 0}, {3, 2, 1, 0}}};
+    for (const auto& o : orders)
+    {
+        std::vector<std::int32_t> block = o.block;
+        block.resize(16, 0);
+        g.setParameterValue(AM_View_Grid::kPortModOrder, block.data());
+        EXPECT_EQ(g.getModOrder(), o.kept);
+    }
+    g.setModulatorSortOrder(0);
+    const std::int32_t fixed[16] = {0, 1, 2, 3};
+    g.setParameterValue(AM_View_Grid::kPortModOrder, fixed);
+    EXPECT_EQ(g.getModOrder(), (std::vector<std::int32_t>{3, 2, 1, 0})) << "a fixed order ignores the port";
+}
+
+// The client names: a missing control prints and keeps the field; the attached ones are
+// written back, and one deleted in edit mode is forgotten when it announces its going.
+TEST(GridClients, ClientsAreWrittenAndForgottenWhenDeleted)
+{
+    ClientRig rig;
+    AM_View_Grid& g = *rig.grid;
+    g.setProperty("clientModRack", 0, "Modulators");
+    g.setProperty("clientPane", 0, "Panels");
+    g.setProperty("clientRack", 0, "Nowhere");
+    EXPECT_EQ(g.getStackedRack(), rig.rack);
+    std::FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    g.outputProperties(f);
+    std::rewind(f);
+    std::string text;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, f))
+        text += buffer;
+    std::fclose(f);
+    for (const char* line :
+         {"name='clientRack' id='1' value='Panels'", "name='clientPane' id='1' value='Panels'",
+          "name='clientModRack' id='1' value='Modulators'"})
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+    g.receiveMessage(rig.rack, AM_ViewControl::kMsg_ControlDeleted, 0, nullptr);
+    EXPECT_EQ(g.getStackedRack(), nullptr);
+    EXPECT_EQ(g.getClientPane(), nullptr);
+    EXPECT_EQ(g.getModRack(), rig.mods);
+    const std::size_t before = rig.rack->shown.size();
+    g.updateClients(0);
+    EXPECT_EQ(rig.rack->shown.size(), before) << "no rack, nothing shown";
+}

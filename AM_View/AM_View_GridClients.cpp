@@ -1,0 +1,294 @@
+// The module grid's client views: the racks it tells which module panels and modulators
+// to show, by grid mode, and the order of the modulation rack.
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_View_Grid.h"
+#include "AM_View/AM_View_Interface.h"
+#include "DovuvUzuzuzuFrame/AM_AudioObject.h"
+#include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
+#include "ObjectLibrary/AM_STD_Log.h"
+
+namespace
+{
+// The module name of a rack member: the text after the first space, unless nothing or a
+// single character follows it.
+std::string memberModuleName(const std::string& controlName)
+{
+    const std::size_t space = controlName.find(' ');
+    if (space == std::string::npos || controlName.size() - space - 1 <= 1) return controlName;
+    return controlName.substr(space + 1);
+}
+
+bool contains(const std::vector<std::string>& names, std::string_view name)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+void collectOtherGrids(AM_ViewControl* first, const AM_View_Grid* self, std::vector<AM_View_Grid*>& out)
+{
+    for (AM_ViewControl* c = first; c; c = c->nextControl())
+    {
+        if (auto* grid = dynamic_cast<AM_View_Grid*>(c); grid && grid != self) out.push_back(grid);
+        collectOtherGrids(c->firstChildControl(), self, out);
+    }
+}
+} // namespace
+
+void AM_View_Grid::setProperty(const char* name, std::int32_t index, const char* value)
+{
+    AM_FontControl::setProperty(name, index, value);
+    if (!name || !value || !viewMan) return;
+    const bool rack = std::strcmp(name, "clientRack") == 0, paneKey = std::strcmp(name, "clientPane") == 0,
+               modKey = std::strcmp(name, "clientModRack") == 0;
+    if (!rack && !paneKey && !modKey) return;
+    AM_GuiObject* found = findGuiObjectByName(viewMan->getRootControl(), value);
+    auto* control = dynamic_cast<AM_ViewControl*>(found);
+    if (rack)
+    {
+        if (!control || !dynamic_cast<AM_GridRackClient*>(control))
+        {
+            std::printf("WOOOPS... %s wants clientrack %s, but it doesn't exist...\n", getName(), value);
+            return;
+        }
+        setStackedRack(control);
+    }
+    else if (paneKey)
+    {
+        if (!found)
+        {
+            std::printf("WOOOPS... %s wants clientpane %s, but it doesn't exist...\n", getName(), value);
+            return;
+        }
+        pane = found;
+    }
+    else
+    {
+        auto* client = dynamic_cast<AM_GridRackClient*>(control);
+        if (!client)
+        {
+            std::printf("WOOOPS... %s wants client modulation rack %s, but it doesn't exist...\n", getName(),
+                        value);
+            return;
+        }
+        modRackControl = control;
+        modRack = client;
+    }
+    sendStructure();
+}
+
+void AM_View_Grid::outputProperties(std::FILE* file)
+{
+    AM_FontControl::outputProperties(file);
+    if (!file) return;
+    const auto line = [&](const char* key, const AM_GuiObject* client)
+    {
+        if (client)
+            std::fprintf(file, "\nPROPERTY control='%s' name='%s' id='1' value='%s'", getName(), key,
+                         client->getName());
+    };
+    line("clientRack", stackedRack);
+    line("clientPane", pane);
+    line("clientModRack", modRackControl);
+}
+
+void AM_View_Grid::forgetClient(const AM_Object* gone)
+{
+    if (!gone) return;
+    if (gone == stackedRack) setStackedRack(nullptr);
+    if (gone == pane) pane = nullptr;
+    if (gone == modRackControl)
+    {
+        modRackControl = nullptr;
+        modRack = nullptr;
+    }
+}
+
+void AM_View_Grid::buildExtraModuleIds()
+{
+    extraModuleIds.clear();
+    AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
+    if (!vi) return;
+    std::vector<std::string> names = {"VCA1", "GridAmp", "PG1", "PG2", "PG3", "PG4", "Gran"};
+    for (std::int32_t i = 1; i <= 32; ++i)
+        names.push_back("MM" + std::to_string(i));
+    for (const std::string& name : names)
+        if (const AM_ModuleTableEntry* m = vi->getModuleByName(name))
+            extraModuleIds.push_back(m->moduleIndex);
+}
+
+std::int32_t AM_View_Grid::effectiveGridMode() const
+{
+    if (gridMode != kModeAuto) return gridMode;
+    const bool several = selection.size() >= 2 || (!selection.empty() && groupSelection);
+    return several ? kModeSelection : kModeAll;
+}
+
+void AM_View_Grid::collectModulators(std::int32_t moduleIndex, std::vector<std::string>& names) const
+{
+    AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
+    if (!vi) return;
+    const std::int32_t count = vi->getNumParameters();
+    for (std::int32_t p = 0; p < count; ++p)
+    {
+        const AM_ParamInfo* info = vi->getParamInfo(p, false);
+        if (!info || info->ownerIndex != moduleIndex || !(info->flags & kParam_ModSourceSelector)) continue;
+        const float value = vi->getParameterValue(p, false);
+        if (static_cast<std::int32_t>(value) == 0) continue;
+        AM_View_Interface::ValueString text;
+        vi->getParameterDisplayForValue(text, p, value, 0);
+        const std::string source(text.value, strnlen(text.value, 31));
+        if (source.empty() || contains(names, source)) continue;
+        names.push_back(source);
+        if (const AM_ModuleTableEntry* m = vi->getModuleByLongName(source.c_str()))
+            collectModulators(m->moduleIndex, names);
+    }
+}
+
+void AM_View_Grid::loadModRackNames()
+{
+    if (modRack)
+    {
+        modRackNames.clear();
+        for (const std::string& control : modRack->memberControlNames())
+            modRackNames.push_back(memberModuleName(control));
+    }
+    resetModOrder();
+}
+
+void AM_View_Grid::resetModOrder()
+{
+    modOrder.resize(modRackNames.size());
+    for (std::size_t i = 0; i < modOrder.size(); ++i)
+        modOrder[i] = static_cast<std::int32_t>(i);
+}
+
+std::vector<std::string> AM_View_Grid::modRackNamesInOrder(const std::vector<std::string>& names) const
+{
+    std::vector<std::string> ordered;
+    for (const std::int32_t i : modOrder)
+        if (i >= 0 && static_cast<std::size_t>(i) < modRackNames.size() &&
+            contains(names, modRackNames[static_cast<std::size_t>(i)]))
+            ordered.push_back(modRackNames[static_cast<std::size_t>(i)]);
+    return ordered;
+}
+
+void AM_View_Grid::moveModulatorToFront(std::string_view name)
+{
+    const auto named = std::find(modRackNames.begin(), modRackNames.end(), name);
+    if (named != modRackNames.end())
+    {
+        const auto index = static_cast<std::int32_t>(named - modRackNames.begin());
+        const auto at = std::find(modOrder.begin(), modOrder.end(), index);
+        if (at != modOrder.end() && at != modOrder.begin()) std::rotate(modOrder.begin(), at, at + 1);
+    }
+    if (portConnected(kPortModOrder) && !modOrder.empty())
+    {
+        // The block holds one index per modulator; the parameter's size bounds what is sent.
+        std::vector<std::int32_t> block(std::max<std::size_t>(modOrder.size(), 64), 0);
+        std::copy(modOrder.begin(), modOrder.end(), block.begin());
+        setAndSendParameterValue(kPortModOrder, block.data());
+    }
+}
+
+void AM_View_Grid::updateClients(std::int32_t lane)
+{
+    if (!rackClient) return;
+    AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
+    std::vector<std::string> modulators;
+    const auto collectFor = [&](std::int32_t moduleIndex)
+    {
+        collectModulators(moduleIndex, modulators);
+        const AM_ModuleTableEntry* m = vi ? vi->getModuleInfo(moduleIndex) : nullptr;
+        for (std::int32_t k = 0; m && k < 32 && m->members[k] >= 0; ++k)
+            collectModulators(m->members[k], modulators);
+    };
+    const auto showModulators = [&](std::int32_t direction, bool selectReported)
+    {
+        if (!modRack) return;
+        const std::optional<std::string> reported =
+            modRack->showModules(modRackNamesInOrder(modulators), direction);
+        if (reported && selectReported && viewMan) viewMan->selectModule(reported->c_str(), modRackControl);
+    };
+    const auto laneCells = [&](std::int32_t l)
+    {
+        std::vector<std::string> names;
+        if (l < 0 || l >= structure.laneCount()) return names;
+        for (std::int32_t r = 0; r < structure.rowCount(); ++r)
+            if (const Cell& c = cell(r, l); !c.empty() && c.active()) names.emplace_back(c.nameView());
+        return names;
+    };
+    const auto moduleIndexOf = [&](const std::string& name)
+    {
+        const AM_ModuleTableEntry* m = vi ? vi->getModuleByName(name) : nullptr;
+        return m ? m->moduleIndex : -1;
+    };
+    switch (effectiveGridMode())
+    {
+    case kModeAll:
+    {
+        std::vector<std::int32_t> ids = activeModuleIds();
+        ids.insert(ids.end(), extraModuleIds.begin(), extraModuleIds.end());
+        std::vector<AM_View_Grid*> others;
+        if (viewMan) collectOtherGrids(viewMan->getRootControl(), this, others);
+        for (const AM_View_Grid* other : others)
+        {
+            const std::vector<std::int32_t> theirs = other->activeModuleIds();
+            ids.insert(ids.end(), theirs.begin(), theirs.end());
+        }
+        for (const std::int32_t id : ids)
+            collectFor(id);
+        showModulators(0, true);
+        rackClient->showModules(activeModulesInSortOrder(), 0);
+        break;
+    }
+    case kModeSelection:
+    {
+        const std::vector<std::string> shown = selectionInSortOrder();
+        for (const std::string& name : shown)
+            if (const std::int32_t id = moduleIndexOf(name); id >= 0) collectFor(id);
+        for (const std::int32_t id : extraModuleIds)
+            collectFor(id);
+        showModulators(0, true);
+        rackClient->showModules(shown, 0);
+        break;
+    }
+    case kModeLane:
+    {
+        const std::vector<std::string> shown = laneCells(lane);
+        for (const std::string& name : shown)
+            if (const std::int32_t id = moduleIndexOf(name); id >= 0) collectFor(id);
+        for (const std::int32_t id : extraModuleIds)
+            collectFor(id);
+        const std::int32_t direction = (lane == lastLane || lane == -1 || lastLane == -1) ? 0
+                                       : lastLane < lane                                  ? 2
+                                                                                          : 1;
+        showModulators(direction, false);
+        rackClient->showModules(shown, direction);
+        break;
+    }
+    default:
+    {
+        std::vector<std::string> shown;
+        for (std::int32_t l = 0; l < structure.laneCount(); ++l)
+        {
+            const std::vector<std::string> names = laneCells(l);
+            if (names.empty()) continue;
+            for (const std::string& name : names)
+                if (const std::int32_t id = moduleIndexOf(name); id >= 0) collectFor(id);
+            shown.push_back("Separator" + std::to_string(l));
+            shown.insert(shown.end(), names.begin(), names.end());
+        }
+        for (const std::int32_t id : extraModuleIds)
+            collectFor(id);
+        showModulators(0, false);
+        rackClient->showModules(shown, 0);
+        break;
+    }
+    }
+    lastLane = lane;
+}
