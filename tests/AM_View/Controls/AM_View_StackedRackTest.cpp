@@ -285,6 +285,24 @@ TEST(StackedRack, AMembersPressSelectsItsModulesCellInTheGrid)
     EXPECT_FALSE(grid->isSelected(grid->cell(0, 0))) << "the previous selection is cleared";
 }
 
+// Named as a grid's client rack, the rack stacks the module names the grid shows, in
+// the grid's order; the grid reads the rack's children by control name.
+TEST(StackedRack, AsAGridsClientItStacksTheModulesTheGridShows)
+{
+    StackedRackRig rig({"FX Chrs", "FX Dly", "FX Rev"});
+    auto* grid = new AM_View_Grid(&rig.vm, {0, 400, 100, 100});
+    rig.vm.getSkinRoot()->addChildControl(grid, 0xFFFFFFFFu, false);
+    grid->setProperty("clientRack", 0, "FX Rack");
+    ASSERT_EQ(grid->getStackedRack(), rig.rack);
+    AM_GridRackClient& client = *rig.rack;
+    client.showModules({"Rev", "Chrs"}, 2);
+    std::vector<std::string> shown;
+    for (const AM_ViewControl* member : rig.rack->getMembers())
+        shown.emplace_back(member->getName());
+    EXPECT_EQ(shown, (std::vector<std::string>{"FX Rev", "FX Chrs"}));
+    EXPECT_EQ(client.memberControlNames(), (std::vector<std::string>{"FX Chrs", "FX Dly", "FX Rev"}));
+}
+
 // The edit menu lists the editor's on-off buttons; choosing one attaches it.
 TEST(StackedRack, TheEditMenuAttachesAnOnOffButton)
 {
