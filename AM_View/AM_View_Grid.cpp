@@ -80,6 +80,9 @@ AM_View_Grid::AM_View_Grid(AM_ViewMan* viewMan, const AM_Rect& bounds) : AM_Font
     char name[32];
     AM_NameField::format(name, sizeof name, "%s %d", typeRecord.typeName, getObjectId());
     setName(name);
+    addPreferenceHandler("Grid Sort Order", [this](const char* value) { onGridSortOrderPreference(value); });
+    addPreferenceHandler("Modulator Sort Order",
+                         [this](const char* value) { onModulatorSortOrderPreference(value); });
 }
 
 AM_ViewControl* AM_View_Grid::create(AM_ViewMan* viewMan, const AM_Rect& bounds)
@@ -229,6 +232,7 @@ std::int32_t AM_View_Grid::receiveMessage(AM_Object* sender, std::uint32_t messa
     case kMsg_SkinSetUp:
         buildExtraModuleIds();
         computeAutomaticGeometry();
+        readSortPreferences();
         loadModRackNames();
         break;
     case kMsg_ModuleSelected:

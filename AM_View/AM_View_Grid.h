@@ -232,6 +232,13 @@ public:
     const std::vector<std::int32_t>& getModOrder() const { return modOrder; }
     void setModulatorSortOrder(std::int32_t order) { modulatorSortOrder = order; }
     const std::vector<std::int32_t>& getExtraModuleIds() const { return extraModuleIds; }
+    std::int32_t getModulatorSortOrder() const { return modulatorSortOrder; }
+    // "AllViews"/"Grid Sort Order" and "Modulator Sort Order", followed only while a
+    // modulation rack is attached: a text not of the options reads as "Column then Row"
+    // and "Fixed".
+    void getPreferenceDefinitions(std::vector<const AM_PreferenceDefinition*>& list) const override;
+    void onGridSortOrderPreference(const char* text);
+    void onModulatorSortOrderPreference(const char* text);
     std::int32_t getLastLane() const { return lastLane; }
     Cell& cell(std::int32_t row, std::int32_t column) { return structure.cells[row][column]; }
     const Cell& cell(std::int32_t row, std::int32_t column) const { return structure.cells[row][column]; }
@@ -357,4 +364,5 @@ private:
     std::int32_t modulatorSortOrder = 0;
     void forgetClient(const AM_Object* gone);
     void buildExtraModuleIds();
+    void readSortPreferences();
 };

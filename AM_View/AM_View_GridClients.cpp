@@ -11,6 +11,7 @@
 #include "AM_View/AM_View_Interface.h"
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
+#include "ObjectLibrary/AM_PreferenceDefinition.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 
 namespace
@@ -22,6 +23,21 @@ std::string memberModuleName(const std::string& controlName)
     const std::size_t space = controlName.find(' ');
     if (space == std::string::npos || controlName.size() - space - 1 <= 1) return controlName;
     return controlName.substr(space + 1);
+}
+
+const AM_Name32 kGridSortNames[] = {AM_Name32("Row then Column"), AM_Name32("Column then Row"),
+                                    AM_Name32("Selection on Top")};
+const AM_Name32 kModulatorSortNames[] = {AM_Name32("Fixed"), AM_Name32("Selection on Top")};
+const AM_PreferenceDefinition kGridSortDefinition{
+    "AllViews", "Grid Sort Order", "Row then Column", 1, 1, 1, kGridSortNames, 3};
+const AM_PreferenceDefinition kModulatorSortDefinition{"AllViews", "Modulator Sort Order", "Fixed", 1, 1,
+                                                       1,          kModulatorSortNames,    2};
+
+std::int32_t optionIndex(const char* text, const AM_Name32* options, std::int32_t count, std::int32_t missing)
+{
+    for (std::int32_t i = 0; text && i < count; ++i)
+        if (std::strcmp(text, options[i].c_str()) == 0) return i;
+    return missing;
 }
 
 bool contains(const std::vector<std::string>& names, std::string_view name)
@@ -291,4 +307,39 @@ void AM_View_Grid::updateClients(std::int32_t lane)
     }
     }
     lastLane = lane;
+}
+
+void AM_View_Grid::getPreferenceDefinitions(std::vector<const AM_PreferenceDefinition*>& list) const
+{
+    list.push_back(&kGridSortDefinition);
+    list.push_back(&kModulatorSortDefinition);
+}
+
+void AM_View_Grid::onGridSortOrderPreference(const char* text)
+{
+    if (!modRack) return;
+    const std::int32_t order = optionIndex(text, kGridSortNames, 3, kColumnThenRow);
+    if (order == gridSortOrder) return;
+    gridSortOrder = order;
+    updateClients(lastLane);
+}
+
+void AM_View_Grid::onModulatorSortOrderPreference(const char* text)
+{
+    if (!modRack) return;
+    const std::int32_t order = optionIndex(text, kModulatorSortNames, 2, 0);
+    if (order == modulatorSortOrder) return;
+    modulatorSortOrder = order;
+    if (order == 0) resetModOrder();
+    updateClients(lastLane);
+}
+
+void AM_View_Grid::readSortPreferences()
+{
+    if (!modRack || !viewMan) return;
+    const std::optional<std::string> grid = viewMan->getPreference("AllViews", "Grid Sort Order", 0);
+    onGridSortOrderPreference(grid ? grid->c_str() : nullptr);
+    const std::optional<std::string> modulators =
+        viewMan->getPreference("AllViews", "Modulator Sort Order", 0);
+    onModulatorSortOrderPreference(modulators ? modulators->c_str() : nullptr);
 }

@@ -951,3 +951,38 @@ TEST(GridClients, ClientsAreWrittenAndForgottenWhenDeleted)
     g.updateClients(0);
     EXPECT_EQ(rig.rack->shown.size(), before) << "no rack, nothing shown";
 }
+
+// The two sort preferences count only with a modulation rack: a text not of the options
+// reads as "Column then Row" and "Fixed"; with "Selection on Top" a module entering the
+// selection (message 79) brings its modulator to the front, and "Fixed" restores the order.
+TEST(GridClients, SortPreferencesFollowOnlyWithAModulationRack)
+{
+    ClientRig rig;
+    AM_View_Grid& g = *rig.grid;
+    g.preferenceChanged("Grid Sort Order", "Selection on Top");
+    EXPECT_EQ(g.getSortOrder(), AM_View_Grid::kRowThenColumn) << "no modulation rack";
+    rig.mods->children = {"Mod LFO1", "Mod LFO2"};
+    g.setProperty("clientModRack", 0, "Modulators");
+    g.receiveMessage(nullptr, AM_View_Grid::kMsg_SkinSetUp, 0, nullptr);
+    EXPECT_EQ(g.getSortOrder(), AM_View_Grid::kColumnThenRow) << "no stored preference";
+    const struct
+    {
+        const char* text;
+        std::int32_t order;
+    } grid[] = {{"Selection on Top", 2}, {"Row then Column", 0}, {"sideways", 1}, {nullptr, 1}};
+    for (const auto& c : grid)
+    {
+        g.onGridSortOrderPreference(c.text);
+        EXPECT_EQ(g.getSortOrder(), c.order) << (c.text ? c.text : "missing");
+    }
+    g.preferenceChanged("Modulator Sort Order", "Selection on Top");
+    EXPECT_EQ(g.getModulatorSortOrder(), 1);
+    char name[] = "LFO2";
+    g.receiveMessage(nullptr, AM_View_Grid::kMsg_ModuleSelected, 1, name);
+    EXPECT_EQ(g.getModOrder(), (std::vector<std::int32_t>{1, 0}));
+    g.receiveMessage(nullptr, AM_View_Grid::kMsg_ModuleSelected, 0, const_cast<char*>("LFO1"));
+    EXPECT_EQ(g.getModOrder(), (std::vector<std::int32_t>{1, 0})) << "leaving the selection moves nothing";
+    g.preferenceChanged("Modulator Sort Order", "odd");
+    EXPECT_EQ(g.getModulatorSortOrder(), 0);
+    EXPECT_EQ(g.getModOrder(), (std::vector<std::int32_t>{0, 1}));
+}
