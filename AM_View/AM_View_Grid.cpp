@@ -244,6 +244,18 @@ std::int32_t AM_View_Grid::receiveMessage(AM_Object* sender, std::uint32_t messa
                 updateClients(lastLane);
             }
         break;
+    case kMsg_PresetsLoaded:
+        if (data && std::strcmp(static_cast<const char*>(data), "Presets") == 0)
+        {
+            groupSelection = false;
+            deselectAll();
+            focusCell.reset();
+            invalidate();
+        }
+        break;
+    case kMsg_ParameterChanged:
+        onParameterChanged(argument);
+        break;
     case kMsg_ModRackChanged:
         loadModRackNames();
         updateClients(lastLane);

@@ -209,6 +209,11 @@ public:
     };
     static constexpr std::uint32_t kMsg_PaneLayerChanged = 46;
     static constexpr std::uint32_t kMsg_ModRackChanged = 202;
+    static constexpr std::uint32_t kMsg_PresetsLoaded = 71;     // data: the text "Presets"
+    static constexpr std::uint32_t kMsg_ParameterChanged = 204; // argument: the parameter
+    // A modulation source chosen in a selector becomes the modulation rack's current
+    // module, and with "Selection on Top" its first modulator.
+    void onParameterChanged(std::int32_t parameter);
     // "clientRack", "clientPane" and "clientModRack" name the controls the grid drives;
     // every other name goes to the font and control bases.
     void setProperty(const char* name, std::int32_t index, const char* value) override;

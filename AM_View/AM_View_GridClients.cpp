@@ -343,3 +343,18 @@ void AM_View_Grid::readSortPreferences()
         viewMan->getPreference("AllViews", "Modulator Sort Order", 0);
     onModulatorSortOrderPreference(modulators ? modulators->c_str() : nullptr);
 }
+
+void AM_View_Grid::onParameterChanged(std::int32_t parameter)
+{
+    AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
+    if (!modRack || !vi) return;
+    const AM_ParamInfo* info = vi->getParamInfo(parameter, false);
+    if (!info || !(info->flags & kParam_ModSourceSelector) || info->kindLow() != kParamKind_Int) return;
+    const float value = vi->getParameterValue(parameter, false);
+    AM_View_Interface::ValueString text;
+    vi->getParameterDisplayForValue(text, parameter, value, 0);
+    const std::string source(text.value, strnlen(text.value, 31));
+    if (modulatorSortOrder == 1 && static_cast<std::int32_t>(value) > 0) moveModulatorToFront(source);
+    viewMan->selectModule(source.c_str(), modRackControl);
+    updateClients(lastLane);
+}

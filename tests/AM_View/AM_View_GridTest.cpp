@@ -986,3 +986,38 @@ TEST(GridClients, SortPreferencesFollowOnlyWithAModulationRack)
     EXPECT_EQ(g.getModulatorSortOrder(), 0);
     EXPECT_EQ(g.getModOrder(), (std::vector<std::int32_t>{0, 1}));
 }
+
+// A source chosen in a modulation selector (message 204) moves to the front of the
+// modulation rack with "Selection on Top" and is sent on port 2; a preset load (message
+// 71 with "Presets") ends the selection.
+TEST(GridClients, AChosenSourceLeadsTheModulatorsAndAPresetLoadDeselects)
+{
+    ClientRig rig;
+    AM_View_Grid& g = *rig.grid;
+    rig.mods->children = {"Mod LFO 1", "Mod LFO 2"};
+    g.setProperty("clientModRack", 0, "Modulators");
+    ASSERT_TRUE(g.connectParameterPort(AM_View_Grid::kPortModOrder, rig.vi.parameter("GRID", "ModOrd")));
+    g.receiveMessage(nullptr, AM_View_Grid::kMsg_SkinSetUp, 0, nullptr);
+    const std::int32_t source = rig.vi.position("MM1", "Source");
+    rig.vi.valueTexts[source] = {"none", "LFO 1", "LFO 2"};
+    rig.vi.set("MM1", "Source", 2);
+    g.receiveMessage(nullptr, AM_View_Grid::kMsg_ParameterChanged, source, nullptr);
+    EXPECT_EQ(g.getModOrder(), (std::vector<std::int32_t>{0, 1})) << "a fixed order stays";
+    g.setModulatorSortOrder(1);
+    g.receiveMessage(nullptr, AM_View_Grid::kMsg_ParameterChanged, source, nullptr);
+    EXPECT_EQ(g.getModOrder(), (std::vector<std::int32_t>{1, 0}));
+    const auto* sent =
+        reinterpret_cast<const std::int32_t*>(rig.vi.blocks[rig.vi.position("GRID", "ModOrd")].data());
+    EXPECT_EQ(sent[0], 1);
+    EXPECT_EQ(rig.vm.getHighlightedModSource(), "LFO 2") << "the rack's current module";
+    g.receiveMessage(nullptr, AM_View_Grid::kMsg_ParameterChanged, rig.vi.position("VCF", "Cutoff"), nullptr);
+    EXPECT_EQ(g.getModOrder(), (std::vector<std::int32_t>{1, 0})) << "not a source selector";
+
+    g.selectCell(0, 0);
+    char other[] = "Banks";
+    g.receiveMessage(nullptr, AM_View_Grid::kMsg_PresetsLoaded, 0, other);
+    EXPECT_EQ(g.getSelection(), (Names{"VCF"}));
+    char presets[] = "Presets";
+    g.receiveMessage(nullptr, AM_View_Grid::kMsg_PresetsLoaded, 0, presets);
+    EXPECT_TRUE(g.getSelection().empty());
+}
