@@ -28,6 +28,8 @@ namespace AM_Menu
 class Menu;
 }
 
+struct AM_ModuleTableEntry;
+
 class AM_View_Grid : public AM_FontControl
 {
 public:
@@ -120,6 +122,26 @@ public:
     // The menus of a module's cell and of an empty or removed cell, shown at the point.
     bool showModuleMenu(CellIndex position, const vec2& point, std::uint32_t modifiers);
     bool showEmptyCellMenu(CellIndex position, const vec2& point, std::uint32_t modifiers);
+    // The module preset clipboard lives with the preset library, which this grid may not
+    // see: the controls' library fills these when it provides its classes. Until then the
+    // grid offers no copy and no paste.
+    struct ModulePresetServices
+    {
+        // Copies the module's current settings as a module preset; false when it cannot.
+        std::function<bool(AM_ViewMan&, std::string_view moduleName)> copy;
+        // The module type of the clipboard's module preset, none without one.
+        std::function<std::optional<std::string>(AM_ViewMan&)> clipboardType;
+        // The module's name as module presets name their type.
+        std::function<std::string(const AM_ModuleTableEntry&)> normalisedName;
+        // Hands the clipboard's module preset to the module, as one undo step.
+        std::function<void(AM_ViewMan&, std::string_view moduleName)> paste;
+    };
+    static ModulePresetServices& modulePresetServices();
+    // Whether the clipboard's module preset fits the cell: the active module's own type,
+    // or for an empty or removed cell a removed module of that type to install; with the
+    // clipboard's type.
+    std::pair<bool, std::optional<std::string>> canPaste(CellIndex position);
+    void pasteModule(CellIndex position);
     // The routing entries of one input: "<texts>: Lane 1" … up to `count` lanes, then
     // "<texts>: Same", all checkable.
     void addLaneEntries(AM_Menu::Menu& menu, std::int32_t count, std::int32_t input, std::int32_t lane,
@@ -370,4 +392,7 @@ private:
     void forgetClient(const AM_Object* gone);
     void buildExtraModuleIds();
     void readSortPreferences();
+    // The removed cell whose module's type is `type`, in reading order.
+    std::optional<CellIndex> freeModuleOfType(const std::string& type) const;
+    std::string normalisedNameOf(std::string_view moduleName) const;
 };

@@ -9,6 +9,7 @@
 #include "AM_View/AM_View_Grid.h"
 #include "AM_View/AM_View_Interface.h"
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"
+#include "ObjectLibrary/AM_STD_Log.h"
 
 namespace
 {
@@ -134,6 +135,17 @@ bool AM_View_Grid::showModuleMenu(CellIndex p, const vec2& point, std::uint32_t)
     const std::vector<std::string> kept = selection;
     const bool inSelection = isSelected(c) && selection.size() >= 2;
     AM_Menu::Menu menu(viewMan);
+    const ModulePresetServices& services = modulePresetServices();
+    menu.addAction("Copy",
+                   [this, p]
+                   {
+                       const Cell& k = cell(p.first, p.second);
+                       const ModulePresetServices& s = modulePresetServices();
+                       if (k.active() && s.copy && viewMan) s.copy(*viewMan, k.nameView());
+                   })
+        ->setEnabled(static_cast<bool>(services.copy));
+    menu.addAction("Paste", [this, p] { pasteModule(p); })->setEnabled(canPaste(p).first);
+    menu.addSeparator();
     if (lanes > 1 && !(c.flags & GridObject::kNoInputs) && !(c.flags & GridObject::kFourInputs))
     {
         if (c.flags & GridObject::kTwoInputs)
@@ -218,9 +230,12 @@ bool AM_View_Grid::showEmptyCellMenu(CellIndex p, const vec2& point, std::uint32
     if (!viewMan) return false;
     AM_View_Interface* vi = viewMan->getViewInterface();
     AM_Menu::Menu menu(viewMan);
-    // Pasting module presets is offered by the clipboard's module presets (not built into
-    // this grid yet): the entry stays, disabled.
-    menu.addAction("Add & Paste", [] {})->setEnabled(false);
+    const auto [pastable, type] = canPaste(p);
+    std::string text =
+        AM_Menu::translate(viewMan, type ? "Add & Paste '{moduleTypeName}'" : "Add & Paste", false);
+    if (const std::size_t at = text.find("{moduleTypeName}"); type && at != std::string::npos)
+        text.replace(at, std::strlen("{moduleTypeName}"), *type);
+    menu.addAction(text, true, nullptr, [this, p] { pasteModule(p); })->setEnabled(pastable);
     menu.addSeparator();
     std::int32_t lastGroup = -2;
     for (const CellIndex& from : installableModules())
@@ -236,4 +251,78 @@ bool AM_View_Grid::showEmptyCellMenu(CellIndex p, const vec2& point, std::uint32
     }
     viewMan->showMenuAt(point, 0, menu);
     return true;
+}
+
+// --- module presets --------------------------------------------------------------------------
+
+AM_View_Grid::ModulePresetServices& AM_View_Grid::modulePresetServices()
+{
+    static ModulePresetServices services;
+    return services;
+}
+
+std::string AM_View_Grid::normalisedNameOf(std::string_view moduleName) const
+{
+    AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
+    const AM_ModuleTableEntry* m = vi && !moduleName.empty() ? vi->getModuleByName(moduleName) : nullptr;
+    const ModulePresetServices& services = modulePresetServices();
+    return m && services.normalisedName ? services.normalisedName(*m) : std::string();
+}
+
+std::optional<AM_View_Grid::CellIndex> AM_View_Grid::freeModuleOfType(const std::string& type) const
+{
+    for (std::int32_t r = 0; r < kRows; ++r)
+        for (std::int32_t l = 0; l < kColumns; ++l)
+            if (const Cell& k = cell(r, l); !k.empty() && k.removed())
+                if (const std::string name = normalisedNameOf(k.nameView()); !name.empty() && name == type)
+                    return CellIndex{r, l};
+    return std::nullopt;
+}
+
+std::pair<bool, std::optional<std::string>> AM_View_Grid::canPaste(CellIndex p)
+{
+    const ModulePresetServices& services = modulePresetServices();
+    const std::optional<std::string> type =
+        viewMan && services.clipboardType ? services.clipboardType(*viewMan) : std::nullopt;
+    const Cell* c = structure.realCell(p.first, p.second);
+    if (!type || !c) return {false, type};
+    if (c->active() && !c->removed()) return {normalisedNameOf(c->nameView()) == *type, type};
+    if (c->empty() || c->removed()) return {freeModuleOfType(*type).has_value(), type};
+    return {false, type};
+}
+
+void AM_View_Grid::pasteModule(CellIndex p)
+{
+    const ModulePresetServices& services = modulePresetServices();
+    const std::optional<std::string> type =
+        viewMan && services.clipboardType ? services.clipboardType(*viewMan) : std::nullopt;
+    Cell* c = structure.realCell(p.first, p.second);
+    if (!type || !c || !services.paste) return;
+    if (c->active() && !c->removed())
+    {
+        const std::string own = normalisedNameOf(c->nameView());
+        if (own != *type)
+        {
+            AM_STD::logPrintf("ERROR[AM_View_Grid::_pasteModule]: trying to install a module preset '%s' "
+                              "into a module '%s'.",
+                              type->c_str(), own.c_str());
+            return;
+        }
+        services.paste(*viewMan, c->nameView());
+        return;
+    }
+    const std::optional<CellIndex> free = freeModuleOfType(*type);
+    if (!free)
+    {
+        AM_STD::logPrintf(
+            "NOTE[AM_View_Grid::_pasteModule]: paste in empty slot failed because no free module of "
+            "type '%s' is available.",
+            type->c_str());
+        return;
+    }
+    // The installation is a step of its own; the paste then makes its own.
+    recordParameterUndo(kPortStructure);
+    installModule(cell(free->first, free->second), p);
+    viewMan->commitUndo();
+    services.paste(*viewMan, cell(p.first, p.second).nameView());
 }

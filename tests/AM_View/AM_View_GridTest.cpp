@@ -693,15 +693,17 @@ TEST(GridMenu, TheModuleMenuListsRoutingBySortOfModuleAndEditsTheCell)
         Names texts;
     } cases[] = {
         {{0, 0},
-         {"In: Lane 1", "In: Lane 2 *", "In: Lane 3", "In: Same", "-", "Deactivate", "Solo", "Activate All",
-          "-", "Remove"}},
+         {"Copy", "!Paste", "-", "In: Lane 1", "In: Lane 2 *", "In: Lane 3", "In: Same", "-", "Deactivate",
+          "Solo", "Activate All", "-", "Remove"}},
         {{0, 1},
-         {"In A: Lane 1 *", "In A: Lane 2", "In A: Lane 3", "In A: Same", "-", "In B: Lane 1", "In B: Lane 2",
-          "In B: Lane 3", "In B: Same *", "-", "Deactivate", "Solo", "Activate All", "-", "Remove"}},
+         {"Copy", "!Paste", "-", "In A: Lane 1 *", "In A: Lane 2", "In A: Lane 3", "In A: Same", "-",
+          "In B: Lane 1", "In B: Lane 2", "In B: Lane 3", "In B: Same *", "-", "Deactivate", "Solo",
+          "Activate All", "-", "Remove"}},
         {{0, 2},
-         {"In: Lane 1", "In: Lane 2", "In: Lane 3 *", "In: Same", "-", "Side: Lane 1 *", "Side: Lane 2",
-          "Side: Lane 3", "Side: Same", "-", "Activate", "Activate & Solo", "Activate All", "-", "Remove"}},
-        {{1, 0}, {"Deactivate", "Solo", "Activate All", "-", "Remove"}},
+         {"Copy", "!Paste", "-", "In: Lane 1", "In: Lane 2", "In: Lane 3 *", "In: Same", "-",
+          "Side: Lane 1 *", "Side: Lane 2", "Side: Lane 3", "Side: Same", "-", "Activate", "Activate & Solo",
+          "Activate All", "-", "Remove"}},
+        {{1, 0}, {"Copy", "!Paste", "-", "Deactivate", "Solo", "Activate All", "-", "Remove"}},
     };
     for (const auto& c : cases)
     {
@@ -1020,4 +1022,70 @@ TEST(GridClients, AChosenSourceLeadsTheModulatorsAndAPresetLoadDeselects)
     char presets[] = "Presets";
     g.receiveMessage(nullptr, AM_View_Grid::kMsg_PresetsLoaded, 0, presets);
     EXPECT_TRUE(g.getSelection().empty());
+}
+
+namespace
+{
+// A module preset clipboard standing in for the preset library's: a module's type is its
+// short name without the instance digits, "Copy" keeps it, "Paste" records the module.
+struct FakeModulePresets
+{
+    AM_View_Grid::ModulePresetServices saved = AM_View_Grid::modulePresetServices();
+    std::optional<std::string> clipboard;
+    Names pastedInto;
+    explicit FakeModulePresets(SliderTestInterface& vi)
+    {
+        AM_View_Grid::ModulePresetServices& s = AM_View_Grid::modulePresetServices();
+        s.normalisedName = [](const AM_ModuleTableEntry& m)
+        {
+            std::string type = m.shortName;
+            while (!type.empty() && type.back() >= '0' && type.back() <= '9')
+                type.pop_back();
+            return type;
+        };
+        s.copy = [this, &vi](AM_ViewMan&, std::string_view name)
+        {
+            const AM_ModuleTableEntry* m = vi.getModuleByName(name);
+            if (m) clipboard = AM_View_Grid::modulePresetServices().normalisedName(*m);
+            return m != nullptr;
+        };
+        s.clipboardType = [this](AM_ViewMan&) { return clipboard; };
+        s.paste = [this](AM_ViewMan&, std::string_view name) { pastedInto.emplace_back(name); };
+    }
+    ~FakeModulePresets() { AM_View_Grid::modulePresetServices() = saved; }
+};
+} // namespace
+
+// "Copy" on a module, then the empty-cell menu offers "Add & Paste" with the type: it
+// installs a removed module of that type at the cell and pastes into it. A paste into a
+// module of another type, or where no free module of the type is left, changes nothing.
+TEST(GridMenu, CopyThenAddAndPasteInstallsAFreeModuleAndPastes)
+{
+    GridRig rig;
+    FakeModulePresets presets(rig.vi);
+    layOut(*rig.grid);
+    rig.place(0, 0, "LFO1");
+    rig.place(0, 1, "LFO2", Cell::kRemoved);
+    rig.place(1, 0, "VCF");
+    rig.apply();
+    AM_View_Grid& g = *rig.grid;
+    EXPECT_FALSE(g.canPaste({2, 2}).first) << "nothing copied";
+    g.mouseDown(inCell(0, 0), 2);
+    ASSERT_TRUE(OpenMenu::choose(rig.vm, "Copy"));
+    g.mouseUp(inCell(0, 0));
+    ASSERT_EQ(presets.clipboard, std::optional<std::string>("LFO"));
+    EXPECT_TRUE(g.canPaste({0, 0}).first);
+    EXPECT_FALSE(g.canPaste({1, 0}).first) << "a module of another type";
+
+    g.mouseDown(inCell(2, 2), 2);
+    ASSERT_GT(OpenMenu::find(rig.vm, "Add & Paste 'LFO'"), 0);
+    ASSERT_TRUE(OpenMenu::choose(rig.vm, "Add & Paste 'LFO'"));
+    EXPECT_EQ(rig.engine().cells[2][2].nameView(), "LFO2");
+    EXPECT_TRUE(rig.engine().cells[2][2].active());
+    EXPECT_EQ(presets.pastedInto, (Names{"LFO2"}));
+    EXPECT_FALSE(g.canPaste({3, 3}).first) << "no free module of the type is left";
+    g.pasteModule({3, 3});
+    g.pasteModule({1, 0});
+    EXPECT_EQ(presets.pastedInto, (Names{"LFO2"}));
+    EXPECT_TRUE(rig.engine().cells[3][3].empty());
 }
