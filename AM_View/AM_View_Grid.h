@@ -240,6 +240,14 @@ public:
     // every other name goes to the font and control bases.
     void setProperty(const char* name, std::int32_t index, const char* value) override;
     void outputProperties(std::FILE* file) override;
+    // Edit mode: the font and base entries, then sub-menus that pick each client among
+    // the editor's controls of its type.
+    static constexpr std::int32_t kCmdAttachClient = 16;
+    static constexpr std::int32_t kCmdAttachModRack = 28;
+    bool buildEditMenu(const vec2& point, bool topLevel) override;
+    bool executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
+                            const AM_MenuEntry& entry) override;
+    using AM_FontControl::executeMenuCommand;
     // Shows in the racks what the grid mode asks for: the modules, and in the modulation
     // rack the modulators they use, followed through the modules those are.
     void updateClients(std::int32_t lane);

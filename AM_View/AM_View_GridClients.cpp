@@ -112,6 +112,71 @@ void AM_View_Grid::outputProperties(std::FILE* file)
     line("clientModRack", modRackControl);
 }
 
+bool AM_View_Grid::buildEditMenu(const vec2& point, bool topLevel)
+{
+    if (!viewMan) return false;
+    AM_ViewMan& vm = *viewMan;
+    if (topLevel)
+    {
+        vm.beginPopupMenu(this, point, kEditMenuKind);
+        vm.addPopupItem(0, 0, getName(), nullptr, AM_MenuEntry::kOwnedText, nullptr);
+    }
+    AM_FontControl::buildEditMenu(point, false);
+    vm.addPopupItem(0, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr);
+    const struct
+    {
+        const char* title;
+        const char* typeName;
+        std::int32_t command;
+        const AM_ViewControl* current;
+    } picks[] = {{"Attach StackedRack", "StackedRack", kCmdAttachClient, stackedRack},
+                 {"Attach Pane", "Pane", kCmdAttachClient, dynamic_cast<const AM_ViewControl*>(pane)},
+                 {"Attach Modulation StackedRack", "StackedRack", kCmdAttachModRack, modRackControl}};
+    for (const auto& pick : picks)
+    {
+        const std::int32_t sub = vm.addSubMenu(0, pick.title, nullptr, false);
+        MenuTypeQuery query;
+        query.typeName = pick.typeName;
+        query.command = pick.command;
+        query.current = pick.current;
+        query.skipWithin = this;
+        notifyAllControls(kMsg_MenuSameType, sub, &query);
+    }
+    if (topLevel) return vm.runMenu(0);
+    return true;
+}
+
+bool AM_View_Grid::executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
+                                      const AM_MenuEntry& entry)
+{
+    const auto command = static_cast<std::int32_t>(static_cast<std::uint32_t>(entry.id) & 0xFFFFu);
+    if (kind != kEditMenuKind || entryNumber == 0 ||
+        (command != kCmdAttachClient && command != kCmdAttachModRack))
+        return AM_FontControl::executeMenuCommand(point, kind, entryNumber, entry);
+    auto* chosen = static_cast<AM_ViewControl*>(entry.payload);
+    const std::string type = chosen && chosen->getTypeName() ? chosen->getTypeName()->typeName : "";
+    if (command == kCmdAttachModRack)
+    {
+        if (auto* client = dynamic_cast<AM_GridRackClient*>(chosen); client && type == "StackedRack")
+        {
+            modRackControl = chosen;
+            modRack = client;
+            loadModRackNames();
+        }
+    }
+    else if (!chosen)
+    {
+        setStackedRack(nullptr);
+        pane = nullptr;
+    }
+    else if (type == "StackedRack")
+        setStackedRack(chosen);
+    else if (type == "Pane")
+        pane = chosen;
+    invalidate();
+    return true;
+}
+
 void AM_View_Grid::forgetClient(const AM_Object* gone)
 {
     if (!gone) return;
