@@ -142,6 +142,17 @@ public:
     // clipboard's type.
     std::pair<bool, std::optional<std::string>> canPaste(CellIndex position);
     void pasteModule(CellIndex position);
+    // The module selector's delegate: the module chosen for the focus cell (the one there
+    // is removed, the chosen one installed in its place as one undo step), and a module
+    // button drawn as its cell (an installable module as active, any other as an empty
+    // selected place).
+    void moduleChosen(std::int32_t moduleIndex);
+    void drawModuleButton(AM_Context& context, const AM_Rect& rect, std::int32_t moduleIndex);
+    std::optional<CellIndex> getFocusCell() const { return focusCell; }
+    // The groups view's delegate: a group's modules become the selection (removed ones
+    // left out, the selection order untouched); a change of the groups ends that.
+    void selectModules(const std::vector<std::string>& names);
+    void groupsChanged();
     // The routing entries of one input: "<texts>: Lane 1" … up to `count` lanes, then
     // "<texts>: Same", all checkable.
     void addLaneEntries(AM_Menu::Menu& menu, std::int32_t count, std::int32_t input, std::int32_t lane,

@@ -326,3 +326,57 @@ void AM_View_Grid::pasteModule(CellIndex p)
     viewMan->commitUndo();
     services.paste(*viewMan, cell(p.first, p.second).nameView());
 }
+
+// --- module selector and groups delegates ----------------------------------------------------
+
+void AM_View_Grid::moduleChosen(std::int32_t moduleIndex)
+{
+    const std::optional<CellIndex> target = focusCell;
+    if (moduleIndex >= 0 && target)
+        if (Cell& there = cell(target->first, target->second); !there.empty() && !there.removed())
+        {
+            there.flags = (there.flags & ~GridObject::kActive) | GridObject::kRemoved;
+            pruneSelection();
+        }
+    AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
+    const AM_ModuleTableEntry* m = vi ? vi->getModuleInfo(moduleIndex) : nullptr;
+    const std::string name = m ? std::string(m->shortName, strnlen(m->shortName, 8)) : std::string();
+    if (const std::optional<CellIndex> from = positionOf(name); from && target)
+    {
+        recordParameterUndo(kPortStructure);
+        installModule(cell(from->first, from->second), *target);
+        if (viewMan) viewMan->commitUndo();
+    }
+    focusCell.reset();
+    invalidate();
+}
+
+void AM_View_Grid::drawModuleButton(AM_Context& context, const AM_Rect& rect, std::int32_t moduleIndex)
+{
+    AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
+    const AM_ModuleTableEntry* m = vi ? vi->getModuleInfo(moduleIndex) : nullptr;
+    const Cell* c = m ? findCellByName(std::string(m->shortName, strnlen(m->shortName, 8))) : nullptr;
+    if (!c) return;
+    const bool installable = c->removed() && !c->active();
+    drawModuleBody(context, rect, c->nameView(), kLookNormal, !installable, installable ? 1u : 2u);
+}
+
+void AM_View_Grid::selectModules(const std::vector<std::string>& names)
+{
+    groupSelection = true;
+    deselectAll();
+    for (const std::string& name : names)
+        if (const Cell* c = findCellByName(name); c && !c->removed() && !isInSelection(name))
+        {
+            selection.push_back(name);
+            announce(name, true);
+        }
+    updateClients(lastLane);
+    invalidate();
+}
+
+void AM_View_Grid::groupsChanged()
+{
+    groupSelection = false;
+    updateClients(lastLane);
+}

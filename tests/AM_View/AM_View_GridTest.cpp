@@ -1089,3 +1089,47 @@ TEST(GridMenu, CopyThenAddAndPasteInstallsAFreeModuleAndPastes)
     EXPECT_EQ(presets.pastedInto, (Names{"LFO2"}));
     EXPECT_TRUE(rig.engine().cells[3][3].empty());
 }
+
+// The module selector's choice for the focus cell: the module there is removed and the
+// chosen removed module installed in its place, active and selected, as one undo step.
+// Its buttons show an installable module as active and any other as an empty place.
+TEST(GridDelegates, TheChosenModuleReplacesTheFocusCellsModule)
+{
+    GridRig rig;
+    rig.place(0, 0, "VCF");
+    rig.place(2, 1, "ENV1", Cell::kRemoved);
+    rig.apply();
+    AM_View_Grid& g = *rig.grid;
+    g.selectCell(0, 0);
+    g.setFocusCell(Pos{0, 0});
+    g.moduleChosen(rig.vi.getModuleByName("ENV1")->moduleIndex);
+    EXPECT_EQ(rig.engine().cells[0][0].nameView(), "ENV1");
+    EXPECT_TRUE(rig.engine().cells[0][0].active());
+    EXPECT_EQ(rig.engine().cells[2][1].nameView(), "VCF");
+    EXPECT_TRUE(rig.engine().cells[2][1].removed());
+    EXPECT_EQ(g.getSelection(), (Names{"ENV1"}));
+    EXPECT_FALSE(g.getFocusCell());
+    rig.vm.undo();
+    EXPECT_EQ(rig.engine().cells[0][0].nameView(), "VCF");
+    EXPECT_FALSE(rig.engine().cells[0][0].removed()) << "one step restores both";
+}
+
+// A group's pick selects its modules that have cells and are not removed, in the group's
+// order, without touching the selection order; a change of the groups ends the pick.
+TEST(GridDelegates, AGroupsPickSelectsItsModules)
+{
+    GridRig rig;
+    rig.place(0, 0, "VCF");
+    rig.place(1, 0, "ENV1", 0);
+    rig.place(2, 0, "LFO1", Cell::kRemoved);
+    rig.apply();
+    AM_View_Grid& g = *rig.grid;
+    g.selectCell(0, 0);
+    const std::vector<Pos> order = g.getSelectionOrder();
+    g.selectModules({"ENV1", "LFO1", "NOSUCH", "VCF"});
+    EXPECT_EQ(g.getSelection(), (Names{"ENV1", "VCF"}));
+    EXPECT_TRUE(g.isGroupSelection());
+    EXPECT_EQ(g.getSelectionOrder(), order);
+    g.groupsChanged();
+    EXPECT_FALSE(g.isGroupSelection());
+}

@@ -423,3 +423,37 @@ TEST(GridDrawing, WithoutItsParameterOnlyTheFrameAndEdgePinsAreDrawn)
         EXPECT_EQ(context.fills.front().second, 0x000001ffu);
     }
 }
+
+// The module selector's buttons: a removed module that is off, which can be installed,
+// draws as an active module with its name; any other as an empty selected place; a module
+// without a cell draws nothing.
+TEST(GridDrawing, ModuleButtonsShowWhatCanBeInstalled)
+{
+    DrawRig rig({0, 0, 200, 100});
+    rig.colour(AM_View_Grid::kColModuleBack, 0x000005ffu);
+    rig.colour(AM_View_Grid::kColBackground, 0x000007ffu);
+    rig.colour(AM_View_Grid::kColText, 0xffffffffu);
+    rig.place(0, 0, "VCF", Cell::kRemoved);
+    rig.place(0, 1, "VCA", Cell::kActive);
+    rig.apply();
+    const struct
+    {
+        const char* module;
+        std::uint32_t fill;
+        bool named;
+    } cases[] = {{"VCF", 0x000005ffu, true}, {"VCA", 0x000007ffu, false}, {"ENV1", 0, false}};
+    for (const auto& c : cases)
+    {
+        RecordingContext context;
+        rig.grid->drawModuleButton(context, {0, 0, 40, 18}, rig.vi.getModuleByName(c.module)->moduleIndex);
+        SCOPED_TRACE(c.module);
+        if (!c.fill)
+        {
+            EXPECT_TRUE(context.fills.empty());
+            continue;
+        }
+        ASSERT_FALSE(context.fills.empty());
+        EXPECT_EQ(context.fills[0].second, c.fill);
+        EXPECT_EQ(!context.texts.empty(), c.named);
+    }
+}
