@@ -153,6 +153,14 @@ public:
     // left out, the selection order untouched); a change of the groups ends that.
     void selectModules(const std::vector<std::string>& names);
     void groupsChanged();
+    // Commands other controls send for one of the grid's cells (menu command 5, the
+    // argument in the upper 16 bits, the cell as the entry's data): e below the lane
+    // count routes input A to lane e, e equal to it makes input A follow "Same" (the
+    // dragged cell's lane), 50 … 65 route input B, 10 removes, 11 switches, 100 + k moves
+    // the module to cell k in reading order. Each sends the structure; false for a cell
+    // record that is not one of the grid's or an argument that names nothing.
+    static constexpr std::int32_t kCmdCell = 5;
+    bool runCellCommand(std::int32_t argument, Cell& cell);
     // The routing entries of one input: "<texts>: Lane 1" … up to `count` lanes, then
     // "<texts>: Same", all checkable.
     void addLaneEntries(AM_Menu::Menu& menu, std::int32_t count, std::int32_t input, std::int32_t lane,

@@ -150,6 +150,9 @@ bool AM_View_Grid::executeMenuCommand(const vec2& point, std::int32_t kind, std:
                                       const AM_MenuEntry& entry)
 {
     const auto command = static_cast<std::int32_t>(static_cast<std::uint32_t>(entry.id) & 0xFFFFu);
+    if (command == kCmdCell && entry.payload)
+        return runCellCommand(static_cast<std::int32_t>(static_cast<std::uint32_t>(entry.id) >> 16),
+                              *static_cast<Cell*>(entry.payload));
     if (kind != kEditMenuKind || entryNumber == 0 ||
         (command != kCmdAttachClient && command != kCmdAttachModRack))
         return AM_FontControl::executeMenuCommand(point, kind, entryNumber, entry);

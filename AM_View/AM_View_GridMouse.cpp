@@ -380,3 +380,53 @@ void AM_View_Grid::groupsChanged()
     groupSelection = false;
     updateClients(lastLane);
 }
+
+// --- commands of other controls --------------------------------------------------------------
+
+bool AM_View_Grid::runCellCommand(std::int32_t e, Cell& c)
+{
+    const std::optional<CellIndex> dragged = dragSource;
+    dragSource.reset();
+    const Cell* first = &structure.cells[0][0];
+    const std::ptrdiff_t index = &c - first;
+    if (index < 0 || index >= kOrderPairs) return false;
+    const CellIndex at{static_cast<std::int32_t>(index / kColumns),
+                       static_cast<std::int32_t>(index % kColumns)};
+    const std::int32_t lanes = std::max(structure.laneCount(), 1),
+                       rowCount = std::max(structure.rowCount(), 1);
+    if (e >= 0 && e < lanes)
+        setInputLane(c, 0, e);
+    else if (e == lanes)
+        setInputSame(c, dragged ? dragged->second : at.second, 0);
+    else if (e >= 50 && e <= 65)
+    {
+        // Lanes beyond the grid's four leave the routing as it was.
+        if (e - 50 < kColumns)
+            setInputLane(c, 1, e - 50);
+        else
+            sendStructure();
+    }
+    else if (e == 10)
+    {
+        c.flags = (c.flags & ~GridObject::kActive) | GridObject::kRemoved;
+        sendStructure();
+    }
+    else if (e == 11)
+    {
+        c.flags ^= GridObject::kActive;
+        sendStructure();
+    }
+    else if (e >= 100)
+    {
+        const std::int32_t k = e - 100;
+        const CellIndex target{std::min(k / lanes, rowCount - 1), std::min(k % lanes, lanes - 1)};
+        c.flags = (c.flags & ~(GridObject::kRemoved | GridObject::kInputALanes)) | GridObject::kActive |
+                  GridObject::inputALane(target.second);
+        std::swap(c, cell(target.first, target.second));
+        sendStructure();
+        selectCell(target.first, target.second);
+    }
+    else
+        return false;
+    return true;
+}

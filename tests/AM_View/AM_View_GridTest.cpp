@@ -1133,3 +1133,39 @@ TEST(GridDelegates, AGroupsPickSelectsItsModules)
     g.groupsChanged();
     EXPECT_FALSE(g.isGroupSelection());
 }
+
+// The cell commands other controls send: routing, removal, switching and moves, each
+// sending the structure; a record outside the grid or an argument naming nothing is
+// refused.
+TEST(GridCommands, CellCommandsRouteRemoveSwitchAndMove)
+{
+    const struct
+    {
+        std::int32_t argument;
+        bool done;
+        Pos at;              // where VCF ends up
+        std::uint32_t flags; // its flags there, routing and state bits
+    } cases[] = {
+        {2, true, {1, 0}, Cell::kActive | Cell::inputALane(2)},
+        {4, true, {1, 0}, Cell::kActive | Cell::inputALane(0) | Cell::kInputASame},
+        {53, true, {1, 0}, Cell::kActive | Cell::inputALane(1) | Cell::inputBLane(3)},
+        {60, true, {1, 0}, Cell::kActive | Cell::inputALane(1)},
+        {10, true, {1, 0}, Cell::kRemoved | Cell::inputALane(1)},
+        {11, true, {1, 0}, Cell::inputALane(1)},
+        {100 + 4 * 3 + 2, true, {3, 2}, Cell::kActive | Cell::inputALane(2)},
+        {100 + 4 * 40, true, {15, 0}, Cell::kActive | Cell::inputALane(0)},
+        {7, false, {1, 0}, Cell::kActive | Cell::inputALane(1)},
+    };
+    for (const auto& c : cases)
+    {
+        GridRig rig;
+        rig.place(1, 0, "VCF", Cell::kActive | Cell::inputALane(1));
+        rig.apply();
+        EXPECT_EQ(rig.grid->runCellCommand(c.argument, rig.at(1, 0)), c.done) << c.argument;
+        EXPECT_EQ(rig.engine().cells[c.at.first][c.at.second].nameView(), "VCF") << c.argument;
+        EXPECT_EQ(rig.grid->cell(c.at.first, c.at.second).flags, c.flags) << c.argument;
+    }
+    GridRig rig;
+    Cell stranger{};
+    EXPECT_FALSE(rig.grid->runCellCommand(2, stranger));
+}
