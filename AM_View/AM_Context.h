@@ -118,6 +118,7 @@ public:
     // Text: the renderers measure and draw; the base lays out around them.
     virtual void setFont(AM_Font* f) { font = f; }
     virtual void setFontSize(float size) { fontSize = size; }
+    float getFontSize() const { return fontSize; }
     virtual std::int32_t getFontPixelSize() const;
     virtual AM_Font* getFont() const { return font; }
     virtual AM_TextSize measureText(const char*) { return {}; }

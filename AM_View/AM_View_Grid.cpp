@@ -21,14 +21,68 @@ const AM_ViewPortDefinition kGridPorts[] = {{0, "Grid Structure", 1, kStructureK
                                             {1, "Custom Order", 1, kOrderKinds},
                                             {2, "Mod Order", 1, kOrderKinds}};
 constexpr std::size_t kOrderBytes = AM_View_Grid::kOrderPairs * 2 * sizeof(std::int32_t);
+
+const AM_Name32 kGridColours[AM_View_Grid::kNumColours] = {AM_Name32("Background"),
+                                                           AM_Name32("Border"),
+                                                           AM_Name32("Dot"),
+                                                           AM_Name32("Line"),
+                                                           AM_Name32("Text"),
+                                                           AM_Name32("Moduleback"),
+                                                           AM_Name32("Moduleborder"),
+                                                           AM_Name32("Moduleshade"),
+                                                           AM_Name32("ModuleSelect"),
+                                                           AM_Name32("TextSelect"),
+                                                           AM_Name32("TextOff"),
+                                                           AM_Name32("ModulebackOff"),
+                                                           AM_Name32("SideChainLine"),
+                                                           AM_Name32("LineOff"),
+                                                           AM_Name32("Number"),
+                                                           AM_Name32("NumberSelected"),
+                                                           AM_Name32("NumberOff"),
+                                                           AM_Name32("Line Ch 1"),
+                                                           AM_Name32("Line Ch 2"),
+                                                           AM_Name32("Line Ch 3"),
+                                                           AM_Name32("Line Ch 4"),
+                                                           AM_Name32("Text Off Selected"),
+                                                           AM_Name32("NumberOffSelected"),
+                                                           AM_Name32("MG1 Text"),
+                                                           AM_Name32("MG2 Text"),
+                                                           AM_Name32("MG3 Text"),
+                                                           AM_Name32("MG4 Text"),
+                                                           AM_Name32("MG5 Text"),
+                                                           AM_Name32("MG6 Text")};
+const AM_Name32 kGridGraphics[AM_View_Grid::kNumGraphics] = {AM_Name32("Background"),
+                                                             AM_Name32("Module"),
+                                                             AM_Name32("Module Selected"),
+                                                             AM_Name32("Module Off"),
+                                                             AM_Name32("Module Off Selected"),
+                                                             AM_Name32("Module Empty"),
+                                                             AM_Name32("Module Empty Selected"),
+                                                             AM_Name32("Pin Input"),
+                                                             AM_Name32("Pin Output"),
+                                                             AM_Name32("unused1"),
+                                                             AM_Name32("unused2"),
+                                                             AM_Name32("unused3"),
+                                                             AM_Name32("unused4"),
+                                                             AM_Name32("Module Focus Overlay"),
+                                                             AM_Name32("MG1"),
+                                                             AM_Name32("MG2"),
+                                                             AM_Name32("MG3"),
+                                                             AM_Name32("MG4"),
+                                                             AM_Name32("MG5"),
+                                                             AM_Name32("MG6")};
 } // namespace
 
-AM_View_Grid::AM_View_Grid(AM_ViewMan* viewMan, const AM_Rect& bounds) : AM_ViewControl(viewMan, bounds)
+AM_View_Grid::AM_View_Grid(AM_ViewMan* viewMan, const AM_Rect& bounds) : AM_FontControl(viewMan, bounds)
 {
-    declareResources(0, 3, kGridPorts, 0, nullptr, 0, nullptr, 0, nullptr, true);
+    declareResources(0, 3, kGridPorts, 0, nullptr, kNumColours, kGridColours, kNumGraphics, kGridGraphics,
+                     true);
     char name[32];
     AM_NameField::format(name, sizeof name, "%s %d", typeRecord.typeName, getObjectId());
     setName(name);
+    addPreferenceHandler("Grid Sort Order", [this](const char* value) { onGridSortOrderPreference(value); });
+    addPreferenceHandler("Modulator Sort Order",
+                         [this](const char* value) { onModulatorSortOrderPreference(value); });
 }
 
 AM_ViewControl* AM_View_Grid::create(AM_ViewMan* viewMan, const AM_Rect& bounds)
@@ -48,7 +102,7 @@ std::int32_t AM_View_Grid::setParameterValue(std::int32_t port, const void* valu
     {
     case kPortStructure:
     {
-        AM_ViewControl::setParameterValue(port, value);
+        AM_FontControl::setParameterValue(port, value);
         std::uint32_t magic = 0;
         if (value) std::memcpy(&magic, value, sizeof magic);
         if (magic != GridStructure::kMagic)
@@ -100,9 +154,33 @@ std::int32_t AM_View_Grid::setParameterValue(std::int32_t port, const void* valu
         return 0;
     }
     case kPortModOrder:
+    {
+        if (!portConnected(port) || modulatorSortOrder != 1) return 0;
+        const void* block = value ? value : getPortComplexData(port);
+        if (!block) return 0;
+        // One index per modulator, read within the parameter's block; anything but a
+        // permutation of the modulators is ignored.
+        const std::size_t n = modRackNames.size();
+        const auto bytes = static_cast<std::size_t>(std::max(0.0f, getParamInfo(port)->maxValue));
+        if (n * sizeof(std::int32_t) > bytes) return 0;
+        std::vector<std::int32_t> order(n);
+        if (n) std::memcpy(order.data(), block, n * sizeof(std::int32_t));
+        std::vector<bool> seen(n, false);
+        for (const std::int32_t i : order)
+        {
+            if (i < 0 || static_cast<std::size_t>(i) >= n || seen[static_cast<std::size_t>(i)])
+            {
+                AM_STD::logPrintf("AM_View_Grid: modulator order ignored, not a permutation of %d entries",
+                                  static_cast<int>(n));
+                return 0;
+            }
+            seen[static_cast<std::size_t>(i)] = true;
+        }
+        modOrder = std::move(order);
         return 0;
+    }
     default:
-        return AM_ViewControl::setParameterValue(port, value);
+        return AM_FontControl::setParameterValue(port, value);
     }
 }
 
@@ -135,7 +213,57 @@ void AM_View_Grid::timerTick()
             if (!c.empty()) ensurePresetList(c.nameView());
     for (const std::string& name : std::vector<std::string>(selection))
         if (const Cell* c = findCellByName(name); c && c->removed()) deselectModule(name);
+    updateClients(lastLane);
     invalidate();
+}
+
+std::int32_t AM_View_Grid::receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
+                                          void* data)
+{
+    switch (message)
+    {
+    case kMsg_ControlDeleted:
+        forgetClient(sender);
+        break;
+    case kMsg_PaneLayerChanged:
+        if (modRack) modRack->relayoutMembers();
+        if (rackClient) rackClient->relayoutMembers();
+        break;
+    case kMsg_SkinSetUp:
+        buildExtraModuleIds();
+        computeAutomaticGeometry();
+        readSortPreferences();
+        loadModRackNames();
+        break;
+    case kMsg_ModuleSelected:
+        if (modRack && argument != 0 && data && modulatorSortOrder == 1)
+            if (const std::string name(static_cast<const char*>(data));
+                std::find(modRackNames.begin(), modRackNames.end(), name) != modRackNames.end())
+            {
+                moveModulatorToFront(name);
+                updateClients(lastLane);
+            }
+        break;
+    case kMsg_PresetsLoaded:
+        if (data && std::strcmp(static_cast<const char*>(data), "Presets") == 0)
+        {
+            groupSelection = false;
+            deselectAll();
+            focusCell.reset();
+            invalidate();
+        }
+        break;
+    case kMsg_ParameterChanged:
+        onParameterChanged(argument);
+        break;
+    case kMsg_ModRackChanged:
+        loadModRackNames();
+        updateClients(lastLane);
+        break;
+    default:
+        break;
+    }
+    return AM_FontControl::receiveMessage(sender, message, argument, data);
 }
 
 std::optional<AM_View_Grid::CellIndex>
@@ -200,7 +328,11 @@ void AM_View_Grid::announce(const std::string& name, bool selected)
 void AM_View_Grid::clearSelection(std::optional<CellIndex> position, const Cell* c, bool add)
 {
     if (!(add && multiselection)) deselectAll();
-    if (!c) return;
+    if (!c)
+    {
+        updateClients(lastLane);
+        return;
+    }
     const std::string name(c->nameView());
     selection.push_back(name);
     if (position)
@@ -211,6 +343,7 @@ void AM_View_Grid::clearSelection(std::optional<CellIndex> position, const Cell*
     sendSelectionOrder();
     announce(name, true);
     invalidate();
+    updateClients(position ? position->second : lastLane);
 }
 
 void AM_View_Grid::deselectModule(std::string_view name)
@@ -357,6 +490,7 @@ void AM_View_Grid::selectRange(CellIndex position)
                });
     rangeEnd = position;
     rangeActive = true;
+    updateClients(position.second);
 }
 
 void AM_View_Grid::doubleClick(const vec2& point, std::uint32_t modifiers)
@@ -392,13 +526,13 @@ void AM_View_Grid::doubleClick(const vec2& point, std::uint32_t modifiers)
     sendStructure();
 }
 
-void AM_View_Grid::releaseDrag(CellIndex target, bool moved)
+void AM_View_Grid::releaseDrag(CellIndex target, bool hasMoved)
 {
     if (!dragSource) return;
     const CellIndex source = *dragSource;
     Cell* from = structure.realCell(source.first, source.second);
     const bool inside = structure.realCell(target.first, target.second) != nullptr;
-    if (from && (from->flags & GridObject::kClickToggles) && target == source && !moved)
+    if (from && (from->flags & GridObject::kClickToggles) && target == source && !hasMoved)
     {
         if (from->active())
         {
@@ -434,9 +568,9 @@ void AM_View_Grid::releaseDrag(CellIndex target, bool moved)
                 selectionOrder.erase(s);
             sendSelectionOrder();
         }
-        Cell& moved = cell(target.first, target.second);
-        if (moved.flags & GridObject::kInputASame)
-            moved.flags = (moved.flags & ~GridObject::kInputALanes) | GridObject::inputALane(target.second);
+        Cell& landed = cell(target.first, target.second);
+        if (landed.flags & GridObject::kInputASame)
+            landed.flags = (landed.flags & ~GridObject::kInputALanes) | GridObject::inputALane(target.second);
     }
     sendStructure();
     dragSource.reset();

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "AM_View/AM_FontControl.h"
+#include "AM_View/AM_GridRackClient.h"
 #include "AM_View/AM_GridStructure.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
@@ -17,9 +19,18 @@
 // lanes of up to 16 rows, kept as a copy of the grid structure parameter. It keeps the
 // ordered selection of module names and the order cells were selected in, walks the
 // cells for the client views, and every edit sends the whole structure back through
-// port 0. A rack member's press selects its module's cell here. GUI thread only, but
-// for port 0, which only copies the structure and raises a flag the timer takes.
-class AM_View_Grid : public AM_ViewControl
+// port 0. A rack member's press selects its module's cell here. It draws the cells
+// with their pins and the routing between them from its skin graphics, falling back to
+// its colours. GUI thread only, but for port 0, which only copies the structure and
+// raises a flag the timer takes.
+namespace AM_Menu
+{
+class Menu;
+}
+
+struct AM_ModuleTableEntry;
+
+class AM_View_Grid : public AM_FontControl
 {
 public:
     static constexpr std::int32_t kRows = GridStructure::kMaxRows;
@@ -41,6 +52,55 @@ public:
         kSelectionOnTop = 2,
     };
 
+    enum ColourSlot : std::int32_t
+    {
+        kColBackground = 0,
+        kColBorder,
+        kColDot,
+        kColLine,
+        kColText,
+        kColModuleBack,
+        kColModuleBorder,
+        kColModuleShade,
+        kColModuleSelect,
+        kColTextSelect,
+        kColTextOff,
+        kColModuleBackOff,
+        kColSideChainLine,
+        kColLineOff,
+        kColNumber,
+        kColNumberSelected,
+        kColNumberOff,
+        kColLaneLine1,
+        kColTextOffSelected = 21,
+        kColNumberOffSelected,
+        kColGroupText1,
+        kNumColours = 29,
+    };
+    enum GraphicSlot : std::int32_t
+    {
+        kGrBackground = 0,
+        kGrModule,
+        kGrModuleSelected,
+        kGrModuleOff,
+        kGrModuleOffSelected,
+        kGrModuleEmpty,
+        kGrModuleEmptySelected,
+        kGrPinInput,
+        kGrPinOutput,
+        kGrFocusOverlay = 13,
+        kGrGroup1,
+        kNumGraphics = 20,
+    };
+    // The body looks: a module, the empty place a dragged module left, the dragged image.
+    enum Look : std::int32_t
+    {
+        kLookNormal = 0,
+        kLookEmptyPlace = 1,
+        kLookDragged = 2,
+    };
+    static constexpr std::uint32_t kMsg_SkinSetUp = 75;
+
     AM_View_Grid(AM_ViewMan* viewMan, const AM_Rect& bounds);
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
@@ -53,10 +113,187 @@ public:
     // A double click switches the module under the point on or off; with Control it
     // removes it.
     void doubleClick(const vec2& point, std::uint32_t modifiers) override;
+    // A press selects, ranges, toggles or opens a cell's menu by its modifiers, and starts a
+    // drag from a module; a drag tracks the cell under the pointer and a release moves the
+    // module there (see releaseDrag).
+    bool mouseDown(const vec2& point, std::uint32_t modifiers) override;
+    std::int32_t mouseDrag(const vec2& point) override;
+    void mouseUp(const vec2& point) override;
+    // The menus of a module's cell and of an empty or removed cell, shown at the point.
+    bool showModuleMenu(CellIndex position, const vec2& point, std::uint32_t modifiers);
+    bool showEmptyCellMenu(CellIndex position, const vec2& point, std::uint32_t modifiers);
+    // The module preset clipboard lives with the preset library, which this grid may not
+    // see: the controls' library fills these when it provides its classes. Until then the
+    // grid offers no copy and no paste.
+    struct ModulePresetServices
+    {
+        // Copies the module's current settings as a module preset; false when it cannot.
+        std::function<bool(AM_ViewMan&, std::string_view moduleName)> copy;
+        // The module type of the clipboard's module preset, none without one.
+        std::function<std::optional<std::string>(AM_ViewMan&)> clipboardType;
+        // The module's name as module presets name their type.
+        std::function<std::string(const AM_ModuleTableEntry&)> normalisedName;
+        // Hands the clipboard's module preset to the module, as one undo step.
+        std::function<void(AM_ViewMan&, std::string_view moduleName)> paste;
+    };
+    static ModulePresetServices& modulePresetServices();
+    // Whether the clipboard's module preset fits the cell: the active module's own type,
+    // or for an empty or removed cell a removed module of that type to install; with the
+    // clipboard's type.
+    std::pair<bool, std::optional<std::string>> canPaste(CellIndex position);
+    void pasteModule(CellIndex position);
+    // The module selector's delegate: the module chosen for the focus cell (the one there
+    // is removed, the chosen one installed in its place as one undo step), and a module
+    // button drawn as its cell (an installable module as active, any other as an empty
+    // selected place).
+    void moduleChosen(std::int32_t moduleIndex);
+    void drawModuleButton(AM_Context& context, const AM_Rect& rect, std::int32_t moduleIndex);
+    std::optional<CellIndex> getFocusCell() const { return focusCell; }
+    // The groups view's delegate: a group's modules become the selection (removed ones
+    // left out, the selection order untouched); a change of the groups ends that.
+    void selectModules(const std::vector<std::string>& names);
+    void groupsChanged();
+    // Commands other controls send for one of the grid's cells (menu command 5, the
+    // argument in the upper 16 bits, the cell as the entry's data): e below the lane
+    // count routes input A to lane e, e equal to it makes input A follow "Same" (the
+    // dragged cell's lane), 50 … 65 route input B, 10 removes, 11 switches, 100 + k moves
+    // the module to cell k in reading order. Each sends the structure; false for a cell
+    // record that is not one of the grid's or an argument that names nothing.
+    static constexpr std::int32_t kCmdCell = 5;
+    bool runCellCommand(std::int32_t argument, Cell& cell);
+    // The routing entries of one input: "<texts>: Lane 1" … up to `count` lanes, then
+    // "<texts>: Same", all checkable.
+    void addLaneEntries(AM_Menu::Menu& menu, std::int32_t count, std::int32_t input, std::int32_t lane,
+                        const char* texts, CellIndex position);
+    // The removed modules the interface knows, in module order, that an empty cell may take.
+    std::vector<CellIndex> installableModules() const;
     void timerTick() override;
+    std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
+                                void* data) override;
+    // The font records, then the grid's 17 in inspector order.
+    std::int32_t describeProperties(AM_View_Property* records) override;
+
+    // --- geometry and drawing -----------------------------------------------------------
+    struct Geometry
+    {
+        float moduleWidth = -1.0f, moduleHeight = -1.0f; // negative: computed on skin set-up
+        float distanceH = 8.0f, distanceV = 6.0f;
+        float marginH = 0.0f, marginV = 0.0f;
+        float pinWidth = 0.0f, pinHeight = 0.0f, pinDistance = 0.0f;
+        float textFontSize = 0.0f; // at most 1: the control's font size
+        std::int32_t textAlign = 1;
+        float numberWidth = 0.0f;
+        float numberFontSize = 0.0f; // at most 1: no number
+        bool isEffect = false;
+        float targetFrameSize = 1.0f;
+        float textInsetX = 2.0f, textInsetY = 2.0f;
+    };
+    Geometry& geometry() { return geo; }
+    const Geometry& geometry() const { return geo; }
+    // Lanes across the width and rows down the height with the gaps and margins, then
+    // margins of 4; only while the module width is negative.
+    void computeAutomaticGeometry();
+    vec2 cellOrigin(std::int32_t row, std::int32_t lane) const;
+    AM_Rect cellRect(std::int32_t row, std::int32_t lane) const;
+    vec2 pinPosition(std::int32_t row, std::int32_t lane, std::int32_t pin, bool outputSide,
+                     std::int32_t pinCount) const;
+    // The cell whose slot (the body with half the gaps and the pins around it) holds the
+    // point, clamped to the grid's lanes and rows; none while the grid has no cells.
+    std::optional<CellIndex> cellAtPoint(const vec2& point) const;
+
+    void draw(AM_Context& context) override;
+    void drawCells(AM_Context& context, const AM_Rect& slot);
+    void drawCell(AM_Context& context, const AM_Rect& rect, CellIndex position, std::int32_t mode);
+    void drawModuleBody(AM_Context& context, const AM_Rect& rect, std::string_view name, std::int32_t look,
+                        bool selected, std::uint32_t state);
+    void drawModuleText(AM_Context& context, const AM_Rect& rect, const Cell& cell, const AM_Colour* colour);
+    const AM_Colour* textColour(std::uint32_t state, bool selected, std::int32_t group) const;
+    void drawConnections(AM_Context& context);
+    void drawInputConnection(AM_Context& context, std::int32_t row, std::int32_t lane, std::int32_t pin,
+                             std::int32_t inputLane);
+    void drawCurvedConnection(AM_Context& context, std::int32_t row, std::int32_t lane, std::int32_t pin,
+                              const GridStructure::Source& feeder);
+    void drawSideConnection(AM_Context& context, const AM_Rect& r, std::int32_t row, std::int32_t lane,
+                            const GridStructure::Source& feeder);
+    // The module's group in the plug-in's module table (0 to 5 pick "MG1" … "MG6"); -1
+    // for a module the table does not hold.
+    std::int32_t moduleGroup(std::string_view name) const;
+    // The graphic in the slot, or its variant named after the module; none when the slot
+    // is empty or the graphic has variants but none of that name.
+    AM_Graphic* graphicFor(std::int32_t slot, std::string_view name) const;
+
+    // What drawing shows of a gesture: the cell under the pointer, the focused cell, and
+    // the dragged image's pointer and grab offset.
+    void setHoverCell(std::optional<CellIndex> at) { hoverCell = at; }
+    void setFocusCell(std::optional<CellIndex> at) { focusCell = at; }
+    void setDragPoint(const vec2& point, const vec2& grab)
+    {
+        dragPoint = point;
+        grabOffset = grab;
+    }
 
     AM_ViewControl* getStackedRack() const { return stackedRack; }
-    void setStackedRack(AM_ViewControl* rack) { stackedRack = rack; }
+    void setStackedRack(AM_ViewControl* rack)
+    {
+        stackedRack = rack;
+        rackClient = dynamic_cast<AM_GridRackClient*>(rack);
+    }
+
+    // --- client views ---------------------------------------------------------------------
+    enum GridMode : std::int32_t
+    {
+        kModeAuto = 0,
+        kModeAll = 1,
+        kModeSelection = 2,
+        kModeLane = 3,
+        kModeAllLaneSorted = 4,
+    };
+    static constexpr std::uint32_t kMsg_PaneLayerChanged = 46;
+    static constexpr std::uint32_t kMsg_ModRackChanged = 202;
+    static constexpr std::uint32_t kMsg_PresetsLoaded = 71;     // data: the text "Presets"
+    static constexpr std::uint32_t kMsg_ParameterChanged = 204; // argument: the parameter
+    // A modulation source chosen in a selector becomes the modulation rack's current
+    // module, and with "Selection on Top" its first modulator.
+    void onParameterChanged(std::int32_t parameter);
+    // "clientRack", "clientPane" and "clientModRack" name the controls the grid drives;
+    // every other name goes to the font and control bases.
+    void setProperty(const char* name, std::int32_t index, const char* value) override;
+    void outputProperties(std::FILE* file) override;
+    // Edit mode: the font and base entries, then sub-menus that pick each client among
+    // the editor's controls of its type.
+    static constexpr std::int32_t kCmdAttachClient = 16;
+    static constexpr std::int32_t kCmdAttachModRack = 28;
+    bool buildEditMenu(const vec2& point, bool topLevel) override;
+    bool executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
+                            const AM_MenuEntry& entry) override;
+    using AM_FontControl::executeMenuCommand;
+    // Shows in the racks what the grid mode asks for: the modules, and in the modulation
+    // rack the modulators they use, followed through the modules those are.
+    void updateClients(std::int32_t lane);
+    std::int32_t effectiveGridMode() const;
+    void setGridMode(std::int32_t mode) { gridMode = std::clamp(mode, 0, 4); }
+    std::int32_t getGridMode() const { return gridMode; }
+    void setGroupSelection(bool on) { groupSelection = on; }
+    AM_GuiObject* getClientPane() const { return pane; }
+    AM_ViewControl* getModRack() const { return modRackControl; }
+    // Appends the names of the sources the module's source selectors choose, and theirs.
+    void collectModulators(std::int32_t moduleIndex, std::vector<std::string>& names) const;
+    void loadModRackNames();
+    void resetModOrder();
+    std::vector<std::string> modRackNamesInOrder(const std::vector<std::string>& names) const;
+    void moveModulatorToFront(std::string_view name);
+    const std::vector<std::string>& getModRackNames() const { return modRackNames; }
+    const std::vector<std::int32_t>& getModOrder() const { return modOrder; }
+    void setModulatorSortOrder(std::int32_t order) { modulatorSortOrder = order; }
+    const std::vector<std::int32_t>& getExtraModuleIds() const { return extraModuleIds; }
+    std::int32_t getModulatorSortOrder() const { return modulatorSortOrder; }
+    // "AllViews"/"Grid Sort Order" and "Modulator Sort Order", followed only while a
+    // modulation rack is attached: a text not of the options reads as "Column then Row"
+    // and "Fixed".
+    void getPreferenceDefinitions(std::vector<const AM_PreferenceDefinition*>& list) const override;
+    void onGridSortOrderPreference(const char* text);
+    void onModulatorSortOrderPreference(const char* text);
+    std::int32_t getLastLane() const { return lastLane; }
     Cell& cell(std::int32_t row, std::int32_t column) { return structure.cells[row][column]; }
     const Cell& cell(std::int32_t row, std::int32_t column) const { return structure.cells[row][column]; }
     const GridStructure& getStructure() const { return structure; }
@@ -100,7 +337,7 @@ public:
     // dropping the previous rectangle first.
     void clickSelect(CellIndex position);
     void selectRange(CellIndex position);
-    void releaseDrag(CellIndex target, bool moved);
+    void releaseDrag(CellIndex target, bool hasMoved);
 
     // The cell menu's actions. An input is 0 for the first ("In", "In A") and 1 for the
     // second ("In B", "Side"); lanes count from 0.
@@ -128,6 +365,7 @@ public:
     std::int32_t getSortOrder() const { return gridSortOrder; }
     bool isGroupSelection() const { return groupSelection; }
     std::optional<CellIndex> getDragSource() const { return dragSource; }
+    std::optional<CellIndex> getHoverCell() const { return hoverCell; }
     bool structurePending() const { return structureChanged.load(); }
 
     // Every grid under the editor's root whose stacked rack is `rack`.
@@ -144,6 +382,19 @@ private:
     // Switches the cell at the position off or on, without sending.
     void deselectActive(std::string_view name, std::optional<CellIndex> position);
 
+    // The pins of the cell's inputs and outputs, as drawing and routing count them.
+    static std::int32_t inputPinCount(const Cell& c);
+    static std::int32_t outputPinCount(const Cell& c);
+    const AM_Colour* laneColour(std::int32_t lane) const;
+    const AM_Colour* connectionColour(const Cell& feeder, const GridStructure::Source& source) const;
+    void drawGraphic(AM_Context& context, std::int32_t slot, const AM_Rect& rect) const;
+    void drawCatmullRom(AM_Context& context, const vec2& p, const vec2& q, float tension) const;
+
+    Geometry geo;
+    std::int32_t gridMode = 0;
+    std::optional<CellIndex> hoverCell, focusCell;
+    bool moved = false;
+    vec2 dragPoint{0.0f, 0.0f}, grabOffset{0.0f, 0.0f};
     GridStructure structure{};
     std::int32_t columns = kColumns, rows = kRows;
     std::vector<std::string> selection;
@@ -157,4 +408,18 @@ private:
     std::int32_t lastLane = -1;
     std::atomic<bool> structureChanged{false};
     AM_ViewControl* stackedRack = nullptr; // not owned
+    AM_GridRackClient* rackClient = nullptr;
+    AM_GuiObject* pane = nullptr;
+    AM_ViewControl* modRackControl = nullptr;
+    AM_GridRackClient* modRack = nullptr;
+    std::vector<std::int32_t> extraModuleIds;
+    std::vector<std::string> modRackNames;
+    std::vector<std::int32_t> modOrder;
+    std::int32_t modulatorSortOrder = 0;
+    void forgetClient(const AM_Object* gone);
+    void buildExtraModuleIds();
+    void readSortPreferences();
+    // The removed cell whose module's type is `type`, in reading order.
+    std::optional<CellIndex> freeModuleOfType(const std::string& type) const;
+    std::string normalisedNameOf(std::string_view moduleName) const;
 };

@@ -1,11 +1,14 @@
 // The module grid's model: a full 16 × 4 structure arriving on the grid parameter and
 // applied at the next tick with a selection of eight modules to keep, and the walks the
-// client views take in each sort order.
+// client views take in each sort order; a full grid drawn by the software renderer at
+// scales 1 and 2.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <string>
 
+#include "AM_View/AM_AGG/AM_AGG_Context.h"
+#include "AM_View/AM_Colour.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Grid.h"
 #include "TableBenchInterface.h"
@@ -87,6 +90,45 @@ void BM_WalksInSortOrder(benchmark::State& state)
     }
 }
 BENCHMARK(BM_WalksInSortOrder)->Arg(0)->Arg(1)->Arg(2);
+
+// Every cell active with its name and a straight connection down its lane, a selection of
+// eight, the bodies and lines drawn from colours, at 400 × 640.
+void BM_DrawFullGrid(benchmark::State& state)
+{
+    // The names are drawn in the Vera font the test machines install.
+    AM_AGG_Context::setSharedFontFolder("/usr/share/fonts/truetype/ttf-bitstream-vera");
+    GridBench bench;
+    AM_View_Grid* grid = new AM_View_Grid(&bench.vm, {0, 0, 400, 640});
+    bench.vm.getSkinRoot()->addChildControl(grid, 0xFFFFFFFFu, false);
+    grid->connectParameterPort(AM_View_Grid::kPortStructure, bench.vi.getParamInfo(0, false));
+    grid->setParameterValue(AM_View_Grid::kPortStructure, &bench.structure);
+    const std::uint32_t colours[][2] = {
+        {AM_View_Grid::kColBackground, 0x1a1d24ffu},   {AM_View_Grid::kColModuleBack, 0x3a4458ffu},
+        {AM_View_Grid::kColModuleBorder, 0x8090a8ffu}, {AM_View_Grid::kColModuleSelect, 0xd08a30ffu},
+        {AM_View_Grid::kColText, 0xe8e8e8ffu},         {AM_View_Grid::kColLine, 0xf06060ffu}};
+    for (const auto& [slot, rgba] : colours)
+    {
+        auto* c = new AM_Colour(&bench.vm, ("Bench grid " + std::to_string(slot)).c_str(), rgba);
+        bench.vm.addColour(c);
+        grid->setColour(c, static_cast<std::int32_t>(slot));
+    }
+    grid->setProperty("PinHeight", 0, "6");
+    grid->setProperty("PinWidth", 0, "3");
+    grid->receiveMessage(nullptr, AM_View_Grid::kMsg_SkinSetUp, 0, nullptr);
+    grid->setMultiselection(true);
+    for (std::int32_t k = 0; k < 8; ++k)
+        grid->clearSelection(AM_View_Grid::CellIndex{2 * k, k % 4}, &grid->cell(2 * k, k % 4), true);
+    const auto scale = static_cast<float>(state.range(0));
+    const auto w = static_cast<std::int32_t>(400 * scale), h = static_cast<std::int32_t>(640 * scale);
+    AM_AGG_Context context(w, h);
+    context.setScale(scale, w, h);
+    for (auto _ : state)
+    {
+        grid->draw(context);
+        benchmark::DoNotOptimize(context.getPixels());
+    }
+}
+BENCHMARK(BM_DrawFullGrid)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -1,6 +1,12 @@
 #include "AM_View/Controls/AM_View_Controls.h"
 
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Grid.h"
+#include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/AM_KeyFocusVisualizer.h"
 #include "AM_View/Controls/AM_LayoutLineFlow.h"
 #include "AM_View/Controls/AM_LayoutStack.h"
@@ -47,6 +53,10 @@
 #include "AM_View/Controls/AM_View_TreeGraph.h"
 #include "AM_View/Controls/AM_View_ValueDisplay.h"
 #include "AM_View/Controls/AM_View_XY.h"
+#include "DovuvUzuzuzuFrame/AM_AudioObject.h"
+#include "presets/lists/AM_ModulePresetClipboard.h"
+#include "presets/lists/AM_ModulePresetList.h"
+#include "presets/manager/AM_PresetManagerNames.h"
 // The snapshot and radius dials, the record knob, the RGB encoder and the multi knob.
 #include "AM_View/Controls/AM_View_DataGraph.h"
 // The spline and six-band EQ views and the ordered spline wave editor.
@@ -65,6 +75,44 @@
 #include "AM_View/Controls/AM_View_LayerSelector.h"
 // The modulation cables' jacks.
 #include "AM_View/Controls/AM_View_Wires.h"
+
+namespace
+{
+// The module preset lists know the editor that made them; the grid's paths reach it
+// through them.
+iAM_ViewMan* presetHost(AM_View_Interface& vi, std::string_view moduleName)
+{
+    ModulePresetList* list = vi.findModulePresetList(std::string(moduleName).c_str());
+    if (!list) list = vi.findModulePresetList("Presets");
+    return list ? list->viewMan() : nullptr;
+}
+
+void provideGridModulePresets()
+{
+    AM_View_Grid::ModulePresetServices& services = AM_View_Grid::modulePresetServices();
+    if (services.copy) return;
+    services.copy = [](AM_ViewMan& vm, std::string_view name)
+    {
+        AM_View_Interface* vi = vm.getViewInterface();
+        iAM_ViewMan* host = vi ? presetHost(*vi, name) : nullptr;
+        return host && ModulePresetClipboard::copyModulePresetOf(*host, *vi, name, std::nullopt);
+    };
+    services.clipboardType = [](AM_ViewMan& vm) -> std::optional<std::string>
+    {
+        AM_View_Interface* vi = vm.getViewInterface();
+        iAM_ViewMan* host = vi ? presetHost(*vi, "Presets") : nullptr;
+        return host ? ModulePresetClipboard::detectModulePresetText(*host) : std::nullopt;
+    };
+    services.normalisedName = [](const AM_ModuleTableEntry& module)
+    { return AM_PresetManager::normaliseModuleName(module); };
+    services.paste = [](AM_ViewMan& vm, std::string_view name)
+    {
+        AM_View_Interface* vi = vm.getViewInterface();
+        if (iAM_ViewMan* host = vi ? presetHost(*vi, name) : nullptr)
+            ModulePresetClipboard::pasteModulePresetText(*host, *vi, name, true);
+    };
+}
+} // namespace
 
 void AM_View_Controls::provideControlClasses()
 {
@@ -142,9 +190,10 @@ void AM_View_Controls::provideControlClasses()
     AM_View_Keyboard::provideControlClass();
     AM_View_KeyboardV2::provideControlClass();
     AM_View_LayerSelector::provideControlClass();
-    // The module grid.
+    // The module grid, and the module preset clipboard it copies and pastes through.
     if (!AM_View_ControlsRegistrar::providedClass(AM_View_Grid::typeRecord.typeName, nullptr))
         AM_View_ControlsRegistrar::provideControlClass(&AM_View_Grid::typeRecord, sizeof(AM_View_Grid));
+    provideGridModulePresets();
     // The engine displays: the level meter and the effect picture.
     AM_View_Meter::provideControlClass();
     AM_View_EffectDisplay::provideControlClass();

@@ -362,6 +362,20 @@ void AM_View_StackedRack::layoutMembers(AM_ViewControl* focus, std::int32_t mode
     if (mode == kModeImmediate) manager.finishAll();
 }
 
+std::optional<std::string> AM_View_StackedRack::showModules(const std::vector<std::string>& names,
+                                                            std::int32_t direction)
+{
+    return setFilter(names, direction == 1 ? kModePageLeft : direction == 2 ? kModePageRight : kModePlain);
+}
+
+std::vector<std::string> AM_View_StackedRack::memberControlNames() const
+{
+    std::vector<std::string> names;
+    for (AM_ViewControl* c = firstChildControl(); c; c = c->nextControl())
+        names.emplace_back(c->getName());
+    return names;
+}
+
 void AM_View_StackedRack::relayoutIfMisplaced()
 {
     const bool vertical = direction == kVertical;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "AM_View/AM_Animation.h"
+#include "AM_View/AM_GridRackClient.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/Controls/AM_View_ButtonAction.h"
@@ -31,7 +32,7 @@ class AM_View_ScrollView;
 // child is a member, in child order, once the skin is built. Inside a scroll view the rack
 // keeps a newly revealed member in view. GUI thread only; the rack owns none of its
 // members (they are its children in the control tree).
-class AM_View_StackedRack : public AM_ViewControl, public AM_View_MenuDelegate
+class AM_View_StackedRack : public AM_ViewControl, public AM_View_MenuDelegate, public AM_GridRackClient
 {
 public:
     enum Direction : std::int32_t
@@ -83,6 +84,12 @@ public:
                        std::uint32_t modifiers) override;
     // Lays out again when a member is not where the stacking puts it.
     void relayoutIfMisplaced();
+    // The module grid's client side: setFilter with the grid's slide direction as the
+    // page change, the children's control names in child order, and relayoutIfMisplaced.
+    std::optional<std::string> showModules(const std::vector<std::string>& names,
+                                           std::int32_t direction) override;
+    std::vector<std::string> memberControlNames() const override;
+    void relayoutMembers() override { relayoutIfMisplaced(); }
     // The key a child's name is matched by: the text after the last space, or the last
     // two words when the last one is a single character, or the whole name.
     virtual std::string_view memberKey(std::string_view name) const;

@@ -1,6 +1,7 @@
 #include "presets/manager/AM_PresetCompatibility.h"
 
 #include <array>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -23,30 +24,14 @@ struct ProductAlias
 // A file made for the first product is read by the second: older editions, free editions
 // and the short names effects wrote into their presets before they were renamed.
 constexpr std::array<ProductAlias, 24> kProductAliases{{
-    {"Quint2", "QuintNoir"},
-    {"Quintlet", "Quint2"},
-    {"Quintlet", "QuintNoir"},
-    {"Quintlet3", "Quint 3"},
-    {"Quint 3", "Quintlet3"},
-    {"Quintlet3", "Quint3"},
-    {"Quint3", "Quintlet3"},
-    {"QuintFree", "Quint2"},
-    {"QuintFree", "QuintNoir"},
-    {"Pellick", "FendralVA"},
-    {"PulsArd", "Brindle"},
-    {"SarvoMk1", "Sarvo Pro"},
-    {"SarvoPro", "Sarvo Pro"},
-    {"BrindleFree", "Brindle"},
-    {"Ombre-F", "Ombre Flanger"},
-    {"Ombre-A", "Ombre Ambience"},
-    {"Ombre-D", "Ombre Delay"},
-    {"Ombre-G", "Ombre Grainshift"},
-    {"Ombre-Q", "Ombre EQ"},
-    {"Ombre-S", "Ombre Shifter"},
-    {"Ombre-T", "Ombre Tremolo"},
-    {"Ombre-P", "Ombre Phaser"},
-    {"Scrivel", "Ombre Scrivel"},
-    {"Ombre-C", "Ombre Compressor"},
+    {"Quint2", "QuintNoir"},       {"Quintlet", "Quint2"},       {"Quintlet", "QuintNoir"},
+    {"Quintlet3", "Quint 3"},      {"Quint 3", "Quintlet3"},     {"Quintlet3", "Quint3"},
+    {"Quint3", "Quintlet3"},       {"QuintFree", "Quint2"},      {"QuintFree", "QuintNoir"},
+    {"Pellick", "FendralVA"},      {"PulsArd", "Brindle"},       {"SarvoMk1", "Sarvo Pro"},
+    {"SarvoPro", "Sarvo Pro"},     {"BrindleFree", "Brindle"},   {"Ombre-F", "Ombre Flanger"},
+    {"Ombre-A", "Ombre Ambience"}, {"Ombre-D", "Ombre Delay"},   {"Ombre-G", "Ombre Grainshift"},
+    {"Ombre-Q", "Ombre EQ"},       {"Ombre-S", "Ombre Shifter"}, {"Ombre-T", "Ombre Tremolo"},
+    {"Ombre-P", "Ombre Phaser"},   {"Scrivel", "Ombre Scrivel"}, {"Ombre-C", "Ombre Compressor"},
 }};
 
 // Empty product texts match any product; empty module texts mean "the same module".
@@ -62,7 +47,8 @@ struct ModuleRow
 // go everywhere.
 const std::vector<ModuleRow>& moduleTable()
 {
-    static const std::vector<ModuleRow> table = [] {
+    static const std::vector<ModuleRow> table = []
+    {
         constexpr std::array<std::string_view, 4> family{"Quint2", "QuintNoir", "Quintlet", "Quintify"};
         std::vector<ModuleRow> rows;
         for (std::string_view from : family)
@@ -174,16 +160,38 @@ PresetCheckResult checkPresetData(const std::filesystem::path& path, std::string
     return {kPresetNotRecognised, {}};
 }
 
-PresetCheckResult checkPresetFile(const std::filesystem::path& path, std::string_view expectedProduct,
-                                  std::string_view expectedModule)
+namespace
+{
+// The file mapped read-only; none for a missing, unreadable or empty file.
+std::optional<AM_FileView::Buffer> mapPresetFile(const std::filesystem::path& path)
 {
     std::error_code ec;
     // A folder or pipe is no preset file; mapping one would only log a stranger reason.
-    if (!std::filesystem::is_regular_file(path, ec)) return {kPresetUnreadable, {}};
-    if (std::filesystem::file_size(path, ec) == 0 || ec) return {kPresetUnreadable, {}};
-    const AM_FileView::Buffer view = AM_FileView::createFileMapView(path);
-    if (view.empty() || view.text().empty()) return {kPresetUnreadable, {}};
-    return checkPresetData(path, view.text(), expectedProduct, expectedModule, 0, 1);
+    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+    if (std::filesystem::file_size(path, ec) == 0 || ec) return std::nullopt;
+    AM_FileView::Buffer view = AM_FileView::createFileMapView(path);
+    if (view.empty() || view.text().empty()) return std::nullopt;
+    return view;
+}
+} // namespace
+
+PresetCheckResult checkPresetFile(const std::filesystem::path& path, std::string_view expectedProduct,
+                                  std::string_view expectedModule)
+{
+    const std::optional<AM_FileView::Buffer> view = mapPresetFile(path);
+    if (!view) return {kPresetUnreadable, {}};
+    return checkPresetData(path, view->text(), expectedProduct, expectedModule, 0, 1);
+}
+
+PresetFileText readFileToString(const std::filesystem::path& path, std::string_view moduleType,
+                                std::string_view product)
+{
+    const std::optional<AM_FileView::Buffer> view = mapPresetFile(path);
+    if (!view) return {};
+    PresetFileText read;
+    read.text.assign(view->text());
+    read.code = checkPresetData(path, read.text, product, moduleType, 0, 1).code;
+    return read;
 }
 
 std::int32_t checkPresetFolder(const std::filesystem::path& directory, std::string_view expectedProduct,
@@ -199,8 +207,8 @@ std::int32_t checkPresetFolder(const std::filesystem::path& directory, std::stri
         std::error_code typeError;
         if (it->is_directory(typeError)) continue;
         // Accepted files let the walk go on; the first refusal ends it.
-        if (const std::int32_t error = clipboardErrorForCode(checkPresetFile(it->path(), expectedProduct,
-                                                                             expectedModule).code))
+        if (const std::int32_t error =
+                clipboardErrorForCode(checkPresetFile(it->path(), expectedProduct, expectedModule).code))
             return error;
     }
     return 0;

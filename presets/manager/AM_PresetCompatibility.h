@@ -64,6 +64,16 @@ PresetCheckResult checkPresetData(const std::filesystem::path& path, std::string
 PresetCheckResult checkPresetFile(const std::filesystem::path& path, std::string_view expectedProduct,
                                   std::string_view expectedModule);
 
+// A preset file's text and its check: the code as checkPresetFile gives it (kPresetUnreadable
+// with no text for a missing, unreadable or empty file), the text whatever the code.
+struct PresetFileText
+{
+    std::int32_t code = kPresetUnreadable;
+    std::string text;
+};
+PresetFileText readFileToString(const std::filesystem::path& path, std::string_view moduleType,
+                                std::string_view product);
+
 // Walks the folder depth first: 0 when every file passes (hidden files, "__MACOSX" and
 // folders themselves are passed over, their contents are not), else the first refusal as
 // 1 (product), 2 (module) or 3 (not a preset, or unreadable).

@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/SliderTestEngine.h"
+#include "support/OpenMenu.h"
 
 namespace
 {
@@ -567,4 +570,602 @@ TEST(GridKeys, ShiftClicksSelectRectanglesFromTheAnchor)
         << "the previous rectangle is dropped first";
     rig.grid->clickSelect(Pos{1, 1});
     EXPECT_EQ(rig.grid->getSelection(), (Names{"A0", "B0", "C0"})) << "an inactive cell is not selected";
+}
+
+namespace
+{
+// The open popup's entries: "-" a separator, a leading "!" a disabled entry, a trailing
+// " *" a checked one.
+Names openMenuTexts(const AM_ViewMan& vm)
+{
+    Names texts;
+    for (std::int32_t i = 1; i <= vm.getMenuItemCount(); ++i)
+    {
+        const AM_MenuEntry* e = vm.getMenuEntry(i);
+        if (!e) continue;
+        if (e->flags & AM_MenuEntry::kSeparator)
+        {
+            texts.emplace_back("-");
+            continue;
+        }
+        texts.push_back(std::string((e->flags & AM_MenuEntry::kDisabled) ? "!" : "") +
+                        (e->text ? e->text : "") + ((e->flags & AM_Menu::Action::kChecked) ? " *" : ""));
+    }
+    return texts;
+}
+
+// Cells of 40 × 18 with gaps of 8 and 6 and no margins or pins: cell (r, l) starts at
+// (48 l, 24 r).
+void layOut(AM_View_Grid& grid)
+{
+    AM_View_Grid::Geometry& g = grid.geometry();
+    g.moduleWidth = 40;
+    g.moduleHeight = 18;
+    g.pinWidth = g.pinHeight = 0;
+    g.marginH = g.marginV = 0;
+}
+vec2 inCell(std::int32_t row, std::int32_t lane)
+{
+    return {48.0f * static_cast<float>(lane) + 5.0f, 24.0f * static_cast<float>(row) + 5.0f};
+}
+} // namespace
+
+// Presses by modifiers on a grid of four lanes: a plain press selects alone and a drag
+// moves (a swap, "Same" following); Alt adds or takes away; Shift ranges; Control+Alt,
+// with no module selector, leaves everything as it was.
+TEST(GridMouse, PressesSelectRangeToggleAndDragsMove)
+{
+    GridRig rig;
+    layOut(*rig.grid);
+    rig.place(0, 0, "VCF", Cell::kActive | Cell::kInputASame | Cell::inputALane(0));
+    rig.place(0, 1, "VCA");
+    rig.place(1, 0, "ENV1");
+    rig.place(1, 1, "LFO1");
+    rig.apply();
+    rig.grid->setMultiselection(true);
+    AM_View_Grid& g = *rig.grid;
+
+    EXPECT_TRUE(g.mouseDown(inCell(0, 1), 0));
+    g.mouseUp(inCell(0, 1));
+    EXPECT_EQ(g.getSelection(), (Names{"VCA"}));
+    EXPECT_TRUE(g.mouseDown(inCell(1, 0), 8));
+    EXPECT_EQ(g.getSelection(), (Names{"VCA", "ENV1"})) << "Alt adds";
+    EXPECT_FALSE(g.getDragSource()) << "Alt starts no drag";
+    g.mouseDown(inCell(0, 1), 8);
+    EXPECT_EQ(g.getSelection(), (Names{"ENV1"})) << "Alt takes a selected module away";
+    g.mouseDown(inCell(1, 1), 1);
+    EXPECT_EQ(g.getSelection(), (Names{"ENV1", "LFO1"})) << "Shift: the rectangle from the anchor";
+    const Names before = g.getSelection();
+    EXPECT_FALSE(g.mouseDown(inCell(0, 0), 4 | 8));
+    EXPECT_EQ(g.getSelection(), before);
+    EXPECT_FALSE(g.getDragSource());
+
+    ASSERT_TRUE(g.mouseDown(inCell(0, 0), 0));
+    g.mouseDrag({48 * 3 + 20, 24 * 2 + 9});
+    EXPECT_EQ(g.getHoverCell(), (Pos{2, 3}));
+    g.mouseUp({48 * 3 + 20, 24 * 2 + 9});
+    EXPECT_EQ(rig.engine().cells[2][3].nameView(), "VCF");
+    EXPECT_EQ(rig.engine().cells[2][3].flags & 0x1F00u, Cell::kInputASame | Cell::inputALane(3));
+    EXPECT_TRUE(rig.engine().cells[0][0].empty());
+    EXPECT_FALSE(g.getDragSource());
+    EXPECT_FALSE(g.getHoverCell());
+}
+
+// In one lane a press always starts a drag; releasing row 5 over row 2 inserts it there
+// and the rows between move down.
+TEST(GridMouse, AOneLaneDragFromRowFiveToTwoInserts)
+{
+    GridRig rig;
+    layOut(*rig.grid);
+    rig.s.columns = 1;
+    const char* names[] = {"R0", "R1", "R2", "R3", "R4", "R5"};
+    for (std::int32_t r = 0; r < 6; ++r)
+        rig.place(r, 0, names[r]);
+    rig.apply();
+    ASSERT_TRUE(rig.grid->mouseDown(inCell(5, 0), 0));
+    EXPECT_EQ(rig.grid->getSelection(), (Names{"R5"}));
+    rig.grid->mouseDrag(inCell(2, 0));
+    rig.grid->mouseUp(inCell(2, 0));
+    Names column;
+    for (std::int32_t r = 0; r < 6; ++r)
+        column.emplace_back(rig.engine().cells[r][0].nameView());
+    EXPECT_EQ(column, (Names{"R0", "R1", "R5", "R2", "R3", "R4"}));
+}
+
+// A module's menu: routing entries by its inputs with the current lane checked, the
+// activation, solo and removal entries by its selection; the entries edit the cell.
+TEST(GridMenu, TheModuleMenuListsRoutingBySortOfModuleAndEditsTheCell)
+{
+    GridRig rig;
+    layOut(*rig.grid);
+    rig.s.columns = 3;
+    rig.place(0, 0, "VCF", Cell::kActive | Cell::inputALane(1));
+    rig.place(0, 1, "MIX",
+              Cell::kActive | Cell::kTwoInputs | Cell::inputALane(0) | Cell::kInputBSame |
+                  Cell::inputBLane(1));
+    rig.place(0, 2, "COMP", Cell::kSideInput | Cell::inputALane(2) | Cell::inputBLane(0));
+    rig.place(1, 0, "QUAD", Cell::kActive | Cell::kFourInputs);
+    rig.place(1, 1, "GONE", Cell::kRemoved);
+    rig.apply();
+    const struct
+    {
+        Pos cell;
+        Names texts;
+    } cases[] = {
+        {{0, 0},
+         {"Copy", "!Paste", "-", "In: Lane 1", "In: Lane 2 *", "In: Lane 3", "In: Same", "-", "Deactivate",
+          "Solo", "Activate All", "-", "Remove"}},
+        {{0, 1},
+         {"Copy", "!Paste", "-", "In A: Lane 1 *", "In A: Lane 2", "In A: Lane 3", "In A: Same", "-",
+          "In B: Lane 1", "In B: Lane 2", "In B: Lane 3", "In B: Same *", "-", "Deactivate", "Solo",
+          "Activate All", "-", "Remove"}},
+        {{0, 2},
+         {"Copy", "!Paste", "-", "In: Lane 1", "In: Lane 2", "In: Lane 3 *", "In: Same", "-",
+          "Side: Lane 1 *", "Side: Lane 2", "Side: Lane 3", "Side: Same", "-", "Activate", "Activate & Solo",
+          "Activate All", "-", "Remove"}},
+        {{1, 0}, {"Copy", "!Paste", "-", "Deactivate", "Solo", "Activate All", "-", "Remove"}},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(rig.grid->mouseDown(inCell(c.cell.first, c.cell.second), 2));
+        EXPECT_EQ(openMenuTexts(rig.vm), c.texts) << c.cell.first << "," << c.cell.second;
+        rig.vm.finishPopupMenu(0);
+        rig.grid->mouseUp(inCell(c.cell.first, c.cell.second));
+    }
+    rig.grid->mouseDown(inCell(0, 0), 2);
+    ASSERT_TRUE(OpenMenu::choose(rig.vm, "In: Same"));
+    EXPECT_EQ(rig.engine().cells[0][0].flags & 0x1F00u, Cell::kInputASame | Cell::inputALane(0));
+    rig.grid->mouseUp(inCell(0, 0));
+    rig.grid->mouseDown(inCell(0, 2), 2);
+    ASSERT_TRUE(OpenMenu::choose(rig.vm, "Side: Lane 3"));
+    EXPECT_EQ(rig.engine().cells[0][2].flags & 0x7C000u, Cell::inputBLane(2));
+    rig.grid->mouseUp(inCell(0, 2));
+
+    // Two selected: the entries act on the selection; Solo keeps both.
+    rig.grid->setMultiselection(true);
+    rig.grid->selectCell(0, 0);
+    rig.grid->clearSelection(Pos{0, 1}, &rig.at(0, 1), true);
+    rig.grid->mouseDown(inCell(0, 1), 2);
+    const Names texts = openMenuTexts(rig.vm);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Deactivate Selected"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Remove Selected"), texts.end());
+    ASSERT_TRUE(OpenMenu::choose(rig.vm, "Solo Selected"));
+    EXPECT_TRUE(rig.engine().cells[0][0].active());
+    EXPECT_TRUE(rig.engine().cells[0][1].active());
+    EXPECT_FALSE(rig.engine().cells[1][0].active());
+}
+
+// "Solo" is disabled while the grid holds a single module.
+TEST(GridMenu, SoloIsDisabledForALoneModule)
+{
+    GridRig rig;
+    layOut(*rig.grid);
+    rig.place(0, 0, "VCF");
+    rig.place(0, 1, "OLD", Cell::kRemoved);
+    rig.place(0, 2, "VCA");
+    rig.apply();
+    rig.grid->mouseDown(inCell(0, 0), 2);
+    Names texts = openMenuTexts(rig.vm);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Solo"), 1) << "beside another module";
+    rig.vm.finishPopupMenu(0);
+    rig.grid->mouseUp(inCell(0, 0));
+    rig.s = rig.engine();
+    rig.s.cells[0][2] = {};
+    rig.apply();
+    rig.grid->mouseDown(inCell(0, 0), 2);
+    texts = openMenuTexts(rig.vm);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "!Solo"), 1);
+}
+
+// A right-click on a removed module opens the empty-cell menu: the removed modules the
+// interface knows, in module order with a separator between groups, each installing
+// itself at the clicked cell.
+TEST(GridMenu, TheEmptyCellMenuOffersTheRemovedModulesForInstallation)
+{
+    GridRig rig;
+    layOut(*rig.grid);
+    rig.place(0, 0, "ENV1", Cell::kRemoved);
+    rig.place(0, 1, "VCF", Cell::kRemoved);
+    rig.place(2, 2, "NOSUCH", Cell::kRemoved);
+    rig.place(1, 1, "VCA");
+    rig.apply();
+    ASSERT_TRUE(rig.grid->mouseDown(inCell(0, 0), 2));
+    const std::string vcf = rig.vi.getModuleByName("VCF")->longName,
+                      env = rig.vi.getModuleByName("ENV1")->longName;
+    const bool vcfFirst =
+        rig.vi.getModuleByName("VCF")->moduleIndex < rig.vi.getModuleByName("ENV1")->moduleIndex;
+    const Names expected =
+        vcfFirst ? Names{"!Add & Paste", "-", vcf, "-", env} : Names{"!Add & Paste", "-", env, "-", vcf};
+    EXPECT_EQ(openMenuTexts(rig.vm), expected);
+    ASSERT_TRUE(OpenMenu::choose(rig.vm, vcf));
+    EXPECT_EQ(rig.engine().cells[0][0].nameView(), "VCF");
+    EXPECT_TRUE(rig.engine().cells[0][0].active());
+    EXPECT_EQ(rig.engine().cells[0][0].flags & 0xF00u, Cell::inputALane(0));
+    EXPECT_EQ(rig.engine().cells[0][1].nameView(), "ENV1") << "the records swap";
+    EXPECT_EQ(rig.grid->getSelection(), (Names{"VCF"}));
+}
+
+namespace
+{
+// A rack of module panels that records what the grid asks it to show.
+struct RecordingRack : AM_ViewControl, AM_GridRackClient
+{
+    struct Shown
+    {
+        Names names;
+        std::int32_t direction;
+    };
+    std::vector<Shown> shown;
+    std::vector<std::string> children;
+    std::int32_t relayouts = 0;
+    RecordingRack(AM_ViewMan* vm, const char* name) : AM_ViewControl(vm, {300, 0, 100, 100})
+    {
+        setName(name);
+    }
+    std::optional<std::string> showModules(const std::vector<std::string>& names,
+                                           std::int32_t direction) override
+    {
+        shown.push_back({names, direction});
+        return std::nullopt;
+    }
+    std::vector<std::string> memberControlNames() const override { return children; }
+    void relayoutMembers() override { ++relayouts; }
+};
+
+struct ClientRig : GridRig
+{
+    RecordingRack* rack = new RecordingRack(&vm, "Panels");
+    RecordingRack* mods = new RecordingRack(&vm, "Modulators");
+    ClientRig()
+    {
+        vm.getSkinRoot()->addChildControl(rack, 0xFFFFFFFFu, false);
+        vm.getSkinRoot()->addChildControl(mods, 0xFFFFFFFFu, false);
+        grid->setProperty("clientRack", 0, "Panels");
+        grid->setSortOrder(AM_View_Grid::kRowThenColumn);
+        place(0, 0, "VCF");
+        place(1, 0, "ENV1");
+        place(0, 1, "VCA");
+        place(2, 1, "LFO1", 0);
+        place(0, 3, "LFO2");
+        apply();
+        grid->timerTick();
+    }
+    const Names& last() { return rack->shown.back().names; }
+};
+} // namespace
+
+// The grid modes: "Auto" shows all active modules unless two are selected or a groups pick
+// is in force; "Selection" the selected ones in sort order; "All Lane Sorted" each lane
+// after its separator; "Lane" one lane top to bottom, sliding toward the new lane.
+TEST(GridClients, TheModesChooseWhatTheRackShows)
+{
+    ClientRig rig;
+    AM_View_Grid& g = *rig.grid;
+    EXPECT_EQ(rig.last(), (Names{"VCF", "VCA", "LFO2", "ENV1"})) << "the structure's application shows all";
+    g.selectCell(1, 0);
+    EXPECT_EQ(rig.last(), (Names{"VCF", "VCA", "LFO2", "ENV1"})) << "Auto with one selected name: All";
+    g.setGroupSelection(true);
+    g.updateClients(0);
+    EXPECT_EQ(rig.last(), (Names{"ENV1"})) << "one name picked by a group: Selection";
+    g.setGroupSelection(false);
+    g.setMultiselection(true);
+    g.clearSelection(Pos{0, 3}, &rig.at(0, 3), true);
+    EXPECT_EQ(rig.last(), (Names{"LFO2", "ENV1"})) << "two selected, in sort order";
+
+    g.setGridMode(AM_View_Grid::kModeAllLaneSorted);
+    g.updateClients(0);
+    EXPECT_EQ(rig.last(), (Names{"Separator0", "VCF", "ENV1", "Separator1", "VCA", "Separator3", "LFO2"}));
+
+    g.setGridMode(AM_View_Grid::kModeLane);
+    const struct
+    {
+        std::int32_t lane;
+        Names names;
+        std::int32_t direction;
+    } lanes[] = {
+        {-1, {}, 0}, {1, {"VCA"}, 0}, {3, {"LFO2"}, 2}, {0, {"VCF", "ENV1"}, 1}, {0, {"VCF", "ENV1"}, 0}};
+    for (const auto& l : lanes)
+    {
+        g.updateClients(l.lane);
+        EXPECT_EQ(rig.last(), l.names) << "lane " << l.lane;
+        EXPECT_EQ(rig.rack->shown.back().direction, l.direction) << "lane " << l.lane;
+    }
+}
+
+// The modulation rack shows the sources the shown modules' selectors choose, in the
+// rack's order; the extra modules (here the matrix MM1) count in every mode but "Lane".
+// Moving a modulator to the front sends the order on port 2, which takes back only a
+// permutation of the modulators.
+TEST(GridClients, TheModulationRackShowsTheChosenSourcesInItsOrder)
+{
+    ClientRig rig;
+    AM_View_Grid& g = *rig.grid;
+    rig.mods->children = {"Mod LFO 1", "Mod LFO 2", "Mod X", "Mod XYZ"};
+    g.setProperty("clientModRack", 0, "Modulators");
+    ASSERT_TRUE(g.connectParameterPort(AM_View_Grid::kPortModOrder, rig.vi.parameter("GRID", "ModOrd")));
+    const std::int32_t source = rig.vi.position("MM1", "Source");
+    rig.vi.valueTexts[source] = {"none", "LFO 1", "LFO 2"};
+    rig.vi.set("MM1", "Source", 2);
+    g.receiveMessage(nullptr, AM_View_Grid::kMsg_SkinSetUp, 0, nullptr);
+    EXPECT_EQ(g.getModRackNames(), (Names{"LFO 1", "LFO 2", "Mod X", "XYZ"}))
+        << "a single character after the space keeps the whole name";
+    ASSERT_FALSE(g.getExtraModuleIds().empty());
+    g.updateClients(0);
+    ASSERT_FALSE(rig.mods->shown.empty());
+    EXPECT_EQ(rig.mods->shown.back().names, (Names{"LFO 2"}));
+
+    g.setModulatorSortOrder(1);
+    g.moveModulatorToFront("XYZ");
+    EXPECT_EQ(g.getModOrder(), (std::vector<std::int32_t>{3, 0, 1, 2}));
+    const auto* sent =
+        reinterpret_cast<const std::int32_t*>(rig.vi.blocks[rig.vi.position("GRID", "ModOrd")].data());
+    EXPECT_EQ(std::vector<std::int32_t>(sent, sent + 4), (std::vector<std::int32_t>{3, 0, 1, 2}));
+    const struct
+    {
+        std::vector<std::int32_t> block;
+        std::vector<std::int32_t> kept;
+    } orders[] = {{{1, 2, 0, 3}, {1, 2, 0, 3}},
+                  {{1, 1, 0, 2}, {1, 2, 0, 3}},
+                  {{0, 4, 1, 2}, {1, 2, 0, 3}},
+                  {{0, -1, 1, 2}, {1, 2, 0, 3}},
+                  {{3, 2, 1, 0}, {3, 2, 1, 0}}};
+    for (const auto& o : orders)
+    {
+        std::vector<std::int32_t> block = o.block;
+        block.resize(16, 0);
+        g.setParameterValue(AM_View_Grid::kPortModOrder, block.data());
+        EXPECT_EQ(g.getModOrder(), o.kept);
+    }
+    g.setModulatorSortOrder(0);
+    const std::int32_t fixed[16] = {0, 1, 2, 3};
+    g.setParameterValue(AM_View_Grid::kPortModOrder, fixed);
+    EXPECT_EQ(g.getModOrder(), (std::vector<std::int32_t>{3, 2, 1, 0})) << "a fixed order ignores the port";
+}
+
+// The client names: a missing control prints and keeps the field; the attached ones are
+// written back, and one deleted in edit mode is forgotten when it announces its going.
+TEST(GridClients, ClientsAreWrittenAndForgottenWhenDeleted)
+{
+    ClientRig rig;
+    AM_View_Grid& g = *rig.grid;
+    g.setProperty("clientModRack", 0, "Modulators");
+    g.setProperty("clientPane", 0, "Panels");
+    g.setProperty("clientRack", 0, "Nowhere");
+    EXPECT_EQ(g.getStackedRack(), rig.rack);
+    std::FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    g.outputProperties(f);
+    std::rewind(f);
+    std::string text;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, f))
+        text += buffer;
+    std::fclose(f);
+    for (const char* line :
+         {"name='clientRack' id='1' value='Panels'", "name='clientPane' id='1' value='Panels'",
+          "name='clientModRack' id='1' value='Modulators'"})
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+    g.receiveMessage(rig.rack, AM_ViewControl::kMsg_ControlDeleted, 0, nullptr);
+    EXPECT_EQ(g.getStackedRack(), nullptr);
+    EXPECT_EQ(g.getClientPane(), nullptr);
+    EXPECT_EQ(g.getModRack(), rig.mods);
+    const std::size_t before = rig.rack->shown.size();
+    g.updateClients(0);
+    EXPECT_EQ(rig.rack->shown.size(), before) << "no rack, nothing shown";
+}
+
+// The two sort preferences count only with a modulation rack: a text not of the options
+// reads as "Column then Row" and "Fixed"; with "Selection on Top" a module entering the
+// selection (message 79) brings its modulator to the front, and "Fixed" restores the order.
+TEST(GridClients, SortPreferencesFollowOnlyWithAModulationRack)
+{
+    ClientRig rig;
+    AM_View_Grid& g = *rig.grid;
+    g.preferenceChanged("Grid Sort Order", "Selection on Top");
+    EXPECT_EQ(g.getSortOrder(), AM_View_Grid::kRowThenColumn) << "no modulation rack";
+    rig.mods->children = {"Mod LFO1", "Mod LFO2"};
+    g.setProperty("clientModRack", 0, "Modulators");
+    g.receiveMessage(nullptr, AM_View_Grid::kMsg_SkinSetUp, 0, nullptr);
+    EXPECT_EQ(g.getSortOrder(), AM_View_Grid::kColumnThenRow) << "no stored preference";
+    const struct
+    {
+        const char* text;
+        std::int32_t order;
+    } grid[] = {{"Selection on Top", 2}, {"Row then Column", 0}, {"sideways", 1}, {nullptr, 1}};
+    for (const auto& c : grid)
+    {
+        g.onGridSortOrderPreference(c.text);
+        EXPECT_EQ(g.getSortOrder(), c.order) << (c.text ? c.text : "missing");
+    }
+    g.preferenceChanged("Modulator Sort Order", "Selection on Top");
+    EXPECT_EQ(g.getModulatorSortOrder(), 1);
+    char name[] = "LFO2";
+    g.receiveMessage(nullptr, AM_View_Grid::kMsg_ModuleSelected, 1, name);
+    EXPECT_EQ(g.getModOrder(), (std::vector<std::int32_t>{1, 0}));
+    g.receiveMessage(nullptr, AM_View_Grid::kMsg_ModuleSelected, 0, const_cast<char*>("LFO1"));
+    EXPECT_EQ(g.getModOrder(), (std::vector<std::int32_t>{1, 0})) << "leaving the selection moves nothing";
+    g.preferenceChanged("Modulator Sort Order", "odd");
+    EXPECT_EQ(g.getModulatorSortOrder(), 0);
+    EXPECT_EQ(g.getModOrder(), (std::vector<std::int32_t>{0, 1}));
+}
+
+// A source chosen in a modulation selector (message 204) moves to the front of the
+// modulation rack with "Selection on Top" and is sent on port 2; a preset load (message
+// 71 with "Presets") ends the selection.
+TEST(GridClients, AChosenSourceLeadsTheModulatorsAndAPresetLoadDeselects)
+{
+    ClientRig rig;
+    AM_View_Grid& g = *rig.grid;
+    rig.mods->children = {"Mod LFO 1", "Mod LFO 2"};
+    g.setProperty("clientModRack", 0, "Modulators");
+    ASSERT_TRUE(g.connectParameterPort(AM_View_Grid::kPortModOrder, rig.vi.parameter("GRID", "ModOrd")));
+    g.receiveMessage(nullptr, AM_View_Grid::kMsg_SkinSetUp, 0, nullptr);
+    const std::int32_t source = rig.vi.position("MM1", "Source");
+    rig.vi.valueTexts[source] = {"none", "LFO 1", "LFO 2"};
+    rig.vi.set("MM1", "Source", 2);
+    g.receiveMessage(nullptr, AM_View_Grid::kMsg_ParameterChanged, source, nullptr);
+    EXPECT_EQ(g.getModOrder(), (std::vector<std::int32_t>{0, 1})) << "a fixed order stays";
+    g.setModulatorSortOrder(1);
+    g.receiveMessage(nullptr, AM_View_Grid::kMsg_ParameterChanged, source, nullptr);
+    EXPECT_EQ(g.getModOrder(), (std::vector<std::int32_t>{1, 0}));
+    const auto* sent =
+        reinterpret_cast<const std::int32_t*>(rig.vi.blocks[rig.vi.position("GRID", "ModOrd")].data());
+    EXPECT_EQ(sent[0], 1);
+    EXPECT_EQ(rig.vm.getHighlightedModSource(), "LFO 2") << "the rack's current module";
+    g.receiveMessage(nullptr, AM_View_Grid::kMsg_ParameterChanged, rig.vi.position("VCF", "Cutoff"), nullptr);
+    EXPECT_EQ(g.getModOrder(), (std::vector<std::int32_t>{1, 0})) << "not a source selector";
+
+    g.selectCell(0, 0);
+    char other[] = "Banks";
+    g.receiveMessage(nullptr, AM_View_Grid::kMsg_PresetsLoaded, 0, other);
+    EXPECT_EQ(g.getSelection(), (Names{"VCF"}));
+    char presets[] = "Presets";
+    g.receiveMessage(nullptr, AM_View_Grid::kMsg_PresetsLoaded, 0, presets);
+    EXPECT_TRUE(g.getSelection().empty());
+}
+
+namespace
+{
+// A module preset clipboard standing in for the preset library's: a module's type is its
+// short name without the instance digits, "Copy" keeps it, "Paste" records the module.
+struct FakeModulePresets
+{
+    AM_View_Grid::ModulePresetServices saved = AM_View_Grid::modulePresetServices();
+    std::optional<std::string> clipboard;
+    Names pastedInto;
+    explicit FakeModulePresets(SliderTestInterface& vi)
+    {
+        AM_View_Grid::ModulePresetServices& s = AM_View_Grid::modulePresetServices();
+        s.normalisedName = [](const AM_ModuleTableEntry& m)
+        {
+            std::string type = m.shortName;
+            while (!type.empty() && type.back() >= '0' && type.back() <= '9')
+                type.pop_back();
+            return type;
+        };
+        s.copy = [this, &vi](AM_ViewMan&, std::string_view name)
+        {
+            const AM_ModuleTableEntry* m = vi.getModuleByName(name);
+            if (m) clipboard = AM_View_Grid::modulePresetServices().normalisedName(*m);
+            return m != nullptr;
+        };
+        s.clipboardType = [this](AM_ViewMan&) { return clipboard; };
+        s.paste = [this](AM_ViewMan&, std::string_view name) { pastedInto.emplace_back(name); };
+    }
+    ~FakeModulePresets() { AM_View_Grid::modulePresetServices() = saved; }
+};
+} // namespace
+
+// "Copy" on a module, then the empty-cell menu offers "Add & Paste" with the type: it
+// installs a removed module of that type at the cell and pastes into it. A paste into a
+// module of another type, or where no free module of the type is left, changes nothing.
+TEST(GridMenu, CopyThenAddAndPasteInstallsAFreeModuleAndPastes)
+{
+    GridRig rig;
+    FakeModulePresets presets(rig.vi);
+    layOut(*rig.grid);
+    rig.place(0, 0, "LFO1");
+    rig.place(0, 1, "LFO2", Cell::kRemoved);
+    rig.place(1, 0, "VCF");
+    rig.apply();
+    AM_View_Grid& g = *rig.grid;
+    EXPECT_FALSE(g.canPaste({2, 2}).first) << "nothing copied";
+    g.mouseDown(inCell(0, 0), 2);
+    ASSERT_TRUE(OpenMenu::choose(rig.vm, "Copy"));
+    g.mouseUp(inCell(0, 0));
+    ASSERT_EQ(presets.clipboard, std::optional<std::string>("LFO"));
+    EXPECT_TRUE(g.canPaste({0, 0}).first);
+    EXPECT_FALSE(g.canPaste({1, 0}).first) << "a module of another type";
+
+    g.mouseDown(inCell(2, 2), 2);
+    ASSERT_GT(OpenMenu::find(rig.vm, "Add & Paste 'LFO'"), 0);
+    ASSERT_TRUE(OpenMenu::choose(rig.vm, "Add & Paste 'LFO'"));
+    EXPECT_EQ(rig.engine().cells[2][2].nameView(), "LFO2");
+    EXPECT_TRUE(rig.engine().cells[2][2].active());
+    EXPECT_EQ(presets.pastedInto, (Names{"LFO2"}));
+    EXPECT_FALSE(g.canPaste({3, 3}).first) << "no free module of the type is left";
+    g.pasteModule({3, 3});
+    g.pasteModule({1, 0});
+    EXPECT_EQ(presets.pastedInto, (Names{"LFO2"}));
+    EXPECT_TRUE(rig.engine().cells[3][3].empty());
+}
+
+// The module selector's choice for the focus cell: the module there is removed and the
+// chosen removed module installed in its place, active and selected, as one undo step.
+// Its buttons show an installable module as active and any other as an empty place.
+TEST(GridDelegates, TheChosenModuleReplacesTheFocusCellsModule)
+{
+    GridRig rig;
+    rig.place(0, 0, "VCF");
+    rig.place(2, 1, "ENV1", Cell::kRemoved);
+    rig.apply();
+    AM_View_Grid& g = *rig.grid;
+    g.selectCell(0, 0);
+    g.setFocusCell(Pos{0, 0});
+    g.moduleChosen(rig.vi.getModuleByName("ENV1")->moduleIndex);
+    EXPECT_EQ(rig.engine().cells[0][0].nameView(), "ENV1");
+    EXPECT_TRUE(rig.engine().cells[0][0].active());
+    EXPECT_EQ(rig.engine().cells[2][1].nameView(), "VCF");
+    EXPECT_TRUE(rig.engine().cells[2][1].removed());
+    EXPECT_EQ(g.getSelection(), (Names{"ENV1"}));
+    EXPECT_FALSE(g.getFocusCell());
+    rig.vm.undo();
+    EXPECT_EQ(rig.engine().cells[0][0].nameView(), "VCF");
+    EXPECT_FALSE(rig.engine().cells[0][0].removed()) << "one step restores both";
+}
+
+// A group's pick selects its modules that have cells and are not removed, in the group's
+// order, without touching the selection order; a change of the groups ends the pick.
+TEST(GridDelegates, AGroupsPickSelectsItsModules)
+{
+    GridRig rig;
+    rig.place(0, 0, "VCF");
+    rig.place(1, 0, "ENV1", 0);
+    rig.place(2, 0, "LFO1", Cell::kRemoved);
+    rig.apply();
+    AM_View_Grid& g = *rig.grid;
+    g.selectCell(0, 0);
+    const std::vector<Pos> order = g.getSelectionOrder();
+    g.selectModules({"ENV1", "LFO1", "NOSUCH", "VCF"});
+    EXPECT_EQ(g.getSelection(), (Names{"ENV1", "VCF"}));
+    EXPECT_TRUE(g.isGroupSelection());
+    EXPECT_EQ(g.getSelectionOrder(), order);
+    g.groupsChanged();
+    EXPECT_FALSE(g.isGroupSelection());
+}
+
+// The cell commands other controls send: routing, removal, switching and moves, each
+// sending the structure; a record outside the grid or an argument naming nothing is
+// refused.
+TEST(GridCommands, CellCommandsRouteRemoveSwitchAndMove)
+{
+    const struct
+    {
+        std::int32_t argument;
+        bool done;
+        Pos at;              // where VCF ends up
+        std::uint32_t flags; // its flags there, routing and state bits
+    } cases[] = {
+        {2, true, {1, 0}, Cell::kActive | Cell::inputALane(2)},
+        {4, true, {1, 0}, Cell::kActive | Cell::inputALane(0) | Cell::kInputASame},
+        {53, true, {1, 0}, Cell::kActive | Cell::inputALane(1) | Cell::inputBLane(3)},
+        {60, true, {1, 0}, Cell::kActive | Cell::inputALane(1)},
+        {10, true, {1, 0}, Cell::kRemoved | Cell::inputALane(1)},
+        {11, true, {1, 0}, Cell::inputALane(1)},
+        {100 + 4 * 3 + 2, true, {3, 2}, Cell::kActive | Cell::inputALane(2)},
+        {100 + 4 * 40, true, {15, 0}, Cell::kActive | Cell::inputALane(0)},
+        {7, false, {1, 0}, Cell::kActive | Cell::inputALane(1)},
+    };
+    for (const auto& c : cases)
+    {
+        GridRig rig;
+        rig.place(1, 0, "VCF", Cell::kActive | Cell::inputALane(1));
+        rig.apply();
+        EXPECT_EQ(rig.grid->runCellCommand(c.argument, rig.at(1, 0)), c.done) << c.argument;
+        EXPECT_EQ(rig.engine().cells[c.at.first][c.at.second].nameView(), "VCF") << c.argument;
+        EXPECT_EQ(rig.grid->cell(c.at.first, c.at.second).flags, c.flags) << c.argument;
+    }
+    GridRig rig;
+    Cell stranger{};
+    EXPECT_FALSE(rig.grid->runCellCommand(2, stranger));
 }

@@ -3,12 +3,12 @@
 #include <filesystem>
 #include <string>
 
-#include "ObjectLibrary/AM_FileTypes.h"
 #include "EngineViewInterface.h"
+#include "ObjectLibrary/AM_FileTypes.h"
 #include "PresetListsTestSupport.h"
-#include "tests/support/TempFolder.h"
 #include "presets/lists/AM_PresetListClipboard.h"
 #include "presets/manager/AM_PresetCompatibility.h"
+#include "tests/support/TempFolder.h"
 
 using namespace AM_Presets;
 
@@ -67,7 +67,8 @@ TEST(PresetCompatibility, DataTable)
     };
     for (const DataCase& c : cases)
     {
-        const PresetCheckResult result = checkPresetData(c.file, c.data, c.product, c.module, c.nks, c.plugInFormats);
+        const PresetCheckResult result =
+            checkPresetData(c.file, c.data, c.product, c.module, c.nks, c.plugInFormats);
         EXPECT_EQ(result.code, c.code) << c.file << " for " << c.product << "/" << c.module;
         EXPECT_EQ(result.detail, c.detail) << c.file << " for " << c.product << "/" << c.module;
     }
@@ -111,6 +112,29 @@ TEST_F(CompatibilityFiles, UnreadableFilesAreCodeFive)
               kPresetOtherProduct);
     EXPECT_EQ(checkPresetFile(write("A.nksf", header("SarvoPro", "PCore")), "SarvoPro", "main").code,
               kPresetNotRecognised);
+}
+
+// A preset file read whole: the text with the file check's code, or code 5 and no text
+// for a missing or empty file.
+TEST_F(CompatibilityFiles, FilesReadToStringCarryTheirCheck)
+{
+    const std::string pad = header("SarvoPro", "Env");
+    const struct
+    {
+        std::filesystem::path path;
+        const char* module;
+        std::int32_t code;
+        std::string text;
+    } cases[] = {{write("Pad.kpz", pad), "Env", kPresetCompatible, pad},
+                 {write("Pad2.kpz", pad), "Osc", kPresetOtherModule, pad},
+                 {write("Empty.kpz", ""), "Env", kPresetUnreadable, ""},
+                 {folder.path / "Missing.kpz", "Env", kPresetUnreadable, ""}};
+    for (const auto& c : cases)
+    {
+        const PresetFileText read = readFileToString(c.path, c.module, "SarvoPro");
+        EXPECT_EQ(read.code, c.code) << c.path;
+        EXPECT_EQ(read.text, c.text) << c.path;
+    }
 }
 
 TEST_F(CompatibilityFiles, FolderWalks)

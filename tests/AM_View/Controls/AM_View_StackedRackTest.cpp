@@ -17,6 +17,7 @@
 #include "AM_View/Controls/AM_View_ScrollView.h"
 #include "AM_View/Controls/AM_View_StackedRack.h"
 #include "AM_View/FreshPreferenceTable.h"
+#include "support/OpenMenu.h"
 #include "support/PreferenceOverride.h"
 
 namespace
@@ -283,6 +284,44 @@ TEST(StackedRack, AMembersPressSelectsItsModulesCellInTheGrid)
     dly->mouseDown({b.x + 20, b.y + 50}, 0);
     EXPECT_EQ(grid->selectedCell(), std::optional<AM_View_Grid::CellIndex>({2, 3}));
     EXPECT_FALSE(grid->isSelected(grid->cell(0, 0))) << "the previous selection is cleared";
+}
+
+// Named as a grid's client rack, the rack stacks the module names the grid shows, in
+// the grid's order; the grid reads the rack's children by control name.
+TEST(StackedRack, AsAGridsClientItStacksTheModulesTheGridShows)
+{
+    StackedRackRig rig({"FX Chrs", "FX Dly", "FX Rev"});
+    auto* grid = new AM_View_Grid(&rig.vm, {0, 400, 100, 100});
+    rig.vm.getSkinRoot()->addChildControl(grid, 0xFFFFFFFFu, false);
+    grid->setProperty("clientRack", 0, "FX Rack");
+    ASSERT_EQ(grid->getStackedRack(), rig.rack);
+    AM_GridRackClient& client = *rig.rack;
+    client.showModules({"Rev", "Chrs"}, 2);
+    std::vector<std::string> shown;
+    for (const AM_ViewControl* member : rig.rack->getMembers())
+        shown.emplace_back(member->getName());
+    EXPECT_EQ(shown, (std::vector<std::string>{"FX Rev", "FX Chrs"}));
+    EXPECT_EQ(client.memberControlNames(), (std::vector<std::string>{"FX Chrs", "FX Dly", "FX Rev"}));
+}
+
+// In edit mode the grid's menu lists the editor's stacked racks for its two rack clients;
+// picking one attaches it and reads the modulation rack's members.
+TEST(StackedRack, TheGridsEditMenuAttachesItAsAClient)
+{
+    StackedRackRig rig({"FX Chrs", "FX Dly"});
+    auto* grid = new AM_View_Grid(&rig.vm, {0, 400, 100, 100});
+    rig.vm.getSkinRoot()->addChildControl(grid, 0xFFFFFFFFu, false);
+    for (const char* title : {"Attach StackedRack", "Attach Modulation StackedRack"})
+    {
+        grid->buildEditMenu({10, 410}, true);
+        const std::vector<std::int32_t> entries = OpenMenu::subMenuEntries(rig.vm, title);
+        ASSERT_EQ(entries.size(), 1u) << title;
+        rig.vm.finishPopupMenu(entries.front());
+    }
+    EXPECT_EQ(grid->getStackedRack(), rig.rack);
+    EXPECT_EQ(grid->getModRack(), rig.rack);
+    EXPECT_EQ(grid->getModRackNames(), (std::vector<std::string>{"Chrs", "Dly"}));
+    EXPECT_EQ(grid->getModOrder(), (std::vector<std::int32_t>{0, 1}));
 }
 
 // The edit menu lists the editor's on-off buttons; choosing one attaches it.
