@@ -169,7 +169,6 @@ public:
     std::map<std::int32_t, std::unique_ptr<UNO_Function_Tool>> functionTools;
     std::int32_t toolCode = 0;
     AM_ViewMan* viewMan = nullptr;
-    UNO_Edit_OSM_Handler* editHandler = nullptr; // the editor's; null pastes by the model alone
 
     bool contextMenu(vec2 position, UNO_MenuCodes& codes, UNO_MenuLabels& labels) override;
     bool mouseDown(vec2 position, bool shift, bool secondary, bool control) override;

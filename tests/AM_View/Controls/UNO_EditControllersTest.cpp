@@ -473,6 +473,21 @@ TEST_F(Controllers, PlusAndMinusNudgeBySteps)
     }
 }
 
+TEST_F(Controllers, BackspaceKeepsTheEndsAndEscapeDeselects)
+{
+    auto curve = curveOf({{0.0f, 0.2f}, {0.3f, 0.5f}, {0.6f, 0.7f}, {1.0f, 0.4f}});
+    UNO_Curve_EditController c;
+    prepare(c, curve.get());
+    EXPECT_TRUE(c.keyDown(27, 1)); // Shift+Escape selects all
+    EXPECT_EQ(selectedCount(*curve), 4);
+    EXPECT_TRUE(c.keyDown(8, 0));
+    ASSERT_EQ(curve->size(), 2);
+    EXPECT_FLOAT_EQ(curve->points[1].x, 1.0f);
+    EXPECT_TRUE(c.keyDown(27, 0));
+    EXPECT_EQ(selectedCount(*curve), 0);
+    EXPECT_FALSE(c.keyDown('q', 0));
+}
+
 TEST_F(Controllers, GuideKeysCycleAndReturnToTheCurve)
 {
     auto curve = threePoints();
@@ -829,4 +844,39 @@ TEST_F(Controllers, EachModeDrawsItsGoldenAtScales1And2)
         c.setLayout(kArea, source.get(), target.get(), 0.0f, 1.0f);
         expectGolden("spline_morph_mode", [&](AM_Context& ctx) { c.draw(ctx); });
     }
+}
+
+TEST_F(Controllers, AWaveFileAndCurveTextGoToTheEditHandlerWhenThereIsOne)
+{
+    struct Handler : UNO_Edit_OSM_Handler
+    {
+        std::vector<std::string> calls;
+        bool pasteText(const std::string& text, Array&) override
+        {
+            calls.push_back("text " + text.substr(0, 10));
+            return true;
+        }
+        bool pasteWave(const AM_Clipboard::WidePath& path, Array&) override
+        {
+            calls.push_back("wave " + std::string(path.begin(), path.end()));
+            return true;
+        }
+    } handler;
+    // A file copied in a file manager arrives as a path entry of the wave key.
+    AM_Clipboard::Item item;
+    item.addEntry({AM_Clipboard::kPathEntry, 23, false, AM_Clipboard::WidePath(u"/tmp/a.wav")});
+    AM_Clipboard::Items wave;
+    wave.add(std::move(item));
+    auto curve = threePoints();
+    EXPECT_EQ(UNO_Curve_BaseController::clipboardPasteKind(wave), 3);
+    TestLogCapture log;
+    EXPECT_TRUE(UNO_Curve_BaseController::pasteIntoCurve(wave, *curve, &handler));
+    EXPECT_EQ(TestLogCapture::countContaining("Paste .wav into curve with 3 points"), 1);
+    // Without a handler the wave is passed over and nothing else is there.
+    EXPECT_FALSE(UNO_Curve_BaseController::pasteIntoCurve(wave, *curve, nullptr));
+    const std::string text = threePoints()->toText(false, 1);
+    EXPECT_TRUE(UNO_Curve_BaseController::pasteIntoCurve(itemsOf({{20, text}}), *curve, &handler));
+    ASSERT_EQ(handler.calls.size(), 2u);
+    EXPECT_EQ(handler.calls[0], "wave /tmp/a.wav");
+    EXPECT_EQ(handler.calls[1].rfind("text ", 0), 0u);
 }
