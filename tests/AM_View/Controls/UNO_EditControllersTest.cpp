@@ -5,6 +5,7 @@
 #include "AM_View/AM_ClipboardSessions.h"
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Context.h"
+#include "AM_View/AM_ViewClipboard.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/Controls/spline/UNO_ToolSupport.h"
 #include "DovuvUzuzuzuFrame/CurveFixtures.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,6 +79,18 @@ AM_Clipboard::Items itemsOf(std::vector<std::pair<std::int32_t, std::string>> en
     items.add(std::move(item));
     return items;
 }
+
+// The system clipboard: what a copy publishes.
+struct CurveSystemClipboard : AM_ViewClipboard
+{
+    std::vector<AM_Clipboard::Items> published;
+    std::optional<AM_Clipboard::Items> paste() override
+    {
+        if (published.empty()) return std::nullopt;
+        return published.back();
+    }
+    void copy(AM_Clipboard::Items items) override { published.push_back(std::move(items)); }
+};
 
 struct Colours
 {
@@ -360,10 +374,16 @@ TEST_F(Controllers, CopyAndFlipThroughTheController)
     auto curve = curveOf({{0.0f, 0.2f}, {0.5f, 0.25f}, {1.0f, 0.4f}});
     UNO_Curve_EditController c;
     prepare(c, curve.get());
-    // One selected point copies its value (Alt+'c').
+    CurveSystemClipboard system;
+    vm.setClipboard(&system);
+    // One selected point copies its value (Alt+'c'): one item of one plain-text entry.
     curve->setPointSelected(1, true);
     EXPECT_TRUE(c.keyDown('c', 8));
     EXPECT_EQ(clipboardText(vm), "25.00000");
+    ASSERT_EQ(system.published.size(), 1u);
+    ASSERT_EQ(system.published[0].items().size(), 1u);
+    ASSERT_EQ(system.published[0].items()[0].entries().size(), 1u);
+    EXPECT_EQ(system.published[0].items()[0].entries()[0].formatKey, 24);
     // Nothing selected: the whole curve as Bezier curve text, which pastes back.
     uno_tools::deselectAll(*curve);
     c.keyDown('c', 8);
@@ -384,6 +404,7 @@ TEST_F(Controllers, CopyAndFlipThroughTheController)
     // Paste is available only while the clipboard holds something pasteable.
     putOnClipboard(vm, {{24, "50"}});
     EXPECT_TRUE(c.canExecuteTool(ToolCode::Paste, 1));
+    vm.setClipboard(nullptr);
 }
 
 // ---------------------------------------------------------------------------------------
