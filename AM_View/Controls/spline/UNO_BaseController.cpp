@@ -479,8 +479,11 @@ const std::vector<UNO_Hint>& UNO_Curve_BaseController::getHints(vec2 position)
         if (part.hit && part.tool)
         {
             std::string cursor;
-            if (const char* text = part.tool->getCursorAndHint(part.kind, cursor))
-                hints.push_back({text, part.code, cursor});
+            const char* text = part.tool->getCursorAndHint(part.kind, cursor);
+            // The handle tool states its hint as a point tool does: its whole gesture.
+            if (!text && part.kind == UNO_HitKind::Handle)
+                text = part.tool->getCursorAndHint(UNO_HitKind::Point, cursor);
+            if (text) hints.push_back({text, part.code, cursor});
             break;
         }
     return hints;

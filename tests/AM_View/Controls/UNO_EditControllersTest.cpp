@@ -313,6 +313,15 @@ TEST_F(Controllers, HintsNameThePartUnderThePointer)
     const auto& onSegment = c.getHints(at(*curve, 0.25f, 0.5f));
     ASSERT_EQ(onSegment.size(), 1u);
     EXPECT_EQ(onSegment[0].part, 9);
+    // With handles shown, a selected point's handle lying on another point wins.
+    curve->points[1].outX = curve->points[1].outY = 1.0f;
+    curve->setPointSelected(1, true);
+    c.selectTool(ToolCode::Handles, 1);
+    const auto& onHandle = c.getHints(at(*curve, 1.0f, 0.4f));
+    ASSERT_EQ(onHandle.size(), 1u);
+    EXPECT_EQ(onHandle[0].part, 10);
+    c.selectTool(ToolCode::Handles, 0);
+    EXPECT_EQ(c.getHints(at(*curve, 1.0f, 0.4f))[0].part, 8);
     // Hover follows the point and asks for one redraw.
     vec2 hover{};
     EXPECT_TRUE(c.mouseMoved(at(*curve, 0.5f, 0.8f), hover, 0));
