@@ -266,6 +266,44 @@ TEST_F(Controllers, AMorphVectorPressOnAnEndPointArmsNothing)
     EXPECT_EQ(c.currentTool(), &c.morphVectorTool);
 }
 
+TEST_F(Controllers, ALoopRegionPressSetsTheRegionToolsDragMode)
+{
+    auto curve =
+        curveOf({{0.0f, 0.0f}, {1.0f, 1.0f}, {2.0f, 0.5f}, {4.0f, 0.0f}}, UnoSpline::CurveFlag::Envelope);
+    curve->loopStartX = 1.0f;
+    curve->loopEndX = 2.0f;
+    UNO_Curve_EditController c;
+    c.metrics.regionSize = 10.0f;
+    c.metrics.regionOffset = 2.0f;
+    c.metrics.regionHandleWidth = 6.0f;
+    prepare(c, curve.get());
+    // The band lies 2 to 12 pixels above the area; the loop runs from x 110 to 210.
+    const struct
+    {
+        float x;
+        bool start, end;
+    } cases[] = {{110.0f, true, false}, {210.0f, false, true}, {160.0f, true, true}};
+    for (const auto& k : cases)
+    {
+        shared.regionTool.moveStart = shared.regionTool.moveEnd = false;
+        TestLogCapture log;
+        EXPECT_TRUE(c.mouseDown({k.x, kArea.y - 7.0f}, false, false, false)) << k.x;
+        EXPECT_EQ(c.currentTool(), &shared.regionTool);
+        EXPECT_EQ(shared.regionTool.moveStart, k.start) << k.x;
+        EXPECT_EQ(shared.regionTool.moveEnd, k.end) << k.x;
+        EXPECT_EQ(TestLogCapture::countContaining("MouseParameters.hitRegion!!!"), 1);
+        c.mouseUp({k.x, kArea.y - 7.0f}, false, 0);
+    }
+    // Without the editor's shared tools the region is logged and left alone.
+    UNO_Curve_EditController bare;
+    bare.metrics = c.metrics;
+    bare.setup(&vm, colours.set());
+    bare.setLayout(kArea, curve.get(), nullptr, 0.0f, 1.0f);
+    TestLogCapture log;
+    EXPECT_FALSE(bare.mouseDown({160.0f, kArea.y - 7.0f}, false, false, false));
+    EXPECT_EQ(TestLogCapture::countContaining("sharedTools == nullptr"), 1);
+}
+
 TEST_F(Controllers, DoubleClicksRemoveInnerPointsAndAddOnTheBackground)
 {
     const struct
@@ -909,4 +947,28 @@ TEST_F(Controllers, AWaveFileAndCurveTextGoToTheEditHandlerWhenThereIsOne)
     ASSERT_EQ(handler.calls.size(), 2u);
     EXPECT_EQ(handler.calls[0], "wave /tmp/a.wav");
     EXPECT_EQ(handler.calls[1].rfind("text ", 0), 0u);
+}
+
+TEST_F(MorphControllers, ThePaletteShowsTheSourcesMorphSettings)
+{
+    source->morphType = 3;
+    source->morphEaseOut = 0.255f;
+    source->morphEaseIn = 0.104f;
+    std::vector<PaletteItem> storage(5);
+    const std::int32_t ids[] = {ToolCode::GX, ToolCode::MorphType, ToolCode::MorphEaseOut,
+                                ToolCode::MorphEaseIn, ToolCode::MorphVector};
+    std::vector<PaletteItem*> items;
+    for (std::size_t i = 0; i < storage.size(); ++i)
+    {
+        storage[i].id = ids[i];
+        storage[i].shown = true;
+        items.push_back(&storage[i]);
+    }
+    c.updatePaletteItems(items);
+    EXPECT_FALSE(storage[0].shown || storage[0].enabled);
+    EXPECT_TRUE(storage[1].shown && storage[1].enabled);
+    EXPECT_EQ(storage[1].value, 3);
+    EXPECT_EQ(storage[2].value, 26);
+    EXPECT_EQ(storage[3].value, 10);
+    EXPECT_TRUE(storage[4].marked);
 }
