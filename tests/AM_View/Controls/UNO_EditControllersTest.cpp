@@ -685,27 +685,40 @@ TEST_F(Controllers, LineUpPutsTheInnerSelectedPointsOnTheLine)
     EXPECT_EQ(selectedCount(*curve), 0);
 }
 
-TEST_F(Controllers, MaxToWithOnePointSelectedActsOnTheWholeCurve)
+TEST_F(Controllers, GuideCommandsWithOnePointSelectedActOnTheWholeCurve)
 {
-    auto curve = curveOf({{0.0f, 0.5f}, {0.5f, 0.5f}, {1.0f, 0.5f}});
-    auto guide = curveOf({{0.0f, 0.9f}, {0.25f, 0.2f}, {0.75f, 0.8f}, {1.0f, 0.1f}});
-    UNO_Curve_EditController c;
-    c.guides = {guide.get()};
-    prepare(c, curve.get());
-    c.selectTool(ToolCode::Guide1, 1);
-    c.keyDown('g', 1); // edit the curve, the guide shown
-    ASSERT_EQ(c.targetCurve(), curve.get());
-    curve->setPointSelected(1, true);
-    UNO_MenuCodes codes;
-    UNO_MenuLabels labels;
-    c.contextMenu(at(*curve, 0.3f, 0.95f), codes, labels);
-    EXPECT_EQ(labels[ToolCode::MaxTo], "Move Points Down To Curve");
-    ASSERT_TRUE(c.selectTool(ToolCode::MaxTo, 1));
-    // Every guide point above the curve (y 0.5 everywhere) comes down to it.
-    const float expected[] = {0.5f, 0.2f, 0.5f, 0.1f};
-    for (std::int32_t i = 0; i < 4; ++i)
-        EXPECT_NEAR(guide->points[i].y, expected[i], 1e-4f) << i;
-    EXPECT_EQ(selectedCount(*curve), 0);
+    // The curve lies at y 0.5 everywhere; the guide's points are reshaped by it.
+    const struct
+    {
+        std::int32_t code;
+        const char* label;
+        float y[4];
+    } cases[] = {
+        {ToolCode::MaxTo, "Move Points Down To Curve", {0.5f, 0.2f, 0.5f, 0.1f}},
+        {ToolCode::MinTo, "Move Points Up To Curve", {0.9f, 0.5f, 0.8f, 0.5f}},
+        {ToolCode::ScaleBelow, "Scale Guide Below Curve", {0.45f, 0.1f, 0.4f, 0.05f}},
+        {ToolCode::ScaleAbove, "Scale Guide Above Curve", {0.95f, 0.6f, 0.9f, 0.55f}},
+    };
+    for (const auto& k : cases)
+    {
+        auto curve = curveOf({{0.0f, 0.5f}, {0.5f, 0.5f}, {1.0f, 0.5f}});
+        auto guide = curveOf({{0.0f, 0.9f}, {0.25f, 0.2f}, {0.75f, 0.8f}, {1.0f, 0.1f}});
+        UNO_Curve_EditController c;
+        c.guides = {guide.get()};
+        prepare(c, curve.get());
+        c.selectTool(ToolCode::Guide1, 1);
+        c.keyDown('g', 1); // edit the curve, the guide shown
+        ASSERT_EQ(c.targetCurve(), curve.get());
+        curve->setPointSelected(1, true);
+        UNO_MenuCodes codes;
+        UNO_MenuLabels labels;
+        c.contextMenu(at(*curve, 0.3f, 0.95f), codes, labels);
+        EXPECT_EQ(labels[k.code], k.label);
+        ASSERT_TRUE(c.selectTool(k.code, 1));
+        for (std::int32_t i = 0; i < 4; ++i)
+            EXPECT_NEAR(guide->points[i].y, k.y[i], 1e-4f) << k.label << " " << i;
+        EXPECT_EQ(selectedCount(*curve), 0) << k.label;
+    }
 }
 
 TEST_F(Controllers, PaletteStatesFollowTheController)
