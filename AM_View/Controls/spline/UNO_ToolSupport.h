@@ -35,6 +35,19 @@ inline void activeRange(const UnoSpline::Array& c, std::int32_t& first, std::int
     last = (c.rangeLast < 0 || c.rangeLast < first) ? n - 1 : std::min(c.rangeLast, n - 1);
 }
 
+inline std::int32_t rangeFirstOf(const UnoSpline::Array& c)
+{
+    std::int32_t first = 0, last = 0;
+    activeRange(c, first, last);
+    return first;
+}
+inline std::int32_t rangeLastOf(const UnoSpline::Array& c)
+{
+    std::int32_t first = 0, last = 0;
+    activeRange(c, first, last);
+    return last;
+}
+
 // A copy of points first..last in a curve of their own, in x order, without end, loop or
 // selection marks.
 inline void copyPoints(const UnoSpline::Array& from, std::int32_t first, std::int32_t last,
