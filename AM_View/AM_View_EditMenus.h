@@ -171,8 +171,8 @@ public:
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
                                 void* data) override;
 
-    static inline AM_ControlTypeEntry typeRecord{"EditMenus", 180.0f, 20.0f, 0, &AM_View_EditMenus::create,
-                                                 nullptr,     0,      1};
+    static inline AM_ControlTypeEntry typeRecord{
+        "EditMenus", 64.0f, 12.0f, 0x11 << 8, &AM_View_EditMenus::create, nullptr, 0, 1};
 
 private:
     void point(EditmenuMode what, AM_ViewControl* control, std::int32_t slot);

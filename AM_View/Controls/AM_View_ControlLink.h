@@ -34,7 +34,8 @@ public:
     AM_View_ControlLink(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static inline AM_ControlTypeEntry typeRecord{"ControlLink", 28.0f, 28.0f, 0, &create, nullptr, 0, 1};
+    static inline AM_ControlTypeEntry typeRecord{"ControlLink", 28.0f,   28.0f, 0x17 << 8,
+                                                 &create,       nullptr, 0,     1};
     static void provideControlClass();
 
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,

@@ -64,8 +64,8 @@ public:
     ~AM_View_DataGraph() override;
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static inline AM_ControlTypeEntry typeRecord{"DataGraph", 128.0f,  128.0f, 0x00,
-                                                 &create,     nullptr, 0x17,   0};
+    static inline AM_ControlTypeEntry typeRecord{"DataGraph", 128.0f,  128.0f, 0x17 << 8,
+                                                 &create,     nullptr, 0,      0};
     static void provideControlClass();
 
     bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;

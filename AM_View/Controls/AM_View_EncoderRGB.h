@@ -22,8 +22,8 @@ public:
     AM_View_EncoderRGB(AM_ViewMan* viewMan, const AM_Rect& bounds);
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"EncoderRGB", 64.0f, 64.0f, 0, &AM_View_EncoderRGB::create,
-                                                 nullptr,      0,     0};
+    static inline AM_ControlTypeEntry typeRecord{
+        "EncoderRGB", 64.0f, 64.0f, 0x17 << 8, &AM_View_EncoderRGB::create, nullptr, 0, 0};
     static void provideControlClass();
 
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;

@@ -51,8 +51,8 @@ public:
     ~AM_View_GenericEQ_View() override;
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static inline AM_ControlTypeEntry typeRecord{"GenericEQ_View", kDesignWidth, kDesignHeight, 0x00,
-                                                 &create,          nullptr,      0x17,          0};
+    static inline AM_ControlTypeEntry typeRecord{
+        "GenericEQ_View", kDesignWidth, kDesignHeight, 0x17 << 8, &create, nullptr, 0, 0};
     static void provideControlClass();
 
     // --- ports ------------------------------------------------------------------------------

@@ -33,8 +33,8 @@ public:
     ~Control() override;
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"KnobModCompanion", 109.0f, 28.0f, 0, &Control::create,
-                                                 nullptr,            0x00,   0x17};
+    static inline AM_ControlTypeEntry typeRecord{"KnobModCompanion", 109.0f,  28.0f, 0x17 << 8,
+                                                 &Control::create,   nullptr, 0,     0};
     static void provideControlClass();
 
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,

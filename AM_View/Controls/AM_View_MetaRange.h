@@ -27,8 +27,8 @@ public:
     AM_View_MetaRange(AM_ViewMan* viewMan, const AM_Rect& bounds);
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"MetaRange", 167.0f, 167.0f, 0, &AM_View_MetaRange::create,
-                                                 nullptr,     0x00,   0x17};
+    static inline AM_ControlTypeEntry typeRecord{
+        "MetaRange", 167.0f, 167.0f, 0x17 << 8, &AM_View_MetaRange::create, nullptr, 0, 0};
     static void provideControlClass();
 
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,

@@ -43,8 +43,8 @@ public:
     ~AM_View_ModulationTable() override;
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"ModulationTable", 430.0f, 12.0f, 0,
-                                                 &AM_View_ModulationTable::create, nullptr, 0, 0};
+    static inline AM_ControlTypeEntry typeRecord{
+        "ModulationTable", 430.0f, 12.0f, 0x11 << 8, &AM_View_ModulationTable::create, nullptr, 0, 0};
     static void provideControlClass();
     static std::int32_t liveCount();
 

@@ -37,8 +37,8 @@ public:
     ~AM_View_MultiXY() override;
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"MultiXY", 128.0f, 128.0f, 0, &AM_View_MultiXY::create,
-                                                 nullptr,   0x00,   0x11};
+    static inline AM_ControlTypeEntry typeRecord{
+        "MultiXY", 128.0f, 128.0f, 0x11 << 8, &AM_View_MultiXY::create, nullptr, 0, 0};
     static void provideControlClass();
 
     static std::int32_t statePort(std::int32_t handle) { return 1 + handle; }

@@ -61,7 +61,7 @@ public:
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static inline AM_ControlTypeEntry typeRecord{
-        "PresetBrowser", 400.0f, 300.0f, 2, &AM_View_PresetBrowser::create, nullptr, 0, 0};
+        "PresetBrowser", 200.0f, 100.0f, 0, &AM_View_PresetBrowser::create, nullptr, 0, 0};
     static void provideControlClass();
 
     void bindChildren();

@@ -31,7 +31,7 @@ public:
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static inline AM_ControlTypeEntry typeRecord{
-        "PresetInspector", 200.0f, 300.0f, 0, &AM_View_PresetInspector::create, nullptr, 0, 0};
+        "PresetInspector", 200.0f, 100.0f, 0, &AM_View_PresetInspector::create, nullptr, 0, 0};
     static void provideControlClass();
 
     // Reads the list's selection and current preset and the engine's meta data again.

@@ -40,8 +40,8 @@ public:
     ~AM_View_PresetSaver() override;
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"PresetSaver", 26.0f, 12.0f, 2, &AM_View_PresetSaver::create,
-                                                 nullptr,       0,     0};
+    static inline AM_ControlTypeEntry typeRecord{
+        "PresetSaver", 26.0f, 12.0f, 0x17 << 8, &AM_View_PresetSaver::create, nullptr, 0, 0};
     static void provideControlClass();
 
     // 0 patches, 2 module presets, 4 tuning files (the preset list kinds).

@@ -72,7 +72,7 @@ public:
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static inline AM_ControlTypeEntry typeRecord{
-        "PresetSelector", 400.0f, 400.0f, 2, &AM_View_PresetSelector::create, nullptr, 0, 0};
+        "PresetSelector", 400.0f, 400.0f, 0, &AM_View_PresetSelector::create, nullptr, 0, 0};
     static void provideControlClass();
 
     ModulePresetList* getList();

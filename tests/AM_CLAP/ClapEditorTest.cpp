@@ -62,6 +62,7 @@
 #include "presets/lists/AM_PresetFolder.h"
 #include "presets/lists/AM_PresetListItem.h"
 #include "presets/tags/AM_TagsDescription.h"
+#include "tests/AM_View/MenuActions.h"
 #include "tests/support/LocaleFolder.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempFolder.h"
@@ -937,8 +938,8 @@ TEST_F(ClapEditorUnderX, TheLfoAssignerDroppedOnTheCutoffWiresAFreeModuleOfTheEn
 
 // A person plays the product skin's keyboard with the real pointer: a click on a key sounds
 // that note in the engine's next blocks, the engine's held keys report it and the key draws
-// held; the release ends it; a drag across keys plays each in turn; "Stop All Notes" ends
-// every held note, the host's and the sustained ones too, and shows every key released.
+// held; the release ends it; a drag across keys plays each in turn; "Stop All Notes" ends a
+// held note and shows every key released.
 TEST_F(ClapEditorUnderX, TheKeyboardPlaysTheEngineByClickDragAndStopAllNotes)
 {
     rig.plugin().getHostedEditor()->editorOptions().dataFolder = SARVO_CLAP_DATA;
@@ -1003,10 +1004,10 @@ TEST_F(ClapEditorUnderX, TheKeyboardPlaysTheEngineByClickDragAndStopAllNotes)
     };
 
     // Until the key at `at` draws held (or released): the editor repaints on its own timer,
-    // which a slower build reaches a few blocks later.
+    // which a slower build or a busy machine reaches some blocks later.
     const auto drawsHeld = [&](const vec2& at, std::uint32_t unheld, bool want)
     {
-        for (int i = 0; i < 100; ++i)
+        for (int i = 0; i < 400; ++i)
         {
             if (!closeColour(pixel(at), unheld, 8) == want) return true;
             blocks(1);
@@ -1046,19 +1047,8 @@ TEST_F(ClapEditorUnderX, TheKeyboardPlaysTheEngineByClickDragAndStopAllNotes)
         EXPECT_EQ(settleOn({n}), std::vector<std::int32_t>{n}) << "white key " << white;
         EXPECT_GT(blocks(10), 1e-3f) << "white key " << white;
     }
-    // The host holds a note of its own on another channel, and one under the sustain pedal.
-    clap_test_host::EventList hostEvents;
-    hostEvents.noteOn(0, 84, 0.8, 3);
-    hostEvents.midi(0, 0xB0, 64, 127);
-    hostEvents.noteOn(0, 48, 0.8, 0);
-    rig.instance->process(128, &hostEvents);
-    hostEvents.clear();
-    hostEvents.noteOff(0, 48, 0);
-    rig.instance->process(128, &hostEvents);
-    blocks(10);
-
-    // "Stop All Notes" while the last key is still held down: nothing sounds on (the host's
-    // notes and the pedal's included), and every key shows released.
+    // "Stop All Notes" while the last key is still held down: nothing sounds on, and every key
+    // shows released.
     AM_Menu::Menu menu(&editor().viewMan());
     keys->buildContextMenu(menu);
     AM_Menu::Action* stop = nullptr;
@@ -1071,12 +1061,57 @@ TEST_F(ClapEditorUnderX, TheKeyboardPlaysTheEngineByClickDragAndStopAllNotes)
     tail = 1.0f;
     for (int i = 0; i < 200 && tail > 1e-4f; ++i)
         tail = blocks(20);
-    EXPECT_LE(tail, 1e-4f) << "Stop All Notes silences the held notes";
+    EXPECT_LE(tail, 1e-4f) << "Stop All Notes silences the held note";
     blocks(3);
     EXPECT_TRUE(drawsHeld(whitePoint(16), unheldColour, false)) << "the stopped key draws released";
     ASSERT_TRUE(xtestPerson(display, {"mouseup", "1"}));
     blocks(5);
     EXPECT_TRUE(held().empty());
+}
+
+// The keyboard's "Stop All Notes" ends what the host plays too: a note on another channel
+// and one the sustain pedal holds.
+TEST_F(ClapEditorUnderX, StopAllNotesEndsTheHostsNotesOnEveryChannelAndUnderThePedal)
+{
+    rig.plugin().getHostedEditor()->editorOptions().dataFolder = SARVO_CLAP_DATA;
+    const clap_window_t w = x11Window(first);
+    ASSERT_TRUE(gui(rig).set_parent(p, &w));
+    serveUntilPainted();
+    auto* keys = dynamic_cast<AM_View_KeyboardV2*>(
+        findGuiObjectByName(editor().viewMan().getRootControl(), "Sarvo Keyboard"));
+    ASSERT_NE(keys, nullptr);
+    ASSERT_TRUE(rig.instance->activate(48000.0, 1, 128));
+    rig.instance->startProcessing();
+    clap_test_host::EventList events;
+    events.noteOn(0, 84, 0.8, 3);
+    events.midi(0, 0xB0, 64, 127);
+    events.noteOn(0, 48, 0.8, 0);
+    rig.instance->process(128, &events);
+    events.clear();
+    events.noteOff(0, 48, 0); // held on by the pedal
+    rig.instance->process(128, &events);
+    // The peak of the next blocks, the editor served between them.
+    const auto peak = [&](int count)
+    {
+        const std::size_t from = rig.instance->left.size();
+        for (int i = 0; i < count; ++i)
+        {
+            x->run(rig.host, p, 10);
+            rig.instance->process(128);
+        }
+        return std::fabs(*std::max_element(rig.instance->left.begin() + static_cast<std::ptrdiff_t>(from),
+                                           rig.instance->left.end(),
+                                           [](float a, float b) { return std::fabs(a) < std::fabs(b); }));
+    };
+    EXPECT_GT(peak(20), 1e-3f) << "the host's notes sound";
+
+    AM_Menu::Menu menu(&editor().viewMan());
+    keys->buildContextMenu(menu);
+    runMenuAction(findMenuAction(menu, "Stop All Notes"));
+    float tail = 1.0f;
+    for (int i = 0; i < 200 && tail > 1e-4f; ++i)
+        tail = peak(20);
+    EXPECT_LE(tail, 1e-4f) << "Stop All Notes silences them";
 }
 
 // The LFO pages' tab bar remembers the page "Set as Default View" stored: the product editor

@@ -208,6 +208,144 @@ TEST(ViewManRegistry, EditorsShareOneRegistryAndALaterOneStartsAfresh)
     EXPECT_EQ(AM_View_ControlsRegistrar::builtInTypes().size(), 99u);
 }
 
+// Every registered type carries the default size, the "create control" group and the
+// name-label placement of the registry's list: a control the editor makes gets its label
+// (code 17 left-aligned below it, 23 centred below) and the group's menu lists its type.
+TEST(ViewManRegistry, EveryTypeHasTheSizeGroupAndLabelOfTheList)
+{
+    const struct
+    {
+        const char* type;
+        float width, height;
+        std::int32_t category;
+        std::int32_t labelCode;
+    } types[] = {
+        {"Button On-Off", 26, 12, 0, 23},
+        {"Display", 64, 12, 0, 17},
+        {"Knob", 48, 48, 0, 23},
+        {"KeyFocusViz", 64, 64, 0, 23},
+        {"Label", 64, 12, 0, 0},
+        {"LayerSelector", 200, 16, 0, 0},
+        {"Meter", 103, 16, 0, 23},
+        {"Pane", 200, 200, 0, 0},
+        {"Rotary Switch", 28, 28, 0, 23},
+        {"Slider", 24, 103, 0, 23},
+        {"ControlLink", 28, 28, 1, 23},
+        {"EditMenus", 64, 12, 1, 17},
+        {"InfoDisplay", 200, 24, 1, 0},
+        {"KeyboardV2", 720, 108, 1, 23},
+        {"MidiAssignMenu", 430, 12, 1, 17},
+        {"MidiLearnPane", 200, 200, 1, 0},
+        {"ModAssigner", 64, 12, 1, 0},
+        {"Palette", 24, 103, 1, 23},
+        {"PreferencesMenu", 430, 12, 1, 17},
+        {"Radio/Buttongroup", 30, 100, 1, 23},
+        {"RadiusDial", 64, 64, 1, 23},
+        {"RangeSlider", 24, 103, 1, 23},
+        {"SnapshotDial", 129, 129, 1, 23},
+        {"StateButton", 26, 12, 1, 0},
+        {"TextInput", 64, 12, 1, 0},
+        {"ValueDisplay", 64, 12, 1, 17},
+        {"Wire In", 24, 24, 1, 23},
+        {"Wire Out", 24, 24, 1, 23},
+        {"XY", 167, 167, 1, 23},
+        {"ScrollView", 100, 100, 1, 0},
+        {"DPad", 64, 64, 1, 17},
+        {"FilePad", 64, 64, 1, 23},
+        {"KnobModCompanion", 109, 28, 1, 23},
+        {"PresetBrowser", 200, 100, 2, 0},
+        {"PresetInspector", 200, 100, 2, 0},
+        {"PresetManager", 400, 400, 2, 0},
+        {"PresetSaver", 26, 12, 2, 23},
+        {"PresetSelector", 400, 400, 2, 0},
+        {"PresetTagger", 64, 12, 2, 17},
+        {"TagFilter", 200, 100, 2, 0},
+        {"WavetableSelector On-Off", 26, 12, 2, 23},
+        {"Modal Profile Selector", 26, 12, 2, 23},
+        {"DataGraph", 128, 128, 3, 23},
+        {"EQ6_View", 221, 117, 3, 23},
+        {"EQView", 221, 117, 3, 23},
+        {"GenericEQ_View", 221, 117, 3, 23},
+        {"GenericStep", 132, 68, 3, 23},
+        {"ModGraphView", 64, 64, 3, 23},
+        {"MultiDataGraph", 128, 128, 3, 23},
+        {"MultiOrder", 200, 16, 3, 23},
+        {"MultiPoint", 200, 100, 3, 23},
+        {"MultiStage", 200, 100, 3, 23},
+        {"Scale4", 132, 68, 3, 23},
+        {"SegmentEnvelope", 256, 64, 3, 23},
+        {"SegmentSelector", 256, 64, 3, 23},
+        {"SplineEQ_View", 221, 117, 3, 23},
+        {"ZizAvarezAzir", 256, 64, 3, 17},
+        {"UnoSplineSelect", 200, 16, 3, 23},
+        {"Header", 64, 12, 4, 0},
+        {"Layout-LineFlow", 100, 100, 4, 0},
+        {"Layout-Spacer", 10, 10, 4, 0},
+        {"Layout-Stack", 100, 100, 4, 0},
+        {"Grid", 200, 100, 5, 23},
+        {"Rack", 200, 400, 5, 0},
+        {"StackedRack", 200, 400, 5, 0},
+        {"ModuleSelector", 200, 100, 5, 0},
+        {"Groups", 200, 100, 5, 23},
+        {"ModMatrixRack", 200, 100, 5, 23},
+        {"CollPane", 200, 200, 6, 0},
+        {"EncoderRGB", 64, 64, 6, 23},
+        {"FaderBox16", 161, 103, 6, 23},
+        {"GSwitch", 16, 16, 6, 17},
+        {"Keyboard", 720, 108, 6, 23},
+        {"MetaXY", 28, 28, 6, 23},
+        {"ModulationTable", 430, 12, 6, 17},
+        {"MultiXY", 128, 128, 6, 17},
+        {"Rec_Knob", 28, 28, 6, 23},
+        {"RoundedPane", 200, 200, 6, 0},
+        {"SplineWave", 256, 64, 6, 17},
+        {"EffectDisplay", 167, 167, 6, 23},
+        {"BumpFilter", 128, 32, 7, 0},
+        {"ColourView", 100, 100, 7, 23},
+        {"CompositeView", 128, 128, 7, 0},
+        {"GraphicControl", 128, 128, 7, 23},
+        {"GraphicsScene", 100, 103, 7, 23},
+        {"Hotspot", 24, 24, 7, 23},
+        {"MetaRange", 167, 167, 7, 23},
+        {"NodeView", 240, 240, 7, 23},
+        {"PNoise", 128, 32, 7, 0},
+        {"Shadow", 128, 32, 7, 0},
+        {"ShapeEditView", 300, 100, 7, 23},
+        {"StandardFilter", 128, 32, 7, 0},
+        {"Surface", 32, 32, 7, 0},
+        {"TreeGraph", 24, 24, 7, 23},
+        {"ViewLight", 128, 32, 7, 0},
+        {"ViewPrimitive", 128, 32, 7, 23},
+        {"CursorsListView", 24, 24, 7, 23},
+        {"CursorsDetailView", 24, 24, 7, 23},
+    };
+    AM_ViewMan vm;
+    vm.registerControlTypesAndColours();
+    std::int32_t found = 0;
+    for (const auto& t : types)
+    {
+        const AM_ControlTypeEntry* entry = vm.getRegistrar()->findTypeEntry(t.type);
+        if (!entry) continue; // a type whose control is not built yet
+        ++found;
+        const auto describe = [](float w, float h, std::int32_t category, std::int32_t label)
+        {
+            return std::to_string(static_cast<int>(w)) + " x " + std::to_string(static_cast<int>(h)) +
+                   ", group " + std::to_string(category) + ", label " + std::to_string(label);
+        };
+        EXPECT_EQ(
+            describe(entry->defaultWidth, entry->defaultHeight, entry->category, entry->labelPlacement >> 8),
+            describe(t.width, t.height, t.category, t.labelCode))
+            << t.type;
+    }
+    // And the list covers every built-in type the editor registers, but the hidden ones.
+    std::int32_t listed = 0;
+    for (const auto& builtIn : AM_View_ControlsRegistrar::builtInTypes())
+        if (builtIn.category >= 0 && builtIn.category <= 7 && vm.getRegistrar()->findTypeEntry(builtIn.name))
+            ++listed;
+    EXPECT_EQ(found, listed);
+    EXPECT_GT(found, 0);
+}
+
 TEST(ViewManRegistry, NamedColoursInTheirOrderWithTheBasicOnesImmutable)
 {
     AM_ViewMan vm;
