@@ -138,11 +138,12 @@ TEST(ViewManRegistry, EditorsShareOneRegistryAndALaterOneStartsAfresh)
         constexpr std::int32_t kEngineDisplays = 2; // the level meter and the effect display
         constexpr std::int32_t kDataGraph = 1;
         constexpr std::int32_t kMidiLearnPane = 1;
+        constexpr std::int32_t kMidiAssignMenu = 1;
         constexpr std::int32_t kTypes =
             2 + 6 + 1 + 1 + 2 + 1 + 1 + 3 + 3 + 4 + 4 + kScrollingContainers + 2 + 2 + 3 + 1 + kPads +
             kDials + kRangeAndLink + kModulationWiring + kPresetBrowserViews + kPresetSaver + kPointEditors +
             kStepEditor + kWireJacks + kKeyboardsAndSelector + kModuleGrid + kEngineDisplays + kDataGraph +
-            kMidiLearnPane;
+            kMidiLearnPane + kMidiAssignMenu;
         EXPECT_EQ(log.countContaining("warning: control type already registered"), kTypes);
         EXPECT_EQ(log.countContaining("warning: ValueToStringObject already registered"), 14);
         EXPECT_EQ(one.getRegistrar(), two.getRegistrar());
