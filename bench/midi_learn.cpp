@@ -29,8 +29,8 @@ struct LearnBench
         vm.addColour(new AM_Colour(&vm, "Bench Dim", 0x05070accu));
         for (std::int32_t i = 0; i < 200; ++i)
         {
-            const AM_Rect bounds{static_cast<float>(i % 20) * 50.0f, static_cast<float>(i / 20) * 50.0f, 48.0f,
-                                 48.0f};
+            const AM_Rect bounds{static_cast<float>(i % 20) * 50.0f, static_cast<float>(i / 20) * 50.0f,
+                                 48.0f, 48.0f};
             place(new AM_View_Knob(&vm, bounds))
                 ->connectParameterPort(0, vi.getParamInfo(ModulatedBenchInterface::kCutoff, false));
         }

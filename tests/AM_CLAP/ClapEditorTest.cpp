@@ -808,7 +808,9 @@ TEST_F(ClapLearnUnderX, TheLearnPaneLearnsByClickUnlearnsByDoubleClickAndFollows
     EXPECT_GT(assignedGreen, greenness()) << "the filled ring went with the assignment";
     EXPECT_FALSE(vm.isSelectedId(id));
 
-    // A click on the knob starts a learn again, one on the empty header cancels it.
+    // A click on the knob starts a learn again, one on the empty header cancels it. The
+    // pause keeps the click from joining the double click before it.
+    for (int i = 0; i < 25; ++i) serve();
     ASSERT_TRUE(xtestPerson(display, {"click", "1"}));
     serve();
     ASSERT_TRUE(vm.isSelectedId(id));
