@@ -757,7 +757,17 @@ TEST_F(ClapLearnUnderX, TheLearnPaneLearnsByClickUnlearnsByDoubleClickAndFollows
         return editorAssignment(vm, id).has_value() == assigned;
     };
 
-    pane->setVisibleInLayers(true, 0xFFFFFFFFu, false);
+    // The header's "MIDI LEARN" opens the overlay.
+    const auto clickOn = [&](const char* name)
+    {
+        auto* control = findGuiObjectByName(vm.getRootControl(), name);
+        const AM_Rect& r = dynamic_cast<AM_ViewControl*>(control)->getBounds();
+        if (!moveTo(r.x + r.width / 2, r.y + r.height / 2)) return false;
+        serve();
+        return xtestPerson(display, {"click", "1"});
+    };
+    ASSERT_TRUE(clickOn("MIDI Learn Button"));
+    serve();
     serve();
     ASSERT_TRUE(pane->isVisible(false));
     EXPECT_NE(std::find(pane->getLearnables().begin(), pane->getLearnables().end(), knob),
@@ -810,7 +820,8 @@ TEST_F(ClapLearnUnderX, TheLearnPaneLearnsByClickUnlearnsByDoubleClickAndFollows
 
     // A click on the knob starts a learn again, one on the empty header cancels it. The
     // pause keeps the click from joining the double click before it.
-    for (int i = 0; i < 25; ++i) serve();
+    for (int i = 0; i < 25; ++i)
+        serve();
     ASSERT_TRUE(xtestPerson(display, {"click", "1"}));
     serve();
     ASSERT_TRUE(vm.isSelectedId(id));
@@ -843,6 +854,13 @@ TEST_F(ClapLearnUnderX, TheLearnPaneLearnsByClickUnlearnsByDoubleClickAndFollows
     EXPECT_EQ(fromOther->controller, 21);
     second.stopProcessing();
     second.deactivate();
+
+    // The overlay's own "DONE" closes it where the header's button opened it.
+    for (int i = 0; i < 25; ++i)
+        serve();
+    ASSERT_TRUE(clickOn("Learn Done Button"));
+    serve();
+    EXPECT_FALSE(pane->isVisible(false));
 }
 
 // A person drags the LFO 1 assigner onto the cutoff slider in our host's editor: a free
