@@ -10,11 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "AM_View/AM_Context.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/ModulationTableRig.h"
 #include "AM_View/SliderTestEngine.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_PreferencesView.h"
+#include "support/GoldenPng.h"
 #include "support/LogCapture.h"
 
 namespace
@@ -149,5 +152,34 @@ TEST(MidiAssignMenu, EditsOfARowGoToTheEngine)
     rig.table->deleteRow(0);
     EXPECT_EQ(rig.table->getRowCount(), 0);
     EXPECT_EQ(rig.vi.messages.back(), "Preferences|SINGLE_MIDI_ASSIGN_DELETED|0");
+}
+
+// Three assignments (a 14-bit pair, one following the last clicked control, a hand-edited
+// channel 0) and the new row, at scales 1 and 2.
+TEST(MidiAssignMenu, DrawsItsRowsAsTheGoldens)
+{
+    TableRig rig;
+    rig.add(1, 7, rig.vi.parameter("VCF", "Cutoff")->ParamID, 1, 3);
+    rig.add(10, 74, 0, 6, 2);
+    rig.add(0, 20, rig.vi.parameter("VCA", "Vol")->ParamID, 3, 0);
+    rig.table->setProperty("maxDisplayedRows", 0, "5");
+    rig.table->setProperty("FontSize", 0, "14");
+    rig.table->showNewRow(true);
+    styleModulationTableForGoldens(rig.vm, *rig.table);
+    for (std::int32_t scale : {1, 2})
+    {
+        const AM_Rect& b = rig.table->getBounds();
+        const auto w = static_cast<std::int32_t>(b.width), h = static_cast<std::int32_t>(b.height);
+        AM_Context context;
+        context.resize(w * scale, h * scale);
+        context.setScale(static_cast<float>(scale), w * scale, h * scale);
+        context.clear();
+        context.setColourRGBA32(0x000000ffu);
+        context.fillRect({0, 0, b.width, b.height});
+        rig.table->draw(context);
+        EXPECT_TRUE(GoldenPng::matches(
+            "midi_assign_table_" + std::to_string(scale) + "x",
+            GoldenPng::fromBuffer(context.getPixels(), w * scale, h * scale, context.getStride()), 2));
+    }
 }
 } // namespace
