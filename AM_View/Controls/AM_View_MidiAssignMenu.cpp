@@ -43,7 +43,13 @@ std::string nameOrNumber(const std::array<AM_Name32, N>& names, std::int32_t ind
 class MidiAssignMenuTableColumn_Text : public AbstractTableColumn
 {
 public:
-    using AbstractTableColumn::AbstractTableColumn;
+    MidiAssignMenuTableColumn_Text(const char* name, std::int32_t alignment, std::int32_t id,
+                                   AbstractTableColumnInteraction* interaction, const char* widthProperty)
+        : AbstractTableColumn(name, alignment, id, interaction), widthProperty(widthProperty)
+    {
+    }
+    // The skins' names of the widths, not all of them after the header.
+    std::string getWidthPropertyName() const override { return widthProperty; }
     void drawCell(AM_Context& context, std::int32_t row, float y, float, AM_Colour* frame, AM_Colour* text,
                   AM_Colour* background) override
     {
@@ -72,6 +78,9 @@ public:
         }
         t->drawTableCell(context, label.c_str(), x, y, width, frame, text, background, alignment);
     }
+
+private:
+    const char* widthProperty;
 };
 
 // Channel and controller: dragged up and down.
@@ -198,18 +207,18 @@ bool AM_View_MidiAssignMenu::moduleNameBefore(const std::string& a, const std::s
 
 AM_ViewControl* AM_View_MidiAssignMenu::create(AM_ViewMan* viewMan, const AM_Rect& bounds)
 {
-    const std::vector<AM_Name32> none;
     std::vector<AbstractTableColumn*> columns{
         new MidiAssignMenuTableColumn_Text("Parameter", 0, kColumnParameter,
-                                           new MidiAssignMenu_MenuInteraction(kColumnParameter)),
+                                           new MidiAssignMenu_MenuInteraction(kColumnParameter),
+                                           "widthParamName"),
         new MidiAssignMenuTableColumn_Text("Channel", 1, kColumnChannel,
-                                           new MidiAssignMenu_DragInteraction(false)),
+                                           new MidiAssignMenu_DragInteraction(false), "widthChannel"),
         new MidiAssignMenuTableColumn_Text("Controller", 1, kColumnController,
-                                           new MidiAssignMenu_DragInteraction(true)),
+                                           new MidiAssignMenu_DragInteraction(true), "widthControllerNr"),
         new MidiAssignMenuTableColumn_Text("Mode", 1, kColumnMode,
-                                           new MidiAssignMenu_MenuInteraction(kColumnMode)),
-        new MidiAssignMenuTableColumn_Text("Type", 1, kColumnType,
-                                           new MidiAssignMenu_MenuInteraction(kColumnType)),
+                                           new MidiAssignMenu_MenuInteraction(kColumnMode), "widthMode"),
+        new MidiAssignMenuTableColumn_Text(
+            "Type", 1, kColumnType, new MidiAssignMenu_MenuInteraction(kColumnType), "widthResolution"),
         new GenericTableColumn_NoHeaderTrigger("Delete", 5, new MidiAssignMenuTable_DeleteInteraction(),
                                                "Delete")};
     std::vector<TableToolbarButton*> buttons{

@@ -115,6 +115,18 @@ TEST(MidiAssignMenu, TheNewRowAddsThroughTheEngineAndTheNoticeReloadsOnce)
     EXPECT_EQ(log.countEqual("format error.. will not do anything"), 1);
 }
 
+TEST(MidiAssignMenu, TheSkinsNamesSetTheColumnWidths)
+{
+    TableRig rig;
+    const char* names[] = {"widthParamName", "widthChannel", "widthControllerNr", "widthMode",
+                           "widthResolution"};
+    for (std::size_t i = 0; i < std::size(names); ++i)
+    {
+        rig.table->setProperty(names[i], 0, std::to_string(40 + i).c_str());
+        EXPECT_FLOAT_EQ(rig.table->getColumns()[i]->getWidth(), static_cast<float>(40 + i)) << names[i];
+    }
+}
+
 TEST(MidiAssignMenu, EditsOfARowGoToTheEngine)
 {
     TableRig rig;
