@@ -253,6 +253,7 @@ public:
     const char* getAssociatedModule() const { return associatedModule.c_str(); }
     void setAssociatedModule(const char* name) { associatedModule.assign(cutLayerNameView(name ? name : "")); }
     bool isClickThrough() const { return clickThrough; }
+    void setClickThrough(bool on) { clickThrough = on; }
     bool isStandardMenuDisabled() const { return disableStandardMenu; }
 
     // The edit menu adds the pane's own entries (code kOwnEntries, the entry in the

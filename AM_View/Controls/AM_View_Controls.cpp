@@ -73,6 +73,8 @@
 #include "AM_View/Controls/AM_View_Keyboard.h"
 #include "AM_View/Controls/AM_View_KeyboardV2.h"
 #include "AM_View/Controls/AM_View_LayerSelector.h"
+#include "AM_View/Controls/AM_View_MidiAssignMenu.h"
+#include "AM_View/Controls/AM_View_MidiLearnPane.h"
 // The modulation cables' jacks.
 #include "AM_View/Controls/AM_View_Wires.h"
 
@@ -207,4 +209,8 @@ void AM_View_Controls::provideControlClasses()
     AM_View_SplineEQ::provideControlClass();
     AM_View_EQ6_View::provideControlClass();
     AM_SplineWaveEditor::provideControlClass();
+    // The MIDI learn overlay.
+    AM_View_MidiLearnPane::provideControlClass();
+    // The MIDI assignment table.
+    AM_View_MidiAssignMenu::provideControlClass();
 }

@@ -41,6 +41,7 @@
 #include "AM_View/Controls/AM_View_KeyboardV2.h"
 #include "AM_View/Controls/AM_View_Knob.h"
 #include "AM_View/Controls/AM_View_LayerSelector.h"
+#include "AM_View/Controls/AM_View_MidiLearnPane.h"
 #include "AM_View/Controls/AM_View_ModAssigner.h"
 #include "AM_View/Controls/AM_View_ModMatrixRack.h"
 #include "AM_View/Controls/AM_View_PresetBrowser.h"
@@ -54,6 +55,8 @@
 #include "AM_View/Controls/AM_View_Wires.h"
 #include "ClapTestRig.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
+#include "ObjectLibrary/AM_MidiAssign.h"
+#include "ObjectLibrary/AM_PreferencesView.h"
 #include "platform/AM_LibraryModule.h"
 #include "platform/x11/AM_XcbConnection.h"
 #include "presets/library/AM_PresetsDatabase.h"
@@ -651,6 +654,214 @@ TEST_F(ClapEditorUnderX, AnXTestDragOnAKnobReachesTheEngineInOneGesture)
     }
     EXPECT_EQ(begins, 1);
     EXPECT_EQ(ends, 1);
+}
+
+// A machine where the product is installed: the MIDI assignment file lives in the
+// support folder beside the data, the user's files below a home of the test's own.
+namespace fs = std::filesystem;
+struct LearnMachine
+{
+    TempFolder root;
+    fs::path lib = root.path / "lib";
+    fs::path data = lib / "SarvoPro.data";
+    fs::path previousModule;
+    std::optional<std::string> previous[3];
+    static constexpr const char* kNames[3] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"};
+    LearnMachine()
+    {
+        fs::create_directories(data / "Support");
+        fs::create_directories(root.path / "home");
+        for (const char* sub : {"Scripts", "Images", "Fonts", "Locale", "Data"})
+            fs::create_directory_symlink(fs::path(SARVO_CLAP_DATA) / sub, data / sub);
+        std::ofstream(lib / "SarvoPro.clap") << "x";
+        previousModule = AM_LibraryModule::modulePath();
+        AM_LibraryModule::setModulePath(lib / "SarvoPro.clap");
+        const fs::path home = root.path / "home";
+        const fs::path folders[3] = {home, home / ".local/share", home / ".config"};
+        for (int i = 0; i < 3; ++i)
+        {
+            if (const char* v = std::getenv(kNames[i])) previous[i] = v;
+            ::setenv(kNames[i], folders[i].c_str(), 1);
+        }
+    }
+    ~LearnMachine()
+    {
+        AM_LibraryModule::setModulePath(previousModule);
+        for (int i = 0; i < 3; ++i)
+            if (previous[i])
+                ::setenv(kNames[i], previous[i]->c_str(), 1);
+            else
+                ::unsetenv(kNames[i]);
+    }
+};
+
+class ClapLearnUnderX : public ClapEditorUnderX
+{
+protected:
+    LearnMachine machine; // made before the plug-in starts in SetUp
+};
+
+// The assignment of the editor's map for the parameter, if any.
+std::optional<AM_MIDIAssign::Assignment> editorAssignment(AM_ViewMan& vm, std::int32_t parameter)
+{
+    AM_PreferencesView* view = vm.getSharedPreferenceView();
+    AM_MIDIAssign* map = view ? view->midiAssign() : nullptr;
+    if (!map) return std::nullopt;
+    const std::lock_guard<std::mutex> hold(map->mutex);
+    for (std::int32_t i = 0; i < map->assignmentCount; ++i)
+        if (map->assignments[i].parameter == parameter) return map->assignments[i];
+    return std::nullopt;
+}
+
+// With the learn pane shown, a person clicks the resonance knob: a learn starts for its
+// parameter, controller 74 from the host binds it, the editor's map follows and the knob
+// fills its ring; a double click unlearns, a
+// click on empty space cancels a learn, and a second instance's change reaches this editor within 25 ticks of
+// the pane.
+TEST_F(ClapLearnUnderX, TheLearnPaneLearnsByClickUnlearnsByDoubleClickAndFollowsOtherInstances)
+{
+    rig.plugin().getHostedEditor()->editorOptions().dataFolder = machine.data;
+    const clap_window_t w = x11Window(first);
+    ASSERT_TRUE(gui(rig).set_parent(p, &w));
+    serveUntilPainted();
+    const std::string display = clapEditorXvfb().displayName();
+    if (!xtestPerson(display, {"mousemove", "1", "1"})) GTEST_SKIP() << "xdotool could not run";
+    AM_ViewMan& vm = editor().viewMan();
+    auto* pane =
+        dynamic_cast<AM_View_MidiLearnPane*>(findGuiObjectByName(vm.getRootControl(), "MidiLearnPane"));
+    ASSERT_NE(pane, nullptr);
+    EXPECT_FALSE(pane->isVisible(false)) << "the overlay waits until it is asked for";
+    auto* knob = dynamic_cast<AM_View_Knob*>(findGuiObjectByName(vm.getRootControl(), "Filter Res"));
+    ASSERT_NE(knob, nullptr);
+    const std::int32_t id = knob->getPort(0)->parameter;
+    ASSERT_GE(id, 0);
+    ASSERT_TRUE(rig.instance->activate(48000.0, 1, 128));
+    rig.instance->startProcessing();
+
+    const auto serve = [&] { x->run(rig.host, p, 30); };
+    const std::string window = std::to_string(rig.plugin().getHostedEditor()->windowId());
+    const auto moveTo = [&](float px, float py)
+    {
+        return xtestPerson(display, {"mousemove", "--window", window, std::to_string(static_cast<int>(px)),
+                                     std::to_string(static_cast<int>(py))});
+    };
+    const AM_Rect& b = knob->getBounds();
+    const float kx = b.x + b.width / 2, ky = b.y + b.height / 2;
+    // Until the map holds (or loses) the parameter, the engine and the editor are served.
+    const auto waitFor = [&](bool assigned)
+    {
+        for (int i = 0; i < 100 && editorAssignment(vm, id).has_value() != assigned; ++i)
+        {
+            serve();
+            rig.instance->process(128);
+        }
+        return editorAssignment(vm, id).has_value() == assigned;
+    };
+
+    // The header's "MIDI LEARN" opens the overlay.
+    const auto clickOn = [&](const char* name)
+    {
+        auto* control = findGuiObjectByName(vm.getRootControl(), name);
+        const AM_Rect& r = dynamic_cast<AM_ViewControl*>(control)->getBounds();
+        if (!moveTo(r.x + r.width / 2, r.y + r.height / 2)) return false;
+        serve();
+        return xtestPerson(display, {"click", "1"});
+    };
+    ASSERT_TRUE(clickOn("MIDI Learn Button"));
+    serve();
+    serve();
+    ASSERT_TRUE(pane->isVisible(false));
+    EXPECT_NE(std::find(pane->getLearnables().begin(), pane->getLearnables().end(), knob),
+              pane->getLearnables().end())
+        << "the knob lies beneath the pane";
+
+    ASSERT_TRUE(moveTo(kx, ky));
+    serve();
+    ASSERT_TRUE(xtestPerson(display, {"click", "1"}));
+    serve();
+    EXPECT_TRUE(vm.isSelectedId(id)) << "the click starts a learn for the knob's parameter";
+    EXPECT_FALSE(editorAssignment(vm, id).has_value());
+
+    EventList cc;
+    cc.midi(0, 0xB0, 74, 100);
+    rig.instance->process(128, &cc);
+    ASSERT_TRUE(waitFor(true)) << "the learned controller reaches the editor's map";
+    const auto learned = editorAssignment(vm, id);
+    EXPECT_EQ(learned->controller, 74);
+    EXPECT_EQ(learned->channel, 1);
+
+    // The knob's ring is filled while it is assigned: the middle of the knob is greener
+    // than once the assignment is gone.
+    const std::uint32_t child = rig.plugin().getHostedEditor()->windowId();
+    const auto greenness = [&]
+    {
+        for (int i = 0; i < 3; ++i)
+            serve();
+        const std::vector<std::uint32_t> shot = x->screenshot(child, 1200, 790);
+        std::int64_t sum = 0;
+        for (int dy = -4; dy <= 4; ++dy)
+            for (int dx = -4; dx <= 4; ++dx)
+            {
+                const std::uint32_t c =
+                    shot.empty() ? 0
+                                 : shot[static_cast<std::size_t>((static_cast<int>(ky) + dy) * 1200 +
+                                                                 static_cast<int>(kx) + dx)];
+                sum += static_cast<std::int64_t>((c >> 8) & 0xFFu) -
+                       (static_cast<std::int64_t>((c >> 16) & 0xFFu) + (c & 0xFFu)) / 2;
+            }
+        return sum;
+    };
+    const std::int64_t assignedGreen = greenness();
+
+    ASSERT_TRUE(xtestPerson(display, {"click", "--repeat", "2", "--delay", "60", "1"}));
+    serve();
+    EXPECT_TRUE(waitFor(false)) << "the double click unlearns";
+    EXPECT_GT(assignedGreen, greenness()) << "the filled ring went with the assignment";
+    EXPECT_FALSE(vm.isSelectedId(id));
+
+    // A click on the knob starts a learn again, one on the empty header cancels it. The
+    // pause keeps the click from joining the double click before it.
+    for (int i = 0; i < 25; ++i)
+        serve();
+    ASSERT_TRUE(xtestPerson(display, {"click", "1"}));
+    serve();
+    ASSERT_TRUE(vm.isSelectedId(id));
+    ASSERT_TRUE(moveTo(600.0f, 8.0f));
+    serve();
+    ASSERT_TRUE(xtestPerson(display, {"click", "1"}));
+    serve();
+    EXPECT_FALSE(vm.isSelectedId(id)) << "a click on empty space cancels the learn";
+    EXPECT_TRUE(pane->isVisible(false));
+
+    // A second instance learns controller 21 for the same parameter and writes the file.
+    clap_test_host::Instance second(rig.library, rig.host, kSarvoClapId);
+    ASSERT_TRUE(second.init());
+    ASSERT_TRUE(second.activate(48000.0, 1, 128));
+    second.startProcessing();
+    SarvoPro_AudioMan& other = *AM_CLAP_Plugin::from(second.get())->getEngine();
+    other.startMidiLearn(id);
+    EventList cc21;
+    cc21.midi(0, 0xB0, 21, 10);
+    second.process(128, &cc21);
+    const std::uint32_t written = AM_MIDIAssign::writeCounter();
+    other.saveMidiSettings();
+    ASSERT_NE(AM_MIDIAssign::writeCounter(), written) << "the second instance wrote the file";
+    // Its message goes to its own editor (it has none); this pane polls the counter.
+    EXPECT_FALSE(editorAssignment(vm, id).has_value());
+    for (int tick = 0; tick < AM_View_MidiLearnPane::kPollTicks; ++tick)
+        pane->timerTick();
+    const auto fromOther = editorAssignment(vm, id);
+    ASSERT_TRUE(fromOther.has_value()) << "reloaded within 25 ticks";
+    EXPECT_EQ(fromOther->controller, 21);
+    second.stopProcessing();
+    second.deactivate();
+
+    // The overlay's own "DONE" closes it where the header's button opened it.
+    for (int i = 0; i < 25; ++i)
+        serve();
+    ASSERT_TRUE(clickOn("Learn Done Button"));
+    serve();
+    EXPECT_FALSE(pane->isVisible(false));
 }
 
 // A person drags the LFO 1 assigner onto the cutoff slider in our host's editor: a free

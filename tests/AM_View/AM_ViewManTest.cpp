@@ -141,11 +141,13 @@ TEST(ViewManRegistry, EditorsShareOneRegistryAndALaterOneStartsAfresh)
         constexpr std::int32_t kMultiDataGraph = 1;
         constexpr std::int32_t kGenericEQ = 1;
         constexpr std::int32_t kCurveViews = 3; // the spline and six-band EQ views, the spline wave editor
+        constexpr std::int32_t kMidiLearnPane = 1;
+        constexpr std::int32_t kMidiAssignMenu = 1;
         constexpr std::int32_t kTypes =
             2 + 6 + 1 + 1 + 2 + 1 + 1 + 3 + 3 + 4 + 4 + kScrollingContainers + 2 + 2 + 3 + 1 + kPads +
             kDials + kRangeAndLink + kModulationWiring + kPresetBrowserViews + kPresetSaver + kPointEditors +
             kStepEditor + kWireJacks + kKeyboardsAndSelector + kModuleGrid + kEngineDisplays + kDataGraph +
-            kMultiDataGraph + kGenericEQ + kCurveViews;
+            kMultiDataGraph + kGenericEQ + kCurveViews + kMidiLearnPane + kMidiAssignMenu;
         EXPECT_EQ(log.countContaining("warning: control type already registered"), kTypes);
         EXPECT_EQ(log.countContaining("warning: ValueToStringObject already registered"), 14);
         EXPECT_EQ(one.getRegistrar(), two.getRegistrar());

@@ -61,8 +61,8 @@ public:
     std::vector<std::int32_t> depths; // of the slots that have one
 };
 
-// The colours the golden tests draw the table in: fills, frames, text, scrollbar, meter.
-inline void styleModulationTableForGoldens(AM_ViewMan& vm, AM_View_ModulationTable& table)
+// The colours the golden tests draw a table in: fills, frames, text, scrollbar, meter.
+inline void styleModulationTableForGoldens(AM_ViewMan& vm, AM_View_AbstractTableControl& table)
 {
     const std::pair<std::int32_t, std::uint32_t> colours[] = {
         {AM_View_AbstractTableControl::kBackground, 0x202830ffu},
