@@ -22,7 +22,7 @@
 
 namespace
 {
-constexpr std::uint32_t kAll = 0xFFFFFFFFu;
+constexpr std::uint32_t kAssignTableAllLayers = 0xFFFFFFFFu;
 
 struct TableRig
 {
@@ -34,9 +34,9 @@ struct TableRig
     {
         vm.clearSetup();
         table = static_cast<AM_View_MidiAssignMenu*>(AM_View_MidiAssignMenu::create(&vm, {0, 0, 430, 200}));
-        vm.getSkinRoot()->addChildControl(table, kAll, false);
+        vm.getSkinRoot()->addChildControl(table, kAssignTableAllLayers, false);
         table->setEditMode(false);
-        table->setVisibleInLayers(true, kAll, false);
+        table->setVisibleInLayers(true, kAssignTableAllLayers, false);
     }
     AM_MIDIAssign& map() { return *vm.getSharedPreferenceView()->midiAssign(); }
     AM_MIDIAssign::Assignment& add(std::uint8_t channel, std::uint8_t controller, std::int32_t parameter,

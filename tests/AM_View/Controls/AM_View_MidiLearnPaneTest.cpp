@@ -25,7 +25,7 @@
 
 namespace
 {
-constexpr std::uint32_t kAll = 0xFFFFFFFFu;
+constexpr std::uint32_t kLearnPaneAllLayers = 0xFFFFFFFFu;
 using Commands = std::vector<std::pair<std::int32_t, std::int32_t>>;
 
 struct LearnRig
@@ -53,9 +53,9 @@ struct LearnRig
     template <class T>
     T* place(T* control)
     {
-        vm.getSkinRoot()->addChildControl(control, kAll, false);
+        vm.getSkinRoot()->addChildControl(control, kLearnPaneAllLayers, false);
         control->setEditMode(false);
-        control->setVisibleInLayers(true, kAll, false);
+        control->setVisibleInLayers(true, kLearnPaneAllLayers, false);
         return control;
     }
 };
@@ -94,8 +94,8 @@ TEST(MidiLearnPane, PressesLearnPassThroughOrCancelByWhatLiesBeneath)
 TEST(MidiLearnPane, TheListHoldsWhatLiesBeneathAndADoubleClickUnlearns)
 {
     LearnRig rig;
-    rig.pane->setVisibleInLayers(false, kAll, false);
-    rig.pane->setVisibleInLayers(true, kAll, false);
+    rig.pane->setVisibleInLayers(false, kLearnPaneAllLayers, false);
+    rig.pane->setVisibleInLayers(true, kLearnPaneAllLayers, false);
     const auto& list = rig.pane->getLearnables();
     for (AM_ViewControl* c :
          {static_cast<AM_ViewControl*>(rig.knob), static_cast<AM_ViewControl*>(rig.through),
@@ -156,7 +156,7 @@ TEST(MidiLearnPane, AWriteOfTheFileIsSeenOnTheTwentyFifthTickWhileShown)
     EXPECT_EQ(rig.pane->getLastSeenStamp(), static_cast<std::int64_t>(AM_MIDIAssign::writeCounter()));
 
     write();
-    rig.pane->setVisibleInLayers(false, kAll, false);
+    rig.pane->setVisibleInLayers(false, kLearnPaneAllLayers, false);
     for (int i = 0; i < AM_View_MidiLearnPane::kPollTicks; ++i)
         rig.pane->timerTick();
     EXPECT_NE(rig.pane->getLastSeenStamp(), static_cast<std::int64_t>(AM_MIDIAssign::writeCounter()))
@@ -172,8 +172,8 @@ TEST(MidiLearnPane, TheDimmedLayerHasHolesOverSelectorsThatLetLearnThrough)
         rig.vm.setGuiScale(static_cast<float>(scale));
         AM_Colour dim(&rig.vm, "dim", 0x000000c0u);
         rig.pane->setColour(&dim, 0);
-        rig.pane->setVisibleInLayers(false, kAll, false);
-        rig.pane->setVisibleInLayers(true, kAll, false);
+        rig.pane->setVisibleInLayers(false, kLearnPaneAllLayers, false);
+        rig.pane->setVisibleInLayers(true, kLearnPaneAllLayers, false);
         AM_Context context;
         context.resize(160 * scale, 80 * scale);
         context.setScale(static_cast<float>(scale), 160 * scale, 80 * scale);
