@@ -101,10 +101,7 @@ std::int32_t AM_CLAP_View_Interface::view_setParameter(std::int32_t position, co
     const std::uint32_t id = static_cast<std::uint32_t>(info->ParamID);
     if (isComplexRecord(*info))
     {
-        // The editor sends a data block whole, so its length is the block's size; a text
-        // is as long as its terminator says.
-        const auto length = info->kind == kParamKind_Text ? 0 : static_cast<std::int32_t>(info->maxValue);
-        engine->setParameterValueComplex(info->ParamID, value, length);
+        engine->setParameterValueComplex(info->ParamID, value, info->editorComplexLength());
     }
     else if (value)
     {

@@ -144,7 +144,7 @@ std::int32_t AM_Base_View_Interface::view_setParameter(std::int32_t position, co
     AM_AudioMan* engine = getAudioMan();
     if (!info || !engine) return 0;
     if (info->kindLow() == kParamKind_Complex)
-        engine->setParameterValueComplex(position, value, 0);
+        engine->setParameterValueComplex(position, value, info->editorComplexLength());
     else if (value)
         engine->setParameterValue(position, *static_cast<const float*>(value), false);
     const std::int32_t result = AM_View_Interface::view_setParameter(position, value);

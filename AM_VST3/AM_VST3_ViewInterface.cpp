@@ -305,7 +305,7 @@ std::int32_t AM_VST3_ViewInterface::view_setParameter(std::int32_t position, con
     const AM_ParamInfo* info = getParamInfo(position, false);
     if (!engine || !info) return 0;
     if (info->kindLow() == kParamKind_Complex)
-        engine->setParameterValueComplex(position, value, 0);
+        engine->setParameterValueComplex(position, value, info->editorComplexLength());
     else if (value)
     {
         const float v = *static_cast<const float*>(value);

@@ -137,6 +137,12 @@ struct AM_ParamInfo
 
     std::uint32_t kindLow() const { return kind & 0xFF; }
     std::uint32_t complexKind() const { return (kind >> 8) & 0xFF; }
+    // The byte count an editor hands a complex value over with: a data block whole (its
+    // capacity), a text up to its terminator (0).
+    std::int32_t editorComplexLength() const
+    {
+        return kind == kParamKind_Text ? 0 : static_cast<std::int32_t>(maxValue);
+    }
     std::uint32_t sourceGroup() const { return (flags & kParam_SourceGroupMask) >> kParam_SourceGroupShift; }
 
     // Clears what construction clears (display variants, unit text, bitmap switch, the

@@ -457,6 +457,24 @@ TEST_F(Vst3View, PresetNamesFromTheStateAndTheHostReachThePresetsList)
     EXPECT_EQ(log.countContaining("externSetPresetName"), 1);
 }
 
+// A data block the editor sets (the MIDI learn command) reaches the engine whole, with its
+// size; a text goes by its terminator.
+TEST_F(Vst3View, TheEditorHandsDataBlocksOverWithTheirSize)
+{
+    editor->attachViewMan(nullptr);
+    const AM_ParamInfo* command = editor->findParameter("PCore", "MidiC");
+    ASSERT_NE(command, nullptr);
+    ASSERT_EQ(command->kind, static_cast<std::int32_t>(kParamKind_Complex));
+    TestLogCapture log;
+    std::vector<char> block(static_cast<std::size_t>(command->maxValue), '\0');
+    editor->view_setParameter(command->ParamID, block.data());
+    EXPECT_EQ(log.countContaining("no length for"), 0);
+    EXPECT_EQ(command->editorComplexLength(), static_cast<std::int32_t>(command->maxValue));
+    AM_ParamInfo text = *command;
+    text.kind = kParamKind_Text;
+    EXPECT_EQ(text.editorComplexLength(), 0);
+}
+
 TEST_F(Vst3View, AStateTheEditorLoadsReachesTheEngineAndIsNotReportedBack)
 {
     SarvoPro_AudioMan& engine = *processor->getEngine();
