@@ -24,6 +24,7 @@
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 #include "AM_CLAP/AM_CLAP_View_Interface.h"
+#include "AM_Files/AM_FileArchivePack.h"
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_DX2D_ViewGraphic/AM_DX2D_ViewMan.h"
 #include "AM_View/AM_DialogTemplate.h"
@@ -55,13 +56,18 @@
 #include "ClapTestRig.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "platform/AM_LibraryModule.h"
+#include "platform/x11/AM_X11Clipboard.h"
+#include "platform/x11/AM_X11DataFormats.h"
+#include "platform/x11/AM_X11DropTarget.h"
 #include "platform/x11/AM_XcbConnection.h"
+#include "presets/SoundSets/AM_ArchiveReceiver.h"
 #include "presets/library/AM_PresetsDatabase.h"
 #include "presets/library/AM_PresetsDatabaseImpl.h"
 #include "presets/lists/AM_ModulePresetList.h"
 #include "presets/lists/AM_PresetFolder.h"
 #include "presets/lists/AM_PresetListItem.h"
 #include "presets/tags/AM_TagsDescription.h"
+#include "tests/platform/x11/X11OtherProgram.h"
 #include "tests/support/LocaleFolder.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempFolder.h"
@@ -1960,4 +1966,93 @@ TEST_F(ClapPresetBrowserUnderX, TheHeadersTuningSelectorShowsTheEnginesTuning)
     const auto* held = static_cast<const char*>(rig.engine().getParameterValueComplex(name->ParamID));
     ASSERT_NE(held, nullptr);
     EXPECT_STREQ(held, "Werckmeister III");
+}
+
+namespace
+{
+// A sound set for this product as a maker lays it out, packed by our own packer beside its
+// folder: two presets in a folder named as the set.
+fs::path packSoundSet(const fs::path& parent, const std::string& title)
+{
+    const fs::path set = parent / title;
+    fs::create_directories(set / "Presets" / "SarvoPro" / title);
+    std::ofstream(set / "config.json") << R"({"type": "ostra-soundset", "title": ")" << title
+                                       << R"(", "main_product": "SarvoPro", "sub_product": ["SarvoPro"]})";
+    for (const char* name : {"Wide", "Deep"})
+        std::ofstream(set / "Presets" / "SarvoPro" / title / (std::string(name) + ".kpz"))
+            << "/*@Meta\nAuthor:\n'Ann'\n*/\n#AM=SarvoPro\n";
+    AM_DisplayInfo::SingleReporterProgress progress;
+    AM_FileArchive::PackThreadContext context;
+    context.mode = AM_FileArchive::OverwriteMode::Replace;
+    EXPECT_TRUE(AM_FileArchive::packFolders(AM_FileArchive::ArchiveType::SoundSet, {set}, progress, context));
+    const fs::path archive = parent / (title + ".ostra-soundset");
+    EXPECT_TRUE(fs::exists(archive));
+    return archive;
+}
+} // namespace
+
+// Another program drags a sound-set archive onto the editor in our host: the set is installed
+// into the user's presets while the editor goes on, and the browser shows its presets.
+TEST_F(ClapPresetBrowserUnderX, ASoundSetDroppedOnTheEditorInstallsAndItsPresetsAreListed)
+{
+    const clap_window_t w = x11Window(first);
+    ASSERT_TRUE(gui(rig).set_parent(p, &w));
+    serveUntilPainted();
+    for (int i = 0; i < 300 && !(list() && list()->getDatabase(1)); ++i)
+        serve(1);
+    ASSERT_TRUE(list() && list()->getDatabase(1)) << "the library's first scan ends";
+    ASSERT_NE(editor().dropReceiver(), nullptr);
+    const fs::path archive = packSoundSet(machine.root.path, "Dark Pads");
+
+    XdndSource source(clapEditorXvfb().displayName());
+    source.offer = {{"text/uri-list", AM_X11DataFormats::uriList({archive})}};
+    source.own("XdndSelection");
+    const xcb_window_t window = editor().window().id();
+    const xcb_window_t proxy = source.proxyOf(window);
+    auto* at = xcb_translate_coordinates_reply(
+        source.c,
+        xcb_translate_coordinates(source.c, window,
+                                  xcb_setup_roots_iterator(xcb_get_setup(source.c)).data->root, 600, 400),
+        nullptr);
+    ASSERT_NE(at, nullptr);
+    const auto rootX = static_cast<std::uint32_t>(at->dst_x), rootY = static_cast<std::uint32_t>(at->dst_y);
+    std::free(at);
+    editor().dropReceiver()->selection().setWaitHook([&] { source.serveKeeping(); });
+    const auto pump = [&] { editor().tick(); };
+    source.send(proxy, window, "XdndEnter", 5u << 24, source.atom("text/uri-list"), 0, 0);
+    std::vector<std::uint32_t> status;
+    for (std::uint32_t step = 0; step < 20 && (status.size() < 5 || !(status[1] & 1u)); ++step)
+    {
+        source.send(proxy, window, "XdndPosition", 0, ((rootX + step) << 16) | rootY, XCB_CURRENT_TIME,
+                    source.atom("XdndActionCopy"));
+        status = source.await("XdndStatus", pump);
+    }
+    ASSERT_EQ(status.size(), 5u);
+    EXPECT_EQ(status[1] & 1u, 1u) << "the editor takes the set";
+    EXPECT_EQ(editor().viewMan().getDropDescription(), "install 'Dark Pads'");
+    source.send(proxy, window, "XdndDrop", 0, XCB_CURRENT_TIME, 0, 0);
+    const std::vector<std::uint32_t> finished = source.await("XdndFinished", pump);
+    editor().dropReceiver()->selection().setWaitHook({});
+    ASSERT_EQ(finished.size(), 5u);
+    EXPECT_EQ(finished[1] & 1u, 1u);
+
+    AM_ArchiveReceiver* receiver = editor().soundSetReceiver();
+    ASSERT_NE(receiver, nullptr);
+    for (int i = 0; i < 500 && receiver->taskRunning(); ++i)
+        serve(1);
+    ASSERT_FALSE(receiver->taskRunning()) << "the install ends";
+    std::vector<fs::path> placed;
+    for (const auto& e : fs::recursive_directory_iterator(machine.root.path))
+        if (e.path().extension() == ".kpz" && e.path().parent_path().filename() == "Dark Pads")
+            placed.push_back(fs::relative(e.path(), machine.root.path));
+    std::sort(placed.begin(), placed.end());
+    EXPECT_EQ(placed, (std::vector<fs::path>{"Dark Pads/Presets/SarvoPro/Dark Pads/Deep.kpz",
+                                             "Dark Pads/Presets/SarvoPro/Dark Pads/Wide.kpz",
+                                             "lib/SarvoPro.data/UserPresets/SarvoPro/Dark Pads/Deep.kpz",
+                                             "lib/SarvoPro.data/UserPresets/SarvoPro/Dark Pads/Wide.kpz"}))
+        << "the set's presets are placed in the user's presets";
+    for (int i = 0; i < 100 && listed() != std::vector<std::string>{"Deep", "Wide"}; ++i)
+        serve(1);
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Deep", "Wide"}))
+        << "the set's folder is shown with its presets";
 }
