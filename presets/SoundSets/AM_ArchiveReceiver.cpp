@@ -166,7 +166,7 @@ std::unique_ptr<AM_ArchiveReceiver> AM_ArchiveReceiver::checkSoundsetFile(iAM_Vi
         bool fits = false;
         if (std::unique_ptr<AM_FileArchive::Reader> reader = AM_FileArchive::openArchive(*chosen); !reader)
             logFormatted("ERROR: no reader for path '{}'", chosen->string());
-        else if (!reader->open(*chosen, false, [](const fs::path&) { return true; }))
+        else if (!reader->open(*chosen, false, AM_FileArchive::keepEverything))
             logFormatted("ERROR: reader could not open path '{}'", chosen->string());
         else
         {

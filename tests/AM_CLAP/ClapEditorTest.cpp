@@ -36,6 +36,7 @@
 #include "AM_View/AM_Win_View/AM_DialogWindow.h"
 #include "AM_View/AM_Win_View/AM_EditorDialogs.h"
 #include "AM_View/AM_Win_View/AM_EditorWindow.h"
+#include "AM_View/AM_Win_View/AM_FilePickerWindow.h"
 #include "AM_View/AM_Win_View/AM_HostedEditor.h"
 #include "AM_View/AM_Win_View/AM_RendererChoice.h"
 #include "AM_View/AM_Win_ViewMan.h"
@@ -1972,12 +1973,14 @@ namespace
 {
 // A sound set for this product as a maker lays it out, packed by our own packer beside its
 // folder: two presets in a folder named as the set.
-fs::path packSoundSet(const fs::path& parent, const std::string& title)
+fs::path packSoundSet(const fs::path& parent, const std::string& title,
+                      const std::string& product = "SarvoPro")
 {
     const fs::path set = parent / title;
     fs::create_directories(set / "Presets" / "SarvoPro" / title);
-    std::ofstream(set / "config.json") << R"({"type": "ostra-soundset", "title": ")" << title
-                                       << R"(", "main_product": "SarvoPro", "sub_product": ["SarvoPro"]})";
+    std::ofstream(set / "config.json")
+        << R"({"type": "ostra-soundset", "title": ")" << title << R"(", "main_product": ")" << product
+        << R"(", "sub_product": [")" << product << R"("]})";
     for (const char* name : {"Wide", "Deep"})
         std::ofstream(set / "Presets" / "SarvoPro" / title / (std::string(name) + ".kpz"))
             << "/*@Meta\nAuthor:\n'Ann'\n*/\n#AM=SarvoPro\n";
@@ -2055,4 +2058,110 @@ TEST_F(ClapPresetBrowserUnderX, ASoundSetDroppedOnTheEditorInstallsAndItsPresets
         serve(1);
     EXPECT_EQ(listed(), (std::vector<std::string>{"Deep", "Wide"}))
         << "the set's folder is shown with its presets";
+}
+
+// "Install Soundset..." of the help menu: the user picks an archive in the file picker; one
+// for this product installs and its presets are listed, one for another product installs
+// nothing and the box names it.
+TEST_F(ClapPresetBrowserUnderX, TheHelpMenusInstallTakesTheArchiveChosenInThePicker)
+{
+    const clap_window_t w = x11Window(first);
+    ASSERT_TRUE(gui(rig).set_parent(p, &w));
+    serveUntilPainted();
+    for (int i = 0; i < 300 && !(list() && list()->getDatabase(1)); ++i)
+        serve(1);
+    ASSERT_TRUE(list() && list()->getDatabase(1)) << "the library's first scan ends";
+    ASSERT_NE(editor().dialogs(), nullptr);
+    // No desktop chooser answers on this bus: the picker is ours.
+    const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    const std::optional<std::string> previousBus = bus ? std::optional<std::string>(bus) : std::nullopt;
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent-bus", 1);
+
+    fs::path chosen;
+    std::vector<std::string> pickerTitles;
+    editor().dialogs()->setPickerOpened(
+        [&](AM_FilePickerWindow& picker)
+        {
+            pickerTitles.push_back(picker.title());
+            const auto press = [&](std::uint32_t keysym, std::uint16_t state)
+            {
+                const std::uint8_t code = picker.window().keycodeOf(keysym);
+                ASSERT_NE(code, 0) << keysym;
+                picker.window().sendKey(true, code, state);
+                picker.window().sendKey(false, code, state);
+                picker.connection().sync();
+                for (int i = 0; i < 4; ++i)
+                    picker.pump();
+            };
+            for (const char c : chosen.string())
+            {
+                const bool capital = std::isupper(static_cast<unsigned char>(c)) != 0;
+                press(static_cast<std::uint32_t>(std::tolower(static_cast<unsigned char>(c))),
+                      capital ? XCB_MOD_MASK_SHIFT : 0);
+            }
+            press(XKB_KEY_Return, 0);
+            if (!picker.isDone()) press(XKB_KEY_Escape, 0);
+        });
+    struct Box
+    {
+        std::string title;
+        std::vector<std::string> texts;
+    };
+    std::vector<Box> boxes;
+    editor().dialogs()->setOpened(
+        [&](AM_DialogWindow& d)
+        {
+            settleDialog(d);
+            Box box{d.title(), {}};
+            for (std::int32_t id = 1; id < 64; ++id)
+                if (std::string t = d.textOf(id); !t.empty()) box.texts.push_back(t);
+            boxes.push_back(box);
+            if (!d.isDone()) d.command(AM_DialogTemplate::kCancelIdentifier);
+        });
+
+    const struct
+    {
+        const char* title;
+        const char* product;
+        bool installs;
+    } cases[] = {
+        {"Foreign Keys", "Quint2", false},
+        {"Dark Pads", "SarvoPro", true},
+    };
+    TestLogCapture log;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.title);
+        chosen = packSoundSet(machine.root.path, c.title, c.product);
+        boxes.clear();
+        pickerTitles.clear();
+        editor().viewMan().getHelpServices().installSoundSet();
+        EXPECT_EQ(pickerTitles, std::vector<std::string>{"Select ostra Soundset"});
+        AM_ArchiveReceiver* receiver = editor().soundSetReceiver();
+        for (int i = 0; i < 500 && receiver && receiver->taskRunning(); ++i)
+            serve(1);
+        const bool placed = fs::exists(machine.data / "UserPresets" / "SarvoPro" / c.title / "Wide.kpz");
+        EXPECT_EQ(placed, c.installs);
+        if (c.installs)
+        {
+            EXPECT_TRUE(boxes.empty())
+                << (boxes.empty() ? "" : boxes[0].title + ": " + ::testing::PrintToString(boxes[0].texts));
+            for (int i = 0; i < 100 && listed() != std::vector<std::string>{"Deep", "Wide"}; ++i)
+                serve(1);
+            EXPECT_EQ(listed(), (std::vector<std::string>{"Deep", "Wide"}));
+            continue;
+        }
+        EXPECT_EQ(receiver, nullptr) << "nothing is installing";
+        EXPECT_EQ(log.countContaining("product Quint2 not compatible with product SarvoPro"), 1);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].title, "Error During Installation!");
+        EXPECT_NE(std::find(boxes[0].texts.begin(), boxes[0].texts.end(),
+                            "Soundarchive '" + std::string(c.title) + "' not compatible"),
+                  boxes[0].texts.end())
+            << ::testing::PrintToString(boxes[0].texts);
+    }
+    if (previousBus)
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", previousBus->c_str(), 1);
+    else
+        ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
