@@ -2006,6 +2006,17 @@ TEST_F(ClapPresetBrowserUnderX, ASoundSetDroppedOnTheEditorInstallsAndItsPresets
     ASSERT_TRUE(list() && list()->getDatabase(1)) << "the library's first scan ends";
     ASSERT_NE(editor().dropReceiver(), nullptr);
     const fs::path archive = packSoundSet(machine.root.path, "Dark Pads");
+    // An object of the editor that hears the library's notice after the install.
+    struct NoticeListener : AM_Object
+    {
+        int notices = 0;
+        std::int32_t receiveMessage(AM_Object*, std::uint32_t message, std::int32_t, void*) override
+        {
+            notices += message == ModulePresetList::kMsgDatabaseNotice;
+            return 0;
+        }
+    } listener;
+    listener.setBoss(&editor().viewMan().getObjectHost());
 
     XdndSource source(clapEditorXvfb().displayName());
     source.offer = {{"text/uri-list", AM_X11DataFormats::uriList({archive})}};
@@ -2044,6 +2055,8 @@ TEST_F(ClapPresetBrowserUnderX, ASoundSetDroppedOnTheEditorInstallsAndItsPresets
     for (int i = 0; i < 500 && receiver->taskRunning(); ++i)
         serve(1);
     ASSERT_FALSE(receiver->taskRunning()) << "the install ends";
+    EXPECT_GE(listener.notices, 1) << "the library's notice reaches the editor";
+    listener.setBoss(nullptr);
     std::vector<fs::path> placed;
     for (const auto& e : fs::recursive_directory_iterator(machine.root.path))
         if (e.path().extension() == ".kpz" && e.path().parent_path().filename() == "Dark Pads")
