@@ -249,10 +249,11 @@ void AM_Editor::startUp(const AM_ProcessDescription& description, const Options&
     help.installSoundSet = [this]
     {
         if (!adapter || (archiveReceiver && archiveReceiver->taskRunning())) return;
-        // The receiver being replaced is idle: it goes before the links it uses.
-        archiveReceiver.reset();
+        dropSoundSetReceiver();
         AM_ArchiveReceiver::Links links = soundSetLinks();
         archiveReceiver = AM_ArchiveReceiver::checkSoundsetFile(*adapter, std::move(links));
+        // The running install is the view manager's archive operation until the next drag.
+        vm->setGlobalDropReceiver(archiveReceiver.get());
     };
     v.setHelpServices(std::move(help));
 
@@ -637,10 +638,19 @@ void AM_Editor::connectSoundSets(const std::string& maker, const std::string& pr
 AM_ArchiveReceiver* AM_Editor::newSoundSetReceiver()
 {
     if (!adapter) return nullptr;
-    archiveReceiver.reset();
+    dropSoundSetReceiver();
     AM_ArchiveReceiver::Links links = soundSetLinks();
     archiveReceiver = std::make_unique<AM_ArchiveReceiver>(*adapter, std::move(links));
     return archiveReceiver.get();
+}
+
+// The receiver being replaced is idle; the view manager forgets it, and it goes before the
+// links it uses.
+void AM_Editor::dropSoundSetReceiver()
+{
+    if (archiveReceiver && vm->getGlobalDropReceiver() == archiveReceiver.get())
+        vm->setGlobalDropReceiver(nullptr);
+    archiveReceiver.reset();
 }
 
 AM_ArchiveReceiver::Links AM_Editor::soundSetLinks()
@@ -703,8 +713,7 @@ void AM_Editor::shutDown()
     dragOut.reset();
     // A running install is stopped and joined before the lists and the adapter it uses go.
     vm->setDropSessionHook({});
-    vm->setGlobalDropReceiver(nullptr);
-    archiveReceiver.reset();
+    dropSoundSetReceiver();
     archiveLinks.reset();
     // The lists hold the adapter; they go first, and no list is made over this editor again.
     if (viewInterface && adapter)

@@ -119,6 +119,7 @@ private:
     // A new receiver over the "Presets" list as it is now, replacing the last one; null
     // while the last one's task runs or without lists.
     AM_ArchiveReceiver* newSoundSetReceiver();
+    void dropSoundSetReceiver();
     AM_ArchiveReceiver::Links soundSetLinks();
     // "Controls: bytes / count" of the whole tree.
     void logControlCount();
