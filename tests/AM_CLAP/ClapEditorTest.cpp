@@ -1310,6 +1310,17 @@ struct BrowserPreset
 };
 } // namespace
 
+namespace
+{
+// What another program saw when it dragged files onto the editor and dropped them.
+struct DragOutcome
+{
+    bool accepted = false;   // the editor's status said it would take them
+    std::string description; // the editor's drop description while they hovered
+    bool dropped = false;    // the editor finished the drop as done
+};
+} // namespace
+
 class ClapPresetBrowserUnderX : public ClapEditorUnderX
 {
 protected:
@@ -1444,6 +1455,8 @@ protected:
         EXPECT_NE(g, nullptr) << name;
         return g ? g->id : -1;
     }
+
+    DragOutcome dragOntoEditor(const std::vector<fs::path>& paths);
 
     BrowserMachine machine;
     const AM_ParamInfo* record = nullptr;
@@ -1994,6 +2007,42 @@ fs::path packSoundSet(const fs::path& parent, const std::string& title,
 }
 } // namespace
 
+// Another program drags the paths over the editor's middle and drops them, through XDND.
+DragOutcome ClapPresetBrowserUnderX::dragOntoEditor(const std::vector<fs::path>& paths)
+{
+    DragOutcome outcome;
+    XdndSource source(clapEditorXvfb().displayName());
+    source.offer = {{"text/uri-list", AM_X11DataFormats::uriList(paths)}};
+    source.own("XdndSelection");
+    const xcb_window_t window = editor().window().id();
+    const xcb_window_t proxy = source.proxyOf(window);
+    auto* at = xcb_translate_coordinates_reply(
+        source.c,
+        xcb_translate_coordinates(source.c, window,
+                                  xcb_setup_roots_iterator(xcb_get_setup(source.c)).data->root, 600, 400),
+        nullptr);
+    if (!at) return outcome;
+    const auto rootX = static_cast<std::uint32_t>(at->dst_x), rootY = static_cast<std::uint32_t>(at->dst_y);
+    std::free(at);
+    editor().dropReceiver()->selection().setWaitHook([&] { source.serveKeeping(); });
+    const auto pump = [&] { editor().tick(); };
+    source.send(proxy, window, "XdndEnter", 5u << 24, source.atom("text/uri-list"), 0, 0);
+    std::vector<std::uint32_t> status;
+    for (std::uint32_t step = 0; step < 20 && (status.size() < 5 || !(status[1] & 1u)); ++step)
+    {
+        source.send(proxy, window, "XdndPosition", 0, ((rootX + step) << 16) | rootY, XCB_CURRENT_TIME,
+                    source.atom("XdndActionCopy"));
+        status = source.await("XdndStatus", pump);
+    }
+    outcome.accepted = status.size() == 5u && (status[1] & 1u);
+    outcome.description = editor().viewMan().getDropDescription();
+    source.send(proxy, window, "XdndDrop", 0, XCB_CURRENT_TIME, 0, 0);
+    const std::vector<std::uint32_t> finished = source.await("XdndFinished", pump);
+    editor().dropReceiver()->selection().setWaitHook({});
+    outcome.dropped = finished.size() == 5u && (finished[1] & 1u);
+    return outcome;
+}
+
 // Another program drags a sound-set archive onto the editor in our host: the set is installed
 // into the user's presets while the editor goes on, and the browser shows its presets.
 TEST_F(ClapPresetBrowserUnderX, ASoundSetDroppedOnTheEditorInstallsAndItsPresetsAreListed)
@@ -2018,37 +2067,10 @@ TEST_F(ClapPresetBrowserUnderX, ASoundSetDroppedOnTheEditorInstallsAndItsPresets
     } listener;
     listener.setBoss(&editor().viewMan().getObjectHost());
 
-    XdndSource source(clapEditorXvfb().displayName());
-    source.offer = {{"text/uri-list", AM_X11DataFormats::uriList({archive})}};
-    source.own("XdndSelection");
-    const xcb_window_t window = editor().window().id();
-    const xcb_window_t proxy = source.proxyOf(window);
-    auto* at = xcb_translate_coordinates_reply(
-        source.c,
-        xcb_translate_coordinates(source.c, window,
-                                  xcb_setup_roots_iterator(xcb_get_setup(source.c)).data->root, 600, 400),
-        nullptr);
-    ASSERT_NE(at, nullptr);
-    const auto rootX = static_cast<std::uint32_t>(at->dst_x), rootY = static_cast<std::uint32_t>(at->dst_y);
-    std::free(at);
-    editor().dropReceiver()->selection().setWaitHook([&] { source.serveKeeping(); });
-    const auto pump = [&] { editor().tick(); };
-    source.send(proxy, window, "XdndEnter", 5u << 24, source.atom("text/uri-list"), 0, 0);
-    std::vector<std::uint32_t> status;
-    for (std::uint32_t step = 0; step < 20 && (status.size() < 5 || !(status[1] & 1u)); ++step)
-    {
-        source.send(proxy, window, "XdndPosition", 0, ((rootX + step) << 16) | rootY, XCB_CURRENT_TIME,
-                    source.atom("XdndActionCopy"));
-        status = source.await("XdndStatus", pump);
-    }
-    ASSERT_EQ(status.size(), 5u);
-    EXPECT_EQ(status[1] & 1u, 1u) << "the editor takes the set";
-    EXPECT_EQ(editor().viewMan().getDropDescription(), "install 'Dark Pads'");
-    source.send(proxy, window, "XdndDrop", 0, XCB_CURRENT_TIME, 0, 0);
-    const std::vector<std::uint32_t> finished = source.await("XdndFinished", pump);
-    editor().dropReceiver()->selection().setWaitHook({});
-    ASSERT_EQ(finished.size(), 5u);
-    EXPECT_EQ(finished[1] & 1u, 1u);
+    const DragOutcome outcome = dragOntoEditor({archive});
+    EXPECT_TRUE(outcome.accepted) << "the editor takes the set";
+    EXPECT_EQ(outcome.description, "install 'Dark Pads'");
+    EXPECT_TRUE(outcome.dropped);
 
     AM_ArchiveReceiver* receiver = editor().soundSetReceiver();
     ASSERT_NE(receiver, nullptr);
@@ -2177,4 +2199,33 @@ TEST_F(ClapPresetBrowserUnderX, TheHelpMenusInstallTakesTheArchiveChosenInThePic
         ::setenv("DBUS_SESSION_BUS_ADDRESS", previousBus->c_str(), 1);
     else
         ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+}
+
+// A set's folder dragged onto the editor with Shift held is verified, and its report is
+// written beside it.
+TEST_F(ClapPresetBrowserUnderX, ASoundSetFolderDroppedWithShiftIsVerifiedWithItsReportBesideIt)
+{
+    const clap_window_t w = x11Window(first);
+    ASSERT_TRUE(gui(rig).set_parent(p, &w));
+    serveUntilPainted();
+    if (!person({"mousemove", "1", "1"})) GTEST_SKIP() << "xdotool could not run";
+    for (int i = 0; i < 300 && !(list() && list()->getDatabase(1)); ++i)
+        serve(1);
+    ASSERT_TRUE(list() && list()->getDatabase(1)) << "the library's first scan ends";
+    const fs::path set = packSoundSet(machine.root.path, "Dark Pads").replace_extension();
+    fs::remove(machine.root.path / "Dark Pads.ostra-soundset");
+    ASSERT_TRUE(person({"keydown", "shift"}));
+    const DragOutcome outcome = dragOntoEditor({set});
+    ASSERT_TRUE(person({"keyup", "shift"}));
+    EXPECT_TRUE(outcome.accepted);
+    EXPECT_EQ(outcome.description, "pack 'Dark Pads'");
+    EXPECT_TRUE(outcome.dropped);
+    AM_ArchiveReceiver* receiver = editor().soundSetReceiver();
+    ASSERT_NE(receiver, nullptr);
+    for (int i = 0; i < 500 && receiver->taskRunning(); ++i)
+        serve(1);
+    ASSERT_FALSE(receiver->taskRunning());
+    EXPECT_TRUE(fs::exists(machine.root.path / "Dark Pads.ostra-soundset-log.txt"));
+    EXPECT_FALSE(fs::exists(machine.data / "UserPresets" / "SarvoPro" / "Dark Pads"))
+        << "nothing is installed";
 }
