@@ -75,8 +75,10 @@ bool AM_ViewManAdapter::postToRootView(std::uint32_t flags, std::uint32_t messag
     return true;
 }
 
-std::optional<std::size_t> AM_ViewManAdapter::showChoiceBox(const std::string& message, const std::string& caption,
-                                                            const std::vector<std::string>& buttons, Icon icon)
+std::optional<std::size_t> AM_ViewManAdapter::showChoiceBox(const std::string& message,
+                                                            const std::string& caption,
+                                                            const std::vector<std::string>& buttons,
+                                                            Icon icon)
 {
     std::vector<LocaleText> titles;
     titles.reserve(buttons.size());
@@ -108,8 +110,8 @@ void AM_ViewManAdapter::addStateUndo(StateUndo before, std::function<StateUndo()
                                      std::function<void(const StateUndo&)> restore)
 {
     // The restore function marks the preset as changed itself.
-    viewMan.addUndo(
-        new AM_ViewControl_StateUndo(std::move(before), std::move(captureAfter), std::move(restore), nullptr));
+    viewMan.addUndo(new AM_ViewControl_StateUndo(std::move(before), std::move(captureAfter),
+                                                 std::move(restore), nullptr));
 }
 
 void AM_ViewManAdapter::requestParameterRefresh()
@@ -120,6 +122,11 @@ void AM_ViewManAdapter::requestParameterRefresh()
 AM_Graphic* AM_ViewManAdapter::findGraphic(const std::string& name)
 {
     return viewMan.findGraphic(name.c_str());
+}
+
+void AM_ViewManAdapter::notifyViewManager(std::uint32_t message)
+{
+    viewMan.notifyBoss(0, message, 0, nullptr);
 }
 
 void AM_ViewManAdapter::markPresetChanged()
@@ -144,8 +151,9 @@ std::optional<std::filesystem::path> AM_ViewManAdapter::getFolderPath(std::int32
     return data;
 }
 
-void AM_ViewManAdapter::showDialog(const std::string& name, const DialogValues& values,
-                                   std::function<void(const std::string& button, const DialogValues& results)> done)
+void AM_ViewManAdapter::showDialog(
+    const std::string& name, const DialogValues& values,
+    std::function<void(const std::string& button, const DialogValues& results)> done)
 {
     AM_ViewDialogService* service = viewMan.getDialogService();
     if (!service)

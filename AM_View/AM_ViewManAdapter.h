@@ -45,10 +45,13 @@ public:
     void requestParameterRefresh() override;
     AM_Graphic* findGraphic(const std::string& name) override;
     void markPresetChanged() override;
+    // To every object registered with the view manager (the library's notice, 199).
+    void notifyViewManager(std::uint32_t message) override;
     // Through the view manager's dialog service; without one it is logged and `done`
     // never runs.
-    void showDialog(const std::string& name, const DialogValues& values,
-                    std::function<void(const std::string& button, const DialogValues& results)> done) override;
+    void
+    showDialog(const std::string& name, const DialogValues& values,
+               std::function<void(const std::string& button, const DialogValues& results)> done) override;
     // The view manager reads the name from the "Presets" list itself, so a module list's
     // report shows the main preset all the same.
     void handlePresetNameChanged(const std::string& presetName) override;

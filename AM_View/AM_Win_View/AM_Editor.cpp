@@ -13,11 +13,9 @@
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_ViewManAdapter.h"
 #include "AM_View/AM_ViewRuntime.h"
-#include "AM_View/AM_View_Interface.h"
-#include "AM_View/PresetBrowser/AM_EditorPresetLists.h"
 #include "AM_View/AM_ViewStartScale.h"
-#include "AM_View/AM_View_Interface.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/AM_View_Interface.h"
 #include "AM_View/AM_Win_View/AM_AGG_ViewMan.h"
 #include "AM_View/AM_Win_View/AM_EditorDialogs.h"
 #include "AM_View/AM_Win_View/AM_EditorLocale.h"
@@ -28,6 +26,7 @@
 #include "AM_View/AM_Win_View/AM_TextFieldWindow.h"
 #include "AM_View/AM_Win_View/AM_X11ViewClipboard.h"
 #include "AM_View/AM_Win_ViewMan.h"
+#include "AM_View/PresetBrowser/AM_EditorPresetLists.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_PreferencesView.h"
 #include "ObjectLibrary/AM_STD_Log.h"
@@ -40,6 +39,7 @@
 #include "platform/x11/AM_X11DropRouting.h"
 #include "platform/x11/AM_X11DropTarget.h"
 #include "platform/x11/AM_XcbConnection.h"
+#include "presets/SoundSets/AM_ArchivePresetLinks.h"
 #include "presets/manager/AM_PresetFileType.h"
 
 #include <xcb/xcb.h>
@@ -66,20 +66,24 @@ float AM_Editor::displayScale(const Options& options, xcb_connection_t* display)
     return desktop > 0.0f ? desktop : 1.0f;
 }
 
-std::unique_ptr<AM_Editor> AM_Editor::open(AM_View_Interface* viewInterface, const AM_ProcessDescription& description,
-                                           std::uint32_t parentWindow, const Options& options, std::string& error)
+std::unique_ptr<AM_Editor> AM_Editor::open(AM_View_Interface* viewInterface,
+                                           const AM_ProcessDescription& description,
+                                           std::uint32_t parentWindow, const Options& options,
+                                           std::string& error)
 {
     try
     {
         std::unique_ptr<AM_Editor> self(new AM_Editor(options));
-        self->display = AM_XcbConnection::open(options.display.empty() ? nullptr : options.display.c_str(), error);
+        self->display =
+            AM_XcbConnection::open(options.display.empty() ? nullptr : options.display.c_str(), error);
         if (!self->display) return nullptr;
         if (options.forceSoftware)
-            self->vm = AM_RendererChoice::build(AM_RendererChoice::decide(AM_RendererChoice::kSoftware, false),
-                                                viewInterface, nullptr, self->display.get(), parentWindow);
+            self->vm =
+                AM_RendererChoice::build(AM_RendererChoice::decide(AM_RendererChoice::kSoftware, false),
+                                         viewInterface, nullptr, self->display.get(), parentWindow);
         else if (options.renderer >= 0)
-            self->vm = AM_RendererChoice::buildRequested(options.renderer, viewInterface, nullptr, self->display.get(),
-                                                         parentWindow);
+            self->vm = AM_RendererChoice::buildRequested(options.renderer, viewInterface, nullptr,
+                                                         self->display.get(), parentWindow);
         else
             self->vm = CreateWindowsViewMan(viewInterface, nullptr, self->display.get(), parentWindow);
         if (!self->vm)
@@ -108,7 +112,8 @@ std::unique_ptr<AM_Editor> AM_Editor::open(AM_View_Interface* viewInterface, con
         // The view manager started with the desktop's factor; a host's scale takes its
         // place. The host asks for the editor's size once it attached the window, so no
         // resize request goes back to it now.
-        if (const float factor = displayScale(options, self->display->raw()); factor != self->vm->getDpiScale())
+        if (const float factor = displayScale(options, self->display->raw());
+            factor != self->vm->getDpiScale())
         {
             self->vm->getScaleState().setSuppressHostResize(true);
             self->vm->setDpiScale(factor);
@@ -123,14 +128,16 @@ std::unique_ptr<AM_Editor> AM_Editor::open(AM_View_Interface* viewInterface, con
         }
         const auto width = static_cast<std::int32_t>(self->rect.width);
         const auto height = static_cast<std::int32_t>(self->rect.height);
-        self->editorWindow = AM_EditorWindow::open(*self->vm, *self->display, parentWindow, width, height, error);
+        self->editorWindow =
+            AM_EditorWindow::open(*self->vm, *self->display, parentWindow, width, height, error);
         if (!self->editorWindow) return nullptr; // the destructor shuts the view manager down
         AM_EditorWindow* window = self->editorWindow.get();
         self->dropRouter = std::make_unique<AM_X11DropRouting>(
             *self->vm, [window] { return window->window().getModifierState(); });
         std::string dropError;
-        self->dropTarget = AM_X11DropTarget::attach(options.display.empty() ? nullptr : options.display.c_str(),
-                                                    self->editorWindow->id(), *self->dropRouter, dropError);
+        self->dropTarget =
+            AM_X11DropTarget::attach(options.display.empty() ? nullptr : options.display.c_str(),
+                                     self->editorWindow->id(), *self->dropRouter, dropError);
         if (!self->dropTarget) AM_STD::logPrintf("ERROR(AM_Editor): drops are off: %s", dropError.c_str());
         self->openDrags(options.display);
         AM_Editor* editor = self.get();
@@ -148,8 +155,9 @@ std::unique_ptr<AM_Editor> AM_Editor::open(AM_View_Interface* viewInterface, con
             o.transientFor = AM_X11Window::topLevelOf(editor->connection(), w.id());
             return true;
         };
-        dialogHost.runner.area = [editor]
-        { return AM_Dialog::Rect{0.0f, 0.0f, editor->rect.width, editor->rect.height}; };
+        dialogHost.runner.area = [editor] {
+            return AM_Dialog::Rect{0.0f, 0.0f, editor->rect.width, editor->rect.height};
+        };
         dialogHost.runner.tick = [editor] { editor->modalTick(); };
         dialogHost.runner.periodMs = self->timerPeriodMs();
         dialogHost.locale = [editor] { return editor->vm->getRuntime().locale.get(); };
@@ -238,6 +246,15 @@ void AM_Editor::startUp(const AM_ProcessDescription& description, const Options&
         return SFindDirectory(DirectoryType::Documentation, DirectoryDomain::User, maker, product, product,
                               DirectoryCreateMode::MustExist);
     };
+    help.installSoundSet = [this]
+    {
+        if (!adapter || (archiveReceiver && archiveReceiver->taskRunning())) return;
+        dropSoundSetReceiver();
+        AM_ArchiveReceiver::Links links = soundSetLinks();
+        archiveReceiver = AM_ArchiveReceiver::checkSoundsetFile(*adapter, std::move(links));
+        // The running install is the view manager's archive operation until the next drag.
+        vm->setGlobalDropReceiver(archiveReceiver.get());
+    };
     v.setHelpServices(std::move(help));
 
     // The editor's texts and dialogs come from the locale archive of the same data folder
@@ -248,7 +265,8 @@ void AM_Editor::startUp(const AM_ProcessDescription& description, const Options&
     localeHost.mousePresses = [&v] { return static_cast<std::int64_t>(v.getInputState().mouseDownCount); };
     localeHost.dialog = [&v](const std::string& name, const std::map<std::string, std::string>& values)
     {
-        if (AM_ViewDialogService* dialogs = v.getDialogService()) dialogs->showDialog(name, values, {});
+        if (AM_ViewDialogService* dialogs = v.getDialogService())
+            dialogs->showDialog(name, values, {});
         else
             AM_STD::logPrintf("ERROR(AM_Locale): no dialogs to show '%s' in.", name.c_str());
     };
@@ -263,6 +281,7 @@ void AM_Editor::startUp(const AM_ProcessDescription& description, const Options&
     if (instances == 1) v.loadPreferences();
     v.tellCurrentPresetFile();
     connectLists(description, options.productVersion);
+    connectSoundSets(nameOf(description.maker, sizeof description.maker), product);
 
     static constexpr const char* kGammaNames[] = {"brighter", "bright", "neutral", "dark", "darker"};
     const std::string gamma = v.getPreference("AllViews", "Graphics Gamma", 0).value_or("neutral");
@@ -287,9 +306,11 @@ void AM_Editor::startUp(const AM_ProcessDescription& description, const Options&
     if (description.defaultGraphics && vi)
     {
         if (const AM_ParamInfo* h = vi->findParameter("PCore", "EditorH"))
-            rect.height = static_cast<float>(static_cast<std::int32_t>(vi->getParameterValue(h->ParamID, false)));
+            rect.height =
+                static_cast<float>(static_cast<std::int32_t>(vi->getParameterValue(h->ParamID, false)));
         if (const AM_ParamInfo* w = vi->findParameter("PCore", "EditorW"))
-            rect.width = static_cast<float>(static_cast<std::int32_t>(vi->getParameterValue(w->ParamID, false)));
+            rect.width =
+                static_cast<float>(static_cast<std::int32_t>(vi->getParameterValue(w->ParamID, false)));
     }
     AM_ViewControl* editRoot = v.createEditRootPane(rect);
     if (description.defaultGraphics)
@@ -303,7 +324,8 @@ void AM_Editor::startUp(const AM_ProcessDescription& description, const Options&
                 v.setPath(7, widePath(std::filesystem::path(*scripts) / "EditorSetup.txt"));
         if (const auto setup = v.getPath(7)) v.loadSetup(*setup, 0, nullptr);
         editRoot->setVisibleInLayers(true, 0xFFFFFFFFu, true);
-        if (AM_ViewControl* first = editRoot->firstChildControl()) first->setVisibleInLayers(false, 0xFFFFFFFFu, true);
+        if (AM_ViewControl* first = editRoot->firstChildControl())
+            first->setVisibleInLayers(false, 0xFFFFFFFFu, true);
     }
 
     // The scripts default to the product's own in the scripts folder; a main skin the
@@ -326,8 +348,9 @@ void AM_Editor::startUp(const AM_ProcessDescription& description, const Options&
     v.setStateSkinName(options.stateSkinName);
     loadMainSkin(creatorSetSkin);
     if (!v.isEditModeAtStart())
-        AM_STD::logPrintf("AM_ViewMan::initialize after loadSetup %f",
-                          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+        AM_STD::logPrintf(
+            "AM_ViewMan::initialize after loadSetup %f",
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
     // The process's only editor reads the preference files again now that its skin is
     // up, and the UI preference records are registered once more.
     if (AM_ViewMan::getViewManagerCount() == 1) v.loadPreferences();
@@ -355,7 +378,8 @@ void AM_Editor::startUp(const AM_ProcessDescription& description, const Options&
         [editorVm]
         {
             if (!editorVm->takeRedrawAfterImages()) return;
-            if (AM_ViewControl* root = editorVm->getRootControl()) editorVm->invalidateRect(root->getBounds());
+            if (AM_ViewControl* root = editorVm->getRootControl())
+                editorVm->invalidateRect(root->getBounds());
         });
     v.setImageLoaderStart([this, editorVm]
                           { return loader.launch([editorVm] { return editorVm->getFirstGraphic(); }); });
@@ -365,8 +389,8 @@ void AM_Editor::startUp(const AM_ProcessDescription& description, const Options&
     AM_ViewWebState& web = v.getRuntime().web;
     AM::Web::Detail::CurlSettings curl;
     curl.caFile = options.updateCaFile;
-    web.service =
-        std::make_unique<AM::Web::Service>(std::make_unique<AM::Web::Detail::CurlServiceImpl>(web.completions, curl));
+    web.service = std::make_unique<AM::Web::Service>(
+        std::make_unique<AM::Web::Detail::CurlServiceImpl>(web.completions, curl));
     updates = std::make_unique<AM_UpdateCheck::Checker>(web, options.update);
     // Now, and again whenever the user switches the check on; the checker asks once.
     v.setUpdateCheckStarter(
@@ -407,7 +431,8 @@ void AM_Editor::scanThemes(const std::filesystem::path& folder, const std::strin
         const bool editorSetup = std::filesystem::exists(theme / "EditorSetup.txt", error);
         vm->addTheme(widePath(script), theme.filename().string().c_str(), index, editorSetup);
         const AM_ProcessDescription& d = vm->getPluginDescription();
-        graphicsScanned += AM_ScanImageFolder(*vm, theme / "Images", index, nameOf(d.productName, sizeof d.productName));
+        graphicsScanned +=
+            AM_ScanImageFolder(*vm, theme / "Images", index, nameOf(d.productName, sizeof d.productName));
         ++index;
     }
 }
@@ -514,7 +539,8 @@ void AM_Editor::logControlCount()
         if (!c) continue;
         ++count;
         const AM_ControlTypeEntry* type = c->getTypeName();
-        const AM_ControlTypeEntry* entry = registrar && type ? registrar->findTypeEntry(type->typeName) : nullptr;
+        const AM_ControlTypeEntry* entry =
+            registrar && type ? registrar->findTypeEntry(type->typeName) : nullptr;
         bytes += entry ? entry->instanceSize : 0;
         stack.push_back(c->nextControl());
         stack.push_back(c->firstChildControl());
@@ -589,6 +615,58 @@ void AM_Editor::connectLists(const AM_ProcessDescription& description, std::int3
             {"Presets", "main", 0, static_cast<std::int32_t>(std::max(file->maxValue, 0.0f)), std::nullopt});
 }
 
+void AM_Editor::connectSoundSets(const std::string& maker, const std::string& product)
+{
+    backupFolder = [maker, product]
+    {
+        return SFindDirectory(DirectoryType::Backups, DirectoryDomain::User, maker, product, product,
+                              DirectoryCreateMode::Create);
+    };
+    // A drag that carries a sound set, or folders of one, gets a receiver of its own; while
+    // an install runs, the running receiver answers every such drag (and refuses its drop).
+    vm->setDropSessionHook(
+        [this](AM_DragDrop::Session& session) -> AM_DragDrop::Receiver*
+        {
+            if (!AM_ArchiveReceiver::canReceive(session)) return nullptr;
+            if (archiveReceiver && archiveReceiver->taskRunning()) return archiveReceiver.get();
+            AM_ArchiveReceiver* receiver = newSoundSetReceiver();
+            if (receiver) receiver->examine(session);
+            return receiver;
+        });
+}
+
+AM_ArchiveReceiver* AM_Editor::newSoundSetReceiver()
+{
+    if (!adapter) return nullptr;
+    dropSoundSetReceiver();
+    AM_ArchiveReceiver::Links links = soundSetLinks();
+    archiveReceiver = std::make_unique<AM_ArchiveReceiver>(*adapter, std::move(links));
+    return archiveReceiver.get();
+}
+
+// The receiver being replaced is idle; the view manager forgets it, and it goes before the
+// links it uses.
+void AM_Editor::dropSoundSetReceiver()
+{
+    if (archiveReceiver && vm->getGlobalDropReceiver() == archiveReceiver.get())
+        vm->setGlobalDropReceiver(nullptr);
+    archiveReceiver.reset();
+}
+
+AM_ArchiveReceiver::Links AM_Editor::soundSetLinks()
+{
+    archiveLinks.reset();
+    AM_ArchiveReceiver::Links links;
+    if (viewInterface)
+        if (ModulePresetList* list = viewInterface->findModulePresetList("Presets"))
+        {
+            archiveLinks = std::make_unique<AM_ArchivePresetLinks>(*list);
+            links = archiveLinks->links();
+        }
+    links.backupFolder = backupFolder;
+    return links;
+}
+
 // Drags out run on a connection of their own. The press that started one holds the
 // pointer on the editor's connection; it is given up so the drag can take it. While the
 // drag runs, our own drop target answers (a drag over the editor itself), and it reads
@@ -633,6 +711,10 @@ void AM_Editor::shutDown()
     vm->setDragRunner({});
     if (dropTarget) dropTarget->selection().setWaitHook({});
     dragOut.reset();
+    // A running install is stopped and joined before the lists and the adapter it uses go.
+    vm->setDropSessionHook({});
+    dropSoundSetReceiver();
+    archiveLinks.reset();
     // The lists hold the adapter; they go first, and no list is made over this editor again.
     if (viewInterface && adapter)
     {

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "AM_View/AM_Rect.h"
@@ -10,7 +12,10 @@
 #include "AM_View/AM_Win_View/AM_UpdateCheck.h"
 #include "DovuvUzuzuzuFrame/AM_ProcessDescription.h"
 #include "ObjectLibrary/AM_PluginNames.h"
+#include "presets/SoundSets/AM_ArchiveReceiver.h"
 
+class AM_ArchivePresetLinks;
+class AM_ArchiveReceiver;
 class AM_EditorDialogs;
 class AM_EditorLocale;
 class AM_EditorWindow;
@@ -38,7 +43,7 @@ class AM_Editor
 public:
     struct Options
     {
-        std::string display;             // empty: $DISPLAY
+        std::string display; // empty: $DISPLAY
         AM_Rect rect{0.0f, 0.0f, 1200.0f, 790.0f};
         std::filesystem::path dataFolder; // empty: the directory finder's
         bool forceSoftware = false;       // the software renderer whatever the preference says
@@ -61,8 +66,10 @@ public:
     // One rule for the editor's start-up and for the size a host is told before it opens.
     static float displayScale(const Options& options, xcb_connection_t* display);
     // Null with the reason when no editor can open (no display, no window).
-    static std::unique_ptr<AM_Editor> open(AM_View_Interface* viewInterface, const AM_ProcessDescription& description,
-                                           std::uint32_t parentWindow, const Options& options, std::string& error);
+    static std::unique_ptr<AM_Editor> open(AM_View_Interface* viewInterface,
+                                           const AM_ProcessDescription& description,
+                                           std::uint32_t parentWindow, const Options& options,
+                                           std::string& error);
     ~AM_Editor();
     AM_Editor(const AM_Editor&) = delete;
     AM_Editor& operator=(const AM_Editor&) = delete;
@@ -95,6 +102,9 @@ public:
     AM_X11DragSource* dragSource() const { return dragOut.get(); }
     // The view manager as the preset lists see it.
     AM_ViewManAdapter* listAdapter() const { return adapter.get(); }
+    // The sound-set receiver of the last drag of a set or of "Install Soundset..."; null
+    // before the first.
+    AM_ArchiveReceiver* soundSetReceiver() const { return archiveReceiver.get(); }
 
 private:
     explicit AM_Editor(const Options& options);
@@ -104,6 +114,13 @@ private:
     void loadMainSkin(bool creatorSetSkin);
     void connectLists(const AM_ProcessDescription& description, std::int32_t productVersion);
     void openDrags(const std::string& displayName);
+    // Drags of sound sets and the help menu's install go to a receiver of this editor.
+    void connectSoundSets(const std::string& maker, const std::string& product);
+    // A new receiver over the "Presets" list as it is now, replacing the last one; null
+    // while the last one's task runs or without lists.
+    AM_ArchiveReceiver* newSoundSetReceiver();
+    void dropSoundSetReceiver();
+    AM_ArchiveReceiver::Links soundSetLinks();
     // "Controls: bytes / count" of the whole tree.
     void logControlCount();
 
@@ -125,6 +142,10 @@ private:
     // The preset lists the interface makes hold the adapter: it goes after them.
     AM_View_Interface* viewInterface = nullptr;
     std::unique_ptr<AM_ViewManAdapter> adapter;
+    // The receiver's links to the lists go after the receiver, which uses them.
+    std::unique_ptr<AM_ArchivePresetLinks> archiveLinks;
+    std::unique_ptr<AM_ArchiveReceiver> archiveReceiver;
+    std::function<std::optional<std::filesystem::path>()> backupFolder;
     AM_PluginNames listNames;
     AM_ImageLoader loader;
     std::unique_ptr<AM_UpdateCheck::Checker> updates;

@@ -6,6 +6,8 @@
 #include "ObjectLibrary/AM_FileTypes.h"
 #include "ObjectLibrary/AM_Locale.h"
 #include "ObjectLibrary/AM_STD_Log.h"
+#include "platform/AM_Dialogs.h"
+#include "platform/AM_DirectoryFinder.h"
 #include "presets/SoundSets/AM_SoundSetVerify.h"
 
 #include <fmt/format.h>
@@ -145,6 +147,53 @@ void AM_ArchiveReceiver::examine(Session& session)
     {
         logFormatted("ERROR: drag examination failed - {}", e.what());
         acceptable_ = false;
+    }
+}
+
+std::unique_ptr<AM_ArchiveReceiver> AM_ArchiveReceiver::checkSoundsetFile(iAM_ViewMan& viewMan, Links links)
+{
+    try
+    {
+        AM_FileDialogRequest request;
+        request.title = "Select ostra Soundset";
+        request.fileType = std::make_pair(std::string("ostra Soundset"), std::string("*.ostra-soundset"));
+        // The user's own Downloads folder (the domain of the user's folders here).
+        request.startFolder = SFindDirectory(DirectoryType::Downloads, DirectoryDomain::User, "", "", "",
+                                             DirectoryCreateMode::MustExist);
+        const std::optional<fs::path> chosen = dialogService().showFileDialog(request);
+        if (!chosen) return nullptr;
+        auto receiver = std::make_unique<AM_ArchiveReceiver>(viewMan, std::move(links));
+        bool fits = false;
+        if (std::unique_ptr<AM_FileArchive::Reader> reader = AM_FileArchive::openArchive(*chosen); !reader)
+            logFormatted("ERROR: no reader for path '{}'", chosen->string());
+        else if (!reader->open(*chosen, false, AM_FileArchive::keepEverything))
+            logFormatted("ERROR: reader could not open path '{}'", chosen->string());
+        else
+        {
+            receiver->takeDisplayName(*reader);
+            fits = receiver->isCompatible(*reader);
+            if (!fits) logFormatted("ERROR: archive '{}' does not conform to plugin", chosen->string());
+        }
+        if (fits && receiver->install({*chosen})) return receiver;
+        if (!fits)
+        {
+            std::string text = localised(viewMan, "Soundarchive '{archive}' not compatible");
+            try
+            {
+                text = fmt::format(fmt::runtime(text), fmt::arg("archive", chosen->stem().string()));
+            }
+            catch (const std::exception&)
+            {
+            }
+            viewMan.showChoiceBox(text, localised(viewMan, "Error During Installation!"),
+                                  {localised(viewMan, "OK")}, iAM_ViewMan::Icon::Error);
+        }
+        return nullptr;
+    }
+    catch (const std::exception& e)
+    {
+        logFormatted("ERROR: the sound set could not be installed - {}", e.what());
+        return nullptr;
     }
 }
 

@@ -88,6 +88,13 @@ public:
     // True when the drag carries a sound-set item, or only folders that hold a set's config.
     static bool canReceive(const AM_DragDrop::Session& session);
 
+    // The editor's command to install a set from a file: the user picks a sound-set archive
+    // (starting in the Downloads folder); one that opens and fits the product is installed
+    // through a new receiver, which is returned while its install runs. A file that does not
+    // open or fit shows "Soundarchive '{archive}' not compatible" and installs nothing (null);
+    // a cancelled picker is no error (null). Blocks the editor thread while the boxes are open.
+    static std::unique_ptr<AM_ArchiveReceiver> checkSoundsetFile(iAM_ViewMan& viewMan, Links links);
+
     void examine(AM_DragDrop::Session& session) override;
     void dropVerdict(AM_DragDrop::DropQuery& query, AM_DragDrop::Session& session) override;
     bool drop(AM_DragDrop::Session& session) override;

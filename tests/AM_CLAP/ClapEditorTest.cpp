@@ -24,6 +24,7 @@
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 #include "AM_CLAP/AM_CLAP_View_Interface.h"
+#include "AM_Files/AM_FileArchivePack.h"
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_DX2D_ViewGraphic/AM_DX2D_ViewMan.h"
 #include "AM_View/AM_DialogTemplate.h"
@@ -35,6 +36,7 @@
 #include "AM_View/AM_Win_View/AM_DialogWindow.h"
 #include "AM_View/AM_Win_View/AM_EditorDialogs.h"
 #include "AM_View/AM_Win_View/AM_EditorWindow.h"
+#include "AM_View/AM_Win_View/AM_FilePickerWindow.h"
 #include "AM_View/AM_Win_View/AM_HostedEditor.h"
 #include "AM_View/AM_Win_View/AM_RendererChoice.h"
 #include "AM_View/AM_Win_ViewMan.h"
@@ -58,7 +60,11 @@
 #include "ObjectLibrary/AM_MidiAssign.h"
 #include "ObjectLibrary/AM_PreferencesView.h"
 #include "platform/AM_LibraryModule.h"
+#include "platform/x11/AM_X11Clipboard.h"
+#include "platform/x11/AM_X11DataFormats.h"
+#include "platform/x11/AM_X11DropTarget.h"
 #include "platform/x11/AM_XcbConnection.h"
+#include "presets/SoundSets/AM_ArchiveReceiver.h"
 #include "presets/library/AM_PresetsDatabase.h"
 #include "presets/library/AM_PresetsDatabaseImpl.h"
 #include "presets/lists/AM_ModulePresetList.h"
@@ -66,6 +72,7 @@
 #include "presets/lists/AM_PresetListItem.h"
 #include "presets/tags/AM_TagsDescription.h"
 #include "tests/AM_View/MenuActions.h"
+#include "tests/platform/x11/X11OtherProgram.h"
 #include "tests/support/LocaleFolder.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempFolder.h"
@@ -1549,6 +1556,17 @@ struct BrowserPreset
 };
 } // namespace
 
+namespace
+{
+// What another program saw when it dragged files onto the editor and dropped them.
+struct DragOutcome
+{
+    bool accepted = false;   // the editor's status said it would take them
+    std::string description; // the editor's drop description while they hovered
+    bool dropped = false;    // the editor finished the drop as done
+};
+} // namespace
+
 class ClapPresetBrowserUnderX : public ClapEditorUnderX
 {
 protected:
@@ -1683,6 +1701,8 @@ protected:
         EXPECT_NE(g, nullptr) << name;
         return g ? g->id : -1;
     }
+
+    DragOutcome dragOntoEditor(const std::vector<fs::path>& paths);
 
     BrowserMachine machine;
     const AM_ParamInfo* record = nullptr;
@@ -2206,4 +2226,252 @@ TEST_F(ClapPresetBrowserUnderX, TheHeadersTuningSelectorShowsTheEnginesTuning)
     const auto* held = static_cast<const char*>(rig.engine().getParameterValueComplex(name->ParamID));
     ASSERT_NE(held, nullptr);
     EXPECT_STREQ(held, "Werckmeister III");
+}
+
+namespace
+{
+// A sound set for this product as a maker lays it out, packed by our own packer beside its
+// folder: two presets in a folder named as the set.
+fs::path packSoundSet(const fs::path& parent, const std::string& title,
+                      const std::string& product = "SarvoPro")
+{
+    const fs::path set = parent / title;
+    fs::create_directories(set / "Presets" / "SarvoPro" / title);
+    std::ofstream(set / "config.json")
+        << R"({"type": "ostra-soundset", "title": ")" << title << R"(", "main_product": ")" << product
+        << R"(", "sub_product": [")" << product << R"("]})";
+    for (const char* name : {"Wide", "Deep"})
+        std::ofstream(set / "Presets" / "SarvoPro" / title / (std::string(name) + ".kpz"))
+            << "/*@Meta\nAuthor:\n'Ann'\n*/\n#AM=SarvoPro\n";
+    AM_DisplayInfo::SingleReporterProgress progress;
+    AM_FileArchive::PackThreadContext context;
+    context.mode = AM_FileArchive::OverwriteMode::Replace;
+    EXPECT_TRUE(AM_FileArchive::packFolders(AM_FileArchive::ArchiveType::SoundSet, {set}, progress, context));
+    const fs::path archive = parent / (title + ".ostra-soundset");
+    EXPECT_TRUE(fs::exists(archive));
+    return archive;
+}
+} // namespace
+
+// Another program drags the paths over the editor's middle and drops them, through XDND.
+DragOutcome ClapPresetBrowserUnderX::dragOntoEditor(const std::vector<fs::path>& paths)
+{
+    DragOutcome outcome;
+    XdndSource source(clapEditorXvfb().displayName());
+    source.offer = {{"text/uri-list", AM_X11DataFormats::uriList(paths)}};
+    source.own("XdndSelection");
+    const xcb_window_t window = editor().window().id();
+    const xcb_window_t proxy = source.proxyOf(window);
+    auto* at = xcb_translate_coordinates_reply(
+        source.c,
+        xcb_translate_coordinates(source.c, window,
+                                  xcb_setup_roots_iterator(xcb_get_setup(source.c)).data->root, 600, 400),
+        nullptr);
+    if (!at) return outcome;
+    const auto rootX = static_cast<std::uint32_t>(at->dst_x), rootY = static_cast<std::uint32_t>(at->dst_y);
+    std::free(at);
+    editor().dropReceiver()->selection().setWaitHook([&] { source.serveKeeping(); });
+    const auto pump = [&] { editor().tick(); };
+    source.send(proxy, window, "XdndEnter", 5u << 24, source.atom("text/uri-list"), 0, 0);
+    std::vector<std::uint32_t> status;
+    for (std::uint32_t step = 0; step < 20 && (status.size() < 5 || !(status[1] & 1u)); ++step)
+    {
+        source.send(proxy, window, "XdndPosition", 0, ((rootX + step) << 16) | rootY, XCB_CURRENT_TIME,
+                    source.atom("XdndActionCopy"));
+        status = source.await("XdndStatus", pump);
+    }
+    outcome.accepted = status.size() == 5u && (status[1] & 1u);
+    outcome.description = editor().viewMan().getDropDescription();
+    source.send(proxy, window, "XdndDrop", 0, XCB_CURRENT_TIME, 0, 0);
+    const std::vector<std::uint32_t> finished = source.await("XdndFinished", pump);
+    editor().dropReceiver()->selection().setWaitHook({});
+    outcome.dropped = finished.size() == 5u && (finished[1] & 1u);
+    return outcome;
+}
+
+// Another program drags a sound-set archive onto the editor in our host: the set is installed
+// into the user's presets while the editor goes on, and the browser shows its presets.
+TEST_F(ClapPresetBrowserUnderX, ASoundSetDroppedOnTheEditorInstallsAndItsPresetsAreListed)
+{
+    const clap_window_t w = x11Window(first);
+    ASSERT_TRUE(gui(rig).set_parent(p, &w));
+    serveUntilPainted();
+    for (int i = 0; i < 300 && !(list() && list()->getDatabase(1)); ++i)
+        serve(1);
+    ASSERT_TRUE(list() && list()->getDatabase(1)) << "the library's first scan ends";
+    ASSERT_NE(editor().dropReceiver(), nullptr);
+    const fs::path archive = packSoundSet(machine.root.path, "Dark Pads");
+    // An object of the editor that hears the library's notice after the install.
+    struct NoticeListener : AM_Object
+    {
+        int notices = 0;
+        std::int32_t receiveMessage(AM_Object*, std::uint32_t message, std::int32_t, void*) override
+        {
+            notices += message == ModulePresetList::kMsgDatabaseNotice;
+            return 0;
+        }
+    } listener;
+    listener.setBoss(&editor().viewMan().getObjectHost());
+
+    const DragOutcome outcome = dragOntoEditor({archive});
+    EXPECT_TRUE(outcome.accepted) << "the editor takes the set";
+    EXPECT_EQ(outcome.description, "install 'Dark Pads'");
+    EXPECT_TRUE(outcome.dropped);
+
+    AM_ArchiveReceiver* receiver = editor().soundSetReceiver();
+    ASSERT_NE(receiver, nullptr);
+    for (int i = 0; i < 500 && receiver->taskRunning(); ++i)
+        serve(1);
+    ASSERT_FALSE(receiver->taskRunning()) << "the install ends";
+    EXPECT_GE(listener.notices, 1) << "the library's notice reaches the editor";
+    listener.setBoss(nullptr);
+    std::vector<fs::path> placed;
+    for (const auto& e : fs::recursive_directory_iterator(machine.root.path))
+        if (e.path().extension() == ".kpz" && e.path().parent_path().filename() == "Dark Pads")
+            placed.push_back(fs::relative(e.path(), machine.root.path));
+    std::sort(placed.begin(), placed.end());
+    EXPECT_EQ(placed, (std::vector<fs::path>{"Dark Pads/Presets/SarvoPro/Dark Pads/Deep.kpz",
+                                             "Dark Pads/Presets/SarvoPro/Dark Pads/Wide.kpz",
+                                             "lib/SarvoPro.data/UserPresets/SarvoPro/Dark Pads/Deep.kpz",
+                                             "lib/SarvoPro.data/UserPresets/SarvoPro/Dark Pads/Wide.kpz"}))
+        << "the set's presets are placed in the user's presets";
+    for (int i = 0; i < 100 && listed() != std::vector<std::string>{"Deep", "Wide"}; ++i)
+        serve(1);
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Deep", "Wide"}))
+        << "the set's folder is shown with its presets";
+}
+
+// "Install Soundset..." of the help menu: the user picks an archive in the file picker; one
+// for this product installs and its presets are listed, one for another product installs
+// nothing and the box names it.
+TEST_F(ClapPresetBrowserUnderX, TheHelpMenusInstallTakesTheArchiveChosenInThePicker)
+{
+    const clap_window_t w = x11Window(first);
+    ASSERT_TRUE(gui(rig).set_parent(p, &w));
+    serveUntilPainted();
+    for (int i = 0; i < 300 && !(list() && list()->getDatabase(1)); ++i)
+        serve(1);
+    ASSERT_TRUE(list() && list()->getDatabase(1)) << "the library's first scan ends";
+    ASSERT_NE(editor().dialogs(), nullptr);
+    // No desktop chooser answers on this bus: the picker is ours.
+    const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    const std::optional<std::string> previousBus = bus ? std::optional<std::string>(bus) : std::nullopt;
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent-bus", 1);
+
+    fs::path chosen;
+    std::vector<std::string> pickerTitles;
+    editor().dialogs()->setPickerOpened(
+        [&](AM_FilePickerWindow& picker)
+        {
+            pickerTitles.push_back(picker.title());
+            const auto press = [&](std::uint32_t keysym, std::uint16_t state)
+            {
+                const std::uint8_t code = picker.window().keycodeOf(keysym);
+                ASSERT_NE(code, 0) << keysym;
+                picker.window().sendKey(true, code, state);
+                picker.window().sendKey(false, code, state);
+                picker.connection().sync();
+                for (int i = 0; i < 4; ++i)
+                    picker.pump();
+            };
+            for (const char c : chosen.string())
+            {
+                const bool capital = std::isupper(static_cast<unsigned char>(c)) != 0;
+                press(static_cast<std::uint32_t>(std::tolower(static_cast<unsigned char>(c))),
+                      capital ? XCB_MOD_MASK_SHIFT : 0);
+            }
+            press(XKB_KEY_Return, 0);
+            if (!picker.isDone()) press(XKB_KEY_Escape, 0);
+        });
+    struct Box
+    {
+        std::string title;
+        std::vector<std::string> texts;
+    };
+    std::vector<Box> boxes;
+    editor().dialogs()->setOpened(
+        [&](AM_DialogWindow& d)
+        {
+            settleDialog(d);
+            Box box{d.title(), {}};
+            for (std::int32_t id = 1; id < 64; ++id)
+                if (std::string t = d.textOf(id); !t.empty()) box.texts.push_back(t);
+            boxes.push_back(box);
+            if (!d.isDone()) d.command(AM_DialogTemplate::kCancelIdentifier);
+        });
+
+    const struct
+    {
+        const char* title;
+        const char* product;
+        bool installs;
+    } cases[] = {
+        {"Foreign Keys", "Quint2", false},
+        {"Dark Pads", "SarvoPro", true},
+    };
+    TestLogCapture log;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.title);
+        chosen = packSoundSet(machine.root.path, c.title, c.product);
+        boxes.clear();
+        pickerTitles.clear();
+        editor().viewMan().getHelpServices().installSoundSet();
+        EXPECT_EQ(pickerTitles, std::vector<std::string>{"Select ostra Soundset"});
+        AM_ArchiveReceiver* receiver = editor().soundSetReceiver();
+        for (int i = 0; i < 500 && receiver && receiver->taskRunning(); ++i)
+            serve(1);
+        const bool placed = fs::exists(machine.data / "UserPresets" / "SarvoPro" / c.title / "Wide.kpz");
+        EXPECT_EQ(placed, c.installs);
+        if (c.installs)
+        {
+            EXPECT_TRUE(boxes.empty())
+                << (boxes.empty() ? "" : boxes[0].title + ": " + ::testing::PrintToString(boxes[0].texts));
+            for (int i = 0; i < 100 && listed() != std::vector<std::string>{"Deep", "Wide"}; ++i)
+                serve(1);
+            EXPECT_EQ(listed(), (std::vector<std::string>{"Deep", "Wide"}));
+            continue;
+        }
+        EXPECT_EQ(receiver, nullptr) << "nothing is installing";
+        EXPECT_EQ(log.countContaining("product Quint2 not compatible with product SarvoPro"), 1);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].title, "Error During Installation!");
+        EXPECT_NE(std::find(boxes[0].texts.begin(), boxes[0].texts.end(),
+                            "Soundarchive '" + std::string(c.title) + "' not compatible"),
+                  boxes[0].texts.end())
+            << ::testing::PrintToString(boxes[0].texts);
+    }
+    if (previousBus)
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", previousBus->c_str(), 1);
+    else
+        ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+}
+
+// A set's folder dragged onto the editor with Shift held is verified, and its report is
+// written beside it.
+TEST_F(ClapPresetBrowserUnderX, ASoundSetFolderDroppedWithShiftIsVerifiedWithItsReportBesideIt)
+{
+    const clap_window_t w = x11Window(first);
+    ASSERT_TRUE(gui(rig).set_parent(p, &w));
+    serveUntilPainted();
+    if (!person({"mousemove", "1", "1"})) GTEST_SKIP() << "xdotool could not run";
+    for (int i = 0; i < 300 && !(list() && list()->getDatabase(1)); ++i)
+        serve(1);
+    ASSERT_TRUE(list() && list()->getDatabase(1)) << "the library's first scan ends";
+    const fs::path set = packSoundSet(machine.root.path, "Dark Pads").replace_extension();
+    fs::remove(machine.root.path / "Dark Pads.ostra-soundset");
+    ASSERT_TRUE(person({"keydown", "shift"}));
+    const DragOutcome outcome = dragOntoEditor({set});
+    ASSERT_TRUE(person({"keyup", "shift"}));
+    EXPECT_TRUE(outcome.accepted);
+    EXPECT_EQ(outcome.description, "pack 'Dark Pads'");
+    EXPECT_TRUE(outcome.dropped);
+    AM_ArchiveReceiver* receiver = editor().soundSetReceiver();
+    ASSERT_NE(receiver, nullptr);
+    for (int i = 0; i < 500 && receiver->taskRunning(); ++i)
+        serve(1);
+    ASSERT_FALSE(receiver->taskRunning());
+    EXPECT_TRUE(fs::exists(machine.root.path / "Dark Pads.ostra-soundset-log.txt"));
+    EXPECT_FALSE(fs::exists(machine.data / "UserPresets" / "SarvoPro" / "Dark Pads"))
+        << "nothing is installed";
 }
