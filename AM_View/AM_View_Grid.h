@@ -134,7 +134,7 @@ public:
         std::function<std::optional<std::string>(AM_ViewMan&)> clipboardType;
         // The module's name as module presets name their type.
         std::function<std::string(const AM_ModuleTableEntry&)> normalisedName;
-        // Hands the clipboard's module preset to the module, as one undo step.
+        // Hands the clipboard's module preset to the module; the grid makes the undo step.
         std::function<void(AM_ViewMan&, std::string_view moduleName)> paste;
         // A preset file read for the module's preset list: the reader's result code (0 when
         // the file is a preset of the module); none when the module has no preset list.

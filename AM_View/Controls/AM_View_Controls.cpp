@@ -112,7 +112,7 @@ void provideGridModulePresets()
     {
         AM_View_Interface* vi = vm.getViewInterface();
         if (iAM_ViewMan* host = vi ? presetHost(*vi, name) : nullptr)
-            ModulePresetClipboard::pasteModulePresetText(*host, *vi, name, true);
+            ModulePresetClipboard::pasteModulePresetText(*host, *vi, name, false);
     };
     // A file dropped on a module goes to the module's own preset list, read as a preset of
     // the list's module folder and product.

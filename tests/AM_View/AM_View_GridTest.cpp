@@ -1079,7 +1079,12 @@ TEST(GridMenu, CopyThenAddAndPasteInstallsAFreeModuleAndPastes)
 
     g.mouseDown(inCell(2, 2), 2);
     ASSERT_GT(OpenMenu::find(rig.vm, "Add & Paste 'LFO'"), 0);
+    const std::int32_t steps = rig.vm.getUndoHistory().stepCount();
     ASSERT_TRUE(OpenMenu::choose(rig.vm, "Add & Paste 'LFO'"));
+    EXPECT_EQ(rig.vm.getUndoHistory().stepCount(), steps + 1) << "installation and paste are one step";
+    const AM_UndoObject* step = AM_UndoObject::lastDone(rig.vm.getUndoHistory().getFirstStep());
+    ASSERT_NE(step, nullptr);
+    EXPECT_STREQ(step->getTypeName(), "State Undo") << "the step holds the whole sound";
     EXPECT_EQ(rig.engine().cells[2][2].nameView(), "LFO2");
     EXPECT_TRUE(rig.engine().cells[2][2].active());
     EXPECT_EQ(presets.pastedInto, (Names{"LFO2"}));
