@@ -16,9 +16,9 @@
 #include "AM_View/AM_ViewControlUndo.h"
 #include "AM_View/AM_ViewControl_StateUndo.h"
 #include "AM_View/AM_ViewMan.h"
-#include "AM_View/ModMatrix_Complete_Undo.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/AM_View_Interface.h"
+#include "AM_View/ModMatrix_Complete_Undo.h"
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"
 #include "DovuvUzuzuzuFrame/AM_NamedValueLists.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
@@ -55,8 +55,14 @@ ValueEntry& valueEntry()
     return entry;
 }
 
-bool isCopy(std::int32_t code, std::uint32_t modifiers) { return modifiers == 8 && (code == 'C' || code == 'c'); }
-bool isPaste(std::int32_t code, std::uint32_t modifiers) { return modifiers == 8 && (code == 'V' || code == 'v'); }
+bool isCopy(std::int32_t code, std::uint32_t modifiers)
+{
+    return modifiers == 8 && (code == 'C' || code == 'c');
+}
+bool isPaste(std::int32_t code, std::uint32_t modifiers)
+{
+    return modifiers == 8 && (code == 'V' || code == 'v');
+}
 
 std::optional<std::string> clipboardText(AM_ViewMan& vm)
 {
@@ -71,7 +77,8 @@ void copyText(AM_ViewMan& vm, const std::string& text)
 }
 
 // Every distinct parameter of the control's ports, in port order.
-template <class F> void forEachDistinctParameter(AM_ViewControl& control, F&& f)
+template <class F>
+void forEachDistinctParameter(AM_ViewControl& control, F&& f)
 {
     std::vector<std::int32_t> seen;
     for (std::int32_t i = 0; i < control.getNumPorts(); ++i)
@@ -83,7 +90,10 @@ template <class F> void forEachDistinctParameter(AM_ViewControl& control, F&& f)
     }
 }
 
-bool isUndoableKind(std::uint32_t t) { return t <= 2 || t == 4 || t == 5; }
+bool isUndoableKind(std::uint32_t t)
+{
+    return t <= 2 || t == 4 || t == 5;
+}
 
 // A matrix module's source or one of its slot targets: changing it rewires the matrix,
 // which the engine may answer by moving other slots, so the whole matrix is recorded.
@@ -91,10 +101,12 @@ bool isMatrixRouting(AM_View_Interface& vi, const AM_ParamInfo& p)
 {
     for (const AM_ModMatrixModule& m : vi.getModMatrixModel().getModules())
     {
-        const AM_ParamInfo* source = m.getModuleParameter(static_cast<std::int32_t>(AM_ModMatrixModuleParam::Source));
+        const AM_ParamInfo* source =
+            m.getModuleParameter(static_cast<std::int32_t>(AM_ModMatrixModuleParam::Source));
         if (source && source->ParamID == p.ParamID) return true;
         for (std::int32_t slot = 0; slot < m.numSlots; ++slot)
-            if (const AM_ParamInfo* dest = m.getSlotParameter(static_cast<std::int32_t>(AM_ModMatrixSlotParam::Dest), slot);
+            if (const AM_ParamInfo* dest =
+                    m.getSlotParameter(static_cast<std::int32_t>(AM_ModMatrixSlotParam::Dest), slot);
                 dest && dest->ParamID == p.ParamID)
                 return true;
     }
@@ -102,7 +114,10 @@ bool isMatrixRouting(AM_View_Interface& vi, const AM_ParamInfo& p)
 }
 } // namespace
 
-const char* AM_ViewControl::getValueEntryText() { return valueEntry().text; }
+const char* AM_ViewControl::getValueEntryText()
+{
+    return valueEntry().text;
+}
 
 bool AM_ViewControl::hasComplexPort()
 {
@@ -180,8 +195,9 @@ bool AM_ViewControl::handleKeyEvent(std::int32_t code, std::uint32_t modifiers)
                         return false;
                     }
                     char buffer[128];
-                    std::snprintf(buffer, sizeof buffer, "%.*s:%.*s", static_cast<int>(sizeof module->shortName),
-                                  module->shortName, static_cast<int>(sizeof target->longName), target->longName);
+                    std::snprintf(buffer, sizeof buffer, "%.*s:%.*s",
+                                  static_cast<int>(sizeof module->shortName), module->shortName,
+                                  static_cast<int>(sizeof target->longName), target->longName);
                     text = buffer;
                 }
                 copyText(vm, text);
@@ -252,7 +268,8 @@ bool AM_ViewControl::handleKeyEvent(std::int32_t code, std::uint32_t modifiers)
                     invalidate();
                     return true;
                 }
-                if (n == 0 || (n < kMaxTyped && code != '+' && code != '-')) entry.append(static_cast<char>(code));
+                if (n == 0 || (n < kMaxTyped && code != '+' && code != '-'))
+                    entry.append(static_cast<char>(code));
                 if (entry.length() == 0) return true;
                 const AM_NamedValueEntry* e = AM_Menu::findClosestSourceName(*names, entry.text);
                 entry.active = true;
@@ -371,7 +388,8 @@ bool AM_ViewControl::checkKeyFocus()
     const AM_ParamInfo* p = getParamInfo(0);
     if (!p) return false;
     const std::uint32_t t = p->kindLow();
-    if ((t != kParamKind_Int && t != kParamKind_Float && t != kParamKind_ParamRef) || (p->flags & kParamNoKeys))
+    if ((t != kParamKind_Int && t != kParamKind_Float && t != kParamKind_ParamRef) ||
+        (p->flags & kParamNoKeys))
         return false;
     return p->minValue != p->maxValue;
 }
@@ -393,17 +411,19 @@ void AM_ViewControl::beginWheelGesture()
     wheelGestureActive = true;
     if (mouseGestureActive || !takesMouseWheel || !viewMan) return;
     AM_View_Interface* vi = viewMan->getViewInterface();
-    forEachDistinctParameter(*this, [&](std::int32_t, const AM_ParamInfo& p)
-    {
-        if (vi) vi->parameterEditGesture(p.ParamID, true);
-        if (!(p.flags & kParamNoUndo) && isUndoableKind(p.kindLow()))
+    forEachDistinctParameter(
+        *this,
+        [&](std::int32_t, const AM_ParamInfo& p)
         {
-            viewMan->addUndo(new AM_ViewControl_ParameterUndo(viewMan, "Wheel Parameter", &p, this));
-            // The step stays open across the gesture's events; its end commits it.
-            viewMan->setWheelUndoPending(true);
-        }
-        return true;
-    });
+            if (vi) vi->parameterEditGesture(p.ParamID, true);
+            if (!(p.flags & kParamNoUndo) && isUndoableKind(p.kindLow()))
+            {
+                viewMan->addUndo(new AM_ViewControl_ParameterUndo(viewMan, "Wheel Parameter", &p, this));
+                // The step stays open across the gesture's events; its end commits it.
+                viewMan->setWheelUndoPending(true);
+            }
+            return true;
+        });
 }
 
 void AM_ViewControl::endWheelGesture()
@@ -411,11 +431,12 @@ void AM_ViewControl::endWheelGesture()
     if (wheelGestureActive && takesMouseWheel && viewMan)
     {
         AM_View_Interface* vi = viewMan->getViewInterface();
-        forEachDistinctParameter(*this, [&](std::int32_t, const AM_ParamInfo& p)
-        {
-            if (vi) vi->parameterEditGesture(p.ParamID, false);
-            return true;
-        });
+        forEachDistinctParameter(*this,
+                                 [&](std::int32_t, const AM_ParamInfo& p)
+                                 {
+                                     if (vi) vi->parameterEditGesture(p.ParamID, false);
+                                     return true;
+                                 });
         viewMan->commitUndo();
     }
     wheelGestureActive = false;
@@ -430,15 +451,13 @@ void AM_ViewControl::mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t 
     const float range = p->maxValue - p->minValue;
     float step = range / ((modifiers & 1u) ? 1000.0f : 100.0f);
     if (p->kindLow() == kParamKind_Int) step = 1.0f;
-    const float next = std::clamp(getValue(0) + step * static_cast<float>(dy), std::min(p->minValue, p->maxValue),
-                                  std::max(p->minValue, p->maxValue));
+    const float next = std::clamp(getValue(0) + step * static_cast<float>(dy),
+                                  std::min(p->minValue, p->maxValue), std::max(p->minValue, p->maxValue));
     setAndSendParameterValue(0, &next);
 }
 
 // --- the mouse ------------------------------------------------------------------------------
 
-namespace
-{
 // The engine's "Presets" state before the press and, once the step is committed, after it.
 // The editor refreshes every control on undo: any parameter may have changed.
 AM_UndoObject* makeWholeSoundUndo(AM_ViewMan& vm, AM_View_Interface& vi)
@@ -469,7 +488,6 @@ AM_UndoObject* makeWholeSoundUndo(AM_ViewMan& vm, AM_View_Interface& vi)
     };
     return new AM_ViewControl_StateUndo(capture(), capture, restore, nullptr);
 }
-} // namespace
 
 bool AM_ViewControl::mouseDown(const vec2& point, std::uint32_t modifiers)
 {
@@ -482,35 +500,39 @@ bool AM_ViewControl::mouseDown(const vec2& point, std::uint32_t modifiers)
     {
         mouseGestureActive = true;
         AM_View_Interface* vi = vm.getViewInterface();
-        forEachDistinctParameter(*this, [&](std::int32_t port, const AM_ParamInfo& p)
-        {
-            if ((p.flags & kParamEditNotice) && vi) vi->parameterEditGesture(p.ParamID, true);
-            if (p.flags & kParamNoUndo) return true;
-            // A parameter that rewrites the whole sound is undone by the whole state; the
-            // other ports' records would only restore part of it.
-            if (p.flags & kParamStateUndo)
+        forEachDistinctParameter(
+            *this,
+            [&](std::int32_t port, const AM_ParamInfo& p)
             {
-                if (vi) vm.addUndo(makeWholeSoundUndo(vm, *vi));
-                return false;
-            }
-            if ((p.flags & (kParamStepped | 0x10000u)) && vi && isMatrixRouting(*vi, p))
-            {
-                vm.addUndo(new ModMatrix_Complete_Undo(&vm));
-                return false;
-            }
-            if (isUndoableKind(p.kindLow()))
-                vm.addUndo(new AM_ViewControl_ParameterUndoPort(&vm, "Change Parameter",
-                                                                static_cast<std::uint32_t>(port), this));
-            return true;
-        });
+                if ((p.flags & kParamEditNotice) && vi) vi->parameterEditGesture(p.ParamID, true);
+                if (p.flags & kParamNoUndo) return true;
+                // A parameter that rewrites the whole sound is undone by the whole state; the
+                // other ports' records would only restore part of it.
+                if (p.flags & kParamStateUndo)
+                {
+                    if (vi) vm.addUndo(makeWholeSoundUndo(vm, *vi));
+                    return false;
+                }
+                if ((p.flags & (kParamStepped | 0x10000u)) && vi && isMatrixRouting(*vi, p))
+                {
+                    vm.addUndo(new ModMatrix_Complete_Undo(&vm));
+                    return false;
+                }
+                if (isUndoableKind(p.kindLow()))
+                    vm.addUndo(new AM_ViewControl_ParameterUndoPort(&vm, "Change Parameter",
+                                                                    static_cast<std::uint32_t>(port), this));
+                return true;
+            });
         if (!enabled || playMouseDown(point, modifiers)) return true;
         vm.getRuntime().runExecEntries(vm);
         vm.commitUndo();
-        forEachDistinctParameter(*this, [&](std::int32_t, const AM_ParamInfo& p)
-        {
-            if ((p.flags & kParamEditNotice) && vi) vi->parameterEditGesture(p.ParamID, false);
-            return true;
-        });
+        forEachDistinctParameter(*this,
+                                 [&](std::int32_t, const AM_ParamInfo& p)
+                                 {
+                                     if ((p.flags & kParamEditNotice) && vi)
+                                         vi->parameterEditGesture(p.ParamID, false);
+                                     return true;
+                                 });
         mouseGestureActive = false;
         return false;
     }
@@ -534,7 +556,7 @@ bool AM_ViewControl::mouseDown(const vec2& point, std::uint32_t modifiers)
     if (!(controlFlags & kNotResizable) && vm.getShowResizeHandles())
     {
         static constexpr std::uint32_t kHandleModes[8] = {
-            kDragLeft | kDragTop,    kDragTop,    kDragTop | kDragRight,   kDragRight,
+            kDragLeft | kDragTop,     kDragTop,    kDragTop | kDragRight,   kDragRight,
             kDragRight | kDragBottom, kDragBottom, kDragBottom | kDragLeft, kDragLeft};
         const std::int32_t handle = hitTestResizeHandle(bounds, point);
         if (handle >= 0 && handle < 8)
@@ -569,12 +591,15 @@ std::int32_t AM_ViewControl::mouseDrag(const vec2& point)
     else
     {
         const vec2 topLeft = vm.snapPoint(vec2{start.x + d.x, start.y + d.y});
-        const vec2 bottomRight = vm.snapPoint(vec2{start.x + start.width + d.x, start.y + start.height + d.y});
+        const vec2 bottomRight =
+            vm.snapPoint(vec2{start.x + start.width + d.x, start.y + start.height + d.y});
         if (mode & kDragLeft) target->resizeBy(now.x - topLeft.x, 0.0f, 0.0f, 0.0f, withSelection);
         if (mode & kDragTop) target->resizeBy(0.0f, now.y - topLeft.y, 0.0f, 0.0f, withSelection);
         const AM_Rect& r = target->getBounds();
-        if (mode & kDragRight) target->resizeBy(0.0f, 0.0f, bottomRight.x - (r.x + r.width), 0.0f, withSelection);
-        if (mode & kDragBottom) target->resizeBy(0.0f, 0.0f, 0.0f, bottomRight.y - (r.y + r.height), withSelection);
+        if (mode & kDragRight)
+            target->resizeBy(0.0f, 0.0f, bottomRight.x - (r.x + r.width), 0.0f, withSelection);
+        if (mode & kDragBottom)
+            target->resizeBy(0.0f, 0.0f, 0.0f, bottomRight.y - (r.y + r.height), withSelection);
     }
     if (AM_InfoLine* line = vm.getInfoLine(1))
     {
@@ -599,11 +624,13 @@ void AM_ViewControl::mouseUp(const vec2& point)
     {
         playMouseUp(point);
         AM_View_Interface* vi = viewMan->getViewInterface();
-        forEachDistinctParameter(*this, [&](std::int32_t, const AM_ParamInfo& p)
-        {
-            if ((p.flags & kParamEditNotice) && vi) vi->parameterEditGesture(p.ParamID, false);
-            return true;
-        });
+        forEachDistinctParameter(*this,
+                                 [&](std::int32_t, const AM_ParamInfo& p)
+                                 {
+                                     if ((p.flags & kParamEditNotice) && vi)
+                                         vi->parameterEditGesture(p.ParamID, false);
+                                     return true;
+                                 });
     }
     mouseGestureActive = false;
     viewMan->commitUndo();
@@ -689,7 +716,8 @@ AM_ViewControl* AM_ViewControl::clone(bool siblings, AM_ViewControl* parent, flo
     copy->takesMouseWheel = takesMouseWheel;
     connectClonePorts(*copy);
     if (AM_ViewControl* child = firstChildControl())
-        if (!child->clone(true, copy, 0.0f, 0.0f)) std::printf("ERROR: couldn't clone child of %s\n", getName());
+        if (!child->clone(true, copy, 0.0f, 0.0f))
+            std::printf("ERROR: couldn't clone child of %s\n", getName());
     cloned(copy);
     if (siblings)
         if (AM_ViewControl* next = nextControl()) next->clone(true, home, 0.0f, 0.0f);

@@ -17,7 +17,8 @@ public:
     using Capture = std::function<State()>;
     using Restore = std::function<void(const State&)>;
 
-    AM_ViewControl_StateUndo(State before, Capture capture, Restore restore, std::function<void()> presetChanged);
+    AM_ViewControl_StateUndo(State before, Capture capture, Restore restore,
+                             std::function<void()> presetChanged);
 
     const char* getTypeName() const override { return "State Undo"; }
     // Loading several presets in one gesture keeps the state from before the first.
@@ -41,3 +42,9 @@ private:
     Restore restore;
     std::function<void()> presetChanged;
 };
+
+class AM_ViewMan;
+class AM_View_Interface;
+// A record of the whole sound (the engine's "Presets" state and the preset its list shows),
+// for an edit that may change any parameter; its after state is taken at the commit.
+AM_UndoObject* makeWholeSoundUndo(AM_ViewMan& vm, AM_View_Interface& vi);

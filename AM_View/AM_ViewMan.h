@@ -227,6 +227,8 @@ public:
     // A receiver that takes every drag while installed (an archive operation runs); not owned.
     void setGlobalDropReceiver(AM_DragDrop::Receiver* receiver) { input.globalDropReceiver = receiver; }
     AM_DragDrop::Receiver* getGlobalDropReceiver() const { return input.globalDropReceiver; }
+    // Where a drag is, in control units (a drop target that answers by the point under it).
+    vec2 dropPoint(const AM_DragDrop::RoutedDrop& drop) const { return convertPoint(vec2{drop.x, drop.y}); }
     // A drag entered the editor (the first dragOver of it): it becomes the current drop
     // session. With a session hook (the editor's archive receivers) the hook's receiver, when
     // it takes the drag, is the whole-editor receiver for it; otherwise the drag goes to the
@@ -723,7 +725,6 @@ protected:
     virtual void showCursor(const AM_Cursor* cursor) { (void)cursor; }
 
 public:
-
     // --- skin scripts (AM_ViewManSkinReader.cpp) -----------------------------------------
     // Reads and applies every line of a skin text. Objects made from a text that is not
     // editable are immutable: edit mode and the skin writer leave them alone.

@@ -14,6 +14,7 @@
 #include "AM_View/AM_GridStructure.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
+#include "platform/AM_DropRouting.h"
 
 // The module grid (skin type "Grid"): the engine's arrangement of modules on up to 4
 // lanes of up to 16 rows, kept as a copy of the grid structure parameter. It keeps the
@@ -30,7 +31,7 @@ class Menu;
 
 struct AM_ModuleTableEntry;
 
-class AM_View_Grid : public AM_FontControl
+class AM_View_Grid : public AM_FontControl, public AM_DragDrop::DropTarget
 {
 public:
     static constexpr std::int32_t kRows = GridStructure::kMaxRows;
@@ -133,9 +134,29 @@ public:
         std::function<std::optional<std::string>(AM_ViewMan&)> clipboardType;
         // The module's name as module presets name their type.
         std::function<std::string(const AM_ModuleTableEntry&)> normalisedName;
-        // Hands the clipboard's module preset to the module, as one undo step.
+        // Hands the clipboard's module preset to the module; the grid makes the undo step.
         std::function<void(AM_ViewMan&, std::string_view moduleName)> paste;
+        // A preset file read for the module's preset list: the reader's result code (0 when
+        // the file is a preset of the module); none when the module has no preset list.
+        std::function<std::optional<std::int32_t>(AM_ViewMan&, std::string_view moduleName,
+                                                  const std::u16string& path)>
+            readPresetFile;
+        // Loads the file into the module's preset list.
+        std::function<void(AM_ViewMan&, std::string_view moduleName, const std::u16string& path)>
+            loadPresetFile;
     };
+    // The clipboard key of a module name dragged from the module selector, and of a file.
+    static constexpr std::int32_t kModuleNameKey = 32;
+    static constexpr std::int32_t kFilePathKey = 8;
+    // Drops: a module name installs or replaces the module of the cell under the point, a
+    // module preset file loads into that cell's module (see queryDrop and drop).
+    void dropEnter(AM_DragDrop::RoutedDrop& drop) override;
+    void dropOver(AM_DragDrop::RoutedDrop& drop) override;
+    void dropLeave(AM_DragDrop::RoutedDrop& drop) override;
+    void dropHere(AM_DragDrop::RoutedDrop& drop) override;
+    void queryDrop(AM_DragDrop::Session& session, AM_DragDrop::DropQuery& query, const vec2& point);
+    void dragLeave();
+    bool drop(AM_DragDrop::Session& session, const vec2& point);
     static ModulePresetServices& modulePresetServices();
     // Whether the clipboard's module preset fits the cell: the active module's own type,
     // or for an empty or removed cell a removed module of that type to install; with the

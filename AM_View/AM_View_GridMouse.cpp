@@ -5,6 +5,7 @@
 #include <string>
 
 #include "AM_View/AM_Menu.h"
+#include "AM_View/AM_ViewControl_StateUndo.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Grid.h"
 #include "AM_View/AM_View_Interface.h"
@@ -308,7 +309,11 @@ void AM_View_Grid::pasteModule(CellIndex p)
                               type->c_str(), own.c_str());
             return;
         }
+        // The paste changes the module's parameters: the whole sound is the undo step.
+        AM_View_Interface* vi = viewMan->getViewInterface();
+        if (vi) viewMan->addUndo(makeWholeSoundUndo(*viewMan, *vi));
         services.paste(*viewMan, c->nameView());
+        if (vi) viewMan->commitUndo();
         return;
     }
     const std::optional<CellIndex> free = freeModuleOfType(*type);
@@ -320,11 +325,13 @@ void AM_View_Grid::pasteModule(CellIndex p)
             type->c_str());
         return;
     }
-    // The installation is a step of its own; the paste then makes its own.
-    recordParameterUndo(kPortStructure);
+    // The installation and the paste are one undo step: the whole sound holds both the
+    // structure and the module's parameters.
+    AM_View_Interface* vi = viewMan->getViewInterface();
+    if (vi) viewMan->addUndo(makeWholeSoundUndo(*viewMan, *vi));
     installModule(cell(free->first, free->second), p);
-    viewMan->commitUndo();
     services.paste(*viewMan, cell(p.first, p.second).nameView());
+    if (vi) viewMan->commitUndo();
 }
 
 // --- module selector and groups delegates ----------------------------------------------------

@@ -1,5 +1,6 @@
 #include "AM_View/Controls/AM_View_Controls.h"
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,6 +57,8 @@
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"
 #include "presets/lists/AM_ModulePresetClipboard.h"
 #include "presets/lists/AM_ModulePresetList.h"
+#include "presets/lists/AM_PresetListClipboard.h"
+#include "presets/manager/AM_PresetCompatibility.h"
 #include "presets/manager/AM_PresetManagerNames.h"
 // The snapshot and radius dials, the record knob, the RGB encoder and the multi knob.
 #include "AM_View/Controls/AM_View_DataGraph.h"
@@ -111,7 +114,25 @@ void provideGridModulePresets()
     {
         AM_View_Interface* vi = vm.getViewInterface();
         if (iAM_ViewMan* host = vi ? presetHost(*vi, name) : nullptr)
-            ModulePresetClipboard::pasteModulePresetText(*host, *vi, name, true);
+            ModulePresetClipboard::pasteModulePresetText(*host, *vi, name, false);
+    };
+    // A file dropped on a module goes to the module's own preset list, read as a preset of
+    // the list's module folder and product.
+    services.readPresetFile = [](AM_ViewMan& vm, std::string_view name,
+                                 const std::u16string& path) -> std::optional<std::int32_t>
+    {
+        AM_View_Interface* vi = vm.getViewInterface();
+        ModulePresetList* list = vi ? vi->findModulePresetList(std::string(name).c_str()) : nullptr;
+        if (!list) return std::nullopt;
+        return AM_Presets::readFileToString(std::filesystem::path(path), list->getModuleFolderName(),
+                                            AM_Presets::listProductName(*list))
+            .code;
+    };
+    services.loadPresetFile = [](AM_ViewMan& vm, std::string_view name, const std::u16string& path)
+    {
+        AM_View_Interface* vi = vm.getViewInterface();
+        if (ModulePresetList* list = vi ? vi->findModulePresetList(std::string(name).c_str()) : nullptr)
+            list->loadPath(path);
     };
 }
 } // namespace

@@ -1079,7 +1079,12 @@ TEST(GridMenu, CopyThenAddAndPasteInstallsAFreeModuleAndPastes)
 
     g.mouseDown(inCell(2, 2), 2);
     ASSERT_GT(OpenMenu::find(rig.vm, "Add & Paste 'LFO'"), 0);
+    const std::int32_t steps = rig.vm.getUndoHistory().stepCount();
     ASSERT_TRUE(OpenMenu::choose(rig.vm, "Add & Paste 'LFO'"));
+    EXPECT_EQ(rig.vm.getUndoHistory().stepCount(), steps + 1) << "installation and paste are one step";
+    const AM_UndoObject* step = AM_UndoObject::lastDone(rig.vm.getUndoHistory().getFirstStep());
+    ASSERT_NE(step, nullptr);
+    EXPECT_STREQ(step->getTypeName(), "State Undo") << "the step holds the whole sound";
     EXPECT_EQ(rig.engine().cells[2][2].nameView(), "LFO2");
     EXPECT_TRUE(rig.engine().cells[2][2].active());
     EXPECT_EQ(presets.pastedInto, (Names{"LFO2"}));
@@ -1168,4 +1173,136 @@ TEST(GridCommands, CellCommandsRouteRemoveSwitchAndMove)
     GridRig rig;
     Cell stranger{};
     EXPECT_FALSE(rig.grid->runCellCommand(2, stranger));
+}
+
+namespace
+{
+// A drag as the window's drop layer reports it: at the cell's point, holding the items.
+AM_DragDrop::RoutedDrop dragAt(vec2 point, AM_Clipboard::Items items)
+{
+    AM_DragDrop::RoutedDrop drop;
+    drop.x = point.x;
+    drop.y = point.y;
+    drop.session.items = std::move(items);
+    return drop;
+}
+AM_Clipboard::Items oneItem(const std::string& text, std::int32_t key)
+{
+    AM_Clipboard::Items items;
+    AM_Clipboard::Item item;
+    item.setString(text, key);
+    items.add(std::move(item));
+    return items;
+}
+AM_Clipboard::Items files(const std::vector<std::u16string>& paths)
+{
+    AM_Clipboard::Items items;
+    for (const std::u16string& path : paths)
+    {
+        AM_Clipboard::Item item;
+        item.addEntry({AM_Clipboard::kPathEntry, AM_View_Grid::kFilePathKey, false, path});
+        items.add(std::move(item));
+    }
+    return items;
+}
+
+// Preset lists standing in for the preset browser's: the filter modules have one, other
+// modules none; a file whose name holds "own" reads as a preset of the module (code 0),
+// any other as one for the list to load (code 1).
+struct FakePresetLists : FakeModulePresets
+{
+    std::vector<std::pair<std::string, std::u16string>> loaded;
+    explicit FakePresetLists(SliderTestInterface& vi) : FakeModulePresets(vi)
+    {
+        AM_View_Grid::ModulePresetServices& s = AM_View_Grid::modulePresetServices();
+        s.readPresetFile = [](AM_ViewMan&, std::string_view name,
+                              const std::u16string& path) -> std::optional<std::int32_t>
+        {
+            if (name.substr(0, 3) != "VCF") return std::nullopt;
+            return path.find(u"own") != std::u16string::npos ? 0 : 1;
+        };
+        s.loadPresetFile = [this](AM_ViewMan&, std::string_view name, const std::u16string& path)
+        { loaded.emplace_back(std::string(name), path); };
+    }
+};
+} // namespace
+
+// A module name dragged from the module selector: over a module it offers to replace it,
+// over a removed module to install the dragged one; the drop installs it at the cell (the
+// module there removed); leaving forgets the focus cell. Other drags are refused.
+TEST(GridDrop, AModuleNameReplacesOrInstallsAtTheCell)
+{
+    GridRig rig;
+    layOut(*rig.grid);
+    rig.place(0, 0, "VCF");
+    rig.place(2, 1, "ENV1", Cell::kRemoved);
+    rig.apply();
+    AM_View_Grid& g = *rig.grid;
+
+    AM_DragDrop::RoutedDrop text = dragAt(inCell(0, 0), oneItem("VCF", 24));
+    EXPECT_EQ(rig.vm.dragOver(text), AM_DragDrop::kEffectNone);
+    EXPECT_EQ(text.answer.text, "Not Allowed");
+    EXPECT_FALSE(g.getFocusCell());
+    rig.vm.dragLeave(text);
+
+    AM_DragDrop::RoutedDrop over = dragAt(inCell(2, 1), oneItem("ENV1", AM_View_Grid::kModuleNameKey));
+    EXPECT_EQ(rig.vm.dragOver(over), AM_DragDrop::kCopy);
+    EXPECT_EQ(AM_DragDrop::shownText(over.answer), "Install Module ENV1");
+    EXPECT_EQ(g.getFocusCell(), std::optional<Pos>(Pos{2, 1}));
+    rig.vm.dragLeave(over);
+    EXPECT_FALSE(g.getFocusCell());
+
+    AM_DragDrop::RoutedDrop drop = dragAt(inCell(0, 0), oneItem("ENV1", AM_View_Grid::kModuleNameKey));
+    rig.vm.dragOver(drop);
+    EXPECT_EQ(drop.answer.text, "Replace Module VCF with ENV1");
+    EXPECT_EQ(g.getFocusCell(), std::optional<Pos>(Pos{0, 0}));
+    rig.vm.dropOn(drop);
+    rig.vm.dropDone(drop);
+    EXPECT_EQ(rig.engine().cells[0][0].nameView(), "ENV1");
+    EXPECT_TRUE(rig.engine().cells[0][0].active());
+    EXPECT_EQ(rig.engine().cells[2][1].nameView(), "VCF");
+    EXPECT_TRUE(rig.engine().cells[2][1].removed());
+    EXPECT_FALSE(g.getFocusCell());
+}
+
+// One preset file dropped on a module with a preset list: a preset of the module itself
+// re-installs the module at its place before the list loads the file, any other file just
+// loads. Several files, or a module without a list, are refused and nothing loads.
+TEST(GridDrop, APresetFileLoadsIntoTheModulesList)
+{
+    GridRig rig;
+    FakePresetLists lists(rig.vi);
+    layOut(*rig.grid);
+    rig.place(0, 0, "VCF");
+    rig.place(1, 0, "ENV1");
+    rig.apply();
+    AM_View_Grid& g = *rig.grid;
+
+    struct Case
+    {
+        Pos at;
+        std::vector<std::u16string> paths;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {{0, 0}, {u"/p/Bright.smp"}, "Load preset Bright"},
+        {{0, 0}, {u"/p/own.smp"}, "Replace Module VCF with module"},
+        {{0, 0}, {u"/p/a.smp", u"/p/b.smp"}, "Not Allowed"},
+        {{1, 0}, {u"/p/Bright.smp"}, "Not Allowed"},
+        {{3, 3}, {u"/p/Bright.smp"}, "Not Allowed"},
+    };
+    for (const Case& c : cases)
+    {
+        AM_DragDrop::RoutedDrop d = dragAt(inCell(c.at.first, c.at.second), files(c.paths));
+        rig.vm.dragOver(d);
+        EXPECT_EQ(AM_DragDrop::shownText(d.answer), c.shown) << c.at.first << "," << c.at.second;
+        EXPECT_EQ(d.answer.effect == AM_DragDrop::kEffectNone, c.shown == "Not Allowed");
+        rig.vm.dropOn(d);
+        rig.vm.dropDone(d);
+    }
+    using Loaded = std::vector<std::pair<std::string, std::u16string>>;
+    EXPECT_EQ(lists.loaded, (Loaded{{"VCF", u"/p/Bright.smp"}, {"VCF", u"/p/own.smp"}}));
+    EXPECT_EQ(rig.engine().cells[0][0].nameView(), "VCF");
+    EXPECT_TRUE(rig.engine().cells[0][0].active());
+    EXPECT_EQ(g.getSelection(), (Names{"VCF"})) << "the re-installed module is selected";
 }

@@ -34,6 +34,7 @@
 #include "AM_View/AM_InfoLine.h"
 #include "AM_View/AM_ViewClipboard.h"
 #include "AM_View/AM_ViewControl.h"
+#include "AM_View/AM_View_Grid.h"
 #include "AM_View/AM_Win_Context.h"
 #include "AM_View/AM_Win_View/AM_Editor.h"
 #include "AM_View/AM_Win_View/AM_EditorWindow.h"
@@ -960,4 +961,70 @@ TEST_F(DataGraphSkinWindow, WavFilesFromAnotherClientReachSamplePathAndThePeaksP
     ASSERT_TRUE(pasted.answered);
     EXPECT_EQ(pasted.data.rfind("Spectral Peaks Fundamental 1.0 = ", 0), 0u) << pasted.data;
     EXPECT_NE(pasted.data.find("Graph Partials (4 peaks)\n"), std::string::npos) << pasted.data;
+}
+
+namespace
+{
+// The editor opened on the module grid's fixture skin: four lanes, a crossing connection
+// from lane 1 into lane 2, a module switched off and one removed.
+class GridSkinWindow : public SliderWindowEditor
+{
+protected:
+    void beforeOpening() override
+    {
+        std::filesystem::copy_file(
+            std::filesystem::path(SARVO_TEST_DATA) / "view" / "skins" / "GridFixtureSkin.txt",
+            data.path / "Scripts" / "SarvoPro.txt", std::filesystem::copy_options::overwrite_existing);
+        GridStructure s{};
+        s.magic = GridStructure::kMagic;
+        s.columns = 4;
+        s.rows = 16;
+        const auto place = [&](std::int32_t row, std::int32_t lane, const char* name, std::uint32_t flags)
+        {
+            s.cells[row][lane].setName(name);
+            s.cells[row][lane].flags = flags;
+        };
+        place(0, 0, "OSC1", GridObject::kActive | GridObject::inputALane(0));
+        place(0, 1, "OSC2", GridObject::kActive | GridObject::inputALane(1));
+        place(1, 0, "VCF", GridObject::kActive | GridObject::inputALane(0));
+        place(1, 1, "ENV1", GridObject::inputALane(1));
+        place(2, 1, "MIX", GridObject::kActive | GridObject::inputALane(0));
+        place(3, 2, "LFO1", GridObject::kActive | GridObject::kRemoved);
+        std::vector<std::uint8_t>& b = vi.blocks[vi.position("GRID", "Struct")];
+        b.assign(sizeof s, 0);
+        std::memcpy(b.data(), &s, sizeof s);
+    }
+    void SetUp() override
+    {
+        SliderWindowEditor::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
+        grid = dynamic_cast<AM_View_Grid*>(
+            findGuiObjectByName(editor->viewMan().getRootControl(), "Module Grid"));
+        ASSERT_NE(grid, nullptr);
+    }
+    AM_View_Grid* grid = nullptr;
+};
+} // namespace
+
+TEST_F(GridSkinWindow, CellsPinsAndConnectionsDrawTheirGoldensAtScales1And2)
+{
+    ASSERT_EQ(grid->cell(1, 0).nameView(), "VCF") << "the grid took the engine's structure";
+    grid->selectCell(1, 0);
+    for (const std::int32_t scale : {1, 2})
+    {
+        if (scale == 2)
+        {
+            editor->viewMan().setUserScale(2.0f, true);
+            if (AM_Win_Context* c = editor->viewMan().getWinContext()) c->setScale(2.0f, 600, 400);
+        }
+        editor->viewMan().invalidateAll();
+        for (int i = 0; i < 10; ++i)
+            editor->tick();
+        editor->connection().sync();
+        AM_Win_Context* context = editor->viewMan().getWinContext();
+        ASSERT_NE(context, nullptr);
+        EXPECT_TRUE(GoldenPng::matches(
+            "grid_fixture_skin_" + std::to_string(scale) + "x",
+            GoldenPng::fromBuffer(context->getPixels(), 300 * scale, 200 * scale, context->getStride()), 3));
+    }
 }
