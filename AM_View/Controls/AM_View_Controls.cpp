@@ -25,6 +25,7 @@
 #include "AM_View/Controls/AM_View_KnobModCompanion.h"
 #include "AM_View/Controls/AM_View_Label.h"
 #include "AM_View/Controls/AM_View_MetaRange.h"
+#include "AM_View/Controls/AM_View_MetaXY.h"
 #include "AM_View/Controls/AM_View_Meter.h"
 #include "AM_View/Controls/AM_View_ModAssigner.h"
 #include "AM_View/Controls/AM_View_ModMatrixRack.h"
@@ -207,4 +208,6 @@ void AM_View_Controls::provideControlClasses()
     AM_View_SplineEQ::provideControlClass();
     AM_View_EQ6_View::provideControlClass();
     AM_SplineWaveEditor::provideControlClass();
+    // The meta pad.
+    AM_View_MetaXY::provideControlClass();
 }
