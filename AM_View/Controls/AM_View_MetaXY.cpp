@@ -12,6 +12,7 @@
 #include "AM_View/AM_NameField.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Grid.h"
+#include "AM_View/Controls/AM_ValueMapping.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_Name32.h"
 #include "ObjectLibrary/AM_STD_Log.h"
@@ -49,6 +50,8 @@ enum Graphic
     kGrabHandle,
     kIndicator1
 };
+const AM_Name32 kDisplayModeNames[] = {AM_Name32("None"), AM_Name32("Pan & Width"),
+                                       AM_Name32("Grab Feedback"), AM_Name32("Scan Mix"), AM_Name32()};
 constexpr std::uint32_t kShift = 1, kAlt = 8;
 // X1, Y1, X2, Y2 …: the order presses and double clicks visit the ports in.
 constexpr std::int32_t kPairOrder[] = {0, 4, 1, 5, 2, 6, 3, 7};
@@ -490,4 +493,23 @@ void AM_View_MetaXY::outputControl(std::FILE* file)
     for (const auto& row : rows)
         std::fprintf(file, "\nPROPERTY control='%s' name='%s' id='0' value='%f'", n, row.key,
                      static_cast<double>(row.value));
+}
+
+std::int32_t AM_View_MetaXY::describeProperties(AM_View_Property* records)
+{
+    using P = AM_View_Property;
+    std::int32_t n = 0;
+    records[n++] = makePropertyRecord(P::kInteger, "displayMode", &displayMode, 0, 4, 0, 1);
+    records[n - 1].nameList = kDisplayModeNames;
+    records[n++] = makePropertyRecord(P::kFloat, "displayLineWidth", &displayLineWidth, 0.1f, 5, 1.5f, 0.01f);
+    records[n++] = makePropertyRecord(P::kFloat, "displayPaddingSides", &displayPaddingSides, 0, 50, 0, 0.1f);
+    records[n++] = makePropertyRecord(P::kFloat, "displayPaddingHigh", &displayPaddingHigh, 0, 50, 0, 0.1f);
+    records[n++] = makePropertyRecord(P::kFloat, "sensitivityX", &controlSensitivityX, 0.1f, 10, 1, 0.1f);
+    records[n++] = makePropertyRecord(P::kFloat, "sensitivityY", &controlSensitivityY, 0.1f, 10, 1, 0.1f);
+    records[n++] = makePropertyRecord(P::kFloat, "nupsiheight", &nupsieHeight, 0, 16, 8, 0.1f);
+    records[n++] = makePropertyRecord(P::kYesNo, "inverseFan", &inverseFan, 0, 1, 0, 1);
+    records[n++] = makePropertyRecord(P::kYesNo, "centeredSingleNupsie", &centeredSingleNupsie, 0, 1, 0, 1);
+    records[n++] = makePropertyRecord(P::kYesNo, "fanToSingleNupsie", &fanToSingleNupsie, 0, 1, 0, 1);
+    records[n++] = makePropertyRecord(P::kInteger, "manualChannel", &manualChannel, 0, 4, 0, 1);
+    return n;
 }

@@ -46,6 +46,8 @@ public:
     void draw(AM_Context& context) override;
     void setProperty(const char* name, std::int32_t id, const char* value) override;
     void outputControl(std::FILE* file) override;
+    // The inspector's eleven rows.
+    std::int32_t describeProperties(AM_View_Property* records) override;
 
     // The scanned module's channel: fixed by `manualChannel`, else the channel of the grid
     // cell holding X port 1's module; −1 when none does.

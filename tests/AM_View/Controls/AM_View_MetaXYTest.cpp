@@ -265,6 +265,20 @@ TEST(MetaXY, SkinPropertiesReadAndWriteBack)
         EXPECT_NE(written.find("PROPERTY control='" + name + "' " + line), std::string::npos) << line;
     EXPECT_LT(written.find("displayPaddingHigh"), written.find("displayPaddingSides"));
 
+    // The inspector's rows take their own names through the same reader.
+    const struct
+    {
+        const char* key;
+        const char* value;
+    } rows[] = {{"sensitivityX", "3"}, {"nupsiheight", "4.5"}, {"inverseFan", "YES"}, {"manualChannel", "2"}};
+    for (const auto& row : rows)
+        m->setProperty(row.key, 0, row.value);
+    EXPECT_FLOAT_EQ(m->controlSensitivityX, 3.0f);
+    EXPECT_FLOAT_EQ(m->nupsieHeight, 4.5f);
+    EXPECT_TRUE(m->inverseFan);
+    EXPECT_EQ(m->scanChannel(), 1);
+    m->controlSensitivityX = 1.0f;
+
     // The written sensitivity doubles and a half the Y drag.
     rig.drag(*m, 0, -10);
     EXPECT_FLOAT_EQ(rig.vi.get("META", "Depth"), 62.5f);
