@@ -9,7 +9,9 @@
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_InfoLine.h"
+#include "AM_View/AM_Menu.h"
 #include "AM_View/AM_NameField.h"
+#include "AM_View/AM_PopupEntries.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Grid.h"
 #include "AM_View/Controls/AM_ValueMapping.h"
@@ -512,4 +514,37 @@ std::int32_t AM_View_MetaXY::describeProperties(AM_View_Property* records)
     records[n++] = makePropertyRecord(P::kYesNo, "fanToSingleNupsie", &fanToSingleNupsie, 0, 1, 0, 1);
     records[n++] = makePropertyRecord(P::kInteger, "manualChannel", &manualChannel, 0, 4, 0, 1);
     return n;
+}
+
+bool AM_View_MetaXY::buildEditMenu(const vec2& point, bool topLevel)
+{
+    if (!viewMan) return false;
+    AM_ViewMan& vm = *viewMan;
+    if (topLevel) AM_PopupEntries::beginNamedMenu(vm, *this, point, kEditMenuKind);
+    AM_ViewControl::buildEditMenu(point, false);
+    AM_PopupEntries::addSeparator(vm);
+    AM_PopupEntries::addSeparator(vm);
+    const std::int32_t modes = vm.addSubMenu(0, "Display Mode", nullptr, false);
+    const char* const names[] = {"no display", "pan width", "grab feedback", "scan mix"};
+    for (std::int32_t m = 0; m < 4; ++m)
+        vm.addPopupItem(modes, AM_PopupEntries::command(kCmdDisplayMode, kFirstDisplayModeEntry + m),
+                        names[m], nullptr, AM_PopupEntries::checkFlags(displayMode == m), nullptr);
+    if (topLevel) return vm.runMenu(0);
+    return true;
+}
+
+bool AM_View_MetaXY::executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
+                                        const AM_MenuEntry& entry)
+{
+    const auto word = static_cast<std::uint32_t>(entry.id);
+    const auto command = static_cast<std::int32_t>(word & 0xFFFFu);
+    const auto item = static_cast<std::int32_t>(word >> 16);
+    if (kind == kEditMenuKind && entryNumber != 0 && command == kCmdDisplayMode &&
+        item >= kFirstDisplayModeEntry && item < kFirstDisplayModeEntry + 4)
+    {
+        displayMode = item - kFirstDisplayModeEntry;
+        invalidate();
+        return true;
+    }
+    return AM_ViewControl::executeMenuCommand(point, kind, entryNumber, entry);
 }

@@ -46,6 +46,11 @@ public:
     void draw(AM_Context& context) override;
     void setProperty(const char* name, std::int32_t id, const char* value) override;
     void outputControl(std::FILE* file) override;
+    // The base entries, then the "Display Mode" sub-menu with the current mode checked.
+    bool buildEditMenu(const vec2& point, bool topLevel) override;
+    bool executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
+                            const AM_MenuEntry& entry) override;
+    static constexpr std::int32_t kCmdDisplayMode = 16, kFirstDisplayModeEntry = 3;
     // The inspector's eleven rows.
     std::int32_t describeProperties(AM_View_Property* records) override;
 

@@ -14,6 +14,7 @@
 
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_GuiObject.h"
+#include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/AM_View_Grid.h"
@@ -21,6 +22,7 @@
 #include "AM_View/Controls/AM_View_Controls.h"
 #include "AM_View/SliderTestEngine.h"
 #include "support/GoldenPng.h"
+#include "support/OpenMenu.h"
 
 namespace
 {
@@ -299,6 +301,28 @@ TEST(MetaXY, AGrabFeedbackPressOutsideTheHandleIsIgnoredAndScanMixTakesNone)
     EXPECT_NEAR(m->grabGlow, 0.74f, 1e-5);
     m->displayMode = AM_View_MetaXY::kDisplayScan;
     EXPECT_FALSE(m->playMouseDown({40, 40}, 0));
+}
+
+TEST(MetaXY, TheEditMenuChoosesTheDisplayModeAndChecksTheCurrentOne)
+{
+    MetaRig rig;
+    AM_View_MetaXY* m = rig.pad("Wide", "Depth");
+    m->setEditMode(true);
+    const char* const names[] = {"no display", "pan width", "grab feedback", "scan mix"};
+    const vec2 at{40, 40};
+    for (const char* text : {"grab feedback", "scan mix", "pan width", "no display"})
+    {
+        rig.vm.clearMenu();
+        m->buildEditMenu(at, true);
+        const std::int32_t current = OpenMenu::find(rig.vm, names[m->displayMode]);
+        ASSERT_GT(current, 0) << names[m->displayMode];
+        EXPECT_TRUE(rig.vm.getMenuEntry(current)->flags & AM_Menu::Action::kChecked) << names[m->displayMode];
+        const std::int32_t i = OpenMenu::find(rig.vm, text);
+        ASSERT_GT(i, 0) << text;
+        EXPECT_FALSE(rig.vm.getMenuEntry(i)->flags & AM_Menu::Action::kChecked) << text;
+        EXPECT_TRUE(m->executeMenuCommand(at, AM_ViewControl::kEditMenuKind, i, *rig.vm.getMenuEntry(i)));
+        EXPECT_STREQ(names[m->displayMode], text);
+    }
 }
 
 // --- the fixture skin of the three displays ----------------------------------------------
