@@ -107,6 +107,23 @@ std::int32_t AM_View_MetaXY::receiveMessage(AM_Object* sender, std::uint32_t mes
     // notice comes while the grid is being torn down.
     if (message == kMsg_ControlDeleted && sender && sender == static_cast<AM_Object*>(cachedGrid))
         cachedGrid = nullptr;
+    // The asking pad's own query and the answers to it stop there: passed on, a selected
+    // pad would answer itself again and again. Other pads answer as any control does.
+    if (message == kMsg_QuerySelected && argument == kAssignQuery && this == assigningPad)
+    {
+        auto* other = dynamic_cast<AM_ViewControl*>(sender);
+        const AM_ParamInfo* p = other && other != this && assignMode != 0 ? other->getParamInfo(0) : nullptr;
+        if (!p) return 0;
+        const std::int32_t first = assignMode == 1 ? 0 : kPairs;
+        for (std::int32_t port = first; port < first + kPairs; ++port)
+            if (!connected(port))
+            {
+                connectParameterPort(port, p);
+                invalidate();
+                break;
+            }
+        return 0;
+    }
     return AM_ViewControl::receiveMessage(sender, message, argument, data);
 }
 
@@ -529,8 +546,25 @@ bool AM_View_MetaXY::buildEditMenu(const vec2& point, bool topLevel)
     for (std::int32_t m = 0; m < 4; ++m)
         vm.addPopupItem(modes, AM_PopupEntries::command(kCmdDisplayMode, kFirstDisplayModeEntry + m),
                         names[m], nullptr, AM_PopupEntries::checkFlags(displayMode == m), nullptr);
+    vm.addPopupItem(0, AM_PopupEntries::command(AM_EditMenuCmd_ControlSpecific, kEntrySelectionX),
+                    "Selection 2 X", nullptr, 0, nullptr);
+    vm.addPopupItem(0, AM_PopupEntries::command(AM_EditMenuCmd_ControlSpecific, kEntrySelectionY),
+                    "Selection 2 Y", nullptr, 0, nullptr);
     if (topLevel) return vm.runMenu(0);
     return true;
+}
+
+void AM_View_MetaXY::assignFromSelection(std::int32_t axis)
+{
+    AM_STD::logPrintf(axis == 0 ? "assign X from selection\n" : "assign Y from selection\n");
+    const std::int32_t first = axis == 0 ? 0 : kPairs;
+    for (std::int32_t port = first; port < first + kPairs; ++port)
+        connectParameterPort(port, nullptr);
+    assignMode = axis + 1;
+    assigningPad = this;
+    notifyAllControls(kMsg_QuerySelected, kAssignQuery, nullptr);
+    assigningPad = nullptr;
+    assignMode = 0;
 }
 
 bool AM_View_MetaXY::executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
@@ -544,6 +578,12 @@ bool AM_View_MetaXY::executeMenuCommand(const vec2& point, std::int32_t kind, st
     {
         displayMode = item - kFirstDisplayModeEntry;
         invalidate();
+        return true;
+    }
+    if (kind == kEditMenuKind && entryNumber != 0 && command == AM_EditMenuCmd_ControlSpecific &&
+        (item == kEntrySelectionX || item == kEntrySelectionY))
+    {
+        assignFromSelection(item == kEntrySelectionX ? 0 : 1);
         return true;
     }
     return AM_ViewControl::executeMenuCommand(point, kind, entryNumber, entry);

@@ -51,6 +51,12 @@ public:
     bool executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
                             const AM_MenuEntry& entry) override;
     static constexpr std::int32_t kCmdDisplayMode = 16, kFirstDisplayModeEntry = 3;
+    static constexpr std::int32_t kEntrySelectionX = 1, kEntrySelectionY = 2;
+    // Disconnects the axis (0 X, 1 Y) and connects the first port parameters of the
+    // controls selected in the skin editor to its ports, in the order they answer.
+    void assignFromSelection(std::int32_t axis);
+    // The answer selected controls give to the pad's query.
+    static constexpr std::int32_t kAssignQuery = 88;
     // The inspector's eleven rows.
     std::int32_t describeProperties(AM_View_Property* records) override;
 
@@ -76,6 +82,10 @@ public:
     std::int32_t displayMode = kDisplayNone;
     float displayLineWidth = 1.5f;
     float displayPaddingSides = 0.0f, displayPaddingHigh = 0.0f;
+    // 1 X, 2 Y while a query for the selection is out; one for the process, as the answers
+    // come back through the view host.
+    static inline std::int32_t assignMode = 0;
+    static inline AM_View_MetaXY* assigningPad = nullptr;
 
 private:
     bool connected(std::int32_t port) { return getParamInfo(port) != nullptr; }

@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_GuiObject.h"
@@ -323,6 +325,36 @@ TEST(MetaXY, TheEditMenuChoosesTheDisplayModeAndChecksTheCurrentOne)
         EXPECT_TRUE(m->executeMenuCommand(at, AM_ViewControl::kEditMenuKind, i, *rig.vm.getMenuEntry(i)));
         EXPECT_STREQ(names[m->displayMode], text);
     }
+}
+
+TEST(MetaXY, SelectionToYConnectsTheSelectedControlsFirstParametersInTurn)
+{
+    MetaRig rig;
+    AM_View_MetaXY* m = rig.pad("Wide", "Depth");
+    AM_View_MetaXY* a = rig.pad("Pan", nullptr);
+    AM_View_MetaXY* b = rig.pad("Scan", nullptr);
+    AM_View_MetaXY* unselected = rig.pad("Spread", nullptr);
+    for (AM_ViewControl* c : {static_cast<AM_ViewControl*>(m), static_cast<AM_ViewControl*>(a),
+                              static_cast<AM_ViewControl*>(b), static_cast<AM_ViewControl*>(unselected)})
+        c->setEditMode(true);
+    // The pad itself is selected too: its own query must not come back to it.
+    rig.vm.selectControl(m, true, 0);
+    rig.vm.selectControl(a, true, 0);
+    rig.vm.selectControl(b, true, 0);
+    ASSERT_TRUE(a->isSelected() && b->isSelected() && !unselected->isSelected());
+    rig.vm.clearMenu();
+    m->buildEditMenu({40, 40}, true);
+    const std::int32_t i = OpenMenu::find(rig.vm, "Selection 2 Y");
+    ASSERT_GT(i, 0);
+    EXPECT_TRUE(m->executeMenuCommand({40, 40}, AM_ViewControl::kEditMenuKind, i, *rig.vm.getMenuEntry(i)));
+    EXPECT_EQ(AM_View_MetaXY::assignMode, 0);
+    EXPECT_STREQ(m->getParamInfo(0)->shortName, "Wide");
+    std::vector<std::string> y;
+    for (std::int32_t port = 4; port < 8; ++port)
+        if (const AM_ParamInfo* p = m->getParamInfo(port)) y.push_back(p->shortName);
+    std::sort(y.begin(), y.end());
+    EXPECT_EQ(y, (std::vector<std::string>{"Pan", "Scan"}));
+    EXPECT_EQ(m->getParamInfo(6), nullptr);
 }
 
 // --- the fixture skin of the three displays ----------------------------------------------
