@@ -26,6 +26,7 @@
 #include "AM_View/Controls/AM_View_KnobModCompanion.h"
 #include "AM_View/Controls/AM_View_Label.h"
 #include "AM_View/Controls/AM_View_MetaRange.h"
+#include "AM_View/Controls/AM_View_MetaXY.h"
 #include "AM_View/Controls/AM_View_Meter.h"
 #include "AM_View/Controls/AM_View_ModAssigner.h"
 #include "AM_View/Controls/AM_View_ModMatrixRack.h"
@@ -234,4 +235,6 @@ void AM_View_Controls::provideControlClasses()
     AM_View_MidiLearnPane::provideControlClass();
     // The MIDI assignment table.
     AM_View_MidiAssignMenu::provideControlClass();
+    // The meta pad.
+    AM_View_MetaXY::provideControlClass();
 }

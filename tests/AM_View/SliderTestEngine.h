@@ -1,7 +1,8 @@
 #pragma once
 
 // A plug-in interface of its own small parameter table for the slider, fader-box and
-// modulation-client tests: "VCF" (Cutoff, a modulation target, and the filter type), "VCA"
+// modulation-client tests: "VCF" (Cutoff, a modulation target, the filter type and the
+// resonance the product skin's knob and meta pad name), "VCA"
 // (the volume the product skin's knob names), "GATE" (a two-state and
 // an eight-state integer), "SNAP" (the snap-point block), "METER" (outVU), sixteen
 // "STEP" values with their position, the product skin's "Mix", "ENV1" and "PCore"
@@ -19,7 +20,9 @@
 // data graph "MGRAPH"; for the generic EQ view "EQ" (six bands with their meters, the output
 // gain, mode, actions, selected band and an EqDescription of them); for the spline EQ view
 // "SEQ" (four bands' pitch, gain and Q percent, the global gain) and for the six-band EQ view
-// "EQ6" (nineteen set values, their nineteen modulated meters and the EQ mode). Values live in
+// "EQ6" (nineteen set values, their nineteen modulated meters and the EQ mode); for the meta pad
+// "META" (a wide and a narrow range, a bipolar pan and a unit width, a scan position and
+// spread over four channels, a range of no width). Values live in
 // the interface; nothing here is ever linked into a plug-in.
 
 #include <algorithm>
@@ -65,7 +68,8 @@ public:
     {
         addModule("VCF", {{"Cutoff", kParamKind_Float, 0.0f, 100.0f, 50.0f},
                           {"Reso", kParamKind_Float, 0, 1, 0},
-                          {"VCFMode", kParamKind_Int, 0, 2, 0}});
+                          {"VCFMode", kParamKind_Int, 0, 2, 0},
+                          {"Res", kParamKind_Float, 0, 100, 0}});
         // The product skin's volume knob, unskewed over 0 … 100.
         addModule("VCA", {{"Vol", kParamKind_Float, 0, 100, 50}});
         addModule("GATE", {{"Mode", kParamKind_Int, 0, 1, 0},
@@ -268,7 +272,8 @@ public:
                              {"Blur", kParamKind_Float, 0, 32840, 0},
                              {"BlurBad", kParamKind_Float, 0, 100, 0}});
         for (const char* block : {"Render", "Config"})
-            blocks[position("MGRAPH", block)].assign(static_cast<std::size_t>(parameter("MGRAPH", block)->maxValue), 0);
+            blocks[position("MGRAPH", block)].assign(
+                static_cast<std::size_t>(parameter("MGRAPH", block)->maxValue), 0);
         addEqModule();
         // The EQ views' bands under short names of at most eight characters, as the
         // engine's are: the spline EQ's four bands, the six-band view's values with the
@@ -307,6 +312,13 @@ public:
             }
         sixBand.push_back({"EQMode", kParamKind_Int, 0, 4, 0});
         addModule("EQ6", sixBand);
+        addModule("META", {{"Wide", kParamKind_Float, 0, 1000, 500},
+                           {"Depth", kParamKind_Float, 0, 100, 50},
+                           {"Pan", kParamKind_Float, -100, 100, 0},
+                           {"Width", kParamKind_Float, 0, 1, 0.5f},
+                           {"Scan", kParamKind_Float, 0, 4, 0},
+                           {"Spread", kParamKind_Float, 0, 4, 1},
+                           {"Flat", kParamKind_Float, 3, 3, 3}});
         for (const char* block : {"Curves", "Scope", "Spec", "XY"})
             blocks[position("GRAPH", block)].assign(
                 static_cast<std::size_t>(parameter("GRAPH", block)->maxValue), 0);

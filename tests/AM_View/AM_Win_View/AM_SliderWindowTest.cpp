@@ -335,6 +335,35 @@ TEST_F(SliderWindow, TheFilterTypeSwitchStepsByFortyPixelsInOneStepAndNamesTheVa
     EXPECT_FLOAT_EQ(vi.get("VCF", "VCFMode"), 0.0f);
 }
 
+TEST_F(SliderWindow, TheFilterPadMovesCutoffAndResonanceInOneStepADoubleClickResetsBoth)
+{
+    auto* pad = named<AM_ViewControl>("Filter Pad");
+    ASSERT_NE(pad, nullptr);
+    ASSERT_STREQ(pad->getTypeName()->typeName, "MetaXY");
+    const PointerShown shown(editor->viewMan());
+    const auto [x, y] = centreOf(*pad);
+    // Both ranges are 100 wide: half a unit per pixel; right and up are positive.
+    dragAt(*pad, x, y, 20, -10, 0);
+    EXPECT_FLOAT_EQ(vi.get("VCF", "Cutoff"), 60.0f);
+    EXPECT_FLOAT_EQ(vi.get("VCF", "Res"), 5.0f);
+    EXPECT_EQ(editor->viewMan().getUndoHistory().stepCount(), 1);
+    editor->viewMan().undo();
+    EXPECT_FLOAT_EQ(vi.get("VCF", "Cutoff"), 50.0f);
+    EXPECT_FLOAT_EQ(vi.get("VCF", "Res"), 0.0f);
+
+    dragAt(*pad, x - 3, y, 20, -10, 0);
+    ASSERT_FLOAT_EQ(vi.get("VCF", "Cutoff"), 60.0f);
+    AM_X11Window& window = editor->window().window();
+    for (int click = 0; click < 2; ++click)
+    {
+        window.sendButton(true, 1, x + 2, y + 2, 0);
+        window.sendButton(false, 1, x + 2, y + 2, 0x100);
+    }
+    tickUntil([&] { return vi.get("VCF", "Cutoff") == 50.0f; });
+    EXPECT_FLOAT_EQ(vi.get("VCF", "Cutoff"), 50.0f);
+    EXPECT_FLOAT_EQ(vi.get("VCF", "Res"), 0.0f);
+}
+
 // The filter row's knobs and switch as the window shows them: the volume knob modulated,
 // its spot and its ring (MM1 from LFO 1, depth 30, shown), the switch on its middle
 // position, at scales 1 and 2.
