@@ -121,6 +121,40 @@ const AM_Colour* UNO_Curve_BaseController::colourOf(const UNO_ColourSet& colours
     return viewMan && named ? viewMan->findColour(named) : nullptr;
 }
 
+void UNO_Curve_BaseController::styleFromSkin(UNO_CurveStyle& s, const UNO_ColourSet& colours) const
+{
+    s.selectedLineColour = colourOf(colours, "LineSelect", "orange");
+    s.highlightLineColour = colourOf(colours, "LineHilite", "white");
+    s.backgroundColour = colourOf(colours, "Background", "grey60");
+    s.dotColour = colourOf(colours, "Dot", "green");
+    s.selectedDotColour = colourOf(colours, "DotSelect", "orange");
+    s.handleColour = colourOf(colours, "Knots", "trans white");
+    s.gridColour = colourOf(colours, "Grid", "grey");
+    const AM_Colour* thick = colourOf(colours, "GridThick", "grey20");
+    s.gridMajorColour = thick ? thick : s.gridColour;
+    const AM_Colour* band = colourOf(colours, "GridBand", "black");
+    s.gridBandColour = band ? band : s.gridMajorColour;
+    s.gridLabelColour = thick;
+    s.regionColour = colourOf(colours, "RegionBack", "grey");
+    s.selectedRegionColour = colourOf(colours, "RegionSelect", "grey20");
+    s.loopLineColour = colourOf(colours, "RegionLine", "black");
+    s.loopStartGraphic = metrics.loopStartGraphic;
+    s.loopEndGraphic = metrics.loopEndGraphic;
+    s.lineWidth = metrics.lineWidth;
+    s.dotRadius = metrics.dotRadius;
+    s.labelSize = metrics.labelSize;
+    s.labelX = metrics.labelX;
+    s.labelY = metrics.labelY;
+    s.labelAlignment = metrics.labelAlignment;
+    s.lineOverflow = metrics.lineOverflow;
+    s.bandTop = metrics.bandTop;
+    s.bandBottom = metrics.bandBottom;
+    s.regionSize = metrics.regionSize;
+    s.regionOffset = metrics.regionOffset;
+    s.regionHandleWidth = metrics.regionHandleWidth;
+    s.regionHandleSpread = metrics.regionHandleSpread;
+}
+
 AM_Clipboard::Items UNO_Curve_BaseController::pasteItems() const
 {
     if (!viewMan) return {};

@@ -213,6 +213,9 @@ public:
 protected:
     // The colour of an editor slot, else the view manager's colour of that name.
     const AM_Colour* colourOf(const UNO_ColourSet& colours, const char* slot, const char* named) const;
+    // The curve style's colours from the editor's slots and its sizes from the metrics;
+    // the line colour and what a mode shows are the controller's own.
+    void styleFromSkin(UNO_CurveStyle& s, const UNO_ColourSet& colours) const;
     // The clipboard's items now (empty without a view manager).
     AM_Clipboard::Items pasteItems() const;
     void deselectAll(UnoSpline::Array& curve);
