@@ -40,6 +40,7 @@
 #include "AM_View/AM_Win_View/AM_HostedEditor.h"
 #include "AM_View/AM_Win_View/AM_RendererChoice.h"
 #include "AM_View/AM_Win_ViewMan.h"
+#include "AM_View/Controls/AM_View_EffectDisplay.h"
 #include "AM_View/Controls/AM_View_KeyboardV2.h"
 #include "AM_View/Controls/AM_View_Knob.h"
 #include "AM_View/Controls/AM_View_LayerSelector.h"
@@ -506,6 +507,17 @@ TEST_F(ClapEditorUnderX, ScaleGivenFirstStartsTheViewManagerWithIt)
 TEST_F(ClapEditorUnderX, EachRendererDrawsTheProductSkin)
 {
     using namespace AM_RendererChoice;
+    // The effect pictures' noise stands after its first step, so the window can show the very
+    // frame the renderer holds.
+    struct StillEffectClock
+    {
+        StillEffectClock()
+        {
+            AM_View_EffectDisplay::clockForTesting = []
+            { return std::chrono::steady_clock::time_point(std::chrono::hours(1)); };
+        }
+        ~StillEffectClock() { AM_View_EffectDisplay::clockForTesting = nullptr; }
+    } stillClock;
     gui(rig).destroy(p);
     std::vector<std::vector<std::uint32_t>> frames;
     for (const std::int32_t renderer : {kSoftware, kHybrid, kNative})
