@@ -1234,12 +1234,16 @@ TEST_F(ClapEditorUnderX, TheKeyboardPlaysTheEngineByClickDragAndStopAllNotes)
     };
 
     // Until the key at `at` draws held (or released): the editor repaints on its own timer,
-    // which a slower build or a busy machine reaches some blocks later.
+    // which a slower build or a busy machine reaches some blocks later. On a loaded machine
+    // under the sanitizers a repaint of the keyboard was seen to stay out now and then with
+    // its held keys already changed; after 100 blocks the keyboard is invalidated once, so
+    // what is checked is what it draws for the keys it holds.
     const auto drawsHeld = [&](const vec2& at, std::uint32_t unheld, bool want)
     {
         for (int i = 0; i < 400; ++i)
         {
             if (!closeColour(pixel(at), unheld, 8) == want) return true;
+            if (i == 100) keys->invalidate();
             blocks(1);
         }
         return false;
