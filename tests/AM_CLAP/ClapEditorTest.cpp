@@ -72,6 +72,7 @@
 #include "presets/lists/AM_PresetFolder.h"
 #include "presets/lists/AM_PresetListItem.h"
 #include "presets/tags/AM_TagsDescription.h"
+#include "tests/AM_Files/SoundSetFixture.h"
 #include "tests/AM_View/MenuActions.h"
 #include "tests/platform/x11/X11OtherProgram.h"
 #include "tests/support/LocaleFolder.h"
@@ -2244,31 +2245,6 @@ TEST_F(ClapPresetBrowserUnderX, TheHeadersTuningSelectorShowsTheEnginesTuning)
     EXPECT_STREQ(held, "Werckmeister III");
 }
 
-namespace
-{
-// A sound set for this product as a maker lays it out, packed by our own packer beside its
-// folder: two presets in a folder named as the set.
-fs::path packSoundSet(const fs::path& parent, const std::string& title,
-                      const std::string& product = "SarvoPro")
-{
-    const fs::path set = parent / title;
-    fs::create_directories(set / "Presets" / "SarvoPro" / title);
-    std::ofstream(set / "config.json")
-        << R"({"type": "ostra-soundset", "title": ")" << title << R"(", "main_product": ")" << product
-        << R"(", "sub_product": [")" << product << R"("]})";
-    for (const char* name : {"Wide", "Deep"})
-        std::ofstream(set / "Presets" / "SarvoPro" / title / (std::string(name) + ".kpz"))
-            << "/*@Meta\nAuthor:\n'Ann'\n*/\n#AM=SarvoPro\n";
-    AM_DisplayInfo::SingleReporterProgress progress;
-    AM_FileArchive::PackThreadContext context;
-    context.mode = AM_FileArchive::OverwriteMode::Replace;
-    EXPECT_TRUE(AM_FileArchive::packFolders(AM_FileArchive::ArchiveType::SoundSet, {set}, progress, context));
-    const fs::path archive = parent / (title + ".ostra-soundset");
-    EXPECT_TRUE(fs::exists(archive));
-    return archive;
-}
-} // namespace
-
 // Another program drags the paths over the editor's middle and drops them, through XDND.
 DragOutcome ClapPresetBrowserUnderX::dragOntoEditor(const std::vector<fs::path>& paths)
 {
@@ -2317,6 +2293,7 @@ TEST_F(ClapPresetBrowserUnderX, ASoundSetDroppedOnTheEditorInstallsAndItsPresets
     ASSERT_TRUE(list() && list()->getDatabase(1)) << "the library's first scan ends";
     ASSERT_NE(editor().dropReceiver(), nullptr);
     const fs::path archive = packSoundSet(machine.root.path, "Dark Pads");
+    ASSERT_FALSE(archive.empty()) << "the set is packed";
     // An object of the editor that hears the library's notice after the install.
     struct NoticeListener : AM_Object
     {

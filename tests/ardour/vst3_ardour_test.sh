@@ -11,8 +11,9 @@
 # must have the same samples. With --sound the first render must also play its notes at
 # their pitches. Last, Ardour's GUI opens the session on its own X server (Xvfb) with the
 # plug-in's window marked open, and a look at the server's screen must find the editor's
-# skin drawn in that window; once more at Ardour's UI scale of 200 %, where the window must
-# hold the whole skin at twice its size. Ardour's exit codes are unreliable, so each step is
+# skin drawn in that window, and a sound set another program drops on the editor there
+# must be installed into the user's presets; once more at Ardour's UI scale of 200 %, where
+# the window must hold the whole skin at twice its size. Ardour's exit codes are unreliable, so each step is
 # judged by the line it prints last. Each step's time goes to the table of scripts/steps.sh.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -27,6 +28,9 @@ for arg in "$@"; do
     esac
 done
 [[ -f "$bundle/Contents/x86_64-linux/SarvoPro.so" ]] || { echo "no bundle at $bundle" >&2; exit 1; }
+# The other program that drags files onto the editor (built with the tools).
+dropper="${SARVO_XDND_DROP:-$root/build/tools/sarvo_xdnd_drop}"
+[[ -x "$dropper" ]] || { echo "no $dropper (build the target sarvo_xdnd_drop)" >&2; exit 1; }
 for tool in ardour7-lua ardour7-export /usr/lib/ardour7/ardour-vst3-scanner python3 ardour Xvfb xdotool; do
     command -v "$tool" >/dev/null || { echo "missing $tool (scripts/setup.sh installs it)" >&2; exit 1; }
 done
@@ -332,6 +336,28 @@ open_editor "Ardour's GUI"
 # The editor's pixels are kept for the check at UI scale 2.
 check_editor check "$work/editor-at-1" ||
     fail "Ardour's window does not show the editor's skin"
+
+step_begin "ardour: a sound set dropped on the editor"
+# Another program (a file manager, as far as the editor can tell) drags a sound set for
+# SarvoPro from its folder onto the editor in Ardour's window: the set installs into the
+# user's presets of the plug-in's data folder while Ardour runs on.
+mkdir -p "$work/sets"
+"$dropper" pack-soundset "$work/sets" "Dark Pads" >"$work/shot" 2>&1 || { cat "$work/shot"; fail "no set to drop"; }
+eval "$(xdotool getwindowgeometry --shell "$window" 2>/dev/null)"
+# The editor fills the window's bottom 790 rows; the drop goes to its middle.
+"$dropper" drop $((X + 600)) $((Y + HEIGHT - 790 + 400)) "$work/sets/Dark Pads.ostra-soundset" >"$work/shot" 2>&1 || true
+cat "$work/shot"
+grep -q '^SARVO-DROP-OK' "$work/shot" || fail "the editor in Ardour's window did not take the dropped set"
+installed=""
+for _ in $(seq 120); do
+    installed="$(find "$HOME/.vst3/SarvoPro.vst3" -path '*/UserPresets/SarvoPro/Dark Pads/*.kpz' 2>/dev/null | sort)"
+    [[ "$(echo "$installed" | grep -c . || true)" == 2 ]] && break
+    sleep 0.5
+done
+[[ "$(echo "$installed" | grep -c . || true)" == 2 ]] ||
+    fail "the dropped set's two presets are not in the user's presets (found: ${installed:-none})"
+echo "installed: $(echo "$installed" | xargs -d '\n' -n1 basename | tr '\n' ' ')"
+kill -0 "$ardour" 2>/dev/null || fail "Ardour ended during the install"
 stop_ardour
 
 step_begin "ardour: editor at 200 % UI scale"
