@@ -494,6 +494,7 @@ TEST_F(EditorOpen, ShowsTheProductSkinAsItsGoldenAndOnScreen)
     EXPECT_EQ(log.countContaining("showErrorMessage"), 0);
     // The meter panel's labels sit in its buttons, and the close button hides the panel.
     EXPECT_EQ(log.countContaining("CONSISTENCY ERROR"), 0);
+    EXPECT_EQ(log.countContaining("NO SUCH CONTROL TYPE"), 0) << "every line of the skin names a known type";
     for (const char* name : {"*mpm* Run Stop Label", "*MPM* Close Label"})
     {
         AM_ViewControl* label = control(*editor, name);
@@ -1090,10 +1091,10 @@ TEST_F(EditorOpen, TheTransformToolsMoveAndScaleTheSelectedControl)
         }
 }
 
-// The skin editor build under X: its tools wait hidden until the user asks for them. The
-// "c" key shows the colour editor with its palette, "s" the shape lab; a click on a
-// palette cell puts that colour into the colour editor, and a shape made from the lab's
-// menu and given two of the skin's colours shows in its previews. Escape leaves edit
+// The skin editor build under X: its tools (each of a known type) wait hidden until the user
+// asks for them. The "c" key shows the colour editor with its palette, "s" the shape lab; a
+// click on a palette cell puts that colour into the colour editor, and a shape made from the
+// lab's menu and given two of the skin's colours shows in its previews. Escape leaves edit
 // mode and a second Escape comes back to the same picture.
 TEST_F(EditorOpen, TheSkinEditorShowsItsColourEditorAndShapeLabFromTheSetupScript)
 {
@@ -1101,11 +1102,13 @@ TEST_F(EditorOpen, TheSkinEditorShowsItsColourEditorAndShapeLabFromTheSetupScrip
     constexpr std::int32_t W = 1100;
     constexpr std::int32_t H = 780;
     const std::uint32_t big = host->createWindow(0, W, H);
+    TestLogCapture log;
     auto editor = openSkinEditor(big, static_cast<float>(W), static_cast<float>(H));
     ASSERT_TRUE(editor);
     AM_Win_ViewMan& vm = editor->viewMan();
     tickUntilLoaded(*editor);
     ASSERT_TRUE(vm.isEditModeOn());
+    EXPECT_EQ(log.countContaining("NO SUCH CONTROL TYPE"), 0) << "every tool of the setup script is a known type";
 
     AM_ViewControl* colours = control(*editor, "*i*GradientLab");
     AM_ViewControl* lab = control(*editor, "editShapeLabPane");
