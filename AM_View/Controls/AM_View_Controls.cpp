@@ -53,6 +53,8 @@
 #include "AM_View/Controls/AM_View_TagFilter.h"
 #include "AM_View/Controls/AM_View_TextInput.h"
 #include "AM_View/Controls/AM_View_TreeGraph.h"
+#include "AM_View/Controls/AM_ViewGraphicControl.h"
+#include "AM_View/Controls/AM_View_NodeView.h"
 #include "AM_View/Controls/AM_View_ValueDisplay.h"
 #include "AM_View/Controls/AM_View_XY.h"
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"
@@ -237,4 +239,7 @@ void AM_View_Controls::provideControlClasses()
     AM_View_MidiAssignMenu::provideControlClass();
     // The meta pad.
     AM_View_MetaXY::provideControlClass();
+    // The skin editor's layered-graphic workbench and its layer panel.
+    AM_ViewGraphicControl::provideControlClass();
+    AM_View_NodeView::provideControlClass();
 }
