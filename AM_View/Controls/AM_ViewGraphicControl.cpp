@@ -28,8 +28,8 @@ constexpr std::uint32_t kRightButton = 2;
 constexpr std::uint32_t kControlKey = 4;
 constexpr std::int32_t kOwnCommand = AM_EditMenuCmd_ControlSpecific;
 constexpr std::int32_t kGraphicCommand = AM_EditMenuCmd_SetGraphic;
-const char* const kEffectNames[] = {"blur", "hsv",  "gamma", "noise",    "b+c",
-                                    "turbulence", "gradient", "mask", "glow", "texture"};
+const char* const kEffectNames[] = {"blur",       "hsv",      "gamma", "noise", "b+c",
+                                    "turbulence", "gradient", "mask",  "glow",  "texture"};
 
 AM_View_Property floatRecord(const char* name, float* value, float minimum, float maximum, float defaultValue,
                              float step)
@@ -165,7 +165,8 @@ void AM_ViewGraphicControl::setProperty(const char* name, std::int32_t id, const
     if (name && std::strcmp(name, "clientNodeView") == 0)
     {
         AM_ViewControl* root = viewMan ? viewMan->getRootControl() : nullptr;
-        auto* found = root && value ? dynamic_cast<AM_View_NodeView*>(findGuiObjectByName(root, value)) : nullptr;
+        auto* found =
+            root && value ? dynamic_cast<AM_View_NodeView*>(findGuiObjectByName(root, value)) : nullptr;
         if (found)
             attachNodeView(found);
         else
@@ -200,13 +201,15 @@ void AM_ViewGraphicControl::outputProperties(std::FILE* file)
 
 // --- rows ---------------------------------------------------------------------------------------
 
-template <typename Visit> void AM_ViewGraphicControl::forSelected(Visit&& visit)
+template <typename Visit>
+void AM_ViewGraphicControl::forSelected(Visit&& visit)
 {
     if (!stack) return;
     walk(stack->getWorkbench(),
          [&](AM_Tree* t)
          {
-             if (auto* e = dynamic_cast<AM_View_StackElement*>(t); e && e->isSelected() && !e->isHidden()) visit(*e);
+             if (auto* e = dynamic_cast<AM_View_StackElement*>(t); e && e->isSelected() && !e->isHidden())
+                 visit(*e);
          });
 }
 
@@ -348,7 +351,8 @@ void AM_ViewGraphicControl::boundsChanged()
 void AM_ViewGraphicControl::draw(AM_Context& context)
 {
     const auto started = std::chrono::steady_clock::now();
-    if (!offscreen && viewMan) offscreen = viewMan->createOffscreenContext({0.0f, 0.0f, bounds.width, bounds.height});
+    if (!offscreen && viewMan)
+        offscreen = viewMan->createOffscreenContext({0.0f, 0.0f, bounds.width, bounds.height});
     if (offscreen)
     {
         offscreen->setBlendMode(1);
@@ -359,7 +363,8 @@ void AM_ViewGraphicControl::draw(AM_Context& context)
             offscreen->setColour(back);
             offscreen->fillRect(area);
         }
-        if (AM_Graphic* image = getGraphic(0)) image->paint(*offscreen, area, 1.0f, 0.0f, 1.0f, nullptr, nullptr);
+        if (AM_Graphic* image = getGraphic(0))
+            image->paint(*offscreen, area, 1.0f, 0.0f, 1.0f, nullptr, nullptr);
         const float scale = zoom * 0.01f;
         if (stack && scale > 0.0f)
             stack->paintStack(*offscreen, {0.0f, 0.0f, bounds.width * scale, bounds.height * scale}, 1.0f);
@@ -369,7 +374,8 @@ void AM_ViewGraphicControl::draw(AM_Context& context)
     drawViewParameterRow(context);
     drawElementParameterRow(context);
     const auto took =
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started)
+            .count();
     AM_STD::logPrintf("GraphicControl::draw took %d Microseconds\n", static_cast<int>(took));
 }
 
@@ -393,11 +399,12 @@ bool AM_ViewGraphicControl::mouseDown(const vec2& point, std::uint32_t modifiers
             const std::int32_t graphics = vm.addSubMenu(0, "Add Graphic", nullptr, false);
             vm.addGraphicsToMenu(graphics, kGraphicCommand);
         }
-        vm.addPopupItem(0, AM_PopupEntries::command(kOwnCommand, kCmdNewStack), "New Stack", nullptr, 0, nullptr);
+        vm.addPopupItem(0, AM_PopupEntries::command(kOwnCommand, kCmdNewStack), "New Stack", nullptr, 0,
+                        nullptr);
         for (AM_Tree* t = vm.getFirstGraphic(); t; t = t->getNext())
             if (auto* g = dynamic_cast<AM_Graphic*>(t); g && std::strcmp(g->typeName(), "stack") == 0)
-                vm.addPopupItem(0, AM_PopupEntries::command(kOwnCommand, kCmdChooseStack), g->getName(), nullptr,
-                                AM_PopupEntries::checkFlags(g == stack), g);
+                vm.addPopupItem(0, AM_PopupEntries::command(kOwnCommand, kCmdChooseStack), g->getName(),
+                                nullptr, AM_PopupEntries::checkFlags(g == stack), g);
         return vm.runMenu(0);
     }
     dragMode = -1;
@@ -410,8 +417,8 @@ bool AM_ViewGraphicControl::mouseDown(const vec2& point, std::uint32_t modifiers
         dragMode = kDragViewProperty;
         dragBox = box;
     }
-    else if (const std::int32_t ebox =
-                 boxAt(point, bounds.y + bounds.height - static_cast<float>(kRowHeight), numElementDescriptors);
+    else if (const std::int32_t ebox = boxAt(point, bounds.y + bounds.height - static_cast<float>(kRowHeight),
+                                             numElementDescriptors);
              ebox >= 0)
     {
         dragMode = kDragElementProperty;
@@ -488,8 +495,7 @@ std::int32_t AM_ViewGraphicControl::mouseDrag(const vec2& point)
         // The smallest selected element keeps at least 10 pixels.
         float smallest = 1000.0f;
         forSelected(
-            [&](AM_View_StackElement& e)
-            {
+            [&](AM_View_StackElement& e) {
                 smallest = std::min({smallest, e.getBounds()->width, e.getBounds()->height});
             });
         const float change = std::max(u, 10.0f - smallest);
@@ -510,8 +516,8 @@ void AM_ViewGraphicControl::mouseWheel(std::int32_t, std::int32_t dy, std::uint3
     readActiveElement();
     if (const std::int32_t box = boxAt(point, bounds.y, kNumViewDescriptors); box >= 0)
         adjust(viewDescriptors[box], k);
-    else if (const std::int32_t ebox =
-                 boxAt(point, bounds.y + bounds.height - static_cast<float>(kRowHeight), numElementDescriptors);
+    else if (const std::int32_t ebox = boxAt(point, bounds.y + bounds.height - static_cast<float>(kRowHeight),
+                                             numElementDescriptors);
              ebox >= 0)
         adjust(elementDescriptors[ebox], k);
     else if (wheelParameterIndex >= 0 && wheelParameterIndex < kNumRenderParameters)

@@ -56,8 +56,8 @@ public:
     ~AM_ViewGraphicControl() override;
 
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"GraphicControl", 128.0f, 128.0f, 0x1700,
-                                                 &AM_ViewGraphicControl::create, nullptr, 0, 7};
+    static inline AM_ControlTypeEntry typeRecord{
+        "GraphicControl", 128.0f, 128.0f, 0x1700, &AM_ViewGraphicControl::create, nullptr, 0, 7};
     static void provideControlClass();
 
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
@@ -109,7 +109,8 @@ private:
     void readActiveElement();
     void adjust(AM_View_Property& record, float delta);
     // Every selected visible element.
-    template <typename Visit> void forSelected(Visit&& visit);
+    template <typename Visit>
+    void forSelected(Visit&& visit);
     void moveSelected(float dx, float dy);
     void resizeSelected(float dw, float dh, bool aboutCentre);
     void drawRow(AM_Context& context, float top, const AM_View_Property* records, std::int32_t count);

@@ -55,6 +55,7 @@
 #include "AM_View/Controls/AM_View_TreeGraph.h"
 #include "AM_View/Controls/AM_ViewGraphicControl.h"
 #include "AM_View/Controls/AM_View_NodeView.h"
+#include "AM_View/Controls/AM_CompositeView.h"
 #include "AM_View/Controls/AM_View_ValueDisplay.h"
 #include "AM_View/Controls/AM_View_XY.h"
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"
@@ -242,4 +243,5 @@ void AM_View_Controls::provideControlClasses()
     // The skin editor's layered-graphic workbench and its layer panel.
     AM_ViewGraphicControl::provideControlClass();
     AM_View_NodeView::provideControlClass();
+    AM_CompositeView::provideControlClass();
 }

@@ -440,9 +440,9 @@ void AM_View_NodeView::drawRow(AM_Context& context, AM_ViewNode& node, std::int3
     {
         const float t = top + (rowH - 8.0f) / 2.0f;
         const float x = left;
-        std::vector<vec2> triangle = node.isOpen()
-                                         ? std::vector<vec2>{{x, t + 1.0f}, {x + 5.0f, t + 9.0f}, {x + 10.0f, t + 1.0f}}
-                                         : std::vector<vec2>{{x + 1.0f, t}, {x + 1.0f, t + 10.0f}, {x + 9.0f, t + 5.0f}};
+        std::vector<vec2> triangle =
+            node.isOpen() ? std::vector<vec2>{{x, t + 1.0f}, {x + 5.0f, t + 9.0f}, {x + 10.0f, t + 1.0f}}
+                          : std::vector<vec2>{{x + 1.0f, t}, {x + 1.0f, t + 10.0f}, {x + 9.0f, t + 5.0f}};
         context.setColour(textColour);
         context.fillPath(triangle);
         left += 12.0f;
@@ -483,8 +483,8 @@ void AM_View_NodeView::draw(AM_Context& context)
         std::int32_t depth = 0;
         AM_ViewNode* node = nodeAtRow(static_cast<float>(i) * rowH, &depth);
         if (!node) break;
-        const AM_Rect row{bounds.x + 1.0f, bounds.y + header + static_cast<float>(i) * rowH, bounds.width - 2.0f,
-                          rowH};
+        const AM_Rect row{bounds.x + 1.0f, bounds.y + header + static_cast<float>(i) * rowH,
+                          bounds.width - 2.0f, rowH};
         drawRow(context, *node, depth, row, textColour);
     }
     if (paintMode == k_TreeViewPaintMode_Move)

@@ -47,8 +47,8 @@ public:
     ~AM_View_NodeView() override;
 
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"NodeView", 240.0f, 240.0f, 0x1700, &AM_View_NodeView::create,
-                                                 nullptr, 0, 7};
+    static inline AM_ControlTypeEntry typeRecord{
+        "NodeView", 240.0f, 240.0f, 0x1700, &AM_View_NodeView::create, nullptr, 0, 7};
     static void provideControlClass();
 
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }

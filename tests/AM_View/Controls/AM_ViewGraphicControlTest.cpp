@@ -15,6 +15,7 @@
 #include "AM_View/AM_View_StackGraphic.h"
 #include "AM_View/Controls/AM_ViewGraphicControl.h"
 #include "AM_View/Controls/AM_View_NodeView.h"
+#include "AM_View/TableInterfaceRig.h"
 #include "ObjectLibrary/PreferencesTestSupport.h"
 
 namespace graphic_control_test
@@ -78,7 +79,8 @@ protected:
     }
     AM_View_StackElement* first() const
     {
-        AM_View_StackElement* rootFolder = control->getStack() ? control->getStack()->getWorkbench() : nullptr;
+        AM_View_StackElement* rootFolder =
+            control->getStack() ? control->getStack()->getWorkbench() : nullptr;
         return rootFolder ? dynamic_cast<AM_View_StackElement*>(rootFolder->getFirstChild()) : nullptr;
     }
 };
@@ -99,7 +101,8 @@ TEST_F(GraphicControl, NewStackThenBlurAddsABlurLayerAndOtherEffectsAddNothing)
     ASSERT_NE(image, nullptr);
     ASSERT_NE(image->getGraphic(), nullptr);
     int number = -1;
-    EXPECT_EQ(std::sscanf(image->getGraphic()->getName(), "Blur %d", &number), 1) << image->getGraphic()->getName();
+    EXPECT_EQ(std::sscanf(image->getGraphic()->getName(), "Blur %d", &number), 1)
+        << image->getGraphic()->getName();
     EXPECT_TRUE(image->isSelected());
     EXPECT_EQ(image->getBounds()->width, 200.0f);
 
@@ -147,7 +150,8 @@ TEST_F(GraphicControl, TheViewRowShowsTheSelectionBoxAndItsBoxesMoveIt)
 {
     control->buildViewParameters();
     for (std::int32_t i = 0; i < 4; ++i)
-        EXPECT_EQ(Control::valueText(control->getViewDescriptor(i)), "0.000000") << "no stack, nothing selected";
+        EXPECT_EQ(Control::valueText(control->getViewDescriptor(i)), "0.000000")
+            << "no stack, nothing selected";
     command(Control::kCmdNewStack);
     AM_View_StackElement* e = selectedImage({50, 60, 40, 30});
     // The "x" box is the first fifth of the top row; dragging up moves right.

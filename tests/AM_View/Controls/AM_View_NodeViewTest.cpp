@@ -11,6 +11,7 @@
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_StackGraphic.h"
 #include "AM_View/Controls/AM_View_NodeView.h"
+#include "AM_View/TableInterfaceRig.h"
 #include "ObjectLibrary/PreferencesTestSupport.h"
 
 namespace node_view_test
@@ -22,7 +23,10 @@ constexpr float kNameX = kLeft + 120.0f;
 constexpr float kOpenX = kLeft + 230.0f;
 constexpr std::uint32_t kShift = 1;
 
-float rowY(std::int32_t row, float within = 0.5f) { return 24.0f + 40.0f * (static_cast<float>(row) + within); }
+float rowY(std::int32_t row, float within = 0.5f)
+{
+    return 24.0f + 40.0f * (static_cast<float>(row) + within);
+}
 
 class NodeView : public prefs_test::SupportFolderTest
 {
