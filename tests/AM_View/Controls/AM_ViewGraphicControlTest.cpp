@@ -254,3 +254,46 @@ TEST_F(GraphicControl, TheEditMenuAttachesANodeView)
     EXPECT_EQ(control->getClientNodeView(), nodeView);
 }
 } // namespace graphic_control_test
+
+// The skin editor's setup script builds the pictures lab with its links and the tree view
+// with its graphics.
+#include <fstream>
+#include <sstream>
+
+#include "AM_View/Controls/AM_CompositeView.h"
+#include "AM_View/Controls/AM_View_Slider.h"
+#include "AM_View/Controls/AM_View_TreeGraph.h"
+
+TEST(EditorSetupGraphicsLab, TheScriptLinksTheLabsControlsAndGivesTheTreeViewItsGraphics)
+{
+    std::ifstream in(std::string(SARVO_TEST_DATA) + "/../../resources/Scripts/EditorSetup.txt", std::ios::binary);
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    const std::string text = buffer.str();
+    ASSERT_FALSE(text.empty());
+    AM_ViewMan vm;
+    vm.registerControlTypesAndColours();
+    vm.parseSetupLine(text.c_str(), static_cast<std::int32_t>(text.size()), true);
+    AM_ViewControl* root = vm.getRootControl();
+    ASSERT_NE(root, nullptr);
+    auto* bench = dynamic_cast<AM_ViewGraphicControl*>(findGuiObjectByName(root, "*i*Workbench"));
+    auto* layers = dynamic_cast<AM_View_NodeView*>(findGuiObjectByName(root, "*i*Layers"));
+    auto* composite = dynamic_cast<AM_CompositeView*>(findGuiObjectByName(root, "*i*Composite"));
+    ASSERT_NE(bench, nullptr);
+    ASSERT_NE(layers, nullptr);
+    ASSERT_NE(composite, nullptr);
+    EXPECT_EQ(bench->getClientNodeView(), layers);
+    EXPECT_NE(dynamic_cast<AM_View_TreeGraph*>(findGuiObjectByName(root, "*i*TreeView")), nullptr);
+    for (const char* name : {"eye", "empty", "GUI_ItemIcon"})
+        EXPECT_NE(vm.findGraphic(name), nullptr) << name;
+    composite->setUpLinkedSliders();
+    for (std::int32_t i = 0; i < AM_CompositeView::kNumAdjustments; ++i)
+    {
+        SCOPED_TRACE(i);
+        AM_ParameterPort* port = composite->getListenerPort(AM_CompositeView::kFirstAdjustmentListener + i);
+        ASSERT_NE(port, nullptr);
+        auto* slider = dynamic_cast<AM_View_Slider*>(port->owner);
+        ASSERT_NE(slider, nullptr);
+        EXPECT_FLOAT_EQ(slider->maxValue, AM_CompositeView::kAdjustmentRanges[i].maximum);
+    }
+}
