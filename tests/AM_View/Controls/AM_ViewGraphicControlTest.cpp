@@ -266,7 +266,8 @@ TEST_F(GraphicControl, TheEditMenuAttachesANodeView)
 
 TEST(EditorSetupGraphicsLab, TheScriptLinksTheLabsControlsAndGivesTheTreeViewItsGraphics)
 {
-    std::ifstream in(std::string(SARVO_TEST_DATA) + "/../../resources/Scripts/EditorSetup.txt", std::ios::binary);
+    std::ifstream in(std::string(SARVO_TEST_DATA) + "/../../resources/Scripts/EditorSetup.txt",
+                     std::ios::binary);
     std::ostringstream buffer;
     buffer << in.rdbuf();
     const std::string text = buffer.str();
