@@ -21,10 +21,7 @@ constexpr std::uint32_t kShiftKey = 1;
 constexpr float kTextSize = 12.0f;
 constexpr float kNameTextSize = 10.0f;
 
-bool isHidden(const AM_ViewControl& c)
-{
-    return (c.getFlags() & AM_ViewControl::kSuppressed) != 0;
-}
+bool isHidden(const AM_ViewControl& c) { return (c.getFlags() & AM_ViewControl::kSuppressed) != 0; }
 
 void setHidden(AM_ViewControl& c, bool hidden)
 {
@@ -81,8 +78,8 @@ void AM_View_TreeGraph::provideControlClass()
         AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_TreeGraph));
 }
 
-std::int32_t AM_View_TreeGraph::receiveMessage(AM_Object* sender, std::uint32_t message,
-                                               std::int32_t argument, void* data)
+std::int32_t AM_View_TreeGraph::receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
+                                               void* data)
 {
     // A control deleted by an edit leaves the list; the graph must not keep pointing at it.
     if (message == kMsg_ControlDeleted && sender)
@@ -122,8 +119,7 @@ AM_ViewControl* AM_View_TreeGraph::rowControlAt(float y, std::int32_t* indent)
     if (!container && viewMan)
     {
         AM_ViewControl* selected = viewMan->getSelection();
-        container =
-            selected && selected->parentControl() ? selected->parentControl() : viewMan->getSkinRoot();
+        container = selected && selected->parentControl() ? selected->parentControl() : viewMan->getSkinRoot();
         scrollRow = 0;
     }
     if (!container) return nullptr;
@@ -351,8 +347,8 @@ void AM_View_TreeGraph::mouseUp(const vec2& point)
 
 // --- drawing ----------------------------------------------------------------------------------
 
-void AM_View_TreeGraph::drawPositionPicture(AM_Context& context, AM_ViewControl& control, float& left,
-                                            float top, float h)
+void AM_View_TreeGraph::drawPositionPicture(AM_Context& context, AM_ViewControl& control, float& left, float top,
+                                            float h)
 {
     const AM_ViewControl* parent = control.parentControl();
     if (!parent) return;
@@ -382,8 +378,8 @@ void AM_View_TreeGraph::drawPositionPicture(AM_Context& context, AM_ViewControl&
     const float cx = px + std::floor((b.x - p.x) * f);
     const float cy = py + std::floor((b.y - p.y) * f);
     context.setColourRGBA32(0xFFFFFFFFu);
-    context.strokeRect(
-        {cx, cy, std::max(2.0f, std::floor(b.width * f)), std::max(2.0f, std::floor(b.height * f))}, 1.0f);
+    context.strokeRect({cx, cy, std::max(2.0f, std::floor(b.width * f)), std::max(2.0f, std::floor(b.height * f))},
+                       1.0f);
     left += 12.0f + pw;
 }
 
@@ -445,8 +441,7 @@ void AM_View_TreeGraph::drawRow(AM_Context& context, AM_ViewControl& c, const AM
         context.drawText(label, text, 0, 0);
         context.setFontSize(kNameTextSize);
         // The name sits in the lower half, below the label.
-        context.drawText(c.getName(), {text.x, text.y + text.height / 2.0f, text.width, text.height / 2.0f},
-                         0, 2);
+        context.drawText(c.getName(), {text.x, text.y + text.height / 2.0f, text.width, text.height / 2.0f}, 0, 2);
         context.setFontSize(kTextSize);
     }
     if (const std::uint32_t children = c.getNumChildren())
@@ -480,8 +475,9 @@ void AM_View_TreeGraph::draw(AM_Context& context)
     {
         context.setColourRGBA32(kDropBand);
         context.fillRect({bounds.x + 1.0f, insertY - rowHeight / 2.0f, bounds.width - 2.0f, rowHeight});
-        const float line = bounds.y + headerHeight +
-                           std::floor((insertY - bounds.y - headerHeight) / rowHeight + 0.5f) * rowHeight;
+        const float line =
+            bounds.y + headerHeight +
+            std::floor((insertY - bounds.y - headerHeight) / rowHeight + 0.5f) * rowHeight;
         context.setColourRGBA32(0x000000FFu);
         context.drawLine({bounds.x + 1.0f, line}, {bounds.x + bounds.width - 1.0f, line}, 2.0f);
     }

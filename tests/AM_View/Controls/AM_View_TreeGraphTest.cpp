@@ -13,8 +13,8 @@
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/Controls/AM_View_TreeGraph.h"
-#include "AM_View/TableInterfaceRig.h"
 #include "ObjectLibrary/PreferencesTestSupport.h"
+#include "AM_View/TableInterfaceRig.h"
 
 namespace
 {
@@ -30,10 +30,7 @@ constexpr float kHeaderY = 10.0f;
 constexpr float kBelowRowsY = 148.0f;
 constexpr std::uint32_t kShift = 1;
 
-float rowY(std::int32_t row, float within = 0.5f)
-{
-    return 24.0f + 40.0f * (static_cast<float>(row) + within);
-}
+float rowY(std::int32_t row, float within = 0.5f) { return 24.0f + 40.0f * (static_cast<float>(row) + within); }
 
 class TreeGraph : public prefs_test::SupportFolderTest
 {
@@ -97,8 +94,7 @@ protected:
     {
         std::string out;
         for (std::int32_t r = 0; r < graph->visibleRows(); ++r)
-            if (AM_ViewControl* c = graph->rowControlAt(40.0f * static_cast<float>(r), nullptr))
-                out += c->getName();
+            if (AM_ViewControl* c = graph->rowControlAt(40.0f * static_cast<float>(r), nullptr)) out += c->getName();
         return out;
     }
 };
@@ -190,67 +186,19 @@ struct PaintCase
 TEST_F(TreeGraph, APressChoosesWhatADragOverTheRowsDoes)
 {
     const PaintCase cases[] = {
-        {"eye of a shown control hides it and the rows passed",
-         "",
-         "",
-         0,
-         kEyeX,
-         0,
-         {1, 2},
-         Graph::k_TreeViewPaintMode_Hide,
-         "abc",
-         ""},
-        {"eye of a hidden control shows it and the rows passed",
-         "abcd",
-         "",
-         1,
-         kEyeX,
-         0,
-         {2},
-         Graph::k_TreeViewPaintMode_Show,
-         "ad",
-         ""},
-        {"shift on an unselected control adds it, the drag selects on",
-         "",
-         "d",
-         0,
-         kBodyX,
-         kShift,
-         {1},
-         Graph::k_TreeViewPaintMode_Select,
-         "",
-         "abd"},
-        {"shift on a selected control removes it, the drag deselects on",
-         "",
-         "abcd",
-         1,
-         kBodyX,
-         kShift,
-         {2},
-         Graph::k_TreeViewPaintMode_Deselect,
-         "",
-         "ad"},
+        {"eye of a shown control hides it and the rows passed", "", "", 0, kEyeX, 0, {1, 2},
+         Graph::k_TreeViewPaintMode_Hide, "abc", ""},
+        {"eye of a hidden control shows it and the rows passed", "abcd", "", 1, kEyeX, 0, {2},
+         Graph::k_TreeViewPaintMode_Show, "ad", ""},
+        {"shift on an unselected control adds it, the drag selects on", "", "d", 0, kBodyX, kShift, {1},
+         Graph::k_TreeViewPaintMode_Select, "", "abd"},
+        {"shift on a selected control removes it, the drag deselects on", "", "abcd", 1, kBodyX, kShift, {2},
+         Graph::k_TreeViewPaintMode_Deselect, "", "ad"},
         // A move that ends on its own row changes nothing.
-        {"a plain press on an unselected control selects it alone to move it",
-         "",
-         "cd",
-         0,
-         kBodyX,
-         0,
-         {1, 2, 0},
-         Graph::k_TreeViewPaintMode_Move,
-         "",
-         "a"},
-        {"a plain press on a selected control keeps the selection to move it",
-         "",
-         "ab",
-         1,
-         kBodyX,
-         0,
-         {2, 1},
-         Graph::k_TreeViewPaintMode_Move,
-         "",
-         "ab"},
+        {"a plain press on an unselected control selects it alone to move it", "", "cd", 0, kBodyX, 0, {1, 2, 0},
+         Graph::k_TreeViewPaintMode_Move, "", "a"},
+        {"a plain press on a selected control keeps the selection to move it", "", "ab", 1, kBodyX, 0, {2, 1},
+         Graph::k_TreeViewPaintMode_Move, "", "ab"},
     };
     for (const PaintCase& k : cases)
     {
@@ -420,9 +368,9 @@ TEST_F(TreeGraph, APositionPictureIsDrawnOnlyForAContainerWithArea)
         graph->draw(context);
         std::int32_t ink = 0;
         // The first row: after the eye square (38) the picture starts 12 further on.
+        const auto from = static_cast<std::int32_t>(kLeft) + 50;
         for (std::int32_t y = 26; y < 62; ++y)
-            for (std::int32_t x = static_cast<std::int32_t>(kLeft) + 50;
-                 x < static_cast<std::int32_t>(kLeft) + 62; ++x)
+            for (std::int32_t x = from; x < from + 12; ++x)
                 if (context.getPixel(x, y) >> 24) ++ink;
         return ink;
     };
