@@ -80,13 +80,9 @@ AM_ViewGraphicControl::AM_ViewGraphicControl(AM_ViewMan* vm, const AM_Rect& rect
     buildViewParameters();
 }
 
-AM_ViewGraphicControl::~AM_ViewGraphicControl()
-{
-    // The node view may outlive this control: it must not keep a stack nobody edits.
-    if (clientNodeView && clientNodeView->getRoot() && stack &&
-        clientNodeView->getRoot() == static_cast<AM_ViewNode*>(stack->getWorkbench()))
-        clientNodeView->setRoot(nullptr);
-}
+// The stack stays the view manager's, so an attached node view may go on showing it; the
+// node view itself may be gone already when the whole editor is taken down.
+AM_ViewGraphicControl::~AM_ViewGraphicControl() = default;
 
 AM_ViewControl* AM_ViewGraphicControl::create(AM_ViewMan* viewMan, const AM_Rect& bounds)
 {
