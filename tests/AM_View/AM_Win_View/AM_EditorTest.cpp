@@ -21,6 +21,7 @@
 #include "AM_View/AM_GuiObject.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ModMatrixModel.h"
+#include "AM_View/AM_PopupEntries.h"
 #include "AM_View/AM_PopupMenuPages.h"
 #include "AM_View/AM_ViewClipboard.h"
 #include "AM_View/AM_ViewControl.h"
@@ -37,20 +38,19 @@
 #include "AM_View/AM_Win_View/AM_TextFieldWindow.h"
 #include "AM_View/AM_Win_View/AM_UpdateCheck.h"
 #include "AM_View/AM_Win_ViewMan.h"
-#include "AM_View/AM_PopupEntries.h"
 #include "AM_View/Controls/AM_CompositeView.h"
 #include "AM_View/Controls/AM_KeyFocusVisualizer.h"
 #include "AM_View/Controls/AM_LayoutLineFlow.h"
-#include "AM_View/Controls/AM_View_Button.h"
 #include "AM_View/Controls/AM_ViewGraphicControl.h"
+#include "AM_View/Controls/AM_View_Button.h"
 #include "AM_View/Controls/AM_View_EffectDisplay.h"
-#include "AM_View/Controls/AM_View_NodeView.h"
-#include "AM_View/Controls/AM_View_TreeGraph.h"
 #include "AM_View/Controls/AM_View_Label.h"
 #include "AM_View/Controls/AM_View_Meter.h"
 #include "AM_View/Controls/AM_View_ModAssigner.h"
 #include "AM_View/Controls/AM_View_ModMatrixRack.h"
+#include "AM_View/Controls/AM_View_NodeView.h"
 #include "AM_View/Controls/AM_View_Slider.h"
+#include "AM_View/Controls/AM_View_TreeGraph.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_Locale.h"
 #include "ObjectLibrary/AM_PreferencesView.h"
@@ -1175,8 +1175,9 @@ TEST_F(EditorOpen, TheSkinEditorShowsItsColourEditorAndShapeLabFromTheSetupScrip
     EXPECT_STREQ(shape->getColour(1)->getName(), "Sarvo Section Edge");
 
     // What the two tools cover; the skin under them has its own golden.
-    const auto shown = [&](GoldenPng::Image image)
-    { return keepOnlyAreas(std::move(image), {colours->getBounds(), lab->getBounds()}); };
+    const auto shown = [&](GoldenPng::Image image) {
+        return keepOnlyAreas(std::move(image), {colours->getBounds(), lab->getBounds()});
+    };
     const GoldenPng::Image frame = shown(paintedFrame(*editor));
     EXPECT_TRUE(GoldenPng::matches("skin_editor_tools", frame, 3));
 
