@@ -8,9 +8,11 @@
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Grid.h"
 #include "AM_View/AM_View_Interface.h"
+#include "AM_View/Controls/AM_CompositeView.h"
 #include "AM_View/Controls/AM_KeyFocusVisualizer.h"
 #include "AM_View/Controls/AM_LayoutLineFlow.h"
 #include "AM_View/Controls/AM_LayoutStack.h"
+#include "AM_View/Controls/AM_ViewGraphicControl.h"
 #include "AM_View/Controls/AM_View_Button.h"
 #include "AM_View/Controls/AM_View_ControlLink.h"
 #include "AM_View/Controls/AM_View_DPad.h"
@@ -35,6 +37,7 @@
 #include "AM_View/Controls/AM_View_MultiStage.h"
 #include "AM_View/Controls/AM_View_MultiXY.h"
 #include "AM_View/Controls/AM_View_Multipoint.h"
+#include "AM_View/Controls/AM_View_NodeView.h"
 #include "AM_View/Controls/AM_View_PreferencesMenu.h"
 #include "AM_View/Controls/AM_View_PresetBrowser.h"
 #include "AM_View/Controls/AM_View_PresetInspector.h"
@@ -237,4 +240,8 @@ void AM_View_Controls::provideControlClasses()
     AM_View_MidiAssignMenu::provideControlClass();
     // The meta pad.
     AM_View_MetaXY::provideControlClass();
+    // The skin editor's layered-graphic workbench and its layer panel.
+    AM_ViewGraphicControl::provideControlClass();
+    AM_View_NodeView::provideControlClass();
+    AM_CompositeView::provideControlClass();
 }

@@ -271,6 +271,7 @@ float AM_View_Slider::valueAtPoint(const vec2& p)
 
 float AM_View_Slider::valuePerPixel()
 {
+    if (fixedDragStep != 0.0f) return fixedDragStep;
     const float travel = trackLength();
     const float r = std::fabs(range());
     float result = 1.0f;

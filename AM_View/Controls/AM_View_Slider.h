@@ -119,6 +119,8 @@ public:
     std::int32_t layerForValue(float v) const;
 
     float minValue = 0.0f, maxValue = 1.0f, defaultValue = 0.0f;
+    // A value per pixel that a linked inspector sets; 0 lets the slider compute its own.
+    float fixedDragStep = 0.0f;
     float value = 0.0f;
     float feedbackValue = 0.0f;
     float dragStartValue = 0.0f;

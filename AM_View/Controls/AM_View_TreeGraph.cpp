@@ -367,6 +367,12 @@ void AM_View_TreeGraph::drawPositionPicture(AM_Context& context, AM_ViewControl&
     const float py = std::floor(top + (h - uh * f) / 2.0f + (p.y - uy) * f) - 0.5f;
     const float pw = std::floor(p.width * f);
     const float ph = std::floor(p.height * f);
+    // A container without area has no picture: its outline would be a stray line.
+    if (pw <= 0.0f || ph <= 0.0f)
+    {
+        left += 12.0f + std::max(0.0f, pw);
+        return;
+    }
     context.setColourRGBA32(0x000000FFu);
     context.strokeRect({px, py, pw, ph}, 1.0f);
     const float cx = px + std::floor((b.x - p.x) * f);

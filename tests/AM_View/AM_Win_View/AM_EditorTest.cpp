@@ -21,6 +21,7 @@
 #include "AM_View/AM_GuiObject.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ModMatrixModel.h"
+#include "AM_View/AM_PopupEntries.h"
 #include "AM_View/AM_PopupMenuPages.h"
 #include "AM_View/AM_ViewClipboard.h"
 #include "AM_View/AM_ViewControl.h"
@@ -37,15 +38,19 @@
 #include "AM_View/AM_Win_View/AM_TextFieldWindow.h"
 #include "AM_View/AM_Win_View/AM_UpdateCheck.h"
 #include "AM_View/AM_Win_ViewMan.h"
+#include "AM_View/Controls/AM_CompositeView.h"
 #include "AM_View/Controls/AM_KeyFocusVisualizer.h"
 #include "AM_View/Controls/AM_LayoutLineFlow.h"
+#include "AM_View/Controls/AM_ViewGraphicControl.h"
 #include "AM_View/Controls/AM_View_Button.h"
 #include "AM_View/Controls/AM_View_EffectDisplay.h"
 #include "AM_View/Controls/AM_View_Label.h"
 #include "AM_View/Controls/AM_View_Meter.h"
 #include "AM_View/Controls/AM_View_ModAssigner.h"
 #include "AM_View/Controls/AM_View_ModMatrixRack.h"
+#include "AM_View/Controls/AM_View_NodeView.h"
 #include "AM_View/Controls/AM_View_Slider.h"
+#include "AM_View/Controls/AM_View_TreeGraph.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_Locale.h"
 #include "ObjectLibrary/AM_PreferencesView.h"
@@ -587,6 +592,23 @@ GoldenPng::Image paintedFrame(AM_Editor& editor)
     if (!context) return {};
     return GoldenPng::fromBuffer(context->getPixels(), static_cast<std::int32_t>(editor.editorRect().width),
                                  static_cast<std::int32_t>(editor.editorRect().height), context->getStride());
+}
+
+// The frame with every pixel outside the areas cleared: what a few tools cover, apart from
+// the skin under them.
+GoldenPng::Image keepOnlyAreas(GoldenPng::Image image, std::initializer_list<AM_Rect> areas)
+{
+    for (std::int32_t y = 0; y < image.height; ++y)
+        for (std::int32_t x = 0; x < image.width; ++x)
+        {
+            bool inside = false;
+            for (const AM_Rect& r : areas)
+                inside = inside || (x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height);
+            if (!inside)
+                image.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
+                             static_cast<std::size_t>(x)] = 0;
+        }
+    return image;
 }
 
 std::int64_t differingPixels(const GoldenPng::Image& a, const GoldenPng::Image& b)
@@ -1156,20 +1178,8 @@ TEST_F(EditorOpen, TheSkinEditorShowsItsColourEditorAndShapeLabFromTheSetupScrip
     EXPECT_STREQ(shape->getColour(1)->getName(), "Sarvo Section Edge");
 
     // What the two tools cover; the skin under them has its own golden.
-    const auto shown = [&](GoldenPng::Image image)
-    {
-        const AM_Rect areas[] = {colours->getBounds(), lab->getBounds()};
-        for (std::int32_t y = 0; y < image.height; ++y)
-            for (std::int32_t x = 0; x < image.width; ++x)
-            {
-                bool inside = false;
-                for (const AM_Rect& r : areas)
-                    inside = inside || (x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height);
-                if (!inside)
-                    image.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
-                                 static_cast<std::size_t>(x)] = 0;
-            }
-        return image;
+    const auto shown = [&](GoldenPng::Image image) {
+        return keepOnlyAreas(std::move(image), {colours->getBounds(), lab->getBounds()});
     };
     const GoldenPng::Image frame = shown(paintedFrame(*editor));
     EXPECT_TRUE(GoldenPng::matches("skin_editor_tools", frame, 3));
@@ -1978,4 +1988,67 @@ TEST_F(EditorOpen, TheLfoAssignerWiresTheCutoffAndTheMatrixRackFollows)
     all->dispatch(all->getId());
     EXPECT_TRUE(vi.getModMatrixModel().findSlotsOfSource(static_cast<std::int32_t>(lfoIndex)).empty());
     EXPECT_FLOAT_EQ(vi.getParameterValue(direct->ParamID, false), 0.0f);
+}
+
+// The skin editor's picture tools under X: the "p" key shows the pictures lab, "t" the
+// tree view. A stack with an adjustment layer made in the workbench shows its layers in
+// the panel beside it, the inspector shows one of the skin's graphics zoomed in, and the
+// tree view lists the controls of the skin's root with their eyes, icons and positions.
+TEST_F(EditorOpen, TheSkinEditorShowsItsPictureToolsAndTreeViewFromTheSetupScript)
+{
+    installScripts();
+    constexpr std::int32_t W = 1100;
+    constexpr std::int32_t H = 780;
+    const std::uint32_t big = host->createWindow(0, W, H);
+    auto editor = openSkinEditor(big, static_cast<float>(W), static_cast<float>(H));
+    ASSERT_TRUE(editor);
+    AM_Win_ViewMan& vm = editor->viewMan();
+    tickUntilLoaded(*editor);
+    ASSERT_TRUE(vm.isEditModeOn());
+    AM_ViewControl* lab = control(*editor, "*i*GraphicsLab");
+    AM_ViewControl* treePane = control(*editor, "*i*TreeViewPane");
+    auto* bench = dynamic_cast<AM_ViewGraphicControl*>(control(*editor, "*i*Workbench"));
+    auto* layers = dynamic_cast<AM_View_NodeView*>(control(*editor, "*i*Layers"));
+    auto* composite = dynamic_cast<AM_CompositeView*>(control(*editor, "*i*Composite"));
+    auto* tree = dynamic_cast<AM_View_TreeGraph*>(control(*editor, "*i*TreeView"));
+    ASSERT_NE(lab, nullptr);
+    ASSERT_NE(treePane, nullptr);
+    ASSERT_NE(bench, nullptr);
+    ASSERT_NE(layers, nullptr);
+    ASSERT_NE(composite, nullptr);
+    ASSERT_NE(tree, nullptr);
+    EXPECT_FALSE(lab->isVisible(false));
+    EXPECT_FALSE(treePane->isVisible(false));
+    pressKey(*editor, XKB_KEY_p, [&] { return lab->isVisible(false); });
+    EXPECT_TRUE(lab->isVisible(false)) << "the p key shows the pictures lab";
+    pressKey(*editor, XKB_KEY_t, [&] { return treePane->isVisible(false); });
+    EXPECT_TRUE(treePane->isVisible(false)) << "the t key shows the tree view";
+
+    const auto choose = [&](std::int32_t index, const char* text)
+    {
+        AM_MenuEntry entry;
+        entry.id = AM_PopupEntries::command(AM_EditMenuCmd_ControlSpecific, index);
+        entry.text = text;
+        bench->executeMenuCommand({0, 0}, 0, 1, entry);
+    };
+    choose(AM_ViewGraphicControl::kCmdNewStack, nullptr);
+    choose(AM_ViewGraphicControl::kCmdNewFolder, nullptr);
+    choose(AM_ViewGraphicControl::kCmdAddEffect, "blur");
+    ASSERT_NE(bench->getStack(), nullptr);
+    EXPECT_EQ(layers->getRoot(), bench->getStack()->getWorkbench());
+    AM_Graphic* grain = vm.findGraphic("PanelGrain.png");
+    ASSERT_NE(grain, nullptr);
+    composite->setEditGraphic(grain);
+    const float grey = 0.5f;
+    composite->listenerPortChanged(2, &grey);
+    composite->mouseWheel(0, 4, 0, {100, 100}, false);
+    bench->setZoom(100.0f);
+    tree->setContainer(vm.getSkinRoot());
+
+    const GoldenPng::Image frame =
+        keepOnlyAreas(paintedFrame(*editor), {lab->getBounds(), treePane->getBounds()});
+    ASSERT_GT(frame.width, 0);
+    EXPECT_TRUE(GoldenPng::matches("skin_editor_picture_tools", frame, 3));
+    editor.reset();
+    host->destroyWindow(big);
 }

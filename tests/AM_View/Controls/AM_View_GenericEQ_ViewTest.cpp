@@ -35,13 +35,13 @@ constexpr float kHighPassType = 0, kLowPassType = 1, kLowShelfType = 5, kHighShe
 
 // A view bound to module "EQ" through its description; the layout "LS-P-P-P-P-HS" (the
 // mode's default) with a low shelf on band 1 and a high shelf on band 6.
-struct EqRig
+struct GenericEqRig
 {
     SliderTestInterface vi;
     AM_ViewMan vm{&vi, nullptr};
     AM_View_GenericEQ_View* eq = nullptr;
 
-    explicit EqRig(const AM_Rect& bounds = {0, 0, 221, 117}, bool describe = true)
+    explicit GenericEqRig(const AM_Rect& bounds = {0, 0, 221, 117}, bool describe = true)
     {
         vm.clearSetup();
         vi.set("EQ", "FType1", kLowShelfType);
@@ -81,7 +81,7 @@ struct EqRig
     float engine(const std::string& name) { return vi.get("EQ", name.c_str()); }
 };
 
-void setColour(EqRig& rig, std::int32_t slot, std::uint32_t rgba)
+void setColour(GenericEqRig& rig, std::int32_t slot, std::uint32_t rgba)
 {
     auto* c = new AM_Colour(&rig.vm, ("EQ colour " + std::to_string(slot)).c_str(), rgba);
     rig.vm.addColour(c);
@@ -89,7 +89,7 @@ void setColour(EqRig& rig, std::int32_t slot, std::uint32_t rgba)
 }
 
 // The four frame families from the fixture SVGs, in graphic slots 1 .. 4.
-void addFrames(EqRig& rig)
+void addFrames(GenericEqRig& rig)
 {
     const std::string folder = std::string(SARVO_TEST_DATA) + "/view/generic_eq/";
     const struct
@@ -118,7 +118,7 @@ void addFrames(EqRig& rig)
 }
 
 // Every colour the drawing uses: fills and outlines per band, handles, the sum and meter.
-void paintAll(EqRig& rig)
+void paintAll(GenericEqRig& rig)
 {
     setColour(rig, AM_View_GenericEQ_View::kColBackground, 0x141a22ffu);
     setColour(rig, AM_View_GenericEQ_View::kColBorder, 0x506070ffu);
@@ -169,7 +169,7 @@ TEST(GenericEQView, RecordPortsAndTheDescriptionConnectEveryBand)
     EXPECT_STREQ(record.typeName, "GenericEQ_View");
     EXPECT_EQ(record.defaultWidth, 221.0f);
     EXPECT_EQ(record.defaultHeight, 117.0f);
-    EqRig rig;
+    GenericEqRig rig;
     AM_View_GenericEQ_View& eq = *rig.eq;
     EXPECT_EQ(std::string(eq.getName()), "EQ_Generic_View " + std::to_string(eq.getObjectId()));
     ASSERT_EQ(eq.getNumPorts(), 79);
@@ -207,7 +207,7 @@ TEST(GenericEQView, ADescribedEngineKeepsItsBandsWhenItsModeArrives)
 {
     // Five bands described: the mode's value names no layout of a list the view never
     // builds, so it must not put the six-band fallback in their place.
-    EqRig rig({0, 0, 221, 117}, false);
+    GenericEqRig rig({0, 0, 221, 117}, false);
     rig.vi.eqDescription.bandCount = 5;
     rig.vi.set("EQ", "FType3", kHighPassType);
     ASSERT_TRUE(rig.eq->connectParameterPort(52, rig.vi.parameter("EQ", "Desc")));
@@ -222,7 +222,7 @@ TEST(GenericEQView, ADescribedEngineKeepsItsBandsWhenItsModeArrives)
 
 TEST(GenericEQView, MeterValuesAreClampedPolledAndTheCounterReappliesTheDescription)
 {
-    EqRig rig;
+    GenericEqRig rig;
     AM_View_GenericEQ_View& eq = *rig.eq;
     // A kind-3 parameter of 0 .. 1 on the first meter port.
     ASSERT_TRUE(eq.connectParameterPort(25, rig.vi.parameter("METER", "outVU")));
@@ -252,7 +252,7 @@ TEST(GenericEQView, MeterValuesAreClampedPolledAndTheCounterReappliesTheDescript
 
 TEST(GenericEQView, TheLayoutWaitsForAModeConnectedLater)
 {
-    EqRig rig({0, 0, 221, 117}, false);
+    GenericEqRig rig({0, 0, 221, 117}, false);
     AM_Context context;
     render(*rig.eq, 221, 117, 1, context);
     EXPECT_EQ(rig.eq->layout.layoutState, 1) << "no mode yet";
@@ -268,7 +268,7 @@ TEST(GenericEQView, TheLayoutWaitsForAModeConnectedLater)
 
 TEST(GenericEQView, ScalesFollowTheBoundsAndTheSumHasAPointPerHalfPixel)
 {
-    EqRig rig;
+    GenericEqRig rig;
     setColour(rig, AM_View_GenericEQ_View::kColValue, 0xffffffffu);
     AM_Context context;
     render(*rig.eq, 221, 117, 1, context);
@@ -290,7 +290,7 @@ TEST(GenericEQView, BandCurvesFromFramesGainKindsAndSwitchedOffBands)
     const auto pictureOf = [](float mode, float gainValue, float type)
     {
         const bool described = mode != 3;
-        EqRig rig({0, 0, 221, 117}, described);
+        GenericEqRig rig({0, 0, 221, 117}, described);
         addFrames(rig);
         setColour(rig, AM_View_GenericEQ_View::kColValue, 0x000000ffu);
         setColour(rig, AM_View_GenericEQ_View::kColFill1, 0x00ff00ffu);
@@ -328,7 +328,7 @@ TEST(GenericEQView, SixBandsDrawTheirGoldensFromFramesAndFromFallbackShapes)
     for (bool frames : {true, false})
         for (float scale : {1.0f, 2.0f})
         {
-            EqRig rig({0, 0, 221 * scale, 117 * scale});
+            GenericEqRig rig({0, 0, 221 * scale, 117 * scale});
             if (frames) addFrames(rig);
             paintAll(rig);
             rig.eq->bandDrawStereo = true;
@@ -364,7 +364,7 @@ TEST(GenericEQView, DragsMoveFrequencyGainAndQAsOneUndoStep)
     } cases[] = {{0, 10, 5}, {kShift, 0.2f, 0.1f}};
     for (const auto& c : cases)
     {
-        EqRig rig;
+        GenericEqRig rig;
         const vec2 at = rig.handleCentre(2);
         rig.drag(at, {at.x + 20, at.y - 10}, c.modifiers);
         EXPECT_NEAR(rig.engine("Freq3"), 42 + c.df, 1e-3f) << c.modifiers;
@@ -380,7 +380,7 @@ TEST(GenericEQView, DragsMoveFrequencyGainAndQAsOneUndoStep)
     }
     {
         // Ctrl: every band by the same offsets, each limited on its own.
-        EqRig rig;
+        GenericEqRig rig;
         const vec2 at = rig.handleCentre(0);
         rig.drag(at, {at.x + 20, at.y - 40}, kCtrl);
         for (int b = 1; b <= 6; ++b)
@@ -393,7 +393,7 @@ TEST(GenericEQView, DragsMoveFrequencyGainAndQAsOneUndoStep)
     }
     {
         // The right button drags Q; the output-gain triangle drags the output gain.
-        EqRig rig;
+        GenericEqRig rig;
         const vec2 at = rig.handleCentre(1);
         rig.drag(at, {at.x, at.y - 15}, kRight);
         EXPECT_NEAR(rig.engine("Q2"), 65.0f, 1e-3f);
@@ -411,7 +411,7 @@ TEST(GenericEQView, DragsMoveFrequencyGainAndQAsOneUndoStep)
 
 TEST(GenericEQView, DoubleClicksResetQGainOrTheFilterType)
 {
-    EqRig rig;
+    GenericEqRig rig;
     rig.vi.set("EQ", "FType2", kLowPassType);
     rig.setPort(55, kLowPassType);
     rig.vi.set("EQ", "Q2", 80);
@@ -454,7 +454,7 @@ TEST(GenericEQView, DoubleClicksResetQGainOrTheFilterType)
 
 TEST(GenericEQView, CopyInOneViewPastesAllValuesInAnother)
 {
-    EqRig from;
+    GenericEqRig from;
     from.setPort(24, 0);
     from.eq->sendPortValue(24, 7.5f);
     from.eq->sendPortValue(20, 33.0f);
@@ -465,7 +465,7 @@ TEST(GenericEQView, CopyInOneViewPastesAllValuesInAnother)
     runMenuAction(copy);
     ASSERT_TRUE(AM_View_GenericEQ_View::clipboard().filled);
 
-    EqRig to;
+    GenericEqRig to;
     for (int b = 1; b <= 6; ++b)
         to.vi.set("EQ", ("Freq" + std::to_string(b)).c_str(), 1);
     AM_Menu::Menu pasteMenu(&to.vm);
@@ -491,7 +491,7 @@ TEST(GenericEQView, CopyInOneViewPastesAllValuesInAnother)
 
 TEST(GenericEQView, TheMenuOffersModesActionsAndFormantsOnlyForBandpasses)
 {
-    EqRig rig;
+    GenericEqRig rig;
     rig.connect(51, "Action");
     AM_Menu::Menu menu(&rig.vm);
     rig.eq->fillContextMenu(menu);
@@ -511,7 +511,7 @@ TEST(GenericEQView, TheMenuOffersModesActionsAndFormantsOnlyForBandpasses)
     // "Preset Formants" for the four bandpasses, not for "4 Peaks".
     for (const auto& [mode, offered] : {std::pair{4.0f, true}, std::pair{0.0f, false}})
     {
-        EqRig view({0, 0, 221, 117}, false);
+        GenericEqRig view({0, 0, 221, 117}, false);
         view.connect(50, "Mode");
         view.vi.set("EQ", "Mode", mode);
         view.setPort(50, mode);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "AM_View/AM_Context.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
@@ -355,5 +356,32 @@ TEST_F(TreeGraph, AnEditModeClickPointsTheGraphAtTheClickedControlsParent)
     vm.handleMouseDown({95, 15}, 0); // c
     vm.handleMouseUp({95, 15});
     EXPECT_EQ(graph->getContainer(), box);
+}
+// The picture of where a control sits: the container's outline and the control's in the
+// columns after the eye; a container without area draws none.
+TEST_F(TreeGraph, APositionPictureIsDrawnOnlyForAContainerWithArea)
+{
+    const auto pictureInk = [&]
+    {
+        AM_Context context;
+        context.resize(600, 300);
+        graph->draw(context);
+        std::int32_t ink = 0;
+        // The first row: after the eye square (38) the picture starts 12 further on.
+        const auto from = static_cast<std::int32_t>(kLeft) + 50;
+        for (std::int32_t y = 26; y < 62; ++y)
+            for (std::int32_t x = from; x < from + 12; ++x)
+                if (context.getPixel(x, y) >> 24) ++ink;
+        return ink;
+    };
+    EXPECT_GT(pictureInk(), 0);
+    for (const AM_Rect flat : {AM_Rect{0, 250, 0, 40}, AM_Rect{0, 250, 200, 0}})
+    {
+        AM_ViewControl* empty = add(root, flat, "flat");
+        add(empty, {0, 250, 30, 30}, "inside");
+        graph->setContainer(empty);
+        EXPECT_EQ(empty->getBounds().width * empty->getBounds().height, 0.0f);
+        EXPECT_EQ(pictureInk(), 0) << flat.width << " by " << flat.height;
+    }
 }
 } // namespace
