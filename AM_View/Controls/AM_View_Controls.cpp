@@ -67,6 +67,9 @@
 #include "AM_View/Controls/AM_SplineEQ_View.h"
 #include "AM_View/Controls/AM_SplineWaveEditor.h"
 #include "AM_View/Controls/AM_View_EQ6_View.h"
+#include "AM_View/Controls/AM_View_EQView.h"
+#include "AM_View/Controls/AM_View_WavetableSelector.h"
+#include "AM_View/Controls/AM_FilePad.h"
 #include "AM_View/Controls/AM_View_EncoderRGB.h"
 #include "AM_View/Controls/AM_View_MultiDataGraph.h"
 #include "AM_View/Controls/AM_View_MultiKnob.h"
@@ -237,4 +240,8 @@ void AM_View_Controls::provideControlClasses()
     AM_View_MidiAssignMenu::provideControlClass();
     // The meta pad.
     AM_View_MetaXY::provideControlClass();
+    // The wavetable and modal profile selectors, the sample pad and the four-band EQ view.
+    AM_View_WavetableSelector::provideControlClass();
+    AM_FilePad::provideControlClass();
+    AM_View_EQView::provideControlClass();
 }
