@@ -76,7 +76,6 @@ AM_ViewControl* AM_FilePad::create(AM_ViewMan* vm, const AM_Rect& r)
 
 void AM_FilePad::provideControlClass()
 {
-    typeRecord.category = 1;
     if (!AM_View_ControlsRegistrar::providedClass(typeRecord.typeName, nullptr))
         AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_FilePad));
 }
@@ -114,8 +113,8 @@ bool AM_FilePad::takePath(const fs::path& file)
     const std::string text = file.string();
     if (text.size() > kMaxPath)
     {
-        AM_STD::logPrintf("AM_FilePad: a path of %zu bytes does not fit the %zu-byte field, refused", text.size(),
-                          kMaxPath);
+        AM_STD::logPrintf("AM_FilePad: a path of %zu bytes does not fit the %zu-byte field, refused",
+                          text.size(), kMaxPath);
         return false;
     }
     path = text;
@@ -151,9 +150,9 @@ void AM_FilePad::pickFile()
 {
     AM_STD::logText("Pick File...");
     const AM_ProcessDescription d = viewMan ? viewMan->getPluginDescription() : AM_ProcessDescription{};
-    const std::optional<fs::path> folder =
-        findDirectory(DirectoryType::Wavetables, DirectoryDomain::User, AM_FolderNames::kDefaultMaker,
-                      field(d.productName, sizeof d.productName), field(d.pluginName, sizeof d.pluginName), 0);
+    const std::optional<fs::path> folder = findDirectory(
+        DirectoryType::Wavetables, DirectoryDomain::User, AM_FolderNames::kDefaultMaker,
+        field(d.productName, sizeof d.productName), field(d.pluginName, sizeof d.pluginName), 0);
     if (!folder) return;
     const std::optional<fs::path> chosen =
         showFileOpenDialog("Select a Sample", AM_FileFilter{"Sample", {".wav"}}, *folder);

@@ -32,8 +32,8 @@ public:
     ~AM_FilePad() override;
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"FilePad", 64.0f, 64.0f, 0x17 << 8, &AM_FilePad::create,
-                                                 nullptr, 0, 0};
+    static inline AM_ControlTypeEntry typeRecord{"FilePad",           64.0f,   64.0f, 0x17 << 8,
+                                                 &AM_FilePad::create, nullptr, 0,     0};
     static void provideControlClass();
 
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;

@@ -30,10 +30,9 @@ std::string upperCased(const std::string& text)
 bool decomposed(const std::string& text, std::string& out)
 {
     utf8proc_uint8_t* result = nullptr;
-    const utf8proc_ssize_t length =
-        utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(text.data()),
-                     static_cast<utf8proc_ssize_t>(text.size()), &result,
-                     static_cast<utf8proc_option_t>(UTF8PROC_DECOMPOSE | UTF8PROC_STABLE));
+    const utf8proc_ssize_t length = utf8proc_map(
+        reinterpret_cast<const utf8proc_uint8_t*>(text.data()), static_cast<utf8proc_ssize_t>(text.size()),
+        &result, static_cast<utf8proc_option_t>(UTF8PROC_DECOMPOSE | UTF8PROC_STABLE));
     if (length < 0) return false;
     out.assign(reinterpret_cast<const char*>(result), static_cast<std::size_t>(length));
     std::free(result);
@@ -64,8 +63,9 @@ bool AM_FileTree::lessByName(const AM_FileTree* a, const AM_FileTree* b)
     return collateLess(upperCased(a->name), upperCased(b->name));
 }
 
-void AM_FileTree::build(AM_FileTree* node, const fs::path& directory, const std::vector<std::string>& extensions,
-                        bool isRoot, std::int32_t* folders, std::int32_t* files)
+void AM_FileTree::build(AM_FileTree* node, const fs::path& directory,
+                        const std::vector<std::string>& extensions, bool isRoot, std::int32_t* folders,
+                        std::int32_t* files)
 {
     if (!node) return;
     std::vector<fs::path> inside;
@@ -195,8 +195,8 @@ void AM_FileTree::addItem(AM_FileTree* node, std::int32_t menu, AM_ViewMan& view
     viewMan.addPopupItem(menu, kMenuKind, node->getName(), node, flags, nullptr);
 }
 
-void AM_FileTree::addToMenu(AM_FileTree* node, std::int32_t menu, AM_ViewMan& viewMan, const AM_FileTree* current,
-                            bool siblings, bool strip)
+void AM_FileTree::addToMenu(AM_FileTree* node, std::int32_t menu, AM_ViewMan& viewMan,
+                            const AM_FileTree* current, bool siblings, bool strip)
 {
     for (; node; node = siblings ? node->nextSibling() : nullptr)
     {
@@ -216,12 +216,14 @@ void AM_FileTree::addFoldersToMenu(AM_FileTree* node, AM_ViewMan& viewMan, const
     {
         if (!node->folder || !node->getFirstChild()) continue;
         const bool checked = current && current->getParent() == node;
-        viewMan.addPopupItem(0, kMenuKind, node->getName(), node, kCheckable | (checked ? kChecked : 0u), nullptr);
+        viewMan.addPopupItem(0, kMenuKind, node->getName(), node, kCheckable | (checked ? kChecked : 0u),
+                             nullptr);
         addFoldersToMenu(node->firstChild(), viewMan, current);
     }
 }
 
-void AM_FileTree::addFilesToMenu(AM_FileTree* node, AM_ViewMan& viewMan, const AM_FileTree* current, bool strip)
+void AM_FileTree::addFilesToMenu(AM_FileTree* node, AM_ViewMan& viewMan, const AM_FileTree* current,
+                                 bool strip)
 {
     for (; node; node = node->nextSibling())
         if (!node->folder) addItem(node, 0, viewMan, node == current, strip);

@@ -38,8 +38,8 @@ public:
     // Folders that cannot be listed, and links that lead back to a folder the walk is
     // inside, are skipped with a log line, so any directory gives a usable tree.
     static void build(AM_FileTree* node, const std::filesystem::path& directory,
-                      const std::vector<std::string>& extensions, bool isRoot, std::int32_t* folders = nullptr,
-                      std::int32_t* files = nullptr);
+                      const std::vector<std::string>& extensions, bool isRoot,
+                      std::int32_t* folders = nullptr, std::int32_t* files = nullptr);
     // The display order: the names upper-cased by the global locale, then collateLess.
     static bool lessByName(const AM_FileTree* a, const AM_FileTree* b);
     // Both texts in Unicode form D, compared by the global locale's collation; false when
@@ -60,10 +60,11 @@ public:
     // alone as a flat list; or the files of one sibling chain. `strip` shows file names
     // without their extension. `current` carries the check mark (its folder does in the
     // folder list).
-    static void addToMenu(AM_FileTree* node, std::int32_t menu, AM_ViewMan& viewMan, const AM_FileTree* current,
-                          bool siblings, bool strip);
+    static void addToMenu(AM_FileTree* node, std::int32_t menu, AM_ViewMan& viewMan,
+                          const AM_FileTree* current, bool siblings, bool strip);
     static void addFoldersToMenu(AM_FileTree* node, AM_ViewMan& viewMan, const AM_FileTree* current);
-    static void addFilesToMenu(AM_FileTree* node, AM_ViewMan& viewMan, const AM_FileTree* current, bool strip);
+    static void addFilesToMenu(AM_FileTree* node, AM_ViewMan& viewMan, const AM_FileTree* current,
+                               bool strip);
 
     AM_FileTree* firstChild() const { return static_cast<AM_FileTree*>(getFirstChild()); }
     AM_FileTree* nextSibling() const { return static_cast<AM_FileTree*>(getNext()); }

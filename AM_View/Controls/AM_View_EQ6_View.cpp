@@ -159,7 +159,8 @@ void AM_EQ6Shapes::lowShelfCosine(vec2* points, std::int32_t count, float positi
 {
     lowShelfWith(points, count, position, amount, shape, true);
 }
-void AM_EQ6Shapes::highShelfCosine(vec2* points, std::int32_t count, float position, float amount, float shape)
+void AM_EQ6Shapes::highShelfCosine(vec2* points, std::int32_t count, float position, float amount,
+                                   float shape)
 {
     highShelfWith(points, count, position, amount, shape, true);
 }

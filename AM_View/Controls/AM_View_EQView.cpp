@@ -93,7 +93,6 @@ AM_ViewControl* AM_View_EQView::create(AM_ViewMan* vm, const AM_Rect& r)
 
 void AM_View_EQView::provideControlClass()
 {
-    typeRecord.category = 3;
     if (!AM_View_ControlsRegistrar::providedClass(typeRecord.typeName, nullptr))
         AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_EQView));
 }
@@ -165,7 +164,8 @@ void AM_View_EQView::buildCurve(bool meter, vec2* points)
     const std::array<float, kValues>& v = meter ? meters : values;
     const std::int32_t shownMode = mode >= 0 && mode <= 4 ? mode : 0;
     const float meterGain = meter ? v[kPortGlobalGain] : 0.0f;
-    const float base = shownMode <= 1 ? bounds.y + middle() - 2.0f * meterGain : bounds.y + bounds.height - 10.0f;
+    const float base =
+        shownMode <= 1 ? bounds.y + middle() - 2.0f * meterGain : bounds.y + bounds.height - 10.0f;
     for (std::int32_t i = 0; i < kCurvePoints; ++i)
         points[i] = {bounds.x + inset + 2.0f * static_cast<float>(i), base};
     using Shape = void (AM_View_EQView::*)(vec2*, std::int32_t, float, float, float);
@@ -202,7 +202,8 @@ AM_Rect AM_View_EQView::handleRect(std::int32_t band) const
     if (!g) return {};
     const float w = g->getWidth(), h = g->getHeight();
     return {bounds.x + inset + 2.0f * values[static_cast<std::size_t>(band)] - w / 2.0f,
-            bounds.y + bounds.height / 2.0f - 2.0f * values[static_cast<std::size_t>(4 + band)] - h / 2.0f, w, h};
+            bounds.y + bounds.height / 2.0f - 2.0f * values[static_cast<std::size_t>(4 + band)] - h / 2.0f, w,
+            h};
 }
 
 AM_Rect AM_View_EQView::gainHandleRect() const
@@ -210,8 +211,8 @@ AM_Rect AM_View_EQView::gainHandleRect() const
     AM_Graphic* g = getGraphic(kGraphicGainHandle);
     if (!g) return {};
     const float w = g->getWidth(), h = g->getHeight();
-    return {bounds.x + bounds.width - w, bounds.y + middle() - 2.0f * shownGain(values[kPortGlobalGain]) - h / 2.0f,
-            w, h};
+    return {bounds.x + bounds.width - w,
+            bounds.y + middle() - 2.0f * shownGain(values[kPortGlobalGain]) - h / 2.0f, w, h};
 }
 
 void AM_View_EQView::draw(AM_Context& context)
@@ -228,7 +229,8 @@ void AM_View_EQView::draw(AM_Context& context)
     if (AM_Colour* c = getColour(kColBorder))
     {
         context.setColour(c);
-        context.strokeRect({bounds.x + 0.5f, bounds.y + 0.5f, bounds.width - 1.0f, bounds.height - 1.0f}, 1.0f);
+        context.strokeRect({bounds.x + 0.5f, bounds.y + 0.5f, bounds.width - 1.0f, bounds.height - 1.0f},
+                           1.0f);
     }
     auto drawCurve = [&](const vec2* points)
     {
@@ -252,9 +254,9 @@ void AM_View_EQView::draw(AM_Context& context)
         if (AM_Graphic* g = getGraphic(kGraphicHandle1 + band))
         {
             const float w = g->getWidth(), h = g->getHeight();
-            const AM_Rect r{bounds.x + inset + 2.0f * values[static_cast<std::size_t>(band)] - w / 2.0f,
-                            bounds.y + middle() - 2.0f * values[static_cast<std::size_t>(4 + band)] - h / 2.0f, w,
-                            h};
+            const AM_Rect r{
+                bounds.x + inset + 2.0f * values[static_cast<std::size_t>(band)] - w / 2.0f,
+                bounds.y + middle() - 2.0f * values[static_cast<std::size_t>(4 + band)] - h / 2.0f, w, h};
             g->paint(context, r, 1.0f, 0, 1.0f, nullptr, nullptr);
         }
     if (AM_Graphic* g = getGraphic(kGraphicGainHandle))
@@ -305,7 +307,8 @@ void AM_View_EQView::fillContextMenu(AM_Menu::Menu& menu)
     const std::int32_t modes = info->maxValue >= 4.0f ? 5 : 4;
     for (std::int32_t m = 0; m < modes; ++m)
     {
-        AM_Menu::Action* a = menu.addAction(kModeNames[m], [this, m] { send(kPortMode, static_cast<float>(m)); });
+        AM_Menu::Action* a =
+            menu.addAction(kModeNames[m], [this, m] { send(kPortMode, static_cast<float>(m)); });
         a->setFlags(a->getFlags() | AM_Menu::Action::kCheckable);
         a->setChecked(m == mode);
     }
@@ -318,8 +321,7 @@ std::int32_t AM_View_EQView::playMouseDrag(const vec2& point)
     lastY = point.y;
     if (dragged == kGainHandle)
     {
-        if (dy != 0.0f)
-            send(kPortGlobalGain, std::clamp(values[kPortGlobalGain] - dy * 0.5f, -36.0f, 36.0f));
+        if (dy != 0.0f) send(kPortGlobalGain, std::clamp(values[kPortGlobalGain] - dy * 0.5f, -36.0f, 36.0f));
         return 0;
     }
     if (secondaryDrag)

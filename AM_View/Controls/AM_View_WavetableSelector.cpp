@@ -7,6 +7,7 @@
 
 #include <utf8cpp/utf8.h>
 
+#include "AM_Files/AM_FilesystemSupport.h"
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_Graphic.h"
@@ -15,7 +16,6 @@
 #include "AM_View/AM_ViewControlUndo.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/Controls/AM_FileTree.h"
-#include "AM_Files/AM_FilesystemSupport.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_DirectoryFinderHook.h"
 #include "ObjectLibrary/AM_STD_Log.h"
@@ -26,15 +26,17 @@ namespace
 {
 const std::int32_t kFileKinds[] = {kParamKind_Complex};
 const std::int32_t kStatusKinds[] = {kParamKind_Meter};
-const AM_ViewPortDefinition kPorts[] = {{0, "Wavetable File", 1, kFileKinds}, {1, "Wavetable Status", 1, kStatusKinds}};
-const AM_ViewPortDefinition kListeners[] = {
-    {0, "Prev Folder", 0, nullptr}, {1, "Next Folder", 0, nullptr}, {2, "Prev Table", 0, nullptr},
-    {3, "Next Table", 0, nullptr}};
+const AM_ViewPortDefinition kPorts[] = {{0, "Wavetable File", 1, kFileKinds},
+                                        {1, "Wavetable Status", 1, kStatusKinds}};
+const AM_ViewPortDefinition kListeners[] = {{0, "Prev Folder", 0, nullptr},
+                                            {1, "Next Folder", 0, nullptr},
+                                            {2, "Prev Table", 0, nullptr},
+                                            {3, "Next Table", 0, nullptr}};
 const AM_Name32 kColours[] = {AM_Name32("Background"), AM_Name32("Border"), AM_Name32("Text"),
                               AM_Name32("BackgroundHilite"), AM_Name32("TextHilite")};
-const AM_Name32 kGraphics[] = {AM_Name32("WavetableSelectorBackground"), AM_Name32("WavetableSelectorArrowPrevOff"),
-                               AM_Name32("WavetableSelectorArrowPrevOn"),
-                               AM_Name32("WavetableSelectorArrowNextOff")};
+const AM_Name32 kGraphics[] = {
+    AM_Name32("WavetableSelectorBackground"), AM_Name32("WavetableSelectorArrowPrevOff"),
+    AM_Name32("WavetableSelectorArrowPrevOn"), AM_Name32("WavetableSelectorArrowNextOff")};
 constexpr std::int32_t kMenuKind = AM_FileTree::kMenuKind;
 
 // The wavetable and modal-profile trees and the large-library flag of the process.
@@ -100,7 +102,6 @@ void AM_View_WavetableSelector::provideControlClass()
 {
     for (AM_ControlTypeEntry* record : {&wavetableRecord, &modalProfileRecord})
     {
-        record->category = 2;
         if (!AM_View_ControlsRegistrar::providedClass(record->typeName, nullptr))
             AM_View_ControlsRegistrar::provideControlClass(record, sizeof(AM_View_WavetableSelector));
     }
@@ -127,14 +128,16 @@ std::optional<fs::path> AM_View_WavetableSelector::modeDirectory() const
 {
     const AM_ProcessDescription d = viewMan ? viewMan->getPluginDescription() : AM_ProcessDescription{};
     return findDirectory(mode == 0 ? 15 : 16, 1, field(d.maker, sizeof d.maker),
-                         field(d.productName, sizeof d.productName), field(d.pluginName, sizeof d.pluginName), 0);
+                         field(d.productName, sizeof d.productName), field(d.pluginName, sizeof d.pluginName),
+                         0);
 }
 
 bool AM_View_WavetableSelector::pathFits(const std::string& path, const char* what)
 {
     if (path.size() <= kMaxPath) return true;
-    AM_STD::logPrintf("AM_View_WavetableSelector: the %s of %zu bytes does not fit its %zu-byte field, refused",
-                      what, path.size(), kMaxPath);
+    AM_STD::logPrintf(
+        "AM_View_WavetableSelector: the %s of %zu bytes does not fit its %zu-byte field, refused", what,
+        path.size(), kMaxPath);
     return false;
 }
 
@@ -171,7 +174,8 @@ std::int32_t AM_View_WavetableSelector::setParameterValue(std::int32_t port, con
     AM_WaveFileRecord incoming{};
     if (length != static_cast<std::int32_t>(sizeof incoming))
     {
-        AM_STD::logPrintf("AM_View_WavetableSelector: a block of %d bytes is no wavetable record, ignored", length);
+        AM_STD::logPrintf("AM_View_WavetableSelector: a block of %d bytes is no wavetable record, ignored",
+                          length);
         return 0;
     }
     std::memcpy(&incoming, value, sizeof incoming);
@@ -220,7 +224,8 @@ void AM_View_WavetableSelector::selectFile(const fs::path& relativePath)
 
 void AM_View_WavetableSelector::listenerPortChanged(std::int32_t port, const void* value)
 {
-    if (value) listenerValueChanged(port, static_cast<std::int32_t>(std::lround(*static_cast<const float*>(value))));
+    if (value)
+        listenerValueChanged(port, static_cast<std::int32_t>(std::lround(*static_cast<const float*>(value))));
 }
 
 void AM_View_WavetableSelector::listenerValueChanged(std::int32_t port, std::int32_t value)
@@ -276,7 +281,8 @@ void AM_View_WavetableSelector::stepFile(bool folderStep, bool backwards)
             node = node->parentNode();
         if (node) node = node->nextSibling();
     }
-    AM_FileTree* target = folderStep ? (backwards ? previousOther : nextOther) : (backwards ? previous : next);
+    AM_FileTree* target =
+        folderStep ? (backwards ? previousOther : nextOther) : (backwards ? previous : next);
     if (!target) target = backwards ? last : first;
     if (!target)
     {
@@ -321,7 +327,8 @@ bool AM_View_WavetableSelector::playMouseDown(const vec2& point, std::uint32_t)
             {
                 const bool checked = current && current->getParent() == start;
                 viewMan->addPopupItem(0, kMenuKind, start->getName(), start,
-                                      AM_FileTree::kCheckable | (checked ? AM_FileTree::kChecked : 0u), nullptr);
+                                      AM_FileTree::kCheckable | (checked ? AM_FileTree::kChecked : 0u),
+                                      nullptr);
                 AM_FileTree::addFoldersToMenu(start->firstChild(), *viewMan, current);
             }
             if (start->nextSibling()) AM_FileTree::addFoldersToMenu(start->nextSibling(), *viewMan, current);
@@ -343,14 +350,14 @@ bool AM_View_WavetableSelector::playMouseDown(const vec2& point, std::uint32_t)
     viewMan->addPopupItem(0, AM_PopupEntries::command(kMenuKind, kCmdReveal), "Show in Explorer", nullptr, 0,
                           nullptr);
     if (mode == 0 && record.state != AM_WaveFileRecord::kStateNothing)
-        viewMan->addPopupItem(0, AM_PopupEntries::command(kMenuKind, kCmdUnload), "Unload Current", nullptr, 0,
-                              nullptr);
+        viewMan->addPopupItem(0, AM_PopupEntries::command(kMenuKind, kCmdUnload), "Unload Current", nullptr,
+                              0, nullptr);
     viewMan->runMenu(0);
     return false;
 }
 
-bool AM_View_WavetableSelector::executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
-                                                   const AM_MenuEntry& entry)
+bool AM_View_WavetableSelector::executeMenuCommand(const vec2& point, std::int32_t kind,
+                                                   std::int32_t entryNumber, const AM_MenuEntry& entry)
 {
     if (entryNumber == 0) return true;
     if (kind == static_cast<std::int32_t>(kContextMenuId))
@@ -523,7 +530,8 @@ void AM_View_WavetableSelector::draw(AM_Context& context)
     if (AM_Colour* c = getColour(kColBorder))
     {
         context.setColour(c);
-        context.strokeRect({bounds.x + 0.5f, bounds.y + 0.5f, bounds.width - 1.0f, bounds.height - 1.0f}, 1.0f);
+        context.strokeRect({bounds.x + 0.5f, bounds.y + 0.5f, bounds.width - 1.0f, bounds.height - 1.0f},
+                           1.0f);
     }
     AM_Colour* text = getColour(kColText);
     if (!text) return;

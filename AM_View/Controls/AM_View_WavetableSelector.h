@@ -71,8 +71,8 @@ public:
     }
     static AM_ViewControl* createWavetableSelector(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static AM_ViewControl* createModalProfileSelector(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry wavetableRecord{
-        "WavetableSelector On-Off", 26.0f, 12.0f, 0x17 << 8, &createWavetableSelector, nullptr, 0, 0};
+    static inline AM_ControlTypeEntry wavetableRecord{"WavetableSelector On-Off", 26.0f,   12.0f, 0x17 << 8,
+                                                      &createWavetableSelector,   nullptr, 0,     0};
     static inline AM_ControlTypeEntry modalProfileRecord{
         "Modal Profile Selector", 26.0f, 12.0f, 0x17 << 8, &createModalProfileSelector, nullptr, 0, 0};
     static void provideControlClass();
@@ -83,7 +83,10 @@ public:
     void listenerPortChanged(std::int32_t port, const void* value) override;
     void listenerValueChanged(std::int32_t port, std::int32_t value);
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
-    void playDoubleClick(const vec2& point, std::uint32_t modifiers) override { playMouseDown(point, modifiers); }
+    void playDoubleClick(const vec2& point, std::uint32_t modifiers) override
+    {
+        playMouseDown(point, modifiers);
+    }
     bool mouseEnter(const vec2&, const vec2&) override;
     void timerTick() override;
     bool executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,

@@ -333,15 +333,17 @@ public:
             samplePaths.push_back({"Path" + std::to_string(i), kParamKind_Text, 0, 512, 0});
         addModule("SMPL", samplePaths);
         std::vector<Spec> fourBand;
-        const char* const fourBandNames[] = {"FreqLS", "FreqM1", "FreqM2", "FreqHS", "GainLS", "GainM1", "GainM2",
-                                             "GainHS", "SQLow",  "QM1",    "QM2",    "SQHigh", "OutGain"};
+        const char* const fourBandNames[] = {"FreqLS", "FreqM1", "FreqM2", "FreqHS", "GainLS",
+                                             "GainM1", "GainM2", "GainHS", "SQLow",  "QM1",
+                                             "QM2",    "SQHigh", "OutGain"};
         for (int meter = 0; meter < 2; ++meter)
             for (int i = 0; i < 13; ++i)
             {
                 const bool gain = i >= 4 && (i < 8 || i == 12);
                 fourBand.push_back({std::string(fourBandNames[i]) + (meter ? "M" : ""),
                                     static_cast<std::int32_t>(meter ? kParamKind_Meter : kParamKind_Float),
-                                    gain ? (i == 12 ? -36.0f : -24.0f) : 0.0f, gain ? (i == 12 ? 36.0f : 24.0f) : 100.0f,
+                                    gain ? (i == 12 ? -36.0f : -24.0f) : 0.0f,
+                                    gain ? (i == 12 ? 36.0f : 24.0f) : 100.0f,
                                     i < 4 ? 20.0f * static_cast<float>(i + 1) : 0.0f});
             }
         fourBand.push_back({"Mode", kParamKind_Int, 0, 4, 0});

@@ -3,8 +3,8 @@
 // library, the engine's read-back) and the sample pad (slots, drags, drops, "Clear", paths
 // that do not fit).
 
-#include "AM_View/Controls/AM_FileTree.h"
 #include "AM_View/Controls/AM_FilePad.h"
+#include "AM_View/Controls/AM_FileTree.h"
 #include "AM_View/Controls/AM_View_WavetableSelector.h"
 
 #include <gtest/gtest.h>
@@ -185,9 +185,12 @@ fs::path& fpDataRoot()
     return root;
 }
 std::optional<fs::path> fpFinder(std::int32_t type, std::int32_t, std::string_view, std::string_view,
-                                   std::string_view, std::int32_t)
+                                 std::string_view, std::int32_t)
 {
-    const char* name = type == 15 ? "Wavetables" : type == 16 ? "Modal Profiles" : type == 27 ? "Samples" : nullptr;
+    const char* name = type == 15   ? "Wavetables"
+                       : type == 16 ? "Modal Profiles"
+                       : type == 27 ? "Samples"
+                                    : nullptr;
     if (!name || fpDataRoot().empty()) return std::nullopt;
     fs::create_directories(fpDataRoot() / name);
     return fpDataRoot() / name;
@@ -201,8 +204,9 @@ struct WtSelectorRig
     AM_ViewMan vm{&vi, nullptr};
     AM_View_WavetableSelector* selector = nullptr;
 
-    explicit WtSelectorRig(const std::vector<std::string>& files = {"Basic/Saw.wav", "Basic/Sine.wav", "Pads/Air.wav"},
-                         std::int32_t mode = 0)
+    explicit WtSelectorRig(const std::vector<std::string>& files = {"Basic/Saw.wav", "Basic/Sine.wav",
+                                                                    "Pads/Air.wav"},
+                           std::int32_t mode = 0)
     {
         fpDataRoot() = data.path;
         previous = setDirectoryFinder(&fpFinder);
@@ -435,8 +439,8 @@ public:
         for (std::size_t i = 0; i < text.size(); ++i)
         {
             const auto b = static_cast<unsigned char>(text[i]);
-            const bool continuation = (b & 0xC0u) == 0x80u && i > 0 &&
-                                      (static_cast<unsigned char>(text[i - 1]) & 0x80u) != 0;
+            const bool continuation =
+                (b & 0xC0u) == 0x80u && i > 0 && (static_cast<unsigned char>(text[i - 1]) & 0x80u) != 0;
             if (!continuation) width += 6.0f;
         }
         return width;
@@ -457,7 +461,8 @@ TEST(WavetableSelector, FitTextCutsWholeCharactersStopsAtEmptyAndStepsOverBadByt
     EXPECT_EQ(AM_View_WavetableSelector::fitText(context, "ab\xFF\xFF", 0.0f), "");
     // A stray continuation byte goes as one character, the text before it stays whole.
     const std::string bad = "AB\x80\x80\x80\x80";
-    const std::string kept = AM_View_WavetableSelector::fitText(context, bad, context.measureTextWidth("AB") + 0.01f);
+    const std::string kept =
+        AM_View_WavetableSelector::fitText(context, bad, context.measureTextWidth("AB") + 0.01f);
     EXPECT_EQ(kept, "AB");
 }
 
@@ -503,13 +508,15 @@ struct FilePadRig
         vm.getSkinRoot()->addChildControl(pad, kFpAllLayers, false);
         pad->setEditMode(false);
         for (std::int32_t p = 0; p < connected; ++p)
-            EXPECT_TRUE(pad->connectParameterPort(p, vi.parameter("SMPL", ("Path" + std::to_string(p + 1)).c_str())));
+            EXPECT_TRUE(
+                pad->connectParameterPort(p, vi.parameter("SMPL", ("Path" + std::to_string(p + 1)).c_str())));
     }
     ~FilePadRig() { vm.setClipboard(nullptr); }
     std::string text(std::int32_t port)
     {
         const auto it = vi.blocks.find(vi.position("SMPL", ("Path" + std::to_string(port)).c_str()));
-        return it == vi.blocks.end() ? std::string() : std::string(reinterpret_cast<const char*>(it->second.data()));
+        return it == vi.blocks.end() ? std::string()
+                                     : std::string(reinterpret_cast<const char*>(it->second.data()));
     }
     // The pixel at the centre, 0xAARRGGBB.
     std::uint32_t colour()
@@ -581,7 +588,8 @@ TEST(FilePad, ClearEmptiesAllEightPortsAndAPathThatDoesNotFitIsRefused)
         if (auto* a = dynamic_cast<AM_Menu::Action*>(item.get())) texts.push_back(a->getText());
     EXPECT_EQ(texts, (std::vector<std::string>{"Clear", "Pick File"})) << "no WAV on the clipboard";
     for (const auto& item : menu.getItems())
-        if (auto* a = dynamic_cast<AM_Menu::Action*>(item.get()); a && a->getText() == "Clear") a->dispatch(a->getId());
+        if (auto* a = dynamic_cast<AM_Menu::Action*>(item.get()); a && a->getText() == "Clear")
+            a->dispatch(a->getId());
     for (std::int32_t p = 1; p <= 8; ++p)
         EXPECT_EQ(rig.text(p), "") << p;
     EXPECT_TRUE(rig.pad->path.empty());
