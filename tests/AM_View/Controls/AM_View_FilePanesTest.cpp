@@ -1,7 +1,7 @@
 // The file tree (order, extensions, empty folders, labels, link loops, paths and menus),
 // the wavetable and modal profile selectors (texts, record checks, steps, menus, the large
-// library, the engine's read-back) and the sample pad (slots, drags, drops, "Clear", paths
-// that do not fit).
+// library, the engine's read-back), the sample pad (slots, drags, drops, "Clear", paths
+// that do not fit) and the test skin that places the four types.
 
 #include "AM_View/Controls/AM_FilePad.h"
 #include "AM_View/Controls/AM_FileTree.h"
@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -20,10 +21,14 @@
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewClipboard.h"
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_View_Pane.h"
+#include "AM_View/Controls/AM_View_Controls.h"
+#include "AM_View/Controls/AM_View_EQView.h"
 #include "AM_View/SliderTestEngine.h"
 #include "ObjectLibrary/AM_DirectoryFinderHook.h"
 #include "ObjectLibrary/AM_FileTypes.h"
 #include "ObjectLibrary/AM_STD_String.h"
+#include "support/GoldenPng.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempFolder.h"
 
@@ -609,4 +614,91 @@ TEST(FilePad, ClearEmptiesAllEightPortsAndAPathThatDoesNotFitIsRefused)
     paste->dispatch(paste->getId());
     EXPECT_EQ(rig.text(1), "/c/one.wav");
     EXPECT_EQ(rig.text(2), "/c/two.wav");
+}
+
+// --- the test skin of the four panes ----------------------------------------------------------
+
+namespace
+{
+class PanesDrawingViewMan : public AM_ViewMan
+{
+public:
+    explicit PanesDrawingViewMan(AM_View_Interface* vi) : AM_ViewMan(vi, nullptr) {}
+    AM_Context* getContext() override { return context; }
+    AM_Context* context = nullptr;
+};
+
+std::string panesFileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+} // namespace
+
+// The skin places the four types bound to the test engine's modules; the product skin
+// places none of them (the product has no such parameters).
+TEST(FilePanesSkin, TheFourTypesLoadBoundAndDrawTheirGoldensWhileTheProductSkinHasNone)
+{
+    AM_View_Controls::provideControlClasses();
+    AM_View_ControlsRegistrar::provideControlClass(&AM_View_Pane::typeRecord, sizeof(AM_View_Pane));
+    TempFolder data;
+    fpDataRoot() = data.path;
+    const AM_DirectoryFinder previous = setDirectoryFinder(&fpFinder);
+    AM_View_WavetableSelector::releaseSharedTrees();
+    SliderTestInterface vi;
+    vi.set("EQ4", "GainM1", 8.0f);
+    vi.set("EQ4", "GainM1M", 4.0f);
+    for (std::int32_t scale : {1, 2})
+    {
+        AM_Context offscreen;
+        PanesDrawingViewMan vm(&vi);
+        vm.context = &offscreen;
+        vm.registerControlTypesAndColours();
+        const std::string skin =
+            panesFileText(std::string(SARVO_TEST_DATA) + "/view/skins/FilePanesSkin.txt");
+        ASSERT_FALSE(skin.empty());
+        vm.parseSetupLine(skin.c_str(), static_cast<std::int32_t>(skin.size()), false);
+        vi.resendAllParameters();
+        AM_ViewControl* root = vm.getRootControl();
+        auto* wavetable =
+            dynamic_cast<AM_View_WavetableSelector*>(findGuiObjectByName(root, "Panes Wavetable"));
+        auto* profile = dynamic_cast<AM_View_WavetableSelector*>(findGuiObjectByName(root, "Panes Profile"));
+        auto* pad = dynamic_cast<AM_FilePad*>(findGuiObjectByName(root, "Panes Pad"));
+        auto* eq = dynamic_cast<AM_View_EQView*>(findGuiObjectByName(root, "Panes EQ"));
+        ASSERT_NE(wavetable, nullptr);
+        ASSERT_NE(profile, nullptr);
+        ASSERT_NE(pad, nullptr);
+        ASSERT_NE(eq, nullptr);
+        EXPECT_EQ(wavetable->mode, 0);
+        EXPECT_EQ(profile->mode, 1);
+        EXPECT_EQ(wavetable->getParamInfo(0), vi.parameter("WTSEL", "File"));
+        EXPECT_EQ(profile->getParamInfo(1), vi.parameter("MODAL", "Status"));
+        for (std::int32_t p = 0; p < AM_FilePad::kPorts; ++p)
+            EXPECT_NE(pad->getParamInfo(p), nullptr) << p;
+        for (std::int32_t p = 0; p < AM_View_EQView::kPortCount; ++p)
+            EXPECT_NE(eq->getParamInfo(p), nullptr) << p;
+        eq->timerTick();
+        EXPECT_EQ(eq->values[5], 8.0f);
+        EXPECT_EQ(eq->meters[5], 4.0f);
+        // A record in state 4, as a fresh engine would hold.
+        AM_WaveFileRecord nothing = WtSelectorRig::make("", 4, 0);
+        wavetable->setParameterValue(0, &nothing);
+        offscreen.resize(400 * scale, 140 * scale);
+        offscreen.setScale(static_cast<float>(scale), 400 * scale, 140 * scale);
+        offscreen.clear();
+        vm.drawAll();
+        EXPECT_TRUE(GoldenPng::matches(
+            "file_panes_" + std::to_string(scale) + "x",
+            GoldenPng::fromBuffer(offscreen.getPixels(), 400 * scale, 140 * scale, offscreen.getStride()),
+            2));
+    }
+    AM_View_WavetableSelector::releaseSharedTrees();
+    setDirectoryFinder(previous);
+    fpDataRoot().clear();
+
+    const std::string product =
+        panesFileText(std::string(SARVO_TEST_DATA) + "/../../resources/Scripts/SarvoPro.txt");
+    ASSERT_FALSE(product.empty());
+    for (const char* type : {"WavetableSelector On-Off", "Modal Profile Selector", "FilePad", "EQView"})
+        EXPECT_EQ(product.find("type='" + std::string(type) + "'"), std::string::npos) << type;
 }
