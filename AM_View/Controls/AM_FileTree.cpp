@@ -39,6 +39,38 @@ bool decomposed(const std::string& text, std::string& out)
     return true;
 }
 
+// The nodes in lessByName's order, each name upper-cased and decomposed once rather than
+// in every comparison. A name that does not decode compares equal to every other, which
+// is no strict weak order: the merge sort stays inside its range whatever the comparisons
+// answer, where an introsort's unguarded steps could run past the first element.
+void sortByName(std::vector<AM_FileTree*>& nodes)
+{
+    struct Keyed
+    {
+        std::string key;
+        bool valid;
+        AM_FileTree* node;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(nodes.size());
+    for (AM_FileTree* n : nodes)
+    {
+        Keyed k{{}, false, n};
+        k.valid = decomposed(upperCased(n->name), k.key);
+        keyed.push_back(std::move(k));
+    }
+    const auto& collate = std::use_facet<std::collate<char>>(std::locale());
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [&](const Keyed& a, const Keyed& b)
+                     {
+                         if (!a.valid || !b.valid) return false;
+                         return collate.compare(a.key.data(), a.key.data() + a.key.size(), b.key.data(),
+                                                b.key.data() + b.key.size()) < 0;
+                     });
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        nodes[i] = keyed[i].node;
+}
+
 bool hasExtension(const std::string& name)
 {
     return !fs::path(name).extension().empty();
@@ -137,8 +169,8 @@ void AM_FileTree::buildBelow(AM_FileTree* node, const fs::path& directory,
         AM_STD::logPrintf("AM_FileTree::build: listing %s stopped (%s)", directory.string().c_str(),
                           error.message().c_str());
     inside.pop_back();
-    std::sort(fileNodes.begin(), fileNodes.end(), lessByName);
-    std::sort(folderNodes.begin(), folderNodes.end(), lessByName);
+    sortByName(fileNodes);
+    sortByName(folderNodes);
     for (AM_FileTree* f : fileNodes)
         node->add(f);
     for (AM_FileTree* f : folderNodes)

@@ -132,6 +132,24 @@ TEST(FileTree, NamesCollateInFormDAndUndecodableNamesCompareEqual)
     EXPECT_FALSE(AM_FileTree::collateLess("A", "\xFF"));
 }
 
+// Names that do not decode compare equal to every other name: a folder full of them and of
+// ordinary names still sorts inside its bounds and keeps every file.
+TEST(FileTree, AFolderOfUndecodableNamesSortsWithoutLosingAFile)
+{
+    TempFolder dir;
+    for (int i = 0; i < 60; ++i)
+        fpTouch(dir.path /
+                ((i % 3 == 0 ? std::string("\xFF") : std::string()) + std::to_string(97 - i) + ".wav"));
+    AM_FileTree root;
+    std::int32_t files = 0;
+    AM_FileTree::build(&root, dir.path, kFpWavs, true, nullptr, &files);
+    EXPECT_EQ(files, 60);
+    EXPECT_EQ(fpChildNames(&root).size(), 60u);
+    std::vector<std::string> names = fpChildNames(&root);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(std::unique(names.begin(), names.end()), names.end()) << "each file once";
+}
+
 TEST(FileTree, BranchingNodesMenusAndPairWalks)
 {
     TempFolder dir;
