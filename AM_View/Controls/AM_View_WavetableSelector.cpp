@@ -435,10 +435,11 @@ void AM_View_WavetableSelector::timerTick()
     invalidate();
 }
 
-void AM_View_WavetableSelector::visibilitySet(bool)
+void AM_View_WavetableSelector::visibilitySet(bool shown)
 {
-    // Shown or hidden, the folder being browsed is left.
-    browsingFolder = false;
+    // Shown or hidden, the folder being browsed is left; a repeated notice changes nothing.
+    if (shown != wasShown) browsingFolder = false;
+    wasShown = shown;
 }
 
 void AM_View_WavetableSelector::updateDisplayTexts()

@@ -121,6 +121,7 @@ public:
     float lastProgress = 0.0f;
     bool browsingFolder = false;
     std::string browsedFolderPath, browsedFolderName;
+    bool wasShown = false;
 
 private:
     std::optional<std::filesystem::path> modeDirectory() const;
