@@ -28,6 +28,7 @@
 #include "ObjectLibrary/AM_DirectoryFinderHook.h"
 #include "ObjectLibrary/AM_FileTypes.h"
 #include "ObjectLibrary/AM_STD_String.h"
+#include "platform/AM_Dialogs.h"
 #include "support/GoldenPng.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempFolder.h"
@@ -719,4 +720,64 @@ TEST(FilePanesSkin, TheFourTypesLoadBoundAndDrawTheirGoldensWhileTheProductSkinH
     ASSERT_FALSE(product.empty());
     for (const char* type : {"WavetableSelector On-Off", "Modal Profile Selector", "FilePad", "EQView"})
         EXPECT_EQ(product.find("type='" + std::string(type) + "'"), std::string::npos) << type;
+}
+
+namespace
+{
+class FpDialogs : public AM_DialogService
+{
+public:
+    int showMessageBox(const AM_MessageBoxRequest&) override { return 0; }
+    std::optional<fs::path> showFileDialog(const AM_FileDialogRequest& request) override
+    {
+        requests.push_back(request);
+        return answer;
+    }
+    std::vector<AM_FileDialogRequest> requests;
+    std::optional<fs::path> answer;
+};
+} // namespace
+
+// "Pick File" opens the picker in the data folder's "Wavetables" for WAV samples; with
+// "Use Sampefolder" the sample folder's files follow, untranslated, and each is taken.
+TEST(FilePad, PickFileAsksThePickerAndTheSampleFolderListsItsFiles)
+{
+    TempFolder data;
+    fpDataRoot() = data.path;
+    const AM_DirectoryFinder previous = setDirectoryFinder(&fpFinder);
+    FpDialogs dialogs;
+    AM_DialogService* before = setDialogService(&dialogs);
+    {
+        FilePadRig rig;
+        dialogs.answer = data.path / "Wavetables" / "kick.wav";
+        rig.pad->pickFile();
+        ASSERT_EQ(dialogs.requests.size(), 1u);
+        EXPECT_EQ(dialogs.requests[0].title, "Select a Sample");
+        ASSERT_TRUE(dialogs.requests[0].fileType.has_value());
+        EXPECT_EQ(dialogs.requests[0].fileType->first, "Sample");
+        EXPECT_EQ(dialogs.requests[0].startFolder, data.path / "Wavetables");
+        EXPECT_EQ(rig.text(1), (data.path / "Wavetables" / "kick.wav").string());
+
+        fpTouch(data.path / "Samples" / "b snare.wav");
+        fpTouch(data.path / "Samples" / "a hat.wav");
+        rig.pad->setProperty("Use Sampefolder", 0, "YES");
+        EXPECT_TRUE(rig.pad->useSampleFolder);
+        AM_Menu::Menu menu(&rig.vm);
+        rig.pad->fillMenu(menu);
+        std::vector<std::string> texts;
+        AM_Menu::Action* hat = nullptr;
+        for (const auto& item : menu.getItems())
+            if (auto* a = dynamic_cast<AM_Menu::Action*>(item.get()))
+            {
+                texts.push_back(a->getText());
+                if (a->getText() == "a hat.wav") hat = a;
+            }
+        EXPECT_EQ(texts, (std::vector<std::string>{"Clear", "Pick File", "a hat.wav", "b snare.wav"}));
+        ASSERT_NE(hat, nullptr);
+        hat->dispatch(hat->getId());
+        EXPECT_EQ(rig.text(2), (data.path / "Samples" / "a hat.wav").string());
+    }
+    setDialogService(before);
+    setDirectoryFinder(previous);
+    fpDataRoot().clear();
 }
