@@ -29,6 +29,7 @@
 #include "ObjectLibrary/AM_FileTypes.h"
 #include "ObjectLibrary/AM_STD_String.h"
 #include "platform/AM_Dialogs.h"
+#include "platform/AM_FileSystemService.h"
 #include "support/GoldenPng.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempFolder.h"
@@ -324,6 +325,42 @@ TEST(WavetableSelector, TheRecordsStatesAndSourcesGiveTheTwoLines)
     EXPECT_EQ(s.record.state, 4) << "the engine's echo";
     s.updateDisplayTexts();
     EXPECT_EQ(s.nameText, "Browse Wavetables");
+}
+
+namespace
+{
+class FpDesktop : public AM_FileSystemService
+{
+public:
+    int rename(const fs::path&, const fs::path&) override { return 0; }
+    int moveToTrash(const fs::path&) override { return 0; }
+    int openWithDesktop(const fs::path& path) override
+    {
+        opened.push_back(path);
+        return 0;
+    }
+    std::optional<std::uint64_t> volumeOf(const fs::path&, std::error_code&) override { return 1; }
+    std::vector<fs::path> opened;
+};
+} // namespace
+
+// "Show in Explorer" shows the current file's folder in the file manager; without a current
+// file nothing opens.
+TEST(WavetableSelector, ShowInExplorerRevealsTheCurrentFilesFolder)
+{
+    WtSelectorRig rig;
+    FpDesktop desktop;
+    AM_FileSystemService* before = setFileSystemService(&desktop);
+    rig.receive(WtSelectorRig::make("Basic/Saw.wav", 0));
+    rig.selector->playMouseDown({20, 30}, 0);
+    rig.vm.finishPopupMenu(fpMenuIndex(rig.vm, "Show in Explorer"));
+    ASSERT_EQ(desktop.opened.size(), 1u);
+    EXPECT_EQ(desktop.opened[0], rig.root()) << "the folder holding Basic";
+    rig.selector->currentPath.clear();
+    rig.selector->playMouseDown({20, 30}, 0);
+    rig.vm.finishPopupMenu(fpMenuIndex(rig.vm, "Show in Explorer"));
+    EXPECT_EQ(desktop.opened.size(), 1u);
+    setFileSystemService(before);
 }
 
 TEST(WavetableSelector, OnlyAWholeRecordWithTheTagAndAPathThatFitsIsTaken)
