@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -87,10 +88,21 @@ void BM_SelectorMenu(benchmark::State& state)
     AM_ViewMan vm(&vi, nullptr);
     AM_View_WavetableSelector selector(&vm, {0, 0, 120, 30}, 0);
     selector.buildFileTree(true);
+    // The current file in the middle of the library, as after a preset's load.
+    const AM_WaveFileRecord current = []
+    {
+        AM_WaveFileRecord r{};
+        std::snprintf(r.path, sizeof r.path, "F160/t4060.wav");
+        r.tag = AM_WaveFileRecord::kTag;
+        return r;
+    }();
+    selector.record = current;
+    selector.currentPath = (library().root / "Wavetables" / current.path).string();
     for (auto _ : state)
     {
         selector.playMouseDown({10, 25}, 0);
         benchmark::DoNotOptimize(vm.getMenuItemCount());
+        state.counters["entries"] = vm.getMenuItemCount();
         vm.finishPopupMenu(0);
     }
     AM_View_WavetableSelector::releaseSharedTrees();

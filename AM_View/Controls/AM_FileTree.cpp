@@ -193,16 +193,37 @@ fs::path AM_FileTree::getRelativePath() const
     return up->getRelativePath() / name;
 }
 
-AM_FileTree* AM_FileTree::findByPath(const fs::path& path)
+namespace
 {
-    // Iterative over the sibling chain so a long folder does not deepen the stack.
-    for (AM_FileTree* node = this; node; node = node->nextSibling())
+// Whether `prefix` names the path or one of its parent folders, component by component.
+bool leadsTo(const fs::path& prefix, const fs::path& path)
+{
+    auto p = path.begin();
+    for (auto q = prefix.begin(); q != prefix.end(); ++q, ++p)
+        if (p == path.end() || *p != *q) return false;
+    return true;
+}
+
+// The pre-order search below `first` and its following siblings, each node's full path
+// made once from its parent's; only a folder on the way to the path is entered, since a
+// node's full path starts with its parent's.
+AM_FileTree* findBelow(AM_FileTree* first, const fs::path& parentPath, const fs::path& path)
+{
+    for (AM_FileTree* node = first; node; node = node->nextSibling())
     {
-        if (node->getFullPath() == path) return node;
-        if (AM_FileTree* child = node->firstChild())
-            if (AM_FileTree* found = child->findByPath(path)) return found;
+        const fs::path full = node->getParent() ? parentPath / node->name : fs::path(node->name);
+        if (full == path) return node;
+        if (node->firstChild() && leadsTo(full, path))
+            if (AM_FileTree* found = findBelow(node->firstChild(), full, path)) return found;
     }
     return nullptr;
+}
+} // namespace
+
+AM_FileTree* AM_FileTree::findByPath(const fs::path& path)
+{
+    const AM_FileTree* up = parentNode();
+    return findBelow(this, up ? up->getFullPath() : fs::path(), path);
 }
 
 AM_FileTree* AM_FileTree::firstBranchingNode()
