@@ -16,7 +16,9 @@ class AM_ViewMan;
 // order), then only read: full and relative paths, the node of a path, and the view
 // manager's popup entries of its folders and files. A rebuild deletes the old root.
 //
-// Paths are std::filesystem paths (UTF-8 narrow texts on this platform); names are UTF-8.
+// Paths are std::filesystem paths, as everywhere else in this code, in place of Boost's
+// filesystem paths: on this platform both are UTF-8 narrow texts, so no wide conversion is
+// needed. Names are UTF-8.
 // Editor thread only: no locking.
 class AM_FileTree : public AM_Tree
 {
