@@ -67,15 +67,18 @@
 // The snapshot and radius dials, the record knob, the RGB encoder and the multi knob.
 #include "AM_View/Controls/AM_View_DataGraph.h"
 // The spline and six-band EQ views and the ordered spline wave editor.
+#include "AM_View/Controls/AM_FilePad.h"
 #include "AM_View/Controls/AM_SplineEQ_View.h"
 #include "AM_View/Controls/AM_SplineWaveEditor.h"
 #include "AM_View/Controls/AM_View_EQ6_View.h"
+#include "AM_View/Controls/AM_View_EQView.h"
 #include "AM_View/Controls/AM_View_EncoderRGB.h"
 #include "AM_View/Controls/AM_View_MultiDataGraph.h"
 #include "AM_View/Controls/AM_View_MultiKnob.h"
 #include "AM_View/Controls/AM_View_RadiusDial.h"
 #include "AM_View/Controls/AM_View_Rec_Knob.h"
 #include "AM_View/Controls/AM_View_SnapshotDial.h"
+#include "AM_View/Controls/AM_View_WavetableSelector.h"
 // The on-screen keyboards and the layer selector.
 #include "AM_View/Controls/AM_View_Keyboard.h"
 #include "AM_View/Controls/AM_View_KeyboardV2.h"
@@ -244,4 +247,8 @@ void AM_View_Controls::provideControlClasses()
     AM_ViewGraphicControl::provideControlClass();
     AM_View_NodeView::provideControlClass();
     AM_CompositeView::provideControlClass();
+    // The wavetable and modal profile selectors, the sample pad and the four-band EQ view.
+    AM_View_WavetableSelector::provideControlClass();
+    AM_FilePad::provideControlClass();
+    AM_View_EQView::provideControlClass();
 }

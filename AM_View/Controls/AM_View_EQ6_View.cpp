@@ -24,15 +24,21 @@ std::int32_t clampIndex(std::int32_t v, std::int32_t count)
 {
     return std::max(0, std::min(count, v));
 }
-// The bell's profile: 0 at h = 0, 1 at h = 1.
-float bellProfile(float h)
+// The raised cosine (1 - cos(pi u)) / 2 of the pictures: through the Taylor sine, or exact.
+float raised(float u, bool exact)
 {
-    return 0.5f + 0.5f * AM_EQ6Shapes::sine(kPi * h * h - kHalfPi);
+    if (exact) return 0.5f - 0.5f * std::cos(kPi * u);
+    return 0.5f + 0.5f * AM_EQ6Shapes::sine(kPi * u - kHalfPi);
+}
+// The bell's profile: 0 at h = 0, 1 at h = 1.
+float bellProfile(float h, bool exact)
+{
+    return raised(h * h, exact);
 }
 // The shelves' profile: 0 at o = 0, 1 at o = 1.
-float shelfProfile(float o)
+float shelfProfile(float o, bool exact)
 {
-    return 0.5f + 0.5f * AM_EQ6Shapes::sine(kPi * 0.3333333f * (o * o + 2.0f * o) - kHalfPi);
+    return raised(0.3333333f * (o * o + 2.0f * o), exact);
 }
 float shelfK(float shape)
 {
@@ -80,7 +86,9 @@ float AM_EQ6Shapes::sine(float l)
     return l * (1.0f + m * (-0.16666667f + m * (0.008333334f + m * (-0.0001984127f + m * 2.7557319e-6f))));
 }
 
-void AM_EQ6Shapes::bell(vec2* points, std::int32_t count, float position, float amount, float shape)
+namespace
+{
+void bellWith(vec2* points, std::int32_t count, float position, float amount, float shape, bool exact)
 {
     const float e = 1.0f + 0.06f * shape;
     const auto half = static_cast<std::int32_t>(50.0f / e);
@@ -88,7 +96,7 @@ void AM_EQ6Shapes::bell(vec2* points, std::int32_t count, float position, float 
     const std::int32_t c = clampIndex(static_cast<std::int32_t>(position), count);
     float h = 1.0f;
     for (std::int32_t i = c; i < std::min(count, c + half); ++i, h -= step)
-        points[i].y -= amount * bellProfile(h);
+        points[i].y -= amount * bellProfile(h, exact);
     std::int32_t start = c - half;
     h = 0.0f;
     if (start < 0)
@@ -97,10 +105,10 @@ void AM_EQ6Shapes::bell(vec2* points, std::int32_t count, float position, float 
         start = 0;
     }
     for (std::int32_t i = start; i < c; ++i, h += step)
-        points[i].y -= amount * bellProfile(h);
+        points[i].y -= amount * bellProfile(h, exact);
 }
 
-void AM_EQ6Shapes::lowShelf(vec2* points, std::int32_t count, float position, float amount, float shape)
+void lowShelfWith(vec2* points, std::int32_t count, float position, float amount, float shape, bool exact)
 {
     const float k = shelfK(shape);
     const std::int32_t start = clampIndex(static_cast<std::int32_t>(position - 5.0f - 15.0f * k), count);
@@ -111,10 +119,10 @@ void AM_EQ6Shapes::lowShelf(vec2* points, std::int32_t count, float position, fl
         points[i].y -= amount;
     float o = 1.0f;
     for (std::int32_t i = start; i < end; ++i, o -= step)
-        points[i].y -= amount * shelfProfile(o);
+        points[i].y -= amount * shelfProfile(o, exact);
 }
 
-void AM_EQ6Shapes::highShelf(vec2* points, std::int32_t count, float position, float amount, float shape)
+void highShelfWith(vec2* points, std::int32_t count, float position, float amount, float shape, bool exact)
 {
     const float k = shelfK(shape);
     const std::int32_t start =
@@ -126,7 +134,35 @@ void AM_EQ6Shapes::highShelf(vec2* points, std::int32_t count, float position, f
         points[count - 1 - j].y -= amount;
     float o = 1.0f;
     for (std::int32_t j = start; j < end; ++j, o -= step)
-        points[count - 1 - j].y -= amount * shelfProfile(o);
+        points[count - 1 - j].y -= amount * shelfProfile(o, exact);
+}
+
+} // namespace
+
+void AM_EQ6Shapes::bell(vec2* points, std::int32_t count, float position, float amount, float shape)
+{
+    bellWith(points, count, position, amount, shape, false);
+}
+void AM_EQ6Shapes::lowShelf(vec2* points, std::int32_t count, float position, float amount, float shape)
+{
+    lowShelfWith(points, count, position, amount, shape, false);
+}
+void AM_EQ6Shapes::highShelf(vec2* points, std::int32_t count, float position, float amount, float shape)
+{
+    highShelfWith(points, count, position, amount, shape, false);
+}
+void AM_EQ6Shapes::bellCosine(vec2* points, std::int32_t count, float position, float amount, float shape)
+{
+    bellWith(points, count, position, amount, shape, true);
+}
+void AM_EQ6Shapes::lowShelfCosine(vec2* points, std::int32_t count, float position, float amount, float shape)
+{
+    lowShelfWith(points, count, position, amount, shape, true);
+}
+void AM_EQ6Shapes::highShelfCosine(vec2* points, std::int32_t count, float position, float amount,
+                                   float shape)
+{
+    highShelfWith(points, count, position, amount, shape, true);
 }
 
 void AM_EQ6Shapes::lowCut(vec2* points, std::int32_t count, float position, float amount, float shape)

@@ -21,6 +21,11 @@ void highShelf(vec2* points, std::int32_t count, float position, float amount, f
 void lowCut(vec2* points, std::int32_t count, float position, float amount, float shape);
 void highCut(vec2* points, std::int32_t count, float position, float amount, float shape);
 void peak(vec2* points, std::int32_t count, float position, float amount, float shape);
+// The bell and the shelves with the exact raised cosine in place of the Taylor sine (the
+// four-band EQ view's pictures; its cuts and band-passes are the ones above).
+void bellCosine(vec2* points, std::int32_t count, float position, float amount, float shape);
+void lowShelfCosine(vec2* points, std::int32_t count, float position, float amount, float shape);
+void highShelfCosine(vec2* points, std::int32_t count, float position, float amount, float shape);
 } // namespace AM_EQ6Shapes
 
 // The six-band EQ view (skin type "EQ6_View"): the curve of six bands and an output gain

@@ -145,12 +145,13 @@ TEST(ViewManRegistry, EditorsShareOneRegistryAndALaterOneStartsAfresh)
         constexpr std::int32_t kMidiAssignMenu = 1;
         constexpr std::int32_t kMetaPad = 1;
         constexpr std::int32_t kGraphicTools = 3; // the graphic workbench, its layer panel, the inspector
-        constexpr std::int32_t kTypes = 2 + 6 + 1 + 1 + 2 + 1 + 1 + 3 + 3 + 4 + 4 + kScrollingContainers + 2 +
-                                        2 + 3 + 1 + kPads + kDials + kRangeAndLink + kModulationWiring +
-                                        kPresetBrowserViews + kPresetSaver + kPointEditors + kStepEditor +
-                                        kWireJacks + kKeyboardsAndSelector + kModuleGrid + kEngineDisplays +
-                                        kDataGraph + kMultiDataGraph + kGenericEQ + kCurveViews +
-                                        kMidiLearnPane + kMidiAssignMenu + kMetaPad + kGraphicTools;
+        constexpr std::int32_t kFilePanes = 4;    // two selectors, the sample pad, the four-band EQ view
+        constexpr std::int32_t kTypes =
+            2 + 6 + 1 + 1 + 2 + 1 + 1 + 3 + 3 + 4 + 4 + kScrollingContainers + 2 + 2 + 3 + 1 + kPads +
+            kDials + kRangeAndLink + kModulationWiring + kPresetBrowserViews + kPresetSaver + kPointEditors +
+            kStepEditor + kWireJacks + kKeyboardsAndSelector + kModuleGrid + kEngineDisplays + kDataGraph +
+            kMultiDataGraph + kGenericEQ + kCurveViews + kMidiLearnPane + kMidiAssignMenu + kMetaPad +
+            kGraphicTools + kFilePanes;
         EXPECT_EQ(log.countContaining("warning: control type already registered"), kTypes);
         EXPECT_EQ(log.countContaining("warning: ValueToStringObject already registered"), 14);
         EXPECT_EQ(one.getRegistrar(), two.getRegistrar());
@@ -158,11 +159,11 @@ TEST(ViewManRegistry, EditorsShareOneRegistryAndALaterOneStartsAfresh)
         // The registered order is the fixed one, not the order the classes were provided in.
         EXPECT_STREQ(one.getRegistrar()->getFirstControlType()->typeName, "BumpFilter");
         const char* const order[] = {
-            "BumpFilter",  "Button On-Off", "CollPane",       "ColourView",  "CompositeView",
-            "ControlLink", "DataGraph",     "Display",        "EditMenus",   "EncoderRGB",
-            "EQ6_View",    "FaderBox16",    "GenericEQ_View", "GenericStep", "GraphicControl",
-            "Grid",        "GSwitch",       "Header",         "Keyboard",    "KeyboardV2",
-            "Knob"};
+            "BumpFilter",     "Button On-Off", "CollPane",   "ColourView",     "CompositeView",
+            "ControlLink",    "DataGraph",     "Display",    "EditMenus",      "EncoderRGB",
+            "EQ6_View",       "EQView",        "FaderBox16", "GenericEQ_View", "GenericStep",
+            "GraphicControl", "Grid",          "GSwitch",    "Header",         "Keyboard",
+            "KeyboardV2",     "Knob"};
         const AM_ControlTypeEntry* entry = one.getRegistrar()->getFirstControlType();
         for (const char* name : order)
         {

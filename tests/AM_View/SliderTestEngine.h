@@ -23,7 +23,9 @@
 // "EQ6" (nineteen set values, their nineteen modulated meters and the EQ mode); for the meta pad
 // "META" (a wide and a narrow range, a bipolar pan and a unit width, a scan position and
 // spread over four channels, a range of no width). Values live in
-// the interface; nothing here is ever linked into a plug-in.
+// the interface; nothing here is ever linked into a plug-in. For the file panes "WTSEL" and
+// "MODAL" (a wavetable record with its status meter), "SMPL" (eight sample paths) and "EQ4"
+// (the four-band EQ's 27 parameters and a mode of three steps).
 
 #include <algorithm>
 #include <cstdint>
@@ -319,6 +321,34 @@ public:
                            {"Scan", kParamKind_Float, 0, 4, 0},
                            {"Spread", kParamKind_Float, 0, 4, 1},
                            {"Flat", kParamKind_Float, 3, 3, 3}});
+        // The file panes' modules: the wavetable record and its loading status, the modal
+        // profile's, a record of another size, eight sample paths, and the four-band EQ's
+        // 13 values, their 13 meters and its mode.
+        addModule("WTSEL", {{"File", kParamKind_Complex, 0, 624, 0},
+                            {"Status", kParamKind_Meter, 0, 1, 0},
+                            {"Short", kParamKind_Complex, 0, 600, 0}});
+        addModule("MODAL", {{"File", kParamKind_Complex, 0, 624, 0}, {"Status", kParamKind_Meter, 0, 1, 0}});
+        std::vector<Spec> samplePaths;
+        for (int i = 1; i <= 8; ++i)
+            samplePaths.push_back({"Path" + std::to_string(i), kParamKind_Text, 0, 512, 0});
+        addModule("SMPL", samplePaths);
+        std::vector<Spec> fourBand;
+        const char* const fourBandNames[] = {"FreqLS", "FreqM1", "FreqM2", "FreqHS", "GainLS",
+                                             "GainM1", "GainM2", "GainHS", "SQLow",  "QM1",
+                                             "QM2",    "SQHigh", "OutGain"};
+        for (int meter = 0; meter < 2; ++meter)
+            for (int i = 0; i < 13; ++i)
+            {
+                const bool gain = i >= 4 && (i < 8 || i == 12);
+                fourBand.push_back({std::string(fourBandNames[i]) + (meter ? "M" : ""),
+                                    static_cast<std::int32_t>(meter ? kParamKind_Meter : kParamKind_Float),
+                                    gain ? (i == 12 ? -36.0f : -24.0f) : 0.0f,
+                                    gain ? (i == 12 ? 36.0f : 24.0f) : 100.0f,
+                                    i < 4 ? 20.0f * static_cast<float>(i + 1) : 0.0f});
+            }
+        fourBand.push_back({"Mode", kParamKind_Int, 0, 4, 0});
+        fourBand.push_back({"Mode3", kParamKind_Int, 0, 3, 0});
+        addModule("EQ4", fourBand);
         for (const char* block : {"Curves", "Scope", "Spec", "XY"})
             blocks[position("GRAPH", block)].assign(
                 static_cast<std::size_t>(parameter("GRAPH", block)->maxValue), 0);
