@@ -2278,16 +2278,6 @@ DragOutcome ClapPresetBrowserUnderX::dragOntoEditor(const std::vector<fs::path>&
     XdndSource source(clapEditorXvfb().displayName());
     source.offer = {{"text/uri-list", AM_X11DataFormats::uriList(paths)}};
     source.own("XdndSelection");
-    const xcb_window_t window = editor().window().id();
-    const xcb_window_t proxy = source.proxyOf(window);
-    auto* at = xcb_translate_coordinates_reply(
-        source.c,
-        xcb_translate_coordinates(source.c, window,
-                                  xcb_setup_roots_iterator(xcb_get_setup(source.c)).data->root, 600, 400),
-        nullptr);
-    if (!at) return outcome;
-    const auto rootX = static_cast<std::uint32_t>(at->dst_x), rootY = static_cast<std::uint32_t>(at->dst_y);
-    std::free(at);
     editor().dropReceiver()->selection().setWaitHook([&] { source.serveKeeping(); });
     const auto pump = [&]
     {
@@ -2295,20 +2285,12 @@ DragOutcome ClapPresetBrowserUnderX::dragOntoEditor(const std::vector<fs::path>&
         editor().window().pump();
         editor().dropReceiver()->pump();
     };
-    source.send(proxy, window, "XdndEnter", 5u << 24, source.atom("text/uri-list"), 0, 0);
-    std::vector<std::uint32_t> status;
-    for (std::uint32_t step = 0; step < 20 && (status.size() < 5 || !(status[1] & 1u)); ++step)
-    {
-        source.send(proxy, window, "XdndPosition", 0, ((rootX + step) << 16) | rootY, XCB_CURRENT_TIME,
-                    source.atom("XdndActionCopy"));
-        status = source.await("XdndStatus", pump);
-    }
-    outcome.accepted = status.size() == 5u && (status[1] & 1u);
-    outcome.description = editor().viewMan().getDropDescription();
-    source.send(proxy, window, "XdndDrop", 0, XCB_CURRENT_TIME, 0, 0);
-    const std::vector<std::uint32_t> finished = source.await("XdndFinished", pump);
+    const XdndSource::DragAnswers answers =
+        source.dragAndDrop(editor().window().id(), 600, 400, pump,
+                           [&] { outcome.description = editor().viewMan().getDropDescription(); });
     editor().dropReceiver()->selection().setWaitHook({});
-    outcome.dropped = finished.size() == 5u && (finished[1] & 1u);
+    outcome.accepted = answers.accepted();
+    outcome.dropped = answers.dropped();
     return outcome;
 }
 

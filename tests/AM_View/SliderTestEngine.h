@@ -23,7 +23,8 @@
 // "EQ6" (nineteen set values, their nineteen modulated meters and the EQ mode); for the meta pad
 // "META" (a wide and a narrow range, a bipolar pan and a unit width, a scan position and
 // spread over four channels, a range of no width). Values live in
-// the interface; nothing here is ever linked into a plug-in.
+// the interface; nothing here is ever linked into a plug-in. The last state block a preset
+// list hands in is kept, with its name.
 
 #include <algorithm>
 #include <cstdint>
@@ -630,4 +631,13 @@ private:
     std::vector<AM_ModuleTableEntry> table;
     std::vector<AM_ParamInfo> params;
     std::map<std::string, std::int32_t> positions;
+
+public:
+    // The last state block handed in by name (a module preset a list loaded) and its name.
+    void setStateInfo(const char* bytes, std::int32_t length, const char* name, std::int32_t) override
+    {
+        lastStateName = name ? name : "";
+        lastState.assign(bytes ? bytes : "", bytes && length > 0 ? static_cast<std::size_t>(length) : 0u);
+    }
+    std::string lastStateName, lastState;
 };
