@@ -144,6 +144,8 @@ public:
         // Loads the file into the module's preset list.
         std::function<void(AM_ViewMan&, std::string_view moduleName, const std::u16string& path)>
             loadPresetFile;
+        // The name the preset lists show for a module type; none when no list names it.
+        std::function<std::optional<std::string>(const std::string& moduleType)> typeDisplayName;
     };
     // The clipboard key of a module name dragged from the module selector, and of a file.
     static constexpr std::int32_t kModuleNameKey = 32;

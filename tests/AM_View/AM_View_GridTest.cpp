@@ -1077,6 +1077,13 @@ TEST(GridMenu, CopyThenAddAndPasteInstallsAFreeModuleAndPastes)
     EXPECT_TRUE(g.canPaste({0, 0}).first);
     EXPECT_FALSE(g.canPaste({1, 0}).first) << "a module of another type";
 
+    // The entry names the type as the preset lists show it, where one names it.
+    AM_View_Grid::modulePresetServices().typeDisplayName = [](const std::string& type)
+    { return type == "LFO" ? std::optional<std::string>("Low Frequency Osc") : std::nullopt; };
+    g.mouseDown(inCell(2, 2), 2);
+    EXPECT_GT(OpenMenu::find(rig.vm, "Add & Paste 'Low Frequency Osc'"), 0);
+    g.mouseUp(inCell(2, 2));
+    AM_View_Grid::modulePresetServices().typeDisplayName = nullptr;
     g.mouseDown(inCell(2, 2), 2);
     ASSERT_GT(OpenMenu::find(rig.vm, "Add & Paste 'LFO'"), 0);
     const std::int32_t steps = rig.vm.getUndoHistory().stepCount();
