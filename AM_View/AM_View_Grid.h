@@ -256,6 +256,14 @@ public:
     }
 
     AM_ViewControl* getStackedRack() const { return stackedRack; }
+    AM_ViewControl* getPanelRack() const { return panelRackControl; }
+    // The "clientRack": a rack of module panels, or else a stacked rack; either clears the other.
+    void setPanelRack(AM_ViewControl* rack)
+    {
+        panelRackControl = rack;
+        panelRack = dynamic_cast<AM_GridPanelRackClient*>(rack);
+        if (rack) setStackedRack(nullptr);
+    }
     void setStackedRack(AM_ViewControl* rack)
     {
         stackedRack = rack;
@@ -432,6 +440,10 @@ private:
     std::atomic<bool> structureChanged{false};
     AM_ViewControl* stackedRack = nullptr; // not owned
     AM_GridRackClient* rackClient = nullptr;
+    AM_ViewControl* panelRackControl = nullptr; // not owned
+    AM_GridPanelRackClient* panelRack = nullptr;
+    // Tells an attached panel rack to hide (0), show (1) or bring into view (2) the module.
+    void showInPanelRack(std::string_view name, std::int32_t mode);
     AM_GuiObject* pane = nullptr;
     AM_ViewControl* modRackControl = nullptr;
     AM_GridRackClient* modRack = nullptr;

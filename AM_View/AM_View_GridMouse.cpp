@@ -426,6 +426,7 @@ bool AM_View_Grid::runCellCommand(std::int32_t e, Cell& c)
     else if (e == 11)
     {
         c.flags ^= GridObject::kActive;
+        showInPanelRack(c.nameView(), c.active() ? 1 : 0);
         sendStructure();
     }
     else if (e >= 100)

@@ -954,6 +954,55 @@ TEST(GridClients, ClientsAreWrittenAndForgottenWhenDeleted)
     EXPECT_EQ(rig.rack->shown.size(), before) << "no rack, nothing shown";
 }
 
+namespace
+{
+// A rack of module panels that records what the grid tells it, as "<module> <mode>".
+struct RecordingPanelRack : AM_ViewControl, AM_GridPanelRackClient
+{
+    Names told;
+    RecordingPanelRack(AM_ViewMan* vm, const char* name) : AM_ViewControl(vm, {300, 0, 100, 100})
+    {
+        setName(name);
+    }
+    void setModuleShown(const std::string& module, std::int32_t mode) override
+    {
+        told.push_back(module + " " + std::to_string(mode));
+    }
+};
+} // namespace
+
+// A rack of panels named as the client rack takes the stacked rack's place; a click brings
+// the module into view there, switching a module off hides its panel and on shows it, a solo
+// hides the others' panels; deleted, it is forgotten.
+TEST(GridClients, APanelRackFollowsClicksSwitchesAndSolos)
+{
+    ClientRig rig;
+    AM_View_Grid& g = *rig.grid;
+    layOut(g);
+    auto* panels = new RecordingPanelRack(&rig.vm, "Module Panels");
+    rig.vm.getSkinRoot()->addChildControl(panels, 0xFFFFFFFFu, false);
+    g.setProperty("clientRack", 0, "Module Panels");
+    EXPECT_EQ(g.getPanelRack(), panels);
+    EXPECT_EQ(g.getStackedRack(), nullptr) << "one client rack";
+
+    const vec2 onVcf = inCell(0, 0), onVca = inCell(0, 1);
+    g.mouseDown(onVcf, 0);
+    g.mouseUp(onVcf);
+    g.doubleClick(onVca, 0);
+    g.doubleClick(onVca, 0);
+    EXPECT_EQ(panels->told, (Names{"VCF 2", "VCA 0", "VCA 1"}));
+    panels->told.clear();
+    g.solo({0, 0}, rig.at(0, 0), {"VCF"});
+    std::sort(panels->told.begin(), panels->told.end());
+    EXPECT_EQ(panels->told, (Names{"ENV1 0", "LFO2 0", "VCA 0"}));
+
+    g.receiveMessage(panels, AM_ViewControl::kMsg_ControlDeleted, 0, nullptr);
+    EXPECT_EQ(g.getPanelRack(), nullptr);
+    panels->told.clear();
+    g.toggleActive({0, 0}, rig.at(0, 0));
+    EXPECT_TRUE(panels->told.empty());
+}
+
 // The two sort preferences count only with a modulation rack: a text not of the options
 // reads as "Column then Row" and "Fixed"; with "Selection on Top" a module entering the
 // selection (message 79) brings its modulator to the front, and "Fixed" restores the order.
