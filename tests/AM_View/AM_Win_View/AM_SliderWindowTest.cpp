@@ -51,6 +51,7 @@
 #include "AM_View/Controls/AM_View_Multipoint.h"
 #include "AM_View/Controls/AM_View_Scale4.h"
 #include "AM_View/Controls/AM_View_Slider.h"
+#include "AM_View/Controls/AM_View_StackedRack.h"
 #include "AM_View/Controls/AM_View_ValueDisplay.h"
 #include "DovuvUzuzuzuFrame/UnoSpline.h"
 #include "platform/x11/AM_X11Clipboard.h"
@@ -1014,6 +1015,26 @@ protected:
     AM_View_Grid* grid = nullptr;
 };
 } // namespace
+
+// The skin's stacked rack is the grid's client: it stacks the panels of the modules the grid
+// shows, every active one in the grid's order ("Auto" with nothing selected).
+TEST_F(GridSkinWindow, TheSkinsStackedRackShowsThePanelsOfTheModulesTheGridShows)
+{
+    auto* rack = dynamic_cast<AM_View_StackedRack*>(
+        findGuiObjectByName(editor->viewMan().getRootControl(), "Module Rack"));
+    ASSERT_NE(rack, nullptr);
+    EXPECT_EQ(grid->getStackedRack(), rack) << "the skin names it the grid's rack";
+    const auto shown = [&]
+    {
+        std::vector<std::string> names;
+        for (const AM_ViewControl* m : rack->getMembers())
+            names.emplace_back(m->getName());
+        return names;
+    };
+    tickUntil([&] { return !rack->getMembers().empty(); });
+    EXPECT_EQ(shown(), (std::vector<std::string>{"Panel OSC1", "Panel VCF", "Panel MIX"}))
+        << "the panels of every active module, in the grid's order";
+}
 
 // Another program drags a module preset file over XDND onto the grid's filter: the drag
 // offers to replace the module, and the drop re-installs the filter at its place and loads
