@@ -19,3 +19,12 @@ public:
     virtual std::vector<std::string> memberControlNames() const = 0;
     virtual void relayoutMembers() = 0;
 };
+
+// What the module grid asks of a rack of module panels, one unit per module: mode 0 hides
+// the module's unit, 1 shows it and 2 makes it the current one, brought into view.
+class AM_GridPanelRackClient
+{
+public:
+    virtual ~AM_GridPanelRackClient() = default;
+    virtual void setModuleShown(const std::string& moduleName, std::int32_t mode) = 0;
+};

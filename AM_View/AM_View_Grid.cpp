@@ -382,11 +382,13 @@ void AM_View_Grid::toggleActive(CellIndex position, Cell& c)
 {
     if (c.active())
     {
+        showInPanelRack(c.nameView(), 0);
         c.flags &= ~GridObject::kActive;
         deselectModule(c.nameView());
     }
     else
     {
+        showInPanelRack(c.nameView(), 1);
         c.flags |= GridObject::kActive;
         clearSelection(position, &c, false);
     }
@@ -438,6 +440,7 @@ void AM_View_Grid::solo(CellIndex position, Cell& c, std::vector<std::string> ke
         if (std::find(keptNames.begin(), keptNames.end(), name) != keptNames.end()) continue;
         if (Cell* k = findCellByName(name); k && k->active())
         {
+            showInPanelRack(name, 0);
             k->flags &= ~GridObject::kActive;
             deselectModule(name);
         }
@@ -462,6 +465,7 @@ void AM_View_Grid::clickSelect(CellIndex position)
     Cell* c = structure.realCell(position.first, position.second);
     if (!c || !c->active()) return;
     groupSelection = false;
+    showInPanelRack(c->nameView(), 2);
     clearSelection(position, c, false);
     rangeAnchor = position;
     rangeEnd.reset();
@@ -515,11 +519,13 @@ void AM_View_Grid::doubleClick(const vec2& point, std::uint32_t modifiers)
     if (c.removed()) return;
     if (c.active())
     {
+        showInPanelRack(c.nameView(), 0);
         deselectModule(c.nameView());
         c.flags &= ~GridObject::kActive;
     }
     else
     {
+        showInPanelRack(c.nameView(), 1);
         c.flags |= GridObject::kActive;
         clearSelection(at, &c, (modifiers & kAlt) != 0);
     }
@@ -536,11 +542,13 @@ void AM_View_Grid::releaseDrag(CellIndex target, bool hasMoved)
     {
         if (from->active())
         {
+            showInPanelRack(from->nameView(), 0);
             deselectModule(from->nameView());
             from->flags &= ~GridObject::kActive;
         }
         else
         {
+            showInPanelRack(from->nameView(), 1);
             clearSelection(source, from, true);
             from->flags |= GridObject::kActive;
         }
@@ -591,11 +599,13 @@ void AM_View_Grid::deselectActive(std::string_view name, std::optional<CellIndex
     if (!c) return;
     if (c->active())
     {
+        showInPanelRack(name, 0);
         c->flags &= ~GridObject::kActive;
         deselectModule(name);
     }
     else
     {
+        showInPanelRack(name, 1);
         c->flags |= GridObject::kActive;
         clearSelection(position, c, false);
     }

@@ -144,6 +144,8 @@ public:
         // Loads the file into the module's preset list.
         std::function<void(AM_ViewMan&, std::string_view moduleName, const std::u16string& path)>
             loadPresetFile;
+        // The name the preset lists show for a module type; none when no list names it.
+        std::function<std::optional<std::string>(const std::string& moduleType)> typeDisplayName;
     };
     // The clipboard key of a module name dragged from the module selector, and of a file.
     static constexpr std::int32_t kModuleNameKey = 32;
@@ -254,6 +256,14 @@ public:
     }
 
     AM_ViewControl* getStackedRack() const { return stackedRack; }
+    AM_ViewControl* getPanelRack() const { return panelRackControl; }
+    // The "clientRack": a rack of module panels, or else a stacked rack; either clears the other.
+    void setPanelRack(AM_ViewControl* rack)
+    {
+        panelRackControl = rack;
+        panelRack = dynamic_cast<AM_GridPanelRackClient*>(rack);
+        if (rack) setStackedRack(nullptr);
+    }
     void setStackedRack(AM_ViewControl* rack)
     {
         stackedRack = rack;
@@ -430,6 +440,10 @@ private:
     std::atomic<bool> structureChanged{false};
     AM_ViewControl* stackedRack = nullptr; // not owned
     AM_GridRackClient* rackClient = nullptr;
+    AM_ViewControl* panelRackControl = nullptr; // not owned
+    AM_GridPanelRackClient* panelRack = nullptr;
+    // Tells an attached panel rack to hide (0), show (1) or bring into view (2) the module.
+    void showInPanelRack(std::string_view name, std::int32_t mode);
     AM_GuiObject* pane = nullptr;
     AM_ViewControl* modRackControl = nullptr;
     AM_GridRackClient* modRack = nullptr;

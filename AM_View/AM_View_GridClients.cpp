@@ -66,12 +66,18 @@ void AM_View_Grid::setProperty(const char* name, std::int32_t index, const char*
     auto* control = dynamic_cast<AM_ViewControl*>(found);
     if (rack)
     {
-        if (!control || !dynamic_cast<AM_GridRackClient*>(control))
+        if (dynamic_cast<AM_GridPanelRackClient*>(control))
+            setPanelRack(control);
+        else if (control && dynamic_cast<AM_GridRackClient*>(control))
+        {
+            setPanelRack(nullptr);
+            setStackedRack(control);
+        }
+        else
         {
             std::printf("WOOOPS... %s wants clientrack %s, but it doesn't exist...\n", getName(), value);
             return;
         }
-        setStackedRack(control);
     }
     else if (paneKey)
     {
@@ -107,7 +113,7 @@ void AM_View_Grid::outputProperties(std::FILE* file)
             std::fprintf(file, "\nPROPERTY control='%s' name='%s' id='1' value='%s'", getName(), key,
                          client->getName());
     };
-    line("clientRack", stackedRack);
+    line("clientRack", panelRackControl ? panelRackControl : stackedRack);
     line("clientPane", pane);
     line("clientModRack", modRackControl);
 }
@@ -129,7 +135,8 @@ bool AM_View_Grid::buildEditMenu(const vec2& point, bool topLevel)
         const char* typeName;
         std::int32_t command;
         const AM_ViewControl* current;
-    } picks[] = {{"Attach StackedRack", "StackedRack", kCmdAttachClient, stackedRack},
+    } picks[] = {{"Attach Rack", "Rack", kCmdAttachClient, panelRackControl},
+                 {"Attach StackedRack", "StackedRack", kCmdAttachClient, stackedRack},
                  {"Attach Pane", "Pane", kCmdAttachClient, dynamic_cast<const AM_ViewControl*>(pane)},
                  {"Attach Modulation StackedRack", "StackedRack", kCmdAttachModRack, modRackControl}};
     for (const auto& pick : picks)
@@ -169,11 +176,17 @@ bool AM_View_Grid::executeMenuCommand(const vec2& point, std::int32_t kind, std:
     }
     else if (!chosen)
     {
+        setPanelRack(nullptr);
         setStackedRack(nullptr);
         pane = nullptr;
     }
+    else if (type == "Rack" && dynamic_cast<AM_GridPanelRackClient*>(chosen))
+        setPanelRack(chosen);
     else if (type == "StackedRack")
+    {
+        setPanelRack(nullptr);
         setStackedRack(chosen);
+    }
     else if (type == "Pane")
         pane = chosen;
     invalidate();
@@ -184,12 +197,18 @@ void AM_View_Grid::forgetClient(const AM_Object* gone)
 {
     if (!gone) return;
     if (gone == stackedRack) setStackedRack(nullptr);
+    if (gone == panelRackControl) setPanelRack(nullptr);
     if (gone == pane) pane = nullptr;
     if (gone == modRackControl)
     {
         modRackControl = nullptr;
         modRack = nullptr;
     }
+}
+
+void AM_View_Grid::showInPanelRack(std::string_view name, std::int32_t mode)
+{
+    if (panelRack && !name.empty()) panelRack->setModuleShown(std::string(name), mode);
 }
 
 void AM_View_Grid::buildExtraModuleIds()

@@ -235,7 +235,12 @@ bool AM_View_Grid::showEmptyCellMenu(CellIndex p, const vec2& point, std::uint32
     std::string text =
         AM_Menu::translate(viewMan, type ? "Add & Paste '{moduleTypeName}'" : "Add & Paste", false);
     if (const std::size_t at = text.find("{moduleTypeName}"); type && at != std::string::npos)
-        text.replace(at, std::strlen("{moduleTypeName}"), *type);
+    {
+        const ModulePresetServices& services = modulePresetServices();
+        const std::optional<std::string> shown =
+            services.typeDisplayName ? services.typeDisplayName(*type) : std::nullopt;
+        text.replace(at, std::strlen("{moduleTypeName}"), shown.value_or(*type));
+    }
     menu.addAction(text, true, nullptr, [this, p] { pasteModule(p); })->setEnabled(pastable);
     menu.addSeparator();
     std::int32_t lastGroup = -2;
@@ -421,6 +426,7 @@ bool AM_View_Grid::runCellCommand(std::int32_t e, Cell& c)
     else if (e == 11)
     {
         c.flags ^= GridObject::kActive;
+        showInPanelRack(c.nameView(), c.active() ? 1 : 0);
         sendStructure();
     }
     else if (e >= 100)

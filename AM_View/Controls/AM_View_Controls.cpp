@@ -63,6 +63,7 @@
 #include "presets/lists/AM_ModulePresetList.h"
 #include "presets/lists/AM_PresetListClipboard.h"
 #include "presets/manager/AM_PresetCompatibility.h"
+#include "presets/manager/AM_PresetManager.h"
 #include "presets/manager/AM_PresetManagerNames.h"
 // The snapshot and radius dials, the record knob, the RGB encoder and the multi knob.
 #include "AM_View/Controls/AM_View_DataGraph.h"
@@ -135,6 +136,8 @@ void provideGridModulePresets()
                                             AM_Presets::listProductName(*list))
             .code;
     };
+    services.typeDisplayName = [](const std::string& type)
+    { return AM_PresetManager::findModuleDisplayName(type); };
     services.loadPresetFile = [](AM_ViewMan& vm, std::string_view name, const std::u16string& path)
     {
         AM_View_Interface* vi = vm.getViewInterface();

@@ -691,6 +691,14 @@ std::int32_t AM_View_PresetBrowser::receiveMessage(AM_Object* sender, std::uint3
         updateDisplayPath();
         updateJunkButton();
         break;
+    case ModulePresetList::kMsgDatabaseNotice:
+        // The library's contents changed outside this editor's own edits (a sound set was
+        // installed): the list reads the library again if it changed, and the browser's
+        // path and buttons follow.
+        if (ModulePresetList* list = presetList()) list->updateFolderList();
+        updateDisplayPath();
+        updateJunkButton();
+        break;
     case kMsgSearchesChanged:
         if (data) onSearchesChanged(*static_cast<const std::string*>(data));
         break;

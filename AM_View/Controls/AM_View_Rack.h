@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "AM_View/AM_GridRackClient.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "ObjectLibrary/AM_Name32.h"
@@ -22,7 +23,7 @@ void drawRackBackground(AM_Context& context, const AM_Rect& bounds, AM_Graphic* 
 // it while scrolling (a pane within 10 units jumps). The wheel and a drag of the strip at
 // the right edge scroll. Units are shown, hidden and selected by name (message 36 from the
 // engine interface, setUnitState); a selected unit is brought into view. GUI thread only.
-class AM_View_Rack : public AM_ViewControl
+class AM_View_Rack : public AM_ViewControl, public AM_GridPanelRackClient
 {
 public:
     static constexpr std::int32_t kMaxUnits = 32;
@@ -45,21 +46,27 @@ public:
     enum AutoScroll : std::int32_t
     {
         kNoAutoScroll = 0,
-        kCentreSelected = 1,  // "auto scroll"
-        kSelectedOnTop = 2,   // "selected on top"
+        kCentreSelected = 1, // "auto scroll"
+        kSelectedOnTop = 2,  // "selected on top"
     };
     static constexpr std::int32_t kOwnEntries = 5;
 
     AM_View_Rack(AM_ViewMan* viewMan, const AM_Rect& bounds);
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"Rack", 200.0f, 400.0f, 0, &AM_View_Rack::create, nullptr, 0, 5};
+    static inline AM_ControlTypeEntry typeRecord{"Rack",  200.0f, 400.0f, 0, &AM_View_Rack::create,
+                                                 nullptr, 0,      5};
     static void provideControlClass();
 
     // The layout step, run at every tick while the rack is visible.
     virtual void arrangeUnits();
     // Hides, shows or selects the unit of that name; other names do nothing.
     virtual void setUnitState(const char* unitName, std::int32_t state);
+    // The module grid's client face: the module's unit by its state (hide, show, select).
+    void setModuleShown(const std::string& moduleName, std::int32_t mode) override
+    {
+        setUnitState(moduleName.c_str(), mode);
+    }
     // The unit's index, -1 for none.
     std::int32_t findUnit(const char* name) const;
 
@@ -85,7 +92,8 @@ public:
     bool buildEditMenu(const vec2& point, bool topLevel) override;
     void draw(AM_Context& context) override;
     // The children are painted clipped to the rack's bounds.
-    void drawTree(AM_Context& context, const AM_Rect& dirty, bool content, bool decorations, bool siblings) override;
+    void drawTree(AM_Context& context, const AM_Rect& dirty, bool content, bool decorations,
+                  bool siblings) override;
     bool paintsItself() const override { return true; }
     // Children follow the rack only in the shown units.
     ChildVisibility childVisibility() const override { return {shownUnits, false}; }

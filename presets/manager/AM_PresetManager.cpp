@@ -29,7 +29,10 @@ namespace fs = std::filesystem;
 namespace
 {
 
-std::string nameField(const char* field) { return std::string(field, strnlen(field, 32)); }
+std::string nameField(const char* field)
+{
+    return std::string(field, strnlen(field, 32));
+}
 
 std::map<std::string, std::string>& shortNames()
 {
@@ -92,7 +95,8 @@ void sqliteLog(void*, int code, const char* text)
     // statements it prepares again after the other connection of the same library (the
     // scan's) changed a table are routine; logging them would bury the messages that
     // matter. A statement that cannot be prepared again fails with its own error.
-    if (code == SQLITE_NOTICE_RECOVER_WAL || code == SQLITE_WARNING_AUTOINDEX || code == SQLITE_SCHEMA) return;
+    if (code == SQLITE_NOTICE_RECOVER_WAL || code == SQLITE_WARNING_AUTOINDEX || code == SQLITE_SCHEMA)
+        return;
     if ((code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB)
         AM_Sqlite::damage_reports().fetch_add(1, std::memory_order_relaxed);
     AM_STD::logPrintf("sqlite log: (%d) %s\n", code, text ? text : "");
@@ -179,6 +183,13 @@ std::optional<std::string> findModuleShortName(const std::string& displayName)
     return found->second;
 }
 
+std::optional<std::string> findModuleDisplayName(const std::string& shortName)
+{
+    for (const auto& [display, name] : shortNames())
+        if (name == shortName) return display;
+    return std::nullopt;
+}
+
 } // namespace AM_PresetManager
 
 // --- folder builders --------------------------------------------------------------------
@@ -192,7 +203,8 @@ std::unique_ptr<PresetFolder> makeFavouritesFolder(AM_Presets::Database& library
     const auto& groups = library.impl->tagsDescription().groups;
     const std::int32_t marks = groups.empty() ? 0 : static_cast<std::int32_t>(groups.front()->tags.size());
     for (std::int32_t i = 1; i < marks; ++i)
-        folder->addChild(std::make_unique<PresetFavouriteFolder>(PresetFavouriteFolder::favouriteTypeName(i), i));
+        folder->addChild(
+            std::make_unique<PresetFavouriteFolder>(PresetFavouriteFolder::favouriteTypeName(i), i));
     return folder;
 }
 
@@ -230,14 +242,16 @@ std::unique_ptr<PresetFolder> makeCategoryFolder(AM_Presets::Database& library, 
         else
         {
             for (const AM_Tags::Tag& tag : group->tags)
-                if (tag.id != excludedTag)
-                    folder->addChild(std::make_unique<PresetTagFolder>(tag, true));
+                if (tag.id != excludedTag) folder->addChild(std::make_unique<PresetTagFolder>(tag, true));
         }
     }
     return folder;
 }
 
-std::unique_ptr<PresetFolder> makeUntaggedFolder() { return std::make_unique<PresetUntaggedFolder>("[no Tags]"); }
+std::unique_ptr<PresetFolder> makeUntaggedFolder()
+{
+    return std::make_unique<PresetUntaggedFolder>("[no Tags]");
+}
 
 std::unique_ptr<PresetFolder> makeShowcaseFolder(const std::string& name, std::int64_t tagID)
 {
@@ -247,7 +261,8 @@ std::unique_ptr<PresetFolder> makeShowcaseFolder(const std::string& name, std::i
 std::unique_ptr<PresetFolder> makeSearchFolder(const std::shared_ptr<AM_Presets::SearchList>& searches,
                                                std::int32_t kind)
 {
-    const std::string title = searches ? searches->getTitle() : (kind == 1 ? "Search History" : "Saved Searches");
+    const std::string title =
+        searches ? searches->getTitle() : (kind == 1 ? "Search History" : "Saved Searches");
     return std::make_unique<PresetSearchFolder>(title, searches, kind);
 }
 
@@ -267,7 +282,10 @@ std::unique_ptr<PresetFolder> makeModuleRootFolder(const std::u16string& mainDir
 
 // --- the manager ------------------------------------------------------------------------
 
-AM_PresetManagerImpl::AM_PresetManagerImpl() { AM_PresetManager::installSqliteLog(); }
+AM_PresetManagerImpl::AM_PresetManagerImpl()
+{
+    AM_PresetManager::installSqliteLog();
+}
 
 AM_PresetManagerImpl::~AM_PresetManagerImpl()
 {
@@ -290,7 +308,8 @@ std::shared_ptr<AM_Presets::Database> AM_PresetManagerImpl::makeLibrary(const st
     AM_Presets::installTagsSteps(impl);
     AM_Presets::installSearchLists(impl);
     // A list that stops listening also stops its editor's timer calls into the library.
-    impl.hooks.unregisterTimerClient = [](AM_Presets::Database::Impl& self, AM_Presets::DatabaseUpdatesDelegate& who)
+    impl.hooks.unregisterTimerClient =
+        [](AM_Presets::Database::Impl& self, AM_Presets::DatabaseUpdatesDelegate& who)
     {
         if (auto* list = dynamic_cast<ModulePresetList*>(&who); list && list->viewMan())
             list->viewMan()->unregisterClient(&self);
@@ -298,9 +317,13 @@ std::shared_ptr<AM_Presets::Database> AM_PresetManagerImpl::makeLibrary(const st
     return library;
 }
 
-std::shared_ptr<AM_Presets::Database> AM_PresetManagerImpl::openInMemoryLibrary() { return makeLibrary(u":memory:"); }
+std::shared_ptr<AM_Presets::Database> AM_PresetManagerImpl::openInMemoryLibrary()
+{
+    return makeLibrary(u":memory:");
+}
 
-std::shared_ptr<AM_Presets::Database> AM_PresetManagerImpl::openLibrary(const fs::path& path, ModulePresetList& list)
+std::shared_ptr<AM_Presets::Database> AM_PresetManagerImpl::openLibrary(const fs::path& path,
+                                                                        ModulePresetList& list)
 {
     for (const auto& library : libraries)
     {
@@ -328,8 +351,9 @@ std::shared_ptr<AM_Presets::Database> AM_PresetManagerImpl::openLibrary(const fs
     }
     catch (const std::exception& e)
     {
-        AM_STD::logFormatted("ERROR: Preset Database not accessible at {}, {}. Changes to presets might not be saved.",
-                             path.string(), e.what());
+        AM_STD::logFormatted(
+            "ERROR: Preset Database not accessible at {}, {}. Changes to presets might not be saved.",
+            path.string(), e.what());
         if (iAM_ViewMan* host = list.viewMan())
         {
             std::string text = AM_Locale::getString(
@@ -345,8 +369,8 @@ std::shared_ptr<AM_Presets::Database> AM_PresetManagerImpl::openLibrary(const fs
 }
 
 std::shared_ptr<AM_Presets::Database> AM_PresetManagerImpl::rebuildDamagedLibrary(const fs::path& path,
-                                                                                 const std::string& cause,
-                                                                                 ModulePresetList& list)
+                                                                                  const std::string& cause,
+                                                                                  ModulePresetList& list)
 {
     const fs::path aside = moveDamagedAside(path);
     AM_STD::logFormatted("ERROR: the preset database {} is damaged ({}).", path.string(), cause);
@@ -367,8 +391,8 @@ std::shared_ptr<AM_Presets::Database> AM_PresetManagerImpl::rebuildDamagedLibrar
 }
 
 void AM_PresetManagerImpl::setup(std::unique_ptr<ModulePresetList>& out, const ModulePresetListContext& host,
-                                 const std::string& moduleName, const std::string& shortName, std::int32_t kind,
-                                 std::uint64_t maxNameLength)
+                                 const std::string& moduleName, const std::string& shortName,
+                                 std::int32_t kind, std::uint64_t maxNameLength)
 {
     const std::string display = AM_PresetManager::mapEnvelopeDisplayName(moduleName);
     const std::string shortKey = AM_PresetManager::mapEnvelopeName(shortName);
@@ -394,10 +418,9 @@ void AM_PresetManagerImpl::setup(std::unique_ptr<ModulePresetList>& out, const M
     list.maxNameLength = static_cast<std::int32_t>(std::min<std::uint64_t>(maxNameLength, INT32_MAX));
 }
 
-std::unique_ptr<PresetDBFolder> AM_PresetManagerImpl::scanPresetFolders(std::int32_t type, std::int32_t domain,
-                                                                       const char* folderName,
-                                                                       const AM_ProcessDescription& d,
-                                                                       const std::string& displayName)
+std::unique_ptr<PresetDBFolder>
+AM_PresetManagerImpl::scanPresetFolders(std::int32_t type, std::int32_t domain, const char* folderName,
+                                        const AM_ProcessDescription& d, const std::string& displayName)
 {
     const std::optional<fs::path> found =
         type == 2 ? SFindModuleDirectory(domain, nameField(d.maker), nameField(d.productName),
@@ -468,13 +491,15 @@ void AM_PresetManagerImpl::setupDomainFolders(ModulePresetList& list, std::int32
     {
         impl.open(AM_STD::utf8ToWideLenient(tagList.string()), AM_STD::utf8ToWideLenient(nksMap.string()),
                   options[PresetBrowserPrefs::kProfilePresetScan].get(),
-                  options[PresetBrowserPrefs::kScanOnStartup].get(), options[PresetBrowserPrefs::kSlowPresetScan].get());
+                  options[PresetBrowserPrefs::kScanOnStartup].get(),
+                  options[PresetBrowserPrefs::kSlowPresetScan].get());
     }
     catch (const std::exception& e)
     {
         // A broken tag list, NKS map or search table must not take the editor down; the
         // library goes on with what its opening got done.
-        AM_STD::logFormatted("ERROR: opening the preset library {} failed: {}", libraryFile.string(), e.what());
+        AM_STD::logFormatted("ERROR: opening the preset library {} failed: {}", libraryFile.string(),
+                             e.what());
     }
     // What other programs save, copy or delete there reaches the lists without a rescan.
     impl.watchFolders();
@@ -489,7 +514,8 @@ void AM_PresetManagerImpl::setupDomainFolders(ModulePresetList& list, std::int32
 
     PresetFolder* first = nullptr;
     for (const auto& child : root.getChildren())
-        if (dynamic_cast<ShowcaseFolder*>(child.get()) && !options[PresetBrowserPrefs::kHideShowcaseFolder].get())
+        if (dynamic_cast<ShowcaseFolder*>(child.get()) &&
+            !options[PresetBrowserPrefs::kHideShowcaseFolder].get())
             first = child.get();
     if (!first) first = shownLocal ? shownLocal : shownUser;
     list.showFolder(first, true);
@@ -523,8 +549,10 @@ void AM_PresetManagerImpl::buildSpecialFolders(ModulePresetList& list, AM_Preset
     {
         auto tagsFolder = std::make_unique<TagsParentFolder>("Tags");
         if (auto f = makeCategoryFolder(library, "Categories", excluded)) tagsFolder->addChild(std::move(f));
-        if (auto f = makeTagGroupFolder(library, "Features", std::nullopt, -1, false)) tagsFolder->addChild(std::move(f));
-        if (auto f = makeTagGroupFolder(library, "Character", std::nullopt, -1, true)) tagsFolder->addChild(std::move(f));
+        if (auto f = makeTagGroupFolder(library, "Features", std::nullopt, -1, false))
+            tagsFolder->addChild(std::move(f));
+        if (auto f = makeTagGroupFolder(library, "Character", std::nullopt, -1, true))
+            tagsFolder->addChild(std::move(f));
         tagsFolder->addChild(makeUntaggedFolder());
         root.addChild(std::move(tagsFolder));
     }
@@ -563,13 +591,14 @@ void AM_PresetManagerImpl::addModuleRootFolder(ModulePresetList& list, std::uniq
     list.showFolder(shown, true);
 }
 
-void AM_PresetManagerImpl::setupModuleRoots(ModulePresetList& list, std::int32_t kind, const std::string& displayName,
-                                            const AM_ProcessDescription& d)
+void AM_PresetManagerImpl::setupModuleRoots(ModulePresetList& list, std::int32_t kind,
+                                            const std::string& displayName, const AM_ProcessDescription& d)
 {
     list.newRootFolder();
     const std::optional<fs::path> main =
-        kind == 4 ? SFindDirectory(5, 1, nameField(d.maker), nameField(d.productName), nameField(d.pluginName), 0)
-                  : moduleLibraryDirectory(displayName, d);
+        kind == 4
+            ? SFindDirectory(5, 1, nameField(d.maker), nameField(d.productName), nameField(d.pluginName), 0)
+            : moduleLibraryDirectory(displayName, d);
     if (main)
     {
         const std::u16string user = AM_STD::utf8ToWideLenient((*main / "User").string());

@@ -69,6 +69,8 @@ std::string moduleBaseName(const std::string& name);
 // Display name -> short name, for the sound-set code; the first entry for a name stays.
 void registerModuleShortName(const std::string& shortName, const std::string& displayName);
 std::optional<std::string> findModuleShortName(const std::string& displayName);
+// The other way: the first display name (in name order) whose short name is that one.
+std::optional<std::string> findModuleDisplayName(const std::string& shortName);
 
 } // namespace AM_PresetManager
 
@@ -89,14 +91,16 @@ public:
     // moved aside (kept, its new name logged and shown) and a new library is built in its
     // place by the opening's full scan; a file that cannot be opened otherwise is reported
     // to the user and replaced by an empty library in memory. Never null.
-    std::shared_ptr<AM_Presets::Database> openLibrary(const std::filesystem::path& path, ModulePresetList& list);
+    std::shared_ptr<AM_Presets::Database> openLibrary(const std::filesystem::path& path,
+                                                      ModulePresetList& list);
     void setupDomainFolders(ModulePresetList& list, std::int32_t kind, const std::string& displayName,
-                            const AM_ProcessDescription& description, const std::filesystem::path& dataFolder);
+                            const AM_ProcessDescription& description,
+                            const std::filesystem::path& dataFolder);
     void setupModuleRoots(ModulePresetList& list, std::int32_t kind, const std::string& displayName,
                           const AM_ProcessDescription& description);
     // The shared folder of a module's presets: the display name below the "Modules" folder.
-    static std::optional<std::filesystem::path> moduleLibraryDirectory(const std::string& displayName,
-                                                                       const AM_ProcessDescription& description);
+    static std::optional<std::filesystem::path>
+    moduleLibraryDirectory(const std::string& displayName, const AM_ProcessDescription& description);
     // Appends the folder to the list's root (its directory made when missing) and shows it,
     // or its first child with presets when it holds none itself.
     static void addModuleRootFolder(ModulePresetList& list, std::unique_ptr<PresetFolder> folder);
@@ -116,7 +120,8 @@ private:
     void buildSpecialFolders(ModulePresetList& list, AM_Presets::Database& library);
     // Moves the damaged file aside and makes a new library on its path; failures throw.
     std::shared_ptr<AM_Presets::Database> rebuildDamagedLibrary(const std::filesystem::path& path,
-                                                                const std::string& cause, ModulePresetList& list);
+                                                                const std::string& cause,
+                                                                ModulePresetList& list);
 
     std::vector<std::shared_ptr<AM_Presets::Database>> libraries;
 };

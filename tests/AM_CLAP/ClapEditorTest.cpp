@@ -1719,7 +1719,9 @@ protected:
         return g ? g->id : -1;
     }
 
-    DragOutcome dragOntoEditor(const std::vector<fs::path>& paths);
+    // timers false: only the window's and the drop target's events are served meanwhile, so
+    // an archive task stays running until the editor's timer next ticks.
+    DragOutcome dragOntoEditor(const std::vector<fs::path>& paths, bool timers = true);
 
     BrowserMachine machine;
     const AM_ParamInfo* record = nullptr;
@@ -2246,38 +2248,25 @@ TEST_F(ClapPresetBrowserUnderX, TheHeadersTuningSelectorShowsTheEnginesTuning)
 }
 
 // Another program drags the paths over the editor's middle and drops them, through XDND.
-DragOutcome ClapPresetBrowserUnderX::dragOntoEditor(const std::vector<fs::path>& paths)
+DragOutcome ClapPresetBrowserUnderX::dragOntoEditor(const std::vector<fs::path>& paths, bool timers)
 {
     DragOutcome outcome;
     XdndSource source(clapEditorXvfb().displayName());
     source.offer = {{"text/uri-list", AM_X11DataFormats::uriList(paths)}};
     source.own("XdndSelection");
-    const xcb_window_t window = editor().window().id();
-    const xcb_window_t proxy = source.proxyOf(window);
-    auto* at = xcb_translate_coordinates_reply(
-        source.c,
-        xcb_translate_coordinates(source.c, window,
-                                  xcb_setup_roots_iterator(xcb_get_setup(source.c)).data->root, 600, 400),
-        nullptr);
-    if (!at) return outcome;
-    const auto rootX = static_cast<std::uint32_t>(at->dst_x), rootY = static_cast<std::uint32_t>(at->dst_y);
-    std::free(at);
     editor().dropReceiver()->selection().setWaitHook([&] { source.serveKeeping(); });
-    const auto pump = [&] { editor().tick(); };
-    source.send(proxy, window, "XdndEnter", 5u << 24, source.atom("text/uri-list"), 0, 0);
-    std::vector<std::uint32_t> status;
-    for (std::uint32_t step = 0; step < 20 && (status.size() < 5 || !(status[1] & 1u)); ++step)
+    const auto pump = [&]
     {
-        source.send(proxy, window, "XdndPosition", 0, ((rootX + step) << 16) | rootY, XCB_CURRENT_TIME,
-                    source.atom("XdndActionCopy"));
-        status = source.await("XdndStatus", pump);
-    }
-    outcome.accepted = status.size() == 5u && (status[1] & 1u);
-    outcome.description = editor().viewMan().getDropDescription();
-    source.send(proxy, window, "XdndDrop", 0, XCB_CURRENT_TIME, 0, 0);
-    const std::vector<std::uint32_t> finished = source.await("XdndFinished", pump);
+        if (timers) return editor().tick();
+        editor().window().pump();
+        editor().dropReceiver()->pump();
+    };
+    const XdndSource::DragAnswers answers =
+        source.dragAndDrop(editor().window().id(), 600, 400, pump,
+                           [&] { outcome.description = editor().viewMan().getDropDescription(); });
     editor().dropReceiver()->selection().setWaitHook({});
-    outcome.dropped = finished.size() == 5u && (finished[1] & 1u);
+    outcome.accepted = answers.accepted();
+    outcome.dropped = answers.dropped();
     return outcome;
 }
 
@@ -2332,6 +2321,40 @@ TEST_F(ClapPresetBrowserUnderX, ASoundSetDroppedOnTheEditorInstallsAndItsPresets
         serve(1);
     EXPECT_EQ(listed(), (std::vector<std::string>{"Deep", "Wide"}))
         << "the set's folder is shown with its presets";
+}
+
+// A second set dragged onto the editor while the first one's install runs is refused while
+// it hovers and when it is dropped; the first install ends as if nothing happened.
+TEST_F(ClapPresetBrowserUnderX, ASecondSoundSetDroppedWhileAnInstallRunsIsRefused)
+{
+    const clap_window_t w = x11Window(first);
+    ASSERT_TRUE(gui(rig).set_parent(p, &w));
+    serveUntilPainted();
+    for (int i = 0; i < 300 && !(list() && list()->getDatabase(1)); ++i)
+        serve(1);
+    ASSERT_TRUE(list() && list()->getDatabase(1)) << "the library's first scan ends";
+    const fs::path firstSet = packSoundSet(machine.root.path, "Dark Pads");
+    const fs::path secondSet = packSoundSet(machine.root.path, "Bright Keys");
+
+    // Without the editor's timer the first task is not seen to end, however fast it runs.
+    const DragOutcome started = dragOntoEditor({firstSet}, false);
+    ASSERT_TRUE(started.dropped) << "the first set's install starts";
+    AM_ArchiveReceiver* receiver = editor().soundSetReceiver();
+    ASSERT_NE(receiver, nullptr);
+    ASSERT_TRUE(receiver->taskRunning());
+
+    const DragOutcome refused = dragOntoEditor({secondSet}, false);
+    EXPECT_FALSE(refused.accepted) << "the hover is refused";
+    EXPECT_EQ(refused.description, "Not Allowed");
+    EXPECT_FALSE(refused.dropped) << "the drop is refused";
+    EXPECT_EQ(editor().soundSetReceiver(), receiver) << "the running receiver is kept";
+
+    for (int i = 0; i < 500 && receiver->taskRunning(); ++i)
+        serve(1);
+    ASSERT_FALSE(receiver->taskRunning()) << "the first install ends";
+    const fs::path user = machine.data / "UserPresets" / "SarvoPro";
+    EXPECT_TRUE(fs::exists(user / "Dark Pads" / "Wide.kpz"));
+    EXPECT_FALSE(fs::exists(user / "Bright Keys")) << "nothing of the refused set is placed";
 }
 
 // "Install Soundset..." of the help menu: the user picks an archive in the file picker; one
@@ -2434,6 +2457,7 @@ TEST_F(ClapPresetBrowserUnderX, TheHelpMenusInstallTakesTheArchiveChosenInThePic
                   boxes[0].texts.end())
             << ::testing::PrintToString(boxes[0].texts);
     }
+    EXPECT_EQ(log.countContaining("is not in string table"), 0) << "every text of the boxes is in the locale";
     if (previousBus)
         ::setenv("DBUS_SESSION_BUS_ADDRESS", previousBus->c_str(), 1);
     else

@@ -954,6 +954,55 @@ TEST(GridClients, ClientsAreWrittenAndForgottenWhenDeleted)
     EXPECT_EQ(rig.rack->shown.size(), before) << "no rack, nothing shown";
 }
 
+namespace
+{
+// A rack of module panels that records what the grid tells it, as "<module> <mode>".
+struct RecordingPanelRack : AM_ViewControl, AM_GridPanelRackClient
+{
+    Names told;
+    RecordingPanelRack(AM_ViewMan* vm, const char* name) : AM_ViewControl(vm, {300, 0, 100, 100})
+    {
+        setName(name);
+    }
+    void setModuleShown(const std::string& module, std::int32_t mode) override
+    {
+        told.push_back(module + " " + std::to_string(mode));
+    }
+};
+} // namespace
+
+// A rack of panels named as the client rack takes the stacked rack's place; a click brings
+// the module into view there, switching a module off hides its panel and on shows it, a solo
+// hides the others' panels; deleted, it is forgotten.
+TEST(GridClients, APanelRackFollowsClicksSwitchesAndSolos)
+{
+    ClientRig rig;
+    AM_View_Grid& g = *rig.grid;
+    layOut(g);
+    auto* panels = new RecordingPanelRack(&rig.vm, "Module Panels");
+    rig.vm.getSkinRoot()->addChildControl(panels, 0xFFFFFFFFu, false);
+    g.setProperty("clientRack", 0, "Module Panels");
+    EXPECT_EQ(g.getPanelRack(), panels);
+    EXPECT_EQ(g.getStackedRack(), nullptr) << "one client rack";
+
+    const vec2 onVcf = inCell(0, 0), onVca = inCell(0, 1);
+    g.mouseDown(onVcf, 0);
+    g.mouseUp(onVcf);
+    g.doubleClick(onVca, 0);
+    g.doubleClick(onVca, 0);
+    EXPECT_EQ(panels->told, (Names{"VCF 2", "VCA 0", "VCA 1"}));
+    panels->told.clear();
+    g.solo({0, 0}, rig.at(0, 0), {"VCF"});
+    std::sort(panels->told.begin(), panels->told.end());
+    EXPECT_EQ(panels->told, (Names{"ENV1 0", "LFO2 0", "VCA 0"}));
+
+    g.receiveMessage(panels, AM_ViewControl::kMsg_ControlDeleted, 0, nullptr);
+    EXPECT_EQ(g.getPanelRack(), nullptr);
+    panels->told.clear();
+    g.toggleActive({0, 0}, rig.at(0, 0));
+    EXPECT_TRUE(panels->told.empty());
+}
+
 // The two sort preferences count only with a modulation rack: a text not of the options
 // reads as "Column then Row" and "Fixed"; with "Selection on Top" a module entering the
 // selection (message 79) brings its modulator to the front, and "Fixed" restores the order.
@@ -1077,6 +1126,13 @@ TEST(GridMenu, CopyThenAddAndPasteInstallsAFreeModuleAndPastes)
     EXPECT_TRUE(g.canPaste({0, 0}).first);
     EXPECT_FALSE(g.canPaste({1, 0}).first) << "a module of another type";
 
+    // The entry names the type as the preset lists show it, where one names it.
+    AM_View_Grid::modulePresetServices().typeDisplayName = [](const std::string& type)
+    { return type == "LFO" ? std::optional<std::string>("Low Frequency Osc") : std::nullopt; };
+    g.mouseDown(inCell(2, 2), 2);
+    EXPECT_GT(OpenMenu::find(rig.vm, "Add & Paste 'Low Frequency Osc'"), 0);
+    g.mouseUp(inCell(2, 2));
+    AM_View_Grid::modulePresetServices().typeDisplayName = nullptr;
     g.mouseDown(inCell(2, 2), 2);
     ASSERT_GT(OpenMenu::find(rig.vm, "Add & Paste 'LFO'"), 0);
     const std::int32_t steps = rig.vm.getUndoHistory().stepCount();

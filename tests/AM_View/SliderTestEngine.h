@@ -25,7 +25,8 @@
 // spread over four channels, a range of no width). Values live in
 // the interface; nothing here is ever linked into a plug-in. For the file panes "WTSEL" and
 // "MODAL" (a wavetable record with its status meter), "SMPL" (eight sample paths) and "EQ4"
-// (the four-band EQ's 27 parameters and a mode of three steps).
+// (the four-band EQ's 27 parameters and a mode of three steps). The last state block a preset
+// list hands in is kept, with its name.
 
 #include <algorithm>
 #include <cstdint>
@@ -660,4 +661,13 @@ private:
     std::vector<AM_ModuleTableEntry> table;
     std::vector<AM_ParamInfo> params;
     std::map<std::string, std::int32_t> positions;
+
+public:
+    // The last state block handed in by name (a module preset a list loaded) and its name.
+    void setStateInfo(const char* bytes, std::int32_t length, const char* name, std::int32_t) override
+    {
+        lastStateName = name ? name : "";
+        lastState.assign(bytes ? bytes : "", bytes && length > 0 ? static_cast<std::size_t>(length) : 0u);
+    }
+    std::string lastStateName, lastState;
 };

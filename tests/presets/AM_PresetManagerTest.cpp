@@ -15,14 +15,15 @@ namespace fs = std::filesystem;
 namespace
 {
 
-const std::vector<std::string> kFullRoot = {"Search History", "Discover", "Showcase", "Local",
-                                            "User", "Saved Searches", "Bank", "Favourites",
-                                            "Junk", "Tags", "Author", "Duplicate Names"};
+const std::vector<std::string> kFullRoot = {"Search History", "Discover",       "Showcase",   "Local", "User",
+                                            "Saved Searches", "Bank",           "Favourites", "Junk",  "Tags",
+                                            "Author",         "Duplicate Names"};
 
 bool logHas(const std::string& piece)
 {
     const auto lines = TestLogCapture::snapshot();
-    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(piece) != std::string::npos; });
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& l) { return l.find(piece) != std::string::npos; });
 }
 
 } // namespace
@@ -76,8 +77,8 @@ TEST_F(PresetManager, OneTagGroupGivesNoShowcaseAndNoTags)
     auto list = rig.setup(manager);
     ASSERT_TRUE(rig.waitReady(*list));
     EXPECT_EQ(PresetManagerRig::rootNames(*list),
-              (std::vector<std::string>{"Search History", "Discover", "Local", "User", "Saved Searches", "Bank",
-                                        "Favourites", "Junk", "Author", "Duplicate Names"}));
+              (std::vector<std::string>{"Search History", "Discover", "Local", "User", "Saved Searches",
+                                        "Bank", "Favourites", "Junk", "Author", "Duplicate Names"}));
 }
 
 TEST_F(PresetManager, SecondListOnTheSameFileSharesTheLibrary)
@@ -184,7 +185,8 @@ TEST_F(PresetManager, ModuleAndTuningListsGetOneMergedFolderWithTheirUserFolderM
     AM_PresetManagerImpl manager;
     auto module = rig.setup(manager, "Osc1", "Osc1", 2);
     ASSERT_EQ(PresetManagerRig::rootNames(*module), (std::vector<std::string>{"Local"}));
-    EXPECT_NE(dynamic_cast<PresetModuleRootFSFolder*>(module->getRoot().getChildren().front().get()), nullptr);
+    EXPECT_NE(dynamic_cast<PresetModuleRootFSFolder*>(module->getRoot().getChildren().front().get()),
+              nullptr);
     EXPECT_TRUE(fs::is_directory(rig.data / "Modules" / "Osc" / "User"));
     EXPECT_FALSE(module->getLibrary());
 
@@ -224,6 +226,9 @@ TEST(PresetManagerNames, ModuleNameHelpers)
     AM_PresetManager::registerModuleShortName("Other", "A Filter Of Tests"); // the first one stays
     EXPECT_EQ(AM_PresetManager::findModuleShortName("A Filter Of Tests"), std::optional<std::string>("Flt"));
     EXPECT_EQ(AM_PresetManager::findModuleShortName("Nothing Of That Name"), std::nullopt);
+    EXPECT_EQ(AM_PresetManager::findModuleDisplayName("Flt"),
+              std::optional<std::string>("A Filter Of Tests"));
+    EXPECT_EQ(AM_PresetManager::findModuleDisplayName("Other"), std::nullopt) << "its name went to Flt";
 }
 
 TEST(PresetManagerSqliteLog, RoutineNoticesAreDropped)

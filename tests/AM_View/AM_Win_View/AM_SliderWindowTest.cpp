@@ -51,6 +51,7 @@
 #include "AM_View/Controls/AM_View_Multipoint.h"
 #include "AM_View/Controls/AM_View_Scale4.h"
 #include "AM_View/Controls/AM_View_Slider.h"
+#include "AM_View/Controls/AM_View_StackedRack.h"
 #include "AM_View/Controls/AM_View_ValueDisplay.h"
 #include "DovuvUzuzuzuFrame/UnoSpline.h"
 #include "platform/x11/AM_X11Clipboard.h"
@@ -58,6 +59,7 @@
 #include "platform/x11/AM_X11DropTarget.h"
 #include "platform/x11/AM_X11Window.h"
 #include "platform/x11/AM_XcbConnection.h"
+#include "presets/lists/AM_ModulePresetList.h"
 #include "tests/AM_View/SliderTestEngine.h"
 #include "tests/platform/x11/X11OtherProgram.h"
 #include "tests/support/GoldenPng.h"
@@ -946,36 +948,15 @@ TEST_F(DataGraphSkinWindow, WavFilesFromAnotherClientReachSamplePathAndThePeaksP
     XdndSource source(sliderWindowXvfb().displayName());
     source.offer = {{"text/uri-list", AM_X11DataFormats::uriList({first, second})}};
     source.own("XdndSelection");
-    const xcb_window_t window = editor->window().id();
-    const xcb_window_t proxy = source.proxyOf(window);
-    // The graph's middle in root coordinates.
-    auto* at = xcb_translate_coordinates_reply(
-        source.c,
-        xcb_translate_coordinates(source.c, window,
-                                  xcb_setup_roots_iterator(xcb_get_setup(source.c)).data->root, 150, 85),
-        nullptr);
-    ASSERT_NE(at, nullptr);
-    const auto rootX = static_cast<std::uint32_t>(at->dst_x), rootY = static_cast<std::uint32_t>(at->dst_y);
-    std::free(at);
     editor->dropReceiver()->selection().setWaitHook([&] { source.serveKeeping(); });
-    const auto pump = [&] { editor->tick(); };
-    source.send(proxy, window, "XdndEnter", 5u << 24, source.atom("text/uri-list"), 0, 0);
-    // The pointer moves over the graph until the target has read what is dragged and says so.
-    std::vector<std::uint32_t> status;
-    for (std::uint32_t step = 0; step < 20 && (status.size() < 5 || !(status[1] & 1u)); ++step)
-    {
-        source.send(proxy, window, "XdndPosition", 0, ((rootX + step) << 16) | rootY, XCB_CURRENT_TIME,
-                    source.atom("XdndActionCopy"));
-        status = source.await("XdndStatus", pump);
-    }
-    ASSERT_EQ(status.size(), 5u);
-    EXPECT_EQ(status[1] & 1u, 1u) << "the graph takes WAV files";
-    EXPECT_EQ(status[4], source.atom("XdndActionCopy"));
-    source.send(proxy, window, "XdndDrop", 0, XCB_CURRENT_TIME, 0, 0);
-    const std::vector<std::uint32_t> finished = source.await("XdndFinished", pump);
+    // Over the graph's middle, until the target has read what is dragged and says so.
+    const XdndSource::DragAnswers answers =
+        source.dragAndDrop(editor->window().id(), 150, 85, [&] { editor->tick(); });
     editor->dropReceiver()->selection().setWaitHook({});
-    ASSERT_EQ(finished.size(), 5u);
-    EXPECT_EQ(finished[1] & 1u, 1u);
+    ASSERT_EQ(answers.status.size(), 5u);
+    EXPECT_TRUE(answers.accepted()) << "the graph takes WAV files";
+    EXPECT_EQ(answers.status[4], source.atom("XdndActionCopy"));
+    EXPECT_TRUE(answers.dropped());
     // Both were sent in turn: the port keeps the second.
     EXPECT_EQ(samplePath(), second.string());
     vi.setPresetListAccess({});
@@ -1034,6 +1015,59 @@ protected:
     AM_View_Grid* grid = nullptr;
 };
 } // namespace
+
+// The skin's stacked rack is the grid's client: it stacks the panels of the modules the grid
+// shows, every active one in the grid's order ("Auto" with nothing selected).
+TEST_F(GridSkinWindow, TheSkinsStackedRackShowsThePanelsOfTheModulesTheGridShows)
+{
+    auto* rack = dynamic_cast<AM_View_StackedRack*>(
+        findGuiObjectByName(editor->viewMan().getRootControl(), "Module Rack"));
+    ASSERT_NE(rack, nullptr);
+    EXPECT_EQ(grid->getStackedRack(), rack) << "the skin names it the grid's rack";
+    const auto shown = [&]
+    {
+        std::vector<std::string> names;
+        for (const AM_ViewControl* m : rack->getMembers())
+            names.emplace_back(m->getName());
+        return names;
+    };
+    tickUntil([&] { return !rack->getMembers().empty(); });
+    EXPECT_EQ(shown(), (std::vector<std::string>{"Panel OSC1", "Panel VCF", "Panel MIX"}))
+        << "the panels of every active module, in the grid's order";
+}
+
+// Another program drags a module preset file over XDND onto the grid's filter: the drag
+// offers to replace the module, and the drop re-installs the filter at its place and loads
+// the file through the filter's own preset list.
+TEST_F(GridSkinWindow, APresetFileFromAnotherClientLoadsIntoTheModulesList)
+{
+    ASSERT_NE(editor->dropReceiver(), nullptr);
+    ModulePresetList* filters = nullptr;
+    tickUntil([&] { return (filters = vi.findModulePresetList("VCF")) != nullptr; });
+    ASSERT_NE(filters, nullptr) << "the grid asks for the filter's preset list";
+    const std::filesystem::path preset = data.path / "Bright Filter.kpz";
+    // A module preset of the filter: its header names the product and the module.
+    const std::string text = "/*@Meta\nAuthor:\n'Ann'\n*/\n#AM=SarvoPro\n#cm=VCF\n";
+    std::ofstream(preset, std::ios::binary) << text;
+
+    XdndSource source(sliderWindowXvfb().displayName());
+    source.offer = {{"text/uri-list", AM_X11DataFormats::uriList({preset})}};
+    source.own("XdndSelection");
+    editor->dropReceiver()->selection().setWaitHook([&] { source.serveKeeping(); });
+    const AM_Rect vcf = grid->cellRect(1, 0);
+    std::string shown;
+    const XdndSource::DragAnswers answers = source.dragAndDrop(
+        editor->window().id(), static_cast<std::int16_t>(vcf.x + 4), static_cast<std::int16_t>(vcf.y + 4),
+        [&] { editor->tick(); }, [&] { shown = editor->viewMan().getDropDescription(); });
+    editor->dropReceiver()->selection().setWaitHook({});
+    EXPECT_TRUE(answers.accepted()) << "the filter takes the file";
+    EXPECT_EQ(shown, "Replace Module VCF with module") << "a preset of the filter itself";
+    ASSERT_EQ(answers.finished.size(), 5u) << "the drop ends";
+    EXPECT_EQ(vi.lastStateName, "VCF") << "the filter's list loaded the file";
+    EXPECT_EQ(vi.lastState, text);
+    EXPECT_EQ(grid->cell(1, 0).nameView(), "VCF");
+    EXPECT_TRUE(grid->cell(1, 0).active()) << "re-installed at its place";
+}
 
 TEST_F(GridSkinWindow, CellsPinsAndConnectionsDrawTheirGoldensAtScales1And2)
 {

@@ -123,6 +123,30 @@ TEST_F(PresetBrowserFrame, RestoreBringsBackThePresetCurrentWhenTheBrowserOpened
     EXPECT_EQ(list.getPresetName(), "P03");
 }
 
+// The library's notice (a sound set installed into it) has the list shown read the library
+// again, so presets the library gained since are listed.
+TEST_F(PresetBrowserFrame, TheLibrarysNoticeListsThePresetsItGained)
+{
+    showMany(3);
+    AM_View_PresetBrowser* b = browser(4, true);
+    const auto shown = [&] { return list.getItemList().size(); };
+    ASSERT_EQ(shown(), 3u);
+    b->receiveMessage(nullptr, ModulePresetList::kMsgDatabaseNotice, 0, nullptr);
+    EXPECT_EQ(shown(), 3u) << "an unchanged library lists the same";
+
+    // An install's rescan of the file it placed, which the list does not hear of (another
+    // instance's, say).
+    write("Local/Many/P03.kpz", preset("Bank:\n'Pads'\n\n"));
+    lib.impl().removeListener(&list);
+    ASSERT_TRUE(lib.impl().rescanFiles({}, {wide("Local/Many/P03.kpz")}, {}));
+    lib.impl().rebuildFolderCache();
+    lib.impl().addListener(&list);
+    ASSERT_EQ(shown(), 3u) << "the list has not read the library yet";
+    b->receiveMessage(nullptr, ModulePresetList::kMsgDatabaseNotice, 0, nullptr);
+    EXPECT_EQ(shown(), 4u);
+    EXPECT_EQ(list.getShownFolderPath(), u"\\Local\\Many") << "the folder shown stays";
+}
+
 TEST_F(PresetBrowserFrame, TagsAndTypedTextBecomeASearchTheListShows)
 {
     auto& impl = lib.impl();

@@ -233,5 +233,42 @@ struct XdndSource : OtherProgram
         }
         return {};
     }
+    // What the target answered to a whole drag: its last status and its finish (each empty
+    // when it never came).
+    struct DragAnswers
+    {
+        std::vector<std::uint32_t> status, finished;
+        bool accepted() const { return status.size() == 5u && (status[1] & 1u) != 0; }
+        bool dropped() const { return finished.size() == 5u && (finished[1] & 1u) != 0; }
+    };
+    // Drags what this program offers (as "text/uri-list") to the point of the target window
+    // and drops it there: the pointer moves on a pixel at a time until the target says it
+    // takes the drag, or 20 times; `hovering` runs before the drop.
+    DragAnswers dragAndDrop(xcb_window_t window, std::int16_t x, std::int16_t y,
+                            const std::function<void()>& pumpTarget,
+                            const std::function<void()>& hovering = {})
+    {
+        DragAnswers answers;
+        const xcb_window_t proxy = proxyOf(window);
+        auto* at = xcb_translate_coordinates_reply(
+            c,
+            xcb_translate_coordinates(c, window, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root, x, y),
+            nullptr);
+        if (!at) return answers;
+        const auto rootX = static_cast<std::uint32_t>(at->dst_x),
+                   rootY = static_cast<std::uint32_t>(at->dst_y);
+        std::free(at);
+        send(proxy, window, "XdndEnter", 5u << 24, atom("text/uri-list"), 0, 0);
+        for (std::uint32_t step = 0; step < 20 && !answers.accepted(); ++step)
+        {
+            send(proxy, window, "XdndPosition", 0, ((rootX + step) << 16) | rootY, XCB_CURRENT_TIME,
+                 atom("XdndActionCopy"));
+            answers.status = await("XdndStatus", pumpTarget);
+        }
+        if (hovering) hovering();
+        send(proxy, window, "XdndDrop", 0, XCB_CURRENT_TIME, 0, 0);
+        answers.finished = await("XdndFinished", pumpTarget);
+        return answers;
+    }
     std::vector<std::pair<xcb_atom_t, std::vector<std::uint32_t>>> kept;
 };
