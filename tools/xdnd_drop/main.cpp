@@ -67,27 +67,17 @@ int drop(std::int16_t x, std::int16_t y, const std::vector<fs::path>& paths)
     if (!target) return fail("no window at " + std::to_string(x) + "," + std::to_string(y) + " takes drops");
     source.offer = {{"text/uri-list", AM_X11DataFormats::uriList(paths)}};
     source.own("XdndSelection");
-    const xcb_window_t proxy = source.proxyOf(target);
-    const auto idle = [] {};
-    const auto rootPoint = (static_cast<std::uint32_t>(x) << 16) | static_cast<std::uint16_t>(y);
-    source.send(proxy, target, "XdndEnter", 5u << 24, source.atom("text/uri-list"), 0, 0);
-    std::vector<std::uint32_t> status;
-    for (int step = 0; step < 20 && (status.size() < 5 || !(status[1] & 1u)); ++step)
-    {
-        source.send(proxy, target, "XdndPosition", 0,
-                    rootPoint + (static_cast<std::uint32_t>(step % 2) << 16), XCB_CURRENT_TIME,
-                    source.atom("XdndActionCopy"));
-        status = source.await("XdndStatus", idle);
-    }
-    if (status.size() < 5 || !(status[1] & 1u))
-    {
-        source.send(proxy, target, "XdndLeave", 0, 0, 0, 0);
-        return fail("window " + std::to_string(target) + " refuses the drop");
-    }
-    source.send(proxy, target, "XdndDrop", 0, XCB_CURRENT_TIME, 0, 0);
-    const std::vector<std::uint32_t> finished = source.await("XdndFinished", idle);
-    if (finished.size() < 5) return fail("window " + std::to_string(target) + " never finished the drop");
-    if (!(finished[1] & 1u)) return fail("window " + std::to_string(target) + " did not take the drop");
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(source.c)).data->root;
+    auto* local = xcb_translate_coordinates_reply(
+        source.c, xcb_translate_coordinates(source.c, root, target, x, y), nullptr);
+    if (!local) return fail("window " + std::to_string(target) + " went away");
+    const std::int16_t localX = local->dst_x, localY = local->dst_y;
+    std::free(local);
+    const XdndSource::DragAnswers answers = source.dragAndDrop(target, localX, localY, [] {});
+    if (!answers.accepted()) return fail("window " + std::to_string(target) + " refuses the drop");
+    if (answers.finished.empty())
+        return fail("window " + std::to_string(target) + " never finished the drop");
+    if (!answers.dropped()) return fail("window " + std::to_string(target) + " did not take the drop");
     std::printf("SARVO-DROP-OK window %u took %zu path(s)\n", target, paths.size());
     return 0;
 }
