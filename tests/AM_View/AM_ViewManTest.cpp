@@ -144,11 +144,12 @@ TEST(ViewManRegistry, EditorsShareOneRegistryAndALaterOneStartsAfresh)
         constexpr std::int32_t kMidiLearnPane = 1;
         constexpr std::int32_t kMidiAssignMenu = 1;
         constexpr std::int32_t kMetaPad = 1;
+        constexpr std::int32_t kSplineEditors = 2; // the unordered spline wave editor and its curve selector
         constexpr std::int32_t kTypes =
             2 + 6 + 1 + 1 + 2 + 1 + 1 + 3 + 3 + 4 + 4 + kScrollingContainers + 2 + 2 + 3 + 1 + kPads +
             kDials + kRangeAndLink + kModulationWiring + kPresetBrowserViews + kPresetSaver + kPointEditors +
             kStepEditor + kWireJacks + kKeyboardsAndSelector + kModuleGrid + kEngineDisplays + kDataGraph +
-            kMultiDataGraph + kGenericEQ + kCurveViews + kMidiLearnPane + kMidiAssignMenu + kMetaPad;
+            kMultiDataGraph + kGenericEQ + kCurveViews + kMidiLearnPane + kMidiAssignMenu + kMetaPad + kSplineEditors;
         EXPECT_EQ(log.countContaining("warning: control type already registered"), kTypes);
         EXPECT_EQ(log.countContaining("warning: ValueToStringObject already registered"), 14);
         EXPECT_EQ(one.getRegistrar(), two.getRegistrar());
@@ -322,6 +323,8 @@ TEST(ViewManRegistry, EveryTypeHasTheSizeGroupAndLabelOfTheList)
         {"ViewPrimitive", 128, 32, 7, 23},
         {"CursorsListView", 24, 24, 7, 23},
         {"CursorsDetailView", 24, 24, 7, 23},
+        {"ZizAvarezAzir", 256, 64, 3, 17},
+        {"UnoSplineSelect", 200, 16, 3, 23},
     };
     AM_ViewMan vm;
     vm.registerControlTypesAndColours();
