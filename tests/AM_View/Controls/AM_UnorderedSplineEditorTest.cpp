@@ -29,7 +29,7 @@
 namespace
 {
 namespace fs = std::filesystem;
-constexpr std::uint32_t kAllLayers = 0xFFFFFFFFu;
+constexpr std::uint32_t kEditorLayers = 0xFFFFFFFFu;
 using Editor = AM_UnorderedSplineEditor;
 
 // Answers every box with one button by its place (0 the first) and keeps what it showed.
@@ -46,20 +46,20 @@ public:
     std::optional<fs::path> showFileDialog(const AM_FileDialogRequest&) override { return std::nullopt; }
 };
 
-struct Rig
+struct EditorRig
 {
     SliderTestInterface vi;
     AM_ViewMan vm{&vi, nullptr};
     Editor* editor = nullptr;
     std::string module = "CURVES";
 
-    Rig()
+    EditorRig()
     {
         vm.clearSetup();
         editor = new Editor(&vm, {10, 10, 420, 220});
-        vm.getSkinRoot()->addChildControl(editor, kAllLayers, false);
+        vm.getSkinRoot()->addChildControl(editor, kEditorLayers, false);
         editor->setEditMode(false);
-        editor->setVisibleInLayers(true, kAllLayers, false);
+        editor->setVisibleInLayers(true, kEditorLayers, false);
     }
     // The edit menu's module entry, as the menu hands it back.
     void assign(const char* name)
@@ -138,7 +138,7 @@ struct RecordingController : UNO_Curve_EditController
 
 TEST(UnorderedSplineEditor, ANewEditorShowsItsSawAndSendsNothing)
 {
-    Rig rig;
+    EditorRig rig;
     EXPECT_STREQ(rig.editor->getTypeName()->typeName, "ZizAvarezAzir");
     EXPECT_EQ(std::string(rig.editor->getName()).rfind("SplineWave ", 0), 0u);
     const UnoSpline::Array& c = rig.editor->getEditCurve();
@@ -154,7 +154,7 @@ TEST(UnorderedSplineEditor, ANewEditorShowsItsSawAndSendsNothing)
 
 TEST(UnorderedSplineEditor, TheEditMenusModuleBindsEveryPortThroughItsDescriptor)
 {
-    Rig rig;
+    EditorRig rig;
     TestLogCapture log;
     rig.editor->buildEditMenu({20, 20}, false);
     EXPECT_EQ(log.countContaining("CompatibleModule: CURVES"), 1);
@@ -178,7 +178,7 @@ TEST(UnorderedSplineEditor, TheEditMenusModuleBindsEveryPortThroughItsDescriptor
 
 TEST(UnorderedSplineEditor, CurvesFollowThePositionsAndTheLastOneLeavesMorph)
 {
-    Rig rig;
+    EditorRig rig;
     rig.assign("CURVES");
     Editor& e = *rig.editor;
     e.itemChosen(Editor::kMorph, 1);
@@ -208,7 +208,7 @@ TEST(UnorderedSplineEditor, MouseTravelScalesTheDragAndAGestureIsOneUndoStep)
     for (float travel : {200.0f, 50.0f})
     {
         SCOPED_TRACE(travel);
-        Rig rig;
+        EditorRig rig;
         rig.assign("CURVES");
         RecordingController recorder;
         recorder.edit = &rig.editor->getEditCurve();
@@ -229,7 +229,7 @@ TEST(UnorderedSplineEditor, MouseTravelScalesTheDragAndAGestureIsOneUndoStep)
 
 TEST(UnorderedSplineEditor, AHeldKeyRecordsItsUndoOncePerStep)
 {
-    Rig rig;
+    EditorRig rig;
     rig.assign("CURVES");
     RecordingController recorder;
     recorder.edit = &rig.editor->getEditCurve();
@@ -249,9 +249,9 @@ TEST(UnorderedSplineEditor, AHeldKeyRecordsItsUndoOncePerStep)
 
 TEST(UnorderedSplineEditor, WheelZoomKeepsTheStartAtTheLeftEdgeAndTheSliderFollows)
 {
-    Rig rig;
+    EditorRig rig;
     auto* slider = new AM_View_RangeSlider(&rig.vm, {10, 240, 420, 16});
-    rig.vm.getSkinRoot()->addChildControl(slider, kAllLayers, false);
+    rig.vm.getSkinRoot()->addChildControl(slider, kEditorLayers, false);
     slider->disconnectClient(rig.editor, true);
     Editor& e = *rig.editor;
     const vec2 left{20.0f, 100.0f}; // the curve area starts at x 20
@@ -310,7 +310,7 @@ TEST(UnorderedSplineEditorDescriptor, HostileNameFormatsAreRefused)
 
 TEST(UnorderedSplineEditorDescriptor, BlocksOfTheWrongSizeAreRefusedWhateverTheirTag)
 {
-    Rig rig;
+    EditorRig rig;
     TestLogCapture log;
     Editor& e = *rig.editor;
     // A 100-byte block that starts with the descriptor's tag.
@@ -359,7 +359,7 @@ TEST(UnorderedSplineEditorImport, PolylinesOfACycle)
 TEST(UnorderedSplineEditorImport, ShortFilesMakeOneCurveLongOnesACurveSet)
 {
     TempFolder dir;
-    Rig rig;
+    EditorRig rig;
     rig.assign("CURVES");
     Editor& e = *rig.editor;
     ASSERT_TRUE(e.pasteWave(writeWav(dir.path / "short.wav", 10000, 10000.0).string(), nullptr));
@@ -382,7 +382,7 @@ TEST(UnorderedSplineEditorImport, AFileOverTheLimitAsksAndCancelForgetsTheWave)
     TempFolder dir;
     AnsweringDialogs dialogs;
     AM_DialogService* previous = setDialogService(&dialogs);
-    Rig rig;
+    EditorRig rig;
     Editor& e = *rig.editor;
     writeWav(dir.path / "exact.wav", 64000, 64000.0);
     writeWav(dir.path / "over.wav", 64001, 64001.0);
@@ -444,7 +444,7 @@ TEST(UnorderedSplineEditorExport, TheFileReadsBackAndTwoExportsInASecondKeepBoth
     TempFolder dir;
     AnsweringDialogs dialogs;
     AM_DialogService* previous = setDialogService(&dialogs);
-    Rig rig;
+    EditorRig rig;
     rig.assign("CURVES");
     Editor::exportFolderOverride = (dir.path / "Wavetables").string();
     fs::create_directory(dir.path / "Wavetables");
@@ -473,7 +473,7 @@ TEST(UnorderedSplineEditorExport, AReadOnlyExportFolderFailsWithItsMessage)
     TempFolder dir;
     AnsweringDialogs dialogs;
     AM_DialogService* previous = setDialogService(&dialogs);
-    Rig rig;
+    EditorRig rig;
     rig.assign("CURVES");
     const fs::path exportDir = dir.path / "Wavetables" / "Export";
     fs::create_directories(exportDir);
