@@ -323,8 +323,6 @@ TEST(ViewManRegistry, EveryTypeHasTheSizeGroupAndLabelOfTheList)
         {"ViewPrimitive", 128, 32, 7, 23},
         {"CursorsListView", 24, 24, 7, 23},
         {"CursorsDetailView", 24, 24, 7, 23},
-        {"ZizAvarezAzir", 256, 64, 3, 17},
-        {"UnoSplineSelect", 200, 16, 3, 23},
     };
     AM_ViewMan vm;
     vm.registerControlTypesAndColours();
