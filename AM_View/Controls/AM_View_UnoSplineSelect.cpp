@@ -777,6 +777,8 @@ bool AM_View_UnoSplineSelect::handleKeyEvent(std::int32_t code, std::uint32_t mo
 
 void AM_View_UnoSplineSelect::timerTick()
 {
+    // The targets follow the positions even before the first draw.
+    layout();
     bool moved = false;
     for (std::int32_t i = 0; i < entryCount; ++i)
     {

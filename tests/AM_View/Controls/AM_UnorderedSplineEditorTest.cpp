@@ -14,16 +14,21 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "AM_View/AM_Context.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_View_Palette.h"
 #include "AM_View/Controls/AM_View_RangeSlider.h"
+#include "AM_View/Controls/AM_View_UnoSplineSelect.h"
 #include "AM_View/Controls/spline/UNO_WaveTransfer.h"
 #include "AM_View/SliderTestEngine.h"
 #include "DovuvUzuzuzuFrame/AM_WavLoader.h"
 #include "platform/AM_Dialogs.h"
+#include "support/GoldenPng.h"
 #include "support/LogCapture.h"
 
 namespace
@@ -486,4 +491,53 @@ TEST(UnorderedSplineEditorExport, AReadOnlyExportFolderFailsWithItsMessage)
     EXPECT_TRUE(fs::is_empty(exportDir));
     Editor::exportFolderOverride.clear();
     setDialogService(previous);
+}
+
+// The fixture skin: the editor binds its module through the skin's descriptor line, the
+// palette and the range slider attach themselves, and each mode and the selector draw.
+TEST(UnorderedSplineEditorSkin, TheFixtureSkinDrawsEachModeAndTheSelector)
+{
+    SliderTestInterface vi;
+    AM_ViewMan vm{&vi, nullptr};
+    vm.clearSetup();
+    std::ifstream in(std::string(SARVO_TEST_DATA) + "/view/skins/SplineEditorFixtureSkin.txt",
+                     std::ios::binary);
+    ASSERT_TRUE(in);
+    const std::string skin((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    vm.registerControlTypesAndColours();
+    vm.parseSetupLine(skin.c_str(), static_cast<std::int32_t>(skin.size()), false);
+    auto* editor = dynamic_cast<Editor*>(findGuiObjectByName(vm.getRootControl(), "Spline Editor"));
+    auto* curves =
+        dynamic_cast<AM_View_UnoSplineSelect*>(findGuiObjectByName(vm.getRootControl(), "Spline Curves"));
+    ASSERT_TRUE(editor && curves);
+    EXPECT_NE(editor->getPalette(), nullptr);
+    EXPECT_NE(editor->slider, nullptr);
+    EXPECT_FLOAT_EQ(editor->mouseTravel, 100.0f);
+    editor->connectCurvePorts();
+    for (int i = 0; i < 60; ++i)
+    {
+        editor->timerTick();
+        curves->timerTick();
+    }
+    EXPECT_EQ(editor->getPort(3)->parameter, vi.position("CURVES", "Curve1"));
+    ASSERT_EQ(curves->getCache().size(), 4u);
+    const struct
+    {
+        std::int32_t mode;
+        const char* name;
+    } modes[] = {{Editor::kEdit, "edit"}, {Editor::kShapes, "shapes"}, {Editor::kMorph, "morph"}};
+    for (const auto& m : modes)
+    {
+        SCOPED_TRACE(m.name);
+        editor->itemChosen(m.mode, 1);
+        AM_Context context;
+        context.resize(480, 330);
+        context.setScale(1.0f, 480, 330);
+        context.clear();
+        editor->draw(context);
+        curves->draw(context);
+        EXPECT_TRUE(
+            GoldenPng::matches(std::string("spline_editor_") + m.name,
+                               GoldenPng::fromBuffer(context.getPixels(), 480, 330, context.getStride()), 2));
+    }
 }
