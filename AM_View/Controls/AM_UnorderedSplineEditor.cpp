@@ -24,6 +24,7 @@
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "DovuvUzuzuzuFrame/AM_WavLoader.h"
 #include "ObjectLibrary/AM_STD_Log.h"
+#include "ObjectLibrary/AM_STD_String.h"
 #include "platform/AM_Dialogs.h"
 #include "platform/AM_DirectoryFinder.h"
 #include "wavetable/WaveImport.h"
@@ -227,6 +228,24 @@ std::optional<std::size_t> askChoice(const std::string& title, const std::string
                                               titles, MessageBoxIcon::Warning);
     return pressed < buttons.size() ? std::optional<std::size_t>(pressed) : std::nullopt;
 }
+
+// The editor's edit handler, made afresh for each drop.
+class Standard_UNO_Edit_OSM_Handler : public UNO_Edit_OSM_Handler
+{
+public:
+    explicit Standard_UNO_Edit_OSM_Handler(AM_UnorderedSplineEditor& e) : editor(e) {}
+    bool pasteText(const std::string& text, UnoSpline::Array& curve) override
+    {
+        return editor.pasteText(text, curve);
+    }
+    bool pasteWave(const AM_Clipboard::WidePath& path, UnoSpline::Array& curve) override
+    {
+        return editor.pasteWave(AM_STD::wideToUtf8(path), &curve);
+    }
+
+private:
+    AM_UnorderedSplineEditor& editor;
+};
 
 void showFailure(const std::string& title, const std::string& text)
 {
@@ -1374,6 +1393,60 @@ std::int32_t AM_UnorderedSplineEditor::describeProperties(AM_View_Property* reco
 }
 
 // --- wave import and wavetable export ------------------------------------------------------------
+
+bool AM_UnorderedSplineEditor::pasteText(const std::string& text, UnoSpline::Array& curve)
+{
+    auto loader = std::make_unique<AM_WavLoader>();
+    if (loader->runScript(1, AM_WavLoader::kFrameSize, text.c_str(),
+                          static_cast<std::int32_t>(text.size())) != 0)
+    {
+        AM_STD::logPrintf("pasteText: %s", loader->infoText);
+        return false;
+    }
+    if (loader->curves.empty()) return false;
+    if (loader->curves.size() == 1)
+    {
+        curve.pasteCurve(*loader->curves.front());
+        return true;
+    }
+    std::vector<const UnoSpline::Array*> list;
+    for (const auto& c : loader->curves)
+        list.push_back(c.get());
+    setCurves(list);
+    return true;
+}
+
+void AM_UnorderedSplineEditor::dropOver(AM_DragDrop::RoutedDrop& drop)
+{
+    drop.answer = AM_DragDrop::DropQuery{};
+    if (!active || !AM_DragDrop::chooseDropEffect(drop.answer, drop.session,
+                                                  AM_DragDrop::kUnpack | AM_DragDrop::kCopy, true))
+        return;
+    drop.answer.count = UNO_Curve_BaseController::countPasteItemsOnClipboard(drop.session.items);
+    if (drop.answer.count != 0) drop.answer.text = "Load Curve";
+}
+
+void AM_UnorderedSplineEditor::dropHere(AM_DragDrop::RoutedDrop& drop)
+{
+    if (viewMan) dropItems(drop.session.items, viewMan->dropPoint(drop));
+}
+
+bool AM_UnorderedSplineEditor::dropItems(const AM_Clipboard::Items& items, const vec2& point)
+{
+    if (!viewMan || viewMan->isArchiveOperationRunning() || !active) return false;
+    UnoSpline::Array* target = active->curveAt(point);
+    if (!target) target = editCurve.get();
+    Standard_UNO_Edit_OSM_Handler handler(*this);
+    if (!UNO_Curve_BaseController::pasteIntoCurve(items, *target, &handler)) return false;
+    if (UNO_Curve_BaseController::clipboardPasteKind(items) == 3 && import.panelOpen)
+    {
+        setupPalette();
+        import.dropPoint = point;
+    }
+    sendCurves();
+    invalidate();
+    return true;
+}
 
 bool AM_UnorderedSplineEditor::pasteWave(const std::string& utf8Path, UnoSpline::Array* curve)
 {

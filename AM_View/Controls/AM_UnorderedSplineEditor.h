@@ -13,6 +13,7 @@
 #include "AM_View/Controls/spline/UNO_EditControllers.h"
 #include "AM_View/Controls/spline/UNO_ModuleDescriptor.h"
 #include "DovuvUzuzuzuFrame/UnoSpline.h"
+#include "platform/AM_DropRouting.h"
 
 // The spline wave editor (skin type "ZizAvarezAzir"): the curves of one module, bound
 // through the module's descriptor block, drawn and edited by three mode controllers (Edit
@@ -20,7 +21,10 @@
 // their "client" keys: the palette shows its tool items, the slider its visible x range.
 // It turns WAV files into one curve or a whole curve set and renders the set into a
 // 101-frame wavetable. GUI thread only.
-class AM_UnorderedSplineEditor : public AM_ViewControl, public iRangeSliderClient, public iPaletteClient
+class AM_UnorderedSplineEditor : public AM_ViewControl,
+                                 public iRangeSliderClient,
+                                 public iPaletteClient,
+                                 public AM_DragDrop::DropTarget
 {
 public:
     enum Port : std::int32_t
@@ -117,7 +121,15 @@ public:
     void showControllerInfo();
     static std::vector<std::string> getCursorNames();
 
+    // Drops: curve text, module scripts, SVG and WAV files onto the curve under the point.
+    void dropOver(AM_DragDrop::RoutedDrop& drop) override;
+    void dropHere(AM_DragDrop::RoutedDrop& drop) override;
+    bool dropItems(const AM_Clipboard::Items& items, const vec2& point);
+
     // Wave import and wavetable export.
+    // Script text (a module script or Bezier curve text): one curve goes into the target,
+    // several replace the curve set.
+    bool pasteText(const std::string& text, UnoSpline::Array& curve);
     bool pasteWave(const std::string& utf8Path, UnoSpline::Array* curve);
     void importWave(UnoSpline::Array* curve);
     void importWaveToCurveSet();

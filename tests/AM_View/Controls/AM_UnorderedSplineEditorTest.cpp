@@ -541,3 +541,37 @@ TEST(UnorderedSplineEditorSkin, TheFixtureSkinDrawsEachModeAndTheSelector)
                                GoldenPng::fromBuffer(context.getPixels(), 480, 330, context.getStride()), 2));
     }
 }
+
+TEST(UnorderedSplineEditorImport, DroppedWavesAndCurveTextBecomeCurves)
+{
+    TempFolder dir;
+    EditorRig rig;
+    rig.assign("CURVES");
+    Editor& e = *rig.editor;
+    e.import.panelOpen = true;
+    AM_Clipboard::Item wave;
+    wave.setString(writeWav(dir.path / "cycle.wav", 2000, 2000.0).string(), 23);
+    AM_Clipboard::Items waves;
+    waves.add(std::move(wave));
+    const vec2 at{200.0f, 100.0f};
+    ASSERT_TRUE(e.dropItems(waves, at));
+    EXPECT_TRUE(e.import.waveLoaded);
+    EXPECT_FLOAT_EQ(e.import.dropPoint.x, at.x);
+    EXPECT_NEAR(e.getEditCurve().valueAt(0.25f, true), 1.0f, 0.05f);
+    // The edit went to the engine's curve 1.
+    UnoSpline::Array sent;
+    std::memcpy(static_cast<void*>(&sent),
+                rig.vi.getParameterValueComplex(rig.vi.position("CURVES", "Curve1"), false), sizeof sent);
+    EXPECT_FALSE(sent.differsFrom(e.getEditCurve()));
+    // Bezier curve text of another curve replaces it.
+    UnoSpline::Array flat;
+    flat.pointCount = 2;
+    flat.points[0] = {0, 0.25f, 0.5f, 0.5f, 0.5f, 0.5f, 0, 0, UnoSpline::Flag::NoInHandle, 0};
+    flat.points[1] = {1, 0.25f, 0.5f, 0.5f, 0.5f, 0.5f, 0, 0, UnoSpline::Flag::NoOutHandle, 1};
+    AM_Clipboard::Item text;
+    text.setString(UNO_Curve_BaseController::copyText(flat), 24);
+    AM_Clipboard::Items texts;
+    texts.add(std::move(text));
+    ASSERT_TRUE(e.dropItems(texts, at));
+    EXPECT_NEAR(e.getEditCurve().valueAt(0.5f, true), 0.25f, 1e-4f);
+}
