@@ -575,3 +575,48 @@ TEST(UnorderedSplineEditorImport, DroppedWavesAndCurveTextBecomeCurves)
     ASSERT_TRUE(e.dropItems(texts, at));
     EXPECT_NEAR(e.getEditCurve().valueAt(0.5f, true), 0.25f, 1e-4f);
 }
+
+TEST(UnorderedSplineEditor, CommandsSetTheirStatesAndThePaletteShowsThem)
+{
+    EditorRig rig;
+    rig.assign("CURVES");
+    Editor& e = *rig.editor;
+    // "Keep Order" is the point tool's mode 0; the others follow the table.
+    for (auto [value, mode] : {std::pair{0, 2}, {1, 1}, {2, 0}, {3, 3}})
+    {
+        e.itemChosen(Editor::kSqueezeTrimStop, value);
+        EXPECT_EQ(e.getEditController().sharedTools->pointTool.moveMode, mode) << value;
+    }
+    e.itemChosen(Editor::kListen, 1);
+    EXPECT_FLOAT_EQ(rig.vi.get("CURVES", "PreOn"), 1.0f);
+    EXPECT_TRUE(e.isListening());
+    const float off = 0.0f;
+    e.setParameterValue(Editor::kPortListenSwitch, &off);
+    EXPECT_FALSE(e.isListening());
+    // The harmonic grid in Morph changes the grid of the edit and shapes controllers only.
+    e.itemChosen(Editor::kMorph, 1);
+    Abstract_UNO_Grid* morphGrid = e.getMorphController().grid;
+    e.itemChosen(ToolCode::HarmonicGrid, 1);
+    EXPECT_NE(e.getEditController().grid, morphGrid);
+    EXPECT_EQ(e.getShapesController().grid, e.getEditController().grid);
+    EXPECT_EQ(e.getMorphController().grid, morphGrid);
+    // 'h' and 'm' need a palette.
+    EXPECT_FALSE(e.handleKeyEvent('h', 0));
+    // The palette's states: Morph is not available on the last curve index.
+    e.itemChosen(Editor::kEdit, 1);
+    e.updateItems();
+    EXPECT_TRUE(e.findItem(Editor::kMorph)->enabled);
+    EXPECT_TRUE(e.findItem(Editor::kListen)->shown);
+    EXPECT_FALSE(e.findItem(Editor::kImportTolerance)->shown) << "the import panel is closed";
+    e.itemChosen(Editor::kImportToggle, 1);
+    e.updateItems();
+    EXPECT_TRUE(e.findItem(Editor::kImportTolerance)->shown);
+    EXPECT_FALSE(e.findItem(Editor::kImportMaxNumFrames)->shown) << "only after a long file";
+    e.selectCurve(3, true);
+    e.updateItems();
+    EXPECT_FALSE(e.findItem(Editor::kMorph)->enabled);
+    EXPECT_FALSE(e.findItem(Editor::kNextCurve)->enabled);
+    EXPECT_TRUE(e.findItem(Editor::kPreviousCurve)->enabled);
+    EXPECT_EQ(e.getItems().size(), 112u);
+    EXPECT_EQ(Editor::getCursorNames().size(), 26u);
+}
