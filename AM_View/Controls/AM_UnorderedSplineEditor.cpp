@@ -15,6 +15,7 @@
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_NameField.h"
 #include "AM_View/AM_PopupEntries.h"
+#include "AM_View/AM_SvgCurve.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/AM_View_Palette.h"
@@ -1220,21 +1221,75 @@ void AM_UnorderedSplineEditor::timerTick()
     }
     if (--iconCountdown < 0 && !dragged)
     {
-        refreshGuides();
+        refreshPaletteIcons();
         iconCountdown = 10;
     }
 }
 
-void AM_UnorderedSplineEditor::refreshGuides()
+void AM_UnorderedSplineEditor::setItemIcon(const UnoSpline::Array& curve, std::int32_t code)
+{
+    PaletteItem* item = findItem(code);
+    if (!item) return;
+    auto copy = std::make_unique<UnoSpline::Array>(curve);
+    for (std::int32_t i = 0; i < copy->size(); ++i)
+        copy->points[i].flags &=
+            static_cast<std::uint16_t>(~(UnoSpline::Flag::Selected | UnoSpline::Flag::SegmentSelected));
+    const UnoSpline::Array::Rect box = copy->pointBounds();
+    const float sx = box.width != 0.0f ? 1.0f / box.width : 0.0f,
+                sy = box.height != 0.0f ? 1.0f / box.height : 0.0f;
+    for (std::int32_t i = 0; i < copy->size(); ++i)
+    {
+        copy->points[i].x = (copy->points[i].x - box.x) * sx;
+        copy->points[i].y = (copy->points[i].y - box.y) * sy;
+    }
+    const std::string text = writeCurveSvg(*copy, 20.0f, 2.0f);
+    // An icon of ours re-reads the text; a skin's icon of that name is never touched.
+    for (const auto& own : icons)
+        if (own.get() == item->icon)
+        {
+            own->rebuildFromText(text);
+            return;
+        }
+    icons.push_back(std::make_unique<AM_View_SVG>(text));
+    item->icon = icons.back().get();
+    item->iconLooked = true;
+}
+
+void AM_UnorderedSplineEditor::refreshPaletteIcons()
 {
     bool changed = false;
     for (std::size_t g = 0; g < 3; ++g)
         if (guides[g]->differsFrom(*sentGuides[g]))
         {
+            setItemIcon(*guides[g], ToolCode::Guide1 + static_cast<std::int32_t>(g));
             *sentGuides[g] = *guides[g];
             sendPort(kPortGuide1 + static_cast<std::int32_t>(g), guides[g].get());
             changed = true;
         }
+    bool visited = false;
+    std::vector<std::unique_ptr<UnoSpline::Array>>& shapes = shapesController->shapes;
+    for (std::size_t k = 0; k < shapes.size() && ToolCode::Shape01 + static_cast<std::int32_t>(k) <= 127; ++k)
+    {
+        const std::int32_t code = ToolCode::Shape01 + static_cast<std::int32_t>(k);
+        if (shapeIconRefresh && shapes[k])
+        {
+            visited = true;
+            char name[32];
+            std::snprintf(name, sizeof name, "Curve_Shape%d.svg", static_cast<int>(k + 1));
+            if (dynamic_cast<AM_View_SVG*>(viewMan ? viewMan->findGraphic(name) : nullptr))
+                shapes[k]->fitPointsInto({0.0f, 0.0f, 1.0f, 1.0f});
+        }
+        PaletteItem* item = findItem(code);
+        const bool ours = item && std::any_of(icons.begin(), icons.end(),
+                                              [&](const auto& own) { return own.get() == item->icon; });
+        if (shapes[k] && item && (!ours || shapesController->shapesChanged))
+        {
+            setItemIcon(*shapes[k], code);
+            changed = true;
+        }
+    }
+    if (visited) shapeIconRefresh = false;
+    shapesController->shapesChanged = false;
     if (pendingSelection)
     {
         pendingSelection = false;

@@ -9,6 +9,7 @@
 #include "AM_View/AM_PaletteClient.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/AM_View_SVG.h"
 #include "AM_View/Controls/AM_View_RangeSlider.h"
 #include "AM_View/Controls/spline/UNO_EditControllers.h"
 #include "AM_View/Controls/spline/UNO_ModuleDescriptor.h"
@@ -158,6 +159,7 @@ public:
     bool isHelpOn() const { return help; }
     const std::vector<std::string>& getHintTexts() const { return hintTexts; }
     const std::string& getCursorName() const { return cursorName; }
+    void refreshIconsNow() { refreshPaletteIcons(); }
 
     // Import state.
     struct ImportSettings
@@ -189,7 +191,9 @@ private:
     void fillMetrics(UNO_ControllerMetrics& m);
     void sendPort(std::int32_t port, const void* value);
     bool bindTo(std::int32_t port, const std::string& module, const std::string& name, bool own);
-    void refreshGuides();
+    // The guide and shape items' icons in step with their curves; sends changed guides.
+    void refreshPaletteIcons();
+    void setItemIcon(const UnoSpline::Array& curve, std::int32_t code);
     AM_View_Interface* engine() const;
     UNO_ColourSet colourSet() const;
 
@@ -227,6 +231,8 @@ private:
     bool pendingSelection = false;
     std::int32_t pendingCode = 0;
     std::vector<std::string> compatibleModules;
+    std::vector<std::unique_ptr<AM_View_SVG>> icons;
+    bool shapeIconRefresh = true;
 
     // Inspector properties.
     float insets[4] = {10, 10, 10, 10};

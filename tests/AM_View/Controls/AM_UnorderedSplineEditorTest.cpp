@@ -620,3 +620,24 @@ TEST(UnorderedSplineEditor, CommandsSetTheirStatesAndThePaletteShowsThem)
     EXPECT_EQ(e.getItems().size(), 112u);
     EXPECT_EQ(Editor::getCursorNames().size(), 26u);
 }
+
+TEST(UnorderedSplineEditor, ChangedGuidesAreSentWithNewIcons)
+{
+    EditorRig rig;
+    rig.assign("CURVES");
+    Editor& e = *rig.editor;
+    e.refreshIconsNow();
+    const AM_Graphic* first = e.findItem(ToolCode::Guide1)->icon;
+    ASSERT_NE(first, nullptr);
+    const std::int32_t sent = rig.vi.sent;
+    e.refreshIconsNow();
+    EXPECT_EQ(rig.vi.sent, sent) << "an unchanged guide is not sent again";
+    e.getGuide(0).points[1].y = 0.9f;
+    e.refreshIconsNow();
+    EXPECT_EQ(rig.vi.sent, sent + 1);
+    EXPECT_EQ(e.findItem(ToolCode::Guide1)->icon, first) << "the icon re-reads its text";
+    UnoSpline::Array engine;
+    std::memcpy(static_cast<void*>(&engine),
+                rig.vi.getParameterValueComplex(rig.vi.position("CURVES", "Guide1"), false), sizeof engine);
+    EXPECT_FLOAT_EQ(engine.points[1].y, 0.9f);
+}
