@@ -827,6 +827,17 @@ void AM_View_UnoSplineSelect::fetchCurvePreview(std::int32_t slot)
 
 // --- drawing -----------------------------------------------------------------------------------------
 
+std::string AM_View_UnoSplineSelect::legendLabel(std::int32_t i, std::int32_t divisions)
+{
+    const float v = static_cast<float>(i) * 100.0f / static_cast<float>(std::max(1, divisions));
+    char text[32];
+    if (v == std::floor(v))
+        std::snprintf(text, sizeof text, "%d", static_cast<int>(v));
+    else
+        std::snprintf(text, sizeof text, "%f", static_cast<double>(v));
+    return text;
+}
+
 void AM_View_UnoSplineSelect::draw(AM_Context& ctx)
 {
     layout();
@@ -844,27 +855,79 @@ void AM_View_UnoSplineSelect::draw(AM_Context& ctx)
     for (std::int32_t i = 0; i <= divisions; ++i)
     {
         const float v = static_cast<float>(i) * 100.0f / static_cast<float>(divisions);
-        char text[32];
-        if (v == std::floor(v))
-            std::snprintf(text, sizeof text, "%d", static_cast<int>(v));
-        else
-            std::snprintf(text, sizeof text, "%f", static_cast<double>(v));
-        ctx.drawTextWithoutBitmap(
-            text, {band.x + band.width * v / 100.0f - 50.0f, bounds.y, 100.0f, legendHeight}, 1, 0);
+        ctx.drawTextWithoutBitmap(legendLabel(i, divisions).c_str(),
+                                  {band.x + band.width * v / 100.0f - 50.0f, bounds.y, 100.0f, legendHeight},
+                                  1, 0);
     }
-    colour(inside && getColour(kSelectLineMouseOver) ? kSelectLineMouseOver : kSelectLine);
-    ctx.drawLine({band.x, cy}, {band.x + band.width, cy}, lineWidth);
     const std::vector<std::int32_t> ord = order();
     colour(kConnector);
     for (std::int32_t i : ord)
     {
         const AM_Rect& r = previewRect(i);
-        ctx.drawLine(dotCentre(i), {r.x + r.width / 2, r.y}, connectorsLineWidth);
+        ctx.drawLine(dotCentre(i), {r.x + r.width / 2, r.y + r.height / 2}, connectorsLineWidth);
+    }
+    const std::int32_t lineColour =
+        inside && getColour(kSelectLineMouseOver) ? kSelectLineMouseOver : kSelectLine;
+    colour(lineColour);
+    const float r = lineRadius, w = lineWidth;
+    const auto xOf = [&](float v) { return band.x + band.width * v / 100.0f; };
+    const auto dots = [&]
+    {
+        for (std::int32_t i = 0; i <= 100; ++i)
+            ctx.fillCircle({xOf(static_cast<float>(i)), cy}, r);
+    };
+    switch (lineStyle)
+    {
+    case 1:
+        dots();
+        break;
+    case 2:
+        for (std::int32_t i = 0; i <= divisions; ++i)
+        {
+            const float v = static_cast<float>(i) * 100.0f / static_cast<float>(divisions);
+            const float l = (v == 0.0f || v == 50.0f || v == 100.0f) ? 8.0f : 6.0f;
+            ctx.drawLine({xOf(v), cy - r * l}, {xOf(v), cy - 3 * r}, w);
+            ctx.drawLine({xOf(v), cy + 3 * r}, {xOf(v), cy + r * l}, w);
+        }
+        dots();
+        break;
+    case 3:
+    {
+        float mark = 0.0f;
+        for (std::int32_t i = 0; i <= 100; ++i)
+        {
+            if (mark < static_cast<float>(i)) mark += 100.0f / static_cast<float>(divisions);
+            if (i == static_cast<std::int32_t>(mark))
+                ctx.strokeCircle({xOf(static_cast<float>(i)), cy}, 1.5f * r, w);
+            else
+                ctx.fillCircle({xOf(static_cast<float>(i)), cy}, r);
+        }
+        break;
+    }
+    default:
+        ctx.drawLine({band.x, cy}, {band.x + band.width, cy}, w);
+        break;
+    }
+    std::int32_t hovered = -1;
+    if ((lineStyle == 1 || lineStyle == 2) && hoveredPreview < 0 && inZone && hoveredPosition >= 0)
+    {
+        const vec2 at{xOf(static_cast<float>(hoveredPosition)), cy};
+        hovered = hitTest(at, false);
+        if (hovered < 0)
+        {
+            colour(kSelectedCurveHighlight);
+            ctx.strokeCircle(at, w + r, w);
+        }
     }
     for (std::int32_t i : ord)
     {
         colour(i == selected ? kSelectHighlight : kSelectDot);
         ctx.fillCircle(dotCentre(i), pointRadius);
+    }
+    if (hovered >= 0)
+    {
+        colour(kSelectedCurveHighlight);
+        ctx.strokeCircle(dotCentre(hovered), pointRadius + 0.45f * w, w);
     }
     if (front < 0 || front >= entryCount || !(entry(front).flags & CurvePositionEntry::kActive))
         front = selected;

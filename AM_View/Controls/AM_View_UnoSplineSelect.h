@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "AM_View/AM_ViewControl.h"
@@ -81,6 +82,8 @@ public:
     void layoutPreviews();
     void fetchCurvePreview(std::int32_t slot);
     static std::vector<vec2> flattenCurve(const UnoSpline::Array& curve);
+    // Label i of the legend: whole values as "%d", the others as "%f".
+    static std::string legendLabel(std::int32_t i, std::int32_t divisions);
     void showCurveInfo(std::int32_t slot, const char* name);
 
     std::int32_t activeCount() const;

@@ -209,3 +209,11 @@ TEST(UnoSplineSelect, ADoubleClickOnAPreviewSetsTheMorph)
     s.doubleClick(rig.previewCentre(2), 0);
     EXPECT_FLOAT_EQ(rig.vi.get("CURVES", "Morph"), 66.0f);
 }
+
+TEST(UnoSplineSelect, LegendLabelsAreWholeOrFractional)
+{
+    const std::vector<std::string> three = {"0", "33.333332", "66.666664", "100"};
+    for (std::int32_t i = 0; i <= 3; ++i)
+        EXPECT_EQ(Select::legendLabel(i, 3), three[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(Select::legendLabel(5, 10), "50");
+}
