@@ -868,7 +868,13 @@ void AM_UnorderedSplineEditor::itemChosen(std::int32_t code, std::int32_t value)
             choose(shapesController.get());
             break;
         case kMorph:
-            if (nextCurve(currentCurve) < 0) selectCurve(previousCurve(currentCurve), true);
+            if (nextCurve(currentCurve) < 0)
+            {
+                // A lone curve has nothing to morph to.
+                const std::int32_t p = previousCurve(currentCurve);
+                if (p < 0) break;
+                selectCurve(p, true);
+            }
             if (currentCurve < descriptor.curveCount - 1) choose(morphController.get());
             break;
         case kPreviousCurve:
