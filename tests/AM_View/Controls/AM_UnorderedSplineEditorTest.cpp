@@ -641,3 +641,32 @@ TEST(UnorderedSplineEditor, ChangedGuidesAreSentWithNewIcons)
                 rig.vi.getParameterValueComplex(rig.vi.position("CURVES", "Guide1"), false), sizeof engine);
     EXPECT_FLOAT_EQ(engine.points[1].y, 0.9f);
 }
+
+TEST(UnorderedSplineEditorDescriptor, AnotherOwnerResetsTheGridAndEnvelopeModulesGetEnvelopes)
+{
+    EditorRig rig;
+    Editor& e = *rig.editor;
+    rig.assign("CURVES");
+    e.updateItems();
+    EXPECT_EQ(e.findItem(ToolCode::GX)->value, 8) << "the descriptor's division count";
+    e.itemChosen(ToolCode::GX, 12);
+    // The same owner again keeps the user's choice.
+    const void* block = rig.vi.getParameterValueComplex(rig.vi.position("CURVES", "CurveMD"), false);
+    e.setParameterValue(Editor::kPortDescriptor, block);
+    e.updateItems();
+    EXPECT_EQ(e.findItem(ToolCode::GX)->value, 12);
+    // The envelope module: received waveforms are marked as envelopes when sent.
+    TestLogCapture log;
+    rig.assign("ENVC");
+    EXPECT_EQ(e.getDescriptor().curveKind, 1);
+    EXPECT_EQ(rig.bound(3), rig.vi.position("ENVC", "Env1"));
+    e.sendCurves();
+    EXPECT_TRUE(e.getEditCurve().isEnvelope());
+    EXPECT_GE(log.countContaining("editCurve is waveform but should be envelope"), 1);
+    UnoSpline::Array sent;
+    std::memcpy(static_cast<void*>(&sent),
+                rig.vi.getParameterValueComplex(rig.vi.position("ENVC", "Env1"), false), sizeof sent);
+    EXPECT_TRUE(sent.isEnvelope());
+    e.updateItems();
+    EXPECT_FALSE(e.findItem(ToolCode::HarmonicGrid)->shown) << "no harmonic grid for envelopes";
+}
