@@ -937,6 +937,23 @@ void AM_View_UnoSplineSelect::draw(AM_Context& ctx)
     for (auto it = ord.begin(); it != frontAt && it != ord.end(); ++it)
         drawPreview(ctx, *it);
     if (frontAt != ord.end()) drawPreview(ctx, front);
+    if (!isEditMode()) return;
+    // The skin editor's guides: the legend row, the line's 101 positions and its ends.
+    ctx.setColourRGBA32(0x00FF0044u);
+    ctx.strokeRect({bounds.x, bounds.y, bounds.width, legendHeight}, 1.0f);
+    ctx.setColourRGBA32(0x00FF0088u);
+    for (std::int32_t i = 0; i <= 100; ++i)
+        ctx.fillCircle({xOf(static_cast<float>(i)), cy}, 1.0f);
+    ctx.setColourRGBA32(0xFFFF0088u);
+    for (const float x : {band.x, band.x + band.width})
+        ctx.drawLine({x, cy}, {x, cy + 16.0f}, 1.0f);
+    char text[128];
+    std::snprintf(text, sizeof text, "< %d pixels wide from (%f/%f) to (%f/%f) >",
+                  static_cast<int>(band.width), static_cast<double>(band.x - bounds.x),
+                  static_cast<double>(cy - bounds.y), static_cast<double>(band.x + band.width - bounds.x),
+                  static_cast<double>(cy - bounds.y));
+    ctx.setFontSize(8.0f);
+    ctx.drawTextWithoutBitmap(text, {bounds.x, cy + 2.0f, bounds.width, 12.0f}, 1, 0);
 }
 
 void AM_View_UnoSplineSelect::drawPreview(AM_Context& ctx, std::int32_t slot)
@@ -965,6 +982,11 @@ void AM_View_UnoSplineSelect::drawPreview(AM_Context& ctx, std::int32_t slot)
         ctx.strokeRect({p.x + 1, p.y + 1, p.width - 2, p.height - 2}, 1.0f);
     }
     const auto index = static_cast<std::size_t>(slot);
+    if (isEditMode())
+    {
+        ctx.setColourRGBA32(0x00FF0044u);
+        ctx.strokeRect(p, 1.0f);
+    }
     if (index < cache.size() && cache[index].size() >= 2)
     {
         std::vector<vec2> line;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "AM_View/AM_Context.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/SliderTestEngine.h"
@@ -216,4 +217,22 @@ TEST(UnoSplineSelect, LegendLabelsAreWholeOrFractional)
     for (std::int32_t i = 0; i <= 3; ++i)
         EXPECT_EQ(Select::legendLabel(i, 3), three[static_cast<std::size_t>(i)]);
     EXPECT_EQ(Select::legendLabel(5, 10), "50");
+}
+
+TEST(UnoSplineSelect, EditModeShowsTheLinesEnds)
+{
+    SelectRig rig({10, 50, 90});
+    Select& s = *rig.select;
+    const auto pixelAt = [&](bool edit)
+    {
+        s.setEditMode(edit);
+        AM_Context context;
+        context.resize(420, 140);
+        context.clear();
+        s.draw(context);
+        // 10 pixels below the line's left end (x 60, y 30).
+        return context.getPixels()[static_cast<std::size_t>(40 * context.getStride() + 60)];
+    };
+    EXPECT_EQ(pixelAt(false), 0u);
+    EXPECT_NE(pixelAt(true), 0u);
 }
