@@ -88,6 +88,8 @@
 #include "AM_View/Controls/AM_View_MidiLearnPane.h"
 // The modulation cables' jacks.
 #include "AM_View/Controls/AM_View_Wires.h"
+#include "AM_View/Controls/AM_UnorderedSplineEditor.h"
+#include "AM_View/Controls/AM_View_UnoSplineSelect.h"
 
 namespace
 {
@@ -254,4 +256,7 @@ void AM_View_Controls::provideControlClasses()
     AM_View_WavetableSelector::provideControlClass();
     AM_FilePad::provideControlClass();
     AM_View_EQView::provideControlClass();
+    // The unordered spline wave editor and its curve selector.
+    AM_UnorderedSplineEditor::provideControlClass();
+    AM_View_UnoSplineSelect::provideControlClass();
 }

@@ -27,6 +27,9 @@
 // "MODAL" (a wavetable record with its status meter), "SMPL" (eight sample paths) and "EQ4"
 // (the four-band EQ's 27 parameters and a mode of three steps). The last state block a preset
 // list hands in is kept, with its name.
+// For the spline wave editor and its curve selector "CURVES" (a descriptor block "CurveMD",
+// four curves, their positions, a pre-listen curve and switch, three guides, the morph
+// position and a positions block of 40 entries) and "ENVC", its envelope variant.
 
 #include <algorithm>
 #include <cstdint>
@@ -44,6 +47,7 @@
 #include "DovuvUzuzuzuFrame/AM_EqDescription.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "DovuvUzuzuzuFrame/AM_ProcessDescription.h"
+#include "DovuvUzuzuzuFrame/UnoSpline.h"
 #include "ObjectLibrary/AM_Name32.h"
 
 // The snap-point block of the slider's "Snapping" port: 16 entries of a position in 0..1
@@ -416,6 +420,101 @@ public:
             std::snprintf(remote.longName, sizeof remote.longName, "Control %c", r[2]);
         }
         createModulatorList();
+        addCurveModules();
+    }
+
+    // The spline modules' blocks as the engine would hold them at start: descriptors, four
+    // curves of rising peaks at positions 0, 33, 66 and 100, guides and the pre-listen curve.
+    static constexpr std::int32_t kCurveBytes = static_cast<std::int32_t>(sizeof(UnoSpline::Array));
+    void addCurveModules()
+    {
+        const std::int32_t curve = kParamKind_Complex | (2 << 8), pos = kParamKind_Complex | (10 << 8);
+        std::vector<Spec> specs{{"CurveMD", kParamKind_Complex, 0, 192, 0}};
+        for (const char* n : {"Curve1", "Curve2", "Curve3", "Curve4", "PreCurve", "Guide1", "Guide2", "Guide3"})
+            specs.push_back({n, curve, 0, static_cast<float>(kCurveBytes), 0});
+        specs.push_back({"CurvePos", pos, 0, 32, 0});
+        specs.push_back({"PreOn", kParamKind_Int, 0, 1, 0});
+        specs.push_back({"Morph", kParamKind_Float, 0, 100, 0});
+        specs.push_back({"CurvePos40", pos, 0, 320, 0});
+        specs.push_back({"Short", curve, 0, 64, 0});
+        specs.push_back({"ShortMD", kParamKind_Complex, 0, 100, 0});
+        addModule("CURVES", specs);
+        addModule("ENVC", {{"CurveMD", kParamKind_Complex, 0, 192, 0},
+                           {"Env1", curve, 0, static_cast<float>(kCurveBytes), 0},
+                           {"Env2", curve, 0, static_cast<float>(kCurveBytes), 0},
+                           {"EnvPos", pos, 0, 16, 0}});
+        setModuleTable(table.data(), static_cast<std::int32_t>(table.size()));
+        setCurveDescriptor("CURVES", "CURVES", "Curve%d", "CurvePos", 4, 0);
+        setCurveDescriptor("ENVC", "ENVC", "Env%d", "EnvPos", 2, 1);
+        for (int k = 1; k <= 4; ++k)
+            setCurve("CURVES", ("Curve" + std::to_string(k)).c_str(), 0.2f * static_cast<float>(k));
+        for (const char* n : {"PreCurve", "Guide1", "Guide2", "Guide3"})
+            setCurve("CURVES", n, 0.5f);
+        setPositions("CURVES", "CurvePos", {0, 33, 66, 100});
+        for (int k = 1; k <= 2; ++k)
+            setCurve("ENVC", ("Env" + std::to_string(k)).c_str(), 0.5f);
+        setPositions("ENVC", "EnvPos", {0, 100});
+        std::vector<float> forty;
+        for (int k = 0; k < 40; ++k)
+            forty.push_back(static_cast<float>(k * 2));
+        setPositions("CURVES", "CurvePos40", forty);
+        // Blocks shorter than their records that still begin with the records' tags.
+        for (auto [name, tag] : {std::pair<const char*, std::uint32_t>{"Short", 0x553A3A41u}, {"ShortMD", 0x553A4D64u}})
+        {
+            std::vector<std::uint8_t>& b = blocks[position("CURVES", name)];
+            b.assign(static_cast<std::size_t>(parameter("CURVES", name)->maxValue), 0xEE);
+            std::memcpy(b.data(), &tag, 4);
+        }
+    }
+    // A descriptor naming the module's own curves, positions, pre-listen and guides.
+    void setCurveDescriptor(const char* module, const char* curves, const char* format, const char* positionsName,
+                            std::int32_t count, std::int32_t kind)
+    {
+        std::vector<std::uint8_t> b(192, 0);
+        const auto put32 = [&](std::size_t at, std::uint32_t v) { std::memcpy(&b[at], &v, 4); };
+        const auto text = [&](std::size_t at, std::size_t width, const char* t)
+        { std::memcpy(&b[at], t, std::min(width, std::strlen(t))); };
+        put32(0, 0x553A4D64u);
+        put32(4, 1);
+        put32(8, static_cast<std::uint32_t>(count));
+        text(12, 8, module);
+        text(20, 8, "PreOn");
+        text(28, 8, curves);
+        text(36, 32, format);
+        text(68, 8, positionsName);
+        text(76, 8, "PreCurve");
+        text(140, 8, module);
+        text(148, 8, "Guide1");
+        text(156, 8, "Guide2");
+        text(164, 8, "Guide3");
+        put32(172, 4);
+        put32(176, 32);
+        put32(180, 8);
+        put32(184, static_cast<std::uint32_t>(kind));
+        blocks[position(module, "CurveMD")] = b;
+    }
+    // A three-point curve from (0, 0) over (0.5, peak) to (1, 0).
+    void setCurve(const char* module, const char* name, float peak)
+    {
+        UnoSpline::Array c;
+        c.pointCount = 3;
+        c.points[0] = {0, 0, 0.5f, 0.5f, 0.5f, 0.5f, 0, 0, UnoSpline::Flag::NoInHandle, 0};
+        c.points[1] = {0.5f, peak, 0.5f, 0.5f, 0.5f, 0.5f, 0, 0, 0, 1};
+        c.points[2] = {1, 0, 0.5f, 0.5f, 0.5f, 0.5f, 0, 0, UnoSpline::Flag::NoOutHandle, 2};
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(&c);
+        blocks[position(module, name)].assign(bytes, bytes + sizeof c);
+    }
+    // Active entries at the given positions, the rest of the block inactive.
+    void setPositions(const char* module, const char* name, const std::vector<float>& at)
+    {
+        std::vector<std::uint8_t>& b = blocks[position(module, name)];
+        b.assign(static_cast<std::size_t>(parameter(module, name)->maxValue), 0);
+        for (std::size_t k = 0; k < at.size() && 8 * k + 8 <= b.size(); ++k)
+        {
+            const std::uint32_t active = 1;
+            std::memcpy(&b[8 * k], &at[k], 4);
+            std::memcpy(&b[8 * k + 4], &active, 4);
+        }
     }
 
     std::vector<AM_Name32> createValueNameList(const AM_ParamInfo&) override

@@ -39,6 +39,7 @@
 #include "AM_View/AM_Win_View/AM_Editor.h"
 #include "AM_View/AM_Win_View/AM_EditorWindow.h"
 #include "AM_View/AM_Win_ViewMan.h"
+#include "AM_View/Controls/AM_UnorderedSplineEditor.h"
 #include "AM_View/Controls/AM_View_DataGraph.h"
 #include "AM_View/Controls/AM_View_Display.h"
 #include "AM_View/Controls/AM_View_GenericStep.h"
@@ -1090,4 +1091,111 @@ TEST_F(GridSkinWindow, CellsPinsAndConnectionsDrawTheirGoldensAtScales1And2)
             "grid_fixture_skin_" + std::to_string(scale) + "x",
             GoldenPng::fromBuffer(context->getPixels(), 300 * scale, 200 * scale, context->getStride()), 3));
     }
+}
+
+namespace
+{
+// The editor opened on the spline editor's fixture skin: the wave editor over "CURVES" with
+// its palette, range slider and curve selector.
+class SplineSkinWindow : public SliderWindowEditor
+{
+protected:
+    void beforeOpening() override
+    {
+        std::filesystem::copy_file(
+            std::filesystem::path(SARVO_TEST_DATA) / "view" / "skins" / "SplineEditorFixtureSkin.txt",
+            data.path / "Scripts" / "SarvoPro.txt", std::filesystem::copy_options::overwrite_existing);
+    }
+    void SetUp() override
+    {
+        SliderWindowEditor::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
+        spline = dynamic_cast<AM_UnorderedSplineEditor*>(
+            findGuiObjectByName(editor->viewMan().getRootControl(), "Spline Editor"));
+        ASSERT_NE(spline, nullptr);
+        spline->connectCurvePorts();
+        tickUntil([&] { return spline->getPort(3)->parameter >= 0; });
+    }
+    AM_UnorderedSplineEditor* spline = nullptr;
+};
+} // namespace
+
+TEST_F(SplineSkinWindow, EachModeAndTheSelectorDrawInTheWindow)
+{
+    for (const std::int32_t mode : {AM_UnorderedSplineEditor::kEdit, AM_UnorderedSplineEditor::kShapes,
+                                    AM_UnorderedSplineEditor::kMorph})
+    {
+        SCOPED_TRACE(mode);
+        spline->itemChosen(mode, 1);
+        editor->viewMan().invalidateAll();
+        for (int i = 0; i < 40; ++i)
+            editor->tick();
+        editor->connection().sync();
+        AM_Win_Context* context = editor->viewMan().getWinContext();
+        ASSERT_NE(context, nullptr);
+        EXPECT_TRUE(GoldenPng::matches(
+            "spline_editor_window_" + std::to_string(mode),
+            GoldenPng::fromBuffer(context->getPixels(), 480, 330, context->getStride()), 3));
+    }
+}
+
+TEST_F(SplineSkinWindow, AWavFileFromAnotherClientBecomesTheCurve)
+{
+    // One cycle of a sine, 16-bit mono.
+    const std::filesystem::path wav = data.path / "Cycle.wav";
+    {
+        std::ofstream out(wav, std::ios::binary);
+        const auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+        const auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+        const std::uint32_t n = 1000;
+        out.write("RIFF", 4);
+        u32(36 + 2 * n);
+        out.write("WAVEfmt ", 8);
+        u32(16);
+        u16(1);
+        u16(1);
+        u32(44100);
+        u32(88200);
+        u16(2);
+        u16(16);
+        out.write("data", 4);
+        u32(2 * n);
+        for (std::uint32_t k = 0; k < n; ++k)
+            u16(static_cast<std::uint16_t>(
+                static_cast<std::int16_t>(30000.0 * std::sin(2.0 * M_PI * k / n))));
+    }
+    const float before = spline->getEditCurve().valueAt(0.25f, true);
+    XdndSource source(sliderWindowXvfb().displayName());
+    source.offer = {{"text/uri-list", AM_X11DataFormats::uriList({wav})}};
+    source.own("XdndSelection");
+    const xcb_window_t window = editor->window().id();
+    const xcb_window_t proxy = source.proxyOf(window);
+    auto* at = xcb_translate_coordinates_reply(
+        source.c,
+        xcb_translate_coordinates(source.c, window,
+                                  xcb_setup_roots_iterator(xcb_get_setup(source.c)).data->root, 190, 100),
+        nullptr);
+    ASSERT_NE(at, nullptr);
+    const auto rootX = static_cast<std::uint32_t>(at->dst_x), rootY = static_cast<std::uint32_t>(at->dst_y);
+    std::free(at);
+    editor->dropReceiver()->selection().setWaitHook([&] { source.serveKeeping(); });
+    const auto pump = [&] { editor->tick(); };
+    source.send(proxy, window, "XdndEnter", 5u << 24, source.atom("text/uri-list"), 0, 0);
+    std::vector<std::uint32_t> status;
+    for (std::uint32_t step = 0; step < 20 && (status.size() < 5 || !(status[1] & 1u)); ++step)
+    {
+        source.send(proxy, window, "XdndPosition", 0, ((rootX + step) << 16) | rootY, XCB_CURRENT_TIME,
+                    source.atom("XdndActionCopy"));
+        status = source.await("XdndStatus", pump);
+    }
+    ASSERT_EQ(status.size(), 5u);
+    EXPECT_EQ(status[1] & 1u, 1u) << "the editor takes WAV files";
+    source.send(proxy, window, "XdndDrop", 0, XCB_CURRENT_TIME, 0, 0);
+    const std::vector<std::uint32_t> finished = source.await("XdndFinished", pump);
+    editor->dropReceiver()->selection().setWaitHook({});
+    ASSERT_EQ(finished.size(), 5u);
+    EXPECT_NEAR(spline->getEditCurve().valueAt(0.25f, true), 1.0f, 0.05f) << "was " << before;
+    const auto* engine = static_cast<const UnoSpline::Array*>(
+        vi.getParameterValueComplex(vi.position("CURVES", "Curve1"), false));
+    EXPECT_NEAR(engine->valueAt(0.25f, true), 1.0f, 0.05f);
 }
