@@ -80,6 +80,7 @@
 #include "AM_View/Controls/AM_View_MidiAssignMenu.h"
 #include "AM_View/Controls/AM_View_MidiLearnPane.h"
 // The modulation cables' jacks.
+#include "AM_View/Controls/AM_View_Groups.h"
 #include "AM_View/Controls/AM_View_Wires.h"
 
 namespace
@@ -237,4 +238,6 @@ void AM_View_Controls::provideControlClasses()
     AM_View_MidiAssignMenu::provideControlClass();
     // The meta pad.
     AM_View_MetaXY::provideControlClass();
+    // The parameter groups rack.
+    AM_View_Groups::Control::provideControlClass();
 }
