@@ -81,6 +81,7 @@
 #include "AM_View/Controls/AM_View_MidiLearnPane.h"
 // The modulation cables' jacks.
 #include "AM_View/Controls/AM_View_Groups.h"
+#include "AM_View/Controls/AM_View_ModuleSelector.h"
 #include "AM_View/Controls/AM_View_Wires.h"
 
 namespace
@@ -240,4 +241,6 @@ void AM_View_Controls::provideControlClasses()
     AM_View_MetaXY::provideControlClass();
     // The parameter groups rack.
     AM_View_Groups::Control::provideControlClass();
+    // The module selector.
+    AM_View_ModuleSelector::provideControlClass();
 }
