@@ -72,7 +72,9 @@ bool AM_View_Grid::mouseDown(const vec2& point, std::uint32_t modifiers)
     // Control+Alt focuses the cell for the module selector; the press is not taken.
     if ((keys & (kControl | kAlt)) == (kControl | kAlt))
     {
-        if (moduleSelector && !selectorMoving())
+        // Without a selector nothing happens, and no drag is left behind.
+        if (!moduleSelector) return endGesture(false);
+        if (!selectorMoving())
         {
             if (focusCell == p)
                 closeModuleSelector();
