@@ -37,7 +37,26 @@ Control::Control(AM_ViewMan* vm, const AM_Rect& r) : AM_View_StackedRack(vm, r, 
     tmpGroup.name = "GroupTmp";
 }
 
-Control::~Control() = default;
+Control::~Control()
+{
+    // The members' controls outlive this part of the rack while the control base goes:
+    // none may call it, nor ask it what it is, from here on.
+    for (AM_ViewControl* member = firstChildControl(); member; member = member->nextControl())
+        if (std::string_view(member->getName()).substr(0, 5) == "Group" && groupFromName(member->getName()))
+            visitTree(member,
+                      [this](AM_ViewControl* c)
+                      {
+                          if (auto* button = dynamic_cast<AM_View_Button*>(c);
+                              button && button->getMenuDelegate() == this)
+                              button->setMenuDelegate(nullptr);
+                          else if (auto* input = dynamic_cast<AM_View_TextInput*>(c))
+                          {
+                              input->setMouseHook({});
+                              input->setMouseDelegate({});
+                              input->setCommitCallback({});
+                          }
+                      });
+}
 
 AM_ViewControl* Control::create(AM_ViewMan* vm, const AM_Rect& r)
 {
