@@ -249,7 +249,14 @@ std::int32_t AM_View_Grid::receiveMessage(AM_Object* sender, std::uint32_t messa
         {
             groupSelection = false;
             deselectAll();
-            focusCell.reset();
+            closeModuleSelector();
+            invalidate();
+        }
+        break;
+    case kMsg_OtherGridFocus:
+        if (sender && sender != this && dynamic_cast<AM_ViewControl*>(sender) && selectorShown())
+        {
+            closeModuleSelector();
             invalidate();
         }
         break;
@@ -344,6 +351,7 @@ void AM_View_Grid::clearSelection(std::optional<CellIndex> position, const Cell*
     announce(name, true);
     invalidate();
     updateClients(position ? position->second : lastLane);
+    showGroupsSelection(selection);
 }
 
 void AM_View_Grid::deselectModule(std::string_view name)
@@ -399,6 +407,11 @@ void AM_View_Grid::removeModule(Cell& c)
 {
     c.flags = (c.flags & ~GridObject::kActive) | GridObject::kRemoved;
     deselectModule(c.nameView());
+    if (groupsView)
+    {
+        groupsView->removeElement(std::string(c.nameView()));
+        showGroupsSelection(selectionInSortOrder());
+    }
     sendStructure();
 }
 
@@ -409,7 +422,9 @@ void AM_View_Grid::removeModules(const std::vector<std::string>& names)
         {
             c->flags = (c->flags & ~GridObject::kActive) | GridObject::kRemoved;
             deselectModule(name);
+            if (groupsView) groupsView->removeElement(name);
         }
+    showGroupsSelection(selectionInSortOrder());
     sendStructure();
 }
 

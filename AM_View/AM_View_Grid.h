@@ -12,6 +12,8 @@
 #include "AM_View/AM_FontControl.h"
 #include "AM_View/AM_GridRackClient.h"
 #include "AM_View/AM_GridStructure.h"
+#include "AM_View/AM_ModuleSelectorFace.h"
+#include "AM_View/AM_ParameterGroups.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "platform/AM_DropRouting.h"
@@ -31,7 +33,10 @@ class Menu;
 
 struct AM_ModuleTableEntry;
 
-class AM_View_Grid : public AM_FontControl, public AM_DragDrop::DropTarget
+class AM_View_Grid : public AM_FontControl,
+                     public AM_ModuleSelectorDelegate,
+                     public AM_DragDrop::DropTarget,
+                     public AM_View_Groups::SelectionDelegate
 {
 public:
     static constexpr std::int32_t kRows = GridStructure::kMaxRows;
@@ -169,13 +174,17 @@ public:
     // is removed, the chosen one installed in its place as one undo step), and a module
     // button drawn as its cell (an installable module as active, any other as an empty
     // selected place).
-    void moduleChosen(std::int32_t moduleIndex);
-    void drawModuleButton(AM_Context& context, const AM_Rect& rect, std::int32_t moduleIndex);
+    void moduleSelected(std::int32_t moduleIndex) override;
+    void drawModule(AM_Context& context, const AM_Rect& rect, std::int32_t moduleIndex) override;
     std::optional<CellIndex> getFocusCell() const { return focusCell; }
     // The groups view's delegate: a group's modules become the selection (removed ones
     // left out, the selection order untouched); a change of the groups ends that.
-    void selectModules(const std::vector<std::string>& names);
-    void groupsChanged();
+    void selectModules(const std::vector<std::string>& names) override;
+    void groupsChanged() override;
+    AM_View_Groups::RackFace* getGroupsView() const { return groupsView; }
+    AM_ModuleSelectorFace* getModuleSelector() const { return moduleSelector; }
+    // Message 205 from another grid: a focus there ends this grid's selector.
+    static constexpr std::uint32_t kMsg_OtherGridFocus = 205;
     // Commands other controls send for one of the grid's cells (menu command 5, the
     // argument in the upper 16 bits, the cell as the entry's data): e below the lane
     // count routes input A to lane e, e equal to it makes input A follow "Same" (the
@@ -447,6 +456,15 @@ private:
     AM_GuiObject* pane = nullptr;
     AM_ViewControl* modRackControl = nullptr;
     AM_GridRackClient* modRack = nullptr;
+    AM_ViewControl* groupsControl = nullptr;
+    AM_View_Groups::RackFace* groupsView = nullptr;
+    AM_ViewControl* selectorControl = nullptr;
+    AM_ModuleSelectorFace* moduleSelector = nullptr;
+    void showGroupsSelection(const std::vector<std::string>& names);
+    // Ends the selector's showing for the focus cell: the focus goes and it slides out.
+    void closeModuleSelector();
+    bool selectorShown() const;
+    bool selectorMoving() const;
     std::vector<std::int32_t> extraModuleIds;
     std::vector<std::string> modRackNames;
     std::vector<std::int32_t> modOrder;

@@ -61,9 +61,37 @@ void AM_View_Grid::setProperty(const char* name, std::int32_t index, const char*
     if (!name || !value || !viewMan) return;
     const bool rack = std::strcmp(name, "clientRack") == 0, paneKey = std::strcmp(name, "clientPane") == 0,
                modKey = std::strcmp(name, "clientModRack") == 0;
-    if (!rack && !paneKey && !modKey) return;
+    const bool selectorKey = std::strcmp(name, "clientModuleSelector") == 0,
+               groupsKey = std::strcmp(name, "clientGroups") == 0;
+    if (!rack && !paneKey && !modKey && !selectorKey && !groupsKey) return;
     AM_GuiObject* found = findGuiObjectByName(viewMan->getRootControl(), value);
     auto* control = dynamic_cast<AM_ViewControl*>(found);
+    if (selectorKey)
+    {
+        auto* selector = dynamic_cast<AM_ModuleSelectorFace*>(control);
+        if (!selector)
+        {
+            std::printf("WOOOPS... %s wants module selector %s, but it doesn't exist...\n", getName(), value);
+            return;
+        }
+        selectorControl = control;
+        moduleSelector = selector;
+        selector->setDelegate(this);
+        return;
+    }
+    if (groupsKey)
+    {
+        auto* groups = dynamic_cast<AM_View_Groups::RackFace*>(control);
+        if (!groups)
+        {
+            std::printf("WOOOPS... %s wants groups %s, but it doesn't exist...\n", getName(), value);
+            return;
+        }
+        groupsControl = control;
+        groupsView = groups;
+        groups->setSelectionDelegate(this);
+        return;
+    }
     if (rack)
     {
         if (dynamic_cast<AM_GridPanelRackClient*>(control))
@@ -116,6 +144,8 @@ void AM_View_Grid::outputProperties(std::FILE* file)
     line("clientRack", panelRackControl ? panelRackControl : stackedRack);
     line("clientPane", pane);
     line("clientModRack", modRackControl);
+    line("clientModuleSelector", selectorControl);
+    line("clientGroups", groupsControl);
 }
 
 bool AM_View_Grid::buildEditMenu(const vec2& point, bool topLevel)
@@ -138,7 +168,9 @@ bool AM_View_Grid::buildEditMenu(const vec2& point, bool topLevel)
     } picks[] = {{"Attach Rack", "Rack", kCmdAttachClient, panelRackControl},
                  {"Attach StackedRack", "StackedRack", kCmdAttachClient, stackedRack},
                  {"Attach Pane", "Pane", kCmdAttachClient, dynamic_cast<const AM_ViewControl*>(pane)},
-                 {"Attach Modulation StackedRack", "StackedRack", kCmdAttachModRack, modRackControl}};
+                 {"Attach Modulation StackedRack", "StackedRack", kCmdAttachModRack, modRackControl},
+                 {"Attach Module Selector", "ModuleSelector", kCmdAttachClient, selectorControl},
+                 {"Attach Groups View", "Groups", kCmdAttachClient, groupsControl}};
     for (const auto& pick : picks)
     {
         const std::int32_t sub = vm.addSubMenu(0, pick.title, nullptr, false);
@@ -179,6 +211,8 @@ bool AM_View_Grid::executeMenuCommand(const vec2& point, std::int32_t kind, std:
         setPanelRack(nullptr);
         setStackedRack(nullptr);
         pane = nullptr;
+        groupsControl = nullptr;
+        groupsView = nullptr;
     }
     else if (type == "Rack" && dynamic_cast<AM_GridPanelRackClient*>(chosen))
         setPanelRack(chosen);
@@ -189,6 +223,18 @@ bool AM_View_Grid::executeMenuCommand(const vec2& point, std::int32_t kind, std:
     }
     else if (type == "Pane")
         pane = chosen;
+    // Picked here, neither takes the grid as its delegate: the skin property does that.
+    else if (auto* selector = dynamic_cast<AM_ModuleSelectorFace*>(chosen);
+             selector && type == "ModuleSelector")
+    {
+        selectorControl = chosen;
+        moduleSelector = selector;
+    }
+    else if (auto* groups = dynamic_cast<AM_View_Groups::RackFace*>(chosen); groups && type == "Groups")
+    {
+        groupsControl = chosen;
+        groupsView = groups;
+    }
     invalidate();
     return true;
 }
@@ -203,6 +249,16 @@ void AM_View_Grid::forgetClient(const AM_Object* gone)
     {
         modRackControl = nullptr;
         modRack = nullptr;
+    }
+    if (gone == groupsControl)
+    {
+        groupsControl = nullptr;
+        groupsView = nullptr;
+    }
+    if (gone == selectorControl)
+    {
+        selectorControl = nullptr;
+        moduleSelector = nullptr;
     }
 }
 
@@ -347,6 +403,7 @@ void AM_View_Grid::updateClients(std::int32_t lane)
             collectFor(id);
         showModulators(0, true);
         rackClient->showModules(activeModulesInSortOrder(), 0);
+        showGroupsSelection(selection);
         break;
     }
     case kModeSelection:
@@ -358,6 +415,7 @@ void AM_View_Grid::updateClients(std::int32_t lane)
             collectFor(id);
         showModulators(0, true);
         rackClient->showModules(shown, 0);
+        showGroupsSelection(selection);
         break;
     }
     case kModeLane:
@@ -390,6 +448,7 @@ void AM_View_Grid::updateClients(std::int32_t lane)
             collectFor(id);
         showModulators(0, false);
         rackClient->showModules(shown, 0);
+        showGroupsSelection(selection);
         break;
     }
     }
@@ -444,4 +503,9 @@ void AM_View_Grid::onParameterChanged(std::int32_t parameter)
     if (modulatorSortOrder == 1 && static_cast<std::int32_t>(value) > 0) moveModulatorToFront(source);
     viewMan->selectModule(source.c_str(), modRackControl);
     updateClients(lastLane);
+}
+
+void AM_View_Grid::showGroupsSelection(const std::vector<std::string>& names)
+{
+    if (groupsView) groupsView->setSelection(names);
 }

@@ -136,7 +136,7 @@ bool AM_View_Grid::drop(AM_DragDrop::Session& session, const vec2& point)
                 there.flags = (there.flags & ~GridObject::kActive) | GridObject::kRemoved;
                 pruneSelection();
             }
-        moduleChosen(m->moduleIndex);
+        moduleSelected(m->moduleIndex);
         return true;
     }
     const std::optional<std::u16string> file = draggedFile(session.items);
@@ -160,7 +160,7 @@ bool AM_View_Grid::drop(AM_DragDrop::Session& session, const vec2& point)
             there.flags = (there.flags & ~GridObject::kActive) | GridObject::kRemoved;
             pruneSelection();
         }
-        moduleChosen(m->moduleIndex);
+        moduleSelected(m->moduleIndex);
     }
     services.loadPresetFile(*viewMan, moduleName, *file);
     invalidate();

@@ -34,6 +34,8 @@ bool AM_View_Grid::mouseDown(const vec2& point, std::uint32_t modifiers)
         clickSelect(p);
         return true;
     }
+    // Any other press ends the selector's showing.
+    if (selectorShown()) closeModuleSelector();
     const std::uint32_t keys = modifiers & kModifiers;
     const auto endGesture = [this](bool handled)
     {
@@ -49,13 +51,47 @@ bool AM_View_Grid::mouseDown(const vec2& point, std::uint32_t modifiers)
             invalidate();
             return endGesture(false);
         }
-        // No module selector takes the cell: the menu offers what it can hold.
-        return endGesture(showEmptyCellMenu(p, point, modifiers));
+        if (keys & kSecondary) return endGesture(showEmptyCellMenu(p, point, modifiers));
+        // Without a module selector the menu offers what the cell can hold.
+        if (!moduleSelector) return endGesture(showEmptyCellMenu(p, point, modifiers));
+        if (!selectorMoving())
+        {
+            if (selectorShown())
+                closeModuleSelector();
+            else
+            {
+                focusCell = p;
+                moduleSelector->setSlideState(1);
+                moduleSelector->slideIn();
+            }
+        }
+        invalidate();
+        return endGesture(false);
     }
     dragSource = p;
-    // Control+Alt focuses the cell for a module selector, which this grid does not have
-    // attached: nothing happens, and no drag is left behind.
-    if ((keys & (kControl | kAlt)) == (kControl | kAlt)) return endGesture(false);
+    // Control+Alt focuses the cell for the module selector; the press is not taken.
+    if ((keys & (kControl | kAlt)) == (kControl | kAlt))
+    {
+        // Without a selector nothing happens, and no drag is left behind.
+        if (!moduleSelector) return endGesture(false);
+        if (!selectorMoving())
+        {
+            if (focusCell == p)
+                closeModuleSelector();
+            else
+            {
+                const bool hadFocus = focusCell.has_value();
+                focusCell = p;
+                if (!hadFocus)
+                {
+                    moduleSelector->setSlideState(1);
+                    moduleSelector->slideIn();
+                }
+            }
+        }
+        invalidate();
+        return false;
+    }
     if ((keys & kSecondary) && structure.laneCount() > 1) return showModuleMenu(p, point, modifiers);
     invalidate();
     if (keys == 0 || keys == kControl)
@@ -341,8 +377,25 @@ void AM_View_Grid::pasteModule(CellIndex p)
 
 // --- module selector and groups delegates ----------------------------------------------------
 
-void AM_View_Grid::moduleChosen(std::int32_t moduleIndex)
+bool AM_View_Grid::selectorShown() const
 {
+    return moduleSelector && moduleSelector->getSlideState() != 0;
+}
+
+bool AM_View_Grid::selectorMoving() const
+{
+    return moduleSelector && moduleSelector->isSliding();
+}
+
+void AM_View_Grid::closeModuleSelector()
+{
+    focusCell.reset();
+    if (selectorShown()) moduleSelector->slideOut();
+}
+
+void AM_View_Grid::moduleSelected(std::int32_t moduleIndex)
+{
+    if (selectorShown()) moduleSelector->slideOut();
     const std::optional<CellIndex> target = focusCell;
     if (moduleIndex >= 0 && target)
         if (Cell& there = cell(target->first, target->second); !there.empty() && !there.removed())
@@ -363,7 +416,7 @@ void AM_View_Grid::moduleChosen(std::int32_t moduleIndex)
     invalidate();
 }
 
-void AM_View_Grid::drawModuleButton(AM_Context& context, const AM_Rect& rect, std::int32_t moduleIndex)
+void AM_View_Grid::drawModule(AM_Context& context, const AM_Rect& rect, std::int32_t moduleIndex)
 {
     AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
     const AM_ModuleTableEntry* m = vi ? vi->getModuleInfo(moduleIndex) : nullptr;
@@ -389,6 +442,7 @@ void AM_View_Grid::selectModules(const std::vector<std::string>& names)
 
 void AM_View_Grid::groupsChanged()
 {
+    showGroupsSelection(selection);
     groupSelection = false;
     updateClients(lastLane);
 }

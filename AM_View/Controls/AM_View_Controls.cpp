@@ -87,6 +87,8 @@
 #include "AM_View/Controls/AM_View_MidiAssignMenu.h"
 #include "AM_View/Controls/AM_View_MidiLearnPane.h"
 // The modulation cables' jacks.
+#include "AM_View/Controls/AM_View_Groups.h"
+#include "AM_View/Controls/AM_View_ModuleSelector.h"
 #include "AM_View/Controls/AM_View_Wires.h"
 #include "AM_View/Controls/AM_UnorderedSplineEditor.h"
 #include "AM_View/Controls/AM_View_UnoSplineSelect.h"
@@ -259,4 +261,8 @@ void AM_View_Controls::provideControlClasses()
     // The unordered spline wave editor and its curve selector.
     AM_UnorderedSplineEditor::provideControlClass();
     AM_View_UnoSplineSelect::provideControlClass();
+    // The parameter groups rack.
+    AM_View_Groups::Control::provideControlClass();
+    // The module selector.
+    AM_View_ModuleSelector::provideControlClass();
 }

@@ -15,9 +15,11 @@
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Grid.h"
 #include "AM_View/Controls/AM_ValueMapping.h"
+#include "AM_View/Controls/AM_View_ModClient.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_Name32.h"
 #include "ObjectLibrary/AM_STD_Log.h"
+#include "ObjectLibrary/AM_ValueToString.h"
 
 namespace
 {
@@ -156,11 +158,12 @@ float AM_View_MetaXY::engineValue(std::int32_t port)
     return applyParameterCurve(port, 1, getValue(port));
 }
 
-void AM_View_MetaXY::setPort(std::int32_t port, float value)
+float AM_View_MetaXY::setPort(std::int32_t port, float value)
 {
     const float v =
         std::clamp(value, std::min(portMin[port], portMax[port]), std::max(portMin[port], portMax[port]));
     setAndSendParameterValue(port, &v);
+    return v;
 }
 
 bool AM_View_MetaXY::playMouseDown(const vec2& point, std::uint32_t modifiers)
@@ -193,10 +196,27 @@ void AM_View_MetaXY::dragStep(const vec2& point)
     {
         const float sign = alternateInvert && (i & 1) ? -1.0f : 1.0f;
         const std::int32_t px = i, py = i + kPairs;
-        if (connected(px)) setPort(px, portValue[px] + sign * dx * fx * controlSensitivityX);
-        if (connected(py)) setPort(py, portValue[py] + sign * dy * fy * controlSensitivityY);
+        if (connected(px))
+            showDragInfo(px, setPort(px, portValue[px] + sign * dx * fx * controlSensitivityX));
+        if (connected(py))
+            showDragInfo(py, setPort(py, portValue[py] + sign * dy * fy * controlSensitivityY));
     }
     invalidate();
+}
+
+void AM_View_MetaXY::showDragInfo(std::int32_t port, float value)
+{
+    // The axis' first port chooses the text; while it has no converter nothing shows.
+    const AM_ParameterPort* first = getPort(isX(port) ? 0 : kPairs);
+    const AM_ParamInfo* p = getParamInfo(port);
+    AM_InfoLine* line = viewMan ? viewMan->getInfoLine(0) : nullptr;
+    if (!first || !first->converter || !p || !line) return;
+    line->owner = this;
+    line->parameter = p;
+    line->module = p->ownerIndex;
+    line->setNameText(p->longName);
+    line->setValueText(converterValueText(*first->converter, *p, value, false).c_str());
+    viewMan->showInfoLine(0);
 }
 
 std::int32_t AM_View_MetaXY::playMouseDrag(const vec2& point)
@@ -550,6 +570,23 @@ bool AM_View_MetaXY::buildEditMenu(const vec2& point, bool topLevel)
                     "Selection 2 X", nullptr, 0, nullptr);
     vm.addPopupItem(0, AM_PopupEntries::command(AM_EditMenuCmd_ControlSpecific, kEntrySelectionY),
                     "Selection 2 Y", nullptr, 0, nullptr);
+    // The converter of each axis' first port names the values a drag shows.
+    for (const std::int32_t axis : {0, 1})
+    {
+        AM_PopupEntries::addSeparator(vm);
+        const AM_ParameterPort* first = getPort(axis == 0 ? 0 : kPairs);
+        const AM_ValueToString::Converter* current = first ? first->converter : nullptr;
+        const std::int32_t entry = axis == 0 ? kEntryValueToStringX : kEntryValueToStringY;
+        const std::int32_t sub =
+            vm.addSubMenu(0, axis == 0 ? "Value To String X" : "Value To String Y", nullptr, true);
+        const std::int32_t word = AM_PopupEntries::command(kCmdDisplayMode, entry);
+        vm.addPopupItem(sub, word, "None", nullptr, AM_MenuEntry::kOwnedText, nullptr);
+        if (!vm.getRegistrar()) continue;
+        for (const AM_ValueToString::Converter* c : vm.getRegistrar()->listConverters())
+            vm.addPopupItem(sub, word, c->name().c_str(), nullptr,
+                            AM_MenuEntry::kOwnedText | AM_PopupEntries::checkFlags(c == current),
+                            const_cast<AM_ValueToString::Converter*>(c));
+    }
     if (topLevel) return vm.runMenu(0);
     return true;
 }
@@ -586,5 +623,19 @@ bool AM_View_MetaXY::executeMenuCommand(const vec2& point, std::int32_t kind, st
         assignFromSelection(item == kEntrySelectionX ? 0 : 1);
         return true;
     }
+    if (kind == kEditMenuKind && entryNumber != 0 && command == kCmdDisplayMode &&
+        (item == kEntryValueToStringX || item == kEntryValueToStringY))
+    {
+        // "None" carries no converter and changes nothing.
+        if (entry.payload)
+            if (AM_ParameterPort* first = getPort(item == kEntryValueToStringX ? 0 : kPairs))
+            {
+                first->converter = static_cast<const AM_ValueToString::Converter*>(entry.payload);
+                invalidate();
+            }
+        return true;
+    }
+    // The context menu's learn entries act on X port 1's parameter.
+    if (AM_View_ModClient::runValueLearnCommand(*this, kind, entryNumber, entry)) return true;
     return AM_ViewControl::executeMenuCommand(point, kind, entryNumber, entry);
 }

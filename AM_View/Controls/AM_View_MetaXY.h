@@ -32,7 +32,7 @@ public:
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static inline AM_ControlTypeEntry typeRecord{"MetaXY", 28.0f, 28.0f, 0x17 << 8, &AM_View_MetaXY::create,
-                                                 nullptr,  0,         0};
+                                                 nullptr,  0,     0};
     static void provideControlClass();
 
     bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;
@@ -52,6 +52,9 @@ public:
                             const AM_MenuEntry& entry) override;
     static constexpr std::int32_t kCmdDisplayMode = 16, kFirstDisplayModeEntry = 3;
     static constexpr std::int32_t kEntrySelectionX = 1, kEntrySelectionY = 2;
+    // The "Value To String X" and "… Y" entries (command 16); each converter's entry
+    // carries it, "None" carries nothing.
+    static constexpr std::int32_t kEntryValueToStringX = 8, kEntryValueToStringY = 12;
     // Disconnects the axis (0 X, 1 Y) and connects the first port parameters of the
     // controls selected in the skin editor to its ports, in the order they answer.
     void assignFromSelection(std::int32_t axis);
@@ -90,7 +93,11 @@ public:
 private:
     bool connected(std::int32_t port) { return getParamInfo(port) != nullptr; }
     float engineValue(std::int32_t port);
-    void setPort(std::int32_t port, float value);
+    // Limited to the port's range, set and sent; answers the value sent.
+    float setPort(std::int32_t port, float value);
+    // The parameter's name and value in info line 0, by the converter of its axis' first
+    // port; nothing without one.
+    void showDragInfo(std::int32_t port, float value);
     void dragStep(const vec2& point);
     void drawPanWidth(AM_Context& context);
     void drawGrab(AM_Context& context);

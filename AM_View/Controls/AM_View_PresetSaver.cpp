@@ -577,6 +577,12 @@ void addModulePresetMenus(AM_Menu::Menu& menu, ModulePresetList& list, const Pat
 }
 } // namespace
 
+void AM_View_PresetSaver::addModulePresets(AM_Menu::Menu& menu, ModulePresetList& list,
+                                           const std::function<void(const std::u16string&)>& callback)
+{
+    addModulePresetMenus(menu, list, callback);
+}
+
 AM_Menu::Menu AM_View_PresetSaver::buildContextMenu()
 {
     AM_Menu::Menu menu(viewMan);

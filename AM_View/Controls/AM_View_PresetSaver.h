@@ -81,6 +81,10 @@ public:
     // neighbour has the same name.
     static std::string presetMenuText(ModulePresetList& list, const std::vector<class PresetListItem*>& items,
                                       std::size_t index);
+    // The list's presets as menu actions, its top folder's sub-folders as sub-menus; a
+    // chosen one calls back with its path.
+    static void addModulePresets(AM_Menu::Menu& menu, ModulePresetList& list,
+                                 const std::function<void(const std::u16string&)>& callback);
 
     // Button actions: one "Swap A with B" per pair of related modules of the same family.
     void getActions(std::vector<View_ButtonAction*>& list) override;

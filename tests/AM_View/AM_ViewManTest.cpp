@@ -144,15 +144,16 @@ TEST(ViewManRegistry, EditorsShareOneRegistryAndALaterOneStartsAfresh)
         constexpr std::int32_t kMidiLearnPane = 1;
         constexpr std::int32_t kMidiAssignMenu = 1;
         constexpr std::int32_t kMetaPad = 1;
-        constexpr std::int32_t kGraphicTools = 3;  // the graphic workbench, its layer panel, the inspector
-        constexpr std::int32_t kFilePanes = 4;     // two selectors, the sample pad, the four-band EQ view
-        constexpr std::int32_t kSplineEditors = 2; // the unordered spline wave editor and its curve selector
+        constexpr std::int32_t kGraphicTools = 3;   // the graphic workbench, its layer panel, the inspector
+        constexpr std::int32_t kFilePanes = 4;      // two selectors, the sample pad, the four-band EQ view
+        constexpr std::int32_t kSplineEditors = 2;  // the unordered spline wave editor and its curve selector
+        constexpr std::int32_t kGridCompanions = 2; // the groups rack and the module selector
         constexpr std::int32_t kTypes =
             2 + 6 + 1 + 1 + 2 + 1 + 1 + 3 + 3 + 4 + 4 + kScrollingContainers + 2 + 2 + 3 + 1 + kPads +
             kDials + kRangeAndLink + kModulationWiring + kPresetBrowserViews + kPresetSaver + kPointEditors +
             kStepEditor + kWireJacks + kKeyboardsAndSelector + kModuleGrid + kEngineDisplays + kDataGraph +
             kMultiDataGraph + kGenericEQ + kCurveViews + kMidiLearnPane + kMidiAssignMenu + kMetaPad +
-            kGraphicTools + kFilePanes + kSplineEditors;
+            kGraphicTools + kFilePanes + kSplineEditors + kGridCompanions;
         EXPECT_EQ(log.countContaining("warning: control type already registered"), kTypes);
         EXPECT_EQ(log.countContaining("warning: ValueToStringObject already registered"), 14);
         EXPECT_EQ(one.getRegistrar(), two.getRegistrar());

@@ -1163,7 +1163,7 @@ TEST(GridDelegates, TheChosenModuleReplacesTheFocusCellsModule)
     AM_View_Grid& g = *rig.grid;
     g.selectCell(0, 0);
     g.setFocusCell(Pos{0, 0});
-    g.moduleChosen(rig.vi.getModuleByName("ENV1")->moduleIndex);
+    g.moduleSelected(rig.vi.getModuleByName("ENV1")->moduleIndex);
     EXPECT_EQ(rig.engine().cells[0][0].nameView(), "ENV1");
     EXPECT_TRUE(rig.engine().cells[0][0].active());
     EXPECT_EQ(rig.engine().cells[2][1].nameView(), "VCF");

@@ -22,7 +22,8 @@
 // "SEQ" (four bands' pitch, gain and Q percent, the global gain) and for the six-band EQ view
 // "EQ6" (nineteen set values, their nineteen modulated meters and the EQ mode); for the meta pad
 // "META" (a wide and a narrow range, a bipolar pan and a unit width, a scan position and
-// spread over four channels, a range of no width). Values live in
+// spread over four channels, a range of no width); for the module selector and the groups
+// rack the grid's default arrangement, display groups and groups block. Values live in
 // the interface; nothing here is ever linked into a plug-in. For the file panes "WTSEL" and
 // "MODAL" (a wavetable record with its status meter), "SMPL" (eight sample paths) and "EQ4"
 // (the four-band EQ's 27 parameters and a mode of three steps). The last state block a preset
@@ -420,6 +421,16 @@ public:
             std::snprintf(remote.longName, sizeof remote.longName, "Control %c", r[2]);
         }
         createModulatorList();
+        // The module grid's companions: the default arrangement and the modules' display
+        // groups the module selector reads, and the groups rack's block.
+        addToModule("GRID", {{"DefStr", 0x504, 0, static_cast<float>(sizeof(GridStructure)), 0},
+                             {"DispGrp", kParamKind_Text, 0, 64, 0},
+                             {"Groups", kParamKind_Complex, 0, 256, 0}});
+        blocks[position("GRID", "DefStr")].assign(sizeof(GridStructure), 0);
+        const char groupsText[] = "Osc,Filter,FX";
+        blocks[position("GRID", "DispGrp")].assign(groupsText, groupsText + sizeof groupsText);
+        blocks[position("GRID", "DispGrp")].resize(64, 0);
+        blocks[position("GRID", "Groups")].assign(256, 0);
         addCurveModules();
     }
 

@@ -445,7 +445,7 @@ TEST(GridDrawing, ModuleButtonsShowWhatCanBeInstalled)
     for (const auto& c : cases)
     {
         RecordingContext context;
-        rig.grid->drawModuleButton(context, {0, 0, 40, 18}, rig.vi.getModuleByName(c.module)->moduleIndex);
+        rig.grid->drawModule(context, {0, 0, 40, 18}, rig.vi.getModuleByName(c.module)->moduleIndex);
         SCOPED_TRACE(c.module);
         if (!c.fill)
         {

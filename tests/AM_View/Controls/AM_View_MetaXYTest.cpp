@@ -16,12 +16,14 @@
 
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_GuiObject.h"
+#include "AM_View/AM_InfoLine.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/AM_View_Grid.h"
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/Controls/AM_View_Controls.h"
+#include "AM_View/Controls/AM_View_ModClient.h"
 #include "AM_View/SliderTestEngine.h"
 #include "support/GoldenPng.h"
 #include "support/OpenMenu.h"
@@ -355,6 +357,60 @@ TEST(MetaXY, SelectionToYConnectsTheSelectedControlsFirstParametersInTurn)
     std::sort(y.begin(), y.end());
     EXPECT_EQ(y, (std::vector<std::string>{"Pan", "Scan"}));
     EXPECT_EQ(m->getParamInfo(6), nullptr);
+}
+
+// Each axis' "Value To String" sets the converter of its first port ("None" changes
+// nothing); a drag then names each moved parameter and its value in info line 0, and
+// nothing while the axis has none. The context menu's learn entries act on X port 1.
+TEST(MetaXY, ValueToStringMenusNameTheDraggedValuesAndLearnTakesXPortOne)
+{
+    MetaRig rig;
+    rig.vm.registerControlTypesAndColours(); // the value-to-string converters
+    AM_View_MetaXY* m = rig.pad("Wide", "Depth");
+    AM_InfoLine* line = rig.vm.getInfoLine(0);
+    ASSERT_NE(line, nullptr);
+
+    const auto choose = [&](const char* title, const char* converter)
+    {
+        rig.vm.clearMenu();
+        m->buildEditMenu({40, 40}, true);
+        for (const std::int32_t i : OpenMenu::subMenuEntries(rig.vm, title))
+            if (const AM_MenuEntry* e = rig.vm.getMenuEntry(i); e->text && std::string(e->text) == converter)
+                return m->executeMenuCommand({40, 40}, AM_ViewControl::kEditMenuKind, i, *e);
+        return false;
+    };
+    ASSERT_TRUE(choose("Value To String Y", "generic"));
+    EXPECT_EQ(m->getPort(0)->converter, nullptr);
+    ASSERT_NE(m->getPort(4)->converter, nullptr);
+    EXPECT_EQ(m->getPort(4)->converter->name(), "generic");
+    ASSERT_TRUE(choose("Value To String Y", "None"));
+    EXPECT_NE(m->getPort(4)->converter, nullptr) << "None changes nothing";
+    rig.vm.clearMenu();
+    m->buildEditMenu({40, 40}, true);
+    const std::vector<std::int32_t> x = OpenMenu::subMenuEntries(rig.vm, "Value To String X");
+    ASSERT_GT(x.size(), 1u);
+    EXPECT_STREQ(rig.vm.getMenuEntry(x.front())->text, "None");
+
+    // Y port 2's parameter is named by the converter of Y port 1, the axis' first.
+    ASSERT_TRUE(choose("Value To String Y", "percent"));
+    rig.bind(*m, 5, "META", "Width");
+    line->owner = nullptr;
+    rig.drag(*m, 0, -10);
+    EXPECT_EQ(line->owner, m);
+    EXPECT_STREQ(line->nameText, rig.vi.parameter("META", "Width")->longName);
+    EXPECT_EQ(std::string(line->valueText),
+              m->converterValueText(*m->getPort(4)->converter, *m->getParamInfo(5),
+                                    rig.vi.get("META", "Width"), false));
+
+    AM_MenuEntry entry;
+    for (std::int32_t index : {AM_View_ModClient::kCmdLearnValue, AM_View_ModClient::kCmdUnlearnValue})
+    {
+        entry.id = (index << 16) | AM_EditMenuCmd_ControlSpecific;
+        EXPECT_TRUE(m->executeMenuCommand({0, 0}, 0, 1, entry));
+    }
+    const std::int32_t wide = rig.vi.position("META", "Wide");
+    EXPECT_EQ(rig.vi.learnCommands,
+              (std::vector<std::pair<std::int32_t, std::int32_t>>{{wide, 1}, {wide, 0}}));
 }
 
 // --- the fixture skin of the three displays ----------------------------------------------
