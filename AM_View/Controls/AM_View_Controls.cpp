@@ -29,6 +29,7 @@
 #include "AM_View/Controls/AM_View_MetaXY.h"
 #include "AM_View/Controls/AM_View_Meter.h"
 #include "AM_View/Controls/AM_View_ModAssigner.h"
+#include "AM_View/Controls/AM_View_ModGraphView.h"
 #include "AM_View/Controls/AM_View_ModMatrixRack.h"
 #include "AM_View/Controls/AM_View_ModulationTable.h"
 #include "AM_View/Controls/AM_View_MultiOrder.h"
@@ -47,6 +48,8 @@
 #include "AM_View/Controls/AM_View_RangeSlider.h"
 #include "AM_View/Controls/AM_View_Scale4.h"
 #include "AM_View/Controls/AM_View_ScrollView.h"
+#include "AM_View/Controls/AM_View_SegmentEnvelope.h"
+#include "AM_View/Controls/AM_View_SegmentSelector.h"
 #include "AM_View/Controls/AM_View_Slider.h"
 #include "AM_View/Controls/AM_View_StackedRack.h"
 #include "AM_View/Controls/AM_View_StateButton.h"
@@ -237,4 +240,8 @@ void AM_View_Controls::provideControlClasses()
     AM_View_MidiAssignMenu::provideControlClass();
     // The meta pad.
     AM_View_MetaXY::provideControlClass();
+    // The segment envelope editor, the segment selector and the modulation graph view.
+    AM_View_SegmentEnvelope::provideControlClass();
+    AM_View_SegmentSelector::provideControlClass();
+    AM_View_ModGraphView::provideControlClass();
 }

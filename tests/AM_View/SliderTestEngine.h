@@ -22,8 +22,9 @@
 // "SEQ" (four bands' pitch, gain and Q percent, the global gain) and for the six-band EQ view
 // "EQ6" (nineteen set values, their nineteen modulated meters and the EQ mode); for the meta pad
 // "META" (a wide and a narrow range, a bipolar pan and a unit width, a scan position and
-// spread over four channels, a range of no width). Values live in
-// the interface; nothing here is ever linked into a plug-in.
+// spread over four channels, a range of no width); for the segment controls "SEGS" (an
+// envelope block, one of a wrong size, four row masks, four row meters and a graph record).
+// Values live in the interface; nothing here is ever linked into a plug-in.
 
 #include <algorithm>
 #include <cstdint>
@@ -319,6 +320,19 @@ public:
                            {"Scan", kParamKind_Float, 0, 4, 0},
                            {"Spread", kParamKind_Float, 0, 4, 1},
                            {"Flat", kParamKind_Float, 3, 3, 3}});
+        // The segment envelope's 904-byte block and one of another size, the segment
+        // selector's row masks and meters, and the modulation graph's record.
+        addModule("SEGS", {{"Env", kParamKind_Complex, 0, 904, 0},
+                           {"EnvShort", kParamKind_Complex, 0, 512, 0},
+                           {"SelA", kParamKind_Int, 0, 255, 0},
+                           {"SelB", kParamKind_Int, 0, 255, 0},
+                           {"SelC", kParamKind_Int, 0, 255, 0},
+                           {"SelD", kParamKind_Int, 0, 255, 0},
+                           {"MetA", kParamKind_Meter, -1, 7, -1},
+                           {"MetB", kParamKind_Meter, -1, 7, -1},
+                           {"MetC", kParamKind_Meter, -1, 7, -1},
+                           {"MetD", kParamKind_Meter, -1, 7, -1},
+                           {"Graph", kParamKind_Complex, 0, 3592, 0}});
         for (const char* block : {"Curves", "Scope", "Spec", "XY"})
             blocks[position("GRAPH", block)].assign(
                 static_cast<std::size_t>(parameter("GRAPH", block)->maxValue), 0);
