@@ -144,11 +144,13 @@ TEST(ViewManRegistry, EditorsShareOneRegistryAndALaterOneStartsAfresh)
         constexpr std::int32_t kMidiLearnPane = 1;
         constexpr std::int32_t kMidiAssignMenu = 1;
         constexpr std::int32_t kMetaPad = 1;
-        constexpr std::int32_t kTypes =
-            2 + 6 + 1 + 1 + 2 + 1 + 1 + 3 + 3 + 4 + 4 + kScrollingContainers + 2 + 2 + 3 + 1 + kPads +
-            kDials + kRangeAndLink + kModulationWiring + kPresetBrowserViews + kPresetSaver + kPointEditors +
-            kStepEditor + kWireJacks + kKeyboardsAndSelector + kModuleGrid + kEngineDisplays + kDataGraph +
-            kMultiDataGraph + kGenericEQ + kCurveViews + kMidiLearnPane + kMidiAssignMenu + kMetaPad;
+        constexpr std::int32_t kSegmentControls = 3; // the segment envelope and selector, the graph view
+        constexpr std::int32_t kTypes = 2 + 6 + 1 + 1 + 2 + 1 + 1 + 3 + 3 + 4 + 4 + kScrollingContainers + 2 +
+                                        2 + 3 + 1 + kPads + kDials + kRangeAndLink + kModulationWiring +
+                                        kPresetBrowserViews + kPresetSaver + kPointEditors + kStepEditor +
+                                        kWireJacks + kKeyboardsAndSelector + kModuleGrid + kEngineDisplays +
+                                        kDataGraph + kMultiDataGraph + kGenericEQ + kCurveViews +
+                                        kMidiLearnPane + kMidiAssignMenu + kMetaPad + kSegmentControls;
         EXPECT_EQ(log.countContaining("warning: control type already registered"), kTypes);
         EXPECT_EQ(log.countContaining("warning: ValueToStringObject already registered"), 14);
         EXPECT_EQ(one.getRegistrar(), two.getRegistrar());
