@@ -84,9 +84,16 @@ void AM_View_ModGraphView::timerTick()
     }
     if (const void* block = getPortComplexData(0))
     {
-        std::memcpy(&graph, block, sizeof graph);
-        invalidate();
+        ModGraphRecord copy;
+        std::memcpy(&copy, block, sizeof copy);
+        takeRecord(copy);
     }
+}
+
+void AM_View_ModGraphView::takeRecord(const ModGraphRecord& record)
+{
+    graph = record;
+    invalidate();
 }
 
 std::int32_t AM_View_ModGraphView::cellCount() const

@@ -67,6 +67,8 @@ public:
     // The indices of the cells cell i connects to, in the order of the identifier bits.
     std::vector<std::int32_t> targetsOf(std::int32_t i) const;
     const ModGraphRecord& record() const { return graph; }
+    // Replaces the graph shown and redraws.
+    void takeRecord(const ModGraphRecord& record);
 
     std::int32_t hoveredCell = -1;
     float cellHeight = 20.0f;

@@ -274,6 +274,36 @@ TEST(SegmentEnvelope, TheMagnifierShowsTheGroupAndItsNeighbours)
     EXPECT_TRUE(zoom->drawnSegments().size() == 8u);
 }
 
+TEST(SegmentEnvelope, LevelDragsFollowTheMouseAndDoubleClicksSwapOrFlatten)
+{
+    SegRig rig;
+    auto* env = rig.add<AM_View_SegmentEnvelope>({0, 0, 256, 64});
+    env->usageProfile = AM_View_SegmentEnvelope::kLevelSelect;
+    env->mouseEnter({0, 0}, {2, 2});
+    // A maximum handle dragged sideways down to half height sets every segment passed.
+    ASSERT_TRUE(env->playMouseDown({2, 2}, 0));
+    for (float x : {10.0f, 40.0f, 72.0f, 104.0f})
+        env->playMouseDrag({x, 34});
+    env->playMouseUp({104, 34});
+    for (std::int32_t s : {0, 4, 8, 12})
+        EXPECT_FLOAT_EQ(env->data().maxLevel[s], 0.5f) << s;
+    EXPECT_FLOAT_EQ(env->data().maxLevel[16], 1.0f);
+    // A double click in the main view swaps the levels of the segment.
+    env->playDoubleClick({70, 30}, 0);
+    EXPECT_FLOAT_EQ(env->data().minLevel[8], 0.5f);
+    EXPECT_FLOAT_EQ(env->data().maxLevel[8], 0.0f);
+    // In a magnifier it flattens the curve; a press on another segment selects it there.
+    auto* zoom = rig.add<AM_View_SegmentEnvelope>({0, 100, 200, 64});
+    AM_View_SegmentEnvelope::setMagnifyStep(zoom, env, 8);
+    const AM_Rect r = zoom->segmentRect(8);
+    zoom->playDoubleClick({r.x + 10, r.y + 30}, 0);
+    EXPECT_FLOAT_EQ(env->ownData().curve[8], 0.0f);
+    const AM_Rect next = zoom->segmentRect(12);
+    EXPECT_FALSE(zoom->playMouseDown({next.x + 2, next.y + 30}, 0));
+    EXPECT_EQ(zoom->magnifyStep, 12);
+    EXPECT_EQ(env->selectedSegment, 12);
+}
+
 TEST(SegmentEnvelope, TheShapeSwitchesActAsRadioButtons)
 {
     SegRig rig;
