@@ -467,6 +467,26 @@ TEST(SegmentSelector, TheRowSwitchesActAsRadioButtonsWithAllRows)
     EXPECT_EQ(shown(), (std::vector<float>{0, 0, 0, 1}));
 }
 
+TEST(SegmentSelector, DigitKeysToggleTheSelectedRowAndLettersSelectARow)
+{
+    SegRig rig;
+    auto* sel = rig.add<AM_View_SegmentSelector>({0, 0, 256, 64});
+    ASSERT_TRUE(sel->connectParameterPort(2, rig.vi.parameter("SEGS", "SelC")));
+    EXPECT_TRUE(sel->handleKeyEvent('c', 0));
+    EXPECT_EQ(sel->selectedRow, 2);
+    EXPECT_TRUE(sel->allRows); // the switches are left as they are
+    sel->handleKeyEvent('4', 0);
+    sel->handleKeyEvent('8', 0);
+    EXPECT_EQ(rig.vi.get("SEGS", "SelC"), 8 + 128);
+    sel->handleKeyEvent('4', 0);
+    EXPECT_EQ(rig.vi.get("SEGS", "SelC"), 128);
+    // No row selected: the digits edit row A.
+    sel->selectedRow = -1;
+    sel->handleKeyEvent('1', 0);
+    EXPECT_EQ(sel->selectedRow, 0);
+    EXPECT_EQ(sel->cells[0][0], 1);
+}
+
 // --- the modulation graph ------------------------------------------------------------------
 
 namespace
