@@ -256,7 +256,8 @@ std::int32_t AM_View_SegmentEnvelope::setParameterValue(std::int32_t port, const
         const AM_ParamInfo* p = getParamInfo(0);
         if (p && static_cast<std::size_t>(p->maxValue) == sizeof(AM_SegmentEnvelopeData))
         {
-            std::memcpy(shown, value, sizeof(AM_SegmentEnvelopeData));
+            // Sending shows the block again: the control's own block comes back.
+            if (value != shown) std::memmove(shown, value, sizeof(AM_SegmentEnvelopeData));
             result = AM_ViewControl::setParameterValue(port, value);
             invalidate();
         }
