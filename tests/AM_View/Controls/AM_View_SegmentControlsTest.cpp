@@ -304,6 +304,29 @@ TEST(SegmentEnvelope, LevelDragsFollowTheMouseAndDoubleClicksSwapOrFlatten)
     EXPECT_EQ(env->selectedSegment, 12);
 }
 
+TEST(SegmentEnvelope, ARightClickInMouseAndMenuPicksTheShapeFromAMenu)
+{
+    SegRig rig;
+    auto* env = rig.add<AM_View_SegmentEnvelope>({0, 0, 256, 64});
+    env->usageProfile = AM_View_SegmentEnvelope::kMouseMenu;
+    env->mouseEnter({0, 0}, {40, 30});
+    env->data().shape[4] = 1;
+    env->playMouseDown({40, 30}, 2);
+    ASSERT_TRUE(rig.vm.isMenuOpen());
+    std::vector<std::string> texts;
+    std::int32_t triangle = 0;
+    for (std::int32_t i = 1; i <= rig.vm.getMenuItemCount(); ++i)
+        if (const AM_MenuEntry* e = rig.vm.getMenuEntry(i); e && e->text)
+        {
+            texts.push_back(e->text);
+            if (std::string(e->text) == "Triangle") triangle = i;
+        }
+    EXPECT_EQ(texts, (std::vector<std::string>{"Saw", "Square", "Triangle"}));
+    EXPECT_EQ(rig.vm.getMenuEntry(2)->id, 0x20005);
+    rig.vm.finishPopupMenu(triangle);
+    EXPECT_EQ(env->data().shape[4], 2);
+}
+
 TEST(SegmentEnvelope, TheShapeSwitchesActAsRadioButtons)
 {
     SegRig rig;
