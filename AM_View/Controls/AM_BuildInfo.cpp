@@ -10,7 +10,7 @@
 #define SARVO_GIT_HASH "unknown"
 #endif
 #ifndef SARVO_BUILD_NUMBER
-#define SARVO_BUILD_NUMBER "0"
+#define SARVO_BUILD_NUMBER "unknown"
 #endif
 
 namespace AM_BuildInfo

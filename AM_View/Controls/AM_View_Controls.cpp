@@ -31,6 +31,7 @@
 #include "AM_View/Controls/AM_View_MetaXY.h"
 #include "AM_View/Controls/AM_View_Meter.h"
 #include "AM_View/Controls/AM_View_ModAssigner.h"
+#include "AM_View/Controls/AM_View_ModGraphView.h"
 #include "AM_View/Controls/AM_View_ModMatrixRack.h"
 #include "AM_View/Controls/AM_View_ModulationTable.h"
 #include "AM_View/Controls/AM_View_MultiOrder.h"
@@ -50,6 +51,8 @@
 #include "AM_View/Controls/AM_View_RangeSlider.h"
 #include "AM_View/Controls/AM_View_Scale4.h"
 #include "AM_View/Controls/AM_View_ScrollView.h"
+#include "AM_View/Controls/AM_View_SegmentEnvelope.h"
+#include "AM_View/Controls/AM_View_SegmentSelector.h"
 #include "AM_View/Controls/AM_View_Slider.h"
 #include "AM_View/Controls/AM_View_StackedRack.h"
 #include "AM_View/Controls/AM_View_StateButton.h"
@@ -265,4 +268,8 @@ void AM_View_Controls::provideControlClasses()
     AM_View_Groups::Control::provideControlClass();
     // The module selector.
     AM_View_ModuleSelector::provideControlClass();
+    // The segment envelope editor, the segment selector and the modulation graph view.
+    AM_View_SegmentEnvelope::provideControlClass();
+    AM_View_SegmentSelector::provideControlClass();
+    AM_View_ModGraphView::provideControlClass();
 }

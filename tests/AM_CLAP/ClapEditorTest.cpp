@@ -30,6 +30,7 @@
 #include "AM_View/AM_DialogTemplate.h"
 #include "AM_View/AM_FxpProgram.h"
 #include "AM_View/AM_Menu.h"
+#include "AM_View/AM_ViewClipboard.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Pane.h"
@@ -2491,4 +2492,41 @@ TEST_F(ClapPresetBrowserUnderX, ASoundSetFolderDroppedWithShiftIsVerifiedWithIts
     EXPECT_TRUE(fs::exists(machine.root.path / "Dark Pads.ostra-soundset-log.txt"));
     EXPECT_FALSE(fs::exists(machine.data / "UserPresets" / "SarvoPro" / "Dark Pads"))
         << "nothing is installed";
+}
+
+// The product skin's help button in the top bar, shift-clicked through X: the menu opens
+// with "Copy Build Information" first; chosen with the keys, its text is pasted by another
+// X client.
+TEST_F(ClapPresetBrowserUnderX, TheHelpButtonsShiftMenuCopiesBuildInformationForAnotherClient)
+{
+    const clap_window_t w = x11Window(first);
+    ASSERT_TRUE(gui(rig).set_parent(p, &w));
+    serveUntilPainted();
+    AM_ViewControl* help = control("Help Button");
+    ASSERT_NE(help, nullptr);
+    const AM_Rect& b = help->getBounds();
+    const std::string window = std::to_string(rig.plugin().getHostedEditor()->windowId());
+    ASSERT_TRUE(person({"mousemove", "--window", window, std::to_string(static_cast<int>(b.x + b.width / 2)),
+                        std::to_string(static_cast<int>(b.y + b.height / 2))}));
+    serve(1);
+    ASSERT_TRUE(person({"keydown", "shift", "click", "1", "keyup", "shift"}));
+    // The menu runs inside the editor's press: the user's keys come from outside meanwhile.
+    std::thread user([this] { person({"sleep", "1.5", "key", "Down", "sleep", "0.3", "key", "Return"}); });
+    serve(3);
+    user.join();
+    for (int i = 0; i < 20; ++i)
+        serve(1);
+
+    std::string error;
+    std::unique_ptr<AM_X11Clipboard> theirs =
+        AM_X11Clipboard::open(clapEditorXvfb().displayName().c_str(), error);
+    ASSERT_TRUE(theirs) << error;
+    theirs->setWaitHook([this] { serve(1); });
+    std::optional<AM_Clipboard::Items> pasted = theirs->read();
+    theirs->setWaitHook(nullptr);
+    ASSERT_TRUE(pasted) << "the other client got no answer";
+    const std::string text = pasted->getText(AM_ViewClipboard::kTextKey).value_or("");
+    EXPECT_EQ(text.rfind("product: SarvoPro plugin: ", 0), 0u) << text;
+    EXPECT_NE(text.find(" branch: "), std::string::npos) << text;
+    EXPECT_NE(text.find(" hash: "), std::string::npos) << text;
 }

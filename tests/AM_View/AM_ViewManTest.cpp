@@ -148,12 +148,13 @@ TEST(ViewManRegistry, EditorsShareOneRegistryAndALaterOneStartsAfresh)
         constexpr std::int32_t kFilePanes = 4;      // two selectors, the sample pad, the four-band EQ view
         constexpr std::int32_t kSplineEditors = 2;  // the unordered spline wave editor and its curve selector
         constexpr std::int32_t kGridCompanions = 2; // the groups rack and the module selector
+        constexpr std::int32_t kSegmentControls = 3; // the segment envelope and selector, the graph view
         constexpr std::int32_t kTypes =
             2 + 6 + 1 + 1 + 2 + 1 + 1 + 3 + 3 + 4 + 4 + kScrollingContainers + 2 + 2 + 3 + 1 + kPads +
             kDials + kRangeAndLink + kModulationWiring + kPresetBrowserViews + kPresetSaver + kPointEditors +
             kStepEditor + kWireJacks + kKeyboardsAndSelector + kModuleGrid + kEngineDisplays + kDataGraph +
             kMultiDataGraph + kGenericEQ + kCurveViews + kMidiLearnPane + kMidiAssignMenu + kMetaPad +
-            kGraphicTools + kFilePanes + kSplineEditors + kGridCompanions;
+            kGraphicTools + kFilePanes + kSplineEditors + kGridCompanions + kSegmentControls;
         EXPECT_EQ(log.countContaining("warning: control type already registered"), kTypes);
         EXPECT_EQ(log.countContaining("warning: ValueToStringObject already registered"), 14);
         EXPECT_EQ(one.getRegistrar(), two.getRegistrar());

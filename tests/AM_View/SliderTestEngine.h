@@ -30,7 +30,9 @@
 // list hands in is kept, with its name.
 // For the spline wave editor and its curve selector "CURVES" (a descriptor block "CurveMD",
 // four curves, their positions, a pre-listen curve and switch, three guides, the morph
-// position and a positions block of 40 entries) and "ENVC", its envelope variant.
+// position and a positions block of 40 entries) and "ENVC", its envelope variant. For the
+// segment controls "SEGS" (an envelope block, one of a wrong size, four row masks, four row
+// meters and a graph record).
 
 #include <algorithm>
 #include <cstdint>
@@ -355,6 +357,19 @@ public:
         fourBand.push_back({"Mode", kParamKind_Int, 0, 4, 0});
         fourBand.push_back({"Mode3", kParamKind_Int, 0, 3, 0});
         addModule("EQ4", fourBand);
+        // The segment envelope's 904-byte block and one of another size, the segment
+        // selector's row masks and meters, and the modulation graph's record.
+        addModule("SEGS", {{"Env", kParamKind_Complex, 0, 904, 0},
+                           {"EnvShort", kParamKind_Complex, 0, 512, 0},
+                           {"SelA", kParamKind_Int, 0, 255, 0},
+                           {"SelB", kParamKind_Int, 0, 255, 0},
+                           {"SelC", kParamKind_Int, 0, 255, 0},
+                           {"SelD", kParamKind_Int, 0, 255, 0},
+                           {"MetA", kParamKind_Meter, -1, 7, -1},
+                           {"MetB", kParamKind_Meter, -1, 7, -1},
+                           {"MetC", kParamKind_Meter, -1, 7, -1},
+                           {"MetD", kParamKind_Meter, -1, 7, -1},
+                           {"Graph", kParamKind_Complex, 0, 3592, 0}});
         for (const char* block : {"Curves", "Scope", "Spec", "XY"})
             blocks[position("GRAPH", block)].assign(
                 static_cast<std::size_t>(parameter("GRAPH", block)->maxValue), 0);
