@@ -31,17 +31,20 @@ std::vector<BezierSegment::Point> cycleToPolyline(const float* s, std::int64_t n
     const double d = static_cast<double>(s[n - 1]) - s[0];
     double h = 0.0;
     bool closing = false;
+    // A nearly closed cycle is straightened: a tilt over the cycle takes the ends' difference
+    // (halved, as the samples are) out, about the cycle's middle, so that its ends meet. Adding
+    // the tilt instead, or the unhalved difference, would open the gap further.
     if (optimiseEnds && std::fabs(d) < 0.01)
-        h = d / static_cast<double>(n - 1);
+        h = 0.5 * d / static_cast<double>(n - 1);
     else if (!optimisePhase)
         closing = true;
     const double w = closing ? static_cast<double>(n) : static_cast<double>(n - 1);
-    double o = 0.5 - h * static_cast<double>(n) * 0.5;
+    double o = 0.5 + h * static_cast<double>(n - 1) * 0.5;
     line.reserve(static_cast<std::size_t>(n) + 1);
     for (std::int64_t k = 0; k < n; ++k)
     {
         line.push_back({static_cast<float>(static_cast<double>(k) / w), static_cast<float>(0.5 * s[k] + o)});
-        o += h;
+        o -= h;
     }
     if (closing) line.push_back({1.0f, line.front().y});
     return line;

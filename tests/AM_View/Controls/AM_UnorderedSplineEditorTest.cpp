@@ -335,16 +335,19 @@ TEST(UnorderedSplineEditorDescriptor, BlocksOfTheWrongSizeAreRefusedWhateverThei
 
 TEST(UnorderedSplineEditorImport, PolylinesOfACycle)
 {
-    // Ends 0.005 apart with optimise ends: a straight tilt, no closing point.
+    // Ends 0.005 apart with optimise ends: a straight tilt over the cycle, about its middle,
+    // brings the ends together, with no closing point.
     std::vector<float> s(101);
     for (std::size_t k = 0; k < s.size(); ++k)
         s[k] = 0.5f * std::sin(static_cast<float>(k) * 0.05f) + 0.005f * static_cast<float>(k) / 100.0f;
     s.back() = s.front() + 0.005f;
     const auto tilted = UNO_WaveTransfer::cycleToPolyline(s.data(), 101, true, false);
     ASSERT_EQ(tilted.size(), 101u);
-    const double h = 0.005 / 100.0;
+    const double h = 0.5 * 0.005 / 100.0;
     for (std::size_t k : {0u, 50u, 100u})
-        EXPECT_NEAR(tilted[k].y, 0.5 * s[k] + 0.5 - h * 101 * 0.5 + h * static_cast<double>(k), 1e-6) << k;
+        EXPECT_NEAR(tilted[k].y, 0.5 * s[k] + 0.5 - h * (static_cast<double>(k) - 50.0), 1e-6) << k;
+    EXPECT_NEAR(tilted.back().y, tilted.front().y, 1e-6) << "the ends meet";
+    EXPECT_NEAR(tilted[50].y, 0.5 * s[50] + 0.5, 1e-6) << "the middle keeps its level";
     EXPECT_FLOAT_EQ(tilted.back().x, 1.0f);
     // Ends 0.02 apart: a closing point repeats the first y at x 1.
     s.back() = s.front() + 0.02f;
