@@ -74,6 +74,7 @@
 #include "AM_View/Controls/AM_View_Rec_Knob.h"
 #include "AM_View/Controls/AM_View_SnapshotDial.h"
 // The on-screen keyboards and the layer selector.
+#include "AM_View/Controls/AM_View_InfoDisplay.h"
 #include "AM_View/Controls/AM_View_Keyboard.h"
 #include "AM_View/Controls/AM_View_KeyboardV2.h"
 #include "AM_View/Controls/AM_View_LayerSelector.h"
@@ -237,4 +238,6 @@ void AM_View_Controls::provideControlClasses()
     AM_View_MidiAssignMenu::provideControlClass();
     // The meta pad.
     AM_View_MetaXY::provideControlClass();
+    // The status line.
+    AM_View_InfoDisplay::provideControlClass();
 }

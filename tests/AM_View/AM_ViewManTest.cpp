@@ -144,11 +144,13 @@ TEST(ViewManRegistry, EditorsShareOneRegistryAndALaterOneStartsAfresh)
         constexpr std::int32_t kMidiLearnPane = 1;
         constexpr std::int32_t kMidiAssignMenu = 1;
         constexpr std::int32_t kMetaPad = 1;
+        constexpr std::int32_t kInfoDisplay = 1;
         constexpr std::int32_t kTypes =
             2 + 6 + 1 + 1 + 2 + 1 + 1 + 3 + 3 + 4 + 4 + kScrollingContainers + 2 + 2 + 3 + 1 + kPads +
             kDials + kRangeAndLink + kModulationWiring + kPresetBrowserViews + kPresetSaver + kPointEditors +
             kStepEditor + kWireJacks + kKeyboardsAndSelector + kModuleGrid + kEngineDisplays + kDataGraph +
-            kMultiDataGraph + kGenericEQ + kCurveViews + kMidiLearnPane + kMidiAssignMenu + kMetaPad;
+            kMultiDataGraph + kGenericEQ + kCurveViews + kMidiLearnPane + kMidiAssignMenu + kMetaPad
+            + kInfoDisplay;
         EXPECT_EQ(log.countContaining("warning: control type already registered"), kTypes);
         EXPECT_EQ(log.countContaining("warning: ValueToStringObject already registered"), 14);
         EXPECT_EQ(one.getRegistrar(), two.getRegistrar());
@@ -159,7 +161,7 @@ TEST(ViewManRegistry, EditorsShareOneRegistryAndALaterOneStartsAfresh)
                                      "ControlLink", "DataGraph",     "Display",    "EditMenus",
                                      "EncoderRGB",  "EQ6_View",      "FaderBox16", "GenericEQ_View",
                                      "GenericStep", "Grid",          "GSwitch",    "Header",
-                                     "Keyboard",    "KeyboardV2",    "Knob"};
+                                     "InfoDisplay", "Keyboard",      "KeyboardV2", "Knob"};
         const AM_ControlTypeEntry* entry = one.getRegistrar()->getFirstControlType();
         for (const char* name : order)
         {
