@@ -150,6 +150,7 @@ public:
     // --- the action provider --------------------------------------------------------------
     std::string getProviderName() override;
     std::string getProviderTypeName() override { return typeRecord.typeName; }
+    View_AbstractButtonActionProvider* getButtonActionProvider() override { return this; }
 
 private:
     std::chrono::steady_clock::time_point now() const

@@ -20,6 +20,7 @@
 #include "ObjectLibrary/AM_FileTypes.h"
 #include "platform/AM_Dialogs.h"
 #include "presets/lists/AM_PresetListClipboard.h"
+#include "support/AnsweringDialogs.h"
 #include "support/GoldenPng.h"
 #include "tests/AM_View/Controls/PresetBrowserRig.h"
 
@@ -84,29 +85,6 @@ public:
     std::vector<std::string> messages;
     std::vector<std::string> strings;
     std::int32_t presetChanges = 0;
-};
-
-// Presses the box's button of that label.
-class AnsweringDialogs : public AM_DialogService
-{
-public:
-    explicit AnsweringDialogs(std::string label) : press(std::move(label))
-    {
-        previous = setDialogService(this);
-    }
-    ~AnsweringDialogs() override { setDialogService(previous); }
-    int showMessageBox(const AM_MessageBoxRequest& request) override
-    {
-        shown.push_back(request.title + ": " + request.message);
-        for (const auto& [control, text] : request.buttonLabels)
-            if (text == press) return control;
-        return -1;
-    }
-    std::optional<std::filesystem::path> showFileDialog(const AM_FileDialogRequest&) override { return {}; }
-
-    std::string press;
-    std::vector<std::string> shown;
-    AM_DialogService* previous = nullptr;
 };
 
 // The labels of a menu's top level, "-" for a separator, "[x]" after a ticked entry and
@@ -489,6 +467,7 @@ TEST_F(InfoDisplay, InitLoadsThePlainInitTextInOneUndoStepAndTellsTheEngine)
 
 TEST_F(InfoDisplay, TheConfirmingActionLoadsOnlyOnOK)
 {
+    ASSERT_EQ(display->getButtonActionProvider(), display) << "buttons of the skin find its actions";
     std::vector<View_ButtonAction*> actions;
     display->getActions(actions);
     ASSERT_EQ(actions.size(), 2u);
