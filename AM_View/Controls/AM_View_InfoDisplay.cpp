@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fmt/format.h>
 
+#include "AM_Files/AM_DisplayInfo.h"
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_Graphic.h"
@@ -215,7 +216,12 @@ std::int32_t AM_View_InfoDisplay::receiveMessage(AM_Object* sender, std::uint32_
         invalidate();
         return 0;
     case kMsg_Progress:
-        if (data) progress = *static_cast<std::shared_ptr<AM_ArchiveProgressSource>*>(data);
+        // The archive tasks post their shared progress object itself (a single reporter's);
+        // the display shares it for as long as it shows it.
+        if (data)
+            if (std::shared_ptr<AM_DisplayInfo::Progress> shared =
+                    static_cast<AM_DisplayInfo::SingleReporterProgress*>(data)->weak_from_this().lock())
+                progress = std::move(shared);
         finishedSince.reset();
         invalidate();
         return 0;
@@ -262,14 +268,15 @@ void AM_View_InfoDisplay::timerTick()
         versionPollTicks = kVersionPollTicks;
     }
     if (!progress) return;
-    std::string text = progress->progressText();
-    const float percent = std::round(progress->progressPercent());
+    const char* current = progress->getText();
+    std::string text = current ? current : "";
+    const float percent = std::round(progress->getProgress());
     if (text != progressText || std::fabs(percent - progressPercent) > 0.1f) invalidate();
     progressText = std::move(text);
     progressPercent = percent;
-    progressTotal = progress->progressTotal();
-    progressIndex = progress->progressIndex();
-    if (!progress->progressFinished()) return;
+    progressTotal = progress->getCount();
+    progressIndex = progress->getIndex();
+    if (!progress->isFinished()) return;
     if (!finishedSince)
         finishedSince = now();
     else if (std::chrono::duration_cast<std::chrono::seconds>(now() - *finishedSince).count() >= 6)

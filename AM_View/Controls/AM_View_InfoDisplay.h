@@ -16,20 +16,10 @@
 #include "platform/AM_DropRouting.h"
 
 class ModulePresetList;
-
-// What an archive task tells the status line while it runs: its text, how many parts it
-// has and which it is at, how far it got and whether it is done. The task keeps it; the
-// display holds a shared reference, so it may outlive the task.
-class AM_ArchiveProgressSource
+namespace AM_DisplayInfo
 {
-public:
-    virtual ~AM_ArchiveProgressSource() = default;
-    virtual std::string progressText() const = 0;
-    virtual std::int32_t progressTotal() const = 0;
-    virtual std::int32_t progressIndex() const = 0;
-    virtual float progressPercent() const = 0;
-    virtual bool progressFinished() const = 0;
-};
+class Progress;
+}
 
 // The editor's status line ("InfoDisplay"). Each drawing shows the first that applies of:
 // a running archive task's progress, the two-line hint of the button under the pointer,
@@ -184,7 +174,7 @@ private:
     float nameScale = 1.0f;
     std::string hintText;
     std::string hintSubText;
-    std::shared_ptr<AM_ArchiveProgressSource> progress;
+    std::shared_ptr<const AM_DisplayInfo::Progress> progress;
     std::string progressText;
     std::int32_t progressTotal = 0;
     std::int32_t progressIndex = 0;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "AM_Files/AM_DisplayInfo.h"
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_InfoLine.h"
 #include "AM_View/AM_Menu.h"
@@ -278,21 +279,18 @@ TEST_F(InfoDisplay, SkinPropertiesReadAndWriteTheMaskAndChannelInfo)
 
 TEST_F(InfoDisplay, AFinishedProgressLeavesSixWholeSecondsAfterItFinished)
 {
-    struct Source : AM_ArchiveProgressSource
-    {
-        std::string progressText() const override { return "Pads"; }
-        std::int32_t progressTotal() const override { return 3; }
-        std::int32_t progressIndex() const override { return 2; }
-        float progressPercent() const override { return 66.6f; }
-        bool progressFinished() const override { return finished; }
-        bool finished = false;
-    };
-    auto source = std::make_shared<Source>();
-    std::shared_ptr<AM_ArchiveProgressSource> shared = source;
-    display->receiveMessage(nullptr, AM_View_InfoDisplay::kMsg_Progress, 0, &shared);
+    auto source = std::make_shared<AM_DisplayInfo::SingleReporterProgress>();
+    source->setText("Pads");
+    source->setCount(3);
+    source->setIndex(2);
+    source->setProgress(66.6f);
+    display->receiveMessage(nullptr, AM_View_InfoDisplay::kMsg_Progress, 0, source.get());
+    const std::weak_ptr<AM_DisplayInfo::SingleReporterProgress> watch = source;
+    source.reset();
     display->timerTick();
-    EXPECT_TRUE(display->hasProgressSource());
-    source->finished = true;
+    ASSERT_TRUE(display->hasProgressSource());
+    EXPECT_FALSE(watch.expired()) << "the display shares the progress after its task let go";
+    watch.lock()->setFinished();
     display->timerTick();
     clock += std::chrono::milliseconds(5999);
     display->timerTick();
@@ -300,6 +298,7 @@ TEST_F(InfoDisplay, AFinishedProgressLeavesSixWholeSecondsAfterItFinished)
     clock += std::chrono::milliseconds(1);
     display->timerTick();
     EXPECT_FALSE(display->hasProgressSource());
+    EXPECT_TRUE(watch.expired());
 }
 
 TEST_F(InfoDisplay, InitNamesAreNeverDrawnAndTheUpdateLinkShowsInstead)
@@ -362,18 +361,12 @@ TEST_F(InfoDisplay, EachStateDrawsItsTextsAtTheirSizes)
         ASSERT_NE(c->find("Cutoff"), nullptr);
     }
     // Progress: the index and total before the text, the rounded percentage, the bar.
-    struct Source : AM_ArchiveProgressSource
-    {
-        std::string progressText() const override { return "Pads"; }
-        std::int32_t progressTotal() const override { return total; }
-        std::int32_t progressIndex() const override { return 2; }
-        float progressPercent() const override { return 49.6f; }
-        bool progressFinished() const override { return false; }
-        std::int32_t total = 3;
-    };
-    auto source = std::make_shared<Source>();
-    std::shared_ptr<AM_ArchiveProgressSource> shared = source;
-    display->receiveMessage(nullptr, AM_View_InfoDisplay::kMsg_Progress, 0, &shared);
+    auto source = std::make_shared<AM_DisplayInfo::SingleReporterProgress>();
+    source->setText("Pads");
+    source->setCount(3);
+    source->setIndex(2);
+    source->setProgress(49.6f);
+    display->receiveMessage(nullptr, AM_View_InfoDisplay::kMsg_Progress, 0, source.get());
     display->timerTick();
     c = drawn();
     EXPECT_NE(c->find("2/3:Pads"), nullptr);
@@ -384,7 +377,7 @@ TEST_F(InfoDisplay, EachStateDrawsItsTextsAtTheirSizes)
     EXPECT_TRUE(GoldenPng::matches("info_display_progress",
                                    GoldenPng::fromBuffer(c->getPixels(), 300, 40, c->getStride()), 3));
     display->setColour(nullptr, AM_View_InfoDisplay::kColourProgressBar);
-    source->total = 1;
+    source->setCount(1);
     display->timerTick();
     c = drawn();
     EXPECT_NE(c->find("Pads"), nullptr) << "one part: the text alone";
