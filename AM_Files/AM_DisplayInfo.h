@@ -8,13 +8,16 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 
 namespace AM_DisplayInfo
 {
 
-class Progress
+// Made shared by its task; a display that is handed the object itself may share it too
+// (weak_from_this), so that it outlives the task while it is still shown.
+class Progress : public std::enable_shared_from_this<Progress>
 {
 public:
     virtual ~Progress() = default;

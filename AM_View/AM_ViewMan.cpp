@@ -702,7 +702,10 @@ AM_GuiObject* AM_ViewMan::getRootView() const { return rootView ? rootView : roo
 void AM_ViewMan::modulatorParameterChanged(std::int32_t) {}
 void AM_ViewMan::setLedValue(float) {}
 void AM_ViewMan::selectPage(const char*) {}
-void AM_ViewMan::showInfoLine(std::int32_t) {}
+void AM_ViewMan::showInfoLine(std::int32_t line)
+{
+    if (displayChain) displayChain->receiveMessage(this, kMsg_DisplayValue, line, getInfoLine(line));
+}
 
 // --- MIDI learn -----------------------------------------------------------------------
 

@@ -929,8 +929,12 @@ public:
     virtual void setLedValue(float value);
     // Shows the editor page of that name ("#page2").
     virtual void selectPage(const char* pageName);
-    // Shows a filled info line.
+    // Shows a filled info line: the displays of the display chain hear of it (message 61).
     virtual void showInfoLine(std::int32_t line);
+    // The engine module whose "Vers" parameter names the compatibility version the status
+    // line shows and offers; empty when the product has none.
+    const std::string& getVersionModuleName() const { return versionModuleName; }
+    void setVersionModuleName(std::string name) { versionModuleName = std::move(name); }
     virtual void clearMidiLearnSelection() { clearMidiLearnSet(); }
     // 0 plain value texts, 1 the alternative text as secondary text, 2 the alternative alone.
     std::int32_t getParameterValuesPreference() const { return parameterValuesPreference; }
@@ -1083,6 +1087,7 @@ private:
     AM_ViewControl* errorMessageControl = nullptr;
     AM_ViewControl* timerChain = nullptr;
     AM_ViewControl* displayChain = nullptr;
+    std::string versionModuleName;
     bool timerChainUpdate = false;
     bool pluginNotification = false;
     AM_GuiObject* rootView = nullptr;

@@ -84,6 +84,7 @@
 #include "AM_View/Controls/AM_View_SnapshotDial.h"
 #include "AM_View/Controls/AM_View_WavetableSelector.h"
 // The on-screen keyboards and the layer selector.
+#include "AM_View/Controls/AM_View_InfoDisplay.h"
 #include "AM_View/Controls/AM_View_Keyboard.h"
 #include "AM_View/Controls/AM_View_KeyboardV2.h"
 #include "AM_View/Controls/AM_View_LayerSelector.h"
@@ -272,4 +273,6 @@ void AM_View_Controls::provideControlClasses()
     AM_View_SegmentEnvelope::provideControlClass();
     AM_View_SegmentSelector::provideControlClass();
     AM_View_ModGraphView::provideControlClass();
+    // The status line.
+    AM_View_InfoDisplay::provideControlClass();
 }

@@ -8,11 +8,14 @@
 
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_NameField.h"
+#include "AM_View/AM_UIPreferences.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
+#include "AM_View/Controls/AM_View_ButtonAction.h"
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"
 #include "DovuvUzuzuzuFrame/AM_MidiAssignProvider.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
+#include "ObjectLibrary/AM_MidiCCNames.h"
 #include "ObjectLibrary/AM_PreferencesView.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 
@@ -150,6 +153,28 @@ public:
 };
 } // namespace
 
+namespace
+{
+// "Control A/B make default": the four remote controls' and the MPE timbre's controller
+// choices become the defaults of new instances.
+class ControlDefaultsAction final : public View_ButtonAction
+{
+public:
+    explicit ControlDefaultsAction(AM_View_MidiAssignMenu& table)
+        : View_ButtonAction(&table, "Control A/B make default", true), table(table)
+    {
+    }
+    void trigger(View_ButtonActionClient*) override
+    {
+        AM_STD::logPrintf("AM_View_MidiAssignMenu_Control_AB_MakeDefaultAction:executeAction");
+        table.saveCurrentControlAB_asDefault();
+    }
+
+private:
+    AM_View_MidiAssignMenu& table;
+};
+} // namespace
+
 AM_View_MidiAssignMenu::AM_View_MidiAssignMenu(AM_ViewMan* vm, const AM_Rect& r,
                                                std::vector<AbstractTableColumn*> columnList,
                                                std::vector<TableToolbarButton*> buttonList)
@@ -163,6 +188,7 @@ AM_View_MidiAssignMenu::AM_View_MidiAssignMenu(AM_ViewMan* vm, const AM_Rect& r,
     pending.parameter = 0;
     pending.mode = 1;
     pending.controllerType = 2;
+    addOwnedAction(new ControlDefaultsAction(*this));
     setTimerActive(true);
 
     AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
@@ -434,6 +460,49 @@ void AM_View_MidiAssignMenu::deleteRow(std::int32_t row)
     else if (isNewRow(row))
         newRowPending = false;
     invalidate();
+}
+
+void AM_View_MidiAssignMenu::saveCurrentControlAB_asDefault()
+{
+    AM_STD::logPrintf("AM_View_MidiAssignMenu::saveCurrentControlAB_asDefault()");
+    AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
+    if (!vi) return;
+    const struct
+    {
+        const char* parameter;
+        const char* key;
+    } controls[] = {{"CtrlA", "Control A Default"},
+                    {"CtrlB", "Control B Default"},
+                    {"CtrlC", "Control C Default"},
+                    {"CtrlD", "Control D Default"},
+                    {"MPE_CC", "MPE Timbre Default"}};
+    const AM_ParamInfo* found[5] = {};
+    for (std::size_t i = 0; i < std::size(controls); ++i)
+        found[i] = vi->findParameter("PCore", controls[i].parameter);
+    for (std::size_t i = 0; i < 2; ++i)
+        if (!found[i])
+        {
+            AM_STD::logPrintf(
+                "AM_View_MidiAssignMenu_Control_AB_MakeDefaultAction::executeAction, !control%c",
+                i == 0 ? 'A' : 'B');
+            return;
+        }
+    const std::vector<AM_Name32>& choices = midiCCChoiceListConst();
+    for (std::size_t i = 0; i < std::size(controls); ++i)
+    {
+        if (!found[i]) continue;
+        const auto index = static_cast<std::int64_t>(vi->getParameterValue(found[i]->ParamID, false));
+        // A value past the list (a hand-edited state) stores nothing rather than a stray name.
+        if (index < 0 || static_cast<std::size_t>(index) >= choices.size())
+        {
+            AM_STD::logPrintf("saveCurrentControlAB_asDefault: %s value %lld has no controller name",
+                              controls[i].parameter, static_cast<long long>(index));
+            continue;
+        }
+        viewMan->setPreference("AudioPrefs", controls[i].key,
+                               choices[static_cast<std::size_t>(index)].text.data(), 0,
+                               AM_UIPreferences::kAudio, true);
+    }
 }
 
 void AM_View_MidiAssignMenu::deleteAllMidiAssigns()

@@ -64,6 +64,9 @@ public:
     void chooseLastClicked(std::int32_t row, bool fine);
     void deleteRow(std::int32_t row);
     void deleteAllMidiAssigns();
+    // The current Control A to D and MPE timbre controller choices become the "AudioPrefs"
+    // defaults; without CtrlA or CtrlB nothing is stored.
+    void saveCurrentControlAB_asDefault();
 
     void buildParameterMenu(AM_Menu::Menu& menu, std::int32_t row);
     void buildModeMenu(AM_Menu::Menu& menu, std::int32_t row);

@@ -127,6 +127,31 @@ void AM_View_MidiLearnPane::refreshLearnables()
     std::erase(learnables, static_cast<AM_ViewControl*>(this));
 }
 
+std::vector<AM_Rect> AM_View_MidiLearnPane::holeRects() const
+{
+    std::vector<AM_Rect> holes;
+    for (AM_ViewControl* control : learnables)
+    {
+        auto* selector = dynamic_cast<AM_View_LayerSelector*>(control);
+        if (!selector || control->isMidiLearnable() || !selector->isThroughMidiLearn()) continue;
+        const AM_Rect& b = control->getBounds();
+        holes.push_back(AM_Rect{b.x - bounds.x, b.y - bounds.y, b.width, b.height});
+    }
+    return holes;
+}
+
+void AM_View_MidiLearnPane::refreshLearnablesAndHoles()
+{
+    refreshLearnables();
+    // The dimmed layer and its blurred mask are made again only when a hole moved, came or
+    // went: the burst after a change refreshes the list many times over an unchanged layout.
+    std::vector<AM_Rect> holes = holeRects();
+    const auto same = [](const AM_Rect& a, const AM_Rect& b)
+    { return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height; };
+    if (!std::equal(holes.begin(), holes.end(), layerHoles.begin(), layerHoles.end(), same)) rebuild = true;
+    layerHoles = std::move(holes);
+}
+
 // --- assignment map -------------------------------------------------------------------------
 
 void AM_View_MidiLearnPane::reload(std::int64_t stamp)
@@ -177,8 +202,7 @@ std::int32_t AM_View_MidiLearnPane::receiveMessage(AM_Object* sender, std::uint3
     {
         if (isVisible(false))
         {
-            rebuild = true;
-            refreshLearnables();
+            refreshLearnablesAndHoles();
             invalidate();
         }
         return 0;
@@ -290,8 +314,7 @@ void AM_View_MidiLearnPane::timerTick()
     if (redrawBurst > 0)
     {
         --redrawBurst;
-        rebuild = true;
-        refreshLearnables();
+        refreshLearnablesAndHoles();
         invalidate();
     }
     if (++pollCounter % kPollTicks != 0) return;
@@ -332,13 +355,9 @@ void AM_View_MidiLearnPane::rebuildLayers()
     const auto g =
         static_cast<std::uint32_t>(std::lround(std::clamp(clickThroughAlpha, 0.0f, 1.0f) * 255.0f));
     maskLayer->setColourRGBA32((g << 24) | (g << 16) | (g << 8) | 0xFFu);
-    for (AM_ViewControl* control : learnables)
-    {
-        auto* selector = dynamic_cast<AM_View_LayerSelector*>(control);
-        if (!selector || control->isMidiLearnable() || !selector->isThroughMidiLearn()) continue;
-        const AM_Rect& b = control->getBounds();
-        maskLayer->fillRect(AM_Rect{b.x - bounds.x, b.y - bounds.y, b.width, b.height});
-    }
+    layerHoles = holeRects();
+    for (const AM_Rect& hole : layerHoles)
+        maskLayer->fillRect(hole);
     maskLayer->copyRedValueToAlpha();
     maskLayer->blur8(0.2f, 0.2f, 0.2f, 0.2f, 0.2f, 0.2f, 0.2f, 0.2f);
     backgroundLayer->mask(maskLayer.get(), 1.0f, false);

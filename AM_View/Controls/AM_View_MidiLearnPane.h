@@ -94,6 +94,9 @@ private:
     std::uint32_t controlFlagWord() const;
     void reload(std::int64_t stamp);
     void rebuildLayers();
+    // The through-learn selectors' rectangles in the pane's layer, which the mask leaves open.
+    std::vector<AM_Rect> holeRects() const;
+    void refreshLearnablesAndHoles();
     static bool passesThrough(AM_ViewControl* control);
     static bool isLinkOrButton(AM_ViewControl* control);
 
@@ -103,6 +106,7 @@ private:
     std::int64_t layerSize = 0;
     float layerAlpha = -1.0f;
     bool rebuild = true;
+    std::vector<AM_Rect> layerHoles;
     std::int32_t layerBuilds = 0;
     AM_ViewControl* dragTarget = nullptr;
     std::int32_t redrawBurst = 0;

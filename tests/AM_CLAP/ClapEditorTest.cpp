@@ -45,6 +45,7 @@
 #include "AM_View/Controls/AM_View_KeyboardV2.h"
 #include "AM_View/Controls/AM_View_Knob.h"
 #include "AM_View/Controls/AM_View_LayerSelector.h"
+#include "AM_View/Controls/AM_View_MidiAssignMenu.h"
 #include "AM_View/Controls/AM_View_MidiLearnPane.h"
 #include "AM_View/Controls/AM_View_ModAssigner.h"
 #include "AM_View/Controls/AM_View_ModMatrixRack.h"
@@ -58,9 +59,12 @@
 #include "AM_View/Controls/AM_View_TextInput.h"
 #include "AM_View/Controls/AM_View_Wires.h"
 #include "ClapTestRig.h"
+#include "support/AnsweringDialogs.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_MidiAssign.h"
+#include "ObjectLibrary/AM_MidiCCNames.h"
 #include "ObjectLibrary/AM_PreferencesView.h"
+#include "platform/AM_Dialogs.h"
 #include "platform/AM_LibraryModule.h"
 #include "platform/x11/AM_X11Clipboard.h"
 #include "platform/x11/AM_X11DataFormats.h"
@@ -719,6 +723,16 @@ struct LearnMachine
 class ClapLearnUnderX : public ClapEditorUnderX
 {
 protected:
+    // Opens the editor over the machine's data in the host's window and waits for its first
+    // frame; false when xdotool cannot stand in for the person.
+    bool openForAPerson()
+    {
+        rig.plugin().getHostedEditor()->editorOptions().dataFolder = machine.data;
+        const clap_window_t w = x11Window(first);
+        EXPECT_TRUE(gui(rig).set_parent(p, &w));
+        serveUntilPainted();
+        return xtestPerson(clapEditorXvfb().displayName(), {"mousemove", "1", "1"});
+    }
     LearnMachine machine; // made before the plug-in starts in SetUp
 };
 
@@ -741,12 +755,8 @@ std::optional<AM_MIDIAssign::Assignment> editorAssignment(AM_ViewMan& vm, std::i
 // the pane.
 TEST_F(ClapLearnUnderX, TheLearnPaneLearnsByClickUnlearnsByDoubleClickAndFollowsOtherInstances)
 {
-    rig.plugin().getHostedEditor()->editorOptions().dataFolder = machine.data;
-    const clap_window_t w = x11Window(first);
-    ASSERT_TRUE(gui(rig).set_parent(p, &w));
-    serveUntilPainted();
+    if (!openForAPerson()) GTEST_SKIP() << "xdotool could not run";
     const std::string display = clapEditorXvfb().displayName();
-    if (!xtestPerson(display, {"mousemove", "1", "1"})) GTEST_SKIP() << "xdotool could not run";
     AM_ViewMan& vm = editor().viewMan();
     auto* pane =
         dynamic_cast<AM_View_MidiLearnPane*>(findGuiObjectByName(vm.getRootControl(), "MidiLearnPane"));
@@ -883,6 +893,94 @@ TEST_F(ClapLearnUnderX, TheLearnPaneLearnsByClickUnlearnsByDoubleClickAndFollows
     ASSERT_TRUE(clickOn("Learn Done Button"));
     serve();
     EXPECT_FALSE(pane->isVisible(false));
+}
+
+// In the product skin under our host: the status line is there, "MIDI" opens the
+// assignment page, "Delete All" opens its question and "CANCEL" closes it, the page's
+// defaults button stores the remote controls' choices, and "INIT" loads the init state in
+// one undo step only once its question is answered OK.
+TEST_F(ClapLearnUnderX, TheMidiPageTheStatusLineAndInitWorkThroughTheirButtons)
+{
+    if (!openForAPerson()) GTEST_SKIP() << "xdotool could not run";
+    const std::string display = clapEditorXvfb().displayName();
+    AM_ViewMan& vm = editor().viewMan();
+    const auto control = [&](const char* name)
+    { return dynamic_cast<AM_ViewControl*>(findGuiObjectByName(vm.getRootControl(), name)); };
+    ASSERT_NE(control("InfoDisplay"), nullptr);
+    EXPECT_TRUE(control("InfoDisplay")->isVisible(false));
+    AM_ViewControl* page = control("MIDI Pane");
+    AM_ViewControl* question = control("MIDI Delete Confirm");
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(question, nullptr);
+    EXPECT_FALSE(page->isVisible(false));
+
+    const auto serve = [&] { x->run(rig.host, p, 30); };
+    const std::string window = std::to_string(rig.plugin().getHostedEditor()->windowId());
+    const auto clickAtPoint = [&](float px, float py)
+    {
+        if (!xtestPerson(display, {"mousemove", "--window", window, std::to_string(static_cast<int>(px)),
+                                   std::to_string(static_cast<int>(py))}))
+            return false;
+        serve();
+        const bool clicked = xtestPerson(display, {"click", "1"});
+        for (int i = 0; i < 3; ++i)
+            serve();
+        return clicked;
+    };
+    const auto clickOn = [&](const char* name)
+    {
+        const AM_Rect& r = control(name)->getBounds();
+        return clickAtPoint(r.x + r.width / 2, r.y + r.height / 2);
+    };
+
+    ASSERT_TRUE(clickOn("MIDI Page Button"));
+    ASSERT_TRUE(page->isVisible(false)) << "the button opens the MIDI page";
+    ASSERT_TRUE(control("MidiAssignMenu")->isVisible(false));
+
+    // The table's "Delete All" asks only while there are rows: one is added first.
+    AM_MIDIAssign* map = vm.getSharedPreferenceView()->midiAssign();
+    ASSERT_NE(map, nullptr);
+    {
+        const std::lock_guard<std::mutex> hold(map->mutex);
+        map->assignments[0] = AM_MIDIAssign::Assignment{1, 20, 0, 1, 0, 2, {}, 0};
+        map->assignmentCount = 1;
+    }
+    auto* table = dynamic_cast<AM_View_MidiAssignMenu*>(control("MidiAssignMenu"));
+    ASSERT_NE(table, nullptr);
+    table->deleteAllMidiAssigns();
+    serve();
+    EXPECT_TRUE(question->isVisible(false)) << "the question opens over the table";
+    ASSERT_TRUE(clickOn("MIDI Delete No"));
+    EXPECT_FALSE(question->isVisible(false)) << "CANCEL closes it";
+    EXPECT_EQ(map->assignmentCount, 1) << "and deletes nothing";
+
+    vm.setPreference("AudioPrefs", "Control A Default", "not a controller", 0, 3, false);
+    const AM_ParamInfo* controlA = vm.getViewInterface()->findParameter("PCore", "CtrlA");
+    ASSERT_NE(controlA, nullptr);
+    const auto choice = static_cast<std::size_t>(vm.getViewInterface()->getParameterValue(controlA->ParamID, false));
+    ASSERT_LT(choice, midiCCChoiceListConst().size());
+    ASSERT_TRUE(clickOn("Control Defaults Button"));
+    EXPECT_EQ(vm.getPreference("AudioPrefs", "Control A Default", 0).value_or(""),
+              midiCCChoiceListConst()[choice].text.data())
+        << "the button stores Control A's controller as its default";
+    ASSERT_TRUE(clickOn("MIDI Close Button"));
+    EXPECT_FALSE(page->isVisible(false));
+
+    const std::int32_t steps = vm.getUndoHistory().stepCount();
+    {
+        AnsweringDialogs boxes("Cancel");
+        ASSERT_TRUE(clickOn("Init Button"));
+        EXPECT_EQ(boxes.titles, (std::vector<std::string>{"Load Init Preset?"}));
+        EXPECT_EQ(vm.getUndoHistory().stepCount(), steps) << "Cancel changes nothing";
+    }
+    {
+        AnsweringDialogs boxes("OK");
+        for (int i = 0; i < 25; ++i)
+            serve();
+        ASSERT_TRUE(clickOn("Init Button"));
+        EXPECT_EQ(boxes.titles.size(), 1u);
+        EXPECT_EQ(vm.getUndoHistory().stepCount(), steps + 1) << "OK loads the init state in one step";
+    }
 }
 
 // A person drags the LFO 1 assigner onto the cutoff slider in our host's editor: a free

@@ -149,12 +149,13 @@ TEST(ViewManRegistry, EditorsShareOneRegistryAndALaterOneStartsAfresh)
         constexpr std::int32_t kSplineEditors = 2;  // the unordered spline wave editor and its curve selector
         constexpr std::int32_t kGridCompanions = 2; // the groups rack and the module selector
         constexpr std::int32_t kSegmentControls = 3; // the segment envelope and selector, the graph view
+        constexpr std::int32_t kInfoDisplay = 1;
         constexpr std::int32_t kTypes =
             2 + 6 + 1 + 1 + 2 + 1 + 1 + 3 + 3 + 4 + 4 + kScrollingContainers + 2 + 2 + 3 + 1 + kPads +
             kDials + kRangeAndLink + kModulationWiring + kPresetBrowserViews + kPresetSaver + kPointEditors +
             kStepEditor + kWireJacks + kKeyboardsAndSelector + kModuleGrid + kEngineDisplays + kDataGraph +
             kMultiDataGraph + kGenericEQ + kCurveViews + kMidiLearnPane + kMidiAssignMenu + kMetaPad +
-            kGraphicTools + kFilePanes + kSplineEditors + kGridCompanions + kSegmentControls;
+            kGraphicTools + kFilePanes + kSplineEditors + kGridCompanions + kSegmentControls + kInfoDisplay;
         EXPECT_EQ(log.countContaining("warning: control type already registered"), kTypes);
         EXPECT_EQ(log.countContaining("warning: ValueToStringObject already registered"), 14);
         EXPECT_EQ(one.getRegistrar(), two.getRegistrar());
@@ -162,11 +163,10 @@ TEST(ViewManRegistry, EditorsShareOneRegistryAndALaterOneStartsAfresh)
         // The registered order is the fixed one, not the order the classes were provided in.
         EXPECT_STREQ(one.getRegistrar()->getFirstControlType()->typeName, "BumpFilter");
         const char* const order[] = {
-            "BumpFilter",     "Button On-Off", "CollPane",   "ColourView",     "CompositeView",
-            "ControlLink",    "DataGraph",     "Display",    "EditMenus",      "EncoderRGB",
-            "EQ6_View",       "EQView",        "FaderBox16", "GenericEQ_View", "GenericStep",
-            "GraphicControl", "Grid",          "GSwitch",    "Header",         "Keyboard",
-            "KeyboardV2",     "Knob"};
+            "BumpFilter", "Button On-Off",  "CollPane",    "ColourView",     "CompositeView", "ControlLink",
+            "DataGraph",  "Display",        "EditMenus",   "EncoderRGB",     "EQ6_View",      "EQView",
+            "FaderBox16", "GenericEQ_View", "GenericStep", "GraphicControl", "Grid",          "GSwitch",
+            "Header",     "InfoDisplay",    "Keyboard",    "KeyboardV2",     "Knob"};
         const AM_ControlTypeEntry* entry = one.getRegistrar()->getFirstControlType();
         for (const char* name : order)
         {

@@ -310,7 +310,7 @@ TEST(ViewLabel, TheNameLabelShowsTheParameterOfTheFirstPort)
 namespace
 {
 // Answers every dialog at once with the button and the text given.
-class AnsweringDialogs : public AM_ViewDialogService
+class LabelTextDialogs : public AM_ViewDialogService
 {
 public:
     void showDialog(const std::string& name, const Values& values, Done done) override
@@ -333,7 +333,7 @@ public:
 TEST(ViewLabel, ADoubleClickEditsTheTextInTheDialog)
 {
     LabelRig rig;
-    AnsweringDialogs dialogs;
+    LabelTextDialogs dialogs;
     rig.vm.setDialogService(&dialogs);
     AM_View_Label* label = rig.make("Title");
     ASSERT_NE(label, nullptr);

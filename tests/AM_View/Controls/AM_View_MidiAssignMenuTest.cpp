@@ -16,7 +16,9 @@
 #include "AM_View/ModulationTableRig.h"
 #include "AM_View/SliderTestEngine.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
+#include "ObjectLibrary/AM_MidiCCNames.h"
 #include "ObjectLibrary/AM_PreferencesView.h"
+#include "ObjectLibrary/PreferencesTestSupport.h"
 #include "support/GoldenPng.h"
 #include "support/LogCapture.h"
 
@@ -193,5 +195,41 @@ TEST(MidiAssignMenu, DrawsItsRowsAsTheGoldens)
             "midi_assign_table_" + std::to_string(scale) + "x",
             GoldenPng::fromBuffer(context.getPixels(), w * scale, h * scale, context.getStride()), 2));
     }
+}
+} // namespace
+
+namespace
+{
+class MidiAssignDefaults : public prefs_test::SupportFolderTest
+{
+};
+
+TEST_F(MidiAssignDefaults, MakeDefaultStoresTheRemoteControlsControllerNames)
+{
+    TableRig rig;
+    std::vector<View_ButtonAction*> actions;
+    rig.table->getActions(actions);
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_EQ(actions.front()->getName(), "Control A/B make default");
+    const std::vector<AM_Name32>& names = midiCCChoiceListConst();
+    ASSERT_GT(names.size(), 75u);
+    const auto set = [&](const char* name, float value)
+    {
+        const AM_ParamInfo* p = rig.vi.findParameter("PCore", name);
+        ASSERT_NE(p, nullptr) << name;
+        rig.vi.view_setParameter(p->ParamID, &value);
+    };
+    set("CtrlA", 7);
+    set("CtrlB", 74);
+    set("CtrlC", 500); // past the list: stores nothing
+    TestLogCapture capture;
+    actions.front()->trigger(nullptr);
+    EXPECT_EQ(rig.vm.getPreference("AudioPrefs", "Control A Default", 0).value_or("<none>"),
+              names[7].text.data());
+    EXPECT_EQ(rig.vm.getPreference("AudioPrefs", "Control B Default", 0).value_or("<none>"),
+              names[74].text.data());
+    EXPECT_EQ(rig.vm.getPreference("AudioPrefs", "Control C Default", 0).value_or("<none>"), "<none>");
+    EXPECT_EQ(capture.countContaining("AM_View_MidiAssignMenu_Control_AB_MakeDefaultAction:executeAction"),
+              1);
 }
 } // namespace

@@ -203,4 +203,29 @@ TEST(MidiLearnPane, TheDimmedLayerHasHolesOverSelectorsThatLetLearnThrough)
         EXPECT_GT(alpha(90, 18), 0xB0);
     }
 }
+// A change notice refreshes the marks for a burst of ticks; the dimmed layer and its
+// blurred mask are made again only when a hole over a through-learn selector moved.
+TEST(MidiLearnPane, ABurstOfTicksOverAnUnchangedLayoutKeepsTheDimmedLayer)
+{
+    LearnRig rig;
+    AM_Colour dim(&rig.vm, "dim", 0x000000c0u);
+    rig.pane->setColour(&dim, 0);
+    rig.pane->setVisibleInLayers(false, kLearnPaneAllLayers, false);
+    rig.pane->setVisibleInLayers(true, kLearnPaneAllLayers, false);
+    AM_Context context;
+    context.resize(160, 80);
+    rig.pane->draw(context);
+    const std::int32_t builds = rig.pane->getLayerBuilds();
+    rig.pane->receiveMessage(nullptr, AM_View_MidiLearnPane::kMsg_MidiAssignChanged, 0, nullptr);
+    for (int i = 0; i < 5; ++i)
+    {
+        rig.pane->timerTick();
+        rig.pane->draw(context);
+    }
+    EXPECT_EQ(rig.pane->getLayerBuilds(), builds);
+    rig.through->moveBy(10.0f, 0.0f, false, false);
+    rig.pane->receiveMessage(nullptr, AM_View_MidiLearnPane::kMsg_LayerSwitched, 0, nullptr);
+    rig.pane->draw(context);
+    EXPECT_EQ(rig.pane->getLayerBuilds(), builds + 1) << "the hole moved with its selector";
+}
 } // namespace
