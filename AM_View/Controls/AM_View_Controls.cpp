@@ -81,6 +81,10 @@
 #include "AM_View/Controls/AM_View_MidiLearnPane.h"
 // The modulation cables' jacks.
 #include "AM_View/Controls/AM_View_Wires.h"
+#include "AM_View/Controls/AM_View_Sticker.h"
+#include "AM_View/Controls/AM_Edit_Cursors.h"
+#include "AM_View/Controls/AM_View_GraphicsPlotter.h"
+#include "AM_View/Controls/AM_View_Hotspot.h"
 
 namespace
 {
@@ -237,4 +241,10 @@ void AM_View_Controls::provideControlClasses()
     AM_View_MidiAssignMenu::provideControlClass();
     // The meta pad.
     AM_View_MetaXY::provideControlClass();
+    // The sticker, the cursor editor's two views, the graphics scene and the hotspot.
+    AM_View_Sticker::provideControlClass();
+    AM_Edit_Cursors::ListView::provideControlClass();
+    AM_Edit_Cursors::DetailView::provideControlClass();
+    AM_View_GraphicsPlotter::provideControlClass();
+    AM_View_Hotspot::provideControlClass();
 }

@@ -322,6 +322,7 @@ TEST(ViewManRegistry, EveryTypeHasTheSizeGroupAndLabelOfTheList)
         {"ViewPrimitive", 128, 32, 7, 23},
         {"CursorsListView", 24, 24, 7, 23},
         {"CursorsDetailView", 24, 24, 7, 23},
+        {"Sticker", 64, 12, 6, 0},
     };
     AM_ViewMan vm;
     vm.registerControlTypesAndColours();

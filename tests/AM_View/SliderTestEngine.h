@@ -23,7 +23,8 @@
 // "EQ6" (nineteen set values, their nineteen modulated meters and the EQ mode); for the meta pad
 // "META" (a wide and a narrow range, a bipolar pan and a unit width, a scan position and
 // spread over four channels, a range of no width). Values live in
-// the interface; nothing here is ever linked into a plug-in.
+// the interface; nothing here is ever linked into a plug-in. For the sticker and the graphics
+// scene: "STICK" (two texts, a picture name, a place) and "SCENE" (a sprite block and a short one).
 
 #include <algorithm>
 #include <cstdint>
@@ -319,6 +320,16 @@ public:
                            {"Scan", kParamKind_Float, 0, 4, 0},
                            {"Spread", kParamKind_Float, 0, 4, 1},
                            {"Flat", kParamKind_Float, 3, 3, 3}});
+        // The sticker's texts (a short and a long one), its picture's name and its place; the
+        // graphics scene's block and one too short for its layout.
+        addModule("STICK", {{"Note", kParamKind_Text, 0, 20, 0},
+                            {"LNote", kParamKind_Text, 0, 100, 0},
+                            {"Img", kParamKind_Text, 0, 64, 0},
+                            {"PosX", kParamKind_Float, -1, 4000, -1},
+                            {"PosY", kParamKind_Float, -1, 4000, -1}});
+        addModule("SCENE", {{"Scene", kParamKind_Complex, 0, 329, 0}, {"Short", kParamKind_Complex, 0, 300, 0}});
+        blocks[position("SCENE", "Scene")].assign(329, 0);
+        blocks[position("SCENE", "Short")].assign(300, 0);
         for (const char* block : {"Curves", "Scope", "Spec", "XY"})
             blocks[position("GRAPH", block)].assign(
                 static_cast<std::size_t>(parameter("GRAPH", block)->maxValue), 0);
