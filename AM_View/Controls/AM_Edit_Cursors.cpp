@@ -143,6 +143,7 @@ AM_Rect DetailView::previewBox() const
 
 void DetailView::bindLayout()
 {
+    layoutBound = true;
     listView = dynamic_cast<ListView*>(findInLayout(this, "editCursorListView"));
     nameLabel = findInLayout(this, "editCursorNameContent");
     graphicLabel = findInLayout(this, "editCursorGfxContent");
@@ -189,6 +190,8 @@ void DetailView::redrawBoth()
 
 void DetailView::showCursor(const std::string& name)
 {
+    // A layout read without the message that binds it is bound at its first use.
+    if (!layoutBound) bindLayout();
     cursorName = name;
     const AM_Cursor* record = cursor();
     hotspot = record ? vec2{record->hotSpotX(), record->hotSpotY()} : vec2{0.0f, 0.0f};

@@ -109,6 +109,7 @@ private:
     float cellSize = 96.0f;
     float margin = 4.0f;
     std::int32_t draggingHotspot = 0;
+    bool layoutBound = false;
     ListView* listView = nullptr;
     AM_ViewControl* nameLabel = nullptr;
     AM_ViewControl* graphicLabel = nullptr;

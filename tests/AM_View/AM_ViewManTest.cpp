@@ -144,11 +144,14 @@ TEST(ViewManRegistry, EditorsShareOneRegistryAndALaterOneStartsAfresh)
         constexpr std::int32_t kMidiLearnPane = 1;
         constexpr std::int32_t kMidiAssignMenu = 1;
         constexpr std::int32_t kMetaPad = 1;
+        // The sticker, the cursor tool's two views, the graphics scene and the hotspot.
+        constexpr std::int32_t kNotesAndEditTools = 5;
         constexpr std::int32_t kTypes =
             2 + 6 + 1 + 1 + 2 + 1 + 1 + 3 + 3 + 4 + 4 + kScrollingContainers + 2 + 2 + 3 + 1 + kPads +
             kDials + kRangeAndLink + kModulationWiring + kPresetBrowserViews + kPresetSaver + kPointEditors +
             kStepEditor + kWireJacks + kKeyboardsAndSelector + kModuleGrid + kEngineDisplays + kDataGraph +
-            kMultiDataGraph + kGenericEQ + kCurveViews + kMidiLearnPane + kMidiAssignMenu + kMetaPad;
+            kMultiDataGraph + kGenericEQ + kCurveViews + kMidiLearnPane + kMidiAssignMenu + kMetaPad +
+            kNotesAndEditTools;
         EXPECT_EQ(log.countContaining("warning: control type already registered"), kTypes);
         EXPECT_EQ(log.countContaining("warning: ValueToStringObject already registered"), 14);
         EXPECT_EQ(one.getRegistrar(), two.getRegistrar());
@@ -158,8 +161,9 @@ TEST(ViewManRegistry, EditorsShareOneRegistryAndALaterOneStartsAfresh)
         const char* const order[] = {"BumpFilter",  "Button On-Off", "CollPane",   "ColourView",
                                      "ControlLink", "DataGraph",     "Display",    "EditMenus",
                                      "EncoderRGB",  "EQ6_View",      "FaderBox16", "GenericEQ_View",
-                                     "GenericStep", "Grid",          "GSwitch",    "Header",
-                                     "Keyboard",    "KeyboardV2",    "Knob"};
+                                     "GenericStep", "GraphicsScene", "Grid",       "GSwitch",
+                                     "Header",      "Hotspot",       "Keyboard",   "KeyboardV2",
+                                     "Knob"};
         const AM_ControlTypeEntry* entry = one.getRegistrar()->getFirstControlType();
         for (const char* name : order)
         {
@@ -209,7 +213,7 @@ TEST(ViewManRegistry, EditorsShareOneRegistryAndALaterOneStartsAfresh)
     AM_ViewMan later;
     EXPECT_EQ(loggedRegistrarNumber(), firstNumber + 1);
     EXPECT_EQ(later.getRegistrar()->countTypes(), 0);
-    EXPECT_EQ(AM_View_ControlsRegistrar::builtInTypes().size(), 99u);
+    EXPECT_EQ(AM_View_ControlsRegistrar::builtInTypes().size(), 100u); // the fixed list and the sticker
 }
 
 // Every registered type carries the default size, the "create control" group and the

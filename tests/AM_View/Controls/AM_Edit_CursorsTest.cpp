@@ -2,9 +2,12 @@
 // number rows too, the list's rows and scrolling, and layout controls deleted in edit mode.
 
 #include "AM_View/Controls/AM_Edit_Cursors.h"
+#include "AM_View/Controls/AM_View_Label.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -183,4 +186,40 @@ TEST(CursorEditor, ControlsOfTheLayoutDeletedInEditModeAreDropped)
     deleteFromLayout(other.detail);
     EXPECT_TRUE(other.list->mouseDown({10, 5}, 0));
     EXPECT_EQ(other.list->getSelectedName(), "Tool.Pen");
+}
+
+// The editor setup's "Cursors" tool: the list, the detail view, its labels and its four
+// rows find each other, and a row edits the cursor; the tool's pane is "k"'s.
+TEST(CursorEditor, TheEditorSetupHoldsTheCursorsTool)
+{
+    std::ifstream in(std::string(SARVO_TEST_DATA) + "/../../resources/Scripts/EditorSetup.txt", std::ios::binary);
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    const std::string text = buffer.str();
+    ASSERT_FALSE(text.empty());
+    AM_ViewMan vm;
+    vm.registerControlTypesAndColours();
+    auto* pen = new TestPicture(&vm, "Pen Picture", true, 32.0f, 16.0f);
+    vm.addGraphic(pen);
+    vm.addCursor(new AM_Cursor("Tool.Pen", vm.getRuntime().keepCursorSource(*pen), 4.0f, 4.0f, AM_CursorSize{}));
+    vm.parseSetupLine(text.c_str(), static_cast<std::int32_t>(text.size()), true);
+    AM_ViewControl* root = vm.getRootControl();
+    ASSERT_NE(findGuiObjectByName(root, "editCursorViewPane"), nullptr);
+    auto* list = dynamic_cast<ListView*>(findGuiObjectByName(root, "editCursorListView"));
+    auto* detail = dynamic_cast<DetailView*>(findGuiObjectByName(root, "editCursorDetailView"));
+    auto* height = dynamic_cast<AM_View_EditMenus*>(findGuiObjectByName(root, "editCursorCustomHeight"));
+    auto* name = dynamic_cast<AM_View_Label*>(findGuiObjectByName(root, "editCursorNameContent"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(detail, nullptr);
+    ASSERT_NE(height, nullptr);
+    ASSERT_NE(name, nullptr);
+    list->setEditMode(false);
+    height->setEditMode(false);
+    list->setNames({"Tool.Pen"});
+    ASSERT_TRUE(list->mouseDown({list->getBounds().x + 10, list->getBounds().y + 5}, 0));
+    EXPECT_EQ(detail->getCursorName(), "Tool.Pen");
+    EXPECT_STREQ(name->getText(), "Tool.Pen");
+    height->mouseWheel(0, 16, 0, {height->getBounds().x, height->getBounds().y}, false);
+    EXPECT_EQ(vm.getCursor("Tool.Pen")->size().width, 64.0f);
+    EXPECT_EQ(vm.getCursor("Tool.Pen")->size().height, 32.0f);
 }
