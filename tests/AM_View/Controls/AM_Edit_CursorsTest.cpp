@@ -192,7 +192,8 @@ TEST(CursorEditor, ControlsOfTheLayoutDeletedInEditModeAreDropped)
 // rows find each other, and a row edits the cursor; the tool's pane is "k"'s.
 TEST(CursorEditor, TheEditorSetupHoldsTheCursorsTool)
 {
-    std::ifstream in(std::string(SARVO_TEST_DATA) + "/../../resources/Scripts/EditorSetup.txt", std::ios::binary);
+    std::ifstream in(std::string(SARVO_TEST_DATA) + "/../../resources/Scripts/EditorSetup.txt",
+                     std::ios::binary);
     std::ostringstream buffer;
     buffer << in.rdbuf();
     const std::string text = buffer.str();
@@ -201,7 +202,8 @@ TEST(CursorEditor, TheEditorSetupHoldsTheCursorsTool)
     vm.registerControlTypesAndColours();
     auto* pen = new TestPicture(&vm, "Pen Picture", true, 32.0f, 16.0f);
     vm.addGraphic(pen);
-    vm.addCursor(new AM_Cursor("Tool.Pen", vm.getRuntime().keepCursorSource(*pen), 4.0f, 4.0f, AM_CursorSize{}));
+    vm.addCursor(
+        new AM_Cursor("Tool.Pen", vm.getRuntime().keepCursorSource(*pen), 4.0f, 4.0f, AM_CursorSize{}));
     vm.parseSetupLine(text.c_str(), static_cast<std::int32_t>(text.size()), true);
     AM_ViewControl* root = vm.getRootControl();
     ASSERT_NE(findGuiObjectByName(root, "editCursorViewPane"), nullptr);
