@@ -11,15 +11,18 @@
 #include <string>
 #include <vector>
 
+#include "AM_View/AM_CursorProtocol.h"
 #include "AM_View/AM_GraphicCursor.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_ViewRuntime.h"
+#include "AM_View/AM_ViewSkinSetupSave.h"
 #include "AM_View/AM_View_EditMenus.h"
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/MenuActions.h"
 #include "AM_View/StickerPictures.h"
 #include "platform/AM_Cursor.h"
+#include "support/WrittenText.h"
 
 using AM_Edit_Cursors::DetailView;
 using AM_Edit_Cursors::ListView;
@@ -224,4 +227,30 @@ TEST(CursorEditor, TheEditorSetupHoldsTheCursorsTool)
     height->mouseWheel(0, 16, 0, {height->getBounds().x, height->getBounds().y}, false);
     EXPECT_EQ(vm.getCursor("Tool.Pen")->size().width, 64.0f);
     EXPECT_EQ(vm.getCursor("Tool.Pen")->size().height, 32.0f);
+}
+
+namespace
+{
+// A control of the skin that shows the pen cursor.
+class PenUser : public AM_ViewControl, public AM_CursorProtocol
+{
+public:
+    explicit PenUser(AM_ViewMan* vm) : AM_ViewControl(vm, AM_Rect{0, 0, 10, 10}) { setName("Pen User"); }
+    std::int32_t setParameterValue(std::int32_t, const void*) override { return 0; }
+    std::vector<std::string> getCursorNames() const override { return {"Tool.Pen"}; }
+};
+} // namespace
+
+// The edited cursor is what the saved skin writes: its new size and the hot spot moved with it.
+TEST(CursorEditor, TheSavedSkinHoldsTheEditedCursor)
+{
+    CursorToolRig rig;
+    rig.vm.getSkinRoot()->addChildControl(new PenUser(&rig.vm), 0xFFFFFFFFu, false);
+    rig.detail->setSize(64, 32);
+    const std::string text = writtenText([&](std::FILE* f) { AM_ViewSkinSetupSave::writeSetup(rig.vm, f, false); });
+    EXPECT_NE(text.find("CURSOR name='Tool.Pen' graphic='Pen Picture' hotspot='8.00, 8.00' size='64.00, 32.00'\n"),
+              std::string::npos)
+        << text;
+    rig.list->rebuild();
+    EXPECT_EQ(rig.list->getNames(), std::vector<std::string>{"Tool.Pen"}) << "the names the controls use";
 }
