@@ -240,7 +240,7 @@ std::int32_t AM_View_Sticker::receiveMessage(AM_Object* sender, std::uint32_t me
 {
     if (message == kMsg_TextInputDone)
     {
-        if (textEditable && isEditMode())
+        if (isEditMode())
             invalidate();
         else if (const AM_ParameterPort* p = getPort(kTextPort); p && p->parameter >= 0)
         {
