@@ -247,9 +247,11 @@ TEST(CursorEditor, TheSavedSkinHoldsTheEditedCursor)
     CursorToolRig rig;
     rig.vm.getSkinRoot()->addChildControl(new PenUser(&rig.vm), 0xFFFFFFFFu, false);
     rig.detail->setSize(64, 32);
-    const std::string text = writtenText([&](std::FILE* f) { AM_ViewSkinSetupSave::writeSetup(rig.vm, f, false); });
-    EXPECT_NE(text.find("CURSOR name='Tool.Pen' graphic='Pen Picture' hotspot='8.00, 8.00' size='64.00, 32.00'\n"),
-              std::string::npos)
+    const std::string text =
+        writtenText([&](std::FILE* f) { AM_ViewSkinSetupSave::writeSetup(rig.vm, f, false); });
+    EXPECT_NE(
+        text.find("CURSOR name='Tool.Pen' graphic='Pen Picture' hotspot='8.00, 8.00' size='64.00, 32.00'\n"),
+        std::string::npos)
         << text;
     rig.list->rebuild();
     EXPECT_EQ(rig.list->getNames(), std::vector<std::string>{"Tool.Pen"}) << "the names the controls use";
