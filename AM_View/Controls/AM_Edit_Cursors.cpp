@@ -341,7 +341,7 @@ bool DetailView::mouseDown(const vec2& point, std::uint32_t modifiers)
 std::int32_t DetailView::mouseDrag(const vec2& point)
 {
     if (draggingHotspot) applyPoint(point);
-    return draggingHotspot;
+    return 0; // the pointer stays shown over the picture
 }
 
 void DetailView::mouseUp(const vec2& point)
@@ -556,7 +556,7 @@ std::int32_t ListView::mouseDrag(const vec2& point)
         setScrollOffset(dragStartOffset +
                         static_cast<std::int32_t>((point.y - knobPress.y) * content / track));
     invalidate();
-    return 1;
+    return 0;
 }
 
 void ListView::mouseUp(const vec2& point)

@@ -328,7 +328,7 @@ std::int32_t AM_View_Sticker::mouseDrag(const vec2& point)
         AM_STD::logPrintf("AM_View_Sticker::mouseDrag: NOOO parent pane??? :-o?");
     setAndSendParameterValue(kPositionXPort, &relX);
     setAndSendParameterValue(kPositionYPort, &relY);
-    return 1;
+    return 0; // the pointer stays shown: the sticker follows it
 }
 
 void AM_View_Sticker::timerTick()

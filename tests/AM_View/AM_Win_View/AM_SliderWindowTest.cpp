@@ -1124,6 +1124,7 @@ TEST_F(NotesSkinWindow, TheStickersPlaceComesBackWithTheState)
     const std::int32_t before = vi.sent;
     AM_X11Window& window = editor->window().window();
     window.sendButton(true, 1, 50, 60, 0);
+    window.sendMotion(100, 80, 0x100);
     window.sendMotion(370, 200, 0x100);
     window.sendButton(false, 1, 370, 200, 0x100);
     tickUntil(
