@@ -518,6 +518,22 @@ void AM_ViewMan::addCursor(AM_Cursor* cursor)
     if (!cursors.emplace(cursor->name(), cursor).second) AM_Cursor::destroy(cursor);
 }
 
+void AM_ViewMan::replaceCursor(AM_Cursor* cursor)
+{
+    if (!cursor) return;
+    const auto [slot, inserted] = cursors.try_emplace(cursor->name(), cursor);
+    if (inserted) return;
+    AM_Cursor* old = slot->second;
+    if (old == cursor) return;
+    slot->second = cursor;
+    if (currentCursor == old)
+    {
+        currentCursor = cursor;
+        showCursor(cursor);
+    }
+    AM_Cursor::destroy(old);
+}
+
 AM_Cursor* AM_ViewMan::getCursor(const char* name) const
 {
     const auto found = cursors.find(name ? name : "");

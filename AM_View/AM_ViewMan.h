@@ -447,6 +447,9 @@ public:
     // Takes ownership unless a cursor of that name exists, in which case it is destroyed.
     void addCursor(AM_Cursor* cursor);
     AM_Cursor* getCursor(const char* name) const;
+    // Takes ownership and stands in for the cursor of the same name, which is destroyed;
+    // shown, the new one is shown in its place. Every user finds it under the name.
+    void replaceCursor(AM_Cursor* cursor);
     // The previous cursor; the default arrow is stored as none. The window is told of
     // the change through showCursor.
     AM_Cursor* setCursor(AM_Cursor* cursor);

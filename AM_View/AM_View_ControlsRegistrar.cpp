@@ -159,6 +159,8 @@ const std::vector<AM_View_ControlsRegistrar::BuiltInType>& AM_View_ControlsRegis
         {"FilePad", 1}, {"Groups", 5}, {"ModMatrixRack", 5}, {"KnobModCompanion", 1},
         // Created from skins only: a category no create-control menu block shows.
         {"MultiKnob", kHiddenCategory},
+        // The sticker, under "Other".
+        {"Sticker", 6},
     };
     return types;
 }

@@ -652,7 +652,12 @@ void AM_View_EditMenus::writeInteger(std::int32_t value)
     if (!intValue) return;
     *intValue = std::clamp(value, valueMin, std::max(valueMin, valueMax));
     lastSeenValue = *intValue;
-    if (choiceOwner) choiceOwner->invalidate();
+    // The owner hears which of its integers the row changed.
+    if (choiceOwner)
+    {
+        choiceOwner->receiveMessage(this, kMsg_ValueChanged, 0, intValue);
+        choiceOwner->invalidate();
+    }
     invalidate();
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <system_error>
 #include <vector>
 
@@ -24,7 +25,8 @@ struct Scan
 std::string lowerExtension(const std::filesystem::path& p)
 {
     std::string e = p.extension().string();
-    std::transform(e.begin(), e.end(), e.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(e.begin(), e.end(), e.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return e;
 }
 
@@ -65,8 +67,9 @@ std::vector<std::filesystem::directory_entry> entriesOf(const std::filesystem::p
     std::error_code error;
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
         entries.push_back(*it);
-    if (error) AM_STD::logPrintf("ERROR(addImageFolder): cannot read '%s': %s", folder.string().c_str(),
-                                 error.message().c_str());
+    if (error)
+        AM_STD::logPrintf("ERROR(addImageFolder): cannot read '%s': %s", folder.string().c_str(),
+                          error.message().c_str());
     std::sort(entries.begin(), entries.end(),
               [](const auto& a, const auto& b) { return a.path().filename() < b.path().filename(); });
     return entries;
@@ -93,8 +96,20 @@ void scanFolder(Scan& scan, const std::filesystem::path& folder, std::int32_t le
                 ++scan.added;
                 scanFolder(scan, entry.path(), level + 1, multi->getPath(), multi);
             }
+            else if (level == 2 && strip && std::strcmp(strip->getName(), "Stickers") == 0)
+            {
+                // Each folder of stickers is a picture set of its own, named after it.
+                auto* set = new AM_MultiFrameGraphic(&scan.viewMan, scan.viewMan.nextObjectId());
+                set->setTheme(scan.theme);
+                set->setName(name.c_str());
+                set->setPath(strip->getPath());
+                scan.viewMan.addGraphic(set);
+                ++scan.added;
+                scanFolder(scan, entry.path(), level + 1, set->getPath(), set);
+            }
             else if (level == 1 && name == scan.product)
-                scanFolder(scan, entry.path(), level + 1, AM_ViewMan::findGraphicFolder(name.c_str()), nullptr);
+                scanFolder(scan, entry.path(), level + 1, AM_ViewMan::findGraphicFolder(name.c_str()),
+                           nullptr);
             continue;
         }
         if (name.size() < 5) continue;
@@ -110,8 +125,8 @@ void scanFolder(Scan& scan, const std::filesystem::path& folder, std::int32_t le
 }
 } // namespace
 
-std::int32_t AM_ScanImageFolder(AM_ViewMan& viewMan, const std::filesystem::path& folder, std::int32_t themeIndex,
-                                const std::string& productName)
+std::int32_t AM_ScanImageFolder(AM_ViewMan& viewMan, const std::filesystem::path& folder,
+                                std::int32_t themeIndex, const std::string& productName)
 {
     if (folder.empty()) return 0;
     Scan scan{viewMan, themeIndex, productName};

@@ -96,6 +96,10 @@
 #include "AM_View/Controls/AM_View_Wires.h"
 #include "AM_View/Controls/AM_UnorderedSplineEditor.h"
 #include "AM_View/Controls/AM_View_UnoSplineSelect.h"
+#include "AM_View/Controls/AM_View_Sticker.h"
+#include "AM_View/Controls/AM_Edit_Cursors.h"
+#include "AM_View/Controls/AM_View_GraphicsPlotter.h"
+#include "AM_View/Controls/AM_View_Hotspot.h"
 
 namespace
 {
@@ -275,4 +279,10 @@ void AM_View_Controls::provideControlClasses()
     AM_View_ModGraphView::provideControlClass();
     // The status line.
     AM_View_InfoDisplay::provideControlClass();
+    // The sticker, the cursor editor's two views, the graphics scene and the hotspot.
+    AM_View_Sticker::provideControlClass();
+    AM_Edit_Cursors::ListView::provideControlClass();
+    AM_Edit_Cursors::DetailView::provideControlClass();
+    AM_View_GraphicsPlotter::provideControlClass();
+    AM_View_Hotspot::provideControlClass();
 }

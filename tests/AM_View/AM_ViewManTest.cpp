@@ -150,12 +150,15 @@ TEST(ViewManRegistry, EditorsShareOneRegistryAndALaterOneStartsAfresh)
         constexpr std::int32_t kGridCompanions = 2; // the groups rack and the module selector
         constexpr std::int32_t kSegmentControls = 3; // the segment envelope and selector, the graph view
         constexpr std::int32_t kInfoDisplay = 1;
+        // The sticker, the cursor tool's two views, the graphics scene and the hotspot.
+        constexpr std::int32_t kNotesAndEditTools = 5;
         constexpr std::int32_t kTypes =
             2 + 6 + 1 + 1 + 2 + 1 + 1 + 3 + 3 + 4 + 4 + kScrollingContainers + 2 + 2 + 3 + 1 + kPads +
             kDials + kRangeAndLink + kModulationWiring + kPresetBrowserViews + kPresetSaver + kPointEditors +
             kStepEditor + kWireJacks + kKeyboardsAndSelector + kModuleGrid + kEngineDisplays + kDataGraph +
             kMultiDataGraph + kGenericEQ + kCurveViews + kMidiLearnPane + kMidiAssignMenu + kMetaPad +
-            kGraphicTools + kFilePanes + kSplineEditors + kGridCompanions + kSegmentControls + kInfoDisplay;
+            kGraphicTools + kFilePanes + kSplineEditors + kGridCompanions + kSegmentControls + kInfoDisplay +
+            kNotesAndEditTools;
         EXPECT_EQ(log.countContaining("warning: control type already registered"), kTypes);
         EXPECT_EQ(log.countContaining("warning: ValueToStringObject already registered"), 14);
         EXPECT_EQ(one.getRegistrar(), two.getRegistrar());
@@ -163,10 +166,11 @@ TEST(ViewManRegistry, EditorsShareOneRegistryAndALaterOneStartsAfresh)
         // The registered order is the fixed one, not the order the classes were provided in.
         EXPECT_STREQ(one.getRegistrar()->getFirstControlType()->typeName, "BumpFilter");
         const char* const order[] = {
-            "BumpFilter", "Button On-Off",  "CollPane",    "ColourView",     "CompositeView", "ControlLink",
-            "DataGraph",  "Display",        "EditMenus",   "EncoderRGB",     "EQ6_View",      "EQView",
-            "FaderBox16", "GenericEQ_View", "GenericStep", "GraphicControl", "Grid",          "GSwitch",
-            "Header",     "InfoDisplay",    "Keyboard",    "KeyboardV2",     "Knob"};
+            "BumpFilter",     "Button On-Off", "CollPane",   "ColourView",     "CompositeView",
+            "ControlLink",    "DataGraph",     "Display",    "EditMenus",      "EncoderRGB",
+            "EQ6_View",       "EQView",        "FaderBox16", "GenericEQ_View", "GenericStep",
+            "GraphicControl", "GraphicsScene", "Grid",       "GSwitch",        "Header",
+            "Hotspot",        "InfoDisplay",   "Keyboard",   "KeyboardV2",     "Knob"};
         const AM_ControlTypeEntry* entry = one.getRegistrar()->getFirstControlType();
         for (const char* name : order)
         {
@@ -216,7 +220,7 @@ TEST(ViewManRegistry, EditorsShareOneRegistryAndALaterOneStartsAfresh)
     AM_ViewMan later;
     EXPECT_EQ(loggedRegistrarNumber(), firstNumber + 1);
     EXPECT_EQ(later.getRegistrar()->countTypes(), 0);
-    EXPECT_EQ(AM_View_ControlsRegistrar::builtInTypes().size(), 99u);
+    EXPECT_EQ(AM_View_ControlsRegistrar::builtInTypes().size(), 100u); // the fixed list and the sticker
 }
 
 // Every registered type carries the default size, the "create control" group and the
@@ -329,6 +333,7 @@ TEST(ViewManRegistry, EveryTypeHasTheSizeGroupAndLabelOfTheList)
         {"ViewPrimitive", 128, 32, 7, 23},
         {"CursorsListView", 24, 24, 7, 23},
         {"CursorsDetailView", 24, 24, 7, 23},
+        {"Sticker", 64, 12, 6, 0},
     };
     AM_ViewMan vm;
     vm.registerControlTypesAndColours();

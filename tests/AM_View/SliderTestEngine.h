@@ -32,7 +32,8 @@
 // four curves, their positions, a pre-listen curve and switch, three guides, the morph
 // position and a positions block of 40 entries) and "ENVC", its envelope variant. For the
 // segment controls "SEGS" (an envelope block, one of a wrong size, four row masks, four row
-// meters and a graph record).
+// meters and a graph record). For the sticker and the graphics scene: "STICK" (two texts, a
+// picture name, a place) and "SCENE" (a sprite block and a short one).
 
 #include <algorithm>
 #include <cstdint>
@@ -370,6 +371,16 @@ public:
                            {"MetC", kParamKind_Meter, -1, 7, -1},
                            {"MetD", kParamKind_Meter, -1, 7, -1},
                            {"Graph", kParamKind_Complex, 0, 3592, 0}});
+        // The sticker's texts (a short and a long one), its picture's name and its place; the
+        // graphics scene's block and one too short for its layout.
+        addModule("STICK", {{"Note", kParamKind_Text, 0, 20, 0},
+                            {"LNote", kParamKind_Text, 0, 100, 0},
+                            {"Img", kParamKind_Text, 0, 64, 0},
+                            {"PosX", kParamKind_Float, -1, 4000, -1},
+                            {"PosY", kParamKind_Float, -1, 4000, -1}});
+        addModule("SCENE", {{"Scene", kParamKind_Complex, 0, 329, 0}, {"Short", kParamKind_Complex, 0, 300, 0}});
+        blocks[position("SCENE", "Scene")].assign(329, 0);
+        blocks[position("SCENE", "Short")].assign(300, 0);
         for (const char* block : {"Curves", "Scope", "Spec", "XY"})
             blocks[position("GRAPH", block)].assign(
                 static_cast<std::size_t>(parameter("GRAPH", block)->maxValue), 0);

@@ -43,6 +43,7 @@
 #include "AM_View/Controls/AM_View_DataGraph.h"
 #include "AM_View/Controls/AM_View_Display.h"
 #include "AM_View/Controls/AM_View_GenericStep.h"
+#include "AM_View/Controls/AM_View_GraphicsPlotter.h"
 #include "AM_View/Controls/AM_View_Knob.h"
 #include "AM_View/Controls/AM_View_KnobInt.h"
 #include "AM_View/Controls/AM_View_KnobModCompanion.h"
@@ -53,6 +54,7 @@
 #include "AM_View/Controls/AM_View_Scale4.h"
 #include "AM_View/Controls/AM_View_Slider.h"
 #include "AM_View/Controls/AM_View_StackedRack.h"
+#include "AM_View/Controls/AM_View_Sticker.h"
 #include "AM_View/Controls/AM_View_ValueDisplay.h"
 #include "DovuvUzuzuzuFrame/UnoSpline.h"
 #include "platform/x11/AM_X11Clipboard.h"
@@ -1198,4 +1200,113 @@ TEST_F(SplineSkinWindow, AWavFileFromAnotherClientBecomesTheCurve)
     const auto* engine = static_cast<const UnoSpline::Array*>(
         vi.getParameterValueComplex(vi.position("CURVES", "Curve1"), false));
     EXPECT_NEAR(engine->valueAt(0.25f, true), 1.0f, 0.05f);
+}
+
+namespace
+{
+// The editor opened on the notes' fixture skin: a sticker picture set of two in the
+// images' "Stickers" folder, the sticker's stored place and a scene of three sprites.
+class NotesSkinWindow : public SliderWindowEditor
+{
+protected:
+    void beforeOpening() override
+    {
+        const std::filesystem::path fixtures = std::filesystem::path(SARVO_TEST_DATA) / "view" / "skins";
+        std::filesystem::copy_file(fixtures / "NotesFixtureSkin.txt", data.path / "Scripts" / "SarvoPro.txt",
+                                   std::filesystem::copy_options::overwrite_existing);
+        const std::filesystem::path notes = data.path / "Images" / "Stickers" / "Notes";
+        std::filesystem::create_directories(notes);
+        std::filesystem::copy_file(data.path / "Images" / "Animations" / "Led04.png",
+                                   notes / "01_Yellow.png");
+        std::filesystem::copy_file(data.path / "Images" / "Animations" / "Led06.png", notes / "02_Red.png");
+        vi.set("STICK", "PosX", 30.0f);
+        vi.set("STICK", "PosY", 40.0f);
+        auto& scene = *static_cast<AM_View_GraphicsPlotter::Scene*>(
+            vi.getParameterValueComplex(vi.position("SCENE", "Scene"), false));
+        scene.sprites[0] = {0.25f, 0.25f, 0, 1.0f, 0.25f};
+        scene.sprites[1] = {0.5f, 0.5f, 0, 0.5f, 0.5f};
+        scene.sprites[2] = {0.75f, 0.8f, 0, 0.25f, 0.4f};
+        scene.count = 3;
+        scene.changed = 1;
+    }
+    AM_View_Sticker* sticker()
+    {
+        return dynamic_cast<AM_View_Sticker*>(
+            findGuiObjectByName(editor->viewMan().getRootControl(), "Note Sticker"));
+    }
+    void reopen()
+    {
+        editor.reset();
+        std::string error;
+        AM_Editor::Options options;
+        options.display = sliderWindowXvfb().displayName();
+        options.dataFolder = data.path;
+        options.forceSoftware = true;
+        options.loaderTiming = {std::chrono::milliseconds(0), std::chrono::milliseconds(0), 10};
+        editor = AM_Editor::open(&vi, sliderWindowDescription(), parent, options, error);
+        ASSERT_TRUE(editor) << error;
+        tickUntil([this] { return editor->window().getPaintCount() > 0; });
+    }
+};
+} // namespace
+
+// The sticker shows at its stored place on the board; dragged by the window's events it
+// stays on the board, and an editor opened again over the same state puts it back there.
+TEST_F(NotesSkinWindow, TheStickersPlaceComesBackWithTheState)
+{
+    AM_View_Sticker* note = sticker();
+    ASSERT_NE(note, nullptr);
+    tickUntil([&] { return note->isPositioned(); });
+    ASSERT_TRUE(note->isPositioned());
+    EXPECT_TRUE(note->isVisible(false));
+    EXPECT_EQ(note->getBounds().x, 40.0f);
+    EXPECT_EQ(note->getBounds().y, 50.0f);
+    EXPECT_EQ(note->getImageIndex(), 0);
+
+    const std::int32_t before = vi.sent;
+    AM_X11Window& window = editor->window().window();
+    window.sendButton(true, 1, 50, 60, 0);
+    window.sendMotion(100, 80, 0x100);
+    window.sendMotion(370, 200, 0x100);
+    window.sendButton(false, 1, 370, 200, 0x100);
+    tickUntil(
+        [&] {
+            return vi.sent > before + 3 && vi.get("STICK", "PosX") == 136.0f && !note->isMouseGestureActive();
+        });
+    EXPECT_EQ(note->getBounds().x, 10.0f + 200 - 64) << "the board's right edge";
+    EXPECT_EQ(note->getBounds().y, 10.0f + 120 - 24) << "the board's bottom edge";
+    EXPECT_EQ(vi.get("STICK", "PosX"), 200.0f - 64);
+    EXPECT_EQ(vi.get("STICK", "PosY"), 120.0f - 24);
+
+    reopen();
+    note = sticker();
+    ASSERT_NE(note, nullptr);
+    tickUntil([&] { return note->isPositioned(); });
+    EXPECT_EQ(note->getBounds().x, 146.0f);
+    EXPECT_EQ(note->getBounds().y, 106.0f);
+    EXPECT_TRUE(note->isVisible(false));
+}
+
+// Three sprites of the scene, scaled and faded, beside the sticker; the scene's changed
+// flag is cleared once the window drew it.
+TEST_F(NotesSkinWindow, TheSceneDrawsItsSprites)
+{
+    tickUntil([&] { return editor->imageLoader().getPasses() > 0 && !editor->imageLoader().isRunning(); });
+    auto& scene = *static_cast<AM_View_GraphicsPlotter::Scene*>(
+        vi.getParameterValueComplex(vi.position("SCENE", "Scene"), false));
+    tickUntil([&] { return scene.changed == 0; });
+    EXPECT_EQ(scene.changed, 0);
+    AM_View_Sticker* note = sticker();
+    ASSERT_NE(note, nullptr);
+    tickUntil([&] { return note->isPositioned(); });
+    ASSERT_NE(note->getGraphic(0), nullptr) << "the picture set of the Stickers folder";
+    EXPECT_STREQ(note->getGraphic(0)->typeName(), "multi");
+    const std::int32_t painted = editor->window().getPaintCount();
+    editor->viewMan().invalidateAll();
+    tickUntil([&] { return editor->window().getPaintCount() != painted; });
+    editor->connection().sync();
+    AM_Win_Context* context = editor->viewMan().getWinContext();
+    ASSERT_NE(context, nullptr);
+    EXPECT_TRUE(GoldenPng::matches(
+        "notes_window_1x", GoldenPng::fromBuffer(context->getPixels(), 380, 210, context->getStride()), 3));
 }
