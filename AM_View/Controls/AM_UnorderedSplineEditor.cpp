@@ -1494,7 +1494,10 @@ void AM_UnorderedSplineEditor::dropHere(AM_DragDrop::RoutedDrop& drop)
 
 bool AM_UnorderedSplineEditor::dropItems(const AM_Clipboard::Items& items, const vec2& point)
 {
-    if (!viewMan || viewMan->isArchiveOperationRunning() || !active) return false;
+    // A sound set being installed, or a library that scans, takes no drop.
+    if (!viewMan || viewMan->isArchiveOperationRunning() ||
+        (viewMan->getPresetsFolder() && viewMan->isPresetsFolderEditable()) || !active)
+        return false;
     UnoSpline::Array* target = active->curveAt(point);
     if (!target) target = editCurve.get();
     Standard_UNO_Edit_OSM_Handler handler(*this);

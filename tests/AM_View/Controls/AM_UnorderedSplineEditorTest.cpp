@@ -28,6 +28,7 @@
 #include "AM_View/SliderTestEngine.h"
 #include "DovuvUzuzuzuFrame/AM_WavLoader.h"
 #include "platform/AM_Dialogs.h"
+#include "platform/AM_DragDrop.h"
 #include "support/GoldenPng.h"
 #include "support/LogCapture.h"
 
@@ -557,7 +558,38 @@ TEST(UnorderedSplineEditorImport, DroppedWavesAndCurveTextBecomeCurves)
     AM_Clipboard::Items waves;
     waves.add(std::move(wave));
     const vec2 at{200.0f, 100.0f};
+    // While the editor's receiver installs a sound set, nothing is taken.
+    struct InstallingReceiver : AM_DragDrop::Receiver
+    {
+        void examine(AM_DragDrop::Session&) override {}
+        void dropVerdict(AM_DragDrop::DropQuery&, AM_DragDrop::Session&) override {}
+        bool drop(AM_DragDrop::Session&) override { return true; }
+        bool taskRunning() const override { return true; }
+    } installing;
+    rig.vm.setGlobalDropReceiver(&installing);
+    EXPECT_FALSE(e.dropItems(waves, at));
+    EXPECT_FALSE(e.import.waveLoaded);
+    rig.vm.setGlobalDropReceiver(nullptr);
+    // Nor while the "Presets" library scans.
+    int list = 0, folder = 0;
+    rig.vi.setPresetListFactory(
+        [&list](AM_View_Interface&, const AM_View_Interface::PresetListRequest&)
+        {
+            return std::shared_ptr<ModulePresetList>(reinterpret_cast<ModulePresetList*>(&list),
+                                                     [](ModulePresetList*) {});
+        });
+    ASSERT_NE(rig.vi.createModulePresetList({"Presets", "main", 0, 0, std::nullopt}), nullptr);
+    bool ready = false;
+    AM_View_Interface::PresetListAccess access;
+    access.rootFolder = [&](ModulePresetList&) { return reinterpret_cast<PresetFolder*>(&folder); };
+    access.libraryReady = [&](ModulePresetList&) { return ready; };
+    rig.vi.setPresetListAccess(access);
+    EXPECT_FALSE(e.dropItems(waves, at));
+    EXPECT_FALSE(e.import.waveLoaded);
+    ready = true;
     ASSERT_TRUE(e.dropItems(waves, at));
+    rig.vi.setPresetListAccess({});
+    rig.vi.resetModulePresetLists();
     EXPECT_TRUE(e.import.waveLoaded);
     EXPECT_FLOAT_EQ(e.import.dropPoint.x, at.x);
     EXPECT_NEAR(e.getEditCurve().valueAt(0.25f, true), 1.0f, 0.05f);
