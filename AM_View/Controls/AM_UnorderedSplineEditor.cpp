@@ -1210,6 +1210,10 @@ bool AM_UnorderedSplineEditor::handleKeyEvent(std::int32_t code, std::uint32_t m
 void AM_UnorderedSplineEditor::timerTick()
 {
     if (doubleClickCountdown > 0 && --doubleClickCountdown == 0) doubleClickPoint = {-1.0f, -1.0f};
+    // The edit controller's tools are shown once it is active: a palette still laid out
+    // without them (it was set up before) is set up again.
+    if (isVisible(false) && getPalette() && active == editController.get())
+        if (const PaletteItem* rotate = findItem(ToolCode::Rotate); rotate && !rotate->shown) setupPalette();
     if (positionsChanged)
     {
         positionsChanged = false;

@@ -544,6 +544,13 @@ TEST(UnorderedSplineEditorSkin, TheFixtureSkinDrawsEachModeAndTheSelector)
             GoldenPng::matches(std::string("spline_editor_") + m.name,
                                GoldenPng::fromBuffer(context.getPixels(), 480, 330, context.getStride()), 2));
     }
+    // A palette laid out before the edit controller knew its tools (they are made when it is
+    // first set up) is laid out again at the next tick while the edit controller is active.
+    editor->itemChosen(Editor::kEdit, 1);
+    ASSERT_NE(editor->findItem(ToolCode::Rotate), nullptr);
+    editor->findItem(ToolCode::Rotate)->shown = false;
+    editor->timerTick();
+    EXPECT_TRUE(editor->findItem(ToolCode::Rotate)->shown);
 }
 
 TEST(UnorderedSplineEditorImport, DroppedWavesAndCurveTextBecomeCurves)
