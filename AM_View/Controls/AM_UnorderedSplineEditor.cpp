@@ -1236,7 +1236,8 @@ void AM_UnorderedSplineEditor::timerTick()
     }
 }
 
-void AM_UnorderedSplineEditor::setItemIcon(const UnoSpline::Array& curve, std::int32_t code)
+void AM_UnorderedSplineEditor::setItemIcon(const UnoSpline::Array& curve, std::int32_t code,
+                                           std::int32_t colourSlot)
 {
     PaletteItem* item = findItem(code);
     if (!item) return;
@@ -1252,7 +1253,16 @@ void AM_UnorderedSplineEditor::setItemIcon(const UnoSpline::Array& curve, std::i
         copy->points[i].x = (copy->points[i].x - box.x) * sx;
         copy->points[i].y = (copy->points[i].y - box.y) * sy;
     }
-    const std::string text = writeCurveSvg(*copy, 20.0f, 2.0f);
+    std::string text = writeCurveSvg(*copy, 20.0f, 2.0f);
+    // The icon is drawn in the editor's colour of the slot: the curve document's two strokes
+    // take it.
+    if (const AM_Colour* colour = getColour(colourSlot))
+    {
+        const std::string stroke = "stroke=\"#" + colour->getHexText().substr(0, 6) + "\"";
+        for (const char* drawn : {"stroke=\"#00FF00\"", "stroke=\"#FF8800\""})
+            for (std::size_t at = text.find(drawn); at != std::string::npos; at = text.find(drawn, at))
+                text.replace(at, std::strlen(drawn), stroke);
+    }
     // An icon of ours re-reads the text; a skin's icon of that name is never touched.
     for (const auto& own : icons)
         if (own.get() == item->icon)
@@ -1271,7 +1281,8 @@ void AM_UnorderedSplineEditor::refreshPaletteIcons()
     for (std::size_t g = 0; g < 3; ++g)
         if (guides[g]->differsFrom(*sentGuides[g]))
         {
-            setItemIcon(*guides[g], ToolCode::Guide1 + static_cast<std::int32_t>(g));
+            setItemIcon(*guides[g], ToolCode::Guide1 + static_cast<std::int32_t>(g),
+                        16 + static_cast<std::int32_t>(g));
             *sentGuides[g] = *guides[g];
             sendPort(kPortGuide1 + static_cast<std::int32_t>(g), guides[g].get());
             changed = true;
@@ -1294,7 +1305,7 @@ void AM_UnorderedSplineEditor::refreshPaletteIcons()
                                               [&](const auto& own) { return own.get() == item->icon; });
         if (shapes[k] && item && (!ours || shapesController->shapesChanged))
         {
-            setItemIcon(*shapes[k], code);
+            setItemIcon(*shapes[k], code, 7);
             changed = true;
         }
     }

@@ -193,7 +193,7 @@ private:
     bool bindTo(std::int32_t port, const std::string& module, const std::string& name, bool own);
     // The guide and shape items' icons in step with their curves; sends changed guides.
     void refreshPaletteIcons();
-    void setItemIcon(const UnoSpline::Array& curve, std::int32_t code);
+    void setItemIcon(const UnoSpline::Array& curve, std::int32_t code, std::int32_t colourSlot);
     AM_View_Interface* engine() const;
     UNO_ColourSet colourSet() const;
 

@@ -18,10 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Palette.h"
+#include "AM_View/AM_View_SVG.h"
 #include "AM_View/Controls/AM_View_RangeSlider.h"
 #include "AM_View/Controls/AM_View_UnoSplineSelect.h"
 #include "AM_View/Controls/spline/UNO_WaveTransfer.h"
@@ -666,11 +668,19 @@ TEST(UnorderedSplineEditor, CommandsSetTheirStatesAndThePaletteShowsThem)
 TEST(UnorderedSplineEditor, ChangedGuidesAreSentWithNewIcons)
 {
     EditorRig rig;
-    rig.assign("CURVES");
     Editor& e = *rig.editor;
+    // Guide 1's icon is drawn in the editor's colour of its slot (16).
+    AM_Colour guideColour(&rig.vm, "guide one", 0x20A0F0FFu);
+    e.setColour(&guideColour, 16);
+    rig.assign("CURVES");
     e.refreshIconsNow();
     const AM_Graphic* first = e.findItem(ToolCode::Guide1)->icon;
     ASSERT_NE(first, nullptr);
+    const auto* svg = dynamic_cast<const AM_View_SVG*>(first);
+    ASSERT_NE(svg, nullptr);
+    ASSERT_FALSE(svg->getLayers().empty());
+    for (const SvgLayer& layer : svg->getLayers())
+        EXPECT_EQ(layer.baseStroke->getRGBA32() >> 8, 0x20A0F0u) << layer.name;
     const std::int32_t sent = rig.vi.sent;
     e.refreshIconsNow();
     EXPECT_EQ(rig.vi.sent, sent) << "an unchanged guide is not sent again";
@@ -682,6 +692,7 @@ TEST(UnorderedSplineEditor, ChangedGuidesAreSentWithNewIcons)
     std::memcpy(static_cast<void*>(&engine),
                 rig.vi.getParameterValueComplex(rig.vi.position("CURVES", "Guide1"), false), sizeof engine);
     EXPECT_FLOAT_EQ(engine.points[1].y, 0.9f);
+    e.setColour(nullptr, 16); // the colour goes before the editor
 }
 
 TEST(UnorderedSplineEditorDescriptor, AnotherOwnerResetsTheGridAndEnvelopeModulesGetEnvelopes)
