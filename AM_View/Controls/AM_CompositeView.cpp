@@ -16,6 +16,7 @@
 #include "AM_View/AM_PopupEntries.h"
 #include "AM_View/AM_ViewClipboard.h"
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_View_SVG.h"
 #include "AM_View/Controls/AM_View_Label.h"
 #include "AM_View/Controls/AM_View_Slider.h"
 #include "ObjectLibrary/AM_Clipboard.h"
@@ -413,7 +414,12 @@ void AM_CompositeView::draw(AM_Context& context)
         const float w = editGraphic->getWidth() * zoomFactor;
         const float h = editGraphic->getHeight() * zoomFactor;
         const AM_Rect where{(bounds.width - w) / 2.0f + panX, (bounds.height - h) / 2.0f + panY, w, h};
+        // Of an SVG only the chosen path is drawn (every path for -1); the graphic draws all of
+        // them again elsewhere.
+        auto* svg = dynamic_cast<AM_View_SVG*>(editGraphic);
+        if (svg) svg->setSoloLayer(singlePath);
         editGraphic->paint(*offscreen, where, drawValue, 0.0f, 1.0f, nullptr, nullptr);
+        if (svg) svg->setSoloLayer(-1);
     }
     offscreen->drawOffscreen(context, bounds, 0);
     if (!editGraphic) return;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "AM_View/AM_Context.h"
@@ -12,6 +13,7 @@
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_PopupEntries.h"
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_View_SVG.h"
 #include "AM_View/Controls/AM_CompositeView.h"
 #include "AM_View/Controls/AM_View_Slider.h"
 #include "AM_View/TableInterfaceRig.h"
@@ -221,5 +223,47 @@ TEST_F(CompositeView, ASize5SampleAveragesTheThirteenPixelsOfItsDisc)
     EXPECT_STREQ(view->getSampleText(), "");
     view->mouseExited({0, 0}, {0, 0});
     EXPECT_STREQ(view->getSampleText(), "");
+}
+// "+" and "-" choose the one path of an SVG that is drawn, -1 for all of them; the graphic
+// itself keeps drawing every path.
+TEST_F(CompositeView, PlusAndMinusDrawOnePathOfAnSvg)
+{
+    // A red square on the left and a blue one on the right, 20 by 10 in all.
+    auto svg = std::make_unique<AM_View_SVG>(
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20\" height=\"10\" viewBox=\"0 0 20 10\">"
+        "<rect x=\"0\" y=\"0\" width=\"10\" height=\"10\" fill=\"#FF0000\"/>"
+        "<rect x=\"10\" y=\"0\" width=\"10\" height=\"10\" fill=\"#0000FF\"/></svg>");
+    ASSERT_EQ(svg->getLayers().size(), 2u);
+    view->setEditGraphic(svg.get());
+    // The graphic sits in the middle of the 200 x 200 view: its halves at x 95 and 105.
+    const auto shown = [&](std::int32_t x)
+    {
+        draw();
+        return view->getOffscreen()->getPixel(x, 100) & 0x00FFFFFFu;
+    };
+    EXPECT_NE(shown(95), 0u);
+    EXPECT_NE(shown(105), 0u);
+    EXPECT_TRUE(view->handleKeyEvent('+', 0));
+    EXPECT_EQ(view->getSinglePath(), 0);
+    EXPECT_NE(shown(95), 0u) << "the first path";
+    EXPECT_EQ(shown(105), 0u) << "the second path is left out";
+    view->handleKeyEvent('+', 0);
+    EXPECT_EQ(shown(95), 0u);
+    EXPECT_NE(shown(105), 0u);
+    view->handleKeyEvent('-', 0);
+    view->handleKeyEvent('-', 0);
+    view->handleKeyEvent('-', 0);
+    EXPECT_EQ(view->getSinglePath(), -1) << "no lower than all paths";
+    EXPECT_NE(shown(95), 0u);
+    EXPECT_NE(shown(105), 0u);
+    // Elsewhere the graphic draws all its paths, whatever the view chose.
+    view->handleKeyEvent('+', 0);
+    draw();
+    AM_Context other;
+    other.resize(20, 10);
+    other.clear();
+    svg->paint(other, {0, 0, 20, 10}, 0.0f, 0.0f, 1.0f, nullptr, nullptr);
+    EXPECT_NE(other.getPixel(15, 5) & 0x00FFFFFFu, 0u);
+    view->setEditGraphic(nullptr);
 }
 } // namespace composite_view_test
