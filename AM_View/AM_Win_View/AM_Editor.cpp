@@ -26,6 +26,7 @@
 #include "AM_View/AM_Win_View/AM_TextFieldWindow.h"
 #include "AM_View/AM_Win_View/AM_X11ViewClipboard.h"
 #include "AM_View/AM_Win_ViewMan.h"
+#include "AM_View/Controls/AM_View_InfoDisplay.h"
 #include "AM_View/PresetBrowser/AM_EditorPresetLists.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_PreferencesView.h"
@@ -398,10 +399,15 @@ void AM_Editor::startUp(const AM_ProcessDescription& description, const Options&
         {
             const std::optional<std::string> allowed = vm->getPreference("AllViews", "Update Check", 0);
             std::weak_ptr<std::string> page = announcedPage;
+            // The outcome arrives on this editor's timer, while the editor and its view
+            // manager live (closing drops it); the info displays show the page's link.
             updates->start(allowed ? allowed->c_str() : nullptr, product, version,
-                           [page](const AM_UpdateCheck::Outcome& outcome)
+                           [page, editorVm = vm.get()](const AM_UpdateCheck::Outcome& outcome)
                            {
-                               if (const auto p = page.lock(); p && outcome.newer) *p = outcome.page;
+                               const auto p = page.lock();
+                               if (!p || !outcome.newer) return;
+                               *p = outcome.page;
+                               AM_View_InfoDisplay::announceUpdatePage(*editorVm, outcome.page);
                            });
         });
     v.startUpdateCheck();

@@ -9,6 +9,7 @@
 #include "AM_Files/AM_DisplayInfo.h"
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Context.h"
+#include "AM_View/AM_ControlTreeVisit.h"
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_InfoLine.h"
 #include "AM_View/AM_NameField.h"
@@ -606,4 +607,18 @@ void AM_View_InfoDisplay::addEditMenuActions(AM_Menu::Menu& menu)
     menu.addSeparator();
     AM_Menu::Action* channel = menu.addAction("channel info", true, [this] { channelInfo = !channelInfo; });
     channel->setChecked(channelInfo);
+}
+
+std::int32_t AM_View_InfoDisplay::announceUpdatePage(AM_ViewMan& viewMan, const std::string& page)
+{
+    std::int32_t taken = 0;
+    forEachOfType<AM_View_InfoDisplay>(viewMan.getRootControl(),
+                                       [&](AM_View_InfoDisplay* display)
+                                       {
+                                           if (display->linkText == page) return;
+                                           display->linkText = page;
+                                           display->invalidate();
+                                           ++taken;
+                                       });
+    return taken;
 }

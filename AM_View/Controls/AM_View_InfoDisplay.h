@@ -99,6 +99,10 @@ public:
     // --- state ----------------------------------------------------------------------------
     // The update check hands over the address of the newer version's page.
     void setLinkText(std::string text) { linkText = std::move(text); }
+    const std::string& getLinkText() const { return linkText; }
+    // The update check found a newer version with that page: every info display of the view
+    // manager whose link text differs takes it and redraws. Answers how many took it.
+    static std::int32_t announceUpdatePage(AM_ViewMan& viewMan, const std::string& page);
     const AM_Rect& getLinkRect() const { return linkRect; }
     bool isOverLink() const { return overLink; }
     bool isInfoOnShow() const { return infoOnShow; }

@@ -324,6 +324,31 @@ TEST_F(InfoDisplay, InitNamesAreNeverDrawnAndTheUpdateLinkShowsInstead)
     EXPECT_FALSE(display->isOverLink());
 }
 
+// The update check's newer page reaches every info display of the editor once; one that
+// shows it already is not redrawn.
+TEST_F(InfoDisplay, TheUpdateChecksPageReachesEveryDisplayThatLacksIt)
+{
+    auto* second = static_cast<AM_View_InfoDisplay*>(AM_View_InfoDisplay::create(&vm, {0, 50, 300, 40}));
+    vm.getSkinRoot()->addChildControl(second, kInfoAllLayers, false);
+    second->setEditMode(false);
+    second->setVisibleInLayers(true, kInfoAllLayers, false);
+    const std::string page = "https://ostra.example/sarvopro/update";
+    second->setLinkText(page);
+    const std::int32_t firstRedraws = display->getRedrawCount(), secondRedraws = second->getRedrawCount();
+    EXPECT_EQ(AM_View_InfoDisplay::announceUpdatePage(vm, page), 1);
+    EXPECT_EQ(display->getLinkText(), page);
+    EXPECT_GT(display->getRedrawCount(), firstRedraws);
+    EXPECT_EQ(second->getRedrawCount(), secondRedraws) << "it showed the page already";
+    EXPECT_EQ(AM_View_InfoDisplay::announceUpdatePage(vm, page), 0);
+    // With the page the display shows the link in place of an init preset's name.
+    TextRecordingContext context;
+    context.resize(300, 40);
+    std::string init = "initialize";
+    display->receiveMessage(nullptr, AM_View_InfoDisplay::kMsg_PresetName, 0, &init);
+    display->draw(context);
+    EXPECT_GT(display->getLinkRect().width, 0.0f);
+}
+
 TEST_F(InfoDisplay, EachStateDrawsItsTextsAtTheirSizes)
 {
     display->setProperty("infodisplaytype", 0, "3");
