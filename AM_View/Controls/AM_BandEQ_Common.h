@@ -14,7 +14,7 @@ class AM_Context;
 
 // What the four-band and the six-band EQ views share: their colour slots, their port table's
 // layout (the set values, their meters under the same names with " M", then "EQ Mode"), the
-// drawing, the handle hits, the menu's first entries, the drag steps and the value loops.
+// drawing, the handle hits, the menu's first entries, the drag steps and the clearing.
 // GUI thread only.
 namespace AM_BandEQ
 {
@@ -95,14 +95,6 @@ inline float stepGlobalGain(float gain, float dy)
 inline float stepWidth(float width, float dy)
 {
     return std::clamp(width - dy, 0.0f, 100.0f);
-}
-
-// Sends value p to port p, from 0 on.
-template <class Send>
-void sendEach(std::span<const float> values, Send send)
-{
-    for (std::size_t p = 0; p < values.size(); ++p)
-        send(static_cast<std::int32_t>(p), values[p]);
 }
 
 // Sends the default of every port 0 .. count-1 bound to a parameter below the meter kinds.

@@ -391,7 +391,8 @@ bool AM_View_EQ6_View::playMouseDown(const vec2& point, std::uint32_t modifiers)
     if (modifiers & kAltFlag)
     {
         // The set values take over the modulated ones.
-        AM_BandEQ::sendEach(modulated, [this](std::int32_t p, float v) { send(p, v); });
+        for (std::int32_t p = 0; p < kValues; ++p)
+            send(p, modulated[static_cast<std::size_t>(p)]);
         return true;
     }
     contextDrag = (modifiers & kContextFlag) != 0;
@@ -454,7 +455,8 @@ void AM_View_EQ6_View::copyValues()
 void AM_View_EQ6_View::pasteValues()
 {
     const std::array<float, kValues> buffer = copyBuffer();
-    AM_BandEQ::sendEach(buffer, [this](std::int32_t p, float v) { send(p, v); });
+    for (std::int32_t p = 0; p < kValues; ++p)
+        send(p, buffer[static_cast<std::size_t>(p)]);
 }
 
 void AM_View_EQ6_View::clearValues()

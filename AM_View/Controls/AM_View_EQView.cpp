@@ -189,7 +189,8 @@ void AM_View_EQView::draw(AM_Context& context)
 
 void AM_View_EQView::takeMeterValues()
 {
-    AM_BandEQ::sendEach(meters, [this](std::int32_t p, float v) { send(p, v); });
+    for (std::int32_t p = 0; p < kValues; ++p)
+        send(p, meters[static_cast<std::size_t>(p)]);
 }
 
 void AM_View_EQView::playDoubleClick(const vec2&, std::uint32_t)
@@ -267,7 +268,8 @@ void AM_View_EQView::copyValues()
 void AM_View_EQView::pasteValues()
 {
     const std::array<float, kValues> buffer = copyBuffer();
-    AM_BandEQ::sendEach(buffer, [this](std::int32_t p, float v) { send(p, v); });
+    for (std::int32_t p = 0; p < kValues; ++p)
+        send(p, buffer[static_cast<std::size_t>(p)]);
 }
 
 void AM_View_EQView::clearValues()
