@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_NameField.h"
 #include "AM_View/AM_PopupEntries.h"
 #include "AM_View/AM_ViewMan.h"
-#include "AM_View/AM_View_Interface.h"
+#include "AM_View/Controls/AM_BandEQ_Common.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 
 // --- the band pictures ------------------------------------------------------------------------
@@ -218,27 +217,8 @@ struct EQ6Ports
     AM_ViewPortDefinition table[AM_View_EQ6_View::kPortCount];
     EQ6Ports()
     {
-        for (std::int32_t p = 0; p < AM_View_EQ6_View::kPortCount; ++p)
-        {
-            AM_ViewPortDefinition& d = table[p];
-            d.number = static_cast<std::uint32_t>(p);
-            d.numTypes = 1;
-            if (p < AM_View_EQ6_View::kValues)
-            {
-                std::snprintf(d.name, sizeof d.name, "%s", kValueNames[p]);
-                d.types = kSetKinds;
-            }
-            else if (p < AM_View_EQ6_View::kPortEQMode)
-            {
-                std::snprintf(d.name, sizeof d.name, "%s M", kValueNames[p - AM_View_EQ6_View::kValues]);
-                d.types = kModulatedKinds;
-            }
-            else
-            {
-                std::snprintf(d.name, sizeof d.name, "EQ Mode");
-                d.types = kModeKinds;
-            }
-        }
+        AM_BandEQ::fillPorts(table, AM_View_EQ6_View::kValues, AM_View_EQ6_View::kPortEQMode, kValueNames,
+                             {kSetKinds, 1}, {kModulatedKinds, 1}, {kModeKinds, 1});
     }
 };
 const EQ6Ports kPorts;
@@ -281,20 +261,7 @@ void AM_View_EQ6_View::provideControlClass()
 
 std::int32_t AM_View_EQ6_View::setParameterValue(std::int32_t port, const void* value)
 {
-    if (value && port >= 0 && port < kPortEQMode)
-    {
-        const float v = *static_cast<const float*>(value);
-        if (port < kValues)
-            values[static_cast<std::size_t>(port)] = v;
-        else
-            modulated[static_cast<std::size_t>(port - kValues)] = v;
-        invalidate();
-    }
-    else if (value && port == kPortEQMode)
-    {
-        eqMode = static_cast<std::int32_t>(std::lround(*static_cast<const float*>(value)));
-        invalidate();
-    }
+    AM_BandEQ::storePortValue(*this, port, value, values, modulated, kPortEQMode, eqMode);
     return AM_ViewControl::setParameterValue(port, value);
 }
 
@@ -305,15 +272,8 @@ void* AM_View_EQ6_View::getPortComplexData(std::int32_t port)
 
 void AM_View_EQ6_View::timerTick()
 {
-    AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
-    if (!vi) return;
-    for (std::int32_t port = kPortModulated; port < kPortEQMode; ++port)
-    {
-        const AM_ParameterPort* p = getPort(port);
-        if (!p || p->parameter < 0) continue;
-        const float v = vi->getParameterValue(p->parameter, false);
-        if (v != modulated[static_cast<std::size_t>(port - kPortModulated)]) setParameterValue(port, &v);
-    }
+    // Only a changed value is delivered again.
+    AM_BandEQ::pollMeters(*this, viewMan, kPortModulated, kPortEQMode, modulated);
 }
 
 bool AM_View_EQ6_View::buildEditMenu(const vec2& point, bool topLevel)
@@ -409,63 +369,22 @@ AM_Rect AM_View_EQ6_View::gainHandleRect() const
 {
     AM_Graphic* g = getGraphic(kGraphicGainHandle);
     if (!g) return {};
-    float gain = values[kPortOutputGain];
-    if (gain > 24.0f) gain = 28.0f;
-    if (gain < -24.0f) gain = -28.0f;
+    const float gain = AM_BandEQ::shownGain(values[kPortOutputGain]);
     const float gw = g->getWidth(), gh = g->getHeight();
     return {bounds.x + bounds.width - gw, bounds.y + mid() - gh / 2.0f - 2.0f * gain, gw, gh};
 }
 
-void AM_View_EQ6_View::draw(AM_Context& context)
+AM_BandEQ::Handles AM_View_EQ6_View::handles() const
 {
-    context.pushClip();
-    context.intersectClip(bounds);
-    if (AM_Graphic* back = getGraphic(kGraphicBackground))
-        back->paint(context, bounds, 1.0f, 0, 1.0f, nullptr, nullptr);
-    if (AM_Colour* c = getColour(kColBackground))
-    {
-        context.setColour(c);
-        context.fillRect(bounds);
-    }
-    if (AM_Colour* c = getColour(kColBorder))
-    {
-        context.setColour(c);
-        context.strokeRect({bounds.x + 0.5f, bounds.y + 0.5f, bounds.width - 1.0f, bounds.height - 1.0f},
-                           1.0f);
-    }
-    auto drawCurve = [&](const vec2* points)
-    {
-        for (std::int32_t i = 0; i + 1 < kCurvePoints; ++i)
-            context.drawLine(points[i], points[i + 1], 1.0f);
-    };
-    if (AM_Colour* c = getColour(kColMeter))
-    {
-        context.setColour(c);
-        std::array<vec2, kCurvePoints> shown{};
-        buildCurve(true, shown.data());
-        drawCurve(shown.data());
-    }
-    if (AM_Colour* c = getColour(kColValue))
-    {
-        context.setColour(c);
-        buildCurve(false, curve.data());
-        drawCurve(curve.data());
-    }
-    for (std::int32_t band = 0; band < 6; ++band)
-        if (AM_Graphic* g = getGraphic(kGraphicHandle1 + band))
-            g->paint(context, handleRect(band), 1.0f, 0, 1.0f, nullptr, nullptr);
-    if (AM_Graphic* g = getGraphic(kGraphicGainHandle))
-        g->paint(context, gainHandleRect(), 1.0f, 0, 1.0f, nullptr, nullptr);
-    context.popClip();
+    return {kGraphicHandle1, 6, kGraphicGainHandle, [this](std::int32_t band) { return handleRect(band); },
+            [this] { return gainHandleRect(); }};
 }
 
-namespace
+void AM_View_EQ6_View::draw(AM_Context& context)
 {
-bool insideWithEdges(const AM_Rect& r, const vec2& p)
-{
-    return p.x >= r.x && p.x <= r.x + r.width && p.y >= r.y && p.y <= r.y + r.height;
+    AM_BandEQ::draw(*this, context, handles(), curve.data(),
+                    [this](bool fromModulated, vec2* points) { buildCurve(fromModulated, points); });
 }
-} // namespace
 
 bool AM_View_EQ6_View::playMouseDown(const vec2& point, std::uint32_t modifiers)
 {
@@ -480,26 +399,14 @@ bool AM_View_EQ6_View::playMouseDown(const vec2& point, std::uint32_t modifiers)
     // Every press measures the vertical drags from here, so their first step moves by the
     // pointer's own movement.
     rememberedY = point.y;
-    selected = -1;
-    for (std::int32_t band = 0; band < 6 && selected < 0; ++band)
-        if (getGraphic(kGraphicHandle1 + band) && insideWithEdges(handleRect(band), point)) selected = band;
-    if (selected < 0 && getGraphic(kGraphicGainHandle) && insideWithEdges(gainHandleRect(), point))
-        selected = kGainHandle;
-    if (selected < 0 && contextDrag && viewMan)
-    {
-        AM_Menu::Menu menu(viewMan);
-        fillContextMenu(menu);
-        viewMan->showMenuAt(point, modifiers, menu);
-    }
+    selected = AM_BandEQ::hitHandle(*this, handles(), point, kGainHandle);
+    if (selected < 0 && contextDrag && viewMan) AM_BandEQ::showContextMenu(*this, *viewMan, point, modifiers);
     return true;
 }
 
 void AM_View_EQ6_View::fillContextMenu(AM_Menu::Menu& menu)
 {
-    menu.addAction("Copy", [this] { copyValues(); });
-    menu.addAction("Paste", [this] { pasteValues(); });
-    menu.addSeparator();
-    menu.addAction("Clear", [this] { clearValues(); });
+    AM_BandEQ::addCopyPasteClear(menu, *this);
     const AM_ParameterPort* eq = getPort(kPortEQ);
     if (eq && eq->parameter >= 0)
     {
@@ -517,14 +424,13 @@ std::int32_t AM_View_EQ6_View::playMouseDrag(const vec2& point)
         if (dy == 0.0f) return 0;
         rememberedY = point.y;
         if (selected == kGainHandle)
-            send(kPortOutputGain, std::clamp(values[kPortOutputGain] - dy * 0.5f, -36.0f, 36.0f));
+            send(kPortOutputGain, AM_BandEQ::stepGlobalGain(values[kPortOutputGain], dy));
         else
-            send(12 + selected,
-                 std::clamp(values[static_cast<std::size_t>(12 + selected)] - dy, 0.0f, 100.0f));
+            send(12 + selected, AM_BandEQ::stepWidth(values[static_cast<std::size_t>(12 + selected)], dy));
         return 0;
     }
-    send(selected, std::clamp((point.x - (bounds.x + margin)) * 0.5f, 0.0f, 100.0f));
-    send(6 + selected, std::clamp(24.0f - (point.y - (bounds.y + margin)) * 0.5f, -24.0f, 24.0f));
+    send(selected, AM_BandEQ::dragPosition(point.x, bounds.x + margin));
+    send(6 + selected, AM_BandEQ::dragGain(point.y, bounds.y + margin));
     return 0;
 }
 
@@ -555,8 +461,5 @@ void AM_View_EQ6_View::pasteValues()
 
 void AM_View_EQ6_View::clearValues()
 {
-    for (std::int32_t p = 0; p < kValues; ++p)
-        if (const AM_ParamInfo* info = getParamInfo(p);
-            info && info->kindLow() < static_cast<std::uint32_t>(kParamKind_Meter))
-            send(p, info->defaultValue);
+    AM_BandEQ::sendDefaults(*this, kValues, [this](std::int32_t p, float v) { send(p, v); });
 }

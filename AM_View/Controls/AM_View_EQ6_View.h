@@ -6,6 +6,7 @@
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/Controls/AM_BandEQ_Common.h"
 
 // The six-band EQ view's band pictures. They evaluate no filter: each adds an offset in
 // screen pixels (y grows downward) to the y of a range of a 101-point polyline, from the
@@ -45,13 +46,8 @@ public:
     static constexpr std::int32_t kCurvePoints = 101;
     static constexpr std::int32_t kGainHandle = 6;
     static constexpr std::uint32_t kContextFlag = 2, kAltFlag = 8;
-    enum Colour : std::int32_t
-    {
-        kColBackground,
-        kColBorder,
-        kColValue,
-        kColMeter
-    };
+    using Colour = AM_BandEQ::Colour;
+    using enum AM_BandEQ::Colour;
     enum Graphic : std::int32_t
     {
         kGraphicBackground,
@@ -113,5 +109,6 @@ private:
     float mid() const { return (bounds.height - 1.0f) * 0.5f; }
     AM_Rect handleRect(std::int32_t band) const;
     AM_Rect gainHandleRect() const;
+    AM_BandEQ::Handles handles() const;
     void send(std::int32_t port, float value);
 };

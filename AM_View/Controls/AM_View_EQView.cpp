@@ -1,15 +1,12 @@
 #include "AM_View/Controls/AM_View_EQView.h"
 
-#include <algorithm>
 #include <cmath>
-#include <cstdio>
 
-#include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_NameField.h"
 #include "AM_View/AM_ViewMan.h"
-#include "AM_View/AM_View_Interface.h"
+#include "AM_View/Controls/AM_BandEQ_Common.h"
 #include "AM_View/Controls/AM_View_EQ6_View.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 
@@ -26,27 +23,8 @@ struct EQPorts
     AM_ViewPortDefinition table[AM_View_EQView::kPortCount];
     EQPorts()
     {
-        for (std::int32_t p = 0; p < AM_View_EQView::kPortCount; ++p)
-        {
-            AM_ViewPortDefinition& d = table[p];
-            d.number = static_cast<std::uint32_t>(p);
-            d.numTypes = 2;
-            if (p < AM_View_EQView::kValues)
-            {
-                std::snprintf(d.name, sizeof d.name, "%s", kNames[p]);
-                d.types = kSetKinds;
-            }
-            else if (p < AM_View_EQView::kPortMode)
-            {
-                std::snprintf(d.name, sizeof d.name, "%s M", kNames[p - AM_View_EQView::kValues]);
-                d.types = kMeterKinds;
-            }
-            else
-            {
-                std::snprintf(d.name, sizeof d.name, "EQ Mode");
-                d.types = kSetKinds;
-            }
-        }
+        AM_BandEQ::fillPorts(table, AM_View_EQView::kValues, AM_View_EQView::kPortMode, kNames,
+                             {kSetKinds, 2}, {kMeterKinds, 2}, {kSetKinds, 2});
     }
 };
 const EQPorts kPorts;
@@ -56,11 +34,6 @@ const AM_Name32 kGraphics[] = {AM_Name32("EQViewBackground"), AM_Name32("EQViewH
                                AM_Name32("EQViewHandle2"),    AM_Name32("EQViewHandle3"),
                                AM_Name32("EQViewHandle4"),    AM_Name32("EQViewGainHandle")};
 const char* const kModeNames[] = {"EQ", "Peaks", "Filter LP-BP-BP-HP", "Bandpasses", "Panned BPs"};
-
-bool insideWithEdges(const AM_Rect& r, const vec2& p)
-{
-    return p.x >= r.x && p.x <= r.x + r.width && p.y >= r.y && p.y <= r.y + r.height;
-}
 } // namespace
 
 std::array<float, AM_View_EQView::kValues>& AM_View_EQView::copyBuffer()
@@ -71,9 +44,7 @@ std::array<float, AM_View_EQView::kValues>& AM_View_EQView::copyBuffer()
 
 float AM_View_EQView::shownGain(float gain)
 {
-    if (gain > 24.0f) return 28.0f;
-    if (gain < -24.0f) return -28.0f;
-    return gain;
+    return AM_BandEQ::shownGain(gain);
 }
 
 AM_View_EQView::AM_View_EQView(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
@@ -99,20 +70,7 @@ void AM_View_EQView::provideControlClass()
 
 std::int32_t AM_View_EQView::setParameterValue(std::int32_t port, const void* value)
 {
-    if (value && port >= 0 && port < kPortMode)
-    {
-        const float v = *static_cast<const float*>(value);
-        if (port < kValues)
-            values[static_cast<std::size_t>(port)] = v;
-        else
-            meters[static_cast<std::size_t>(port - kValues)] = v;
-        invalidate();
-    }
-    else if (value && port == kPortMode)
-    {
-        mode = static_cast<std::int32_t>(std::lround(*static_cast<const float*>(value)));
-        invalidate();
-    }
+    AM_BandEQ::storePortValue(*this, port, value, values, meters, kPortMode, mode);
     return AM_ViewControl::setParameterValue(port, value);
 }
 
@@ -123,15 +81,7 @@ void* AM_View_EQView::getPortComplexData(std::int32_t port)
 
 void AM_View_EQView::timerTick()
 {
-    AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
-    if (!vi) return;
-    for (std::int32_t port = kPortMeter; port < kPortMode; ++port)
-    {
-        const AM_ParameterPort* p = getPort(port);
-        if (!p || p->parameter < 0) continue;
-        const float v = vi->getParameterValue(p->parameter, false);
-        setParameterValue(port, &v);
-    }
+    AM_BandEQ::pollMeters(*this, viewMan, kPortMeter, kPortMode);
 }
 
 void AM_View_EQView::addBell(vec2* p, std::int32_t n, float position, float amount, float width)
@@ -215,53 +165,26 @@ AM_Rect AM_View_EQView::gainHandleRect() const
             bounds.y + middle() - 2.0f * shownGain(values[kPortGlobalGain]) - h / 2.0f, w, h};
 }
 
+AM_Rect AM_View_EQView::drawnHandleRect(std::int32_t band) const
+{
+    AM_Graphic* g = getGraphic(kGraphicHandle1 + band);
+    if (!g) return {};
+    const float w = g->getWidth(), h = g->getHeight();
+    return {bounds.x + inset + 2.0f * values[static_cast<std::size_t>(band)] - w / 2.0f,
+            bounds.y + middle() - 2.0f * values[static_cast<std::size_t>(4 + band)] - h / 2.0f, w, h};
+}
+
+AM_BandEQ::Handles AM_View_EQView::handles(bool drawn) const
+{
+    return {kGraphicHandle1, kBands, kGraphicGainHandle,
+            [this, drawn](std::int32_t band) { return drawn ? drawnHandleRect(band) : handleRect(band); },
+            [this] { return gainHandleRect(); }};
+}
+
 void AM_View_EQView::draw(AM_Context& context)
 {
-    context.pushClip();
-    context.intersectClip(bounds);
-    if (AM_Graphic* back = getGraphic(kGraphicBackground))
-        back->paint(context, bounds, 1.0f, 0, 1.0f, nullptr, nullptr);
-    if (AM_Colour* c = getColour(kColBackground))
-    {
-        context.setColour(c);
-        context.fillRect(bounds);
-    }
-    if (AM_Colour* c = getColour(kColBorder))
-    {
-        context.setColour(c);
-        context.strokeRect({bounds.x + 0.5f, bounds.y + 0.5f, bounds.width - 1.0f, bounds.height - 1.0f},
-                           1.0f);
-    }
-    auto drawCurve = [&](const vec2* points)
-    {
-        for (std::int32_t i = 0; i + 1 < kCurvePoints; ++i)
-            context.drawLine(points[i], points[i + 1], 1.0f);
-    };
-    if (AM_Colour* c = getColour(kColMeter))
-    {
-        context.setColour(c);
-        std::array<vec2, kCurvePoints> shown{};
-        buildCurve(true, shown.data());
-        drawCurve(shown.data());
-    }
-    if (AM_Colour* c = getColour(kColValue))
-    {
-        context.setColour(c);
-        buildCurve(false, curve.data());
-        drawCurve(curve.data());
-    }
-    for (std::int32_t band = 0; band < kBands; ++band)
-        if (AM_Graphic* g = getGraphic(kGraphicHandle1 + band))
-        {
-            const float w = g->getWidth(), h = g->getHeight();
-            const AM_Rect r{
-                bounds.x + inset + 2.0f * values[static_cast<std::size_t>(band)] - w / 2.0f,
-                bounds.y + middle() - 2.0f * values[static_cast<std::size_t>(4 + band)] - h / 2.0f, w, h};
-            g->paint(context, r, 1.0f, 0, 1.0f, nullptr, nullptr);
-        }
-    if (AM_Graphic* g = getGraphic(kGraphicGainHandle))
-        g->paint(context, gainHandleRect(), 1.0f, 0, 1.0f, nullptr, nullptr);
-    context.popClip();
+    AM_BandEQ::draw(*this, context, handles(true), curve.data(),
+                    [this](bool meter, vec2* points) { buildCurve(meter, points); });
 }
 
 void AM_View_EQView::takeMeterValues()
@@ -280,27 +203,15 @@ bool AM_View_EQView::playMouseDown(const vec2& point, std::uint32_t modifiers)
 {
     secondaryDrag = (modifiers & kSecondaryFlag) != 0;
     lastY = point.y;
-    dragged = -1;
-    for (std::int32_t band = 0; band < kBands && dragged < 0; ++band)
-        if (getGraphic(kGraphicHandle1 + band) && insideWithEdges(handleRect(band), point)) dragged = band;
-    if (dragged < 0 && getGraphic(kGraphicGainHandle) && insideWithEdges(gainHandleRect(), point))
-        dragged = kGainHandle;
+    dragged = AM_BandEQ::hitHandle(*this, handles(false), point, kGainHandle);
     if (dragged >= 0) return true;
-    if (secondaryDrag && viewMan)
-    {
-        AM_Menu::Menu menu(viewMan);
-        fillContextMenu(menu);
-        viewMan->showMenuAt(point, modifiers, menu);
-    }
+    if (secondaryDrag && viewMan) AM_BandEQ::showContextMenu(*this, *viewMan, point, modifiers);
     return true;
 }
 
 void AM_View_EQView::fillContextMenu(AM_Menu::Menu& menu)
 {
-    menu.addAction("Copy", [this] { copyValues(); });
-    menu.addAction("Paste", [this] { pasteValues(); });
-    menu.addSeparator();
-    menu.addAction("Clear", [this] { clearValues(); });
+    AM_BandEQ::addCopyPasteClear(menu, *this);
     const AM_ParamInfo* info = getParamInfo(kPortMode);
     if (!info) return;
     menu.addSeparator();
@@ -321,17 +232,17 @@ std::int32_t AM_View_EQView::playMouseDrag(const vec2& point)
     lastY = point.y;
     if (dragged == kGainHandle)
     {
-        if (dy != 0.0f) send(kPortGlobalGain, std::clamp(values[kPortGlobalGain] - dy * 0.5f, -36.0f, 36.0f));
+        if (dy != 0.0f) send(kPortGlobalGain, AM_BandEQ::stepGlobalGain(values[kPortGlobalGain], dy));
         return 0;
     }
     if (secondaryDrag)
     {
         if (dy != 0.0f)
-            send(8 + dragged, std::clamp(values[static_cast<std::size_t>(8 + dragged)] - dy, 0.0f, 100.0f));
+            send(8 + dragged, AM_BandEQ::stepWidth(values[static_cast<std::size_t>(8 + dragged)], dy));
         return 0;
     }
-    send(dragged, std::clamp((point.x - (bounds.x + inset)) * 0.5f, 0.0f, 100.0f));
-    send(4 + dragged, std::clamp(24.0f - (point.y - (bounds.y + inset)) * 0.5f, -24.0f, 24.0f));
+    send(dragged, AM_BandEQ::dragPosition(point.x, bounds.x + inset));
+    send(4 + dragged, AM_BandEQ::dragGain(point.y, bounds.y + inset));
     return 0;
 }
 
@@ -363,8 +274,5 @@ void AM_View_EQView::pasteValues()
 
 void AM_View_EQView::clearValues()
 {
-    for (std::int32_t p = 0; p < kValues; ++p)
-        if (const AM_ParamInfo* info = getParamInfo(p);
-            info && info->kindLow() < static_cast<std::uint32_t>(kParamKind_Meter))
-            send(p, info->defaultValue);
+    AM_BandEQ::sendDefaults(*this, kValues, [this](std::int32_t p, float v) { send(p, v); });
 }

@@ -6,6 +6,7 @@
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/Controls/AM_BandEQ_Common.h"
 
 // The four-band EQ view ("EQView"): the curve of four bands as set ("Value") and as the
 // engine reports them ("Meter", polled on the timer), a handle graphic per band and one
@@ -26,13 +27,8 @@ public:
     static constexpr std::int32_t kCurvePoints = 101;
     static constexpr std::int32_t kGainHandle = 4;
     static constexpr std::uint32_t kSecondaryFlag = 2;
-    enum Colour : std::int32_t
-    {
-        kColBackground,
-        kColBorder,
-        kColValue,
-        kColMeter
-    };
+    using Colour = AM_BandEQ::Colour;
+    using enum AM_BandEQ::Colour;
     enum Graphic : std::int32_t
     {
         kGraphicBackground,
@@ -89,7 +85,11 @@ public:
 
 private:
     float middle() const { return (bounds.height - 1.0f) * 0.5f; }
+    // Where a band's handle is hit (about the area's half height) and where it is drawn
+    // (about the middle line).
     AM_Rect handleRect(std::int32_t band) const;
+    AM_Rect drawnHandleRect(std::int32_t band) const;
+    AM_BandEQ::Handles handles(bool drawn) const;
     AM_Rect gainHandleRect() const;
     void send(std::int32_t port, float value);
 };
