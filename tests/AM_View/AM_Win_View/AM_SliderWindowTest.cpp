@@ -133,6 +133,34 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
+    // Puts a fixture skin of the test data in place of the product's skin (before opening).
+    void useFixtureSkin(const char* file)
+    {
+        std::filesystem::copy_file(std::filesystem::path(SARVO_TEST_DATA) / "view" / "skins" / file,
+                                   data.path / "Scripts" / "SarvoPro.txt",
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    // The editor and its window's context at the scale, the window `width` by `height`.
+    void scaleTo(float scale, std::int32_t width, std::int32_t height)
+    {
+        editor->viewMan().setUserScale(scale, true);
+        if (AM_Win_Context* c = editor->viewMan().getWinContext()) c->setScale(scale, width, height);
+    }
+    // The whole editor painted afresh and the server caught up; the window's context.
+    AM_Win_Context* repaint()
+    {
+        const std::int32_t painted = editor->window().getPaintCount();
+        editor->viewMan().invalidateAll();
+        tickUntil([&] { return editor->window().getPaintCount() != painted; });
+        editor->connection().sync();
+        return editor->viewMan().getWinContext();
+    }
+    // As repaint, at scale 1 or (the window doubled) 2.
+    AM_Win_Context* repaintAtScale(std::int32_t scale)
+    {
+        if (scale == 2) scaleTo(2.0f, 2400, 1580);
+        return repaint();
+    }
 
     SliderTestInterface vi;
     std::unique_ptr<AM_XcbConnection> host;
@@ -386,16 +414,7 @@ TEST_F(SliderWindow, TheFilterRowsKnobsAndSwitchDrawTheirGoldensAtScales1And2)
     const AM_Rect& b = knob->getBounds();
     for (std::int32_t scale : {1, 2})
     {
-        if (scale == 2)
-        {
-            editor->viewMan().setUserScale(2.0f, true);
-            if (AM_Win_Context* c = editor->viewMan().getWinContext()) c->setScale(2.0f, 2400, 1580);
-        }
-        const std::int32_t painted = editor->window().getPaintCount();
-        editor->viewMan().invalidateAll();
-        tickUntil([&] { return editor->window().getPaintCount() != painted; });
-        editor->connection().sync();
-        AM_Win_Context* context = editor->viewMan().getWinContext();
+        AM_Win_Context* context = repaintAtScale(scale);
         ASSERT_NE(context, nullptr);
         // From the resonance knob to the filter-type switch, 150 x 50 view units.
         const auto x0 = static_cast<std::int32_t>(b.x - 60) * scale;
@@ -415,9 +434,7 @@ class PadsSkinWindow : public SliderWindowEditor
 protected:
     void beforeOpening() override
     {
-        std::filesystem::copy_file(
-            std::filesystem::path(SARVO_TEST_DATA) / "view" / "skins" / "PadsFixtureSkin.txt",
-            data.path / "Scripts" / "SarvoPro.txt", std::filesystem::copy_options::overwrite_existing);
+        useFixtureSkin("PadsFixtureSkin.txt");
         vi.valueTexts[vi.position("FILT", "Cutoff Source")] = {"None", "Env"};
         vi.set("FILT", "Cutoff Source", 1.0f);
         vi.set("FILT", "Cutoff Depth", 50.0f);
@@ -442,16 +459,7 @@ TEST_F(PadsSkinWindow, TheFixtureSkinDrawsItsGoldensAtScales1And2)
     tickUntil([&] { return editor->imageLoader().getPasses() > 0 && !editor->imageLoader().isRunning(); });
     for (std::int32_t scale : {1, 2})
     {
-        if (scale == 2)
-        {
-            editor->viewMan().setUserScale(2.0f, true);
-            if (AM_Win_Context* c = editor->viewMan().getWinContext()) c->setScale(2.0f, 2400, 1580);
-        }
-        const std::int32_t painted = editor->window().getPaintCount();
-        editor->viewMan().invalidateAll();
-        tickUntil([&] { return editor->window().getPaintCount() != painted; });
-        editor->connection().sync();
-        AM_Win_Context* context = editor->viewMan().getWinContext();
+        AM_Win_Context* context = repaintAtScale(scale);
         ASSERT_NE(context, nullptr);
         const std::int32_t w = 380 * scale, h = 210 * scale;
         EXPECT_TRUE(
@@ -479,9 +487,7 @@ protected:
     }
     void beforeOpening() override
     {
-        std::filesystem::copy_file(
-            std::filesystem::path(SARVO_TEST_DATA) / "view" / "skins" / "PointEditorsFixtureSkin.txt",
-            data.path / "Scripts" / "SarvoPro.txt", std::filesystem::copy_options::overwrite_existing);
+        useFixtureSkin("PointEditorsFixtureSkin.txt");
         // The grid labels are drawn in the Vera font the test machine installs.
         std::filesystem::create_directories(data.path / "Fonts");
         std::filesystem::copy_file(std::string(kTestVeraFolder) + "/Vera.ttf",
@@ -552,16 +558,7 @@ TEST_F(PointEditorsSkinWindow, TheFixtureSkinDrawsItsGoldensAtScales1And2)
     tickUntil([&] { return editor->imageLoader().getPasses() > 0 && !editor->imageLoader().isRunning(); });
     for (std::int32_t scale : {1, 2})
     {
-        if (scale == 2)
-        {
-            editor->viewMan().setUserScale(2.0f, true);
-            if (AM_Win_Context* c = editor->viewMan().getWinContext()) c->setScale(2.0f, 2400, 1580);
-        }
-        const std::int32_t painted = editor->window().getPaintCount();
-        editor->viewMan().invalidateAll();
-        tickUntil([&] { return editor->window().getPaintCount() != painted; });
-        editor->connection().sync();
-        AM_Win_Context* context = editor->viewMan().getWinContext();
+        AM_Win_Context* context = repaintAtScale(scale);
         ASSERT_NE(context, nullptr);
         const std::int32_t w = 520 * scale, h = 260 * scale;
         EXPECT_TRUE(
@@ -578,9 +575,7 @@ class StepSkinWindow : public SliderWindowEditor
 protected:
     void beforeOpening() override
     {
-        std::filesystem::copy_file(
-            std::filesystem::path(SARVO_TEST_DATA) / "view" / "skins" / "StepFixtureSkin.txt",
-            data.path / "Scripts" / "SarvoPro.txt", std::filesystem::copy_options::overwrite_existing);
+        useFixtureSkin("StepFixtureSkin.txt");
         std::vector<std::uint8_t>& block = vi.blocks[vi.position("STEPSEQ", "Steps")];
         std::vector<float> values(128, 0.0f);
         for (std::size_t i = 0; i < values.size(); ++i)
@@ -598,16 +593,7 @@ protected:
     // The editor's area of the window, painted afresh at the scale.
     void expectGolden(const std::string& name, std::int32_t scale)
     {
-        if (scale == 2)
-        {
-            editor->viewMan().setUserScale(2.0f, true);
-            if (AM_Win_Context* c = editor->viewMan().getWinContext()) c->setScale(2.0f, 2400, 1580);
-        }
-        const std::int32_t painted = editor->window().getPaintCount();
-        editor->viewMan().invalidateAll();
-        tickUntil([&] { return editor->window().getPaintCount() != painted; });
-        editor->connection().sync();
-        AM_Win_Context* context = editor->viewMan().getWinContext();
+        AM_Win_Context* context = repaintAtScale(scale);
         ASSERT_NE(context, nullptr);
         const std::int32_t w = 240 * scale, h = 170 * scale;
         EXPECT_TRUE(
@@ -670,8 +656,7 @@ TEST_F(StepSkinWindow, BarsStairsLinesAndTheWaveTraceDrawTheirGoldensAtScales1An
         ASSERT_EQ(step->stepMode, static_cast<std::int32_t>(m.mode));
         for (std::int32_t scale : {1, 2})
             expectGolden(m.golden, scale);
-        editor->viewMan().setUserScale(1.0f, true);
-        if (AM_Win_Context* c = editor->viewMan().getWinContext()) c->setScale(1.0f, 1200, 790);
+        scaleTo(1.0f, 1200, 790);
     }
     // The wave trace: once the phase rests the timer stops redrawing, and a comb of eight
     // outputs is drawn from the history, moved on by one entry per picture.
@@ -865,9 +850,7 @@ class DataGraphSkinWindow : public SliderWindowEditor
 protected:
     void beforeOpening() override
     {
-        std::filesystem::copy_file(
-            std::filesystem::path(SARVO_TEST_DATA) / "view" / "skins" / "DataGraphFixtureSkin.txt",
-            data.path / "Scripts" / "SarvoPro.txt", std::filesystem::copy_options::overwrite_existing);
+        useFixtureSkin("DataGraphFixtureSkin.txt");
         std::vector<std::uint8_t>& b = vi.blocks[vi.position("GRAPH", "Curves")];
         const auto put = [&](std::size_t at, auto v) { std::memcpy(b.data() + at, &v, sizeof v); };
         put(0, std::int32_t{1});
@@ -906,11 +889,7 @@ TEST_F(DataGraphSkinWindow, TheFixtureSkinDrawsTheGraphAtScales1And2)
 {
     for (const std::int32_t scale : {1, 2})
     {
-        if (scale == 2)
-        {
-            editor->viewMan().setUserScale(2.0f, true);
-            if (AM_Win_Context* c = editor->viewMan().getWinContext()) c->setScale(2.0f, 2400, 1580);
-        }
+        if (scale == 2) scaleTo(2.0f, 2400, 1580);
         // The timer renders the curve into the graph's picture at the window's scale; its
         // "glow" trail settles over the renders of a still curve.
         const std::int32_t renders = graph->renders();
@@ -985,9 +964,7 @@ class GridSkinWindow : public SliderWindowEditor
 protected:
     void beforeOpening() override
     {
-        std::filesystem::copy_file(
-            std::filesystem::path(SARVO_TEST_DATA) / "view" / "skins" / "GridFixtureSkin.txt",
-            data.path / "Scripts" / "SarvoPro.txt", std::filesystem::copy_options::overwrite_existing);
+        useFixtureSkin("GridFixtureSkin.txt");
         GridStructure s{};
         s.magic = GridStructure::kMagic;
         s.columns = 4;
@@ -1078,11 +1055,7 @@ TEST_F(GridSkinWindow, CellsPinsAndConnectionsDrawTheirGoldensAtScales1And2)
     grid->selectCell(1, 0);
     for (const std::int32_t scale : {1, 2})
     {
-        if (scale == 2)
-        {
-            editor->viewMan().setUserScale(2.0f, true);
-            if (AM_Win_Context* c = editor->viewMan().getWinContext()) c->setScale(2.0f, 600, 400);
-        }
+        if (scale == 2) scaleTo(2.0f, 600, 400);
         editor->viewMan().invalidateAll();
         for (int i = 0; i < 10; ++i)
             editor->tick();
@@ -1102,12 +1075,7 @@ namespace
 class SplineSkinWindow : public SliderWindowEditor
 {
 protected:
-    void beforeOpening() override
-    {
-        std::filesystem::copy_file(
-            std::filesystem::path(SARVO_TEST_DATA) / "view" / "skins" / "SplineEditorFixtureSkin.txt",
-            data.path / "Scripts" / "SarvoPro.txt", std::filesystem::copy_options::overwrite_existing);
-    }
+    void beforeOpening() override { useFixtureSkin("SplineEditorFixtureSkin.txt"); }
     void SetUp() override
     {
         SliderWindowEditor::SetUp();
@@ -1211,9 +1179,7 @@ class NotesSkinWindow : public SliderWindowEditor
 protected:
     void beforeOpening() override
     {
-        const std::filesystem::path fixtures = std::filesystem::path(SARVO_TEST_DATA) / "view" / "skins";
-        std::filesystem::copy_file(fixtures / "NotesFixtureSkin.txt", data.path / "Scripts" / "SarvoPro.txt",
-                                   std::filesystem::copy_options::overwrite_existing);
+        useFixtureSkin("NotesFixtureSkin.txt");
         const std::filesystem::path notes = data.path / "Images" / "Stickers" / "Notes";
         std::filesystem::create_directories(notes);
         std::filesystem::copy_file(data.path / "Images" / "Animations" / "Led04.png",
@@ -1301,11 +1267,7 @@ TEST_F(NotesSkinWindow, TheSceneDrawsItsSprites)
     tickUntil([&] { return note->isPositioned(); });
     ASSERT_NE(note->getGraphic(0), nullptr) << "the picture set of the Stickers folder";
     EXPECT_STREQ(note->getGraphic(0)->typeName(), "multi");
-    const std::int32_t painted = editor->window().getPaintCount();
-    editor->viewMan().invalidateAll();
-    tickUntil([&] { return editor->window().getPaintCount() != painted; });
-    editor->connection().sync();
-    AM_Win_Context* context = editor->viewMan().getWinContext();
+    AM_Win_Context* context = repaint();
     ASSERT_NE(context, nullptr);
     EXPECT_TRUE(GoldenPng::matches(
         "notes_window_1x", GoldenPng::fromBuffer(context->getPixels(), 380, 210, context->getStride()), 3));
