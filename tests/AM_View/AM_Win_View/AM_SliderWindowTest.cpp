@@ -110,6 +110,14 @@ protected:
                                   std::filesystem::copy_options::recursive);
         installProductLocale(data.path);
         beforeOpening();
+        ASSERT_NO_FATAL_FAILURE(openEditor());
+        tickUntil([this] { return editor->window().getPaintCount() > 0; });
+    }
+    virtual void beforeOpening() {}
+    // An editor over the data folder in the host's window (the previous one closed first).
+    void openEditor()
+    {
+        std::string error;
         AM_Editor::Options options;
         options.display = sliderWindowXvfb().displayName();
         options.dataFolder = data.path;
@@ -117,9 +125,7 @@ protected:
         options.loaderTiming = {std::chrono::milliseconds(0), std::chrono::milliseconds(0), 10};
         editor = AM_Editor::open(&vi, sliderWindowDescription(), parent, options, error);
         ASSERT_TRUE(editor) << error;
-        tickUntil([this] { return editor->window().getPaintCount() > 0; });
     }
-    virtual void beforeOpening() {}
     void TearDown() override
     {
         editor.reset();
@@ -305,14 +311,7 @@ TEST_F(SliderWindow, ClosingTheEditorDuringABeamLeavesNothingReferenced)
     ASSERT_TRUE(dest->isBeamDragging());
     editor.reset();
     // A second editor starts without any beam of the first.
-    std::string error;
-    AM_Editor::Options options;
-    options.display = sliderWindowXvfb().displayName();
-    options.dataFolder = data.path;
-    options.forceSoftware = true;
-    options.loaderTiming = {std::chrono::milliseconds(0), std::chrono::milliseconds(0), 10};
-    editor = AM_Editor::open(&vi, sliderWindowDescription(), parent, options, error);
-    ASSERT_TRUE(editor) << error;
+    ASSERT_NO_FATAL_FAILURE(openEditor());
     auto* again =
         dynamic_cast<AM_View_Display*>(findGuiObjectByName(editor->viewMan().getRootControl(), "MM1 Dest"));
     ASSERT_NE(again, nullptr);
@@ -1203,14 +1202,7 @@ protected:
     void reopen()
     {
         editor.reset();
-        std::string error;
-        AM_Editor::Options options;
-        options.display = sliderWindowXvfb().displayName();
-        options.dataFolder = data.path;
-        options.forceSoftware = true;
-        options.loaderTiming = {std::chrono::milliseconds(0), std::chrono::milliseconds(0), 10};
-        editor = AM_Editor::open(&vi, sliderWindowDescription(), parent, options, error);
-        ASSERT_TRUE(editor) << error;
+        ASSERT_NO_FATAL_FAILURE(openEditor());
         tickUntil([this] { return editor->window().getPaintCount() > 0; });
     }
 };
