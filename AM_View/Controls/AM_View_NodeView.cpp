@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include <fmt/format.h>
-
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_Graphic.h"
@@ -16,11 +14,6 @@
 
 namespace
 {
-const AM_Name32 kColourSlots[] = {AM_Name32("BackGround"), AM_Name32("Border"), AM_Name32("Text"),
-                                  AM_Name32("Cell back"), AM_Name32("Cell selected")};
-constexpr std::uint32_t kShiftKey = 1;
-constexpr float kTextSize = 12.0f;
-
 AM_ViewNode* asNode(AM_Tree* t)
 {
     return dynamic_cast<AM_ViewNode*>(t);
@@ -37,25 +30,11 @@ bool showsChildren(const AM_ViewNode& n)
 {
     return n.isFolder() && n.isOpen() && n.getFirstChild();
 }
-
-// The graphic at frame position 1 centred by its height in a square of side h at (x, y);
-// the width it takes.
-float paintIcon(AM_Context& context, AM_Graphic& graphic, const void* user, float x, float y, float h)
-{
-    graphic.addUser(reinterpret_cast<std::intptr_t>(user));
-    const float w = graphic.getWidth();
-    const float gh = graphic.getHeight();
-    const float offset = (h - gh) / 2.0f;
-    graphic.paint(context, {x + offset, y + offset, w, gh}, 1.0f, 0.0f, 1.0f, nullptr, nullptr);
-    return w;
-}
 } // namespace
 
-AM_View_NodeView::AM_View_NodeView(AM_ViewMan* vm, const AM_Rect& rect) : AM_ViewControl(vm, rect)
+AM_View_NodeView::AM_View_NodeView(AM_ViewMan* vm, const AM_Rect& rect)
+    : AM_View_RowList(vm, rect, "NodeView")
 {
-    declareResources(0, 0, nullptr, 0, nullptr, 5, kColourSlots, 0, nullptr, false);
-    setName(fmt::format("{} {}", "NodeView", getObjectId()));
-    setTakesMouseWheel(true);
 }
 
 AM_View_NodeView::~AM_View_NodeView() = default;
@@ -160,8 +139,7 @@ void AM_View_NodeView::deselectAll(AM_ViewNode* first)
 
 void AM_View_NodeView::scroll(std::int32_t delta)
 {
-    const bool natural = viewMan && viewMan->isNaturalScrolling();
-    scrollRow = std::max(0, natural ? scrollRow + delta : scrollRow - delta);
+    scrollRow = scrolledRow(viewMan, scrollRow, delta);
     nodeAtRow(0.0f, nullptr);
     invalidate();
 }
@@ -457,12 +435,7 @@ void AM_View_NodeView::drawRow(AM_Context& context, AM_ViewNode& node, std::int3
     const float strip = h + 10.0f;
     left += 10.0f;
     context.drawText(node.getName(), {left, top, std::max(0.0f, right - strip - left), h}, 0, 1);
-    if (const std::uint32_t children = node.getNumChildren())
-    {
-        char count[16];
-        std::snprintf(count, sizeof count, "> %u", static_cast<unsigned>(children));
-        context.drawText(count, {right - strip, top, strip, h}, 0, 1);
-    }
+    drawChildCount(context, node.getNumChildren(), {right - strip, top, strip, h});
 }
 
 void AM_View_NodeView::draw(AM_Context& context)
@@ -487,14 +460,7 @@ void AM_View_NodeView::draw(AM_Context& context)
                           bounds.width - 2.0f, rowH};
         drawRow(context, *node, depth, row, textColour);
     }
-    if (paintMode == k_TreeViewPaintMode_Move)
-    {
-        context.setColourRGBA32(kDropBand);
-        context.fillRect({bounds.x + 1.0f, dropY - rowH / 2.0f, bounds.width - 2.0f, rowH});
-        const float line = bounds.y + header + std::floor((dropY - bounds.y - header) / rowH + 0.5f) * rowH;
-        context.setColourRGBA32(0x000000FFu);
-        context.drawLine({bounds.x + 1.0f, line}, {bounds.x + bounds.width - 1.0f, line}, 2.0f);
-    }
+    if (paintMode == k_TreeViewPaintMode_Move) drawDropMark(context, bounds, header, rowH, dropY);
     if (root)
     {
         context.setColour(textColour);

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/Controls/AM_View_RowList.h"
 
 class AM_ViewNode;
 
@@ -21,26 +21,9 @@ class AM_ViewNode;
 // The view owns none of the nodes: the graphic control that owns the stack hands over
 // its root with setRoot, which also forgets a node being dragged or renamed, so nothing
 // of a replaced stack stays referenced. GUI thread only.
-class AM_View_NodeView : public AM_ViewControl
+class AM_View_NodeView : public AM_View_RowList
 {
 public:
-    enum PaintMode : std::int32_t
-    {
-        k_TreeViewPaintMode_Hide = 0,
-        k_TreeViewPaintMode_Show = 1,
-        k_TreeViewPaintMode_Select = 2,
-        k_TreeViewPaintMode_Deselect = 3,
-        k_TreeViewPaintMode_Move = 4,
-    };
-    enum ColourSlot : std::int32_t
-    {
-        kBackGround = 0,
-        kBorder = 1,
-        kText = 2,
-        kCellBack = 3,
-        kCellSelected = 4,
-    };
-    static constexpr std::uint32_t kDropBand = 0xFFFFFF40u;
     static constexpr std::int32_t kDepthLimit = 10;
 
     AM_View_NodeView(AM_ViewMan* viewMan, const AM_Rect& bounds);

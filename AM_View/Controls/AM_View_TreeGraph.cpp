@@ -4,8 +4,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include <fmt/format.h>
-
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_Graphic.h"
@@ -15,13 +13,12 @@
 
 namespace
 {
-const AM_Name32 kColourSlots[] = {AM_Name32("BackGround"), AM_Name32("Border"), AM_Name32("Text"),
-                                  AM_Name32("Cell back"), AM_Name32("Cell selected")};
-constexpr std::uint32_t kShiftKey = 1;
-constexpr float kTextSize = 12.0f;
 constexpr float kNameTextSize = 10.0f;
 
-bool isHidden(const AM_ViewControl& c) { return (c.getFlags() & AM_ViewControl::kSuppressed) != 0; }
+bool isHidden(const AM_ViewControl& c)
+{
+    return (c.getFlags() & AM_ViewControl::kSuppressed) != 0;
+}
 
 void setHidden(AM_ViewControl& c, bool hidden)
 {
@@ -36,18 +33,6 @@ bool isInside(const AM_ViewControl* node, const AM_ViewControl* ancestor)
     return false;
 }
 
-// The graphic at frame position 1 in a square of side h at (x, y), centred by its height
-// on both axes; the space it takes to the right.
-float drawIcon(AM_Context& context, AM_Graphic& graphic, const void* user, float x, float y, float h)
-{
-    graphic.addUser(reinterpret_cast<std::intptr_t>(user));
-    const float w = graphic.getWidth();
-    const float gh = graphic.getHeight();
-    const float offset = (h - gh) / 2.0f;
-    graphic.paint(context, {x + offset, y + offset, w, gh}, 1.0f, 0.0f, 1.0f, nullptr, nullptr);
-    return w;
-}
-
 const char* parameterOrLabelText(AM_ViewControl& c)
 {
     for (std::int32_t port = 0; port < c.getNumPorts(); ++port)
@@ -58,11 +43,9 @@ const char* parameterOrLabelText(AM_ViewControl& c)
 }
 } // namespace
 
-AM_View_TreeGraph::AM_View_TreeGraph(AM_ViewMan* vm, const AM_Rect& rect) : AM_ViewControl(vm, rect)
+AM_View_TreeGraph::AM_View_TreeGraph(AM_ViewMan* vm, const AM_Rect& rect)
+    : AM_View_RowList(vm, rect, "TreeGraph")
 {
-    declareResources(0, 0, nullptr, 0, nullptr, 5, kColourSlots, 0, nullptr, false);
-    setName(fmt::format("{} {}", "TreeGraph", getObjectId()));
-    setTakesMouseWheel(true);
 }
 
 AM_View_TreeGraph::~AM_View_TreeGraph() = default;
@@ -78,8 +61,8 @@ void AM_View_TreeGraph::provideControlClass()
         AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_TreeGraph));
 }
 
-std::int32_t AM_View_TreeGraph::receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
-                                               void* data)
+std::int32_t AM_View_TreeGraph::receiveMessage(AM_Object* sender, std::uint32_t message,
+                                               std::int32_t argument, void* data)
 {
     // A control deleted by an edit leaves the list; the graph must not keep pointing at it.
     if (message == kMsg_ControlDeleted && sender)
@@ -119,7 +102,8 @@ AM_ViewControl* AM_View_TreeGraph::rowControlAt(float y, std::int32_t* indent)
     if (!container && viewMan)
     {
         AM_ViewControl* selected = viewMan->getSelection();
-        container = selected && selected->parentControl() ? selected->parentControl() : viewMan->getSkinRoot();
+        container =
+            selected && selected->parentControl() ? selected->parentControl() : viewMan->getSkinRoot();
         scrollRow = 0;
     }
     if (!container) return nullptr;
@@ -151,8 +135,7 @@ AM_ViewControl* AM_View_TreeGraph::rowControlAt(float y, std::int32_t* indent)
 
 void AM_View_TreeGraph::scroll(std::int32_t amount)
 {
-    const std::int32_t step = viewMan && viewMan->isNaturalScrolling() ? -amount : amount;
-    scrollRow = std::max(0, scrollRow - step);
+    scrollRow = scrolledRow(viewMan, scrollRow, amount);
     rowControlAt(0.0f, nullptr);
     invalidate();
 }
@@ -347,8 +330,8 @@ void AM_View_TreeGraph::mouseUp(const vec2& point)
 
 // --- drawing ----------------------------------------------------------------------------------
 
-void AM_View_TreeGraph::drawPositionPicture(AM_Context& context, AM_ViewControl& control, float& left, float top,
-                                            float h)
+void AM_View_TreeGraph::drawPositionPicture(AM_Context& context, AM_ViewControl& control, float& left,
+                                            float top, float h)
 {
     const AM_ViewControl* parent = control.parentControl();
     if (!parent) return;
@@ -378,8 +361,8 @@ void AM_View_TreeGraph::drawPositionPicture(AM_Context& context, AM_ViewControl&
     const float cx = px + std::floor((b.x - p.x) * f);
     const float cy = py + std::floor((b.y - p.y) * f);
     context.setColourRGBA32(0xFFFFFFFFu);
-    context.strokeRect({cx, cy, std::max(2.0f, std::floor(b.width * f)), std::max(2.0f, std::floor(b.height * f))},
-                       1.0f);
+    context.strokeRect(
+        {cx, cy, std::max(2.0f, std::floor(b.width * f)), std::max(2.0f, std::floor(b.height * f))}, 1.0f);
     left += 12.0f + pw;
 }
 
@@ -406,7 +389,7 @@ void AM_View_TreeGraph::drawRow(AM_Context& context, AM_ViewControl& c, const AM
 
     AM_Graphic* eye = viewMan ? viewMan->findGraphic(isHidden(c) ? "empty" : "eye") : nullptr;
     if (eye)
-        drawIcon(context, *eye, this, left, top, h);
+        paintIcon(context, *eye, this, left, top, h);
     else
         AM_STD::logPrintf("no eye");
     left += h;
@@ -421,7 +404,7 @@ void AM_View_TreeGraph::drawRow(AM_Context& context, AM_ViewControl& c, const AM
         if (!icon) icon = viewMan->findGraphic("GUI_ItemIcon");
     }
     if (icon)
-        left += drawIcon(context, *icon, this, left, top, h);
+        left += paintIcon(context, *icon, this, left, top, h);
     else
         AM_STD::logPrintf("no icon");
 
@@ -441,15 +424,11 @@ void AM_View_TreeGraph::drawRow(AM_Context& context, AM_ViewControl& c, const AM
         context.drawText(label, text, 0, 0);
         context.setFontSize(kNameTextSize);
         // The name sits in the lower half, below the label.
-        context.drawText(c.getName(), {text.x, text.y + text.height / 2.0f, text.width, text.height / 2.0f}, 0, 2);
+        context.drawText(c.getName(), {text.x, text.y + text.height / 2.0f, text.width, text.height / 2.0f},
+                         0, 2);
         context.setFontSize(kTextSize);
     }
-    if (const std::uint32_t children = c.getNumChildren())
-    {
-        char count[16];
-        std::snprintf(count, sizeof count, "> %u", static_cast<unsigned>(children));
-        context.drawText(count, {right - h, top, h, h}, 0, 1);
-    }
+    drawChildCount(context, c.getNumChildren(), {right - h, top, h, h});
 }
 
 void AM_View_TreeGraph::draw(AM_Context& context)
@@ -472,13 +451,5 @@ void AM_View_TreeGraph::draw(AM_Context& context)
         drawRow(context, *c, row, textColour);
     }
     if (paintMode == k_TreeViewPaintMode_Move)
-    {
-        context.setColourRGBA32(kDropBand);
-        context.fillRect({bounds.x + 1.0f, insertY - rowHeight / 2.0f, bounds.width - 2.0f, rowHeight});
-        const float line =
-            bounds.y + headerHeight +
-            std::floor((insertY - bounds.y - headerHeight) / rowHeight + 0.5f) * rowHeight;
-        context.setColourRGBA32(0x000000FFu);
-        context.drawLine({bounds.x + 1.0f, line}, {bounds.x + bounds.width - 1.0f, line}, 2.0f);
-    }
+        drawDropMark(context, bounds, headerHeight, rowHeight, insertY);
 }

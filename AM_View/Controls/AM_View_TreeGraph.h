@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "AM_View/AM_View_ContainerListing.h"
-#include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/Controls/AM_View_RowList.h"
 
 // The skin editor's tree graph (skin type "TreeGraph"): the controls of one container of
 // the edited skin, one row each, with an eye that hides or shows the control, an icon of
@@ -21,36 +21,19 @@
 //
 // The graph never owns the controls it lists: a listed or moved control that is deleted
 // is forgotten. GUI thread only.
-class AM_View_TreeGraph : public AM_ViewControl, public AM_View_ContainerListing
+class AM_View_TreeGraph : public AM_View_RowList, public AM_View_ContainerListing
 {
 public:
-    enum PaintMode : std::int32_t
-    {
-        k_TreeViewPaintMode_Hide = 0,
-        k_TreeViewPaintMode_Show = 1,
-        k_TreeViewPaintMode_Select = 2,
-        k_TreeViewPaintMode_Deselect = 3,
-        k_TreeViewPaintMode_Move = 4,
-    };
-    enum ColourSlot : std::int32_t
-    {
-        kBackGround = 0,
-        kBorder = 1,
-        kText = 2,
-        kCellBack = 3,
-        kCellSelected = 4,
-    };
     // Controls of these declared class flags are written in dark green.
     static constexpr std::uint32_t kHighlightedClassFlags = 0x4000 | 0x8000 | 0x10000;
     static constexpr std::uint32_t kHighlightedText = 0x004000FFu;
-    static constexpr std::uint32_t kDropBand = 0xFFFFFF40u;
 
     AM_View_TreeGraph(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~AM_View_TreeGraph() override;
 
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"TreeGraph", 24.0f, 24.0f, 0x1700, &AM_View_TreeGraph::create,
-                                                 nullptr, 0, 7};
+    static inline AM_ControlTypeEntry typeRecord{
+        "TreeGraph", 24.0f, 24.0f, 0x1700, &AM_View_TreeGraph::create, nullptr, 0, 7};
     // Hands the registry record to the control registry (once is enough).
     static void provideControlClass();
 
@@ -87,7 +70,8 @@ public:
 private:
     // Scrolls `amount` rows back (the wheel's direction), clamped to the content.
     void scroll(std::int32_t amount);
-    void drawRow(AM_Context& context, AM_ViewControl& control, const AM_Rect& row, const AM_Colour* textColour);
+    void drawRow(AM_Context& context, AM_ViewControl& control, const AM_Rect& row,
+                 const AM_Colour* textColour);
     void drawPositionPicture(AM_Context& context, AM_ViewControl& control, float& left, float top, float h);
     void selectWithColours(AM_ViewControl* control);
     void moveNextTo(AM_ViewControl* target, bool after);

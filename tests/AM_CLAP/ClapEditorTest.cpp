@@ -59,7 +59,6 @@
 #include "AM_View/Controls/AM_View_TextInput.h"
 #include "AM_View/Controls/AM_View_Wires.h"
 #include "ClapTestRig.h"
-#include "support/AnsweringDialogs.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_MidiAssign.h"
 #include "ObjectLibrary/AM_MidiCCNames.h"
@@ -77,6 +76,7 @@
 #include "presets/lists/AM_PresetFolder.h"
 #include "presets/lists/AM_PresetListItem.h"
 #include "presets/tags/AM_TagsDescription.h"
+#include "support/AnsweringDialogs.h"
 #include "tests/AM_Files/SoundSetFixture.h"
 #include "tests/AM_View/MenuActions.h"
 #include "tests/platform/x11/X11OtherProgram.h"
@@ -957,7 +957,8 @@ TEST_F(ClapLearnUnderX, TheMidiPageTheStatusLineAndInitWorkThroughTheirButtons)
     vm.setPreference("AudioPrefs", "Control A Default", "not a controller", 0, 3, false);
     const AM_ParamInfo* controlA = vm.getViewInterface()->findParameter("PCore", "CtrlA");
     ASSERT_NE(controlA, nullptr);
-    const auto choice = static_cast<std::size_t>(vm.getViewInterface()->getParameterValue(controlA->ParamID, false));
+    const auto choice =
+        static_cast<std::size_t>(vm.getViewInterface()->getParameterValue(controlA->ParamID, false));
     ASSERT_LT(choice, midiCCChoiceListConst().size());
     ASSERT_TRUE(clickOn("Control Defaults Button"));
     EXPECT_EQ(vm.getPreference("AudioPrefs", "Control A Default", 0).value_or(""),
@@ -1718,6 +1719,21 @@ protected:
         engine.setParameterValue(record->ParamID, kept, false);
     }
     ModulePresetList* list() { return rig.plugin().getViewInterface()->findModulePresetList("Presets"); }
+    // Serves the editor until the preset library's first scan has listed its database.
+    void awaitFirstScan()
+    {
+        for (int i = 0; i < 300 && !(list() && list()->getDatabase(1)); ++i)
+            serve(1);
+        ASSERT_TRUE(list() && list()->getDatabase(1)) << "the library's first scan ends";
+    }
+    // The editor embedded in the host's window, painted, after the library's first scan.
+    void openAfterFirstScan()
+    {
+        const clap_window_t w = x11Window(first);
+        ASSERT_TRUE(gui(rig).set_parent(p, &w));
+        serveUntilPainted();
+        awaitFirstScan();
+    }
     AM_ViewControl* control(const char* name)
     {
         return dynamic_cast<AM_ViewControl*>(findGuiObjectByName(editor().viewMan().getRootControl(), name));
@@ -1846,9 +1862,7 @@ TEST_F(ClapPresetBrowserUnderX, ListsByFolderTagAndSearchAndLoadsByClickDoubleCl
     serveUntilPainted();
     if (!person({"mousemove", "1", "1"})) GTEST_SKIP() << "xdotool could not run";
     ASSERT_NE(list(), nullptr) << "the editor makes the main list at its start";
-    for (int i = 0; i < 300 && !list()->getDatabase(1); ++i)
-        serve(1);
-    ASSERT_NE(list()->getDatabase(1), nullptr) << "the library's first scan ends";
+    ASSERT_NO_FATAL_FAILURE(awaitFirstScan());
     ASSERT_TRUE(rig.instance->activate(48000.0, 1, 128));
     rig.instance->startProcessing();
 
@@ -2055,9 +2069,7 @@ TEST_F(ClapPresetBrowserUnderX, TheSaveButtonSavesThroughItsDialogIntoTheUserFol
     ASSERT_TRUE(gui(rig).set_parent(p, &w));
     serveUntilPainted();
     if (!person({"mousemove", "1", "1"})) GTEST_SKIP() << "xdotool could not run";
-    for (int i = 0; i < 300 && !(list() && list()->getDatabase(1)); ++i)
-        serve(1);
-    ASSERT_TRUE(list() && list()->getDatabase(1)) << "the library's first scan ends";
+    ASSERT_NO_FATAL_FAILURE(awaitFirstScan());
     ASSERT_TRUE(rig.instance->activate(48000.0, 1, 128));
     rig.instance->startProcessing();
     AM_CLAP_View_Interface& vi = *rig.plugin().getViewInterface();
@@ -2189,12 +2201,7 @@ TEST_F(ClapPresetBrowserUnderX, TheSaveButtonSavesThroughItsDialogIntoTheUserFol
 // preset it had.
 TEST_F(ClapPresetBrowserUnderX, ConvertToWritesThePresetAgainInTheSaveFormat)
 {
-    const clap_window_t w = x11Window(first);
-    ASSERT_TRUE(gui(rig).set_parent(p, &w));
-    serveUntilPainted();
-    for (int i = 0; i < 300 && !(list() && list()->getDatabase(1)); ++i)
-        serve(1);
-    ASSERT_TRUE(list() && list()->getDatabase(1));
+    ASSERT_NO_FATAL_FAILURE(openAfterFirstScan());
     ASSERT_TRUE(rig.instance->activate(48000.0, 1, 128));
     rig.instance->startProcessing();
     AM_CLAP_View_Interface& vi = *rig.plugin().getViewInterface();
@@ -2266,12 +2273,7 @@ TEST_F(ClapPresetBrowserUnderX, ConvertToWritesThePresetAgainInTheSaveFormat)
 // while the second envelope keeps its own.
 TEST_F(ClapPresetBrowserUnderX, AnEnvelopePresetHoldsThatEnvelopeAndLoadsIntoItOnly)
 {
-    const clap_window_t w = x11Window(first);
-    ASSERT_TRUE(gui(rig).set_parent(p, &w));
-    serveUntilPainted();
-    for (int i = 0; i < 300 && !(list() && list()->getDatabase(1)); ++i)
-        serve(1);
-    ASSERT_TRUE(list() && list()->getDatabase(1));
+    ASSERT_NO_FATAL_FAILURE(openAfterFirstScan());
     ASSERT_TRUE(rig.instance->activate(48000.0, 1, 128));
     rig.instance->startProcessing();
     AM_CLAP_View_Interface& vi = *rig.plugin().getViewInterface();
@@ -2373,12 +2375,7 @@ DragOutcome ClapPresetBrowserUnderX::dragOntoEditor(const std::vector<fs::path>&
 // into the user's presets while the editor goes on, and the browser shows its presets.
 TEST_F(ClapPresetBrowserUnderX, ASoundSetDroppedOnTheEditorInstallsAndItsPresetsAreListed)
 {
-    const clap_window_t w = x11Window(first);
-    ASSERT_TRUE(gui(rig).set_parent(p, &w));
-    serveUntilPainted();
-    for (int i = 0; i < 300 && !(list() && list()->getDatabase(1)); ++i)
-        serve(1);
-    ASSERT_TRUE(list() && list()->getDatabase(1)) << "the library's first scan ends";
+    ASSERT_NO_FATAL_FAILURE(openAfterFirstScan());
     ASSERT_NE(editor().dropReceiver(), nullptr);
     const fs::path archive = packSoundSet(machine.root.path, "Dark Pads");
     ASSERT_FALSE(archive.empty()) << "the set is packed";
@@ -2426,12 +2423,7 @@ TEST_F(ClapPresetBrowserUnderX, ASoundSetDroppedOnTheEditorInstallsAndItsPresets
 // it hovers and when it is dropped; the first install ends as if nothing happened.
 TEST_F(ClapPresetBrowserUnderX, ASecondSoundSetDroppedWhileAnInstallRunsIsRefused)
 {
-    const clap_window_t w = x11Window(first);
-    ASSERT_TRUE(gui(rig).set_parent(p, &w));
-    serveUntilPainted();
-    for (int i = 0; i < 300 && !(list() && list()->getDatabase(1)); ++i)
-        serve(1);
-    ASSERT_TRUE(list() && list()->getDatabase(1)) << "the library's first scan ends";
+    ASSERT_NO_FATAL_FAILURE(openAfterFirstScan());
     const fs::path firstSet = packSoundSet(machine.root.path, "Dark Pads");
     const fs::path secondSet = packSoundSet(machine.root.path, "Bright Keys");
 
@@ -2461,12 +2453,7 @@ TEST_F(ClapPresetBrowserUnderX, ASecondSoundSetDroppedWhileAnInstallRunsIsRefuse
 // nothing and the box names it.
 TEST_F(ClapPresetBrowserUnderX, TheHelpMenusInstallTakesTheArchiveChosenInThePicker)
 {
-    const clap_window_t w = x11Window(first);
-    ASSERT_TRUE(gui(rig).set_parent(p, &w));
-    serveUntilPainted();
-    for (int i = 0; i < 300 && !(list() && list()->getDatabase(1)); ++i)
-        serve(1);
-    ASSERT_TRUE(list() && list()->getDatabase(1)) << "the library's first scan ends";
+    ASSERT_NO_FATAL_FAILURE(openAfterFirstScan());
     ASSERT_NE(editor().dialogs(), nullptr);
     // No desktop chooser answers on this bus: the picker is ours.
     const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
@@ -2571,9 +2558,7 @@ TEST_F(ClapPresetBrowserUnderX, ASoundSetFolderDroppedWithShiftIsVerifiedWithIts
     ASSERT_TRUE(gui(rig).set_parent(p, &w));
     serveUntilPainted();
     if (!person({"mousemove", "1", "1"})) GTEST_SKIP() << "xdotool could not run";
-    for (int i = 0; i < 300 && !(list() && list()->getDatabase(1)); ++i)
-        serve(1);
-    ASSERT_TRUE(list() && list()->getDatabase(1)) << "the library's first scan ends";
+    ASSERT_NO_FATAL_FAILURE(awaitFirstScan());
     const fs::path set = packSoundSet(machine.root.path, "Dark Pads").replace_extension();
     fs::remove(machine.root.path / "Dark Pads.ostra-soundset");
     ASSERT_TRUE(person({"keydown", "shift"}));

@@ -110,6 +110,14 @@ protected:
                                   std::filesystem::copy_options::recursive);
         installProductLocale(data.path);
         beforeOpening();
+        ASSERT_NO_FATAL_FAILURE(openEditor());
+        tickUntil([this] { return editor->window().getPaintCount() > 0; });
+    }
+    virtual void beforeOpening() {}
+    // An editor over the data folder in the host's window (the previous one closed first).
+    void openEditor()
+    {
+        std::string error;
         AM_Editor::Options options;
         options.display = sliderWindowXvfb().displayName();
         options.dataFolder = data.path;
@@ -117,9 +125,7 @@ protected:
         options.loaderTiming = {std::chrono::milliseconds(0), std::chrono::milliseconds(0), 10};
         editor = AM_Editor::open(&vi, sliderWindowDescription(), parent, options, error);
         ASSERT_TRUE(editor) << error;
-        tickUntil([this] { return editor->window().getPaintCount() > 0; });
     }
-    virtual void beforeOpening() {}
     void TearDown() override
     {
         editor.reset();
@@ -132,6 +138,34 @@ protected:
             editor->tick();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+    }
+    // Puts a fixture skin of the test data in place of the product's skin (before opening).
+    void useFixtureSkin(const char* file)
+    {
+        std::filesystem::copy_file(std::filesystem::path(SARVO_TEST_DATA) / "view" / "skins" / file,
+                                   data.path / "Scripts" / "SarvoPro.txt",
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    // The editor and its window's context at the scale, the window `width` by `height`.
+    void scaleTo(float scale, std::int32_t width, std::int32_t height)
+    {
+        editor->viewMan().setUserScale(scale, true);
+        if (AM_Win_Context* c = editor->viewMan().getWinContext()) c->setScale(scale, width, height);
+    }
+    // The whole editor painted afresh and the server caught up; the window's context.
+    AM_Win_Context* repaint()
+    {
+        const std::int32_t painted = editor->window().getPaintCount();
+        editor->viewMan().invalidateAll();
+        tickUntil([&] { return editor->window().getPaintCount() != painted; });
+        editor->connection().sync();
+        return editor->viewMan().getWinContext();
+    }
+    // As repaint, at scale 1 or (the window doubled) 2.
+    AM_Win_Context* repaintAtScale(std::int32_t scale)
+    {
+        if (scale == 2) scaleTo(2.0f, 2400, 1580);
+        return repaint();
     }
 
     SliderTestInterface vi;
@@ -277,14 +311,7 @@ TEST_F(SliderWindow, ClosingTheEditorDuringABeamLeavesNothingReferenced)
     ASSERT_TRUE(dest->isBeamDragging());
     editor.reset();
     // A second editor starts without any beam of the first.
-    std::string error;
-    AM_Editor::Options options;
-    options.display = sliderWindowXvfb().displayName();
-    options.dataFolder = data.path;
-    options.forceSoftware = true;
-    options.loaderTiming = {std::chrono::milliseconds(0), std::chrono::milliseconds(0), 10};
-    editor = AM_Editor::open(&vi, sliderWindowDescription(), parent, options, error);
-    ASSERT_TRUE(editor) << error;
+    ASSERT_NO_FATAL_FAILURE(openEditor());
     auto* again =
         dynamic_cast<AM_View_Display*>(findGuiObjectByName(editor->viewMan().getRootControl(), "MM1 Dest"));
     ASSERT_NE(again, nullptr);
@@ -386,16 +413,7 @@ TEST_F(SliderWindow, TheFilterRowsKnobsAndSwitchDrawTheirGoldensAtScales1And2)
     const AM_Rect& b = knob->getBounds();
     for (std::int32_t scale : {1, 2})
     {
-        if (scale == 2)
-        {
-            editor->viewMan().setUserScale(2.0f, true);
-            if (AM_Win_Context* c = editor->viewMan().getWinContext()) c->setScale(2.0f, 2400, 1580);
-        }
-        const std::int32_t painted = editor->window().getPaintCount();
-        editor->viewMan().invalidateAll();
-        tickUntil([&] { return editor->window().getPaintCount() != painted; });
-        editor->connection().sync();
-        AM_Win_Context* context = editor->viewMan().getWinContext();
+        AM_Win_Context* context = repaintAtScale(scale);
         ASSERT_NE(context, nullptr);
         // From the resonance knob to the filter-type switch, 150 x 50 view units.
         const auto x0 = static_cast<std::int32_t>(b.x - 60) * scale;
@@ -415,9 +433,7 @@ class PadsSkinWindow : public SliderWindowEditor
 protected:
     void beforeOpening() override
     {
-        std::filesystem::copy_file(
-            std::filesystem::path(SARVO_TEST_DATA) / "view" / "skins" / "PadsFixtureSkin.txt",
-            data.path / "Scripts" / "SarvoPro.txt", std::filesystem::copy_options::overwrite_existing);
+        useFixtureSkin("PadsFixtureSkin.txt");
         vi.valueTexts[vi.position("FILT", "Cutoff Source")] = {"None", "Env"};
         vi.set("FILT", "Cutoff Source", 1.0f);
         vi.set("FILT", "Cutoff Depth", 50.0f);
@@ -442,16 +458,7 @@ TEST_F(PadsSkinWindow, TheFixtureSkinDrawsItsGoldensAtScales1And2)
     tickUntil([&] { return editor->imageLoader().getPasses() > 0 && !editor->imageLoader().isRunning(); });
     for (std::int32_t scale : {1, 2})
     {
-        if (scale == 2)
-        {
-            editor->viewMan().setUserScale(2.0f, true);
-            if (AM_Win_Context* c = editor->viewMan().getWinContext()) c->setScale(2.0f, 2400, 1580);
-        }
-        const std::int32_t painted = editor->window().getPaintCount();
-        editor->viewMan().invalidateAll();
-        tickUntil([&] { return editor->window().getPaintCount() != painted; });
-        editor->connection().sync();
-        AM_Win_Context* context = editor->viewMan().getWinContext();
+        AM_Win_Context* context = repaintAtScale(scale);
         ASSERT_NE(context, nullptr);
         const std::int32_t w = 380 * scale, h = 210 * scale;
         EXPECT_TRUE(
@@ -479,9 +486,7 @@ protected:
     }
     void beforeOpening() override
     {
-        std::filesystem::copy_file(
-            std::filesystem::path(SARVO_TEST_DATA) / "view" / "skins" / "PointEditorsFixtureSkin.txt",
-            data.path / "Scripts" / "SarvoPro.txt", std::filesystem::copy_options::overwrite_existing);
+        useFixtureSkin("PointEditorsFixtureSkin.txt");
         // The grid labels are drawn in the Vera font the test machine installs.
         std::filesystem::create_directories(data.path / "Fonts");
         std::filesystem::copy_file(std::string(kTestVeraFolder) + "/Vera.ttf",
@@ -552,16 +557,7 @@ TEST_F(PointEditorsSkinWindow, TheFixtureSkinDrawsItsGoldensAtScales1And2)
     tickUntil([&] { return editor->imageLoader().getPasses() > 0 && !editor->imageLoader().isRunning(); });
     for (std::int32_t scale : {1, 2})
     {
-        if (scale == 2)
-        {
-            editor->viewMan().setUserScale(2.0f, true);
-            if (AM_Win_Context* c = editor->viewMan().getWinContext()) c->setScale(2.0f, 2400, 1580);
-        }
-        const std::int32_t painted = editor->window().getPaintCount();
-        editor->viewMan().invalidateAll();
-        tickUntil([&] { return editor->window().getPaintCount() != painted; });
-        editor->connection().sync();
-        AM_Win_Context* context = editor->viewMan().getWinContext();
+        AM_Win_Context* context = repaintAtScale(scale);
         ASSERT_NE(context, nullptr);
         const std::int32_t w = 520 * scale, h = 260 * scale;
         EXPECT_TRUE(
@@ -578,9 +574,7 @@ class StepSkinWindow : public SliderWindowEditor
 protected:
     void beforeOpening() override
     {
-        std::filesystem::copy_file(
-            std::filesystem::path(SARVO_TEST_DATA) / "view" / "skins" / "StepFixtureSkin.txt",
-            data.path / "Scripts" / "SarvoPro.txt", std::filesystem::copy_options::overwrite_existing);
+        useFixtureSkin("StepFixtureSkin.txt");
         std::vector<std::uint8_t>& block = vi.blocks[vi.position("STEPSEQ", "Steps")];
         std::vector<float> values(128, 0.0f);
         for (std::size_t i = 0; i < values.size(); ++i)
@@ -598,16 +592,7 @@ protected:
     // The editor's area of the window, painted afresh at the scale.
     void expectGolden(const std::string& name, std::int32_t scale)
     {
-        if (scale == 2)
-        {
-            editor->viewMan().setUserScale(2.0f, true);
-            if (AM_Win_Context* c = editor->viewMan().getWinContext()) c->setScale(2.0f, 2400, 1580);
-        }
-        const std::int32_t painted = editor->window().getPaintCount();
-        editor->viewMan().invalidateAll();
-        tickUntil([&] { return editor->window().getPaintCount() != painted; });
-        editor->connection().sync();
-        AM_Win_Context* context = editor->viewMan().getWinContext();
+        AM_Win_Context* context = repaintAtScale(scale);
         ASSERT_NE(context, nullptr);
         const std::int32_t w = 240 * scale, h = 170 * scale;
         EXPECT_TRUE(
@@ -670,8 +655,7 @@ TEST_F(StepSkinWindow, BarsStairsLinesAndTheWaveTraceDrawTheirGoldensAtScales1An
         ASSERT_EQ(step->stepMode, static_cast<std::int32_t>(m.mode));
         for (std::int32_t scale : {1, 2})
             expectGolden(m.golden, scale);
-        editor->viewMan().setUserScale(1.0f, true);
-        if (AM_Win_Context* c = editor->viewMan().getWinContext()) c->setScale(1.0f, 1200, 790);
+        scaleTo(1.0f, 1200, 790);
     }
     // The wave trace: once the phase rests the timer stops redrawing, and a comb of eight
     // outputs is drawn from the history, moved on by one entry per picture.
@@ -865,9 +849,7 @@ class DataGraphSkinWindow : public SliderWindowEditor
 protected:
     void beforeOpening() override
     {
-        std::filesystem::copy_file(
-            std::filesystem::path(SARVO_TEST_DATA) / "view" / "skins" / "DataGraphFixtureSkin.txt",
-            data.path / "Scripts" / "SarvoPro.txt", std::filesystem::copy_options::overwrite_existing);
+        useFixtureSkin("DataGraphFixtureSkin.txt");
         std::vector<std::uint8_t>& b = vi.blocks[vi.position("GRAPH", "Curves")];
         const auto put = [&](std::size_t at, auto v) { std::memcpy(b.data() + at, &v, sizeof v); };
         put(0, std::int32_t{1});
@@ -906,11 +888,7 @@ TEST_F(DataGraphSkinWindow, TheFixtureSkinDrawsTheGraphAtScales1And2)
 {
     for (const std::int32_t scale : {1, 2})
     {
-        if (scale == 2)
-        {
-            editor->viewMan().setUserScale(2.0f, true);
-            if (AM_Win_Context* c = editor->viewMan().getWinContext()) c->setScale(2.0f, 2400, 1580);
-        }
+        if (scale == 2) scaleTo(2.0f, 2400, 1580);
         // The timer renders the curve into the graph's picture at the window's scale; its
         // "glow" trail settles over the renders of a still curve.
         const std::int32_t renders = graph->renders();
@@ -985,9 +963,7 @@ class GridSkinWindow : public SliderWindowEditor
 protected:
     void beforeOpening() override
     {
-        std::filesystem::copy_file(
-            std::filesystem::path(SARVO_TEST_DATA) / "view" / "skins" / "GridFixtureSkin.txt",
-            data.path / "Scripts" / "SarvoPro.txt", std::filesystem::copy_options::overwrite_existing);
+        useFixtureSkin("GridFixtureSkin.txt");
         GridStructure s{};
         s.magic = GridStructure::kMagic;
         s.columns = 4;
@@ -1078,11 +1054,7 @@ TEST_F(GridSkinWindow, CellsPinsAndConnectionsDrawTheirGoldensAtScales1And2)
     grid->selectCell(1, 0);
     for (const std::int32_t scale : {1, 2})
     {
-        if (scale == 2)
-        {
-            editor->viewMan().setUserScale(2.0f, true);
-            if (AM_Win_Context* c = editor->viewMan().getWinContext()) c->setScale(2.0f, 600, 400);
-        }
+        if (scale == 2) scaleTo(2.0f, 600, 400);
         editor->viewMan().invalidateAll();
         for (int i = 0; i < 10; ++i)
             editor->tick();
@@ -1102,12 +1074,7 @@ namespace
 class SplineSkinWindow : public SliderWindowEditor
 {
 protected:
-    void beforeOpening() override
-    {
-        std::filesystem::copy_file(
-            std::filesystem::path(SARVO_TEST_DATA) / "view" / "skins" / "SplineEditorFixtureSkin.txt",
-            data.path / "Scripts" / "SarvoPro.txt", std::filesystem::copy_options::overwrite_existing);
-    }
+    void beforeOpening() override { useFixtureSkin("SplineEditorFixtureSkin.txt"); }
     void SetUp() override
     {
         SliderWindowEditor::SetUp();
@@ -1211,9 +1178,7 @@ class NotesSkinWindow : public SliderWindowEditor
 protected:
     void beforeOpening() override
     {
-        const std::filesystem::path fixtures = std::filesystem::path(SARVO_TEST_DATA) / "view" / "skins";
-        std::filesystem::copy_file(fixtures / "NotesFixtureSkin.txt", data.path / "Scripts" / "SarvoPro.txt",
-                                   std::filesystem::copy_options::overwrite_existing);
+        useFixtureSkin("NotesFixtureSkin.txt");
         const std::filesystem::path notes = data.path / "Images" / "Stickers" / "Notes";
         std::filesystem::create_directories(notes);
         std::filesystem::copy_file(data.path / "Images" / "Animations" / "Led04.png",
@@ -1237,14 +1202,7 @@ protected:
     void reopen()
     {
         editor.reset();
-        std::string error;
-        AM_Editor::Options options;
-        options.display = sliderWindowXvfb().displayName();
-        options.dataFolder = data.path;
-        options.forceSoftware = true;
-        options.loaderTiming = {std::chrono::milliseconds(0), std::chrono::milliseconds(0), 10};
-        editor = AM_Editor::open(&vi, sliderWindowDescription(), parent, options, error);
-        ASSERT_TRUE(editor) << error;
+        ASSERT_NO_FATAL_FAILURE(openEditor());
         tickUntil([this] { return editor->window().getPaintCount() > 0; });
     }
 };
@@ -1301,11 +1259,7 @@ TEST_F(NotesSkinWindow, TheSceneDrawsItsSprites)
     tickUntil([&] { return note->isPositioned(); });
     ASSERT_NE(note->getGraphic(0), nullptr) << "the picture set of the Stickers folder";
     EXPECT_STREQ(note->getGraphic(0)->typeName(), "multi");
-    const std::int32_t painted = editor->window().getPaintCount();
-    editor->viewMan().invalidateAll();
-    tickUntil([&] { return editor->window().getPaintCount() != painted; });
-    editor->connection().sync();
-    AM_Win_Context* context = editor->viewMan().getWinContext();
+    AM_Win_Context* context = repaint();
     ASSERT_NE(context, nullptr);
     EXPECT_TRUE(GoldenPng::matches(
         "notes_window_1x", GoldenPng::fromBuffer(context->getPixels(), 380, 210, context->getStride()), 3));
