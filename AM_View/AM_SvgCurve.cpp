@@ -59,7 +59,7 @@ std::string group(const char* id, const char* colour, const std::string& d)
 }
 } // namespace
 
-std::string writeCurveSvg(UnoSpline::Array& curve, float size, float margin)
+std::string writeCurveSvg(UnoSpline::Array& curve, float size, float margin, const char* stroke)
 {
     const std::int32_t selectedSegments = curve.markSelectedSegments();
     bool anyPointSelected = false;
@@ -71,9 +71,9 @@ std::string writeCurveSvg(UnoSpline::Array& curve, float size, float margin)
     doc += "<svg version=\"1.2\" baseProfile=\"tiny\" xmlns=\"http://www.w3.org/2000/svg\" "
            "xmlns:xlink=\"http://www.w3.org/1999/xlink\" x=\"0px\" y=\"0px\" viewBox=\"0 0 " +
            n + " " + n + "\" overflow=\"visible\" xml:space=\"preserve\">\n";
-    doc += group("Curve", "#00FF00", pathData(curve, false, size, margin));
+    doc += group("Curve", stroke ? stroke : "#00FF00", pathData(curve, false, size, margin));
     if (selectedSegments > 0 || (!anyPointSelected && curve.pointCount != 1))
-        doc += group("Segments", "#FF8800", pathData(curve, true, size, margin));
+        doc += group("Segments", stroke ? stroke : "#FF8800", pathData(curve, true, size, margin));
     doc += "</svg>\n";
     return doc;
 }

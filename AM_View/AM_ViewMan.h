@@ -989,6 +989,9 @@ public:
     // True while the whole-editor drop receiver still runs the task a drop started (the
     // sound-set receiver installing).
     bool isArchiveOperationRunning() const;
+    // Drop targets that write presets or samples take nothing now: a sound set installs, or
+    // the "Presets" library of an existing list scans.
+    bool dropsBlocked();
     // What the product's preset reader makes of a file: its file type (0: none of ours) and
     // the two texts it found (the product and the module it was made for). The editor's
     // builder sets it: the reader lives with the preset lists, above this library.

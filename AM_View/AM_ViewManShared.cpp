@@ -41,6 +41,11 @@ bool AM_ViewMan::isArchiveOperationRunning() const
     return input.globalDropReceiver && input.globalDropReceiver->taskRunning();
 }
 
+bool AM_ViewMan::dropsBlocked()
+{
+    return isArchiveOperationRunning() || (getPresetsFolder() && isPresetsFolderEditable());
+}
+
 std::int32_t AM_ViewMan::makePresetDragItems(const std::vector<std::u16string>& paths,
                                              AM_Clipboard::Items& items)
 {

@@ -225,9 +225,7 @@ bool AM_FilePad::drop(AM_DragDrop::Session& session)
     dragHover = dragAccept = false;
     invalidate();
     // A sound set being installed, or a library that scans, takes no drop.
-    if (viewMan && (viewMan->isArchiveOperationRunning() ||
-                    (viewMan->getPresetsFolder() && viewMan->isPresetsFolderEditable())))
-        return false;
+    if (viewMan && viewMan->dropsBlocked()) return false;
     const std::vector<const AM_Clipboard::Item*> wavs = session.items.filter(wavQuery());
     if (wavs.empty())
     {

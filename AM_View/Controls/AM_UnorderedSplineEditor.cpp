@@ -1253,16 +1253,10 @@ void AM_UnorderedSplineEditor::setItemIcon(const UnoSpline::Array& curve, std::i
         copy->points[i].x = (copy->points[i].x - box.x) * sx;
         copy->points[i].y = (copy->points[i].y - box.y) * sy;
     }
-    std::string text = writeCurveSvg(*copy, 20.0f, 2.0f);
-    // The icon is drawn in the editor's colour of the slot: the curve document's two strokes
-    // take it.
-    if (const AM_Colour* colour = getColour(colourSlot))
-    {
-        const std::string stroke = "stroke=\"#" + colour->getHexText().substr(0, 6) + "\"";
-        for (const char* drawn : {"stroke=\"#00FF00\"", "stroke=\"#FF8800\""})
-            for (std::size_t at = text.find(drawn); at != std::string::npos; at = text.find(drawn, at))
-                text.replace(at, std::strlen(drawn), stroke);
-    }
+    // The icon is drawn in the editor's colour of the slot.
+    const AM_Colour* colour = getColour(colourSlot);
+    const std::string stroke = colour ? "#" + colour->getHexText().substr(0, 6) : std::string();
+    const std::string text = writeCurveSvg(*copy, 20.0f, 2.0f, colour ? stroke.c_str() : nullptr);
     // An icon of ours re-reads the text; a skin's icon of that name is never touched.
     for (const auto& own : icons)
         if (own.get() == item->icon)
@@ -1510,9 +1504,7 @@ void AM_UnorderedSplineEditor::dropHere(AM_DragDrop::RoutedDrop& drop)
 bool AM_UnorderedSplineEditor::dropItems(const AM_Clipboard::Items& items, const vec2& point)
 {
     // A sound set being installed, or a library that scans, takes no drop.
-    if (!viewMan || viewMan->isArchiveOperationRunning() ||
-        (viewMan->getPresetsFolder() && viewMan->isPresetsFolderEditable()) || !active)
-        return false;
+    if (!viewMan || viewMan->dropsBlocked() || !active) return false;
     UnoSpline::Array* target = active->curveAt(point);
     if (!target) target = editCurve.get();
     Standard_UNO_Edit_OSM_Handler handler(*this);
