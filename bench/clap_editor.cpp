@@ -1,12 +1,14 @@
-// A host opening the editor: from set parent to the first frame the editor presented in the
-// host's window. Once through the built CLAP bundle and our host's loop (the frame seen in a
-// screenshot of the editor's window; the bundle is $SARVO_CLAP, else the one this build
-// made), once through the hosted editor every format's view uses, with each renderer and the
-// product skin of the bundle's data folder (the frame counted when the window painted).
+// A host opening the editor: from set parent to the first frame of the product skin the
+// editor presented in the host's window, seen in screenshots of the editor's window (the
+// skin's modulation marker in its accent colour, which neither an empty window nor a
+// message skin shows). Once through the built CLAP bundle and our host's loop (the bundle is
+// $SARVO_CLAP, else the one this build made), once through the hosted editor every format's
+// view uses, with each renderer, the product skin of the bundle's data folder and a host
+// serving the editor's timer.
 // Runs on $DISPLAY when it is set, else on an Xvfb of its own.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -15,9 +17,9 @@
 #include "AM_View/AM_Win_View/AM_HostedEditor.h"
 #include "AM_View/AM_Win_View/AM_RendererChoice.h"
 #include "platform/x11/AM_XcbConnection.h"
+#include "tests/support/XvfbServer.cpp"
 #include "tools/clap_host/ClapEditorHost.h"
 #include "tools/clap_host/ClapTestHost.h"
-#include "tests/support/XvfbServer.cpp"
 
 using namespace clap_test_host;
 
@@ -35,6 +37,16 @@ const char* display()
         return server.running() && setenv("DISPLAY", server.displayName().c_str(), 1) == 0;
     }();
     return ready ? nullptr : ":no-server";
+}
+
+// The centre of the product skin's modulation marker, a dot in the accent colour.
+constexpr std::int32_t kMarkerX = 26, kMarkerY = 386;
+constexpr std::uint32_t kMarkerColour = 0xF0A040u;
+bool showsTheProductSkin(EditorHost& x, std::uint32_t window)
+{
+    const std::vector<std::uint32_t> shot = x.screenshot(window, kMarkerX + 1, kMarkerY + 1);
+    return shot.size() == static_cast<std::size_t>((kMarkerX + 1) * (kMarkerY + 1)) &&
+           (shot.back() & 0x00FFFFFFu) == kMarkerColour;
 }
 
 void BM_SetParentToFirstFrame(benchmark::State& state)
@@ -73,23 +85,19 @@ void BM_SetParentToFirstFrame(benchmark::State& state)
             state.SkipWithError("set parent failed");
             break;
         }
-        // Presented: the editor's window no longer shows the host's background.
         bool shown = false;
         for (int i = 0; i < 5000 && !shown; ++i)
         {
             x.run(host, p, 1);
             const std::vector<std::uint32_t> kids = x.children(parent);
-            if (kids.empty()) continue;
-            const std::vector<std::uint32_t> shot = x.screenshot(kids[0], 1200, 8);
-            shown = std::any_of(shot.begin(), shot.end(), [](std::uint32_t px) { return px != 0x202020u; });
+            shown = !kids.empty() && showsTheProductSkin(x, kids[0]);
         }
         state.PauseTiming();
         gui->destroy(p);
         state.ResumeTiming();
         if (!shown)
         {
-            // Without a skin the default renderer leaves the window empty.
-            state.SkipWithError("the editor presented nothing in five seconds");
+            state.SkipWithError("the editor showed no product skin in five seconds");
             break;
         }
     }
@@ -97,7 +105,7 @@ void BM_SetParentToFirstFrame(benchmark::State& state)
 }
 BENCHMARK(BM_SetParentToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-void BM_HostedEditorAttachToFirstPaint(benchmark::State& state)
+void BM_HostedEditorAttachToFirstFrame(benchmark::State& state)
 {
     EditorHost x(display());
     if (!x.ok())
@@ -121,19 +129,36 @@ void BM_HostedEditorAttachToFirstPaint(benchmark::State& state)
             state.SkipWithError(error.c_str());
             break;
         }
-        while (editor.getEditor()->window().getPaintCount() == 0)
+        // The editor draws on its timer, which the host serves at the period it asks for.
+        const auto period = std::chrono::milliseconds(editor.timerPeriodMs());
+        auto due = std::chrono::steady_clock::now() + period;
+        bool shown = false;
+        for (int i = 0; i < 5000 && !shown; ++i)
+        {
             editor.getEditor()->window().window().waitAndPump(1);
+            if (std::chrono::steady_clock::now() >= due)
+            {
+                editor.tick();
+                due += period;
+            }
+            editor.getEditor()->connection().sync();
+            shown = showsTheProductSkin(x, editor.windowId());
+        }
         state.PauseTiming();
         editor.close();
         state.ResumeTiming();
+        if (!shown)
+        {
+            state.SkipWithError("the editor showed no product skin in five seconds");
+            break;
+        }
     }
     x.destroyWindow(parent);
 }
-BENCHMARK(BM_HostedEditorAttachToFirstPaint)
+BENCHMARK(BM_HostedEditorAttachToFirstFrame)
     ->ArgName("renderer")
     ->Arg(AM_RendererChoice::kSoftware)
     ->Arg(AM_RendererChoice::kHybrid)
     ->Arg(AM_RendererChoice::kNative)
     ->Unit(benchmark::kMillisecond);
 } // namespace
-
