@@ -3,7 +3,8 @@
 // tree clipped to the pane, drawn by the software renderer and put into the window, until
 // the server has it), at scales 1 and 2; and the help menu's page opened from the help
 // button and drawn. The editor opens on an Xvfb of its own, large enough for scale 2, with
-// a copy of the bundle's data folder (skin scripts, images, fonts, locales).
+// a copy of the bundle's data folder (skin scripts, images, fonts, locales) and a factory
+// library of 400 presets, whose first bank the browser lists.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -27,6 +28,8 @@
 #include "AM_View/Controls/AM_View_Button.h"
 #include "platform/AM_LibraryModule.h"
 #include "platform/x11/AM_XcbConnection.h"
+#include "presets/lists/AM_ModulePresetList.h"
+#include "presets/lists/AM_PresetFolder.h"
 #include "tests/AM_View/EngineInterfaceRig.h"
 #include "tests/support/XvfbServer.cpp"
 
@@ -54,6 +57,15 @@ struct DataFolder
         fs::copy(SARVO_CLAP_DATA, data, fs::copy_options::recursive, error);
         if (error) return;
         std::ofstream(root / "SarvoPro.so") << "stand-in";
+        // A factory library for the browser to list: 400 presets in eight banks.
+        for (int i = 0; i < 400; ++i)
+        {
+            const fs::path bank = data / "Presets" / "SarvoPro" / ("Bank " + std::to_string(i % 8 + 1));
+            fs::create_directories(bank, error);
+            std::ofstream(bank / ("Preset " + std::to_string(i) + ".kpz"))
+                << "/*@Meta\n\nBank:\n'Bank " << i % 8 + 1
+                << "'\n\nAuthor:\n'Bench'\n\n*/\n#AM=SarvoPro\n#cm=PCore\nCcOp=2\n";
+        }
         AM_LibraryModule::setModulePath(root / "SarvoPro.so");
         ready = fs::exists(data / "Scripts" / "SarvoPro.txt");
     }
@@ -81,6 +93,18 @@ AM_ProcessDescription description()
     std::strcpy(d.pluginName, "SarvoPro");
     return d;
 }
+
+// The engine's interface as a plug-in format's gives it to the editor: with the engine's
+// process description, by which the preset lists find the product's library.
+class ProductViewInterface : public EngineViewInterface
+{
+public:
+    using EngineViewInterface::EngineViewInterface;
+    void getProcessDescription(AM_ProcessDescription& out) override
+    {
+        if (const AM_ProcessDescription* d = engine.getProcessDescription()) out = *d;
+    }
+};
 
 // The editor at one scale over the engine, its images in and its first frames painted.
 struct OpenEditor
@@ -123,7 +147,18 @@ struct OpenEditor
         {
             state.SkipWithError("the editor did not open the product skin");
             editor.reset();
+            return;
         }
+        // The browser lists the first bank of the library.
+        ModulePresetList* presets = viewInterface.findModulePresetList("Presets");
+        PresetFolder* bank = presets ? presets->folderAt(u"\\Local\\Bank 1") : nullptr;
+        if (!bank)
+        {
+            state.SkipWithError("the editor's library holds no factory banks");
+            editor.reset();
+            return;
+        }
+        presets->showFolder(bank, true);
     }
     ~OpenEditor()
     {
@@ -142,7 +177,7 @@ struct OpenEditor
 
     InstanceRecordsGuard records;
     EngagedEngine engine;
-    EngineViewInterface viewInterface{engine};
+    ProductViewInterface viewInterface{engine};
     std::unique_ptr<AM_XcbConnection> host;
     std::uint32_t parent = 0;
     std::unique_ptr<AM_Editor> editor;
