@@ -505,8 +505,6 @@ void AM_View_Label::splitLines(AM_Context& context)
     const float width = bounds.width;
     const auto widthOf = [&context](const std::string& s) { return context.measureText(s.c_str()).width; };
     // Paragraphs end at each run of line feeds and carriage returns; a leading run leaves
-    // an empty first paragraph, a trailing one nothing after it.
-    // Paragraphs end at each run of line feeds and carriage returns; a leading run leaves
     // an empty first paragraph, a trailing one adds nothing.
     std::vector<std::string> paragraphs;
     for (std::size_t at = 0; !source.empty();)

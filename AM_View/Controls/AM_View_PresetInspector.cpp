@@ -34,6 +34,8 @@ AM_View_Label* inspectorLabel(AM_ViewMan* vm, AM_ViewControl& parent)
 {
     auto* label = new AM_View_Label(vm, {0, 0, 10, 16});
     label->multiLine = true;
+    // A label starts out showing its own name; here an empty description shows nothing.
+    label->setShortText("");
     parent.addChildControl(label, 0xFFFFFFFFu, false);
     return label;
 }

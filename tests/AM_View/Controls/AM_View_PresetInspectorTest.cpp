@@ -47,6 +47,7 @@ TEST_F(PresetInspectorView, ShowsAuthorBankDescriptionLinesAndTags)
     EXPECT_EQ(inspector->getNameText(), "Saw");
     EXPECT_EQ(inspector->getAuthorText(), "by [no Author]");
     EXPECT_EQ(inspector->getBankText(), "in Pads");
+    EXPECT_TRUE(inspector->getDescriptionLines().empty()) << inspector->getDescriptionLines().front();
 }
 
 TEST_F(PresetInspectorView, SeveralSelectedPresetsShowMultipleSelection)
