@@ -818,6 +818,37 @@ TEST_F(EditorOpenOnALargeScreen, ThePresetBrowserOverlayLaysOutItsColumnsAndMatc
     }
 }
 
+// The saver's "Tag this Patch" opens the tag pane over the right of the editor; it holds
+// the patch's inspector, not an empty box.
+TEST_F(EditorOpen, TheTagPaneShowsThePatchsInspector)
+{
+    installScripts();
+    VeraFontOnlyScope vera;
+    installVera();
+    AM_View_Interface plugin;
+    std::string error;
+    auto editor = AM_Editor::open(&plugin, description(), parent, options, error);
+    ASSERT_TRUE(editor) << error;
+    tickUntilLoaded(*editor);
+    AM_ViewControl* pane = control(*editor, "TagPane");
+    AM_ViewControl* inspector = control(*editor, "_TagPaneInspector");
+    ASSERT_NE(pane, nullptr);
+    ASSERT_NE(inspector, nullptr);
+    EXPECT_EQ(inspector->parentControl(), pane);
+    EXPECT_FALSE(pane->isVisible(false)) << "hidden until the saver opens it";
+    pane->setVisibleInLayers(true, 0xFFFFFFFFu, false);
+    paintedFrame(*editor);
+    EXPECT_TRUE(inspector->isVisible(true));
+    AM_Win_Context* context = editor->viewMan().getWinContext();
+    ASSERT_NE(context, nullptr);
+    const AM_Rect& b = pane->getBounds();
+    const std::uint32_t* corner = context->getPixels() + static_cast<std::ptrdiff_t>(b.y) * context->getStride() +
+                                  static_cast<std::ptrdiff_t>(b.x);
+    const GoldenPng::Image shown = GoldenPng::fromBuffer(corner, static_cast<std::int32_t>(b.width),
+                                                         static_cast<std::int32_t>(b.height), context->getStride());
+    EXPECT_TRUE(GoldenPng::matches("tag_pane", shown, 3));
+}
+
 // The product skin read again for editing, saved by the editor plainly and then with
 // styles, reads back into a fresh editor that draws every pixel as the original did.
 TEST_F(EditorOpen, TheProductSkinSavedAndReadBackDrawsTheSamePixels)
