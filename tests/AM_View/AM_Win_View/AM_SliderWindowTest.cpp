@@ -1373,7 +1373,7 @@ protected:
     // The pointer to the window's point, then the xdotool command (a click unless given),
     // the modifier key held down around it; the editor has the events after.
     void personAt(float x, float y, std::vector<std::string> then = {"click", "1"},
-                  const char* held = nullptr)
+                  const char* held = nullptr, int servedAfter = 20)
     {
         std::vector<std::string> words{"mousemove", "--window", std::to_string(editor->window().id()),
                                        std::to_string(static_cast<int>(x)),
@@ -1385,7 +1385,7 @@ protected:
         words.insert(words.end(), then.begin(), then.end());
         if (held) words.insert(words.end(), {"keyup", held});
         ASSERT_TRUE(xtestPerson(words));
-        serve();
+        serve(servedAfter);
     }
     void clickCell(std::int32_t row, std::int32_t lane, const char* held = nullptr)
     {
@@ -1497,7 +1497,8 @@ protected:
 
 // Clicks in the grid select two modules, and the temporary pane's button makes a group of
 // them that the engine's block holds; a click on the group's button brings them back after
-// another selection, and a second click clears the grid's selection.
+// another selection, and a second click clears the grid's selection. Alt+Backspace deletes
+// the selected group while the rack has the key focus.
 TEST_F(GroupsSkinWindow, ANewGroupOfTheClickedModulesIsStoredAndSelectsThemAgain)
 {
     EXPECT_TRUE(shownMembers().empty()) << "no group, nothing selected";
@@ -1520,6 +1521,15 @@ TEST_F(GroupsSkinWindow, ANewGroupOfTheClickedModulesIsStoredAndSelectsThemAgain
     clickOn(member("Group1 Button"));
     EXPECT_TRUE(grid->getSelection().empty());
     EXPECT_TRUE(rack->isGroupButtonOff(0));
+
+    // A second new group takes the next name and the key focus: Alt+Backspace deletes it,
+    // the selected group, and leaves the first.
+    clickCell(2, 0);
+    clickOn(member("GroupTmp Button"));
+    ASSERT_EQ(storedGroups()[1].dump(), R"({"elements":["GATE"],"name":"New Group 1"})");
+    ASSERT_TRUE(xtestPerson({"key", "alt+BackSpace"}));
+    serve();
+    EXPECT_EQ(storedGroups().dump(), R"([{"elements":["VCF","ENV1"],"name":"New Group"},null,null,null])");
 }
 
 // A double click on a group's name field opens the text field, typed keys and Return
@@ -1633,11 +1643,12 @@ protected:
     std::vector<float> slideInFor(std::int32_t row, std::int32_t lane)
     {
         std::vector<float> places;
-        clickCell(row, lane);
-        for (int i = 0; i < 2000 && selector->isSliding(); ++i)
+        const AM_Rect r = grid->cellRect(row, lane);
+        personAt(r.x + r.width / 2, r.y + r.height / 2, {"click", "1"}, nullptr, 0);
+        for (int i = 0; i < 2000 && (places.empty() || selector->isSliding()); ++i)
         {
-            places.push_back(selector->getBounds().x);
             serve(1);
+            places.push_back(selector->getBounds().x);
         }
         settle();
         return places;
