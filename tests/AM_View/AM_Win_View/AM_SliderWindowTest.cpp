@@ -1490,7 +1490,7 @@ protected:
         editor->viewMan().setPopupRunner(nullptr);
     }
 
-    nlohmann::json stored; // set before SetUp: the block the editor opens over
+    nlohmann::json stored; // the groups the engine holds when the editor opens (none: null)
     AM_View_Groups::Control* rack = nullptr;
 };
 } // namespace
@@ -1558,8 +1558,9 @@ TEST_F(GroupsSkinWindow, ATypedNameAndTheUpdatedSelectionReachTheBlock)
     EXPECT_EQ(shownMembers(), (GroupNames{"Group1 Pane"})) << "the selection is the group now";
 }
 
-// "Delete" from the first group's menu moves the other two down in one undo step; the
-// editor's undo button gives the block back, and the rack shows all three groups again.
+namespace
+{
+// The rack over a block of three stored groups.
 class GroupsOfThreeSkinWindow : public GroupsSkinWindow
 {
 protected:
@@ -1572,8 +1573,11 @@ protected:
         GroupsSkinWindow::beforeOpening();
     }
 };
+} // namespace
 
-TEST_F(GroupsOfThreeSkinWindow, DeletingAGroupShiftsTheRestAndTheUndoKeyRestoresTheBlock)
+// "Delete" from the first group's menu moves the other two down in one undo step; the
+// editor's undo button gives the block back, and the rack shows all three groups again.
+TEST_F(GroupsOfThreeSkinWindow, DeletingAGroupShiftsTheRestAndTheUndoButtonRestoresTheBlock)
 {
     settle();
     EXPECT_EQ(shownMembers(), (GroupNames{"Group1 Pane", "Group2 Pane", "Group3 Pane"}))
