@@ -78,8 +78,24 @@ std::int32_t Control::receiveMessage(AM_Object* sender, std::uint32_t message, s
         selectionDelegate = nullptr;
         delegateObject = nullptr;
     }
-    if (message == kMsg_PreferencesReloaded) attachGroupDelegates();
-    return AM_View_StackedRack::receiveMessage(sender, message, argument, data);
+    if (message != kMsg_PreferencesReloaded)
+        return AM_View_StackedRack::receiveMessage(sender, message, argument, data);
+    attachGroupDelegates();
+    const std::int32_t result = AM_View_StackedRack::receiveMessage(sender, message, argument, data);
+    // The panes are all there now: only those of the groups in use stay (the stacked rack
+    // would show every child until a grid chooses).
+    refreshFilter();
+    return result;
+}
+
+void Control::refreshFilter()
+{
+    // The grid's selection is matched against the groups again; without a grid the last
+    // selection that was no group stands for it.
+    if (selectionDelegate)
+        selectionDelegate->groupsChanged();
+    else
+        setSelection(tmpGroup.elements);
 }
 
 void Control::setSelectionDelegate(SelectionDelegate* delegate)
@@ -100,6 +116,9 @@ std::int32_t Control::setParameterValue(std::int32_t port, const void* value)
     if (size <= 4) return 0;
     if (value) decodeGroups(static_cast<const std::uint8_t*>(value), size, groups, port);
     updateGroupLabels();
+    // The stored groups decide which panes show (a preset loaded, an undo, another editor's
+    // change).
+    refreshFilter();
     return AM_View_StackedRack::setParameterValue(port, value);
 }
 

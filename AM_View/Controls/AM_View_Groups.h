@@ -91,6 +91,9 @@ private:
     AM_ViewControl* paneOf(std::int32_t group);
     Group* groupRecord(std::int32_t index) { return index == kTmpGroup ? &tmpGroup : &groups[index]; }
     void attachTo(AM_ViewControl* control, std::int32_t group);
+    // Shows the panes of the groups in use and, for a selection that is no group, the
+    // temporary one.
+    void refreshFilter();
 
     std::array<Group, maxGroups> groups;
     Group tmpGroup;

@@ -20,6 +20,8 @@
 #include <optional>
 #include <vector>
 
+#include <spawn.h>
+#include <sys/wait.h>
 #include <xcb/xcb.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
@@ -30,6 +32,9 @@
 #include <string>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
+#include "AM_View/AM_Animation.h"
 #include "AM_View/AM_GuiObject.h"
 #include "AM_View/AM_InfoLine.h"
 #include "AM_View/AM_ViewClipboard.h"
@@ -44,17 +49,22 @@
 #include "AM_View/Controls/AM_View_Display.h"
 #include "AM_View/Controls/AM_View_GenericStep.h"
 #include "AM_View/Controls/AM_View_GraphicsPlotter.h"
+#include "AM_View/Controls/AM_View_Groups.h"
+#include "AM_View/Controls/AM_View_Header.h"
 #include "AM_View/Controls/AM_View_Knob.h"
 #include "AM_View/Controls/AM_View_KnobInt.h"
 #include "AM_View/Controls/AM_View_KnobModCompanion.h"
 #include "AM_View/Controls/AM_View_MetaRange.h"
+#include "AM_View/Controls/AM_View_ModuleSelector.h"
 #include "AM_View/Controls/AM_View_MultiOrder.h"
 #include "AM_View/Controls/AM_View_MultiStage.h"
 #include "AM_View/Controls/AM_View_Multipoint.h"
 #include "AM_View/Controls/AM_View_Scale4.h"
 #include "AM_View/Controls/AM_View_Slider.h"
 #include "AM_View/Controls/AM_View_StackedRack.h"
+#include "AM_View/Controls/AM_View_StateButton.h"
 #include "AM_View/Controls/AM_View_Sticker.h"
+#include "AM_View/Controls/AM_View_TextInput.h"
 #include "AM_View/Controls/AM_View_ValueDisplay.h"
 #include "DovuvUzuzuzuFrame/UnoSpline.h"
 #include "platform/x11/AM_X11Clipboard.h"
@@ -1263,4 +1273,479 @@ TEST_F(NotesSkinWindow, TheSceneDrawsItsSprites)
     ASSERT_NE(context, nullptr);
     EXPECT_TRUE(GoldenPng::matches(
         "notes_window_1x", GoldenPng::fromBuffer(context->getPixels(), 380, 210, context->getStride()), 3));
+}
+
+namespace
+{
+// Moves the server's pointer and presses its buttons and keys as a person would, through
+// the server's test extension (xdotool's commands, chained); answers whether it ran.
+bool xtestPerson(const std::vector<std::string>& args)
+{
+    std::vector<std::string> words{"xdotool"};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    std::string display = "DISPLAY=" + sliderWindowXvfb().displayName();
+    char* envp[] = {display.data(), nullptr};
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), envp) != 0) return false;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The module grid beside one of its companions in a fixture skin over the rig's "GRID"
+// module, driven by the server's own pointer and keyboard.
+class GridCompanionWindow : public SliderWindowEditor
+{
+protected:
+    struct Placed
+    {
+        std::int32_t row, lane;
+        const char* name;
+        std::uint32_t flags;
+    };
+    static GridStructure arrangement(const std::vector<Placed>& cells)
+    {
+        GridStructure s{};
+        s.magic = GridStructure::kMagic;
+        s.columns = 4;
+        s.rows = 16;
+        for (const Placed& p : cells)
+        {
+            s.cells[p.row][p.lane].setName(p.name);
+            s.cells[p.row][p.lane].flags = p.flags;
+        }
+        return s;
+    }
+    // The engine's block of the parameter holds the structure (before opening).
+    void engineHolds(const char* parameter, const GridStructure& s)
+    {
+        std::vector<std::uint8_t>& b = vi.blocks[vi.position("GRID", parameter)];
+        b.assign(sizeof s, 0);
+        std::memcpy(b.data(), &s, sizeof s);
+    }
+    // The skin's texts are drawn in the Vera font the test machine installs (before opening).
+    void useFixtureSkinInVera(const char* file)
+    {
+        useFixtureSkin(file);
+        std::filesystem::create_directories(data.path / "Fonts");
+        std::filesystem::copy_file(std::string(kTestVeraFolder) + "/Vera.ttf",
+                                   data.path / "Fonts" / "Vera.ttf");
+    }
+    const GridStructure& engineStructure()
+    {
+        return *reinterpret_cast<const GridStructure*>(vi.blocks[vi.position("GRID", "Struct")].data());
+    }
+    void SetUp() override
+    {
+        SliderWindowEditor::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
+        grid = named<AM_View_Grid>("Module Grid");
+        ASSERT_NE(grid, nullptr);
+        if (!xtestPerson({"mousemove", "1", "1"})) GTEST_SKIP() << "xdotool could not run";
+    }
+    template <class T>
+    T* named(const char* name)
+    {
+        return dynamic_cast<T*>(findGuiObjectByName(editor->viewMan().getRootControl(), name));
+    }
+    void serve(int ticks = 20)
+    {
+        editor->connection().sync();
+        for (int i = 0; i < ticks; ++i)
+        {
+            editor->tick();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    // Frames until every glide and slide has come to rest, as a person waits before the
+    // next click.
+    void settle()
+    {
+        serve(5);
+        const AM::Animation::Manager& animations = editor->viewMan().getRuntime().animations;
+        for (int i = 0; i < 2000 && animations.runningCount() + animations.finishedCount() > 0; ++i)
+            serve(1);
+    }
+    // The pointer to the window's point, then the xdotool command (a click unless given),
+    // the modifier key held down around it; the editor has the events after.
+    void personAt(float x, float y, std::vector<std::string> then = {"click", "1"},
+                  const char* held = nullptr, int servedAfter = 20)
+    {
+        std::vector<std::string> words{"mousemove", "--window", std::to_string(editor->window().id()),
+                                       std::to_string(static_cast<int>(x)),
+                                       std::to_string(static_cast<int>(y))};
+        ASSERT_TRUE(xtestPerson(words));
+        serve(5);
+        words.clear();
+        if (held) words.insert(words.end(), {"keydown", held});
+        words.insert(words.end(), then.begin(), then.end());
+        if (held) words.insert(words.end(), {"keyup", held});
+        ASSERT_TRUE(xtestPerson(words));
+        serve(servedAfter);
+    }
+    void clickCell(std::int32_t row, std::int32_t lane, const char* held = nullptr)
+    {
+        const AM_Rect r = grid->cellRect(row, lane);
+        personAt(r.x + r.width / 2, r.y + r.height / 2, {"click", "1"}, held);
+    }
+    void clickOn(const AM_ViewControl& c, std::vector<std::string> then = {"click", "1"})
+    {
+        settle();
+        const AM_Rect& r = c.getBounds();
+        personAt(r.x + r.width / 2, r.y + r.height / 2, std::move(then));
+    }
+    // A golden of the window's rectangle, drawn afresh.
+    ::testing::AssertionResult windowMatches(const std::string& golden, const AM_Rect& r)
+    {
+        editor->viewMan().invalidateAll();
+        serve(10);
+        AM_Win_Context* context = editor->viewMan().getWinContext();
+        if (!context) return ::testing::AssertionFailure() << "no context";
+        const std::uint32_t* first = context->getPixels() +
+                                     static_cast<std::ptrdiff_t>(r.y) * context->getStride() +
+                                     static_cast<std::ptrdiff_t>(r.x);
+        return GoldenPng::matches(golden,
+                                  GoldenPng::fromBuffer(first, static_cast<std::int32_t>(r.width),
+                                                        static_cast<std::int32_t>(r.height),
+                                                        context->getStride()),
+                                  3);
+    }
+
+    VeraFontOnlyScope vera;
+    AM_View_Grid* grid = nullptr;
+};
+
+using GroupNames = std::vector<std::string>;
+
+// The groups rack beside the grid: five modules, the groups the engine's block holds.
+class GroupsSkinWindow : public GridCompanionWindow
+{
+protected:
+    void beforeOpening() override
+    {
+        useFixtureSkinInVera("GroupsFixtureSkin.txt");
+        engineHolds("Struct", arrangement({{0, 0, "VCF", GridObject::kActive},
+                                           {0, 1, "VCA", GridObject::kActive},
+                                           {1, 0, "ENV1", GridObject::kActive},
+                                           {1, 1, "LFO1", GridObject::kActive},
+                                           {2, 0, "GATE", GridObject::kActive}}));
+        if (!stored.is_null()) storeGroups(stored);
+    }
+    void SetUp() override
+    {
+        GridCompanionWindow::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
+        rack = named<AM_View_Groups::Control>("Groups Rack");
+        ASSERT_NE(rack, nullptr);
+    }
+    std::vector<std::uint8_t>& block() { return vi.blocks[vi.position("GRID", "Groups")]; }
+    // The engine's block as a host would have restored it: the CBOR, zeros, its length.
+    void storeGroups(const nlohmann::json& groups)
+    {
+        const std::vector<std::uint8_t> cbor = nlohmann::json::to_cbor(groups);
+        std::vector<std::uint8_t>& b = block();
+        b.assign(256, 0);
+        std::copy(cbor.begin(), cbor.end(), b.begin());
+        const auto length = static_cast<std::uint32_t>(cbor.size());
+        std::memcpy(b.data() + b.size() - 4, &length, 4);
+    }
+    // What the engine's block holds, decoded here.
+    nlohmann::json storedGroups()
+    {
+        const std::vector<std::uint8_t>& b = block();
+        std::uint32_t length = 0;
+        std::memcpy(&length, b.data() + b.size() - 4, 4);
+        if (length > b.size() - 4) return "bad length";
+        return nlohmann::json::from_cbor(b.begin(), b.begin() + length, true, false);
+    }
+    AM_ViewControl& member(const std::string& name)
+    {
+        auto* c = dynamic_cast<AM_ViewControl*>(findGuiObjectByName(rack, name.c_str()));
+        EXPECT_NE(c, nullptr) << name;
+        return c ? *c : *rack;
+    }
+    GroupNames shownMembers() const
+    {
+        GroupNames names;
+        for (const AM_ViewControl* m : rack->getMembers())
+            names.emplace_back(m->getName());
+        return names;
+    }
+    // A right click on the group's button chooses the entry of its menu.
+    void chooseFromMenu(const std::string& group, const std::string& entry)
+    {
+        editor->viewMan().setPopupRunner(
+            [entry](AM_PopupMenuPages&& pages) -> std::int32_t
+            {
+                for (const auto& page : pages.pages)
+                    for (const AM_PopupMenuRow& row : page)
+                        if (!row.separator && row.subPage < 0 && row.label == entry) return row.entry;
+                return 0;
+            });
+        clickOn(member(group + " Button"), {"click", "3"});
+        editor->viewMan().setPopupRunner(nullptr);
+    }
+
+    nlohmann::json stored; // the groups the engine holds when the editor opens (none: null)
+    AM_View_Groups::Control* rack = nullptr;
+};
+} // namespace
+
+// Clicks in the grid select two modules, and the temporary pane's button makes a group of
+// them that the engine's block holds; a click on the group's button brings them back after
+// another selection, and a second click clears the grid's selection. Alt+Backspace deletes
+// the selected group while the rack has the key focus.
+TEST_F(GroupsSkinWindow, ANewGroupOfTheClickedModulesIsStoredAndSelectsThemAgain)
+{
+    EXPECT_TRUE(shownMembers().empty()) << "no group, nothing selected";
+    clickCell(0, 0);
+    clickCell(1, 0, "alt");
+    ASSERT_EQ(grid->getSelection(), (GroupNames{"VCF", "ENV1"}));
+    EXPECT_EQ(shownMembers(), (GroupNames{"GroupTmp Pane"}));
+    clickOn(member("GroupTmp Button"));
+    EXPECT_EQ(storedGroups().dump(), R"([{"elements":["VCF","ENV1"],"name":"New Group"},null,null,null])");
+    EXPECT_EQ(shownMembers(), (GroupNames{"Group1 Pane"}));
+    EXPECT_FALSE(rack->isGroupButtonOff(0));
+    EXPECT_EQ(dynamic_cast<AM_View_TextInput&>(member("Group1 Name")).getText(), "New Group");
+
+    clickCell(2, 0);
+    EXPECT_EQ(grid->getSelection(), (GroupNames{"GATE"}));
+    EXPECT_TRUE(rack->isGroupButtonOff(0));
+    clickOn(member("Group1 Button"));
+    EXPECT_EQ(grid->getSelection(), (GroupNames{"VCF", "ENV1"}));
+    EXPECT_FALSE(rack->isGroupButtonOff(0));
+    clickOn(member("Group1 Button"));
+    EXPECT_TRUE(grid->getSelection().empty());
+    EXPECT_TRUE(rack->isGroupButtonOff(0));
+
+    // A second new group takes the next name and the key focus: Alt+Backspace deletes it,
+    // the selected group, and leaves the first.
+    clickCell(2, 0);
+    clickOn(member("GroupTmp Button"));
+    ASSERT_EQ(storedGroups()[1].dump(), R"({"elements":["GATE"],"name":"New Group 1"})");
+    ASSERT_TRUE(xtestPerson({"key", "alt+BackSpace"}));
+    serve();
+    EXPECT_EQ(storedGroups().dump(), R"([{"elements":["VCF","ENV1"],"name":"New Group"},null,null,null])");
+}
+
+// A double click on a group's name field opens the text field, typed keys and Return
+// rename the group in the engine's block; "Update To Selection" from the group's menu
+// takes the grid's selection in its place.
+TEST_F(GroupsSkinWindow, ATypedNameAndTheUpdatedSelectionReachTheBlock)
+{
+    clickCell(0, 0);
+    clickOn(member("GroupTmp Button"));
+    ASSERT_EQ(storedGroups()[0]["name"], "New Group");
+    clickOn(member("Group1 Name"), {"click", "--repeat", "2", "--delay", "80", "1"});
+    tickUntil([&] { return editor->openTextField() != nullptr; });
+    ASSERT_NE(editor->openTextField(), nullptr) << "the double click edits the name";
+    ASSERT_TRUE(xtestPerson({"type", "--delay", "20", "Pads"}));
+    ASSERT_TRUE(xtestPerson({"key", "Return"}));
+    tickUntil([&] { return editor->openTextField() == nullptr; });
+    EXPECT_EQ(storedGroups().dump(), R"([{"elements":["VCF"],"name":"Pads"},null,null,null])");
+    EXPECT_EQ(dynamic_cast<AM_View_TextInput&>(member("Group1 Name")).getText(), "Pads");
+
+    clickCell(0, 1);
+    clickCell(1, 1, "alt");
+    ASSERT_EQ(grid->getSelection(), (GroupNames{"VCA", "LFO1"}));
+    chooseFromMenu("Group1", "Update To Selection");
+    EXPECT_EQ(storedGroups().dump(), R"([{"elements":["VCA","LFO1"],"name":"Pads"},null,null,null])");
+    EXPECT_FALSE(rack->isGroupButtonOff(0));
+    EXPECT_EQ(shownMembers(), (GroupNames{"Group1 Pane"})) << "the selection is the group now";
+}
+
+namespace
+{
+// The rack over a block of three stored groups.
+class GroupsOfThreeSkinWindow : public GroupsSkinWindow
+{
+protected:
+    void beforeOpening() override
+    {
+        stored = nlohmann::json::array({{{"elements", {"VCF", "ENV1"}}, {"name", "Osc"}},
+                                        {{"elements", {"VCA"}}, {"name", "Amp"}},
+                                        {{"elements", {"LFO1", "GATE"}}, {"name", "Mod"}},
+                                        nullptr});
+        GroupsSkinWindow::beforeOpening();
+    }
+};
+} // namespace
+
+// "Delete" from the first group's menu moves the other two down in one undo step; the
+// editor's undo button gives the block back, and the rack shows all three groups again.
+TEST_F(GroupsOfThreeSkinWindow, DeletingAGroupShiftsTheRestAndTheUndoButtonRestoresTheBlock)
+{
+    settle();
+    EXPECT_EQ(shownMembers(), (GroupNames{"Group1 Pane", "Group2 Pane", "Group3 Pane"}))
+        << "the stored groups, nothing selected";
+    const std::vector<std::uint8_t> before = block();
+    const std::int32_t steps = editor->viewMan().getUndoHistory().stepCount();
+    chooseFromMenu("Group1", "Delete");
+    EXPECT_EQ(storedGroups().dump(),
+              R"([{"elements":["VCA"],"name":"Amp"},{"elements":["LFO1","GATE"],"name":"Mod"},null,null])");
+    EXPECT_EQ(editor->viewMan().getUndoHistory().stepCount(), steps + 1);
+    settle();
+    EXPECT_EQ(shownMembers(), (GroupNames{"Group1 Pane", "Group2 Pane"}));
+    EXPECT_EQ(dynamic_cast<AM_View_TextInput&>(member("Group1 Name")).getText(), "Amp");
+
+    clickOn(*named<AM_ViewControl>("Undo Button"));
+    tickUntil([&] { return block() == before; });
+    EXPECT_EQ(block(), before) << "undo gives the engine its block back";
+    EXPECT_EQ(rack->getGroups()[0].name, "Osc");
+    EXPECT_EQ(dynamic_cast<AM_View_TextInput&>(member("Group1 Name")).getText(), "Osc");
+    settle();
+    EXPECT_EQ(shownMembers(), (GroupNames{"Group1 Pane", "Group2 Pane", "Group3 Pane"}))
+        << "the restored group's pane is back";
+    // The second group's button selects what the block gave back.
+    clickOn(member("Group2 Button"));
+    EXPECT_EQ(grid->getSelection(), (GroupNames{"VCA"}));
+}
+
+// The rack with three groups, the second selected in the grid by its button.
+TEST_F(GroupsOfThreeSkinWindow, TheRackDrawsItsGolden)
+{
+    clickOn(member("Group2 Button"));
+    ASSERT_EQ(grid->getSelection(), (GroupNames{"VCA"}));
+    ASSERT_FALSE(rack->isGroupButtonOff(1));
+    settle();
+    EXPECT_TRUE(windowMatches("groups_rack_fixture_skin", {0, 0, 480, 220}));
+}
+
+namespace
+{
+// The module selector beside the grid: three modules placed, the LFO taken out and free to
+// install; the default arrangement the selector's buttons come from.
+class SelectorSkinWindow : public GridCompanionWindow
+{
+protected:
+    void beforeOpening() override
+    {
+        useFixtureSkinInVera("SelectorFixtureSkin.txt");
+        engineHolds("Struct", arrangement({{0, 0, "VCF", GridObject::kActive},
+                                           {0, 1, "VCA", GridObject::kActive},
+                                           {1, 0, "ENV1", GridObject::kActive},
+                                           {3, 3, "LFO1", GridObject::kRemoved}}));
+        engineHolds("DefStr", arrangement({{0, 0, "VCF", GridObject::kActive},
+                                           {0, 1, "VCA", GridObject::kActive},
+                                           {1, 0, "ENV1", GridObject::kActive},
+                                           {1, 1, "LFO1", GridObject::kActive}}));
+    }
+    void SetUp() override
+    {
+        GridCompanionWindow::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
+        selector = named<AM_View_ModuleSelector>("Module Selector");
+        ASSERT_NE(selector, nullptr);
+        // The loaded skin's slide out, which stands at its end at once, ends.
+        settle();
+    }
+    // A click on the empty cell, then the selector's place frame by frame until it rests.
+    std::vector<float> slideInFor(std::int32_t row, std::int32_t lane)
+    {
+        std::vector<float> places;
+        const AM_Rect r = grid->cellRect(row, lane);
+        personAt(r.x + r.width / 2, r.y + r.height / 2, {"click", "1"}, nullptr, 0);
+        for (int i = 0; i < 2000 && (places.empty() || selector->isSliding()); ++i)
+        {
+            serve(1);
+            places.push_back(selector->getBounds().x);
+        }
+        settle();
+        return places;
+    }
+    AM_StateButton::Control* button(const std::string& module)
+    {
+        const auto found = selector->getButtons().find(module);
+        return found == selector->getButtons().end() ? nullptr : found->second;
+    }
+
+    AM_View_ModuleSelector* selector = nullptr;
+};
+} // namespace
+
+// A click on an empty cell slides the selector in from the scroll view's right edge over
+// 200 ms; its headers are the display groups of the default arrangement's modules. A click
+// on the free module's button installs it in that cell, where the engine's structure
+// holds it, and the selector slides out.
+TEST_F(SelectorSkinWindow, AnEmptyCellSlidesItInAndAModuleButtonInstallsThere)
+{
+    EXPECT_FALSE(selector->isVisible(false)) << "out of sight until a cell asks";
+    EXPECT_EQ(selector->getSlideState(), 0);
+    const auto started = std::chrono::steady_clock::now();
+    const std::vector<float> places = slideInFor(2, 1);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(200));
+    ASSERT_GE(places.size(), 3u) << "frames of the slide";
+    EXPECT_GT(places.front(), 300.0f + 85.0f) << "it starts near the right edge";
+    EXPECT_TRUE(std::is_sorted(places.rbegin(), places.rend())) << "leftwards all the way";
+    EXPECT_TRUE(std::any_of(places.begin(), places.end(), [](float x) { return x > 300.0f && x < 470.0f; }));
+    EXPECT_EQ(selector->getBounds().x, 300.0f);
+    EXPECT_TRUE(selector->isVisible(false));
+    EXPECT_EQ(selector->getSlideState(), 1);
+
+    std::vector<std::string> headers;
+    for (const auto& c : selector->getCategories())
+        headers.push_back(c.header ? c.header->getText() : "(none)");
+    EXPECT_EQ(headers, (std::vector<std::string>{"OSC", "FILTER", "FX"}));
+    ASSERT_NE(button("VCF"), nullptr);
+    EXPECT_EQ(button("VCF")->getCurrentState(), 0) << "placed";
+    ASSERT_NE(button("LFO1"), nullptr);
+    ASSERT_EQ(button("LFO1")->getCurrentState(), 1) << "free to install";
+
+    clickOn(*button("LFO1"));
+    EXPECT_EQ(grid->cell(2, 1).nameView(), "LFO1");
+    EXPECT_TRUE(grid->cell(2, 1).active());
+    EXPECT_EQ(engineStructure().cells[2][1].nameView(), "LFO1") << "the engine has the new arrangement";
+    EXPECT_NE(engineStructure().cells[2][1].flags & GridObject::kActive, 0u);
+    EXPECT_EQ(engineStructure().cells[3][3].nameView(), "") << "moved from where it was kept";
+    settle();
+    EXPECT_EQ(selector->getSlideState(), 0);
+    EXPECT_FALSE(selector->isVisible(false));
+    EXPECT_EQ(button("LFO1")->getCurrentState(), 0) << "placed now";
+}
+
+// Slid in, the selector goes again on a click on its background, on another grid's focus
+// (message 205) and when the presets are loaded (message 71); the cell is free after.
+TEST_F(SelectorSkinWindow, ItSlidesOutOnABackgroundClickAnotherGridsFocusAndLoadedPresets)
+{
+    AM_ViewControl* page = named<AM_ViewControl>("Selector Page");
+    ASSERT_NE(page, nullptr);
+    char presets[] = "Presets";
+    const struct
+    {
+        const char* way;
+        std::function<void()> send;
+    } ways[] = {
+        {"a click on its background", [&] { personAt(385.0f, 180.0f); }},
+        {"another grid's focus",
+         [&] { grid->receiveMessage(page, AM_View_Grid::kMsg_OtherGridFocus, 0, nullptr); }},
+        {"presets loaded",
+         [&] { grid->receiveMessage(nullptr, AM_View_Grid::kMsg_PresetsLoaded, 0, presets); }},
+    };
+    for (const auto& w : ways)
+    {
+        slideInFor(2, 1);
+        ASSERT_EQ(selector->getSlideState(), 1) << w.way;
+        ASSERT_EQ(grid->getFocusCell(), (AM_View_Grid::CellIndex{2, 1})) << w.way;
+        w.send();
+        settle();
+        EXPECT_EQ(selector->getSlideState(), 0) << w.way;
+        EXPECT_FALSE(selector->isVisible(false)) << w.way;
+        EXPECT_EQ(selector->getBounds().x, 300.0f + selector->getBounds().width)
+            << w.way << ": beyond the right edge";
+        EXPECT_FALSE(grid->getFocusCell()) << w.way;
+        EXPECT_EQ(engineStructure().cells[2][1].nameView(), "") << w.way << ": nothing installed";
+    }
+}
+
+// The slid-in selector beside the grid: a header per display group, the placed modules'
+// buttons and the free one's.
+TEST_F(SelectorSkinWindow, TheSlidInSelectorDrawsItsGolden)
+{
+    slideInFor(2, 1);
+    ASSERT_EQ(selector->getBounds().x, 300.0f);
+    EXPECT_TRUE(windowMatches("module_selector_fixture_skin", {0, 0, 480, 200}));
 }

@@ -327,9 +327,12 @@ TEST(GroupsRack, DeletingAGroupShiftsTheRestAndUndoes)
     EXPECT_EQ(g[3].name, "");
     EXPECT_EQ(rig.member<AM_View_TextInput>("Group1 Name")->getText(), "G2");
     EXPECT_NE(rig.block(), before);
+    EXPECT_EQ(rig.shownMembers().size(), 3u);
     rig.vm.undo();
     EXPECT_EQ(rig.block(), before);
     EXPECT_EQ(rig.rack->getGroups()[0].name, "G1") << "the rack reads the restored block";
+    EXPECT_EQ(rig.shownMembers(), (GroupNames{"Group1 Pane", "Group2 Pane", "Group3 Pane", "Group4 Pane"}))
+        << "the restored group's pane shows again";
 }
 
 TEST(GroupsRack, RenamesKeysAndEmptyClicks)
