@@ -1094,7 +1094,12 @@ TEST_F(EditorOpen, TheTransformToolsMoveAndScaleTheSelectedControl)
     choose("*i*TF_w", "50", -250);
     ASSERT_EQ(vm.getSelection(), oscillators) << "the tools' clicks keep the selection";
 
-    vm.executeGuiAction(0x7866726Du, nullptr, 0); // 'xfrm', as a transform button runs it
+    AM_ViewControl* apply = control(*editor, "*i*XF_Apply");
+    ASSERT_NE(apply, nullptr);
+    const AM_Rect press = apply->getBounds();
+    clickAt(*editor, press.x + press.width * 0.5f, press.y + press.height * 0.5f,
+            [&] { return oscillators->getBounds().x != before.x; });
+    ASSERT_EQ(vm.getSelection(), oscillators) << "the button keeps the selection";
     const AM_Rect& after = oscillators->getBounds();
     EXPECT_FLOAT_EQ(after.x, before.x + 10.0f);
     EXPECT_FLOAT_EQ(after.y, before.y - 5.0f);
