@@ -49,6 +49,7 @@
 #include "AM_View/Controls/AM_View_ModAssigner.h"
 #include "AM_View/Controls/AM_View_ModMatrixRack.h"
 #include "AM_View/Controls/AM_View_NodeView.h"
+#include "AM_View/Controls/AM_View_PresetTagger.h"
 #include "AM_View/Controls/AM_View_Slider.h"
 #include "AM_View/Controls/AM_View_TreeGraph.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
@@ -819,8 +820,8 @@ TEST_F(EditorOpenOnALargeScreen, ThePresetBrowserOverlayLaysOutItsColumnsAndMatc
 }
 
 // The saver's "Tag this Patch" opens the tag pane over the right of the editor; it holds
-// the patch's inspector, not an empty box.
-TEST_F(EditorOpen, TheTagPaneShowsThePatchsInspector)
+// a tagger for each tag group, not an empty box.
+TEST_F(EditorOpen, TheTagPaneHoldsATaggerForEachGroup)
 {
     installScripts();
     VeraFontOnlyScope vera;
@@ -831,21 +832,27 @@ TEST_F(EditorOpen, TheTagPaneShowsThePatchsInspector)
     ASSERT_TRUE(editor) << error;
     tickUntilLoaded(*editor);
     AM_ViewControl* pane = control(*editor, "TagPane");
-    AM_ViewControl* inspector = control(*editor, "_TagPaneInspector");
     ASSERT_NE(pane, nullptr);
-    ASSERT_NE(inspector, nullptr);
-    EXPECT_EQ(inspector->parentControl(), pane);
     EXPECT_FALSE(pane->isVisible(false)) << "hidden until the saver opens it";
     pane->setVisibleInLayers(true, 0xFFFFFFFFu, false);
     paintedFrame(*editor);
-    EXPECT_TRUE(inspector->isVisible(true));
+    for (const char* name : {"_TagCategoriesTagger", "_TagFeaturesTagger", "_TagCharacterTagger"})
+    {
+        SCOPED_TRACE(name);
+        auto* tagger = dynamic_cast<AM_View_PresetTagger*>(control(*editor, name));
+        ASSERT_NE(tagger, nullptr);
+        EXPECT_EQ(tagger->parentControl(), pane);
+        EXPECT_TRUE(tagger->isVisible(true));
+    }
     AM_Win_Context* context = editor->viewMan().getWinContext();
     ASSERT_NE(context, nullptr);
     const AM_Rect& b = pane->getBounds();
-    const std::uint32_t* corner = context->getPixels() + static_cast<std::ptrdiff_t>(b.y) * context->getStride() +
+    const std::uint32_t* corner = context->getPixels() +
+                                  static_cast<std::ptrdiff_t>(b.y) * context->getStride() +
                                   static_cast<std::ptrdiff_t>(b.x);
-    const GoldenPng::Image shown = GoldenPng::fromBuffer(corner, static_cast<std::int32_t>(b.width),
-                                                         static_cast<std::int32_t>(b.height), context->getStride());
+    const GoldenPng::Image shown =
+        GoldenPng::fromBuffer(corner, static_cast<std::int32_t>(b.width), static_cast<std::int32_t>(b.height),
+                              context->getStride());
     EXPECT_TRUE(GoldenPng::matches("tag_pane", shown, 3));
 }
 
@@ -1166,7 +1173,8 @@ TEST_F(EditorOpen, TheSkinEditorShowsItsColourEditorAndShapeLabFromTheSetupScrip
     AM_Win_ViewMan& vm = editor->viewMan();
     tickUntilLoaded(*editor);
     ASSERT_TRUE(vm.isEditModeOn());
-    EXPECT_EQ(log.countContaining("NO SUCH CONTROL TYPE"), 0) << "every tool of the setup script is a known type";
+    EXPECT_EQ(log.countContaining("NO SUCH CONTROL TYPE"), 0)
+        << "every tool of the setup script is a known type";
 
     AM_ViewControl* colours = control(*editor, "*i*GradientLab");
     AM_ViewControl* lab = control(*editor, "editShapeLabPane");
