@@ -19,7 +19,7 @@
 # is timed: the plug-in reloaded from the saved chord session holds every value of the patch;
 # the sequence's keys each sound (at their pitch, for the default patch) and its chord has
 # the power 16 free-running voices give; the first round's chord sounds in every second of
-# the range and its session with no keys is silent.
+# the range with the power of the sequence's chord, and its session with no keys is silent.
 #
 # Timing: ardour7-export renders each session in a fresh process pinned to core C, under
 # /usr/bin/time; a round runs default chord, default none, heaviest chord, heaviest none (the
@@ -144,6 +144,9 @@ for patch in "${patches[@]}"; do
             SARVO_SESSION_NAME=cost SARVO_SECONDS="$length" SARVO_KEYS="$keys" SARVO_PATCH="$work/$patch.patch" \
             ardour7-lua "$here/vst3_cost_session.lua"
         grep -q '^SARVO-COST-SESSION-DONE' "$work/log" || fail "the $patch $keys session was not built"
+        # An armed track plays no notes in an export's first moments.
+        ! grep -q '<Controllable name="rec-enable"[^>]* value="1"' "$(session "$patch" "$keys")/cost.ardour" ||
+            fail "the $patch $keys session was saved with its track armed for recording"
     done
     # The reloaded plug-in holds the whole patch.
     ardour_run "the $patch reload" SARVO-COST-CHECKED 300 env SARVO_SESSION_DIR="$(session "$patch" chord)" \
@@ -200,7 +203,7 @@ for round in $(seq "$rounds"); do
     if [[ "$round" == 1 ]]; then
         for patch in "${patches[@]}"; do
             python3 "$here/check_cost_render.py" held "$work/out/$patch-chord-1.wav" "$work/out/$patch-none-1.wav" \
-                >"$work/log" 2>&1 || true
+                "$work/out/$patch-sequence.wav" >"$work/log" 2>&1 || true
             sed "s/^/  $patch: /" "$work/log"
             grep -q '^SARVO-COST-HELD-OK' "$work/log" || fail "the $patch renders do not pass"
             frames="$(sed -n 's/^FRAMES //p' "$work/log")"
