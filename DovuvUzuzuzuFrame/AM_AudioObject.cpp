@@ -791,12 +791,6 @@ void AM_AudioObject::setParameterOffset(std::int32_t offset)
     parameterOffset = offset;
 }
 
-void* AM_AudioObject::getStateMemory(std::int32_t instance)
-{
-    if (numInstances < 1 || !stateMemory) return nullptr;
-    return stateMemory + static_cast<std::ptrdiff_t>(instance) * (stateWords / numInstances) * 4;
-}
-
 void* AM_AudioObject::getParameterBlock()
 {
     return parameterBlock;

@@ -70,6 +70,7 @@
 // its kAM_MidiChainMember / kAM_GateChainMember flag is set at engage.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -278,7 +279,15 @@ public:
     virtual void copyParameterInfo(std::int32_t treeIndex, AM_ParamInfo* out);
     virtual void* getTreeParameterPointer(std::int32_t treeIndex);
     virtual void setParameterOffset(std::int32_t offset);
-    virtual void* getStateMemory(std::int32_t instance);
+    // Final and inline: the voice circuits place every module's state for every voice and
+    // slice through it, where a call and the stride's division cost more than the rest of the
+    // placement. The first copy needs no stride.
+    virtual void* getStateMemory(std::int32_t instance) final
+    {
+        if (numInstances < 1 || !stateMemory) return nullptr;
+        if (instance == 0) return stateMemory;
+        return stateMemory + static_cast<std::ptrdiff_t>(instance) * (stateWords / numInstances) * 4;
+    }
     virtual void* getParameterBlock();
     virtual void resetAll();
     virtual void randomizeAll(float amount);

@@ -54,8 +54,8 @@ D4 gatherOf(const double* base, const int* index, const D4*)
 {
     // The masked form with every lane on: gcc's plain one reads an unset register.
     const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
-    return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), base, _mm_loadu_si128(reinterpret_cast<const __m128i*>(index)),
-                                    all, 8);
+    return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), base,
+                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(index)), all, 8);
 }
 void scatterOf(double* base, const int* index, D4 x)
 {
@@ -86,7 +86,8 @@ ClipMath::LogParts<D4, D4> logParts(D4 x)
     const __m256i bits = _mm256_castpd_si256(x.v);
     const __m256i high = _mm256_srli_epi64(bits, 32);
     const __m256i mantissa = _mm256_and_si256(high, words(Words::mantissa));
-    const __m256i half = _mm256_and_si256(_mm256_add_epi32(mantissa, words(Words::halfOffset)), words(Words::halfBit));
+    const __m256i half =
+        _mm256_and_si256(_mm256_add_epi32(mantissa, words(Words::halfOffset)), words(Words::halfBit));
     const __m256i k = _mm256_add_epi32(_mm256_sub_epi32(_mm256_srai_epi32(high, 20), words(Words::bias)),
                                        _mm256_srli_epi32(half, 20));
     const __m256i scaledHigh = _mm256_or_si256(mantissa, _mm256_xor_si256(half, words(Words::oneHigh)));
@@ -96,15 +97,15 @@ ClipMath::LogParts<D4, D4> logParts(D4 x)
                                               _mm256_sub_epi32(words(Words::edgeTo), mantissa));
     const __m256i edge =
         _mm256_shuffle_epi32(_mm256_cmpgt_epi32(edgeWords, _mm256_setzero_si256()), _MM_SHUFFLE(2, 2, 0, 0));
-    const __m128i k4 = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(k, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)));
-    return {D4(_mm256_castsi256_pd(scaled)) - constantOf(ClipMath::K::one, nullptr), D4(_mm256_cvtepi32_pd(k4)),
-            D4(_mm256_castsi256_pd(edge))};
+    const __m128i k4 =
+        _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(k, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)));
+    return {D4(_mm256_castsi256_pd(scaled)) - constantOf(ClipMath::K::one, nullptr),
+            D4(_mm256_cvtepi32_pd(k4)), D4(_mm256_castsi256_pd(edge))};
 }
 } // namespace
 
-
-void travellerTuneAvx2(TravellerNetwork<float, 4>* const* nets, const TravellerNetwork<float, 4>::Vec* const* notes,
-                       int count)
+void travellerTuneAvx2(TravellerNetwork<float, 4>* const* nets,
+                       const TravellerNetwork<float, 4>::Vec* const* notes, int count)
 {
     NetworkTuning::tune<F8>(nets, notes, count);
 }
@@ -121,7 +122,8 @@ void travellerTuneLanesAvx2(const float* notes, float fs, float* w, float* clamp
     ClipMath::stepLanes<D4>(a, count, ADAA2::kMinStep);
 }
 
-[[gnu::flatten]] void clipAheadAvx2(ClipMath::LaneArrays& a, const double* x, double* y, int samples, int count)
+[[gnu::flatten]] void clipAheadAvx2(ClipMath::LaneArrays& a, const double* x, double* y, int samples,
+                                    int count)
 {
     ClipMath::stepLanesAhead<D4>(a, x, y, samples, count, ADAA2::kMinStep);
 }
@@ -224,15 +226,8 @@ std::uint32_t stepFilterFeedbackAvx2(FilterFrontLanes& a, const float* fm)
     return stepFilterFeedback<F8>(a, 0, fm);
 }
 
-bool SvfCorePair::anyBrokenTwoAvx2(const SvfCorePair& p, const SvfCorePair& q)
-{
-    const F8 zero(0.0f);
-    const F8 sum = (F8::load(p.LP) * zero + F8::load(p.s1) * zero + F8::load(p.s2) * zero) +
-                   (F8::load(q.LP) * zero + F8::load(q.s1) * zero + F8::load(q.s2) * zero);
-    return _mm256_movemask_ps(_mm256_cmp_ps(sum.v, sum.v, _CMP_UNORD_Q)) != 0;
-}
-
-void SvfCorePair::blockedOutputAvx2(SvfCorePair& p, const float* wL, const float* wH, const float* gain, float* out)
+void SvfCorePair::blockedOutputAvx2(SvfCorePair& p, const float* wL, const float* wH, const float* gain,
+                                    float* out)
 {
     const F8 hL = dcStepLanes(p.dc[0], 0, F8::load(p.LP));
     const F8 hH = dcStepLanes(p.dc[2], 0, F8::load(p.HP));
@@ -277,12 +272,8 @@ void networkInputsAvx2(const float* mix, const float* clipped, const float* gain
 #else
 // Built without AVX2 (another processor family): the pair of SSE registers serves.
 
-bool SvfCorePair::anyBrokenTwoAvx2(const SvfCorePair& p, const SvfCorePair& q)
-{
-    return p.anyBroken(2) || q.anyBroken(2);
-}
-
-void SvfCorePair::blockedOutputAvx2(SvfCorePair& p, const float* wL, const float* wH, const float* gain, float* out)
+void SvfCorePair::blockedOutputAvx2(SvfCorePair& p, const float* wL, const float* wH, const float* gain,
+                                    float* out)
 {
     using SvfSimd::F4;
     for (int b = 0; b < 8; b += 4)
@@ -293,8 +284,8 @@ void SvfCorePair::blockedOutputAvx2(SvfCorePair& p, const float* wL, const float
     }
 }
 
-void travellerTuneAvx2(TravellerNetwork<float, 4>* const* nets, const TravellerNetwork<float, 4>::Vec* const* notes,
-                       int count)
+void travellerTuneAvx2(TravellerNetwork<float, 4>* const* nets,
+                       const TravellerNetwork<float, 4>::Vec* const* notes, int count)
 {
     NetworkTuning::tune<SvfSimd::F4x2>(nets, notes, count);
 }

@@ -44,18 +44,33 @@ int SvfCorePair::stepAvx2(SvfCorePair& pair)
     return svfNewtonStep<Lanes8>(pair, SvfCore::kMaxIterations, SvfCore::kTolerance);
 }
 
-int SvfCorePair::stepTwoAvx2(SvfCorePair& first, SvfCorePair& second, int& secondIterations)
+int SvfCorePair::stepTwoAvx2(SvfCorePair& first, SvfCorePair& second, int& secondIterations, bool& broken)
 {
-    return svfNewtonStepTwo<Lanes8>(first, second, SvfCore::kMaxIterations, SvfCore::kTolerance, secondIterations);
+    const int iterations = svfNewtonStepTwo<Lanes8>(first, second, SvfCore::kMaxIterations,
+                                                    SvfCore::kTolerance, secondIterations);
+#if defined(__AVX2__) && defined(__FMA__)
+    // x * 0 is NaN exactly for an infinite or NaN lane, and a sum with a NaN is NaN: one test of
+    // both pairs' lanes, on the values the step has just stored (no product here fuses: the
+    // file contracts none).
+    const F8 zero(0.0f);
+    const F8 sum = (F8::load(first.LP) * zero + F8::load(first.s1) * zero + F8::load(first.s2) * zero) +
+                   (F8::load(second.LP) * zero + F8::load(second.s1) * zero + F8::load(second.s2) * zero);
+    broken = _mm256_movemask_ps(_mm256_cmp_ps(sum.v, sum.v, _CMP_UNORD_Q)) != 0;
+#else
+    broken = first.anyBroken(2) || second.anyBroken(2);
+#endif
+    return iterations;
 }
 
-int travellerIterateAvx2(const NetworkHalfRefs<float>& lanes, int maxIterations, float maxStep, float tolerance)
+int travellerIterateAvx2(const NetworkHalfRefs<float>& lanes, int maxIterations, float maxStep,
+                         float tolerance)
 {
     return iterateLanes<Lanes8, float>(lanes, maxIterations, maxStep, tolerance, nullptr);
 }
 
-void travellerIterateSetsAvx2(const NetworkHalfRefs<float>& a, float toleranceA, const NetworkHalfRefs<float>& b,
-                              float toleranceB, int maxIterations, float maxStep, int* results)
+void travellerIterateSetsAvx2(const NetworkHalfRefs<float>& a, float toleranceA,
+                              const NetworkHalfRefs<float>& b, float toleranceB, int maxIterations,
+                              float maxStep, int* results)
 {
     iterateLaneSets<Lanes8, float>(a, toleranceA, b, toleranceB, maxIterations, maxStep, results);
 }
@@ -82,7 +97,8 @@ void travellerSolveTwoLaneQuadsAvx2(int quads, TravellerNetwork<float, 4>* const
 #endif
 }
 
-void travellerSolveTwoLanePackedAvx2(int quads, PackedNetworks* packed, TravellerNetwork<float, 4>* const* nets,
+void travellerSolveTwoLanePackedAvx2(int quads, PackedNetworks* packed,
+                                     TravellerNetwork<float, 4>* const* nets,
                                      const TravellerNetwork<float, 4>::Vec* const* ends,
                                      const TravellerNetwork<float, 4>::Vec* const* middles,
                                      TravellerNetwork<float, 4>::Vec* const* outs)
@@ -93,8 +109,10 @@ void travellerSolveTwoLanePackedAvx2(int quads, PackedNetworks* packed, Travelle
     // Never called where the processor has no AVX2; the networks' own path.
     for (int q = 0; q < quads; ++q)
         packed[q].onOwnFields(nets + 4 * q, 2,
-                              [&] { TravellerNetwork<float, 4>::solvePairs(nets + 4 * q, ends + 4 * q, middles + 4 * q,
-                                                                            outs + 4 * q); });
+                              [&] {
+                                  TravellerNetwork<float, 4>::solvePairs(nets + 4 * q, ends + 4 * q,
+                                                                         middles + 4 * q, outs + 4 * q);
+                              });
 #endif
 }
 

@@ -283,16 +283,18 @@ void SvfCorePair::solveTwo(SvfCorePair& first, SvfCorePair& second, int cores)
     constexpr int n = SvfCore::kMaxIterations;
     constexpr float tolerance = SvfCore::kTolerance;
     int secondIterations = 0;
-    if (cores != 2)
-        first.lastIterations = svfNewtonStepTwo<SvfSimd::F4>(first, second, n, tolerance, secondIterations);
-    else if (Simd::avx2InUse())
-        first.lastIterations = stepTwoAvx2(first, second, secondIterations);
-    else
-        first.lastIterations = svfNewtonStepTwo<SvfSimd::F4x2>(first, second, n, tolerance, secondIterations);
-    second.lastIterations = secondIterations;
     // Both pairs' lanes in one test first (see restartBrokenLanes).
-    const bool broken = cores == 2 && Simd::avx2InUse() ? anyBrokenTwoAvx2(first, second)
-                                                        : first.anyBroken(cores) || second.anyBroken(cores);
+    bool broken = false;
+    if (cores == 2 && Simd::avx2InUse())
+        first.lastIterations = stepTwoAvx2(first, second, secondIterations, broken);
+    else
+    {
+        first.lastIterations =
+            cores != 2 ? svfNewtonStepTwo<SvfSimd::F4>(first, second, n, tolerance, secondIterations)
+                       : svfNewtonStepTwo<SvfSimd::F4x2>(first, second, n, tolerance, secondIterations);
+        broken = first.anyBroken(cores) || second.anyBroken(cores);
+    }
+    second.lastIterations = secondIterations;
     if (!broken)
     {
         first.lastResetLanes = second.lastResetLanes = 0;

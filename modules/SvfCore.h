@@ -248,18 +248,20 @@ public:
     std::uint32_t lastResetLanes = 0;
 
     // Whether some lane of the first `cores` cores is no longer finite (restartBrokenLanes'
-    // test); anyBrokenTwoAvx2 asks it of both cores of two pairs on AVX registers.
+    // test).
     bool anyBroken(int cores) const;
-    static bool anyBrokenTwoAvx2(const SvfCorePair& first, const SvfCorePair& second);
 
     // blockedOutput of both cores on one AVX register (FilterCoresAvx2.cpp).
-    static void blockedOutputAvx2(SvfCorePair& pair, const float* wL, const float* wH, const float* gain, float* out);
+    static void blockedOutputAvx2(SvfCorePair& pair, const float* wL, const float* wH, const float* gain,
+                                  float* out);
 
 private:
     // The step of both cores of one pair, or of two pairs in one loop, on one AVX register per
     // pair (FilterCoresAvx2.cpp, built with AVX2), reading and writing the pairs' arrays in place.
     static int stepAvx2(SvfCorePair& pair);
-    static int stepTwoAvx2(SvfCorePair& first, SvfCorePair& second, int& secondIterations);
+    // stepTwoAvx2 also answers in `broken` anyBroken(2) of either pair, asked of the step's
+    // results while they are still in its registers.
+    static int stepTwoAvx2(SvfCorePair& first, SvfCorePair& second, int& secondIterations, bool& broken);
     // Clears the lanes of the first `cores` cores that are no longer finite; sets lastResetLanes.
     void restartBrokenLanes(int cores);
 };
