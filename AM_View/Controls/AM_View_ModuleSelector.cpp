@@ -1,6 +1,7 @@
 #include "AM_View/Controls/AM_View_ModuleSelector.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -465,9 +466,9 @@ bool AM_View_ModuleSelector::mouseDown(const vec2&, std::uint32_t)
 
 std::int32_t AM_View_ModuleSelector::mouseDrag(const vec2&)
 {
-    static std::int32_t drags = 0;
-    AM_STD::logFormatted("{}", drags);
-    ++drags;
+    // One count for every editor of the process, whichever thread runs it.
+    static std::atomic<std::int32_t> drags{0};
+    AM_STD::logFormatted("{}", drags.fetch_add(1));
     return 0;
 }
 
