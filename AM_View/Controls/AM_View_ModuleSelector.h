@@ -34,9 +34,9 @@ class Control;
 // text). It sits in a scroll view, out of sight until the grid slides it in for an empty
 // cell; a click on an installable module's button asks the grid to install it, a right
 // click offers the module's presets, and a module button dragged onto a grid cell installs
-// the module there (the drag carries its short name). Buttons show whether the current arrangement holds
-// the module (state 0) or has it free to install (state 1). The content is built and
-// refreshed between frames, as a layout client. GUI thread only.
+// the module there (the drag carries its short name). Buttons show whether the current
+// arrangement holds the module (state 0) or has it free to install (state 1). The content
+// is built and refreshed between frames, as a layout client. GUI thread only.
 class AM_View_ModuleSelector : public AM_ViewControl,
                                public AM_Layout::ResizeSetable,
                                public AM_LayoutClient,
