@@ -289,6 +289,7 @@ void AM_ViewControl::setVisibleInLayers(bool on, std::uint32_t layers, bool with
         AM_ViewControl* c = step.control;
         if (step.withSiblings)
             if (AM_ViewControl* n = c->nextControl()) pending.push_back({n, step.on, step.layers, true, true});
+        if (c->keepsVisibility()) continue;
         const bool shown = step.on && !(step.inChain && c->hidesOnInit());
         if (step.layers & c->layerMask)
         {

@@ -460,8 +460,11 @@ public:
     // Shows or hides the control when its mask meets `layers`, its children following
     // (as childVisibility says), and with `withSiblings` the controls after it too. The
     // tree is walked with a list of its own, not the stack: a skin may nest deep and list
-    // many siblings.
+    // many siblings. A control that keeps its visibility (keepsVisibility) is passed over
+    // with its subtree, wherever the walk meets it.
     void setVisibleInLayers(bool visible, std::uint32_t layers, bool withSiblings);
+    // True while the control ignores being shown or hidden; false in the base.
+    virtual bool keepsVisibility() const { return false; }
     // How the children follow this control's visibility: each child whose mask meets
     // `shown` takes it, a child whose mask meets only other layers hides. With
     // `chainHidesOnInit` a child that hides on init (hidesOnInit) hides whatever it is told.

@@ -1,6 +1,7 @@
 #include "AM_View/Controls/AM_View_ModuleSelector.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -25,7 +26,10 @@
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_Name32.h"
+#include "ObjectLibrary/AM_STD_Log.h"
+#include "platform/AM_DragDrop.h"
 #include "presets/lists/AM_ModulePresetList.h"
+#include "presets/manager/AM_PresetManagerNames.h"
 
 namespace
 {
@@ -460,6 +464,14 @@ bool AM_View_ModuleSelector::mouseDown(const vec2&, std::uint32_t)
     return false;
 }
 
+std::int32_t AM_View_ModuleSelector::mouseDrag(const vec2&)
+{
+    // One count for every editor of the process, whichever thread runs it.
+    static std::atomic<std::int32_t> drags{0};
+    AM_STD::logFormatted("{}", drags.fetch_add(1));
+    return 0;
+}
+
 void AM_View_ModuleSelector::mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers,
                                         const vec2& point, bool extra)
 {
@@ -523,11 +535,18 @@ void AM_View_ModuleSelector::slide(float fromX, float toX, bool out)
                         self->slideTarget.reset();
                         if (!out) return;
                         self->slideState = 0;
-                        self->setVisibleInLayers(false, kAllLayers, false);
+                        self->showItself(false);
                         self->invalidate();
                     });
     entry->durationMs = kSlideMs;
     manager.start(std::move(entry));
+}
+
+void AM_View_ModuleSelector::showItself(bool shown)
+{
+    showingItself = true;
+    setVisibleInLayers(shown, kAllLayers, false);
+    showingItself = false;
 }
 
 void AM_View_ModuleSelector::slideIn()
@@ -536,7 +555,7 @@ void AM_View_ModuleSelector::slideIn()
     if (!scroll) return;
     const AM_Rect p = scroll->getBounds();
     moveTo({p.x + bounds.width, p.y}, false);
-    setVisibleInLayers(true, kAllLayers, false);
+    showItself(true);
     slide(p.x + bounds.width, p.x, false);
 }
 
@@ -565,6 +584,9 @@ bool AM_View_ModuleSelector::delegateMouseDown(AM_ViewControl* control, const ve
     {
         pressedButton = button;
         pressPoint = point;
+        pressDragged = false;
+        // Moved far enough, the press becomes a drag of the module (fillDragItems).
+        if (viewMan) viewMan->startDragSession(this);
         return true;
     }
     if (slideState != 1) return false;
@@ -589,11 +611,50 @@ bool AM_View_ModuleSelector::delegateMouseDown(AM_ViewControl* control, const ve
 
 void AM_View_ModuleSelector::delegateMouseUp(AM_ViewControl* control, const vec2&)
 {
-    if (control && slideState == 1 && control == pressedButton)
+    if (control && slideState == 1 && control == pressedButton && !pressDragged)
         if (const auto* b = dynamic_cast<const AM_StateButton::Control*>(control))
             if (const std::int32_t* id = b->userData<std::int32_t>("ModuleID"); id && delegate)
                 delegate->moduleSelected(*id);
     pressedButton = nullptr;
+    pressDragged = false;
+}
+
+void AM_View_ModuleSelector::fillDragItems(AM_Clipboard::Items& items)
+{
+    const AM_ModuleTableEntry* m = moduleInfoOfButton(pressedButton);
+    if (!m) return;
+    const std::string shortName = shortNameOf(*m);
+    AM_Clipboard::Item item;
+    item.setString(shortName, kShortModuleNameKey);
+    item.setString(AM_PresetManager::mapEnvelopeName(shortName), kShortModuleTypeKey);
+    item.setUserData("DropSource", std::int32_t{2});
+    item.setUserData("DropName", shortName);
+    // The editor's views are placed in the window's own coordinates: no offset to add.
+    item.setUserData("PathItemPosition", pressPoint);
+    items.add(std::move(item));
+    pressDragged = true;
+}
+
+std::uint32_t AM_View_ModuleSelector::allowedDragEffects() const
+{
+    return AM_DragDrop::kUnpack | AM_DragDrop::kCopy;
+}
+
+std::string AM_View_ModuleSelector::getSourceName() const
+{
+    const AM_ModuleTableEntry* m = moduleInfoOfButton(pressedButton);
+    return m ? AM_PresetManager::mapEnvelopeName(shortNameOf(*m)) : std::string();
+}
+
+AM_View_PresetManager::DragItemStyle AM_View_ModuleSelector::getDragItemStyle() const
+{
+    AM_View_PresetManager::DragItemStyle style;
+    if (const AM_ModuleTableEntry* m = moduleInfoOfButton(pressedButton))
+    {
+        style.empty = false;
+        style.text = shortNameOf(*m);
+    }
+    return style;
 }
 
 void AM_View_ModuleSelector::delegateMouseWheel(AM_ViewControl*, std::int32_t dx, std::int32_t dy,

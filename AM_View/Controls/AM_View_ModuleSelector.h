@@ -13,6 +13,8 @@
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/Controls/AM_View_Delegates.h"
+#include "AM_View/Controls/AM_View_PresetManager.h"
+#include "ObjectLibrary/AM_ClipboardInitiator.h"
 
 struct AM_ModuleTableEntry;
 class AM_View_Header;
@@ -31,14 +33,16 @@ class Control;
 // under a header per display group (the engine names the groups in a comma-separated
 // text). It sits in a scroll view, out of sight until the grid slides it in for an empty
 // cell; a click on an installable module's button asks the grid to install it, a right
-// click offers the module's presets. Buttons show whether the current arrangement holds
-// the module (state 0) or has it free to install (state 1). The content is built and
-// refreshed between frames, as a layout client. GUI thread only.
+// click offers the module's presets, and a module button dragged onto a grid cell installs
+// the module there (the drag carries its short name). Buttons show whether the current
+// arrangement holds the module (state 0) or has it free to install (state 1). The content
+// is built and refreshed between frames, as a layout client. GUI thread only.
 class AM_View_ModuleSelector : public AM_ViewControl,
                                public AM_Layout::ResizeSetable,
                                public AM_LayoutClient,
                                public AM_View_MouseDelegate,
-                               public AM_ModuleSelectorFace
+                               public AM_ModuleSelectorFace,
+                               public AM_Clipboard::Initiator
 {
 public:
     using Delegate = AM_ModuleSelectorDelegate;
@@ -71,6 +75,8 @@ public:
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;
     // A press on the selector itself reports that nothing was chosen.
     bool mouseDown(const vec2& point, std::uint32_t modifiers) override;
+    // Only counts: each call logs how many came before it (one count for the process).
+    std::int32_t mouseDrag(const vec2& point) override;
     void doubleClick(const vec2& point, std::uint32_t modifiers) override { mouseDown(point, modifiers); }
     void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point,
                     bool extra) override;
@@ -87,6 +93,9 @@ public:
     // eased out. Nothing outside a scroll view.
     void slideIn() override;
     void slideOut() override;
+    // While out the selector keeps its visibility: a pane that shows its layer, or a skin
+    // that shows its controls, does not bring it back over the scroll view.
+    bool keepsVisibility() const override { return slideState == 0 && !showingItself; }
     void setDelegate(Delegate* d) override
     {
         delegate = d;
@@ -112,6 +121,16 @@ public:
     // Shows or hides each header's buttons as the header is open or folded.
     void enflateChanged();
     const AM_ModuleTableEntry* moduleInfoOfButton(const AM_ViewControl* button) const;
+
+    // Drags of the pressed module button: one item with the module's short name (the key
+    // the grid takes) and its short module type, marked as dragged out of a selector, at
+    // the press point. Offered as unpack or copy.
+    static constexpr std::int32_t kShortModuleNameKey = 32, kShortModuleTypeKey = 30;
+    void fillDragItems(AM_Clipboard::Items& items) override;
+    std::uint32_t allowedDragEffects() const override;
+    std::string getSourceName() const override;
+    AM_View_PresetManager::DragItemStyle getDragItemStyle() const;
+    const AM_ViewControl* getPressedButton() const { return pressedButton; }
 
     const std::vector<Category>& getCategories() const { return categories; }
     const std::map<std::string, AM_StateButton::Control*>& getButtons() const { return buttons; }
@@ -157,6 +176,11 @@ private:
     std::optional<vec2> slideTarget;
     bool layoutPending = false, gridChanged = false, rememberedVisible = false;
     AM_ViewControl* pressedButton = nullptr;
+    // The press became a drag: its release installs nothing (the drop did, or nothing should).
+    bool pressDragged = false;
+    // Set while the slides show or hide the selector themselves.
+    bool showingItself = false;
+    void showItself(bool shown);
     vec2 pressPoint{0, 0};
     Delegate* delegate = nullptr; // not owned
     // The delegate's control, kept to know its deletion notice.

@@ -553,12 +553,12 @@ bool addFolderPresetActions(AM_Menu::Menu& menu, ModulePresetList& list, PresetF
     return !items.empty();
 }
 
-void addModulePresetMenus(AM_Menu::Menu& menu, ModulePresetList& list, const PathCallback& callback)
+// The folder's sub-folders that hold presets as sub-menus (a separator first when the menu
+// holds entries already, and one after them), then the folder's own presets; true when it
+// added any.
+bool addFolderMenus(AM_Menu::Menu& menu, ModulePresetList& list, PresetFolder* top,
+                    const PathCallback& callback, bool hadEntries)
 {
-    const bool hadEntries = !list.getItemList().empty();
-    const auto& rootChildren = list.getRoot().getChildren();
-    if (rootChildren.size() != 1) return;
-    PresetFolder* top = rootChildren.front().get();
     bool separated = false;
     bool anySubMenu = false;
     for (const auto& child : top->getChildren())
@@ -573,7 +573,32 @@ void addModulePresetMenus(AM_Menu::Menu& menu, ModulePresetList& list, const Pat
         anySubMenu = true;
     }
     if (anySubMenu || (hadEntries && !separated)) menu.addSeparator();
-    addFolderPresetActions(menu, list, top, callback);
+    return addFolderPresetActions(menu, list, top, callback) || anySubMenu;
+}
+
+void addModulePresetMenus(AM_Menu::Menu& menu, ModulePresetList& list, const PathCallback& callback)
+{
+    const bool hadEntries = !list.getItemList().empty();
+    // Building walks the folders; the list shows the folder it showed before afterwards.
+    const std::u16string shown = list.getShownFolderPath();
+    const auto& rootChildren = list.getRoot().getChildren();
+    if (rootChildren.size() == 1)
+        addFolderMenus(menu, list, rootChildren.front().get(), callback, hadEntries);
+    else
+    {
+        // A list over several domains ("Local", "User"): each domain that holds presets is
+        // a sub-menu of its own, built as a single top folder is.
+        bool separated = false;
+        for (const auto& domain : rootChildren)
+        {
+            AM_Menu::Menu sub(menu.getViewMan(), domain->getName(), true);
+            if (!addFolderMenus(sub, list, domain.get(), callback, false)) continue;
+            if (!separated && hadEntries) menu.addSeparator();
+            separated = true;
+            menu.addSubMenu(std::move(sub));
+        }
+    }
+    if (PresetFolder* before = list.folderAt(shown)) list.showFolder(before, false);
 }
 } // namespace
 

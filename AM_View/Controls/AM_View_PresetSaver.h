@@ -82,7 +82,8 @@ public:
     static std::string presetMenuText(ModulePresetList& list, const std::vector<class PresetListItem*>& items,
                                       std::size_t index);
     // The list's presets as menu actions, its top folder's sub-folders as sub-menus; a
-    // chosen one calls back with its path.
+    // list over several domains offers each domain as a sub-menu built so. A chosen one
+    // calls back with its path; the list shows the folder it showed before.
     static void addModulePresets(AM_Menu::Menu& menu, ModulePresetList& list,
                                  const std::function<void(const std::u16string&)>& callback);
 

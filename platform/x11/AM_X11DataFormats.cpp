@@ -27,6 +27,7 @@ enum : std::int32_t
     kSubProductKey = 29,
     kShortModuleTypeKey = 30,
     kFolderDbPathKey = 31,
+    kShortModuleNameKey = 32,
 };
 
 struct Row
@@ -54,6 +55,10 @@ constexpr std::array kRows{
     Row{kSubProductKey, "text/com.ostra.sub-product"},
     Row{kShortModuleTypeKey, "text/com.ostra.short-module-type"},
     Row{kFolderDbPathKey, "text/com.ostra.folder-db-path"},
+    // A module dragged out of the module selector names itself by its short name. A drag
+    // over the editor itself comes back through the drag's selection like any other, so
+    // the name needs a target of its own for the module grid to read it.
+    Row{kShortModuleNameKey, "text/com.ostra.short-module-name"},
     Row{25, "application/xml"},
     Row{26, "application/json"},
     Row{4, "application/zip"},

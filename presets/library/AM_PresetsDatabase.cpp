@@ -22,7 +22,11 @@ void Database::addPresetsInFolder(const std::u16string& directory)
     for (const auto& entry : std::filesystem::recursive_directory_iterator(std::filesystem::path(directory)))
     {
         if (!entry.is_regular_file() || entry.path().filename().string().starts_with("._")) continue;
-        impl->scanFileInRoot(AM_STD::utf8ToWideLenient(entry.path().string()), std::nullopt);
+        const std::u16string file = AM_STD::utf8ToWideLenient(entry.path().string());
+        // A file the library lists already (the folder came twice, or the file watcher was
+        // first) keeps its row; a second scan would list it twice.
+        if (impl->getPresetIDForFile(file)) continue;
+        impl->scanFileInRoot(file, std::nullopt);
         impl->bumpChangeCount();
         impl->notifyPresetsChanged();
         impl->notifyFolderContentsChanged();

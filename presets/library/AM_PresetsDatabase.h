@@ -29,7 +29,8 @@ public:
     // keeps its first directory.
     void addRoot(const std::u16string& storedRoot, const std::u16string& directory);
     // Every regular file below the directory (resource-fork files "._*" left out) goes into
-    // the library, each followed by one presets and one folder-contents notification.
+    // the library, each followed by one presets and one folder-contents notification; a
+    // file the library lists already is left as it is.
     // Failures of the walk or the scan leave as exceptions.
     void addPresetsInFolder(const std::u16string& directory);
     // Column 0 of the first row cut to 32 bits; 0 without a row. Prepare failures throw.

@@ -16,8 +16,6 @@
 #include <string>
 #include <vector>
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <thread>
 
 #include <xcb/xcb.h>
@@ -83,6 +81,7 @@
 #include "tests/support/LocaleFolder.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/XTestPerson.h"
 #include "tests/support/XvfbServer.h"
 #include "tools/clap_host/ClapEditorHost.h"
 
@@ -141,25 +140,6 @@ bool closeColour(std::uint32_t a, std::uint32_t b, int tolerance)
         if (d > tolerance || d < -tolerance) return false;
     }
     return true;
-}
-
-// Moves the shared pointer and presses its button as a person would, through the server's
-// test extension (xdotool), on the given display; answers whether it ran.
-bool xtestPerson(const std::string& displayName, const std::vector<std::string>& args)
-{
-    std::vector<std::string> words{"xdotool"};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& w : words)
-        argv.push_back(w.data());
-    argv.push_back(nullptr);
-    std::string display = "DISPLAY=" + displayName;
-    char* envp[] = {display.data(), nullptr};
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), envp) != 0) return false;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // A view manager without a window: attaching it connects the interface, as the editor's does.

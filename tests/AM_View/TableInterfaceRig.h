@@ -34,6 +34,14 @@ public:
     }
     // Call once the parameters are added, before a view manager attaches.
     void finishTable() { setModuleTable(table.data(), static_cast<std::int32_t>(table.size())); }
+    // The long name by which lists and panes look the module up; the table is handed over
+    // again, so records taken from the interface before are stale.
+    void setModuleLongName(std::int32_t module, const char* longName)
+    {
+        AM_ModuleTableEntry& entry = table[static_cast<std::size_t>(module)];
+        std::snprintf(entry.longName, sizeof entry.longName, "%s", longName);
+        finishTable();
+    }
 
     std::int32_t addParameter(const char* name, std::int32_t kind, float minimum, float maximum, std::uint32_t flags,
                               std::uint32_t flags2 = 0)

@@ -351,6 +351,37 @@ TEST(ListCommandsWithLibrary, PasteAndMoveKeepTheLibraryInStep)
               std::vector<std::string>{"\\Local\\Lead"});
 }
 
+// A folder that reaches the library twice (added again, or after the file watcher listed
+// its files) lists each preset once, under the ID it had.
+TEST(ListCommandsWithLibrary, AFolderAddedTwiceListsEachPresetOnce)
+{
+    BrowserPreferences prefs;
+    FakeViewMan viewMan;
+    OpenLibrary lib;
+    lib.installScan();
+    writeFileBelow(lib.folder.path, "Local/Bass/Pad.kpz",
+                   "/*@Meta\nAuthor:\n'Ann'\n*/\n#AM=SarvoPro\n#cm=PCore\n");
+    writeFileBelow(lib.folder.path, "Local/Bass/Sub.kpz",
+                   "/*@Meta\nAuthor:\n'Bob'\n*/\n#AM=SarvoPro\n#cm=PCore\n");
+    lib.library.addPresetsInFolder(lib.folder.wide("Local"));
+    const auto padID = lib.impl().getPresetIDForFile(lib.folder.wide("Local/Bass/Pad.kpz"));
+    ASSERT_TRUE(padID);
+
+    lib.library.addPresetsInFolder(lib.folder.wide("Local/Bass"));
+    lib.library.addPresetsInFolder(lib.folder.wide("Local"));
+    EXPECT_EQ(lib.column("SELECT presetID FROM presets WHERE name='Pad';"),
+              std::vector<std::string>{std::to_string(*padID)});
+    EXPECT_EQ(lib.column("SELECT count(*) FROM presets;"), std::vector<std::string>{"2"});
+
+    ASSERT_TRUE(lib.impl().rebuildFolderCache());
+    lib.impl().reloadFolderTrees();
+    CountingList list(viewMan, prefs);
+    list.setLibrary(std::shared_ptr<AM_Presets::Database>(&lib.library, [](AM_Presets::Database*) {}));
+    list.buildDomainFolders();
+    list.showFolder(list.folderAt(u"\\Local\\Bass"), false);
+    EXPECT_EQ(list.getItemCount(), 2);
+}
+
 } // namespace
 
 TEST(ListPreferenceReaders, TagInspectorNeedsTwoTagGroupsAndToggles)

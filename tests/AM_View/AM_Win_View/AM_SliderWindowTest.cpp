@@ -20,8 +20,6 @@
 #include <optional>
 #include <vector>
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <xcb/xcb.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
@@ -80,6 +78,7 @@
 #include "tests/support/PreferenceOverride.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/VeraFontOnly.h"
+#include "tests/support/XTestPerson.h"
 #include "tests/support/XvfbServer.h"
 
 namespace
@@ -1277,23 +1276,10 @@ TEST_F(NotesSkinWindow, TheSceneDrawsItsSprites)
 
 namespace
 {
-// Moves the server's pointer and presses its buttons and keys as a person would, through
-// the server's test extension (xdotool's commands, chained); answers whether it ran.
+// The server's pointer and keys moved as a person would, on the rig's own server.
 bool xtestPerson(const std::vector<std::string>& args)
 {
-    std::vector<std::string> words{"xdotool"};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& w : words)
-        argv.push_back(w.data());
-    argv.push_back(nullptr);
-    std::string display = "DISPLAY=" + sliderWindowXvfb().displayName();
-    char* envp[] = {display.data(), nullptr};
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), envp) != 0) return false;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return ::xtestPerson(sliderWindowXvfb().displayName(), args);
 }
 
 // The module grid beside one of its companions in a fixture skin over the rig's "GRID"
@@ -1748,4 +1734,127 @@ TEST_F(SelectorSkinWindow, TheSlidInSelectorDrawsItsGolden)
     slideInFor(2, 1);
     ASSERT_EQ(selector->getBounds().x, 300.0f);
     EXPECT_TRUE(windowMatches("module_selector_fixture_skin", {0, 0, 480, 200}));
+}
+
+namespace
+{
+// The editor opened on the module selector's fixture skin: the grid holds OSC1 and VCF
+// and has ENV1 removed, free to install; the selector in the scroll view beside it lists
+// the three modules of the default arrangement.
+class SelectorDragSkinWindow : public SliderWindowEditor
+{
+protected:
+    void beforeOpening() override
+    {
+        useFixtureSkin("SelectorDragFixtureSkin.txt");
+        GridStructure s{};
+        s.magic = GridStructure::kMagic;
+        s.columns = 4;
+        s.rows = 16;
+        s.cells[0][0].setName("OSC1");
+        s.cells[0][0].flags = GridObject::kActive;
+        s.cells[1][0].setName("VCF");
+        s.cells[1][0].flags = GridObject::kActive;
+        s.cells[1][1].setName("ENV1");
+        s.cells[1][1].flags = GridObject::kRemoved;
+        for (const char* block : {"Struct", "DefStr"})
+        {
+            std::vector<std::uint8_t>& b = vi.blocks[vi.position("GRID", block)];
+            b.assign(sizeof s, 0);
+            std::memcpy(b.data(), &s, sizeof s);
+        }
+    }
+    void SetUp() override
+    {
+        SliderWindowEditor::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
+        grid = dynamic_cast<AM_View_Grid*>(
+            findGuiObjectByName(editor->viewMan().getRootControl(), "Module Grid"));
+        selector = dynamic_cast<AM_View_ModuleSelector*>(
+            findGuiObjectByName(editor->viewMan().getRootControl(), "Module Selector"));
+        ASSERT_NE(grid, nullptr);
+        ASSERT_NE(selector, nullptr);
+    }
+    bool person(const std::vector<std::string>& args)
+    {
+        return ::xtestPerson(sliderWindowXvfb().displayName(), args);
+    }
+    // Moves the real pointer to the point of the editor's window.
+    bool pointTo(float x, float y)
+    {
+        return person({"mousemove", "--window", std::to_string(editor->window().id()),
+                       std::to_string(static_cast<int>(x)), std::to_string(static_cast<int>(y))});
+    }
+    const GridStructure& engineArrangement()
+    {
+        return *reinterpret_cast<const GridStructure*>(vi.blocks[vi.position("GRID", "Struct")].data());
+    }
+    AM_View_Grid* grid = nullptr;
+    AM_View_ModuleSelector* selector = nullptr;
+};
+} // namespace
+
+// A person clicks an empty cell, the selector slides in, and they drag the free ENV1's
+// button with the real pointer onto another empty cell: the drag goes out through XDND and
+// comes back to the grid, which installs ENV1 where it was let go, not in the clicked cell.
+TEST_F(SelectorDragSkinWindow, AModuleDraggedFromTheSelectorLandsOnTheEmptyCell)
+{
+    ASSERT_NE(editor->dropReceiver(), nullptr);
+    if (!person({"mousemove", "1", "1"})) GTEST_SKIP() << "xdotool could not run";
+    // The loaded skin slid the selector out of the way first.
+    tickUntil([&] { return !selector->isSliding(); });
+    const AM_Rect clicked = grid->cellRect(2, 2);
+    ASSERT_TRUE(pointTo(clicked.x + clicked.width / 2, clicked.y + clicked.height / 2));
+    ASSERT_TRUE(person({"click", "1"}));
+    AM_StateButton::Control* env = nullptr;
+    tickUntil(
+        [&]
+        {
+            const auto found = selector->getButtons().find("ENV1");
+            env = found == selector->getButtons().end() ? nullptr : found->second;
+            return env && selector->getSlideState() == 1 && !selector->isSliding();
+        });
+    ASSERT_NE(env, nullptr) << "the selector built its buttons";
+    ASSERT_EQ(selector->getSlideState(), 1) << "the click slid the selector in";
+    ASSERT_EQ(env->getCurrentState(), 1) << "ENV1 is free to install";
+
+    const AM_Rect& b = env->getBounds();
+    ASSERT_TRUE(pointTo(b.x + b.width / 2, b.y + b.height / 2));
+    for (int i = 0; i < 20; ++i)
+        editor->tick();
+    ASSERT_TRUE(person({"mousedown", "1"}));
+    tickUntil([&] { return selector->getPressedButton() == env; });
+    ASSERT_EQ(selector->getPressedButton(), env);
+    // Once the drag runs it holds the editor's thread until the button goes up: the moves
+    // and the release come from beside it, as a hand's would.
+    const AM_Rect target = grid->cellRect(3, 1);
+    bool released = false;
+    std::thread hand(
+        [&]
+        {
+            const float fromX = b.x + b.width / 2, fromY = b.y + b.height / 2;
+            const float toX = target.x + target.width / 2, toY = target.y + target.height / 2;
+            for (int step = 1; step <= 8; ++step)
+            {
+                const float t = static_cast<float>(step) / 8.0f;
+                pointTo(fromX + (toX - fromX) * t, fromY + (toY - fromY) * t);
+                std::this_thread::sleep_for(std::chrono::milliseconds(80));
+            }
+            pointTo(toX + 1, toY);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            released = person({"mouseup", "1"});
+        });
+    for (int i = 0; i < 400 && engineArrangement().cells[3][1].nameView() != "ENV1"; ++i)
+    {
+        editor->tick();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    hand.join();
+    for (int i = 0; i < 20; ++i)
+        editor->tick();
+    EXPECT_TRUE(released);
+    EXPECT_EQ(engineArrangement().cells[3][1].nameView(), "ENV1") << "installed where it was let go";
+    EXPECT_TRUE(engineArrangement().cells[3][1].active());
+    EXPECT_TRUE(engineArrangement().cells[2][2].nameView().empty()) << "the clicked cell stays empty";
+    EXPECT_EQ(grid->cell(3, 1).nameView(), "ENV1");
 }

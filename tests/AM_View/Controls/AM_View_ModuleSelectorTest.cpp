@@ -19,6 +19,7 @@
 #include "AM_View/Controls/AM_View_ScrollView.h"
 #include "AM_View/Controls/AM_View_StateButton.h"
 #include "AM_View/SliderTestEngine.h"
+#include "support/LogCapture.h"
 
 namespace
 {
@@ -89,6 +90,21 @@ struct SelectorRig
         return found == selector->getButtons().end() ? nullptr : found->second;
     }
     std::int32_t id(const char* module) { return vi.getModuleByName(module)->moduleIndex; }
+    // A grid over the engine's arrangement, with the selector as its client.
+    AM_View_Grid* addGrid(const GridStructure& s)
+    {
+        auto* grid = new AM_View_Grid(&vm, {0, 0, 200, 100});
+        vm.getSkinRoot()->addChildControl(grid, kSelectorLayers, false);
+        EXPECT_TRUE(grid->connectParameterPort(AM_View_Grid::kPortStructure, vi.parameter("GRID", "Struct")));
+        std::memcpy(vi.blocks[vi.position("GRID", "Struct")].data(), &s, sizeof s);
+        grid->setParameterValue(AM_View_Grid::kPortStructure, &s);
+        giveCurrent(s);
+        return grid;
+    }
+    const GridStructure& engineArrangement()
+    {
+        return *reinterpret_cast<const GridStructure*>(vi.blocks[vi.position("GRID", "Struct")].data());
+    }
 };
 } // namespace
 
@@ -228,15 +244,10 @@ TEST(ModuleSelector, SlidesOverItsScrollViewIn200Milliseconds)
 TEST(ModuleSelector, TheGridSlidesItInAndInstallsTheChosenModule)
 {
     SelectorRig rig;
-    auto* grid = new AM_View_Grid(&rig.vm, {0, 0, 200, 100});
-    rig.vm.getSkinRoot()->addChildControl(grid, kSelectorLayers, false);
-    ASSERT_TRUE(grid->connectParameterPort(AM_View_Grid::kPortStructure, rig.vi.parameter("GRID", "Struct")));
     GridStructure s = SelectorRig::arrangement({"VCF", "VCA"}, 2);
     s.rows = 2;
     s.cells[0][1].flags = GridObject::kRemoved;
-    std::memcpy(rig.vi.blocks[rig.vi.position("GRID", "Struct")].data(), &s, sizeof s);
-    grid->setParameterValue(AM_View_Grid::kPortStructure, &s);
-    rig.giveCurrent(s);
+    AM_View_Grid* grid = rig.addGrid(s);
     testing::internal::CaptureStdout();
     grid->setProperty("clientModuleSelector", 1, "Nothing");
     EXPECT_NE(
@@ -263,9 +274,7 @@ TEST(ModuleSelector, TheGridSlidesItInAndInstallsTheChosenModule)
     EXPECT_FALSE(grid->getFocusCell());
     EXPECT_TRUE(rig.selector->isSliding()) << "sliding out";
     // The engine has the new arrangement, and the button shows the module placed.
-    const auto* sent =
-        reinterpret_cast<const GridStructure*>(rig.vi.blocks[rig.vi.position("GRID", "Struct")].data());
-    EXPECT_EQ(sent->cells[1][0].nameView(), "VCA");
+    EXPECT_EQ(rig.engineArrangement().cells[1][0].nameView(), "VCA");
     rig.selector->updateLayout();
     EXPECT_EQ(rig.button("VCA")->getCurrentState(), 0);
 
@@ -275,4 +284,166 @@ TEST(ModuleSelector, TheGridSlidesItInAndInstallsTheChosenModule)
     delete grid;
     EXPECT_EQ(rig.selector->getDelegate(), nullptr);
     EXPECT_FALSE(rig.selector->mouseDown({310, 160}, 0));
+}
+
+namespace
+{
+// The selector slid in beside a grid of VCF and a removed ENV1 in two of its four cells,
+// its content built and the slide over.
+struct SlidInRig : SelectorRig
+{
+    AM_View_Grid* grid = nullptr;
+    SlidInRig()
+    {
+        GridStructure s = SelectorRig::arrangement({"VCF", "ENV1"}, 2);
+        s.rows = 2;
+        s.cells[0][1].flags = GridObject::kRemoved;
+        grid = addGrid(s);
+        grid->setProperty("clientModuleSelector", 1, "ModSel");
+        const AM_Rect empty = grid->cellRect(1, 0);
+        grid->mouseDown({empty.x + 2, empty.y + 2}, 0);
+        vm.getRuntime().animations.tick(AM::Animation::Clock::now() + std::chrono::milliseconds(400));
+        giveDefault(SelectorRig::arrangement({"VCF", "ENV1"}));
+        build();
+    }
+    vec2 centreOf(const AM_ViewControl& c) const
+    {
+        const AM_Rect& b = c.getBounds();
+        return {b.x + b.width / 2, b.y + b.height / 2};
+    }
+    vec2 inCell(std::int32_t row, std::int32_t column) const
+    {
+        const AM_Rect r = grid->cellRect(row, column);
+        return {r.x + r.width / 2, r.y + r.height / 2};
+    }
+};
+} // namespace
+
+// A press on a free module's button that moves on becomes a drag: one item with the
+// module's short name and type, from a selector, at the press point, offered as unpack or
+// copy. Dropped on an empty cell the module is installed there; the release that ends the
+// drag installs nothing more, and a drag let go elsewhere installs nothing at all.
+TEST(ModuleSelector, ADraggedModuleButtonInstallsWhereItIsDropped)
+{
+    for (const bool dropOnGrid : {true, false})
+    {
+        SCOPED_TRACE(dropOnGrid ? "dropped on a cell" : "let go elsewhere");
+        SlidInRig rig;
+        AM_StateButton::Control* env = rig.button("ENV1");
+        ASSERT_NE(env, nullptr);
+        ASSERT_EQ(env->getCurrentState(), 1);
+        ASSERT_EQ(rig.selector->getSlideState(), 1);
+        const vec2 press = rig.centreOf(*env);
+        std::vector<std::string> carried;
+        std::uint32_t allowed = 0;
+        std::string source;
+        rig.vm.setDragRunner(
+            [&](const AM_Clipboard::Items& items, std::uint32_t effects)
+            {
+                allowed = effects;
+                if (const AM_Clipboard::Initiator* from = rig.vm.getRunningDragSource())
+                    source = from->getSourceName();
+                for (const AM_Clipboard::Item& item : items.items())
+                {
+                    carried.push_back(item.getText(32).value_or("-"));
+                    carried.push_back(item.getText(30).value_or("-"));
+                    const std::int32_t* from = item.userData<std::int32_t>("DropSource");
+                    carried.push_back(from ? std::to_string(*from) : "-");
+                    const std::string* name = item.userData<std::string>("DropName");
+                    carried.push_back(name ? *name : "-");
+                    const vec2* at = item.userData<vec2>("PathItemPosition");
+                    carried.push_back(at && at->x == press.x && at->y == press.y ? "at the press" : "-");
+                }
+                if (!dropOnGrid) return std::uint32_t{AM_DragDrop::kEffectNone};
+                AM_DragDrop::RoutedDrop drop;
+                drop.x = rig.inCell(1, 1).x;
+                drop.y = rig.inCell(1, 1).y;
+                drop.session.items = items;
+                const std::uint32_t effect = rig.vm.dragOver(drop);
+                rig.vm.dropOn(drop);
+                rig.vm.dropDone(drop);
+                return effect;
+            });
+        ASSERT_TRUE(rig.vm.handleMouseDown(press, 0));
+        EXPECT_EQ(rig.selector->getPressedButton(), env);
+        rig.vm.handleMouseDrag({press.x + 30, press.y});
+        EXPECT_EQ(carried, (std::vector<std::string>{"ENV1", "ENV", "2", "ENV1", "at the press"}));
+        EXPECT_EQ(allowed, std::uint32_t{AM_DragDrop::kUnpack | AM_DragDrop::kCopy});
+        EXPECT_EQ(source, "ENV") << "the type presets of either envelope share";
+        EXPECT_EQ(rig.selector->getPressedButton(), nullptr) << "the release ended the press";
+        const GridStructure& sent = rig.engineArrangement();
+        EXPECT_TRUE(sent.cells[1][0].nameView().empty()) << "the clicked cell stays empty";
+        EXPECT_EQ(sent.cells[1][1].nameView(), dropOnGrid ? "ENV1" : "");
+        EXPECT_EQ(sent.cells[0][1].removed(), !dropOnGrid);
+    }
+}
+
+// Between press and drag the selector names the pressed module; without a press it names
+// nothing and fills no item.
+TEST(ModuleSelector, WithoutAPressedModuleADragCarriesNothing)
+{
+    SlidInRig rig;
+    AM_Clipboard::Items items;
+    rig.selector->fillDragItems(items);
+    EXPECT_TRUE(items.items().empty());
+    EXPECT_EQ(rig.selector->getSourceName(), "");
+    EXPECT_TRUE(rig.selector->getDragItemStyle().empty);
+    ASSERT_TRUE(rig.selector->delegateMouseDown(rig.button("ENV1"), {1, 1}, 0));
+    EXPECT_EQ(rig.selector->getDragItemStyle().text, "ENV1");
+    EXPECT_FALSE(rig.selector->getDragItemStyle().empty);
+}
+
+// A drag on the selector itself only counts, one count for the whole process.
+TEST(ModuleSelector, DragsOnTheSelectorAreCountedInTheLog)
+{
+    SelectorRig rig;
+    TestLogCapture log;
+    EXPECT_EQ(rig.selector->mouseDrag({310, 30}), 0);
+    EXPECT_EQ(rig.selector->mouseDrag({312, 30}), 0);
+    auto other = std::make_unique<AM_View_ModuleSelector>(&rig.vm, AM_Rect{0, 0, 10, 10});
+    EXPECT_EQ(other->mouseDrag({1, 1}), 0);
+    const std::vector<std::string> lines = TestLogCapture::snapshot();
+    ASSERT_EQ(lines.size(), 3u);
+    const int first = std::stoi(lines[0]);
+    EXPECT_GE(first, 0);
+    EXPECT_EQ(lines[1], std::to_string(first + 1));
+    EXPECT_EQ(lines[2], std::to_string(first + 2));
+}
+
+// Out of sight the selector stays hidden whatever shows its scroll view or itself (a
+// pane's layer, a loaded skin); the grid's slide brings it in, and then it follows its
+// parent again. A loaded skin slides it out and hides it.
+TEST(ModuleSelector, WhileOutNothingElseShowsIt)
+{
+    SelectorRig rig;
+    AM::Animation::Manager& animations = rig.vm.getRuntime().animations;
+    // Past the slide's end; the next tick finishes it.
+    const auto settle = [&]
+    {
+        const auto t = AM::Animation::Clock::now();
+        animations.tick(t + std::chrono::milliseconds(300));
+        animations.tick(t + std::chrono::milliseconds(320));
+    };
+    rig.selector->setSlideState(1);
+    rig.selector->slideIn();
+    settle();
+    ASSERT_TRUE(rig.selector->isVisible(false));
+    rig.selector->receiveMessage(nullptr, 75, 0, nullptr);
+    settle();
+    EXPECT_FALSE(rig.selector->isVisible(false)) << "a loaded skin hides it";
+    EXPECT_EQ(rig.selector->getSlideState(), 0);
+
+    rig.scroll->setVisibleInLayers(true, kSelectorLayers, false);
+    EXPECT_FALSE(rig.selector->isVisible(false)) << "its parent shown";
+    rig.selector->setVisibleInLayers(true, kSelectorLayers, false);
+    EXPECT_FALSE(rig.selector->isVisible(false)) << "shown itself";
+
+    rig.selector->setSlideState(1);
+    rig.selector->slideIn();
+    settle();
+    EXPECT_TRUE(rig.selector->isVisible(false));
+    rig.scroll->setVisibleInLayers(false, kSelectorLayers, false);
+    EXPECT_FALSE(rig.selector->isVisible(false)) << "in, it follows its parent";
+    rig.scroll->setVisibleInLayers(true, kSelectorLayers, false);
+    EXPECT_TRUE(rig.selector->isVisible(false));
 }

@@ -61,6 +61,7 @@ TEST(X11DataFormats, KeysAndTargetsMapBothWays)
         {22, "image/png", true},
         {23, "audio/x-wav", true},
         {18, "text/com.ostra.favourites;charset=UTF-8", true},
+        {32, "text/com.ostra.short-module-name", true},
         {19, "application/com.ostra.soundset", false},
         {4, "application/zip", false},
         {3, "application/com.ostra.folder-packed+zip", false},
