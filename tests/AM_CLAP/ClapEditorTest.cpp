@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -41,6 +42,7 @@
 #include "AM_View/AM_Win_View/AM_HostedEditor.h"
 #include "AM_View/AM_Win_View/AM_RendererChoice.h"
 #include "AM_View/AM_Win_ViewMan.h"
+#include "AM_View/Controls/AM_View_Button.h"
 #include "AM_View/Controls/AM_View_EffectDisplay.h"
 #include "AM_View/Controls/AM_View_KeyboardV2.h"
 #include "AM_View/Controls/AM_View_Knob.h"
@@ -787,6 +789,63 @@ TEST_F(ClapLearnUnderX, TheLearnPaneLearnsByClickUnlearnsByDoubleClickAndFollows
     EXPECT_FALSE(pane->isVisible(false));
 }
 
+// The open editor shows the values the engine changed itself: the host's automation and a
+// learned controller move the resonance knob within a few editor ticks, while a value the
+// editor set and the engine has not taken yet stays on the knob.
+TEST_F(ClapLearnUnderX, TheOpenEditorShowsValuesTheEngineChangedItself)
+{
+    openForAPerson();
+    auto* knob =
+        dynamic_cast<AM_View_Knob*>(findGuiObjectByName(editor().viewMan().getRootControl(), "Filter Res"));
+    ASSERT_NE(knob, nullptr);
+    const AM_ParamInfo* res = rig.engine().getParamInfo(knob->getPort(0)->parameter, false);
+    ASSERT_TRUE(res && res->hostIndex >= 0);
+    ASSERT_TRUE(rig.instance->activate(48000.0, 1, 128));
+    rig.instance->startProcessing();
+    const auto blocks = [&](EventList* events)
+    {
+        rig.instance->process(128, events);
+        for (int i = 0; i < 5; ++i)
+            x->run(rig.host, p, 20);
+    };
+    const float low = res->minValue + 0.25f * (res->maxValue - res->minValue);
+    const struct
+    {
+        const char* road;
+        std::function<void(EventList&)> send;
+        float shown;
+    } cases[] = {
+        {"the host's automation",
+         [&](EventList& e) { e.paramValue(0, static_cast<clap_id>(res->hostIndex), low); }, low},
+        {"a learned controller", [&](EventList& e) { e.midi(0, 0xB0, 74, 127); }, res->maxValue},
+    };
+    rig.engine().startMidiLearn(res->ParamID);
+    EventList learn;
+    learn.midi(0, 0xB0, 74, 0);
+    blocks(&learn);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.road);
+        EventList events;
+        c.send(events);
+        blocks(&events);
+        EXPECT_NEAR(rig.engine().getParameterValue(res->ParamID, false), c.shown, 1e-3f);
+        EXPECT_NEAR(knob->value, c.shown, 1e-3f) << "the knob shows the engine's value";
+    }
+
+    // The editor's own value, not yet taken by the engine, is not replaced by the engine's.
+    const float mine = res->minValue;
+    rig.plugin().getViewInterface()->view_setParameter(res->ParamID, &mine);
+    knob->value = mine;
+    for (int i = 0; i < 5; ++i)
+        x->run(rig.host, p, 20);
+    EXPECT_NEAR(rig.engine().getParameterValue(res->ParamID, false), res->maxValue, 1e-3f) << "not taken yet";
+    EXPECT_NEAR(knob->value, mine, 1e-3f);
+    blocks(nullptr);
+    EXPECT_NEAR(rig.engine().getParameterValue(res->ParamID, false), mine, 1e-3f);
+    EXPECT_NEAR(knob->value, mine, 1e-3f);
+}
+
 // In the product skin under our host: the status line is there, "MIDI" opens the
 // assignment page, "Delete All" opens its question and "CANCEL" closes it, the page's
 // defaults button stores the remote controls' choices, and "INIT" loads the init state in
@@ -865,6 +924,10 @@ TEST_F(ClapLearnUnderX, TheMidiPageTheStatusLineAndInitWorkThroughTheirButtons)
         ASSERT_TRUE(clickOn("Init Button"));
         EXPECT_EQ(boxes.titles, (std::vector<std::string>{"Load Init Preset?"}));
         EXPECT_EQ(vm.getUndoHistory().stepCount(), steps) << "Cancel changes nothing";
+        for (int i = 0; i < 5; ++i)
+            serve();
+        EXPECT_FALSE(dynamic_cast<AM_View_Button*>(control("Init Button"))->isOn())
+            << "INIT is lit only while pressed";
     }
     {
         AnsweringDialogs boxes("OK");

@@ -22,15 +22,18 @@
 #include "AM_View/Controls/AM_View_EffectDisplay.h"
 #include "AM_View/Controls/AM_View_InfoDisplay.h"
 #include "AM_View/Controls/AM_View_Knob.h"
+#include "AM_View/Controls/AM_View_LayerSelector.h"
 #include "AM_View/Controls/AM_View_MidiAssignMenu.h"
 #include "AM_View/Controls/AM_View_MidiLearnPane.h"
 #include "AM_View/Controls/AM_View_ModAssigner.h"
 #include "AM_View/Controls/AM_View_Slider.h"
+#include "AM_View/Controls/AM_View_Wires.h"
 #include "ClapEditorUnderX.h"
 #include "ObjectLibrary/AM_MidiAssign.h"
 #include "ObjectLibrary/AM_PreferencesView.h"
 #include "platform/x11/AM_X11Clipboard.h"
 #include "support/GoldenPng.h"
+#include "tests/AM_View/MenuActions.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/VeraFontOnly.h"
 
@@ -45,7 +48,7 @@ constexpr const char* kLiveReadouts[] = {"LFO1 Meter",   "LFO2 Meter", "Mod Whee
 // sanitized builds.
 constexpr std::int32_t kShotTolerance = 16;
 
-// The effect pictures' noise and the status line's three-second rule stand still.
+// The effect pictures' noise stands still.
 struct StillClocks
 {
     StillClocks()
@@ -163,11 +166,16 @@ protected:
         return shot;
     }
     // What a reopened editor need not show as it was closed: the status line's passing
-    // texts, and the cables, whose colours this skin keeps only while the editor is open
-    // (its jacks have no colour map); they sag up to 40 pixels below their jacks.
+    // texts; the cutoff slider's spot, drawn for the source last picked, which a new editor
+    // has not picked; the effect pictures, whose noise starts afresh; and the cables, whose
+    // colours this skin keeps only while the editor is open (its jacks have no colour map),
+    // sagging up to 40 pixels below their jacks.
     std::vector<AM_Rect> transientParts()
     {
-        std::vector<AM_Rect> parts{control("InfoDisplay")->getBounds()};
+        std::vector<AM_Rect> parts;
+        for (const char* name :
+             {"InfoDisplay", "Cutoff", "Chorus Picture", "Delay Picture", "Reverb Picture"})
+            parts.push_back(control(name)->getBounds());
         AM_Rect cables = control("Wire@LFO1")->getBounds();
         for (const char* jack : {"Wire@LFO2", "MM1 Wire", "MM2 Wire"})
         {
@@ -277,13 +285,28 @@ TEST_F(ClapEditorTour, EveryPaneOpensAndTakesItsEditsAndTheReopenedEditorKeepsTh
     TestLogCapture log;
     VeraFontOnlyScope vera;
     StillClocks still;
+    // New cables take their colours in turn across the process: the tour's first is the first.
+    AM_Wires::colourCounter = 0;
     ASSERT_NO_FATAL_FAILURE(openAfterFirstScan());
     if (!person({"mousemove", "1", "1"})) GTEST_SKIP() << "xdotool could not run";
     ASSERT_TRUE(rig.instance->activate(48000.0, 1, 128));
     rig.instance->startProcessing();
     auto* status = named<AM_View_InfoDisplay>("InfoDisplay");
     ASSERT_NE(status, nullptr);
+    // The status line keeps the last changed parameter's line: its three seconds never pass.
     status->setClockForTesting([] { return std::chrono::steady_clock::time_point(std::chrono::hours(2)); });
+
+    // The LFO pages: the first page's tab, kept as the page a new editor opens on (another
+    // editor of the process may have kept another).
+    auto* tabs = named<AM_View_LayerSelector>("LFO Page Tabs");
+    ASSERT_NE(tabs, nullptr);
+    const AM_Rect& tabBar = tabs->getBounds();
+    ASSERT_TRUE(clickAt(tabBar.x + tabBar.width / 4, tabBar.y + tabBar.height / 2));
+    serve();
+    EXPECT_EQ(control("LFO Pages")->getCurrentLayer(), 0);
+    AM_Menu::Menu tabMenu(&vm());
+    tabs->buildDefaultViewMenu(tabMenu);
+    runMenuAction(findMenuAction(tabMenu, "Set as Default View"));
 
     // The preset browser: a click on an entry loads it.
     ASSERT_TRUE(clickOn("Presets Button"));
@@ -354,7 +377,8 @@ TEST_F(ClapEditorTour, EveryPaneOpensAndTakesItsEditsAndTheReopenedEditorKeepsTh
     const double stepped = changedFrom(source2, before);
     EXPECT_DOUBLE_EQ(std::fabs(stepped - before), 1.0) << "one step of the wheel";
     EXPECT_TRUE(paneMatches("clap_tour_modulation", "Modulation"));
-    // The wheel's run of steps ends when the person clicks elsewhere; then the host's undo.
+    // The wheel's run of steps ends when the person clicks elsewhere; then the undo (the
+    // skin has no undo button, and the editor leaves Alt and its keys to the host).
     ASSERT_TRUE(clickAt(600.0f, 8.0f));
     serve();
     const std::int32_t steps = vm().getUndoHistory().stepCount();
@@ -452,6 +476,7 @@ TEST_F(ClapEditorTour, EveryPaneOpensAndTakesItsEditsAndTheReopenedEditorKeepsTh
 
     // The help button, shift-clicked: its menu, and its build information for another client.
     GoldenPng::Image helpShot;
+    const GoldenPng::Image helpButton = paneShot("Help Button");
     ASSERT_TRUE(moveTo(centre("Help Button")));
     ASSERT_TRUE(person({"keydown", "shift", "click", "1", "keyup", "shift"}));
     // The menu runs inside the editor's press: the user looks and chooses from outside meanwhile.
@@ -466,6 +491,8 @@ TEST_F(ClapEditorTour, EveryPaneOpensAndTakesItsEditsAndTheReopenedEditorKeepsTh
     user.join();
     serve(20);
     EXPECT_TRUE(GoldenPng::matches("clap_tour_help", helpShot, kShotTolerance));
+    ASSERT_TRUE(moveTo({600.0f, 8.0f}));
+    EXPECT_TRUE(paneShot("Help Button").pixels == helpButton.pixels) << "the help button is not left lit";
     {
         std::string error;
         std::unique_ptr<AM_X11Clipboard> theirs =
@@ -481,7 +508,6 @@ TEST_F(ClapEditorTour, EveryPaneOpensAndTakesItsEditsAndTheReopenedEditorKeepsTh
     // Closed by the host and opened again: the same page, values and picture.
     EXPECT_NEAR(named<AM_View_Knob>("Filter Res")->value, hostValue(res), 1e-3 * span(res))
         << "the knob follows what the learned controller did";
-    ASSERT_TRUE(moveTo({600.0f, 8.0f}));
     const std::vector<std::uint32_t> beforeClosing = windowShot(transientParts());
     const double values[] = {hostValue(record), hostValue(tune), hostValue(rate), hostValue(res),
                              hostValue(source1)};
@@ -489,6 +515,7 @@ TEST_F(ClapEditorTour, EveryPaneOpensAndTakesItsEditsAndTheReopenedEditorKeepsTh
     named<AM_View_InfoDisplay>("InfoDisplay")
         ->setClockForTesting([] { return std::chrono::steady_clock::time_point(std::chrono::hours(2)); });
     EXPECT_EQ(named<AM_View_Pane>("Filter Pages")->getCurrentLayer(), 1) << "the envelope page still shows";
+    EXPECT_EQ(control("LFO Pages")->getCurrentLayer(), 0) << "and the LFO page kept";
     const double after[] = {hostValue(record), hostValue(tune), hostValue(rate), hostValue(res),
                             hostValue(source1)};
     for (std::size_t i = 0; i < std::size(values); ++i)
@@ -499,10 +526,7 @@ TEST_F(ClapEditorTour, EveryPaneOpensAndTakesItsEditsAndTheReopenedEditorKeepsTh
     std::int64_t apart = 0;
     for (std::size_t i = 0; i < reopened.size(); ++i)
         apart += !closeColour(reopened[i], beforeClosing[i], kShotTolerance);
-    // Two small parts still differ: the help button stays lit after its menu until the
-    // editor closes, and the reopened cutoff slider draws its modulation spot, which the
-    // open editor did not draw after the assignment.
-    EXPECT_LT(apart, 1500) << "the reopened editor looks as it was closed";
+    EXPECT_EQ(apart, 0) << "the reopened editor looks as it was closed";
 
     EXPECT_EQ(log.countContaining("NO SUCH CONTROL TYPE"), 0) << "every skin line names a known type";
     EXPECT_EQ(log.countContaining("is refused"), 0) << "no skin line is refused";
