@@ -844,6 +844,12 @@ TEST_F(ClapLearnUnderX, TheOpenEditorShowsValuesTheEngineChangedItself)
     blocks(nullptr);
     EXPECT_NEAR(rig.engine().getParameterValue(res->ParamID, false), mine, 1e-3f);
     EXPECT_NEAR(knob->value, mine, 1e-3f);
+
+    // The process's later editors start without the learned controller.
+    editor().viewMan().clearAllMidiAssigns();
+    for (int i = 0; i < 100 && editorAssignment(editor().viewMan(), res->ParamID); ++i)
+        blocks(nullptr);
+    EXPECT_FALSE(editorAssignment(editor().viewMan(), res->ParamID));
 }
 
 // In the product skin under our host: the status line is there, "MIDI" opens the

@@ -443,6 +443,15 @@ TEST_F(ClapEditorTour, EveryPaneOpensAndTakesItsEditsAndTheReopenedEditorKeepsTh
     serve();
     EXPECT_FALSE(control("MIDI Pane")->isVisible(false));
 
+    // The footer's preferences page opens over the editor and closes again.
+    ASSERT_TRUE(clickOn("Preferences Button"));
+    serve();
+    ASSERT_TRUE(control("Preferences Pane")->isVisible(false)) << "the button opens the preferences";
+    EXPECT_TRUE(paneMatches("clap_tour_preferences", "Preferences Pane", {}, false));
+    ASSERT_TRUE(clickOn("Preferences Button"));
+    serve();
+    EXPECT_FALSE(control("Preferences Pane")->isVisible(false));
+
     // The oscillators: tune 1 turned up 30 pixels; the status line names it.
     const AM_ParamInfo* tune = portParameter("Osc Tune 1");
     ASSERT_NE(tune, nullptr);
@@ -527,6 +536,12 @@ TEST_F(ClapEditorTour, EveryPaneOpensAndTakesItsEditsAndTheReopenedEditorKeepsTh
     for (std::size_t i = 0; i < reopened.size(); ++i)
         apart += !closeColour(reopened[i], beforeClosing[i], kShotTolerance);
     EXPECT_EQ(apart, 0) << "the reopened editor looks as it was closed";
+
+    // The process's later editors start without the learned controller.
+    vm().clearAllMidiAssigns();
+    for (int i = 0; i < 100 && assignmentOf(res); ++i)
+        serve(1);
+    EXPECT_FALSE(assignmentOf(res));
 
     EXPECT_EQ(log.countContaining("NO SUCH CONTROL TYPE"), 0) << "every skin line names a known type";
     EXPECT_EQ(log.countContaining("is refused"), 0) << "no skin line is refused";
