@@ -26,6 +26,7 @@
 #include "AM_View/Controls/AM_View_MidiAssignMenu.h"
 #include "AM_View/Controls/AM_View_MidiLearnPane.h"
 #include "AM_View/Controls/AM_View_ModAssigner.h"
+#include "AM_View/Controls/AM_View_PresetManager.h"
 #include "AM_View/Controls/AM_View_Slider.h"
 #include "AM_View/Controls/AM_View_Wires.h"
 #include "ClapEditorUnderX.h"
@@ -313,8 +314,20 @@ TEST_F(ClapEditorTour, EveryPaneOpensAndTakesItsEditsAndTheReopenedEditorKeepsTh
     serve();
     AM_ViewControl* browser = control("PresetBrowserOVL");
     ASSERT_TRUE(browser && browser->isVisible(false)) << "the header's button opens the browser";
-    list()->showFolder(list()->folderAt(u"\\Local\\Bass"), true);
+    // The folder tree's "Bass" row, found where the tree answers for that folder.
+    auto* tree = named<AM_View_PresetManager>("_PresetManagerView");
+    ASSERT_NE(tree, nullptr);
+    PresetFolder* bass = list()->folderAt(u"\\Local\\Bass");
+    ASSERT_NE(bass, nullptr);
+    const AM_Rect& treeBounds = tree->getBounds();
+    std::optional<vec2> bassRow;
+    for (float y = treeBounds.y; y < treeBounds.y + treeBounds.height && !bassRow; y += 2.0f)
+        if (tree->rowAt({treeBounds.x + 60.0f, y}).second == bass)
+            bassRow = vec2{treeBounds.x + 60.0f, y + 4.0f};
+    ASSERT_TRUE(bassRow) << "the tree shows the Bass folder";
+    ASSERT_TRUE(clickAt(bassRow->x, bassRow->y));
     serve();
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Acid Bass", "Bass Lead", "Deep Bass"}));
     ASSERT_TRUE(clickAt(entryPoint("Deep Bass").x, entryPoint("Deep Bass").y));
     serve();
     EXPECT_NE(programName().find("Deep Bass"), std::string::npos) << programName();
