@@ -1,5 +1,6 @@
 #include "AM_CLAP/AM_CLAP_View_Interface.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -61,6 +62,8 @@ void AM_CLAP_View_Interface::attachViewMan(AM_ViewMan* vm)
     AM_View_Interface::attachViewMan(vm);
     createModulatorList();
     connected = vm != nullptr;
+    // A new editor read every value as it connected its controls.
+    shownValues.clear();
 }
 
 void AM_CLAP_View_Interface::getProcessDescription(AM_ProcessDescription& out)
@@ -262,6 +265,32 @@ void AM_CLAP_View_Interface::flushPendingParams()
         }
         else
             ++it;
+    }
+}
+
+void AM_CLAP_View_Interface::followEngineValues()
+{
+    SarvoPro_AudioMan* engine = plugin.getEngine();
+    if (!engine || !connected) return;
+    const std::int32_t count = std::max(0, engine->getNumParams(false));
+    if (shownValues.size() != static_cast<std::size_t>(count))
+        shownValues.assign(static_cast<std::size_t>(count), std::nanf(""));
+    for (std::int32_t position = 0; position < count; ++position)
+    {
+        const AM_ParamInfo* info = getParamInfo(position, false);
+        // Meters are read by their controls as they draw; texts and blocks have their own road.
+        if (!info || info->kindLow() == kParamKind_Meter || isComplexRecord(*info)) continue;
+        const float now = engine->getParameterValue(position, false);
+        float& shown = shownValues[static_cast<std::size_t>(position)];
+        if (std::isnan(shown))
+        {
+            shown = now;
+            continue;
+        }
+        if (!differs(now, shown)) continue;
+        shown = now;
+        if (hasPendingValue(position)) continue;
+        extern_setParameter(position, &now, false, false);
     }
 }
 

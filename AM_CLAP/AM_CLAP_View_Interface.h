@@ -4,6 +4,7 @@
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "AM_CLAP/AM_CLAP_Plugin.h"
 #include "AM_View/AM_View_Interface.h"
@@ -42,7 +43,16 @@ public:
     void requestResize(float width, float height) override;
     void* getParentWindow() override;
     void flushPendingParams() override;
-    void onEditorTick() override { flushPendingParams(); }
+    // Each editor tick: the editor's changes go out, then the values the engine changed
+    // itself (the host's automation, a learned controller, a page switch) come in.
+    void onEditorTick() override
+    {
+        flushPendingParams();
+        followEngineValues();
+    }
+    // The editor's controls take every value the engine changed since the last tick, except
+    // those the editor itself still has in flight.
+    void followEngineValues();
     void getProcessDescription(AM_ProcessDescription& out) override;
     void getPluginInfo(AM_ParaManPluginInfo& out) override;
     // The engine's state in a program chunk named for the "Presets" list's preset; empty
@@ -70,4 +80,6 @@ private:
     std::unordered_map<std::uint32_t, float> pendingEditorValue;
     bool connected = false;
     std::thread::id editorThread;
+    // The engine's values as the editor last showed them, by internal id (NaN: not read yet).
+    std::vector<float> shownValues;
 };

@@ -34,7 +34,9 @@ AM_View_Label* inspectorLabel(AM_ViewMan* vm, AM_ViewControl& parent)
 {
     auto* label = new AM_View_Label(vm, {0, 0, 10, 16});
     label->multiLine = true;
-    // A label starts out showing its own name; here an empty description shows nothing.
+    // A label starts out centred and showing its own name; here the text starts at the left,
+    // under the name and path, and an empty description shows nothing.
+    label->setFontAlignment(0);
     label->setShortText("");
     parent.addChildControl(label, 0xFFFFFFFFu, false);
     return label;

@@ -11,11 +11,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <spawn.h>
+#include <sys/wait.h>
 #include <thread>
 
 #include <xcb/xcb.h>
@@ -39,6 +42,7 @@
 #include "AM_View/AM_Win_View/AM_HostedEditor.h"
 #include "AM_View/AM_Win_View/AM_RendererChoice.h"
 #include "AM_View/AM_Win_ViewMan.h"
+#include "AM_View/Controls/AM_View_Button.h"
 #include "AM_View/Controls/AM_View_EffectDisplay.h"
 #include "AM_View/Controls/AM_View_KeyboardV2.h"
 #include "AM_View/Controls/AM_View_Knob.h"
@@ -56,6 +60,7 @@
 #include "AM_View/Controls/AM_View_TagFilter.h"
 #include "AM_View/Controls/AM_View_TextInput.h"
 #include "AM_View/Controls/AM_View_Wires.h"
+#include "ClapEditorUnderX.h"
 #include "ClapTestRig.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_MidiAssign.h"
@@ -81,7 +86,6 @@
 #include "tests/support/LocaleFolder.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempFolder.h"
-#include "tests/support/XTestPerson.h"
 #include "tests/support/XvfbServer.h"
 #include "tools/clap_host/ClapEditorHost.h"
 
@@ -89,26 +93,6 @@ using namespace clap_test_host;
 
 namespace
 {
-// Large enough to hold the editor whole at scale 2 (2400 x 1580), so it can be read back.
-XvfbServer& clapEditorXvfb()
-{
-    static XvfbServer s("-screen 0 2560x1600x24");
-    return s;
-}
-
-const clap_plugin_gui_t& gui(ClapRig& rig)
-{
-    return *rig.instance->extension<clap_plugin_gui_t>(CLAP_EXT_GUI);
-}
-
-clap_window_t x11Window(std::uint32_t id)
-{
-    clap_window_t w{};
-    w.api = CLAP_WINDOW_API_X11;
-    w.x11 = id;
-    return w;
-}
-
 const AM_ParamInfo* continuousParameter(SarvoPro_AudioMan& engine)
 {
     for (std::int32_t k = 0; k < engine.getNumParams(true); ++k)
@@ -130,16 +114,6 @@ std::vector<OutputEvent> paramEvents(const Instance& i)
             e.header.type == CLAP_EVENT_PARAM_GESTURE_END)
             out.push_back(e);
     return out;
-}
-
-bool closeColour(std::uint32_t a, std::uint32_t b, int tolerance)
-{
-    for (int shift : {0, 8, 16})
-    {
-        const int d = static_cast<int>((a >> shift) & 0xFFu) - static_cast<int>((b >> shift) & 0xFFu);
-        if (d > tolerance || d < -tolerance) return false;
-    }
-    return true;
 }
 
 // A view manager without a window: attaching it connects the interface, as the editor's does.
@@ -222,66 +196,6 @@ TEST(ClapGui, SizeAndScaleBeforeTheWindowExists)
     EXPECT_EQ(rig.plugin().getViewInterface(), nullptr);
     EXPECT_FALSE(gui(rig).set_parent(p, nullptr)) << "no interface after destroy";
 }
-
-class ClapEditorUnderX : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        SARVO_REQUIRE_XVFB(clapEditorXvfb());
-        x = std::make_unique<EditorHost>(clapEditorXvfb().displayName().c_str());
-        ASSERT_TRUE(x->ok()) << x->error();
-        rig.create().init();
-        p = rig.instance->get();
-        ASSERT_TRUE(gui(rig).create(p, CLAP_WINDOW_API_X11, false));
-        AM_Editor::Options& options = rig.plugin().getHostedEditor()->editorOptions();
-        options.display = clapEditorXvfb().displayName();
-        options.forceSoftware = true;
-        installProductLocale(data.path);
-        options.dataFolder = data.path;
-        first = x->createWindow(1200, 790);
-    }
-    void TearDown() override
-    {
-        if (rig.instance) gui(rig).destroy(p);
-        if (x)
-        {
-            x->destroyWindow(first);
-            x->destroyWindow(second);
-        }
-    }
-    AM_Editor& editor() { return *rig.plugin().getHostedEditor()->getEditor(); }
-    // The host as it meets an editor of twice the skin's size: get size first, then a
-    // window of that size as the parent.
-    void openAtTwiceTheSize()
-    {
-        std::uint32_t width = 0, height = 0;
-        ASSERT_TRUE(gui(rig).get_size(p, &width, &height));
-        EXPECT_EQ(width, 2400u);
-        EXPECT_EQ(height, 1580u);
-        second = x->createWindow(2400, 1580);
-        const clap_window_t big = x11Window(second);
-        rig.host.resizeRequests.clear();
-        ASSERT_TRUE(gui(rig).set_parent(p, &big));
-        ASSERT_FALSE(rig.host.resizeRequests.empty());
-        EXPECT_EQ(rig.host.resizeRequests.back(), std::make_pair(2400u, 1580u));
-    }
-    // Our loop serves the plug-in until the editor has painted.
-    void serveUntilPainted()
-    {
-        for (int i = 0; i < 200 && editor().window().getPaintCount() == 0; ++i)
-            x->run(rig.host, p, 20);
-        ASSERT_GT(editor().window().getPaintCount(), 0);
-        x->run(rig.host, p, 50);
-        editor().connection().sync();
-    }
-
-    TempFolder data; // the locale only
-    ClapRig rig;
-    std::unique_ptr<EditorHost> x;
-    const clap_plugin_t* p = nullptr;
-    std::uint32_t first = 0, second = 0;
-};
 
 TEST_F(ClapEditorUnderX, OpensInTheHostsWindowShowingItsOwnRender)
 {
@@ -875,6 +789,69 @@ TEST_F(ClapLearnUnderX, TheLearnPaneLearnsByClickUnlearnsByDoubleClickAndFollows
     EXPECT_FALSE(pane->isVisible(false));
 }
 
+// The open editor shows the values the engine changed itself: the host's automation and a
+// learned controller move the resonance knob within a few editor ticks, while a value the
+// editor set and the engine has not taken yet stays on the knob.
+TEST_F(ClapLearnUnderX, TheOpenEditorShowsValuesTheEngineChangedItself)
+{
+    openForAPerson();
+    auto* knob =
+        dynamic_cast<AM_View_Knob*>(findGuiObjectByName(editor().viewMan().getRootControl(), "Filter Res"));
+    ASSERT_NE(knob, nullptr);
+    const AM_ParamInfo* res = rig.engine().getParamInfo(knob->getPort(0)->parameter, false);
+    ASSERT_TRUE(res && res->hostIndex >= 0);
+    ASSERT_TRUE(rig.instance->activate(48000.0, 1, 128));
+    rig.instance->startProcessing();
+    const auto blocks = [&](EventList* events)
+    {
+        rig.instance->process(128, events);
+        for (int i = 0; i < 5; ++i)
+            x->run(rig.host, p, 20);
+    };
+    const float low = res->minValue + 0.25f * (res->maxValue - res->minValue);
+    const struct
+    {
+        const char* road;
+        std::function<void(EventList&)> send;
+        float shown;
+    } cases[] = {
+        {"the host's automation",
+         [&](EventList& e) { e.paramValue(0, static_cast<clap_id>(res->hostIndex), low); }, low},
+        {"a learned controller", [&](EventList& e) { e.midi(0, 0xB0, 74, 127); }, res->maxValue},
+    };
+    rig.engine().startMidiLearn(res->ParamID);
+    EventList learn;
+    learn.midi(0, 0xB0, 74, 0);
+    blocks(&learn);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.road);
+        EventList events;
+        c.send(events);
+        blocks(&events);
+        EXPECT_NEAR(rig.engine().getParameterValue(res->ParamID, false), c.shown, 1e-3f);
+        EXPECT_NEAR(knob->value, c.shown, 1e-3f) << "the knob shows the engine's value";
+    }
+
+    // The editor's own value, not yet taken by the engine, is not replaced by the engine's.
+    const float mine = res->minValue;
+    rig.plugin().getViewInterface()->view_setParameter(res->ParamID, &mine);
+    knob->value = mine;
+    for (int i = 0; i < 5; ++i)
+        x->run(rig.host, p, 20);
+    EXPECT_NEAR(rig.engine().getParameterValue(res->ParamID, false), res->maxValue, 1e-3f) << "not taken yet";
+    EXPECT_NEAR(knob->value, mine, 1e-3f);
+    blocks(nullptr);
+    EXPECT_NEAR(rig.engine().getParameterValue(res->ParamID, false), mine, 1e-3f);
+    EXPECT_NEAR(knob->value, mine, 1e-3f);
+
+    // The process's later editors start without the learned controller.
+    editor().viewMan().clearAllMidiAssigns();
+    for (int i = 0; i < 100 && editorAssignment(editor().viewMan(), res->ParamID); ++i)
+        blocks(nullptr);
+    EXPECT_FALSE(editorAssignment(editor().viewMan(), res->ParamID));
+}
+
 // In the product skin under our host: the status line is there, "MIDI" opens the
 // assignment page, "Delete All" opens its question and "CANCEL" closes it, the page's
 // defaults button stores the remote controls' choices, and "INIT" loads the init state in
@@ -953,6 +930,10 @@ TEST_F(ClapLearnUnderX, TheMidiPageTheStatusLineAndInitWorkThroughTheirButtons)
         ASSERT_TRUE(clickOn("Init Button"));
         EXPECT_EQ(boxes.titles, (std::vector<std::string>{"Load Init Preset?"}));
         EXPECT_EQ(vm.getUndoHistory().stepCount(), steps) << "Cancel changes nothing";
+        for (int i = 0; i < 5; ++i)
+            serve();
+        EXPECT_FALSE(dynamic_cast<AM_View_Button*>(control("Init Button"))->isOn())
+            << "INIT is lit only while pressed";
     }
     {
         AnsweringDialogs boxes("OK");
@@ -1595,243 +1576,6 @@ TEST_F(ClapEdits, TheProgramChunkWrapsTheEngineStateUnderThePresetName)
 
 // --- the preset browser ---------------------------------------------------------------------
 
-namespace
-{
-namespace fs = std::filesystem;
-
-// A machine of its own for the browser: the plug-in file with its data folder beside it (the
-// product's skin, images, fonts and locale linked in, a tag list, a library of a few presets
-// made from the engine's own state, each with its own value of one parameter), and a home.
-struct BrowserMachine
-{
-    TempFolder root;
-    fs::path lib = root.path / "lib";
-    fs::path home = root.path / "home";
-    fs::path data;
-    fs::path localPresets;
-    fs::path previousModule;
-    std::optional<std::string> previousHome;
-
-    void build(const AM_ProcessDescription& d)
-    {
-        const std::string product = d.productName, plugin = d.pluginName;
-        data = lib / (product + ".data");
-        localPresets = data / "Presets" / plugin;
-        fs::create_directories(localPresets);
-        fs::create_directories(home);
-        for (const char* sub : {"Scripts", "Images", "Fonts", "Locale", "Data"})
-            fs::create_directory_symlink(fs::path(SARVO_CLAP_DATA) / sub, data / sub);
-        std::ofstream(lib / "SarvoPro.clap") << "x";
-        // Sub-categories under "Categories", a plain group, and "Character" in opposite pairs.
-        std::ofstream(data / (plugin + "_Presets.tags"))
-            << "Favourites:\n8\nCategories:\n'Bass:Sub Bass, Synth Bass,\n"
-               "Lead:Mono Lead, Poly Lead'\nFeatures:\n'Mono, Arp'\n"
-               "Character:\n'Bright, Dark, Warm, Cold'\n";
-        // The tag list is read where the product's NKS map is.
-        fs::copy_file(fs::path(SARVO_TEST_DATA) / "tags" / "SarvoPro.nksmap", data / (plugin + ".nksmap"));
-        previousModule = AM_LibraryModule::modulePath();
-        AM_LibraryModule::setModulePath(lib / "SarvoPro.clap");
-        if (const char* h = std::getenv("HOME")) previousHome = h;
-        ::setenv("HOME", home.c_str(), 1);
-    }
-    ~BrowserMachine()
-    {
-        if (previousModule.empty()) return;
-        AM_LibraryModule::setModulePath(previousModule);
-        if (previousHome)
-            ::setenv("HOME", previousHome->c_str(), 1);
-        else
-            ::unsetenv("HOME");
-    }
-};
-
-struct BrowserPreset
-{
-    const char* file; // below the "Local" domain
-    const char* meta;
-    float fraction; // of the parameter's range
-};
-} // namespace
-
-namespace
-{
-// What another program saw when it dragged files onto the editor and dropped them.
-struct DragOutcome
-{
-    bool accepted = false;   // the editor's status said it would take them
-    std::string description; // the editor's drop description while they hovered
-    bool dropped = false;    // the editor finished the drop as done
-};
-} // namespace
-
-class ClapPresetBrowserUnderX : public ClapEditorUnderX
-{
-protected:
-    void SetUp() override
-    {
-        ClapEditorUnderX::SetUp();
-        if (HasFatalFailure() || IsSkipped()) return;
-        machine.build(*rig.engine().getProcessDescription());
-        rig.plugin().getHostedEditor()->editorOptions().dataFolder = machine.data;
-        // A parameter every preset carries: the first envelope's attack.
-        record = rig.engine().findParameter("ENV1", "Atk");
-        ASSERT_NE(record, nullptr);
-        for (const BrowserPreset& p : presets)
-            writePreset(p);
-        fs::create_directories(machine.localPresets / "Empty");
-    }
-    float valueAt(float fraction) const
-    {
-        return record->minValue + fraction * (record->maxValue - record->minValue);
-    }
-    void writePreset(const BrowserPreset& p)
-    {
-        SarvoPro_AudioMan& engine = rig.engine();
-        const float kept = engine.getParameterValue(record->ParamID, false);
-        engine.setParameterValue(record->ParamID, valueAt(p.fraction), false);
-        std::int32_t length = 0;
-        const char* state = engine.getStateInfo(&length, 0, nullptr);
-        const fs::path file = machine.localPresets / p.file;
-        fs::create_directories(file.parent_path());
-        std::ofstream out(file, std::ios::binary);
-        out << "/*@Meta\n\n" << p.meta << "*/\n";
-        out.write(state, length);
-        engine.setParameterValue(record->ParamID, kept, false);
-    }
-    ModulePresetList* list() { return rig.plugin().getViewInterface()->findModulePresetList("Presets"); }
-    // Serves the editor until the preset library's first scan has listed its database.
-    void awaitFirstScan()
-    {
-        for (int i = 0; i < 300 && !(list() && list()->getDatabase(1)); ++i)
-            serve(1);
-        ASSERT_TRUE(list() && list()->getDatabase(1)) << "the library's first scan ends";
-    }
-    // The editor embedded in the host's window, painted, after the library's first scan.
-    void openAfterFirstScan()
-    {
-        const clap_window_t w = x11Window(first);
-        ASSERT_TRUE(gui(rig).set_parent(p, &w));
-        serveUntilPainted();
-        awaitFirstScan();
-    }
-    AM_ViewControl* control(const char* name)
-    {
-        return dynamic_cast<AM_ViewControl*>(findGuiObjectByName(editor().viewMan().getRootControl(), name));
-    }
-    std::string programName()
-    {
-        const AM_ParamInfo* file = rig.engine().findParameter("PCore", "PFile");
-        const char* t =
-            file ? static_cast<const char*>(rig.engine().getParameterValueComplex(file->ParamID)) : nullptr;
-        return t ? t : "";
-    }
-    float engineValue() { return rig.engine().getParameterValue(record->ParamID, false); }
-    std::vector<std::string> listed()
-    {
-        std::vector<std::string> names;
-        for (PresetListItem* item : list()->getItemList())
-            names.push_back(item->entry->name);
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-    void serve(int turns = 3)
-    {
-        for (int i = 0; i < turns; ++i)
-        {
-            x->run(rig.host, p, 30);
-            rig.instance->process(128);
-        }
-        editor().connection().sync();
-    }
-    bool person(const std::vector<std::string>& args)
-    {
-        return xtestPerson(clapEditorXvfb().displayName(), args);
-    }
-    bool clickAt(float px, float py, int repeat = 1)
-    {
-        const std::string window = std::to_string(rig.plugin().getHostedEditor()->windowId());
-        if (!person({"mousemove", "--window", window, std::to_string(static_cast<int>(px)),
-                     std::to_string(static_cast<int>(py))}))
-            return false;
-        serve(1);
-        return person({"click", "--repeat", std::to_string(repeat), "--delay", "60", "1"});
-    }
-    bool clickOn(const char* name)
-    {
-        AM_ViewControl* c = control(name);
-        if (!c) return false;
-        const AM_Rect& b = c->getBounds();
-        return clickAt(b.x + b.width / 2, b.y + b.height / 2);
-    }
-    // The selector's pixels that differ from its background: in its first rows, and in a
-    // band across its middle, where its notices are drawn.
-    std::pair<std::int64_t, std::int64_t> selectorInk()
-    {
-        serve(2);
-        const AM_Rect& b = control("_PresetSelectorView")->getBounds();
-        const std::vector<std::uint32_t> shot =
-            x->screenshot(rig.plugin().getHostedEditor()->windowId(), 1200, 790);
-        const auto at = [&](int px, int py) { return shot[static_cast<std::size_t>(py) * 1200 + px]; };
-        const int left = static_cast<int>(b.x) + 2, right = static_cast<int>(b.x + b.width) - 20;
-        const std::uint32_t back = at(right - 4, static_cast<int>(b.y + b.height) - 4);
-        std::int64_t top = 0, middle = 0;
-        const int mid = static_cast<int>(b.y + b.height / 2);
-        for (int px = left; px < right; ++px)
-        {
-            for (int py = static_cast<int>(b.y); py < static_cast<int>(b.y) + 48; ++py)
-                top += !closeColour(at(px, py), back, 12);
-            for (int py = mid - 10; py < mid + 10; ++py)
-                middle += !closeColour(at(px, py), back, 12);
-        }
-        return {top, middle};
-    }
-    // The entry's row in the selector (rows 16 pixels apart from its top).
-    vec2 entryPoint(const std::string& name)
-    {
-        const std::vector<PresetListItem*> items = list()->getItemList();
-        const AM_Rect& b = control("_PresetSelectorView")->getBounds();
-        for (std::size_t i = 0; i < items.size(); ++i)
-            if (items[i]->entry->name == name)
-                return {b.x + 40.0f, b.y + 16.0f * static_cast<float>(i) + 8.0f};
-        ADD_FAILURE() << name << " is not listed";
-        return {b.x + 40.0f, b.y + 8.0f};
-    }
-    std::int64_t tagId(const char* group, const char* tag)
-    {
-        const AM_Tags::Description& tags = list()->getLibrary()->impl->tagsDescription();
-        for (const auto& g : tags.groups)
-            if (g->name == group)
-                for (const AM_Tags::Tag& t : g->tags)
-                    if (t.name == tag) return t.id;
-        ADD_FAILURE() << group << ":" << tag;
-        return -1;
-    }
-    std::int64_t groupId(const char* name)
-    {
-        const AM_Tags::Description& tags = list()->getLibrary()->impl->tagsDescription();
-        const AM_Tags::TagGroup* g = tags.findGroupByName(name);
-        EXPECT_NE(g, nullptr) << name;
-        return g ? g->id : -1;
-    }
-
-    // timers false: only the window's and the drop target's events are served meanwhile, so
-    // an archive task stays running until the editor's timer next ticks.
-    DragOutcome dragOntoEditor(const std::vector<fs::path>& paths, bool timers = true);
-
-    BrowserMachine machine;
-    const AM_ParamInfo* record = nullptr;
-    const std::vector<BrowserPreset> presets{
-        {"Bass/Deep Bass.kpz",
-         "Author:\n'Ann'\n\nBank:\n'Pads'\n\nDescription:\n'low\nround\nslow'\n\nCategories:\n'Bass:Sub "
-         "Bass'\n\n",
-         0.1f},
-        {"Bass/Acid Bass.kpz", "Categories:\n'Bass:Synth Bass'\n\nFeatures:\n'Mono'\n\n", 0.2f},
-        {"Bass/Bass Lead.kpz", "Categories:\n'Lead:Lead'\n\n", 0.3f},
-        {"Lead/Bright Lead.kpz", "Categories:\n'Lead:Poly Lead'\n\nCharacter:\n'Bright'\n\n", 0.4f},
-        {"Lead/Dark Lead.kpz", "Character:\n'Dark'\n\n", 0.5f},
-    };
-};
-
 // A person opens the browser in our host over a library of five presets: it lists them by
 // folder, by tag and by typed search, says when the library is busy or a folder is empty,
 // and a click, a double click and the arrow keys load presets into the engine.
@@ -1970,74 +1714,6 @@ TEST_F(ClapPresetBrowserUnderX, ListsByFolderTagAndSearchAndLoadsByClickDoubleCl
 }
 
 // --- the save button ------------------------------------------------------------------------
-
-namespace
-{
-// Pumps a dialog until the server has handed over what was sent to it.
-void settleDialog(AM_DialogWindow& d)
-{
-    d.connection().sync();
-    for (int i = 0; i < 10; ++i)
-    {
-        d.pump();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-}
-
-// Types printable ASCII into the dialog's focused input as key presses (capitals with
-// Shift); "\t" moves on to the next input, "\r" presses the default button.
-void typeIntoDialog(AM_DialogWindow& d, const std::string& text)
-{
-    for (const char c : text)
-    {
-        std::uint32_t keysym = static_cast<unsigned char>(c);
-        std::uint16_t state = 0;
-        if (c == '\t')
-            keysym = XKB_KEY_Tab;
-        else if (c == '\r')
-            keysym = XKB_KEY_Return;
-        else if (std::isupper(static_cast<unsigned char>(c)))
-        {
-            keysym = static_cast<std::uint32_t>(std::tolower(static_cast<unsigned char>(c)));
-            state = XCB_MOD_MASK_SHIFT;
-        }
-        const std::uint8_t code = d.window().keycodeOf(keysym);
-        ASSERT_NE(code, 0) << c;
-        d.window().sendKey(true, code, state);
-        d.window().sendKey(false, code, state);
-        settleDialog(d);
-    }
-}
-
-// Clicks the box's button at that place in reading order (its buttons are its lowest
-// controls and those of the same size; they wrap into rows when the box is narrow).
-void clickBoxButton(AM_DialogWindow& d, std::size_t place)
-{
-    struct Found
-    {
-        std::int32_t x, y, width, height;
-    };
-    std::vector<Found> all;
-    for (std::int32_t id = 1; id < 64; ++id)
-    {
-        Found f{};
-        if (d.controlRect(id, f.x, f.y, f.width, f.height)) all.push_back(f);
-    }
-    ASSERT_FALSE(all.empty());
-    const Found lowest =
-        *std::max_element(all.begin(), all.end(), [](const Found& a, const Found& b) { return a.y < b.y; });
-    std::vector<Found> buttons;
-    for (const Found& f : all)
-        if (f.width == lowest.width && f.height == lowest.height) buttons.push_back(f);
-    std::sort(buttons.begin(), buttons.end(),
-              [](const Found& a, const Found& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
-    ASSERT_LT(place, buttons.size());
-    const Found& b = buttons[place];
-    d.window().sendButton(true, 1, b.x + b.width / 2, b.y + b.height / 2, 0);
-    d.window().sendButton(false, 1, b.x + b.width / 2, b.y + b.height / 2, 0x100);
-    settleDialog(d);
-}
-} // namespace
 
 // A person saves patches with the header's save button in our host: the dialog asks only
 // for the name at format 0 and also for author, description and usage at format 1; the

@@ -1,0 +1,559 @@
+// A person's tour of the whole product editor in our host: every pane of the skin opened
+// and used once with the real pointer and keys, the engine taking each change, each pane
+// drawn as its golden, and the editor closed and opened again on the same state.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "AM_CLAP/AM_CLAP_View_Interface.h"
+#include "AM_View/AM_DialogTemplate.h"
+#include "AM_View/AM_ViewClipboard.h"
+#include "AM_View/AM_View_Pane.h"
+#include "AM_View/AM_Win_View/AM_EditorDialogs.h"
+#include "AM_View/Controls/AM_View_EffectDisplay.h"
+#include "AM_View/Controls/AM_View_InfoDisplay.h"
+#include "AM_View/Controls/AM_View_Knob.h"
+#include "AM_View/Controls/AM_View_LayerSelector.h"
+#include "AM_View/Controls/AM_View_MidiAssignMenu.h"
+#include "AM_View/Controls/AM_View_MidiLearnPane.h"
+#include "AM_View/Controls/AM_View_ModAssigner.h"
+#include "AM_View/Controls/AM_View_PresetManager.h"
+#include "AM_View/Controls/AM_View_Slider.h"
+#include "AM_View/Controls/AM_View_Wires.h"
+#include "ClapEditorUnderX.h"
+#include "ObjectLibrary/AM_MidiAssign.h"
+#include "ObjectLibrary/AM_PreferencesView.h"
+#include "platform/x11/AM_X11Clipboard.h"
+#include "support/GoldenPng.h"
+#include "tests/AM_View/MenuActions.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/VeraFontOnly.h"
+
+namespace
+{
+// What follows the running engine or the clock, blanked in every shot: the meters, the CPU
+// load and the activity light.
+constexpr const char* kLiveReadouts[] = {"LFO1 Meter",   "LFO2 Meter", "Mod Wheel Meter", "Pitch Wheel Meter",
+                                         "Output Meter", "CPU Value",  "Activity"};
+
+// Pixels that may differ between a golden and a shot: rounding of the optimised and the
+// sanitized builds.
+constexpr std::int32_t kShotTolerance = 16;
+
+// The effect pictures' noise stands still.
+struct StillClocks
+{
+    StillClocks()
+    {
+        AM_View_EffectDisplay::clockForTesting = []
+        { return std::chrono::steady_clock::time_point(std::chrono::hours(1)); };
+    }
+    ~StillClocks() { AM_View_EffectDisplay::clockForTesting = nullptr; }
+};
+
+GoldenPng::Image opaque(const std::vector<std::uint32_t>& rgb, std::int32_t width, std::int32_t height)
+{
+    GoldenPng::Image image{width, height, rgb};
+    for (std::uint32_t& p : image.pixels)
+        p |= 0xFF000000u;
+    return image;
+}
+} // namespace
+
+class ClapEditorTour : public ClapPresetBrowserUnderX
+{
+protected:
+    std::uint32_t editorWindow() { return rig.plugin().getHostedEditor()->windowId(); }
+    AM_ViewMan& vm() { return editor().viewMan(); }
+    AM_CLAP_View_Interface& vi() { return *rig.plugin().getViewInterface(); }
+    template <class T>
+    T* named(const char* name)
+    {
+        T* c = dynamic_cast<T*>(findGuiObjectByName(vm().getRootControl(), name));
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+    vec2 centre(const char* name)
+    {
+        AM_ViewControl* c = control(name);
+        if (!c) return {0.0f, 0.0f};
+        const AM_Rect& b = c->getBounds();
+        return {b.x + b.width / 2, b.y + b.height / 2};
+    }
+    bool moveTo(const vec2& at)
+    {
+        const bool moved =
+            person({"mousemove", "--window", std::to_string(editorWindow()),
+                    std::to_string(static_cast<int>(at.x)), std::to_string(static_cast<int>(at.y))});
+        serve(1);
+        return moved;
+    }
+    // As a hand moves: pressed, carried in steps, released.
+    bool drag(const vec2& from, const vec2& to, int steps = 10)
+    {
+        if (!moveTo(from) || !person({"mousedown", "1"})) return false;
+        serve(1);
+        for (int step = 1; step <= steps; ++step)
+        {
+            const float f = static_cast<float>(step) / static_cast<float>(steps);
+            if (!moveTo({from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f})) return false;
+        }
+        const bool released = person({"mouseup", "1"});
+        serve();
+        return released;
+    }
+    // The parameter behind the control's port.
+    const AM_ParamInfo* portParameter(const char* name, std::int32_t port = 0)
+    {
+        AM_ViewControl* c = control(name);
+        const AM_ParameterPort* p = c ? c->getPort(port) : nullptr;
+        EXPECT_TRUE(p && p->parameter >= 0) << name;
+        return p && p->parameter >= 0 ? rig.engine().getParamInfo(p->parameter, false) : nullptr;
+    }
+    // The value the host reads through the plug-in's parameters; one the host is not shown
+    // (a matrix slot's target, a page memory) as the engine's state holds it.
+    double hostValue(const AM_ParamInfo* info)
+    {
+        if (!info) return std::nan("");
+        if (info->hostIndex < 0) return rig.engine().getParameterValue(info->ParamID, false);
+        const auto* params = rig.instance->extension<clap_plugin_params_t>(CLAP_EXT_PARAMS);
+        double value = std::nan("");
+        EXPECT_TRUE(params && params->get_value(p, static_cast<clap_id>(info->hostIndex), &value))
+            << info->longName;
+        return value;
+    }
+    // Until the host reads `expected` (a few blocks at the most); the value then read.
+    double settled(const AM_ParamInfo* info, double expected, double within = 1e-4)
+    {
+        for (int block = 0; block < 60 && !(std::fabs(hostValue(info) - expected) <= within); ++block)
+            serve(1);
+        return hostValue(info);
+    }
+    // Until the host's value leaves `from`.
+    double changedFrom(const AM_ParamInfo* info, double from)
+    {
+        for (int block = 0; block < 60 && hostValue(info) == from; ++block)
+            serve(1);
+        return hostValue(info);
+    }
+    double span(const AM_ParamInfo* info) { return info->maxValue - info->minValue; }
+
+    // The editor's window as the host's screen shows it, its live readouts and the given
+    // rectangles blanked.
+    std::vector<std::uint32_t> windowShot(std::vector<AM_Rect> blank = {}, bool readouts = true)
+    {
+        serve(2);
+        std::vector<std::uint32_t> shot = x->screenshot(editorWindow(), 1200, 790);
+        EXPECT_EQ(shot.size(), 1200u * 790u);
+        if (shot.size() != 1200u * 790u) shot.assign(1200u * 790u, 0);
+        for (const char* name : kLiveReadouts)
+            if (AM_ViewControl* c = control(name); readouts && c && c->isVisible(false))
+                blank.push_back(c->getBounds());
+        for (const AM_Rect& b : blank)
+            for (int y = std::max(0, static_cast<int>(b.y));
+                 y < std::min(790, static_cast<int>(b.y + b.height) + 1); ++y)
+                for (int x = std::max(0, static_cast<int>(b.x));
+                     x < std::min(1200, static_cast<int>(b.x + b.width) + 1); ++x)
+                    shot[static_cast<std::size_t>(y) * 1200 + x] = 0;
+        return shot;
+    }
+    // What a reopened editor need not show as it was closed: the status line's passing
+    // texts; the cutoff slider's spot, drawn for the source last picked, which a new editor
+    // has not picked; the effect pictures, whose noise starts afresh; and the cables, whose
+    // colours this skin keeps only while the editor is open (its jacks have no colour map),
+    // sagging up to 40 pixels below their jacks.
+    std::vector<AM_Rect> transientParts()
+    {
+        std::vector<AM_Rect> parts;
+        for (const char* name :
+             {"InfoDisplay", "Cutoff", "Chorus Picture", "Delay Picture", "Reverb Picture"})
+            parts.push_back(control(name)->getBounds());
+        AM_Rect cables = control("Wire@LFO1")->getBounds();
+        for (const char* jack : {"Wire@LFO2", "MM1 Wire", "MM2 Wire"})
+        {
+            const AM_Rect& b = control(jack)->getBounds();
+            const float right = std::max(cables.x + cables.width, b.x + b.width);
+            const float bottom = std::max(cables.y + cables.height, b.y + b.height);
+            cables.x = std::min(cables.x, b.x);
+            cables.y = std::min(cables.y, b.y);
+            cables.width = right - cables.x;
+            cables.height = bottom - cables.y;
+        }
+        cables.height += 40.0f;
+        parts.push_back(cables);
+        return parts;
+    }
+    // The named control's part of the window.
+    // The named control's part of the window; an overlay hides the readouts beneath it.
+    GoldenPng::Image paneShot(const char* name, const std::vector<AM_Rect>& blank = {}, bool readouts = true)
+    {
+        AM_ViewControl* c = control(name);
+        const std::vector<std::uint32_t> shot = windowShot(blank, readouts);
+        if (!c) return {};
+        const AM_Rect& b = c->getBounds();
+        const int left = std::max(0, static_cast<int>(b.x)), top = std::max(0, static_cast<int>(b.y));
+        const int width = std::min(1200, static_cast<int>(b.x + b.width)) - left;
+        const int height = std::min(790, static_cast<int>(b.y + b.height)) - top;
+        std::vector<std::uint32_t> part;
+        for (int y = top; y < top + height; ++y)
+            part.insert(part.end(), shot.begin() + y * 1200 + left, shot.begin() + y * 1200 + left + width);
+        return opaque(part, width, height);
+    }
+    ::testing::AssertionResult paneMatches(const char* golden, const char* pane,
+                                           const std::vector<AM_Rect>& blank = {}, bool readouts = true)
+    {
+        return GoldenPng::matches(golden, paneShot(pane, blank, readouts), kShotTolerance);
+    }
+    // Another client's shot of the top-most window on the screen that is not the host's:
+    // the popup the editor opened.
+    GoldenPng::Image popupShot()
+    {
+        clap_test_host::EditorHost other(clapEditorXvfb().displayName().c_str());
+        std::string error;
+        const std::unique_ptr<AM_XcbConnection> c =
+            AM_XcbConnection::open(clapEditorXvfb().displayName().c_str(), error);
+        if (!other.ok() || !c) return {};
+        const std::uint32_t root = xcb_setup_roots_iterator(xcb_get_setup(c->raw())).data->root;
+        const std::vector<std::uint32_t> windows = other.children(root);
+        for (auto w = windows.rbegin(); w != windows.rend(); ++w)
+        {
+            if (*w == first || *w == second) continue;
+            xcb_get_window_attributes_reply_t* a =
+                xcb_get_window_attributes_reply(c->raw(), xcb_get_window_attributes(c->raw(), *w), nullptr);
+            const bool mapped = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+            std::free(a);
+            std::int32_t width = 0, height = 0;
+            if (!mapped || !other.windowSize(*w, width, height)) continue;
+            return opaque(other.screenshot(*w, width, height), width, height);
+        }
+        return {};
+    }
+    // The editor closed by the host and opened again in its window.
+    void closeAndReopen()
+    {
+        gui(rig).destroy(p);
+        x->run(rig.host, p, 20);
+        ASSERT_TRUE(gui(rig).create(p, CLAP_WINDOW_API_X11, false));
+        AM_Editor::Options& options = rig.plugin().getHostedEditor()->editorOptions();
+        options.display = clapEditorXvfb().displayName();
+        options.forceSoftware = true;
+        options.dataFolder = machine.data;
+        const clap_window_t w = x11Window(first);
+        ASSERT_TRUE(gui(rig).set_parent(p, &w));
+        serveUntilPainted();
+        serve(10);
+    }
+    // The assignment of the editor's map for the parameter, if any.
+    std::optional<AM_MIDIAssign::Assignment> assignmentOf(const AM_ParamInfo* info)
+    {
+        AM_PreferencesView* view = vm().getSharedPreferenceView();
+        AM_MIDIAssign* map = view ? view->midiAssign() : nullptr;
+        if (!map || !info) return std::nullopt;
+        const std::lock_guard<std::mutex> hold(map->mutex);
+        for (std::int32_t i = 0; i < map->assignmentCount; ++i)
+            if (map->assignments[i].parameter == info->ParamID) return map->assignments[i];
+        return std::nullopt;
+    }
+    // A controller message from the host's MIDI input, and the blocks after it.
+    void controller(int number, int value)
+    {
+        clap_test_host::EventList cc;
+        cc.midi(0, 0xB0, static_cast<std::uint8_t>(number), static_cast<std::uint8_t>(value));
+        rig.instance->process(128, &cc);
+        serve(3);
+    }
+};
+
+// The tour, in one session of the editor: the LFO pages keep their first page, the browser
+// loads a preset, the save button saves one the library then finds, the LFO 1 assigner
+// modulates the cutoff, a matrix display steps and the step is undone, the learn pane learns
+// the resonance from the host's controller, the MIDI table moves it to the next controller,
+// the preferences page opens, the status line shows a turned oscillator tune, the envelope
+// page and its attack, the chorus rate, and the help menu's build information. Each change
+// reaches the host's parameters, each pane matches its golden, no skin line is refused, and
+// the editor closed and opened again shows the same pages, values and picture.
+TEST_F(ClapEditorTour, EveryPaneOpensAndTakesItsEditsAndTheReopenedEditorKeepsThem)
+{
+    TestLogCapture log;
+    VeraFontOnlyScope vera;
+    StillClocks still;
+    // New cables take their colours in turn across the process: the tour's first is the first.
+    AM_Wires::colourCounter = 0;
+    ASSERT_NO_FATAL_FAILURE(openAfterFirstScan());
+    if (!person({"mousemove", "1", "1"})) GTEST_SKIP() << "xdotool could not run";
+    ASSERT_TRUE(rig.instance->activate(48000.0, 1, 128));
+    rig.instance->startProcessing();
+    auto* status = named<AM_View_InfoDisplay>("InfoDisplay");
+    ASSERT_NE(status, nullptr);
+    // The status line keeps the last changed parameter's line: its three seconds never pass.
+    status->setClockForTesting([] { return std::chrono::steady_clock::time_point(std::chrono::hours(2)); });
+
+    // The LFO pages: the first page's tab, kept as the page a new editor opens on (another
+    // editor of the process may have kept another).
+    auto* tabs = named<AM_View_LayerSelector>("LFO Page Tabs");
+    ASSERT_NE(tabs, nullptr);
+    const AM_Rect& tabBar = tabs->getBounds();
+    ASSERT_TRUE(clickAt(tabBar.x + tabBar.width / 4, tabBar.y + tabBar.height / 2));
+    serve();
+    EXPECT_EQ(control("LFO Pages")->getCurrentLayer(), 0);
+    AM_Menu::Menu tabMenu(&vm());
+    tabs->buildDefaultViewMenu(tabMenu);
+    runMenuAction(findMenuAction(tabMenu, "Set as Default View"));
+
+    // The preset browser: a click on an entry loads it.
+    ASSERT_TRUE(clickOn("Presets Button"));
+    serve();
+    AM_ViewControl* browser = control("PresetBrowserOVL");
+    ASSERT_TRUE(browser && browser->isVisible(false)) << "the header's button opens the browser";
+    // The folder tree's "Bass" row, found where the tree answers for that folder.
+    auto* tree = named<AM_View_PresetManager>("_PresetManagerView");
+    ASSERT_NE(tree, nullptr);
+    PresetFolder* bass = list()->folderAt(u"\\Local\\Bass");
+    ASSERT_NE(bass, nullptr);
+    const AM_Rect& treeBounds = tree->getBounds();
+    std::optional<vec2> bassRow;
+    for (float y = treeBounds.y; y < treeBounds.y + treeBounds.height && !bassRow; y += 2.0f)
+        if (tree->rowAt({treeBounds.x + 60.0f, y}).second == bass)
+            bassRow = vec2{treeBounds.x + 60.0f, y + 4.0f};
+    ASSERT_TRUE(bassRow) << "the tree shows the Bass folder";
+    ASSERT_TRUE(clickAt(bassRow->x, bassRow->y));
+    serve();
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Acid Bass", "Bass Lead", "Deep Bass"}));
+    ASSERT_TRUE(clickAt(entryPoint("Deep Bass").x, entryPoint("Deep Bass").y));
+    serve();
+    EXPECT_NE(programName().find("Deep Bass"), std::string::npos) << programName();
+    EXPECT_NEAR(settled(record, valueAt(0.1f), 1e-3 * span(record)), valueAt(0.1f), 1e-3 * span(record));
+    // The inspector's second line, out to the overlay's edge, is the preset's path, in the
+    // test's own temporary folder.
+    AM_Rect path = control("_PresetInspectorView")->getBounds();
+    path.y += 16.0f;
+    path.height = 16.0f;
+    path.width = browser->getBounds().x + browser->getBounds().width - path.x;
+    EXPECT_TRUE(paneMatches("clap_tour_browser", "PresetBrowserOVL", {path}, false));
+    ASSERT_TRUE(clickOn("Presets Button"));
+    serve();
+    EXPECT_FALSE(browser->isVisible(false)) << "the button closes it again";
+
+    // The save button: its dialog takes the name typed, and the library finds the file.
+    GoldenPng::Image saverShot;
+    editor().dialogs()->setOpened(
+        [&](AM_DialogWindow& d)
+        {
+            settleDialog(d);
+            std::int32_t width = 0, height = 0;
+            if (x->windowSize(d.window().id(), width, height))
+                saverShot = opaque(x->screenshot(d.window().id(), width, height), width, height);
+            typeIntoDialog(d, "Tour Pad\r");
+            if (!d.isDone()) d.command(AM_DialogTemplate::kCancelIdentifier);
+        });
+    vi().setPresetFormat(0);
+    ASSERT_TRUE(clickOn("Save Button"));
+    serve();
+    editor().dialogs()->setOpened(nullptr);
+    const fs::path saved = machine.data / "UserPresets" / "SarvoPro" / "Tour Pad.kpz";
+    ASSERT_TRUE(fs::exists(saved)) << "saved into the user's folder";
+    AM_Presets::Database::Impl& library = *list()->getLibrary()->impl;
+    for (int i = 0; i < 100 && !library.getPresetIDForFile(saved.u16string()); ++i)
+        serve(1);
+    EXPECT_TRUE(library.getPresetIDForFile(saved.u16string())) << "the library knows it";
+    EXPECT_NE(programName().find("Tour Pad"), std::string::npos) << programName();
+    EXPECT_TRUE(GoldenPng::matches("clap_tour_saver", saverShot, kShotTolerance));
+
+    // The LFO 1 assigner dropped on the cutoff slider: a matrix module takes both.
+    auto* lfo = named<AM_View_ModAssigner>("LFO1 Assigner");
+    ASSERT_NE(lfo, nullptr);
+    const AM_ParamInfo* cutoff = portParameter("Cutoff");
+    const AM_ParamInfo* source1 = vi().findParameter("MM1", "Source");
+    const AM_ParamInfo* dest1 = vi().findParameter("MM1", "Dest1");
+    ASSERT_TRUE(cutoff && source1 && dest1);
+    const double lfoIndex = lfo->findModSourceIndex();
+    ASSERT_TRUE(drag(centre("LFO1 Assigner"), centre("Cutoff")));
+    EXPECT_DOUBLE_EQ(settled(source1, lfoIndex), lfoIndex);
+    EXPECT_DOUBLE_EQ(settled(dest1, cutoff->ParamID), static_cast<double>(cutoff->ParamID));
+    EXPECT_TRUE(named<AM_View_Slider>("Cutoff")->isModulatable()) << "the slider shows its spot";
+
+    // A matrix display stepped by the wheel, and the step undone.
+    const AM_ParamInfo* source2 = portParameter("MM2 Source");
+    ASSERT_NE(source2, nullptr);
+    const double before = hostValue(source2);
+    ASSERT_TRUE(moveTo(centre("MM2 Source")));
+    ASSERT_TRUE(person({"click", "4"}));
+    const double stepped = changedFrom(source2, before);
+    EXPECT_DOUBLE_EQ(std::fabs(stepped - before), 1.0) << "one step of the wheel";
+    EXPECT_TRUE(paneMatches("clap_tour_modulation", "Modulation"));
+    // The wheel's run of steps ends when the person clicks elsewhere; then the undo (the
+    // skin has no undo button, and the editor leaves Alt and its keys to the host).
+    ASSERT_TRUE(clickAt(600.0f, 8.0f));
+    serve();
+    vm().undo();
+    EXPECT_DOUBLE_EQ(settled(source2, before), before) << "undo takes the step back";
+    EXPECT_DOUBLE_EQ(hostValue(source1), lfoIndex) << "and leaves the assignment";
+
+    // The learn pane: a click on the resonance knob, then the host's controller 74.
+    auto* learn = named<AM_View_MidiLearnPane>("MidiLearnPane");
+    ASSERT_NE(learn, nullptr);
+    const AM_ParamInfo* res = portParameter("Filter Res");
+    ASSERT_NE(res, nullptr);
+    ASSERT_TRUE(clickOn("MIDI Learn Button"));
+    serve();
+    ASSERT_TRUE(learn->isVisible(false));
+    ASSERT_TRUE(clickAt(centre("Filter Res").x, centre("Filter Res").y));
+    serve();
+    EXPECT_TRUE(vm().isSelectedId(res->ParamID)) << "the click starts a learn";
+    controller(74, 127);
+    for (int i = 0; i < 100 && !assignmentOf(res); ++i)
+        serve(1);
+    ASSERT_TRUE(assignmentOf(res)) << "the learned controller reaches the editor's map";
+    EXPECT_EQ(assignmentOf(res)->controller, 74);
+    controller(74, 0);
+    EXPECT_NEAR(settled(res, res->minValue, 1e-3 * span(res)), res->minValue, 1e-3 * span(res))
+        << "controller 74 now turns the resonance";
+    EXPECT_TRUE(paneMatches("clap_tour_learn", "MidiLearnPane"));
+    for (int i = 0; i < 25; ++i)
+        serve(1);
+    ASSERT_TRUE(clickOn("Learn Done Button"));
+    serve();
+    EXPECT_FALSE(learn->isVisible(false));
+
+    // The MIDI page's table: the controller cell dragged up moves the learned one to 75.
+    ASSERT_TRUE(clickOn("MIDI Page Button"));
+    serve();
+    ASSERT_TRUE(control("MIDI Pane")->isVisible(false)) << "the button opens the MIDI page";
+    auto* table = named<AM_View_MidiAssignMenu>("MidiAssignMenu");
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->getRowCount(), 1);
+    EXPECT_NE(table->parameterText(0).find(res->longName), std::string::npos) << table->parameterText(0);
+    const AbstractTableColumn* column = nullptr;
+    for (const AbstractTableColumn* c : table->getColumns())
+        if (c->getName() == "Controller") column = c;
+    ASSERT_NE(column, nullptr);
+    const AM_Rect& tb = table->getBounds();
+    const vec2 cell{tb.x + column->getX() + column->getWidth() / 2,
+                    tb.y + table->getHeaderOffsetY() + table->getRowPitch() / 2};
+    ASSERT_TRUE(drag(cell, {cell.x, cell.y - 10.0f}, 5));
+    for (int i = 0; i < 100 && assignmentOf(res) && assignmentOf(res)->controller != 75; ++i)
+        serve(1);
+    ASSERT_TRUE(assignmentOf(res));
+    EXPECT_EQ(assignmentOf(res)->controller, 75);
+    controller(75, 127);
+    EXPECT_NEAR(settled(res, res->maxValue, 1e-3 * span(res)), res->maxValue, 1e-3 * span(res))
+        << "controller 75 turns the resonance";
+    controller(74, 0);
+    EXPECT_NEAR(hostValue(res), res->maxValue, 1e-3 * span(res)) << "controller 74 no longer does";
+    EXPECT_TRUE(paneMatches("clap_tour_midi_table", "MIDI Pane", {}, false));
+    ASSERT_TRUE(clickOn("MIDI Close Button"));
+    serve();
+    EXPECT_FALSE(control("MIDI Pane")->isVisible(false));
+
+    // The footer's preferences page opens over the editor and closes again.
+    ASSERT_TRUE(clickOn("Preferences Button"));
+    serve();
+    ASSERT_TRUE(control("Preferences Pane")->isVisible(false)) << "the button opens the preferences";
+    EXPECT_TRUE(paneMatches("clap_tour_preferences", "Preferences Pane", {}, false));
+    ASSERT_TRUE(clickOn("Preferences Button"));
+    serve();
+    EXPECT_FALSE(control("Preferences Pane")->isVisible(false));
+
+    // The oscillators: tune 1 turned up 30 pixels; the status line names it.
+    const AM_ParamInfo* tune = portParameter("Osc Tune 1");
+    ASSERT_NE(tune, nullptr);
+    const double tuneBefore = hostValue(tune);
+    const vec2 knob = centre("Osc Tune 1");
+    ASSERT_TRUE(drag(knob, {knob.x, knob.y - 30.0f}));
+    EXPECT_GT(changedFrom(tune, tuneBefore), tuneBefore);
+    EXPECT_TRUE(paneMatches("clap_tour_oscillators", "Oscillators"));
+    EXPECT_TRUE(paneMatches("clap_tour_status_line", "InfoDisplay"));
+
+    // The envelope page of the filter section, and the first envelope's attack raised.
+    auto* pages = named<AM_View_Pane>("Filter Pages");
+    ASSERT_NE(pages, nullptr);
+    ASSERT_TRUE(clickOn("Envelope Page Button"));
+    serve();
+    EXPECT_EQ(pages->getCurrentLayer(), 1) << "the envelope page shows";
+    const double attackBefore = hostValue(record);
+    const vec2 attack = centre("Env1 Attack");
+    ASSERT_TRUE(drag(attack, {attack.x, attack.y - 20.0f}));
+    EXPECT_GT(changedFrom(record, attackBefore), attackBefore);
+    EXPECT_TRUE(paneMatches("clap_tour_envelopes", "Filters"));
+
+    // The effects: the chorus rate turned down.
+    const AM_ParamInfo* rate = portParameter("Chorus Rate");
+    ASSERT_NE(rate, nullptr);
+    const double rateBefore = hostValue(rate);
+    const vec2 chorus = centre("Chorus Rate");
+    ASSERT_TRUE(drag(chorus, {chorus.x, chorus.y + 20.0f}));
+    EXPECT_LT(changedFrom(rate, rateBefore), rateBefore);
+    EXPECT_TRUE(paneMatches("clap_tour_effects", "Effect Sections"));
+
+    // The help button, shift-clicked: its menu, and its build information for another client.
+    GoldenPng::Image helpShot;
+    const GoldenPng::Image helpButton = paneShot("Help Button");
+    ASSERT_TRUE(moveTo(centre("Help Button")));
+    ASSERT_TRUE(person({"keydown", "shift", "click", "1", "keyup", "shift"}));
+    // The menu runs inside the editor's press: the user looks and chooses from outside meanwhile.
+    std::thread user(
+        [&]
+        {
+            person({"sleep", "1.5"});
+            helpShot = popupShot();
+            person({"key", "Down", "sleep", "0.3", "key", "Return"});
+        });
+    serve(3);
+    user.join();
+    serve(20);
+    EXPECT_TRUE(GoldenPng::matches("clap_tour_help", helpShot, kShotTolerance));
+    ASSERT_TRUE(moveTo({600.0f, 8.0f}));
+    EXPECT_TRUE(paneShot("Help Button").pixels == helpButton.pixels) << "the help button is not left lit";
+    {
+        std::string error;
+        std::unique_ptr<AM_X11Clipboard> theirs =
+            AM_X11Clipboard::open(clapEditorXvfb().displayName().c_str(), error);
+        ASSERT_TRUE(theirs) << error;
+        theirs->setWaitHook([this] { serve(1); });
+        const std::optional<AM_Clipboard::Items> pasted = theirs->read();
+        theirs->setWaitHook(nullptr);
+        ASSERT_TRUE(pasted) << "the other client got no answer";
+        EXPECT_EQ(pasted->getText(AM_ViewClipboard::kTextKey).value_or("").rfind("product: SarvoPro", 0), 0u);
+    }
+
+    // Closed by the host and opened again: the same page, values and picture.
+    EXPECT_NEAR(named<AM_View_Knob>("Filter Res")->value, hostValue(res), 1e-3 * span(res))
+        << "the knob follows what the learned controller did";
+    const std::vector<std::uint32_t> beforeClosing = windowShot(transientParts());
+    const double values[] = {hostValue(record), hostValue(tune), hostValue(rate), hostValue(res),
+                             hostValue(source1)};
+    ASSERT_NO_FATAL_FAILURE(closeAndReopen());
+    named<AM_View_InfoDisplay>("InfoDisplay")
+        ->setClockForTesting([] { return std::chrono::steady_clock::time_point(std::chrono::hours(2)); });
+    EXPECT_EQ(named<AM_View_Pane>("Filter Pages")->getCurrentLayer(), 1) << "the envelope page still shows";
+    EXPECT_EQ(control("LFO Pages")->getCurrentLayer(), 0) << "and the LFO page kept";
+    const double after[] = {hostValue(record), hostValue(tune), hostValue(rate), hostValue(res),
+                            hostValue(source1)};
+    for (std::size_t i = 0; i < std::size(values); ++i)
+        EXPECT_DOUBLE_EQ(after[i], values[i]) << i;
+    EXPECT_TRUE(assignmentOf(res)) << "the learned controller is in the reopened editor's map";
+    EXPECT_NEAR(named<AM_View_Slider>("Env1 Attack")->value, values[0], 1e-3 * span(record));
+    const std::vector<std::uint32_t> reopened = windowShot(transientParts());
+    std::int64_t apart = 0;
+    for (std::size_t i = 0; i < reopened.size(); ++i)
+        apart += !closeColour(reopened[i], beforeClosing[i], kShotTolerance);
+    EXPECT_EQ(apart, 0) << "the reopened editor looks as it was closed";
+
+    // The process's later editors start without the learned controller.
+    vm().clearAllMidiAssigns();
+    for (int i = 0; i < 100 && assignmentOf(res); ++i)
+        serve(1);
+    EXPECT_FALSE(assignmentOf(res));
+
+    EXPECT_EQ(log.countContaining("NO SUCH CONTROL TYPE"), 0) << "every skin line names a known type";
+    EXPECT_EQ(log.countContaining("is refused"), 0) << "no skin line is refused";
+}
