@@ -19,6 +19,7 @@
 #include "AM_View/AM_Win_View/AM_HostedEditor.h"
 #include "AM_View/AM_Win_ViewMan.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
+#include "DovuvUzuzuzuFrame/AM_ProcessDescription.h"
 #include "Vst3TestHost.h"
 #include "modules/SarvoPro_AudioMan.h"
 #include "platform/x11/AM_XcbConnection.h"
@@ -338,6 +339,19 @@ TEST_F(Vst3View, TheEditorWorksOnItsOwnRecordsTakenWhenTheViewManagerAttaches)
     engineRecord.maxValue = before + 100.0f;
     EXPECT_EQ(editor->getParamInfo(r->ParamID, false)->maxValue, before);
     engineRecord.maxValue = before;
+}
+
+// The preset lists find the user's presets and the library by the maker and product the
+// editor reports; a view that reported none left the browser empty and saving impossible.
+TEST_F(Vst3View, TheEditorReportsTheEnginesMakerAndProduct)
+{
+    const AM_ProcessDescription* engine = processor->getEngine()->getProcessDescription();
+    ASSERT_NE(engine, nullptr);
+    AM_ProcessDescription shown{};
+    editor->getProcessDescription(shown);
+    EXPECT_STREQ(shown.productName, "SarvoPro");
+    EXPECT_EQ(std::memcmp(shown.maker, engine->maker, sizeof shown.maker), 0);
+    EXPECT_EQ(std::memcmp(shown.productName, engine->productName, sizeof shown.productName), 0);
 }
 
 TEST_F(Vst3View, TheProgramChunkCarriesTheEngineStateBehindItsHeader)
