@@ -1,9 +1,6 @@
 #!/usr/bin/env python3
 """A tour of the whole editor in Ardour's plug-in window, driven by real X input.
 
-  ardour_tour.py prepare SESSION.ardour CC
-      puts a controller event (CC, value 100, at its start) into the MIDI region of
-      the session's SarvoPro track, so that playing the transport sends it to the plug-in.
   ardour_tour.py tour GOLDENS SCREEN DATA SESSION.ardour STATE ARDOUR_WINDOW PLUGIN_WINDOW
       with Ardour running and the plug-in's window shown, opens every pane of the product
       skin in turn and uses each once with xdotool, each pane's picture against its golden
@@ -192,8 +189,9 @@ class Tour:
         self.xdo("mousemove", *self.at(*start))
         time.sleep(0.1)
         self.xdo("mousedown", 1)
+        time.sleep(0.2)
         for i in range(1, steps + 1):
-            time.sleep(0.04)
+            time.sleep(0.05)
             self.xdo("mousemove", *self.at(start[0] + (end[0] - start[0]) * i / steps,
                                              start[1] + (end[1] - start[1]) * i / steps))
         time.sleep(0.1)
@@ -289,87 +287,6 @@ def plugin_state(session):
     return values
 
 
-# --- the session's MIDI region ------------------------------------------------------------------
-
-def vlq(value):
-    out = [value & 0x7F]
-    value >>= 7
-    while value:
-        out.insert(0, 0x80 | (value & 0x7F))
-        value >>= 7
-    return bytes(out)
-
-
-def read_vlq(data, pos):
-    value = 0
-    while True:
-        byte = data[pos]
-        pos += 1
-        value = (value << 7) | (byte & 0x7F)
-        if not byte & 0x80:
-            return value, pos
-
-
-def add_controller(path, controller, value, beat_fraction):
-    """Adds a controller event on channel 1 to the first track of the SMF file, at that
-    share of a beat."""
-    data = open(path, "rb").read()
-    if data[:4] != b"MThd":
-        fail("%s is no MIDI file" % path)
-    division = struct.unpack(">H", data[12:14])[0]
-    if division & 0x8000:
-        fail("%s counts time in frames" % path)
-    pos = 8 + struct.unpack(">I", data[4:8])[0]
-    while data[pos:pos + 4] != b"MTrk":
-        pos += 8 + struct.unpack(">I", data[pos + 4:pos + 8])[0]
-    size = struct.unpack(">I", data[pos + 4:pos + 8])[0]
-    body, events, at, i, status = data[pos + 8:pos + 8 + size], [], 0, 0, 0
-    while i < len(body):
-        delta, i = read_vlq(body, i)
-        at += delta
-        start = i
-        if body[i] == 0xFF:
-            length, i = read_vlq(body, i + 2)
-            i += length
-        elif body[i] in (0xF0, 0xF7):
-            length, i = read_vlq(body, i + 1)
-            i += length
-        else:
-            if body[i] & 0x80:
-                status = body[i]
-                i += 1
-            i += 1 if status & 0xF0 in (0xC0, 0xD0) else 2
-        raw = body[start:i]
-        if not raw[0] & 0x80:
-            raw = bytes([status]) + raw
-        events.append((at, raw))
-    tick = round(division * beat_fraction)
-    # The new event goes before the others at its time, so that no note loses the id event
-    # just before it; the end of the track stays last.
-    events = [(0, when, raw) for when, raw in events] + [(-1, tick, bytes([0xB0, controller, value]))]
-    events.sort(key=lambda e: (e[2][:2] == b"\xff\x2f", e[1], e[0]))
-    track, last = b"", 0
-    for _, when, raw in events:
-        track += vlq(when - last) + raw
-        last = when
-    with open(path, "wb") as out:
-        out.write(data[:pos] + b"MTrk" + struct.pack(">I", len(track)) + track + data[pos + 8 + size:])
-
-
-def prepare(session, controller):
-    text = open(session, encoding="utf-8").read()
-    m = re.search(r'<Source name="([^"]+\.mid)"[^>]*type="midi"', text)
-    if not m:
-        fail("the session has no MIDI source")
-    folder = os.path.join(os.path.dirname(session), "interchange", os.path.basename(os.path.dirname(session)),
-                          "midifiles")
-    path = os.path.join(folder, m.group(1))
-    if not os.path.exists(path):
-        fail("no MIDI file %s" % path)
-    add_controller(path, controller, 100, 0)
-    print("SARVO-TOUR-OK controller %d at value 100 put into %s" % (controller, m.group(1)))
-
-
 # --- X windows ----------------------------------------------------------------------------------
 
 def top_windows():
@@ -447,7 +364,8 @@ def tour(goldens, screen, data, session, state, ardour_window, plugin_window):
     # The inspector shows the preset's folder, which lies in this run's own HOME.
     use("browser_loaded", lambda: t.click(list_x + 31, list_y + 20 + 7, repeat=2),
         extra_live=[discover, (845, 110, 250, 18)])
-    t.click(*centre("Presets Button"))
+    # Closed, the browser fades out: the next use waits until it is gone.
+    use("browser_closed", lambda: t.click(*centre("Presets Button")))
     loaded = save_session()
     if loaded.get(("", "#pgm")) == start.get(("", "#pgm")):
         fail("the preset's name in the plug-in's state stayed %s" % start.get(("", "#pgm")))
@@ -464,6 +382,12 @@ def tour(goldens, screen, data, session, state, ardour_window, plugin_window):
     # The LFO's assigner dropped on the cutoff makes a matrix slot; the table steps a page.
     use("assigned", lambda: t.drag(centre("LFO1 Assigner"), centre("Cutoff")), extra_live=status)
     use("matrix_next", lambda: t.click(*centre("Mod Table Next")), extra_live=status)
+    # A display steps: a wheel step turns the LFO's shape switch to its next shape.
+    use("lfo_shape", lambda: t.click(*centre("LFO1 Shape"), button=4), extra_live=status)
+    # The status line names the control under the pointer and shows its value (the
+    # server's cursor is in this picture, always at the same place).
+    use("status_line", lambda: t.xdo("mousemove", *t.at(*centre("Cutoff"))))
+    t.away()
     edited = save_session()
 
     # The help menu: its own popup window.
@@ -508,6 +432,7 @@ def tour(goldens, screen, data, session, state, ardour_window, plugin_window):
         ("the oscillator's tune", ("VCO", "Tune1"), loaded, edited),
         ("the envelope's attack", ("ENV1", "Atk"), loaded, edited),
         ("the matrix slot's source", ("MM1", "Source"), loaded, edited),
+        ("the LFO's shape", ("LFO1", "Wave"), loaded, edited),
     ]
     for what, key, old, new in changes:
         print("%s %s: %s -> %s" % (what, "/".join(key), old.get(key), new.get(key)))
@@ -536,15 +461,12 @@ def reopened(screen, state, plugin_window):
 
 
 def main(argv):
-    if len(argv) == 4 and argv[1] == "prepare":
-        prepare(argv[2], int(argv[3]))
-    elif len(argv) == 9 and argv[1] == "tour":
+    if len(argv) == 9 and argv[1] == "tour":
         tour(*argv[2:9])
     elif len(argv) == 5 and argv[1] == "reopened":
         reopened(*argv[2:5])
     else:
-        fail("usage: ardour_tour.py prepare SESSION CC | "
-             "tour GOLDENS SCREEN DATA SESSION STATE ARDOUR_WINDOW PLUGIN_WINDOW | "
+        fail("usage: ardour_tour.py tour GOLDENS SCREEN DATA SESSION STATE ARDOUR_WINDOW PLUGIN_WINDOW | "
              "reopened SCREEN STATE PLUGIN_WINDOW")
 
 

@@ -13,7 +13,8 @@
 # plug-in's window marked open, and a look at the server's screen must find the editor's
 # skin drawn in that window, and a sound set another program drops on the editor there
 # must be installed into the user's presets; once more at Ardour's UI scale of 200 %, where
-# the window must hold the whole skin at twice its size. Ardour's exit codes are unreliable, so each step is
+# the window must hold the whole skin at twice its size; last, a tour of every pane of the
+# editor (ardour_tour.py). Ardour's exit codes are unreliable, so each step is
 # judged by the line it prints last. Each step's time goes to the table of scripts/steps.sh.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -377,13 +378,12 @@ check_editor scaled 2 "$work/editor-at-1" ||
 stop_ardour
 
 step_begin "ardour: a tour of the whole editor"
-# At UI scale 1 again, the session's region also holds a controller event. The tour opens
-# every pane of the product skin in the plug-in's window and uses each with real X input,
-# each pane against its golden (tests/data/ardour/tour; SARVO_UPDATE_GOLDENS=1 writes
-# them); Ardour saves the session after each use and the plug-in's state there must show
-# the change. Ardour then opens the saved session again: the editor shows what the tour left.
+# At UI scale 1 again, the tour opens every pane of the product skin in the plug-in's window
+# and uses each with real X input, each pane against its golden (tests/data/ardour/tour;
+# SARVO_UPDATE_GOLDENS=1 writes them); Ardour saves the session between the uses and the
+# plug-in's state there must show each change. Ardour then opens the saved session again:
+# the editor shows what the tour left.
 rm -f "$HOME/.config/ardour7/ui_config"
-python3 "$here/ardour_tour.py" prepare "$session" 21 >"$work/shot" 2>&1 || { cat "$work/shot"; fail "no controller in the region"; }
 # The plug-in's own window inside Ardour's, and Ardour's main window (which takes the keys
 # that save the session).
 tour_windows() {
