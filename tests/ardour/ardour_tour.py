@@ -223,6 +223,27 @@ class Tour:
                 break
         return last
 
+    def drawn(self, like=None, mask=None, timeout=20.0):
+        """The editor's picture once it is drawn: when LIKE (a picture) is given, once it
+        matches it, else once it shows a skin's many colours; the last one seen at the
+        timeout. A window that has just opened may still be blank or half drawn."""
+        deadline = time.time() + timeout
+        while True:
+            picture = self.settled(timeout=5.0)
+            if like is not None:
+                if (differing(picture, like, EDITOR_W, EDITOR_H, self.mask if mask is None else mask) <=
+                        MISMATCH_SHARE * EDITOR_W * EDITOR_H):
+                    return picture
+            elif len(set(picture[i:i + 3] for i in range(0, len(picture), 3 * 97))) > 64:
+                return picture
+            if time.time() >= deadline:
+                return picture
+            time.sleep(0.3)
+
+    def golden(self, name):
+        path = os.path.join(self.goldens, name + ".png")
+        return read_png(path)[2] if not self.update and os.path.exists(path) else None
+
     def matches(self, name, picture, width=EDITOR_W, height=EDITOR_H, mask=None):
         path = os.path.join(self.goldens, name + ".png")
         mask = self.mask if mask is None else mask
@@ -348,7 +369,7 @@ def tour(goldens, screen, data, session, state, ardour_window, plugin_window):
         return plugin_state(session)
 
     t.away()
-    t.matches("editor", t.settled())
+    t.matches("editor", t.drawn(t.golden("editor")))
     start = save_session()
 
     # The preset browser: a preset of the user's set loads.
@@ -447,13 +468,14 @@ def reopened(screen, state, plugin_window):
     """The editor in the reopened window shows what the tour left."""
     t = Tour(None, screen, plugin_window)
     t.away()
-    picture = t.settled()
     width, height, kept = read_png(state)
     # What the editor keeps in its own window and not in the plug-in's state: the lit help
     # button and table page button (the last pressed), the chorus section's fold and the
     # cutoff's modulation spot (shown once a drag made the slot).
     view_only = [(580, 22, 60, 16), (284, 516, 40, 14), (430, 400, 260, 120), (1080, 275, 30, 24)]
-    off = differing(picture, kept, width, height, live_mask(width, height, LIVE + view_only))
+    mask = live_mask(width, height, LIVE + view_only)
+    picture = t.drawn(kept, mask)
+    off = differing(picture, kept, width, height, mask)
     if off > MISMATCH_SHARE * width * height:
         write_png(os.path.join(os.path.dirname(screen), "tour-reopened.png"), width, height, picture)
         fail("the reopened editor differs from the one the tour left in %d pixels" % off)
