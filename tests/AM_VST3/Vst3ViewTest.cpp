@@ -612,7 +612,10 @@ TEST_F(Vst3ViewUnderX, AttachedAsksForTheEditorsSizeAndUsesTheRunLoop)
     EXPECT_EQ(editor->hostedEditor().getEditor()->viewMan().getContext()->getPixelWidth(), 1800);
     ASSERT_EQ(frame.handlers.size(), 1u);
     EXPECT_EQ(frame.handlers[0].second, editor->hostedEditor().fileDescriptor());
-    ASSERT_EQ(frame.timers.size(), 1u);
+    // The editor's timer, and the engine's: the host's context offered no run loop, so the
+    // engine's timer runs on the frame's while the editor is open.
+    ASSERT_EQ(frame.timers.size(), 2u);
+    EXPECT_EQ(frame.timers[0].first, static_cast<Linux::ITimerHandler*>(editor));
     AM_Editor& e = *editor->hostedEditor().getEditor();
     EXPECT_FLOAT_EQ(e.viewMan().getDpiScale(), 1.5f) << "the early scale reached the view manager";
     EXPECT_EQ(children(), 1u);
