@@ -1,6 +1,10 @@
 #!/usr/bin/env python3
 """A tour of the whole editor in Ardour's plug-in window, driven by real X input.
 
+  ardour_tour.py prepare SESSION.ardour CC
+      puts two controller events (CC at 100 half a beat in, at 40 a beat in) into the MIDI
+      region of the session's SarvoPro track, so that playing the transport sends them to
+      the plug-in.
   ardour_tour.py tour GOLDENS SCREEN DATA SESSION.ardour STATE ARDOUR_WINDOW PLUGIN_WINDOW
       with Ardour running and the plug-in's window shown, opens every pane of the product
       skin in turn and uses each once with xdotool, each pane's picture against its golden
@@ -21,7 +25,8 @@ import sys
 import time
 import zlib
 
-import ardour_editor
+sys.dont_write_bytecode = True
+import ardour_editor  # noqa: E402 (after the switch above)
 
 EDITOR_W, EDITOR_H = 1200, 790
 # A channel within this of the golden's counts as the same; antialiased edges and text may
@@ -34,6 +39,8 @@ MISMATCH_SHARE = 0.0005
 # the meters and the effect pictures that follow the engine.
 LIVE = [(1052, 638, 70, 14), (1160, 22, 16, 16), (548, 245, 16, 100), (30, 478, 64, 6),
         (100, 478, 64, 6), (1060, 260, 103, 40), (490, 401, 200, 120)]
+# The controller the session's region sends (vst3_ardour_test.sh prepares it).
+LEARNED_CC = 21
 CONTROL_LINE = re.compile(r"^CONTROL type='([^']*)' name='([^']*)' bounds='([^']*)' parent='([^']*)'")
 
 
@@ -308,6 +315,90 @@ def plugin_state(session):
     return values
 
 
+# --- the session's MIDI region ------------------------------------------------------------------
+
+def vlq(value):
+    out = [value & 0x7F]
+    value >>= 7
+    while value:
+        out.insert(0, 0x80 | (value & 0x7F))
+        value >>= 7
+    return bytes(out)
+
+
+def read_vlq(data, pos):
+    value = 0
+    while True:
+        byte = data[pos]
+        pos += 1
+        value = (value << 7) | (byte & 0x7F)
+        if not byte & 0x80:
+            return value, pos
+
+
+def add_controller(path, controller, value, beat_fraction):
+    """Adds a controller event on channel 1 to the first track of the SMF file, at that
+    share of a beat."""
+    data = open(path, "rb").read()
+    if data[:4] != b"MThd":
+        fail("%s is no MIDI file" % path)
+    division = struct.unpack(">H", data[12:14])[0]
+    if division & 0x8000:
+        fail("%s counts time in frames" % path)
+    pos = 8 + struct.unpack(">I", data[4:8])[0]
+    while data[pos:pos + 4] != b"MTrk":
+        pos += 8 + struct.unpack(">I", data[pos + 4:pos + 8])[0]
+    size = struct.unpack(">I", data[pos + 4:pos + 8])[0]
+    body, events, at, i, status = data[pos + 8:pos + 8 + size], [], 0, 0, 0
+    while i < len(body):
+        delta, i = read_vlq(body, i)
+        at += delta
+        start = i
+        if body[i] == 0xFF:
+            length, i = read_vlq(body, i + 2)
+            i += length
+        elif body[i] in (0xF0, 0xF7):
+            length, i = read_vlq(body, i + 1)
+            i += length
+        else:
+            if body[i] & 0x80:
+                status = body[i]
+                i += 1
+            i += 1 if status & 0xF0 in (0xC0, 0xD0) else 2
+        raw = body[start:i]
+        if not raw[0] & 0x80:
+            raw = bytes([status]) + raw
+        events.append((at, raw))
+    tick = round(division * beat_fraction)
+    # The new event goes before the others at its time, so that no note loses the id event
+    # just before it; the end of the track stays last.
+    events = [(0, when, raw) for when, raw in events] + [(-1, tick, bytes([0xB0, controller, value]))]
+    events.sort(key=lambda e: (e[2][:2] == b"\xff\x2f", e[1], e[0]))
+    track, last = b"", 0
+    for _, when, raw in events:
+        track += vlq(when - last) + raw
+        last = when
+    with open(path, "wb") as out:
+        out.write(data[:pos] + b"MTrk" + struct.pack(">I", len(track)) + track + data[pos + 8 + size:])
+
+
+def prepare(session, controller):
+    text = open(session, encoding="utf-8").read()
+    m = re.search(r'<Source name="([^"]+\.mid)"[^>]*type="midi"', text)
+    if not m:
+        fail("the session has no MIDI source")
+    folder = os.path.join(os.path.dirname(session), "interchange", os.path.basename(os.path.dirname(session)),
+                          "midifiles")
+    path = os.path.join(folder, m.group(1))
+    if not os.path.exists(path):
+        fail("no MIDI file %s" % path)
+    # The first event is learned; Ardour ramps from it to the second, which the learned
+    # assignment then carries to the parameter.
+    add_controller(path, controller, 100, 0.5)
+    add_controller(path, controller, 40, 1.0)
+    print("SARVO-TOUR-OK controller %d at 100 and 40 put into %s" % (controller, m.group(1)))
+
+
 # --- X windows ----------------------------------------------------------------------------------
 
 def top_windows():
@@ -425,9 +516,30 @@ def tour(goldens, screen, data, session, state, ardour_window, plugin_window):
     # The MIDI assignment table opens and closes.
     use("midi_table", lambda: t.click(*centre("MIDI Page Button")))
     use("midi_table_closed", lambda: t.click(*centre("MIDI Close Button")))
-    # The learn pane, armed on the second tune knob.
+    # The learn pane, armed on the second tune knob, learns the controller that the track's
+    # region sends once the transport plays it from the start; the controller then turns
+    # the knob.
     use("learn", lambda: t.click(*centre("MIDI Learn Button")))
     use("learn_armed", lambda: t.click(*centre("Osc Tune 2")))
+    assignments = os.path.join(data, "Support", "com.ostra.SarvoPro.midiassign.txt")
+
+    def learned_line():
+        if not os.path.exists(assignments):
+            return None
+        return next((line.strip() for line in open(assignments, encoding="utf-8", errors="replace")
+                     if line.startswith("1:%d=" % LEARNED_CC)), None)
+
+    before = t.shot()
+    t.key(ardour_window, "Home")
+    t.key(ardour_window, "space")
+    learned = wait_for("the learn pane did not learn the region's controller", learned_line, 20)
+    # The picture once the ramp to the second value is over and the knob holds still; the
+    # region's notes light the keyboard meanwhile.
+    keyboard = [(240, 676, 720, 108)]
+    t.matches("learned", t.settled(before), mask=live_mask(EDITOR_W, EDITOR_H, LIVE + status + keyboard))
+    t.key(ardour_window, "space")
+    if not learned.startswith("1:%d=VCO:Tune2," % LEARNED_CC):
+        fail("the region's controller was learned as %s, not for the second tune" % learned)
     use("learn_done", lambda: t.click(*centre("Learn Done Button")))
 
     # The saver: its dialog names the preset, the library finds it.
@@ -454,12 +566,14 @@ def tour(goldens, screen, data, session, state, ardour_window, plugin_window):
         ("the envelope's attack", ("ENV1", "Atk"), loaded, edited),
         ("the matrix slot's source", ("MM1", "Source"), loaded, edited),
         ("the LFO's shape", ("LFO1", "Wave"), loaded, edited),
+        ("the learned controller's tune", ("VCO", "Tune2"), edited, final),
     ]
     for what, key, old, new in changes:
         print("%s %s: %s -> %s" % (what, "/".join(key), old.get(key), new.get(key)))
     for what, key, old, new in changes:
         if old.get(key) == new.get(key):
             fail("%s (%s) did not change in the plug-in's state: %s" % (what, "/".join(key), old.get(key)))
+    print("learned: %s" % learned)
     print("saved: %s" % ", ".join(saved))
     print("SARVO-TOUR-OK %d pictures match: %s" % (len(t.checked), " ".join(t.checked)))
 
@@ -483,12 +597,14 @@ def reopened(screen, state, plugin_window):
 
 
 def main(argv):
-    if len(argv) == 9 and argv[1] == "tour":
+    if len(argv) == 4 and argv[1] == "prepare":
+        prepare(argv[2], int(argv[3]))
+    elif len(argv) == 9 and argv[1] == "tour":
         tour(*argv[2:9])
     elif len(argv) == 5 and argv[1] == "reopened":
         reopened(*argv[2:5])
     else:
-        fail("usage: ardour_tour.py tour GOLDENS SCREEN DATA SESSION STATE ARDOUR_WINDOW PLUGIN_WINDOW | "
+        fail("usage: ardour_tour.py prepare SESSION CC | tour GOLDENS SCREEN DATA SESSION STATE ARDOUR_WINDOW PLUGIN_WINDOW | "
              "reopened SCREEN STATE PLUGIN_WINDOW")
 
 

@@ -378,12 +378,14 @@ check_editor scaled 2 "$work/editor-at-1" ||
 stop_ardour
 
 step_begin "ardour: a tour of the whole editor"
-# At UI scale 1 again, the tour opens every pane of the product skin in the plug-in's window
-# and uses each with real X input, each pane against its golden (tests/data/ardour/tour;
-# SARVO_UPDATE_GOLDENS=1 writes them); Ardour saves the session between the uses and the
-# plug-in's state there must show each change. Ardour then opens the saved session again:
-# the editor shows what the tour left.
+# At UI scale 1 again, with a controller event (CC 21) in the track's region, the tour opens
+# every pane of the product skin in the plug-in's window and uses each with real X input,
+# each pane against its golden (tests/data/ardour/tour; SARVO_UPDATE_GOLDENS=1 writes them);
+# the learn pane learns the region's controller as the transport plays. Ardour saves the
+# session between the uses and the plug-in's state there must show each change. Ardour
+# then opens the saved session again: the editor shows what the tour left.
 rm -f "$HOME/.config/ardour7/ui_config"
+python3 "$here/ardour_tour.py" prepare "$session" 21 >"$work/shot" 2>&1 || { cat "$work/shot"; fail "no controller in the region"; }
 # The plug-in's own window inside Ardour's, and Ardour's main window (which takes the keys
 # that save the session).
 tour_windows() {
