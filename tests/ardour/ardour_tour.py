@@ -172,6 +172,7 @@ class Tour:
                                                                                EDITOR_W, EDITOR_H))
         self.mask = live_mask(EDITOR_W, EDITOR_H, LIVE)
         self.checked = []
+        self.started = time.time()
 
     # --- input ----------------------------------------------------------------------------
     def xdo(self, *args):
@@ -214,19 +215,36 @@ class Tour:
     def shot(self, rect=None):
         return grab(self.screen, rect or self.rect)
 
-    def settled(self, before=None, rect=None, timeout=10.0):
+    def blanked(self, picture, rect, live):
+        """The picture with the areas that change on their own blacked out (for pictures of
+        the editor's window only)."""
+        if rect is not None or not live:
+            return picture
+        out = bytearray(picture)
+        for x0, y0, w, h in live:
+            x0, x1 = max(0, x0), min(EDITOR_W, x0 + w)
+            for y in range(max(0, y0), min(EDITOR_H, y0 + h)):
+                out[(y * EDITOR_W + x0) * 3:(y * EDITOR_W + x1) * 3] = bytes((x1 - x0) * 3)
+        return bytes(out)
+
+    def settled(self, before=None, rect=None, timeout=10.0, live=()):
         """The picture once it changed from BEFORE (when given) and then held still for
-        half a second; the last one seen at the timeout."""
+        half a second outside the areas that change on their own; the last one seen at the
+        timeout."""
+        areas = LIVE + list(live)
         deadline = time.time() + timeout
-        last, still = self.shot(rect), time.time()
-        changed = before is None or last != before
+        last = self.shot(rect)
+        still = time.time()
+        changed = before is None or self.blanked(last, rect, areas) != self.blanked(before, rect, areas)
         while time.time() < deadline:
             time.sleep(0.1)
             now = self.shot(rect)
-            if now != last:
-                last, still = now, time.time()
-                changed = changed or before is None or now != before
-            elif changed and time.time() - still >= 0.5:
+            if self.blanked(now, rect, areas) != self.blanked(last, rect, areas):
+                still = time.time()
+                changed = changed or before is None or (
+                    self.blanked(now, rect, areas) != self.blanked(before, rect, areas))
+            last = now
+            if changed and time.time() - still >= 0.5:
                 break
         return last
 
@@ -254,9 +272,10 @@ class Tour:
     def matches(self, name, picture, width=EDITOR_W, height=EDITOR_H, mask=None):
         path = os.path.join(self.goldens, name + ".png")
         mask = self.mask if mask is None else mask
+        seen = " %.1f s" % (time.time() - self.started)
         if self.update:
             write_png(path, width, height, picture)
-            self.checked.append(name + " (written)")
+            self.checked.append(name + " (written)" + seen)
             return
         if not os.path.exists(path):
             fail("no golden %s (SARVO_UPDATE_GOLDENS=1 writes it)" % path)
@@ -267,7 +286,7 @@ class Tour:
         if off > MISMATCH_SHARE * width * height:
             write_png(os.path.join(os.path.dirname(self.screen), "tour-" + name + ".png"), width, height, picture)
             fail("%s: %d pixels differ from its golden (the picture is kept beside the screen file)" % (name, off))
-        self.checked.append(name)
+        self.checked.append(name + seen)
 
 
 # --- the product skin -----------------------------------------------------------------------
@@ -449,7 +468,7 @@ def tour(goldens, screen, data, session, state, ardour_window, plugin_window):
     def use(name, action, extra_live=(), **kw):
         before = t.shot()
         action()
-        picture = t.settled(before, **kw)
+        picture = t.settled(before, live=extra_live, **kw)
         t.matches(name, picture, mask=live_mask(EDITOR_W, EDITOR_H, LIVE + list(extra_live)))
 
     def save_session():
@@ -536,7 +555,8 @@ def tour(goldens, screen, data, session, state, ardour_window, plugin_window):
     # The picture once the ramp to the second value is over and the knob holds still; the
     # region's notes light the keyboard meanwhile.
     keyboard = [(240, 676, 720, 108)]
-    t.matches("learned", t.settled(before), mask=live_mask(EDITOR_W, EDITOR_H, LIVE + status + keyboard))
+    t.matches("learned", t.settled(before, live=status + keyboard),
+              mask=live_mask(EDITOR_W, EDITOR_H, LIVE + status + keyboard))
     t.key(ardour_window, "space")
     if not learned.startswith("1:%d=VCO:Tune2," % LEARNED_CC):
         fail("the region's controller was learned as %s, not for the second tune" % learned)
@@ -575,7 +595,8 @@ def tour(goldens, screen, data, session, state, ardour_window, plugin_window):
             fail("%s (%s) did not change in the plug-in's state: %s" % (what, "/".join(key), old.get(key)))
     print("learned: %s" % learned)
     print("saved: %s" % ", ".join(saved))
-    print("SARVO-TOUR-OK %d pictures match: %s" % (len(t.checked), " ".join(t.checked)))
+    print("SARVO-TOUR-OK %d pictures match (each with the time it was taken): %s" %
+          (len(t.checked), ", ".join(t.checked)))
 
 
 def reopened(screen, state, plugin_window):
@@ -593,7 +614,7 @@ def reopened(screen, state, plugin_window):
     if off > MISMATCH_SHARE * width * height:
         write_png(os.path.join(os.path.dirname(screen), "tour-reopened.png"), width, height, picture)
         fail("the reopened editor differs from the one the tour left in %d pixels" % off)
-    print("SARVO-TOUR-OK the reopened editor shows the state the tour left")
+    print("SARVO-TOUR-OK the reopened editor shows the state the tour left (%.1f s)" % (time.time() - t.started))
 
 
 def main(argv):
