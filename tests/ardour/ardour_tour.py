@@ -561,6 +561,9 @@ def tour(goldens, screen, data, session, state, ardour_window, plugin_window):
     if not learned.startswith("1:%d=VCO:Tune2," % LEARNED_CC):
         fail("the region's controller was learned as %s, not for the second tune" % learned)
     use("learn_done", lambda: t.click(*centre("Learn Done Button")))
+    # The assignment table lists the learned controller.
+    use("midi_table_learned", lambda: t.click(*centre("MIDI Page Button")))
+    use("midi_table_learned_closed", lambda: t.click(*centre("MIDI Close Button")))
 
     # The saver: its dialog names the preset, the library finds it.
     before = [w for w, _ in top_windows()]
