@@ -530,7 +530,6 @@ def tour(goldens, screen, data, session, state, ardour_window, plugin_window):
     t.matches("help", t.settled(rect=rect), rect[2], rect[3], mask=bytearray(rect[2] * rect[3]))
     t.key(menu, "Escape")
     wait_for("the help menu did not close", lambda: menu not in [w for w, _ in top_windows()], 5)
-    t.click(10, 780)
 
     # The MIDI assignment table opens and closes.
     use("midi_table", lambda: t.click(*centre("MIDI Page Button")))
@@ -583,19 +582,35 @@ def tour(goldens, screen, data, session, state, ardour_window, plugin_window):
     t.matches("final", t.settled())
     write_png(state, EDITOR_W, EDITOR_H, t.shot())
 
+    # Each use's parameter before and after it, and the value it must have then: forty
+    # pixels up on the tune knob are 20 semitones, thirty on the attack slider 30; LFO 1 is
+    # the matrix's source 15; the wheel turns Triangle (1) to Saw Up (2); the learned
+    # controller's last value, 40, sets the second tune to -17.52.
     changes = [
-        ("the preset's name", ("", "#pgm"), start, loaded),
-        ("the oscillator's tune", ("VCO", "Tune1"), loaded, edited),
-        ("the envelope's attack", ("ENV1", "Atk"), loaded, edited),
-        ("the matrix slot's source", ("MM1", "Source"), loaded, edited),
-        ("the LFO's shape", ("LFO1", "Wave"), loaded, edited),
-        ("the learned controller's tune", ("VCO", "Tune2"), edited, final),
+        ("the preset's name", ("", "#pgm"), start, loaded, "Deep.kpz"),
+        ("the oscillator's tune", ("VCO", "Tune1"), loaded, edited, 20.0),
+        ("the envelope's attack", ("ENV1", "Atk"), loaded, edited, 35.0),
+        ("the matrix slot's source", ("MM1", "Source"), loaded, edited, 15.0),
+        ("the matrix slot's target", ("MM1", "Dest1"), loaded, edited, "VCF:Cutoff"),
+        ("the LFO's shape", ("LFO1", "Wave"), loaded, edited, 2.0),
+        ("the learned controller's tune", ("VCO", "Tune2"), edited, final, -17.52),
     ]
-    for what, key, old, new in changes:
+
+    def near(value, wanted):
+        if isinstance(wanted, str):
+            return value == wanted
+        try:
+            return abs(float(value) - wanted) < 0.01
+        except (TypeError, ValueError):
+            return False
+
+    for what, key, old, new, wanted in changes:
         print("%s %s: %s -> %s" % (what, "/".join(key), old.get(key), new.get(key)))
-    for what, key, old, new in changes:
-        if old.get(key) == new.get(key):
-            fail("%s (%s) did not change in the plug-in's state: %s" % (what, "/".join(key), old.get(key)))
+    for what, key, old, new, wanted in changes:
+        if old.get(key) == new.get(key) or not near(new.get(key), wanted):
+            fail("%s (%s) is %s in the plug-in's state, not %s" % (what, "/".join(key), new.get(key), wanted))
+    if not final.get(("", "#pgm"), "").startswith("Tour Preset"):
+        fail("the plug-in's state names the preset %s, not the one saved" % final.get(("", "#pgm")))
     print("learned: %s" % learned)
     print("saved: %s" % ", ".join(saved))
     print("SARVO-TOUR-OK %d pictures match (each with the time it was taken): %s" %
