@@ -285,7 +285,8 @@ class Tour:
         off = differing(picture, golden, width, height, mask)
         if off > MISMATCH_SHARE * width * height:
             write_png(os.path.join(os.path.dirname(self.screen), "tour-" + name + ".png"), width, height, picture)
-            fail("%s: %d pixels differ from its golden (the picture is kept beside the screen file)" % (name, off))
+            fail("%s: %d pixels differ from its golden (the picture is kept beside the screen file, "
+                 "with SARVO_KEEP=1)" % (name, off))
         self.checked.append(name + seen)
 
 
@@ -643,8 +644,8 @@ def main(argv):
     elif len(argv) == 5 and argv[1] == "reopened":
         reopened(*argv[2:5])
     else:
-        fail("usage: ardour_tour.py prepare SESSION CC | tour GOLDENS SCREEN DATA SESSION STATE ARDOUR_WINDOW PLUGIN_WINDOW | "
-             "reopened SCREEN STATE PLUGIN_WINDOW")
+        fail("usage: ardour_tour.py prepare SESSION CC | "
+             "tour GOLDENS SCREEN DATA SESSION STATE ARDOUR_WINDOW PLUGIN_WINDOW | reopened SCREEN STATE PLUGIN_WINDOW")
 
 
 if __name__ == "__main__":

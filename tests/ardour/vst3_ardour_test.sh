@@ -385,7 +385,8 @@ step_begin "ardour: a tour of the whole editor"
 # session between the uses and the plug-in's state there must show each change. Ardour
 # then opens the saved session again: the editor shows what the tour left.
 rm -f "$HOME/.config/ardour7/ui_config"
-python3 "$here/ardour_tour.py" prepare "$session" 21 >"$work/shot" 2>&1 || { cat "$work/shot"; fail "no controller in the region"; }
+python3 "$here/ardour_tour.py" prepare "$session" 21 >"$work/shot" 2>&1 ||
+    { cat "$work/shot"; fail "no controller in the region"; }
 # The plug-in's own window inside Ardour's, and Ardour's main window (which takes the keys
 # that save the session).
 tour_windows() {
@@ -403,7 +404,8 @@ grep -q '^SARVO-TOUR-OK [0-9]* pictures' "$work/shot" || fail "the tour of the e
 stop_ardour
 open_editor "Ardour's GUI reopened after the tour"
 tour_windows
-python3 "$here/ardour_tour.py" reopened "$work/screen/Xvfb_screen0" "$work/tour-state.png" "$plugin" >"$work/shot" 2>&1 || true
+python3 "$here/ardour_tour.py" reopened "$work/screen/Xvfb_screen0" "$work/tour-state.png" "$plugin" \
+    >"$work/shot" 2>&1 || true
 cat "$work/shot"
 grep -q '^SARVO-TOUR-OK' "$work/shot" || fail "the reopened editor lost the tour's state"
 step_end
