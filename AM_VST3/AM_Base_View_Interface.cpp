@@ -114,9 +114,8 @@ void AM_Base_View_Interface::attachViewMan(AM_ViewMan* vm)
 
     if (automatableCount > 0)
     {
-        ownAutomatableMap = static_cast<std::int32_t*>(
-            AM_MemoryRecord::alloc(sizeof(std::int32_t) * static_cast<std::size_t>(automatableCount), __FILE__,
-                                   __LINE__));
+        ownAutomatableMap = static_cast<std::int32_t*>(AM_MemoryRecord::alloc(
+            sizeof(std::int32_t) * static_cast<std::size_t>(automatableCount), __FILE__, __LINE__));
         std::fill_n(ownAutomatableMap, automatableCount, -1);
         for (std::int32_t p = 0; p < paramCount; ++p)
         {
@@ -125,8 +124,9 @@ void AM_Base_View_Interface::attachViewMan(AM_ViewMan* vm)
             // A published id outside the host-visible count would write past the map.
             if (r.hostIndex < 0 || r.hostIndex >= automatableCount)
             {
-                AM_STD::logPrintf("AM_Base_View_Interface: parameter %d skipped, published index %d outside 0..%d", p,
-                                  r.hostIndex, automatableCount - 1);
+                AM_STD::logPrintf(
+                    "AM_Base_View_Interface: parameter %d skipped, published index %d outside 0..%d", p,
+                    r.hostIndex, automatableCount - 1);
                 continue;
             }
             ownAutomatableMap[r.hostIndex] = p;
@@ -157,6 +157,12 @@ void AM_Base_View_Interface::getPluginInfo(AM_ParaManPluginInfo& out)
     if (AM_AudioMan* engine = getAudioMan()) out = engine->getPluginInfo();
 }
 
+void AM_Base_View_Interface::getProcessDescription(AM_ProcessDescription& out)
+{
+    if (AM_AudioMan* engine = getAudioMan())
+        if (const AM_ProcessDescription* d = engine->getProcessDescription()) out = *d;
+}
+
 std::vector<char>& AM_Base_View_Interface::getFxpProgram(std::vector<char>& out)
 {
     out.clear();
@@ -173,14 +179,16 @@ std::vector<char>& AM_Base_View_Interface::getFxpProgram(std::vector<char>& out)
 void AM_Base_View_Interface::setExternalPresetName(const char* name)
 {
     if (!name) return;
-    if (ModulePresetList* list = findModulePresetList(kPresetList)) applyPresetFromEngine(*list, name, ".fxp");
+    if (ModulePresetList* list = findModulePresetList(kPresetList))
+        applyPresetFromEngine(*list, name, ".fxp");
     if (AM_ViewMan* vm = getViewMan()) vm->invalidateAll();
     AM_STD::logText("externSetPresetName");
 }
 
 void AM_Base_View_Interface::nativePresetChanged()
 {
-    std::printf("AM_Base_View_Interface::nativePresetChanged( %s )\n", getCurrentPresetName(kPresetList).c_str());
+    std::printf("AM_Base_View_Interface::nativePresetChanged( %s )\n",
+                getCurrentPresetName(kPresetList).c_str());
     if (AM_ViewMan* vm = getViewMan())
     {
         vm->handlePresetNameChanged();
@@ -233,7 +241,8 @@ void AM_Base_View_Interface::presentPresetChanged()
         if (stored == "...") stored = "initialize";
         AM_STD::logPrintf("presentPresetChanged saved in state is %s", stored.c_str());
         const SplitName split = splitStoredPresetName(stored);
-        if (!split.name.empty() && split.name == current) selectPendingPreset(*list, split.name, split.extension);
+        if (!split.name.empty() && split.name == current)
+            selectPendingPreset(*list, split.name, split.extension);
     }
     AM_View_Interface::presentPresetChanged();
 }

@@ -36,6 +36,9 @@ public:
     // --- editor changes and presets ---------------------------------------------------------
     std::int32_t view_setParameter(std::int32_t position, const void* value) override;
     void getPluginInfo(AM_ParaManPluginInfo& out) override;
+    // The engine's maker and product names: the preset lists find their folders and their
+    // library by them.
+    void getProcessDescription(AM_ProcessDescription& out) override;
     // The program chunk of the published preset layout around the engine's state text;
     // empty when the engine has no state.
     std::vector<char>& getFxpProgram(std::vector<char>& out) override;

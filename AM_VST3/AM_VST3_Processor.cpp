@@ -49,6 +49,7 @@ AM_VST3_Processor::~AM_VST3_Processor()
     {
         timer->stop();
         timer = nullptr;
+        timerOnFrame = false;
     }
     releaseEngine();
     if (componentHandler) componentHandler->release();
@@ -163,6 +164,21 @@ catch (...)
     return AM_Guarded::caught("VST3 initialize", kInternalError);
 }
 
+void AM_VST3_Processor::startTimerOnFrame(FUnknown* frame)
+{
+    if (timer || !frame) return;
+    timer = AM_VST3_RunLoopTimer::create(frame);
+    timerOnFrame = timer != nullptr;
+}
+
+void AM_VST3_Processor::stopTimerOnFrame()
+{
+    if (!timerOnFrame || !timer) return;
+    timer->stop();
+    timer = nullptr;
+    timerOnFrame = false;
+}
+
 void AM_VST3_Processor::setHostInfo()
 {
     char path[512] = {};
@@ -244,6 +260,7 @@ try
     {
         timer->stop();
         timer = nullptr;
+        timerOnFrame = false;
     }
     releaseEngine();
     audioInputs.clear();
@@ -347,8 +364,8 @@ try
     if (setup.symbolicSampleSize != Vst::kSample32) return kResultFalse;
     if (!AM_AudioMan::canRender(setup.sampleRate, setup.maxSamplesPerBlock))
     {
-        AM_STD::logPrintf("ERROR: setupProcessing refused: sample rate %f, maximum block %d", setup.sampleRate,
-                          static_cast<int>(setup.maxSamplesPerBlock));
+        AM_STD::logPrintf("ERROR: setupProcessing refused: sample rate %f, maximum block %d",
+                          setup.sampleRate, static_cast<int>(setup.maxSamplesPerBlock));
         return kResultFalse;
     }
     processMode = setup.processMode;
@@ -462,7 +479,8 @@ catch (...)
 IPlugView* AM_VST3_Processor::createView(FIDString name)
 try
 {
-    if (!name || (std::strcmp(name, Vst::ViewType::kEditor) != 0 && std::strcmp(name, "Editor") != 0)) return nullptr;
+    if (!name || (std::strcmp(name, Vst::ViewType::kEditor) != 0 && std::strcmp(name, "Editor") != 0))
+        return nullptr;
     if (!editorView)
     {
         editorView = new AM_VST3_ViewInterface(*this);

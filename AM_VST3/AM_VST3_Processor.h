@@ -247,7 +247,8 @@ public:
     void parameterChanged(std::int32_t engineIndex, float plainValue) override;
 
     // The exported process entry: the same four steps as process, answers 0.
-    SARVO_VST3_EXPORT static std::int32_t VST3Process(AM_VST3_Processor* processor, Steinberg::Vst::ProcessData& data);
+    SARVO_VST3_EXPORT static std::int32_t VST3Process(AM_VST3_Processor* processor,
+                                                      Steinberg::Vst::ProcessData& data);
 
     // What the engine asks of the host through its host callback (main thread, except
     // where the engine sends from its render).
@@ -274,6 +275,11 @@ public:
     Steinberg::Vst::IComponentHandler* getComponentHandler() const { return componentHandler; }
     // The one editor view, once createView made it (null before).
     AM_VST3_ViewInterface* getEditorView() const { return editorView; }
+    // A host whose initialize context offers no run loop (Ardour) offers one through the
+    // editor's frame: the engine timer (learned MIDI assignments, program changes, idle
+    // work) ticks on it while the editor is open, and stops before the frame goes.
+    void startTimerOnFrame(Steinberg::FUnknown* frame);
+    void stopTimerOnFrame();
     std::uint32_t getPendingRestartFlags() const { return pendingRestartFlags.load(); }
     bool hasProgramChangeSupport() const { return programChangeSupport; }
     std::int32_t getCurrentProgram() const { return currentProgram; }
@@ -370,6 +376,7 @@ protected:
                                               44100.0};
     uint32 processContextRequirements = 0;
     AM_VST3_RunLoopTimer* timer = nullptr;
+    bool timerOnFrame = false; // the timer runs on the editor frame's run loop
 
     bool latencyLogPending = false;
     nks::metadata::ParameterDescriptiveInfo nksDescriptiveInfo;

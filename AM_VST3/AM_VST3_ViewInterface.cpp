@@ -105,6 +105,7 @@ try
         timerRegistered =
             runLoop->registerTimer(static_cast<Linux::ITimerHandler*>(this),
                                    static_cast<Linux::TimerInterval>(editor->timerPeriodMs())) == kResultOk;
+        processor.startTimerOnFrame(frame);
     }
     else
     {
@@ -129,6 +130,7 @@ catch (...)
 void AM_VST3_ViewInterface::stopRunLoop()
 {
     if (!runLoop) return;
+    processor.stopTimerOnFrame();
     if (fdRegistered) runLoop->unregisterEventHandler(static_cast<Linux::IEventHandler*>(this));
     if (timerRegistered) runLoop->unregisterTimer(static_cast<Linux::ITimerHandler*>(this));
     fdRegistered = timerRegistered = false;

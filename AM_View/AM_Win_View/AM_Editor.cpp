@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "AM_View/AM_AGG/AM_AGG_Context.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_ViewManAdapter.h"
@@ -341,11 +342,17 @@ void AM_Editor::startUp(const AM_ProcessDescription& description, const Options&
             if (!v.getPath(slot)) v.setPath(slot, widePath(folder / file));
     }
 
+    const std::optional<std::string> fonts =
+        v.getPath(5) ? std::optional<std::string>(std::filesystem::path(*v.getPath(5)).string())
+                     : std::nullopt;
     if (AM_Win_Context* context = v.getWinContext())
     {
         context->setBounds(options.rect);
-        if (const auto fonts = v.getPath(5)) context->setFontFolder(std::filesystem::path(*fonts).string());
+        if (fonts) context->setFontFolder(*fonts);
     }
+    // The popup menus and dialogs draw with the software renderer whichever renderer draws
+    // the editor: they find their text font in the same folder.
+    if (fonts) AM_AGG_Context::setSharedFontFolder(*fonts);
     v.setStateSkinName(options.stateSkinName);
     loadMainSkin(creatorSetSkin);
     if (!v.isEditModeAtStart())

@@ -19,6 +19,7 @@
 #include "AM_View/AM_Win_View/AM_HostedEditor.h"
 #include "AM_View/AM_Win_ViewMan.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
+#include "DovuvUzuzuzuFrame/AM_ProcessDescription.h"
 #include "Vst3TestHost.h"
 #include "modules/SarvoPro_AudioMan.h"
 #include "platform/x11/AM_XcbConnection.h"
@@ -340,6 +341,19 @@ TEST_F(Vst3View, TheEditorWorksOnItsOwnRecordsTakenWhenTheViewManagerAttaches)
     engineRecord.maxValue = before;
 }
 
+// The preset lists find the user's presets and the library by the maker and product the
+// editor reports; a view that reported none left the browser empty and saving impossible.
+TEST_F(Vst3View, TheEditorReportsTheEnginesMakerAndProduct)
+{
+    const AM_ProcessDescription* engine = processor->getEngine()->getProcessDescription();
+    ASSERT_NE(engine, nullptr);
+    AM_ProcessDescription shown{};
+    editor->getProcessDescription(shown);
+    EXPECT_STREQ(shown.productName, "SarvoPro");
+    EXPECT_EQ(std::memcmp(shown.maker, engine->maker, sizeof shown.maker), 0);
+    EXPECT_EQ(std::memcmp(shown.productName, engine->productName, sizeof shown.productName), 0);
+}
+
 TEST_F(Vst3View, TheProgramChunkCarriesTheEngineStateBehindItsHeader)
 {
     SarvoPro_AudioMan& engine = *processor->getEngine();
@@ -598,7 +612,10 @@ TEST_F(Vst3ViewUnderX, AttachedAsksForTheEditorsSizeAndUsesTheRunLoop)
     EXPECT_EQ(editor->hostedEditor().getEditor()->viewMan().getContext()->getPixelWidth(), 1800);
     ASSERT_EQ(frame.handlers.size(), 1u);
     EXPECT_EQ(frame.handlers[0].second, editor->hostedEditor().fileDescriptor());
-    ASSERT_EQ(frame.timers.size(), 1u);
+    // The editor's timer, and the engine's: the host's context offered no run loop, so the
+    // engine's timer runs on the frame's while the editor is open.
+    ASSERT_EQ(frame.timers.size(), 2u);
+    EXPECT_EQ(frame.timers[0].first, static_cast<Linux::ITimerHandler*>(editor));
     AM_Editor& e = *editor->hostedEditor().getEditor();
     EXPECT_FLOAT_EQ(e.viewMan().getDpiScale(), 1.5f) << "the early scale reached the view manager";
     EXPECT_EQ(children(), 1u);

@@ -13,7 +13,8 @@
 # plug-in's window marked open, and a look at the server's screen must find the editor's
 # skin drawn in that window, and a sound set another program drops on the editor there
 # must be installed into the user's presets; once more at Ardour's UI scale of 200 %, where
-# the window must hold the whole skin at twice its size. Ardour's exit codes are unreliable, so each step is
+# the window must hold the whole skin at twice its size; last, a tour of every pane of the
+# editor (ardour_tour.py). Ardour's exit codes are unreliable, so each step is
 # judged by the line it prints last. Each step's time goes to the table of scripts/steps.sh.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -374,6 +375,39 @@ XML
 open_editor "Ardour's GUI at 200 %"
 check_editor scaled 2 "$work/editor-at-1" ||
     fail "Ardour's window at 200 % does not show the editor's whole skin at twice its size"
+stop_ardour
+
+step_begin "ardour: a tour of the whole editor"
+# At UI scale 1 again, with a controller event (CC 21) in the track's region, the tour opens
+# every pane of the product skin in the plug-in's window and uses each with real X input,
+# each pane against its golden (tests/data/ardour/tour; SARVO_UPDATE_GOLDENS=1 writes them);
+# the learn pane learns the region's controller as the transport plays. Ardour saves the
+# session between the uses and the plug-in's state there must show each change. Ardour
+# then opens the saved session again: the editor shows what the tour left.
+rm -f "$HOME/.config/ardour7/ui_config"
+python3 "$here/ardour_tour.py" prepare "$session" 21 >"$work/shot" 2>&1 ||
+    { cat "$work/shot"; fail "no controller in the region"; }
+# The plug-in's own window inside Ardour's, and Ardour's main window (which takes the keys
+# that save the session).
+tour_windows() {
+    plugin="$(xwininfo -tree -id "$window" | awk '/ 1200x790\+0\+0 / {print $1}' | tail -1)"
+    main="$(xdotool search --onlyvisible --name "^$SARVO_SESSION_NAME - Ardour" 2>/dev/null | head -1 || true)"
+    [[ -n "$plugin" && -n "$main" ]] || fail "no plug-in window inside Ardour's ($plugin) or no main window ($main)"
+}
+open_editor "Ardour's GUI for the tour"
+tour_windows
+data="$HOME/.vst3/SarvoPro.vst3/Contents/x86_64-linux/SarvoPro.data"
+python3 "$here/ardour_tour.py" tour "$root/tests/data/ardour/tour" "$work/screen/Xvfb_screen0" "$data" "$session" \
+    "$work/tour-state.png" "$main" "$plugin" >"$work/shot" 2>&1 || true
+cat "$work/shot"
+grep -q '^SARVO-TOUR-OK [0-9]* pictures' "$work/shot" || fail "the tour of the editor failed"
+stop_ardour
+open_editor "Ardour's GUI reopened after the tour"
+tour_windows
+python3 "$here/ardour_tour.py" reopened "$work/screen/Xvfb_screen0" "$work/tour-state.png" "$plugin" \
+    >"$work/shot" 2>&1 || true
+cat "$work/shot"
+grep -q '^SARVO-TOUR-OK' "$work/shot" || fail "the reopened editor lost the tour's state"
 step_end
 retry_summary
 echo "SARVO-VST3-ARDOUR-OK"

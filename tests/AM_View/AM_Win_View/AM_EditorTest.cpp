@@ -17,6 +17,7 @@
 #include <xcb/xcb.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
+#include "AM_View/AM_AGG/AM_AGG_Context.h"
 #include "AM_View/AM_AGG/AM_AGG_Graphic.h"
 #include "AM_View/AM_GuiObject.h"
 #include "AM_View/AM_Menu.h"
@@ -1354,6 +1355,28 @@ TEST_F(EditorOpen, APictureDrawnByASurfaceShowsInAKeptOffscreenPane)
         EXPECT_EQ(shot[21 * 200 + 41] & 0x00FFFFFFu, 0xE02010u) << "the picture from the plate's corner";
         EXPECT_EQ(shot[89 * 200 + 189] & 0x00FFFFFFu, 0xE02010u) << "to its far corner";
         EXPECT_EQ(shot[50 * 200 + 20] & 0x00FFFFFFu, 0u) << "outside the plate";
+    }
+}
+
+// Popup menus and dialogs draw with the software renderer: under each renderer of the
+// editor they take their text font from the data folder's fonts (with the native one they
+// had none, and the help menu showed its rows without text).
+TEST_F(EditorOpen, PopupsFindTheDataFoldersFontUnderEveryRenderer)
+{
+    installVera();
+    options.forceSoftware = false;
+    for (const std::int32_t renderer : {0, 1, 2})
+    {
+        SCOPED_TRACE(renderer);
+        AM_AGG_Context::setSharedFontFolder("");
+        options.renderer = renderer;
+        auto editor = openEditor();
+        ASSERT_TRUE(editor);
+        std::error_code ec;
+        EXPECT_TRUE(
+            std::filesystem::equivalent(AM_AGG_Context::getSharedFontFolder(), data.path / "Fonts", ec));
+        AM_AGG_Context popup(8, 8);
+        EXPECT_GT(popup.measureText("Help").width, 0.0f);
     }
 }
 

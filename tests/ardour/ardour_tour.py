@@ -1,0 +1,652 @@
+#!/usr/bin/env python3
+"""A tour of the whole editor in Ardour's plug-in window, driven by real X input.
+
+  ardour_tour.py prepare SESSION.ardour CC
+      puts two controller events (CC at 100 half a beat in, at 40 a beat in) into the MIDI
+      region of the session's SarvoPro track, so that playing the transport sends them to
+      the plug-in.
+  ardour_tour.py tour GOLDENS SCREEN DATA SESSION.ardour STATE ARDOUR_WINDOW PLUGIN_WINDOW
+      with Ardour running and the plug-in's window shown, opens every pane of the product
+      skin in turn and uses each once with xdotool, each pane's picture against its golden
+      in GOLDENS; saves the session and checks the plug-in state Ardour stored for each
+      change; the final picture goes to STATE for the check after the reopening.
+  ardour_tour.py reopened SCREEN STATE PLUGIN_WINDOW
+      after Ardour reopened the session: the editor shows the state the tour left.
+SARVO_UPDATE_GOLDENS=1 writes the pictures as the new goldens. The pictures are the
+plug-in's own X window cut from the server's screen (Xvfb -fbdir). Prints one line
+starting with SARVO-TOUR-OK or SARVO-TOUR-FAIL.
+"""
+import base64
+import os
+import re
+import struct
+import subprocess
+import sys
+import time
+import zlib
+
+sys.dont_write_bytecode = True
+import ardour_editor  # noqa: E402 (after the switch above)
+
+EDITOR_W, EDITOR_H = 1200, 790
+# A channel within this of the golden's counts as the same; antialiased edges and text may
+# land a little differently from one server to the next.
+TOLERANCE = 24
+# The share of pixels (outside the live areas) that may differ beyond it: a changed value
+# text or a moved knob pointer is far more than this.
+MISMATCH_SHARE = 0.0005
+# Areas that change on their own, in skin coordinates: the CPU figure, the activity light,
+# the meters and the effect pictures that follow the engine.
+LIVE = [(1052, 638, 70, 14), (1160, 22, 16, 16), (548, 245, 16, 100), (30, 478, 64, 6),
+        (100, 478, 64, 6), (1060, 260, 103, 40), (490, 401, 200, 120)]
+# The controller the session's region sends (vst3_ardour_test.sh prepares it).
+LEARNED_CC = 21
+CONTROL_LINE = re.compile(r"^CONTROL type='([^']*)' name='([^']*)' bounds='([^']*)' parent='([^']*)'")
+
+
+def fail(text):
+    print("SARVO-TOUR-FAIL " + text)
+    sys.stdout.flush()
+    sys.exit(1)
+
+
+# --- pictures ------------------------------------------------------------------------------
+
+def write_png(path, width, height, rgb):
+    raw = b"".join(b"\0" + rgb[y * width * 3:(y + 1) * width * 3] for y in range(height))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    with open(path, "wb") as out:
+        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+                  chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+def read_png(path):
+    """An 8-bit RGB or RGBA PNG as (width, height, rgb bytes)."""
+    data = open(path, "rb").read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        fail("%s is no PNG" % path)
+    pos, idat, width, height, channels = 8, b"", 0, 0, 3
+    while pos < len(data):
+        size, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + size]
+        if kind == b"IHDR":
+            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            if depth != 8 or colour not in (2, 6) or interlace:
+                fail("%s is not an 8-bit RGB picture" % path)
+            channels = 3 if colour == 2 else 4
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + size
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    out, prev = bytearray(), bytearray(stride)
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            left = line[i - channels] if i >= channels else 0
+            up = prev[i]
+            corner = prev[i - channels] if i >= channels else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 255
+            elif kind == 2:
+                line[i] = (line[i] + up) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 255
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                line[i] = (line[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
+        prev = line
+        if channels == 4:
+            del line[3::4]
+        out += line
+    return width, height, bytes(out)
+
+
+def window_rect(window):
+    """The window's place on the screen and its size."""
+    out = subprocess.run(["xwininfo", "-id", window], capture_output=True, text=True).stdout
+    found = {}
+    for line in out.splitlines():
+        key, _, value = line.strip().partition(":")
+        found[key] = value.strip()
+    try:
+        return (int(found["Absolute upper-left X"]), int(found["Absolute upper-left Y"]), int(found["Width"]),
+                int(found["Height"]))
+    except (KeyError, ValueError):
+        fail("no window %s on the screen" % window)
+
+
+def grab(screen, rect):
+    """The screen's pixels in the rectangle as RGB bytes."""
+    words, sw, sh, stride = ardour_editor.read_screen(screen)
+    x, y, w, h = rect
+    if x < 0 or y < 0 or x + w > sw or y + h > sh:
+        fail("the window %dx%d at %d,%d is not all on the screen" % (w, h, x, y))
+    rgb = bytearray(w * h * 3)
+    for row in range(h):
+        line = words[(y + row) * stride + x:(y + row) * stride + x + w]
+        packed = line.tobytes()
+        # 32-bit words, little-endian: blue, green, red, unused.
+        rgb[row * w * 3 + 2:(row + 1) * w * 3:3] = packed[0::4]
+        rgb[row * w * 3 + 1:(row + 1) * w * 3:3] = packed[1::4]
+        rgb[row * w * 3:(row + 1) * w * 3:3] = packed[2::4]
+    return bytes(rgb)
+
+
+def live_mask(width, height, live):
+    mask = bytearray(width * height)
+    for x0, y0, w, h in live:
+        for y in range(max(0, y0), min(height, y0 + h)):
+            mask[y * width + max(0, x0):y * width + min(width, x0 + w)] = b"\1" * (min(width, x0 + w) - max(0, x0))
+    return mask
+
+
+def differing(a, b, width, height, mask):
+    count = 0
+    for y in range(height):
+        ra, rb = a[y * width * 3:(y + 1) * width * 3], b[y * width * 3:(y + 1) * width * 3]
+        if ra == rb:
+            continue
+        for x in range(width):
+            if mask[y * width + x]:
+                continue
+            i = x * 3
+            if (abs(ra[i] - rb[i]) > TOLERANCE or abs(ra[i + 1] - rb[i + 1]) > TOLERANCE or
+                    abs(ra[i + 2] - rb[i + 2]) > TOLERANCE):
+                count += 1
+    return count
+
+
+class Tour:
+    def __init__(self, goldens, screen, window):
+        self.goldens, self.screen, self.window = goldens, screen, window
+        self.update = os.environ.get("SARVO_UPDATE_GOLDENS") == "1"
+        self.rect = window_rect(window)
+        if self.rect[2:] != (EDITOR_W, EDITOR_H):
+            fail("the plug-in's window is %dx%d, not the editor's %dx%d" % (self.rect[2], self.rect[3],
+                                                                               EDITOR_W, EDITOR_H))
+        self.mask = live_mask(EDITOR_W, EDITOR_H, LIVE)
+        self.checked = []
+        self.started = time.time()
+
+    # --- input ----------------------------------------------------------------------------
+    def xdo(self, *args):
+        subprocess.run(["xdotool"] + [str(a) for a in args], check=False, capture_output=True)
+
+    def away(self):
+        # The pointer off the editor: nothing hovers and the server's cursor stays out of
+        # the pictures.
+        self.xdo("mousemove", 2550, 1790)
+
+    def at(self, x, y):
+        return self.rect[0] + round(x), self.rect[1] + round(y)
+
+    def click(self, x, y, button=1, repeat=1):
+        self.xdo("mousemove", *self.at(x, y))
+        time.sleep(0.1)
+        self.xdo("click", "--repeat", repeat, "--delay", 80, button)
+        time.sleep(0.1)
+        self.away()
+
+    def drag(self, start, end, steps=8):
+        self.xdo("mousemove", *self.at(*start))
+        time.sleep(0.1)
+        self.xdo("mousedown", 1)
+        time.sleep(0.2)
+        for i in range(1, steps + 1):
+            time.sleep(0.05)
+            self.xdo("mousemove", *self.at(start[0] + (end[0] - start[0]) * i / steps,
+                                             start[1] + (end[1] - start[1]) * i / steps))
+        time.sleep(0.1)
+        self.xdo("mouseup", 1)
+        time.sleep(0.1)
+        self.away()
+
+    def key(self, window, *keys):
+        self.xdo("windowfocus", "--sync", window)
+        self.xdo("key", "--clearmodifiers", *keys)
+
+    # --- pictures -------------------------------------------------------------------------
+    def shot(self, rect=None):
+        return grab(self.screen, rect or self.rect)
+
+    def blanked(self, picture, rect, live):
+        """The picture with the areas that change on their own blacked out (for pictures of
+        the editor's window only)."""
+        if rect is not None or not live:
+            return picture
+        out = bytearray(picture)
+        for x0, y0, w, h in live:
+            x0, x1 = max(0, x0), min(EDITOR_W, x0 + w)
+            for y in range(max(0, y0), min(EDITOR_H, y0 + h)):
+                out[(y * EDITOR_W + x0) * 3:(y * EDITOR_W + x1) * 3] = bytes((x1 - x0) * 3)
+        return bytes(out)
+
+    def settled(self, before=None, rect=None, timeout=10.0, live=()):
+        """The picture once it changed from BEFORE (when given) and then held still for
+        half a second outside the areas that change on their own; the last one seen at the
+        timeout."""
+        areas = LIVE + list(live)
+        deadline = time.time() + timeout
+        last = self.shot(rect)
+        still = time.time()
+        changed = before is None or self.blanked(last, rect, areas) != self.blanked(before, rect, areas)
+        while time.time() < deadline:
+            time.sleep(0.1)
+            now = self.shot(rect)
+            if self.blanked(now, rect, areas) != self.blanked(last, rect, areas):
+                still = time.time()
+                changed = changed or before is None or (
+                    self.blanked(now, rect, areas) != self.blanked(before, rect, areas))
+            last = now
+            if changed and time.time() - still >= 0.5:
+                break
+        return last
+
+    def drawn(self, like=None, mask=None, timeout=20.0):
+        """The editor's picture once it is drawn: when LIKE (a picture) is given, once it
+        matches it, else once it shows a skin's many colours; the last one seen at the
+        timeout. A window that has just opened may still be blank or half drawn."""
+        deadline = time.time() + timeout
+        while True:
+            picture = self.settled(timeout=5.0)
+            if like is not None:
+                if (differing(picture, like, EDITOR_W, EDITOR_H, self.mask if mask is None else mask) <=
+                        MISMATCH_SHARE * EDITOR_W * EDITOR_H):
+                    return picture
+            elif len(set(picture[i:i + 3] for i in range(0, len(picture), 3 * 97))) > 64:
+                return picture
+            if time.time() >= deadline:
+                return picture
+            time.sleep(0.3)
+
+    def golden(self, name):
+        path = os.path.join(self.goldens, name + ".png")
+        return read_png(path)[2] if not self.update and os.path.exists(path) else None
+
+    def matches(self, name, picture, width=EDITOR_W, height=EDITOR_H, mask=None):
+        path = os.path.join(self.goldens, name + ".png")
+        mask = self.mask if mask is None else mask
+        seen = " %.1f s" % (time.time() - self.started)
+        if self.update:
+            write_png(path, width, height, picture)
+            self.checked.append(name + " (written)" + seen)
+            return
+        if not os.path.exists(path):
+            fail("no golden %s (SARVO_UPDATE_GOLDENS=1 writes it)" % path)
+        gw, gh, golden = read_png(path)
+        if (gw, gh) != (width, height):
+            fail("%s: the picture is %dx%d, its golden %dx%d" % (name, width, height, gw, gh))
+        off = differing(picture, golden, width, height, mask)
+        if off > MISMATCH_SHARE * width * height:
+            write_png(os.path.join(os.path.dirname(self.screen), "tour-" + name + ".png"), width, height, picture)
+            fail("%s: %d pixels differ from its golden (the picture is kept beside the screen file, "
+                 "with SARVO_KEEP=1)" % (name, off))
+        self.checked.append(name + seen)
+
+
+# --- the product skin -----------------------------------------------------------------------
+
+def skin_rects(path):
+    """Every control's rectangle in editor coordinates, by name: its bounds moved by its
+    parents' places (the controls the tour uses sit in plain panes)."""
+    own = {}
+    for line in open(path, encoding="utf-8"):
+        m = CONTROL_LINE.match(line)
+        if m:
+            x, y, w, h = (float(v) for v in m.group(3).split())
+            own[m.group(2)] = (x, y, w, h, m.group(4))
+    rects = {}
+    for name, (x, y, w, h, parent) in own.items():
+        ax, ay, seen = x, y, {name}
+        while parent in own and parent not in seen:
+            seen.add(parent)
+            px, py, _, _, parent = own[parent]
+            ax, ay = ax + px, ay + py
+        rects[name] = (ax, ay, w, h)
+    return rects
+
+
+# --- the plug-in's state as Ardour saved it ---------------------------------------------------
+
+def plugin_state(session):
+    """The engine's values from the state chunk Ardour keeps of the plug-in, by (module,
+    name), with the preset's name under ("", "#pgm")."""
+    text = open(session, encoding="utf-8").read()
+    m = re.search(r'type="vst3"[^>]*>.*?<chunk>\s*([A-Za-z0-9+/=\s]+?)\s*</chunk>', text, re.S)
+    if not m:
+        fail("the session holds no state of the plug-in")
+    blob = base64.b64decode("".join(m.group(1).split()))
+    values, module = {}, ""
+    for line in blob.decode("latin-1").split("\n"):
+        if line.startswith("#cm="):
+            module = line[4:]
+        elif "#pgm=" in line:
+            # The first line follows the chunk's binary header.
+            values[("", "#pgm")] = line[line.index("#pgm=") + 5:]
+        elif "=" in line and not line.startswith("#"):
+            key, _, value = line.partition("=")
+            values.setdefault((module, key), value)
+    return values
+
+
+# --- the session's MIDI region ------------------------------------------------------------------
+
+def vlq(value):
+    out = [value & 0x7F]
+    value >>= 7
+    while value:
+        out.insert(0, 0x80 | (value & 0x7F))
+        value >>= 7
+    return bytes(out)
+
+
+def read_vlq(data, pos):
+    value = 0
+    while True:
+        byte = data[pos]
+        pos += 1
+        value = (value << 7) | (byte & 0x7F)
+        if not byte & 0x80:
+            return value, pos
+
+
+def add_controller(path, controller, value, beat_fraction):
+    """Adds a controller event on channel 1 to the first track of the SMF file, at that
+    share of a beat."""
+    data = open(path, "rb").read()
+    if data[:4] != b"MThd":
+        fail("%s is no MIDI file" % path)
+    division = struct.unpack(">H", data[12:14])[0]
+    if division & 0x8000:
+        fail("%s counts time in frames" % path)
+    pos = 8 + struct.unpack(">I", data[4:8])[0]
+    while data[pos:pos + 4] != b"MTrk":
+        pos += 8 + struct.unpack(">I", data[pos + 4:pos + 8])[0]
+    size = struct.unpack(">I", data[pos + 4:pos + 8])[0]
+    body, events, at, i, status = data[pos + 8:pos + 8 + size], [], 0, 0, 0
+    while i < len(body):
+        delta, i = read_vlq(body, i)
+        at += delta
+        start = i
+        if body[i] == 0xFF:
+            length, i = read_vlq(body, i + 2)
+            i += length
+        elif body[i] in (0xF0, 0xF7):
+            length, i = read_vlq(body, i + 1)
+            i += length
+        else:
+            if body[i] & 0x80:
+                status = body[i]
+                i += 1
+            i += 1 if status & 0xF0 in (0xC0, 0xD0) else 2
+        raw = body[start:i]
+        if not raw[0] & 0x80:
+            raw = bytes([status]) + raw
+        events.append((at, raw))
+    tick = round(division * beat_fraction)
+    # The new event goes before the others at its time, so that no note loses the id event
+    # just before it; the end of the track stays last.
+    events = [(0, when, raw) for when, raw in events] + [(-1, tick, bytes([0xB0, controller, value]))]
+    events.sort(key=lambda e: (e[2][:2] == b"\xff\x2f", e[1], e[0]))
+    track, last = b"", 0
+    for _, when, raw in events:
+        track += vlq(when - last) + raw
+        last = when
+    with open(path, "wb") as out:
+        out.write(data[:pos] + b"MTrk" + struct.pack(">I", len(track)) + track + data[pos + 8 + size:])
+
+
+def prepare(session, controller):
+    text = open(session, encoding="utf-8").read()
+    m = re.search(r'<Source name="([^"]+\.mid)"[^>]*type="midi"', text)
+    if not m:
+        fail("the session has no MIDI source")
+    folder = os.path.join(os.path.dirname(session), "interchange", os.path.basename(os.path.dirname(session)),
+                          "midifiles")
+    path = os.path.join(folder, m.group(1))
+    if not os.path.exists(path):
+        fail("no MIDI file %s" % path)
+    # The first event is learned; Ardour ramps from it to the second, which the learned
+    # assignment then carries to the parameter.
+    add_controller(path, controller, 100, 0.5)
+    add_controller(path, controller, 40, 1.0)
+    print("SARVO-TOUR-OK controller %d at 100 and 40 put into %s" % (controller, m.group(1)))
+
+
+# --- X windows ----------------------------------------------------------------------------------
+
+def top_windows():
+    """The screen's top-level windows: id and rectangle."""
+    out = subprocess.run(["xwininfo", "-root", "-children"], capture_output=True, text=True).stdout
+    found = []
+    for line in out.splitlines():
+        m = re.match(r"\s+(0x[0-9a-f]+) .*?(\d+)x(\d+)\+(-?\d+)\+(-?\d+)\s+\+(-?\d+)\+(-?\d+)\s*$", line)
+        if m:
+            w, h, x, y = int(m.group(2)), int(m.group(3)), int(m.group(6)), int(m.group(7))
+            found.append((m.group(1), (x, y, w, h)))
+    return found
+
+
+def new_window(before, timeout=10.0):
+    """A top-level window that was not there before and is larger than a few pixels."""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        for window, rect in top_windows():
+            if window not in before and rect[2] > 20 and rect[3] > 20:
+                return window, rect
+        time.sleep(0.1)
+    return None, None
+
+
+def wait_for(what, check, timeout=15.0):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        found = check()
+        if found:
+            return found
+        time.sleep(0.2)
+    fail(what)
+
+
+# --- the tour -----------------------------------------------------------------------------------
+
+def tour(goldens, screen, data, session, state, ardour_window, plugin_window):
+    t = Tour(goldens, screen, plugin_window)
+    rects = skin_rects(os.path.join(data, "Scripts", "SarvoPro.txt"))
+
+    def centre(name, dx=0.0, dy=0.0):
+        if name not in rects:
+            fail("the product skin has no control %s" % name)
+        x, y, w, h = rects[name]
+        return x + w / 2 + dx, y + h / 2 + dy
+
+    def use(name, action, extra_live=(), **kw):
+        before = t.shot()
+        action()
+        picture = t.settled(before, live=extra_live, **kw)
+        t.matches(name, picture, mask=live_mask(EDITOR_W, EDITOR_H, LIVE + list(extra_live)))
+
+    def save_session():
+        stamp = os.stat(session).st_mtime_ns
+        t.key(ardour_window, "ctrl+s")
+        wait_for("Ardour did not save the session", lambda: os.stat(session).st_mtime_ns != stamp)
+        time.sleep(0.5)
+        return plugin_state(session)
+
+    t.away()
+    t.matches("editor", t.drawn(t.golden("editor")))
+    start = save_session()
+
+    # The preset browser: a preset of the user's set loads.
+    # The tree's "Discover" row counts what the library's first scan found, which may still
+    # be under way.
+    discover = (108, 110, 243, 14)
+    use("browser", lambda: t.click(*centre("Presets Button")), extra_live=[discover])
+    # The folder tree and the list lie in layout stacks below their rows of buttons: the
+    # set's folder is the tree's fifth row (under "User"), its first preset the list's top row.
+    tree_x, tree_y = rects["_PresetManagerView"][:2]
+    list_x, list_y = rects["_PresetSelectorView"][:2]
+    use("browser_folder", lambda: t.click(tree_x + 54, tree_y + 20 + 4 * 16 + 7), extra_live=[discover])
+    # The inspector shows the preset's folder, which lies in this run's own HOME.
+    use("browser_loaded", lambda: t.click(list_x + 31, list_y + 20 + 7, repeat=2),
+        extra_live=[discover, (845, 110, 250, 18)])
+    # Closed, the browser fades out: the next use waits until it is gone.
+    use("browser_closed", lambda: t.click(*centre("Presets Button")))
+    loaded = save_session()
+    if loaded.get(("", "#pgm")) == start.get(("", "#pgm")):
+        fail("the preset's name in the plug-in's state stayed %s" % start.get(("", "#pgm")))
+
+    # Oscillators and envelopes: a knob and a slider dragged up. The status line shows the
+    # value being changed for a while, then the preset's name again: it is left out of
+    # these pictures and checked in the final one.
+    status = [(970, 678, 220, 34)]
+    use("oscillators", lambda: t.drag(centre("Osc Tune 1"), centre("Osc Tune 1", 0, -40)), extra_live=status)
+    use("envelopes", lambda: t.drag(centre("Env1 Attack", 0, 20), centre("Env1 Attack", 0, -10)),
+        extra_live=status)
+    # Effects: the chorus section folds.
+    use("effects", lambda: t.click(*centre("Chrs Header", -122, 0)), extra_live=status)
+    # The LFO's assigner dropped on the cutoff makes a matrix slot; the table steps a page.
+    use("assigned", lambda: t.drag(centre("LFO1 Assigner"), centre("Cutoff")), extra_live=status)
+    use("matrix_next", lambda: t.click(*centre("Mod Table Next")), extra_live=status)
+    # A display steps: a wheel step turns the LFO's shape switch to its next shape.
+    use("lfo_shape", lambda: t.click(*centre("LFO1 Shape"), button=4), extra_live=status)
+    # The status line names the control under the pointer and shows its value (the
+    # server's cursor is in this picture, always at the same place).
+    use("status_line", lambda: t.xdo("mousemove", *t.at(*centre("Cutoff"))))
+    t.away()
+    edited = save_session()
+
+    # The help menu: its own popup window.
+    before = [w for w, _ in top_windows()]
+    t.click(*centre("Help Button"))
+    menu, rect = new_window(before)
+    if not menu:
+        fail("the help button opened no menu")
+    t.matches("help", t.settled(rect=rect), rect[2], rect[3], mask=bytearray(rect[2] * rect[3]))
+    t.key(menu, "Escape")
+    wait_for("the help menu did not close", lambda: menu not in [w for w, _ in top_windows()], 5)
+
+    # The MIDI assignment table opens and closes.
+    use("midi_table", lambda: t.click(*centre("MIDI Page Button")))
+    use("midi_table_closed", lambda: t.click(*centre("MIDI Close Button")))
+    # The learn pane, armed on the second tune knob, learns the controller that the track's
+    # region sends once the transport plays it from the start; the controller then turns
+    # the knob.
+    use("learn", lambda: t.click(*centre("MIDI Learn Button")))
+    use("learn_armed", lambda: t.click(*centre("Osc Tune 2")))
+    assignments = os.path.join(data, "Support", "com.ostra.SarvoPro.midiassign.txt")
+
+    def learned_line():
+        if not os.path.exists(assignments):
+            return None
+        return next((line.strip() for line in open(assignments, encoding="utf-8", errors="replace")
+                     if line.startswith("1:%d=" % LEARNED_CC)), None)
+
+    before = t.shot()
+    t.key(ardour_window, "Home")
+    t.key(ardour_window, "space")
+    learned = wait_for("the learn pane did not learn the region's controller", learned_line, 20)
+    # The picture once the ramp to the second value is over and the knob holds still; the
+    # region's notes light the keyboard meanwhile.
+    keyboard = [(240, 676, 720, 108)]
+    t.matches("learned", t.settled(before, live=status + keyboard),
+              mask=live_mask(EDITOR_W, EDITOR_H, LIVE + status + keyboard))
+    t.key(ardour_window, "space")
+    if not learned.startswith("1:%d=VCO:Tune2," % LEARNED_CC):
+        fail("the region's controller was learned as %s, not for the second tune" % learned)
+    use("learn_done", lambda: t.click(*centre("Learn Done Button")))
+    # The assignment table lists the learned controller.
+    use("midi_table_learned", lambda: t.click(*centre("MIDI Page Button")))
+    use("midi_table_learned_closed", lambda: t.click(*centre("MIDI Close Button")))
+
+    # The saver: its dialog names the preset, the library finds it.
+    before = [w for w, _ in top_windows()]
+    t.click(*centre("Save Button"))
+    dialog, rect = new_window(before)
+    if not dialog:
+        fail("the save button opened no dialog")
+    t.matches("saver", t.settled(rect=rect), rect[2], rect[3], mask=bytearray(rect[2] * rect[3]))
+    t.key(dialog, "ctrl+a")
+    t.xdo("type", "Tour Preset")
+    t.xdo("key", "Return")
+    user = os.path.join(data, "UserPresets", "SarvoPro")
+    saved = wait_for("the saved preset is not in the user's presets", lambda: [
+        os.path.join(d, f) for d, _, files in os.walk(user) for f in files if f.startswith("Tour Preset")])
+    final = save_session()
+    t.away()
+    t.matches("final", t.settled())
+    write_png(state, EDITOR_W, EDITOR_H, t.shot())
+
+    # Each use's parameter before and after it, and the value it must have then: forty
+    # pixels up on the tune knob are 20 semitones, thirty on the attack slider 30; LFO 1 is
+    # the matrix's source 15; the wheel turns Triangle (1) to Saw Up (2); the learned
+    # controller's last value, 40, sets the second tune to -17.52.
+    changes = [
+        ("the preset's name", ("", "#pgm"), start, loaded, "Deep.kpz"),
+        ("the oscillator's tune", ("VCO", "Tune1"), loaded, edited, 20.0),
+        ("the envelope's attack", ("ENV1", "Atk"), loaded, edited, 35.0),
+        ("the matrix slot's source", ("MM1", "Source"), loaded, edited, 15.0),
+        ("the matrix slot's target", ("MM1", "Dest1"), loaded, edited, "VCF:Cutoff"),
+        ("the LFO's shape", ("LFO1", "Wave"), loaded, edited, 2.0),
+        ("the learned controller's tune", ("VCO", "Tune2"), edited, final, -17.52),
+    ]
+
+    def near(value, wanted):
+        if isinstance(wanted, str):
+            return value == wanted
+        try:
+            return abs(float(value) - wanted) < 0.01
+        except (TypeError, ValueError):
+            return False
+
+    for what, key, old, new, wanted in changes:
+        print("%s %s: %s -> %s" % (what, "/".join(key), old.get(key), new.get(key)))
+    for what, key, old, new, wanted in changes:
+        if old.get(key) == new.get(key) or not near(new.get(key), wanted):
+            fail("%s (%s) is %s in the plug-in's state, not %s" % (what, "/".join(key), new.get(key), wanted))
+    if not final.get(("", "#pgm"), "").startswith("Tour Preset"):
+        fail("the plug-in's state names the preset %s, not the one saved" % final.get(("", "#pgm")))
+    print("learned: %s" % learned)
+    print("saved: %s" % ", ".join(saved))
+    print("SARVO-TOUR-OK %d pictures match (each with the time it was taken): %s" %
+          (len(t.checked), ", ".join(t.checked)))
+
+
+def reopened(screen, state, plugin_window):
+    """The editor in the reopened window shows what the tour left."""
+    t = Tour(None, screen, plugin_window)
+    t.away()
+    width, height, kept = read_png(state)
+    # What the editor keeps in its own window and not in the plug-in's state: the lit help
+    # button and table page button (the last pressed), the chorus section's fold and the
+    # cutoff's modulation spot (shown once a drag made the slot).
+    view_only = [(580, 22, 60, 16), (284, 516, 40, 14), (430, 400, 260, 120), (1080, 275, 30, 24)]
+    mask = live_mask(width, height, LIVE + view_only)
+    picture = t.drawn(kept, mask)
+    off = differing(picture, kept, width, height, mask)
+    if off > MISMATCH_SHARE * width * height:
+        write_png(os.path.join(os.path.dirname(screen), "tour-reopened.png"), width, height, picture)
+        fail("the reopened editor differs from the one the tour left in %d pixels" % off)
+    print("SARVO-TOUR-OK the reopened editor shows the state the tour left (%.1f s)" % (time.time() - t.started))
+
+
+def main(argv):
+    if len(argv) == 4 and argv[1] == "prepare":
+        prepare(argv[2], int(argv[3]))
+    elif len(argv) == 9 and argv[1] == "tour":
+        tour(*argv[2:9])
+    elif len(argv) == 5 and argv[1] == "reopened":
+        reopened(*argv[2:5])
+    else:
+        fail("usage: ardour_tour.py prepare SESSION CC | "
+             "tour GOLDENS SCREEN DATA SESSION STATE ARDOUR_WINDOW PLUGIN_WINDOW | reopened SCREEN STATE PLUGIN_WINDOW")
+
+
+if __name__ == "__main__":
+    main(sys.argv)
