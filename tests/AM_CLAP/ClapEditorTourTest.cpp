@@ -275,7 +275,8 @@ protected:
 
 // The tour, in one session of the editor: the LFO pages keep their first page, the browser
 // loads a preset, the save button saves one the library then finds, the LFO 1 assigner
-// modulates the cutoff, a matrix display steps and the step is undone, the learn pane learns
+// modulates the cutoff, a matrix display steps and the step is undone and redone by the
+// skin's buttons, the matrix tabs show the matrix rack, the learn pane learns
 // the resonance from the host's controller, the MIDI table moves it to the next controller,
 // the preferences page opens, the status line shows a turned oscillator tune, the envelope
 // page and its attack, the chorus rate, and the help menu's build information. Each change
@@ -390,13 +391,36 @@ TEST_F(ClapEditorTour, EveryPaneOpensAndTakesItsEditsAndTheReopenedEditorKeepsTh
     const double stepped = changedFrom(source2, before);
     EXPECT_DOUBLE_EQ(std::fabs(stepped - before), 1.0) << "one step of the wheel";
     EXPECT_TRUE(paneMatches("clap_tour_modulation", "Modulation"));
-    // The wheel's run of steps ends when the person clicks elsewhere; then the undo (the
-    // skin has no undo button, and the editor leaves Alt and its keys to the host).
+    // The wheel's run of steps ends when the person clicks elsewhere; then UNDO takes it
+    // back, REDO makes it again and UNDO once more leaves the tour where it was.
     ASSERT_TRUE(clickAt(600.0f, 8.0f));
     serve();
-    vm().undo();
+    ASSERT_TRUE(clickOn("Undo Button"));
     EXPECT_DOUBLE_EQ(settled(source2, before), before) << "undo takes the step back";
     EXPECT_DOUBLE_EQ(hostValue(source1), lfoIndex) << "and leaves the assignment";
+    ASSERT_TRUE(clickOn("Redo Button"));
+    EXPECT_DOUBLE_EQ(settled(source2, stepped), stepped) << "redo makes the step again";
+    ASSERT_TRUE(clickOn("Undo Button"));
+    EXPECT_DOUBLE_EQ(settled(source2, before), before);
+
+    // The matrix tabs unfold the details pane with the matrix rack, which shows the LFO 1
+    // assignment in its first slot, and fold it away again.
+    auto* detailTabs = named<AM_View_LayerSelector>("Mod Details Tabs");
+    ASSERT_NE(detailTabs, nullptr);
+    AM_ViewControl* details = control("Mod Details");
+    AM_ViewControl* rack = control("Matrix Rack");
+    ASSERT_TRUE(details && rack);
+    EXPECT_FALSE(rack->isVisible(true)) << "folded away at first";
+    const AM_Rect& detailBar = detailTabs->getBounds();
+    ASSERT_TRUE(clickAt(detailBar.x + detailBar.width * 0.75f, detailBar.y + detailBar.height / 2));
+    serve();
+    EXPECT_EQ(details->getCurrentLayer(), 1);
+    EXPECT_TRUE(rack->isVisible(true)) << "MATRIX shows the rack";
+    EXPECT_TRUE(paneMatches("clap_tour_matrix", "Modulation"));
+    ASSERT_TRUE(clickAt(detailBar.x + detailBar.width * 0.25f, detailBar.y + detailBar.height / 2));
+    serve();
+    EXPECT_EQ(details->getCurrentLayer(), 0);
+    EXPECT_FALSE(rack->isVisible(true)) << "CABLES folds it away";
 
     // The learn pane: a click on the resonance knob, then the host's controller 74.
     auto* learn = named<AM_View_MidiLearnPane>("MidiLearnPane");
