@@ -328,6 +328,8 @@ void AM_View_MidiLearnPane::visibilitySet(bool shown)
 {
     if (viewMan) AM_View_PreferencesMenu::closeBrowserOverlays(*viewMan, shown, overlaysHidden);
     if (shown) refreshLearnables();
+    // The resampled layer is as large as the editor's frame; a hidden pane does not keep it.
+    if (!shown) scaledLayer = {};
     if (viewMan) viewMan->stopMidiLearn();
     invalidate();
 }

@@ -247,8 +247,8 @@ TEST(MidiLearnPane, ABurstOfTicksOverAnUnchangedLayoutKeepsTheDimmedLayer)
 
 // A layer of the logical size drawn at scale 2 is resampled once and then blended one to
 // one: every frame shows the layer exactly as resampling it into that frame would, also
-// after the resampling filter, the alpha of the holes or the pane's place changed, and
-// where the pane lies between device pixels.
+// after the resampling filter, the alpha of the holes or the pane's place changed, where
+// the pane lies between device pixels, and after the pane was hidden and shown again.
 TEST(MidiLearnPane, ALayerOfTheLogicalSizeShowsResampledOnEveryFrame)
 {
     LearnRigOf<LogicalLayerViewMan> rig;
@@ -277,18 +277,24 @@ TEST(MidiLearnPane, ALayerOfTheLogicalSizeShowsResampledOnEveryFrame)
         std::int32_t filter;
         const char* alpha;
         float moveX;
+        bool hideFirst = false;
     };
     const Step steps[] = {
         {"the first frame", 0, nullptr, 0.0f},       {"the next frame", 0, nullptr, 0.0f},
         {"another filter", 4, nullptr, 0.0f},        {"another alpha", 4, "0.8", 0.0f},
         {"moved by pixels", 4, nullptr, 12.0f},      {"between device pixels", 4, nullptr, 0.25f},
-        {"back on whole pixels", 4, nullptr, 0.25f},
+        {"back on whole pixels", 4, nullptr, 0.25f}, {"hidden and shown again", 4, nullptr, 0.0f, true},
     };
     for (const Step& step : steps)
     {
         SCOPED_TRACE(step.what);
         if (step.alpha) rig.pane->setProperty("clickThroughAlpha", 0, step.alpha);
         if (step.moveX != 0.0f) rig.pane->moveBy(step.moveX, 0.0f, false, false);
+        if (step.hideFirst)
+        {
+            rig.pane->setVisibleInLayers(false, kLearnPaneAllLayers, false);
+            rig.pane->setVisibleInLayers(true, kLearnPaneAllLayers, false);
+        }
         AM_Context drawn;
         ground(drawn);
         drawn.setResampleFilter(step.filter);
