@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "AM_View/AM_BlendModes.h"
@@ -99,6 +100,62 @@ void logTiming(const char* label, std::int32_t sourceWidth, std::int32_t areaWid
 
 // Very wide sources are timed: they are the ones that show up in a frame's cost.
 constexpr std::int32_t kTimedSourceWidth = 20000;
+
+// Premultiplied source-over of a run of pixels, the same bytes as sourceOver: blue and red,
+// then green and alpha, each pair in the two 16-bit halves of a word. A byte times 255 - sa
+// plus 127 stays below 65536, so neither half carries into the other, and the sum with the
+// source byte is cut back to a byte as sourceOver does. Plain word arithmetic without
+// branches, which the compiler turns into vector code at the baseline instruction set.
+// With `keepUnderClear` a source word of 0 leaves the target word as it is.
+template <bool keepUnderClear>
+void sourceOverRun(std::uint32_t* __restrict d, const std::uint32_t* __restrict s, std::int32_t n)
+{
+    for (std::int32_t i = 0; i < n; ++i)
+    {
+        const std::uint32_t sp = s[i];
+        const std::uint32_t dp = d[i];
+        const std::uint32_t k = 255u - (sp >> 24);
+        std::uint32_t rb = (((dp & 0x00FF00FFu) * k + 0x007F007Fu) >> 8) & 0x00FF00FFu;
+        std::uint32_t ga = ((((dp >> 8) & 0x00FF00FFu) * k + 0x007F007Fu) >> 8) & 0x00FF00FFu;
+        rb = (rb + (sp & 0x00FF00FFu)) & 0x00FF00FFu;
+        ga = (ga + ((sp >> 8) & 0x00FF00FFu)) & 0x00FF00FFu;
+        const std::uint32_t out = rb | (ga << 8);
+        d[i] = keepUnderClear && sp == 0 ? dp : out;
+    }
+}
+
+// One row of the one-to-one source-over: blocks of the source that are wholly transparent
+// leave the target alone, wholly opaque ones are copied (source-over of alpha 255 is the
+// source), the rest are blended.
+void sourceOverRow(std::uint32_t* d, const std::uint32_t* s, std::int32_t n)
+{
+    constexpr std::int32_t kBlock = 64;
+    for (std::int32_t at = 0; at < n; at += kBlock)
+    {
+        const std::int32_t m = std::min(kBlock, n - at);
+        std::uint32_t any = 0, all = 0xFF000000u;
+        for (std::int32_t i = 0; i < m; ++i)
+        {
+            any |= s[at + i];
+            all &= s[at + i];
+        }
+        if (any == 0) continue;
+        if ((all & 0xFF000000u) == 0xFF000000u)
+            std::copy(s + at, s + at + m, d + at);
+        else
+            sourceOverRun<true>(d + at, s + at, m);
+    }
+}
+
+// A row of resampled pixels combined into the target row by the mode.
+void blendRow(std::uint32_t* d, const std::uint32_t* s, std::int32_t n, std::int32_t mode)
+{
+    if (mode == kBlend_Normal || mode == kBlend_Selected)
+        sourceOverRun<false>(d, s, n);
+    else
+        for (std::int32_t i = 0; i < n; ++i)
+            blendPixel(d[i], s[i], mode);
+}
 } // namespace
 
 void AM_Context::drawOffscreen(AM_Context& target, const AM_Rect& rect, std::int32_t mode)
@@ -161,14 +218,11 @@ void AM_Context::drawOffscreen(AM_Context& target, const AM_Rect& rect, std::int
             if (sr < 0 || sr >= src.height) continue;
             const std::uint32_t* s = src.pixels + static_cast<std::size_t>(sr) * src.stride + col0;
             std::uint32_t* d = dst.pixels + static_cast<std::size_t>(visTop + j) * dst.stride + visLeft;
+            // A transparent pixel adds nothing: the shift by 8 in place of a division by
+            // 255 would otherwise darken the target under every transparent part of a
+            // composite, a little more each frame.
             if (mode == kBlend_Normal)
-                for (std::int32_t i = 0; i < cols; ++i)
-                {
-                    // A transparent pixel adds nothing: the shift by 8 in place of a
-                    // division by 255 would otherwise darken the target under every
-                    // transparent part of a composite, a little more each frame.
-                    if (s[i] != 0) d[i] = sourceOver(d[i], s[i]);
-                }
+                sourceOverRow(d, s, cols);
             else
                 for (std::int32_t i = 0; i < cols; ++i)
                     blendPixel(d[i], s[i], mode);
@@ -181,34 +235,65 @@ void AM_Context::drawOffscreen(AM_Context& target, const AM_Rect& rect, std::int
     const AM_CubicKernel kernel = chooseResampleKernel(target.getResampleFilter(), fx, fy);
     const float stepX = static_cast<float>((visRight - visLeft) * fx / areaW);
     const float stepY = static_cast<float>((visBottom - visTop) * fy / areaH);
+    // Columns whose four taps lie inside the source read four adjacent pixels of a converted
+    // row from `first` on; those that reach over an edge read the edge pixel again and are
+    // summed apart with their indices limited.
     std::vector<Tap> columns(static_cast<std::size_t>(areaW));
+    std::vector<std::pair<std::int32_t, Tap>> edgeColumns;
     for (std::int32_t i = 0; i < areaW; ++i)
-        columns[static_cast<std::size_t>(i)] = makeTap(kernel, static_cast<float>(sx) + i * stepX);
+    {
+        Tap t = makeTap(kernel, static_cast<float>(sx) + i * stepX);
+        if (t.first < 0 || t.first + 3 >= src.width)
+        {
+            edgeColumns.emplace_back(i, t);
+            t.first = 0;
+        }
+        columns[static_cast<std::size_t>(i)] = t;
+    }
     // The kernel is separable: each source row is resampled across once into one of four
     // slots, and every target row that needs it sums four of them. An enlarged picture
     // reuses each row for several target rows instead of redoing 16 taps per pixel.
     const std::size_t rowFloats = static_cast<std::size_t>(areaW) * 4u;
     std::vector<float> slots(rowFloats * 4u);
+    // At least four pixels long, so that a source narrower than the taps can be read by the
+    // loop over the inner columns before its edge columns are summed again.
+    std::vector<float> sourceRow(static_cast<std::size_t>(std::max(src.width, 4)) * 4u);
     std::int32_t slotRow[4] = {-1, -1, -1, -1};
     auto resampleRow = [&](std::int32_t r, float* out)
     {
         const std::uint32_t* p = src.pixels + static_cast<std::size_t>(r) * src.stride;
-        for (std::int32_t i = 0; i < areaW; ++i, out += 4)
+        // The row's bytes as floats once, so that the columns that share source pixels (all
+        // of them when enlarging) do not unpack them again.
+        for (std::int32_t x = 0; x < src.width; ++x)
+            for (int k = 0; k < 4; ++k)
+                sourceRow[static_cast<std::size_t>(x) * 4u + k] =
+                    static_cast<float>((p[x] >> (8 * k)) & 0xFFu);
+        for (std::int32_t i = 0; i < areaW; ++i)
         {
             const Tap& col = columns[static_cast<std::size_t>(i)];
-            float sum[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-            for (int m = 0; m < 4; ++m)
-            {
-                const std::uint32_t w = p[std::clamp(col.first + m, 0, src.width - 1)];
-                sum[0] += static_cast<float>(w & 0xFFu) * col.w[m];
-                sum[1] += static_cast<float>((w >> 8) & 0xFFu) * col.w[m];
-                sum[2] += static_cast<float>((w >> 16) & 0xFFu) * col.w[m];
-                sum[3] += static_cast<float>(w >> 24) * col.w[m];
-            }
+            const float* q = sourceRow.data() + static_cast<std::size_t>(col.first) * 4u;
             for (int k = 0; k < 4; ++k)
-                out[k] = sum[k];
+            {
+                float sum = 0.0f;
+                for (int m = 0; m < 4; ++m)
+                    sum += q[4 * m + k] * col.w[m];
+                out[static_cast<std::size_t>(i) * 4u + k] = sum;
+            }
         }
+        for (const auto& [i, col] : edgeColumns)
+            for (int k = 0; k < 4; ++k)
+            {
+                float sum = 0.0f;
+                for (int m = 0; m < 4; ++m)
+                    sum +=
+                        sourceRow[static_cast<std::size_t>(std::clamp(col.first + m, 0, src.width - 1)) * 4u +
+                                  k] *
+                        col.w[m];
+                out[static_cast<std::size_t>(i) * 4u + k] = sum;
+            }
     };
+    std::vector<float> sums(rowFloats);
+    std::vector<std::uint32_t> words(static_cast<std::size_t>(areaW));
     for (std::int32_t j = 0; j < areaH; ++j)
     {
         const Tap row = makeTap(kernel, static_cast<float>(sy) + j * stepY);
@@ -231,20 +316,30 @@ void AM_Context::drawOffscreen(AM_Context& target, const AM_Rect& rect, std::int
             }
             rows[m] = slots.data() + static_cast<std::size_t>(slot) * rowFloats;
         }
-        std::uint32_t* d = dst.pixels + static_cast<std::size_t>(visTop + j) * dst.stride + visLeft;
+        // The four rows summed byte by byte, then each pixel's alpha limited to 0..255 and
+        // its colour to 0..alpha, truncated to bytes: two flat loops the compiler vectorises.
+        {
+            const float* __restrict r0 = rows[0];
+            const float* __restrict r1 = rows[1];
+            const float* __restrict r2 = rows[2];
+            const float* __restrict r3 = rows[3];
+            float* __restrict out = sums.data();
+            for (std::size_t q = 0; q < rowFloats; ++q)
+                out[q] = r0[q] * row.w[0] + r1[q] * row.w[1] + r2[q] * row.w[2] + r3[q] * row.w[3];
+        }
         for (std::int32_t i = 0; i < areaW; ++i)
         {
-            const std::size_t at = static_cast<std::size_t>(i) * 4u;
-            float sum[4];
-            for (int k = 0; k < 4; ++k)
-                sum[k] = rows[0][at + k] * row.w[0] + rows[1][at + k] * row.w[1] +
-                         rows[2][at + k] * row.w[2] + rows[3][at + k] * row.w[3];
-            const float a = std::clamp(sum[3], 0.0f, 255.0f);
-            std::uint32_t word = static_cast<std::uint32_t>(a) << 24;
+            const float* sum = sums.data() + static_cast<std::size_t>(i) * 4u;
+            const float a = std::min(std::max(sum[3], 0.0f), 255.0f);
+            std::uint32_t word = static_cast<std::uint32_t>(static_cast<std::int32_t>(a)) << 24;
             for (int k = 0; k < 3; ++k)
-                word |= static_cast<std::uint32_t>(std::clamp(sum[k], 0.0f, a)) << (8 * k);
-            blendPixel(d[i], word, mode);
+                word |=
+                    static_cast<std::uint32_t>(static_cast<std::int32_t>(std::min(std::max(sum[k], 0.0f), a)))
+                    << (8 * k);
+            words[static_cast<std::size_t>(i)] = word;
         }
+        blendRow(dst.pixels + static_cast<std::size_t>(visTop + j) * dst.stride + visLeft, words.data(),
+                 areaW, mode);
     }
     if (src.width > kTimedSourceWidth) logTiming("Scaled", src.width, areaW, src.height, areaH, start);
 }

@@ -8,11 +8,13 @@
 #include <random>
 #include <string>
 
+#include "AM_View/AM_BlendModes.h"
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_GuiObject.h"
 #include "AM_View/AM_NameField.h"
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_Win_Context.h"
 #include "AM_View/Controls/AM_View_Button.h"
 #include "AM_View/Controls/AM_View_ControlLink.h"
 #include "AM_View/Controls/AM_View_LayerSelector.h"
@@ -326,6 +328,8 @@ void AM_View_MidiLearnPane::visibilitySet(bool shown)
 {
     if (viewMan) AM_View_PreferencesMenu::closeBrowserOverlays(*viewMan, shown, overlaysHidden);
     if (shown) refreshLearnables();
+    // The resampled layer is as large as the editor's frame; a hidden pane does not keep it.
+    if (!shown) scaledLayer = {};
     if (viewMan) viewMan->stopMidiLearn();
     invalidate();
 }
@@ -363,6 +367,52 @@ void AM_View_MidiLearnPane::rebuildLayers()
     backgroundLayer->mask(maskLayer.get(), 1.0f, false);
 }
 
+void AM_View_MidiLearnPane::drawBackgroundLayer(AM_Context& context)
+{
+    // A layer made at the pane's logical size and drawn into a context of another scale is
+    // resampled, 16 taps a pixel over the whole editor on every frame. The pane lies on whole
+    // pixels of the context (the usual case), so the resampled layer is the same on every
+    // frame: it is made once, at the pixel size the layer covers, and then blended one to one
+    // (the same pixels, where the resampled layer is not wholly transparent).
+    const double t = context.getScale();
+    const vec2 o = context.getOrigin();
+    const double left = (static_cast<double>(o.x) + bounds.x) * t;
+    const double top = (static_cast<double>(o.y) + bounds.y) * t;
+    const double width = static_cast<double>(bounds.width) * t;
+    const double height = static_cast<double>(bounds.height) * t;
+    const auto whole = [](double v) { return v == std::floor(v) && std::fabs(v) < 1e8; };
+    const bool sameSize = backgroundLayer->getPixelWidth() == static_cast<std::int32_t>(width) &&
+                          backgroundLayer->getPixelHeight() == static_cast<std::int32_t>(height);
+    // Device contexts take the layer's pixels themselves and scale them on their own.
+    const bool device = dynamic_cast<AM_WindowsDXContext*>(&context) != nullptr;
+    if (device || sameSize || !whole(left) || !whole(top) || !whole(width) || !whole(height) || width < 1.0 ||
+        height < 1.0)
+    {
+        scaledLayer = {};
+        backgroundLayer->drawOffscreen(context, bounds, 0);
+        return;
+    }
+    const auto w = static_cast<std::int32_t>(width);
+    const auto h = static_cast<std::int32_t>(height);
+    ScaledLayer& s = scaledLayer;
+    if (!s.pixels || s.build != layerBuilds || s.width != w || s.height != h ||
+        s.scale != context.getScale() || s.filter != context.getResampleFilter())
+    {
+        // Into transparent pixels source-over gives the resampled pixels themselves.
+        s.pixels = std::make_unique<AM_Context>();
+        s.pixels->setScale(context.getScale(), w, h);
+        s.pixels->resize(w, h);
+        s.pixels->setResampleFilter(context.getResampleFilter());
+        backgroundLayer->drawOffscreen(*s.pixels, {0.0f, 0.0f, bounds.width, bounds.height}, kBlend_Normal);
+        s.build = layerBuilds;
+        s.width = w;
+        s.height = h;
+        s.scale = context.getScale();
+        s.filter = context.getResampleFilter();
+    }
+    s.pixels->drawOffscreen(context, bounds, 0);
+}
+
 void AM_View_MidiLearnPane::draw(AM_Context& context)
 {
     if (getColour(kBackgroundColour))
@@ -371,7 +421,7 @@ void AM_View_MidiLearnPane::draw(AM_Context& context)
             static_cast<std::int64_t>(bounds.width) * static_cast<std::int64_t>(bounds.height);
         if (rebuild || !backgroundLayer || size != layerSize || clickThroughAlpha != layerAlpha)
             rebuildLayers();
-        if (backgroundLayer) backgroundLayer->drawOffscreen(context, bounds, 0);
+        if (backgroundLayer) drawBackgroundLayer(context);
     }
     for (AM_ViewControl* control : learnables)
     {

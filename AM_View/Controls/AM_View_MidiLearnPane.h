@@ -88,12 +88,16 @@ public:
     // How many times the layers were built (for tests and benchmarks).
     std::int32_t getLayerBuilds() const { return layerBuilds; }
     bool hasMask() const { return maskLayer != nullptr; }
+    // The dimmed layer as last built (for tests).
+    AM_Context* getBackgroundLayer() { return backgroundLayer.get(); }
 
 private:
     void setPaneClickThrough(bool on);
     std::uint32_t controlFlagWord() const;
     void reload(std::int64_t stamp);
     void rebuildLayers();
+    // Draws the dimmed layer over the pane's bounds in the context.
+    void drawBackgroundLayer(AM_Context& context);
     // The through-learn selectors' rectangles in the pane's layer, which the mask leaves open.
     std::vector<AM_Rect> holeRects() const;
     void refreshLearnablesAndHoles();
@@ -108,6 +112,19 @@ private:
     bool rebuild = true;
     std::vector<AM_Rect> layerHoles;
     std::int32_t layerBuilds = 0;
+    // The dimmed layer resampled to the pixels of a context whose scale differs from the
+    // layer's, with what it was made for: the layer build, the pixel size and scale, and the
+    // context's resampling filter.
+    struct ScaledLayer
+    {
+        std::unique_ptr<AM_Context> pixels;
+        std::int32_t build = -1;
+        std::int32_t width = 0;
+        std::int32_t height = 0;
+        float scale = 0.0f;
+        std::int32_t filter = -1;
+    };
+    ScaledLayer scaledLayer;
     AM_ViewControl* dragTarget = nullptr;
     std::int32_t redrawBurst = 0;
     std::int32_t pollCounter = 0;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <random>
 #include <string>
 
@@ -66,6 +68,141 @@ TEST(ContextCompositing, OneToOneIsSourceOverAndTransparentPixelsLeaveTheTarget)
     p.source.drawOffscreen(p.target, {0, 0, 2, 1}, kBlend_Normal);
     EXPECT_EQ(p.target.getPixel(0, 0), 0xFFBFBFBFu); // 64 + n(127 * 255)
     EXPECT_EQ(p.target.getPixel(1, 0), 0xFF336699u);
+}
+
+// Rows long enough for the blocks the one-to-one blend works in: wholly transparent and
+// wholly opaque stretches, a transparent pixel inside an opaque stretch, mixed alpha, and
+// words whose colour bytes exceed their alpha (their sums wrap within the byte): every pixel
+// is the source-over of its own two words.
+TEST(ContextCompositing, OneToOneRowsAreSourceOverPixelByPixel)
+{
+    constexpr std::int32_t w = 300, h = 3;
+    Pair p(w, h, w, h);
+    fillRandom(p.target, 11, false);
+    std::mt19937 random(12);
+    for (std::int32_t y = 0; y < h; ++y)
+        for (std::int32_t x = 0; x < w; ++x)
+        {
+            std::uint32_t word = random();
+            if (x < 70)
+                word = 0;
+            else if (x < 140)
+                word |= 0xFF000000u;
+            if (x == 100 || x == 101) word = 0;
+            if (x >= 200 && x < 230) word = 0x10FFFFFFu;
+            p.source.setPixel(x, y, word);
+        }
+    const std::vector<std::uint32_t> before = pixelsOf(p.target);
+    const std::vector<std::uint32_t> source = pixelsOf(p.source);
+    p.source.drawOffscreen(p.target, {0, 0, w, h}, kBlend_Normal);
+    const std::vector<std::uint32_t> after = pixelsOf(p.target);
+    for (std::size_t i = 0; i < after.size(); ++i)
+        ASSERT_EQ(after[i], source[i] == 0 ? before[i] : sourceOver(before[i], source[i])) << "pixel " << i;
+}
+
+namespace
+{
+// The resampled drawing of a whole source into (0, 0, w, h) of a target at scale 1, pixel by
+// pixel as the cubic path defines it: each source row resampled across with the column
+// weights (source columns limited to the edges), four such rows summed with the row weights,
+// alpha limited to 0..255 and colour to 0..alpha, truncated, and blended by the mode.
+std::vector<std::uint32_t> resampledByDefinition(AM_Context& source, AM_Context& target, std::int32_t w,
+                                                 std::int32_t h, std::int32_t mode)
+{
+    const std::int32_t sw = source.getPixelWidth(), sh = source.getPixelHeight();
+    const auto snap = [](float f)
+    {
+        const float whole = std::round(f);
+        return whole >= 1.0f && std::fabs(f - whole) < 0.01f ? whole : f;
+    };
+    const float fx = snap(static_cast<float>(sw) / w), fy = snap(static_cast<float>(sh) / h);
+    const double right = std::min<double>(w, sw / fx), bottom = std::min<double>(h, sh / fy);
+    const auto areaW = static_cast<std::int32_t>(std::ceil(right));
+    const auto areaH = static_cast<std::int32_t>(std::ceil(bottom));
+    const float stepX = static_cast<float>(right * fx / areaW),
+                stepY = static_cast<float>(bottom * fy / areaH);
+    const AM_CubicKernel kernel = chooseResampleKernel(target.getResampleFilter(), fx, fy);
+    struct Taps
+    {
+        std::int32_t first;
+        float w[4];
+    };
+    const auto taps = [&](float u)
+    {
+        const float f = u - std::floor(u);
+        Taps t{static_cast<std::int32_t>(std::trunc(u)) - 1,
+               {resampleWeight(kernel, f + 1.0f), resampleWeight(kernel, f), resampleWeight(kernel, 1.0f - f),
+                resampleWeight(kernel, 2.0f - f)}};
+        const float sum = t.w[0] + t.w[1] + t.w[2] + t.w[3];
+        if (sum > 0.0f && std::fabs(sum - 1.0f) > 0.001f)
+            for (float& x : t.w)
+                x /= sum;
+        return t;
+    };
+    std::vector<std::uint32_t> out = pixelsOf(target);
+    for (std::int32_t j = 0; j < areaH; ++j)
+    {
+        const Taps row = taps(j * stepY);
+        for (std::int32_t i = 0; i < areaW; ++i)
+        {
+            const Taps col = taps(i * stepX);
+            float across[4][4];
+            for (int m = 0; m < 4; ++m)
+                for (int k = 0; k < 4; ++k)
+                {
+                    float sum = 0.0f;
+                    for (int n = 0; n < 4; ++n)
+                    {
+                        const std::uint32_t p = source.getPixel(std::clamp(col.first + n, 0, sw - 1),
+                                                                std::clamp(row.first + m, 0, sh - 1));
+                        sum += static_cast<float>((p >> (8 * k)) & 0xFFu) * col.w[n];
+                    }
+                    across[m][k] = sum;
+                }
+            float sum[4];
+            for (int k = 0; k < 4; ++k)
+                sum[k] = across[0][k] * row.w[0] + across[1][k] * row.w[1] + across[2][k] * row.w[2] +
+                         across[3][k] * row.w[3];
+            const float a = std::clamp(sum[3], 0.0f, 255.0f);
+            std::uint32_t word = static_cast<std::uint32_t>(a) << 24;
+            for (int k = 0; k < 3; ++k)
+                word |= static_cast<std::uint32_t>(std::clamp(sum[k], 0.0f, a)) << (8 * k);
+            blendPixel(out[static_cast<std::size_t>(j * target.getPixelWidth() + i)], word, mode);
+        }
+    }
+    return out;
+}
+} // namespace
+
+// The scaled path sums rows and blends whole rows at once; it gives the pixels of the
+// definition exactly, for sources narrower than the four taps (every column reaches over an
+// edge), odd enlargements and shrinks, each kernel, and other modes than source-over.
+TEST(ContextCompositing, ScaledDrawingGivesThePixelsOfTheDefinition)
+{
+    struct Case
+    {
+        std::int32_t sw, sh, w, h, filter, mode;
+    };
+    const Case cases[] = {
+        {1, 1, 4, 3, 0, kBlend_Normal},     {3, 2, 11, 5, 0, kBlend_Normal},
+        {37, 23, 83, 51, 3, kBlend_Normal}, {64, 40, 29, 17, 0, kBlend_Normal},
+        {24, 24, 37, 37, 2, kBlend_Screen}, {5, 9, 12, 4, 4, kBlend_Multiply},
+        {40, 30, 80, 60, 0, kBlend_Normal},
+    };
+    for (const Case& c : cases)
+    {
+        Pair p(c.sw, c.sh, c.w + 3, c.h + 2);
+        fillRandom(p.source, static_cast<std::uint32_t>(c.sw * 7 + c.w), false);
+        fillRandom(p.target, static_cast<std::uint32_t>(c.h), false);
+        p.target.setResampleFilter(c.filter);
+        const std::vector<std::uint32_t> expected =
+            resampledByDefinition(p.source, p.target, c.w, c.h, c.mode);
+        p.source.drawOffscreen(p.target, {0, 0, static_cast<float>(c.w), static_cast<float>(c.h)}, c.mode);
+        const std::vector<std::uint32_t> drawn = pixelsOf(p.target);
+        for (std::size_t i = 0; i < drawn.size(); ++i)
+            ASSERT_EQ(drawn[i], expected[i])
+                << c.sw << "x" << c.sh << " into " << c.w << "x" << c.h << ", pixel " << i;
+    }
 }
 
 TEST(ContextCompositing, HalfPixelPositionLandsOnTheWholePixel)

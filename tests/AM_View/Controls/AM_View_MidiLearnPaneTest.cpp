@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,17 +29,18 @@ namespace
 constexpr std::uint32_t kLearnPaneAllLayers = 0xFFFFFFFFu;
 using Commands = std::vector<std::pair<std::int32_t, std::int32_t>>;
 
-struct LearnRig
+template <class ViewMan = AM_ViewMan>
+struct LearnRigOf
 {
     SliderTestInterface vi;
-    AM_ViewMan vm{&vi, nullptr};
+    ViewMan vm{&vi, nullptr};
     AM_View_Knob* knob = nullptr;
     AM_View_LayerSelector* through = nullptr;
     AM_View_LayerSelector* closed = nullptr;
     AM_View_MidiLearnPane* pane = nullptr;
     std::int32_t cutoff = -1;
 
-    LearnRig()
+    LearnRigOf()
     {
         vm.clearSetup();
         knob = place(new AM_View_Knob(&vm, {10, 10, 40, 40}));
@@ -57,6 +59,20 @@ struct LearnRig
         control->setEditMode(false);
         control->setVisibleInLayers(true, kLearnPaneAllLayers, false);
         return control;
+    }
+};
+using LearnRig = LearnRigOf<>;
+
+// Offscreen contexts of the logical size, whatever the scale, as the software renderer of
+// the editor window makes them.
+struct LogicalLayerViewMan : AM_ViewMan
+{
+    using AM_ViewMan::AM_ViewMan;
+    std::unique_ptr<AM_Context> createOffscreenContext(const AM_Rect& rect) override
+    {
+        auto context = std::make_unique<AM_Context>();
+        context->resize(static_cast<std::int32_t>(rect.width), static_cast<std::int32_t>(rect.height));
+        return context;
     }
 };
 
@@ -227,5 +243,70 @@ TEST(MidiLearnPane, ABurstOfTicksOverAnUnchangedLayoutKeepsTheDimmedLayer)
     rig.pane->receiveMessage(nullptr, AM_View_MidiLearnPane::kMsg_LayerSwitched, 0, nullptr);
     rig.pane->draw(context);
     EXPECT_EQ(rig.pane->getLayerBuilds(), builds + 1) << "the hole moved with its selector";
+}
+
+// A layer of the logical size drawn at scale 2 is resampled once and then blended one to
+// one: every frame shows the layer exactly as resampling it into that frame would, also
+// after the resampling filter, the alpha of the holes or the pane's place changed, where
+// the pane lies between device pixels, and after the pane was hidden and shown again.
+TEST(MidiLearnPane, ALayerOfTheLogicalSizeShowsResampledOnEveryFrame)
+{
+    LearnRigOf<LogicalLayerViewMan> rig;
+    AM_Colour dim(&rig.vm, "dim", 0x203040c0u);
+    rig.pane->setColour(&dim, 0);
+    // No learnable control beneath, so that the pane draws its layer and no marks.
+    rig.knob->setVisibleInLayers(false, kLearnPaneAllLayers, false);
+    rig.pane->setVisibleInLayers(false, kLearnPaneAllLayers, false);
+    rig.pane->setVisibleInLayers(true, kLearnPaneAllLayers, false);
+    const auto ground = [](AM_Context& c)
+    {
+        c.resize(320, 160);
+        c.setScale(2.0f, 320, 160);
+        for (std::int32_t y = 0; y < 160; ++y)
+            for (std::int32_t x = 0; x < 320; ++x)
+                c.setPixel(x, y, 0xFF000000u | static_cast<std::uint32_t>(x * 0x0301 + y * 0x010003));
+    };
+    const auto pixels = [](AM_Context& c)
+    {
+        return std::vector<std::uint32_t>(c.getPixels(),
+                                          c.getPixels() + static_cast<std::size_t>(c.getStride()) * 160);
+    };
+    struct Step
+    {
+        const char* what;
+        std::int32_t filter;
+        const char* alpha;
+        float moveX;
+        bool hideFirst = false;
+    };
+    const Step steps[] = {
+        {"the first frame", 0, nullptr, 0.0f},       {"the next frame", 0, nullptr, 0.0f},
+        {"another filter", 4, nullptr, 0.0f},        {"another alpha", 4, "0.8", 0.0f},
+        {"moved by pixels", 4, nullptr, 12.0f},      {"between device pixels", 4, nullptr, 0.25f},
+        {"back on whole pixels", 4, nullptr, 0.25f}, {"hidden and shown again", 4, nullptr, 0.0f, true},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        if (step.alpha) rig.pane->setProperty("clickThroughAlpha", 0, step.alpha);
+        if (step.moveX != 0.0f) rig.pane->moveBy(step.moveX, 0.0f, false, false);
+        if (step.hideFirst)
+        {
+            rig.pane->setVisibleInLayers(false, kLearnPaneAllLayers, false);
+            rig.pane->setVisibleInLayers(true, kLearnPaneAllLayers, false);
+        }
+        AM_Context drawn;
+        ground(drawn);
+        drawn.setResampleFilter(step.filter);
+        rig.pane->draw(drawn);
+        AM_Context* layer = rig.pane->getBackgroundLayer();
+        ASSERT_NE(layer, nullptr);
+        ASSERT_EQ(layer->getPixelWidth(), 160) << "a layer of the logical size";
+        AM_Context expected;
+        ground(expected);
+        expected.setResampleFilter(step.filter);
+        layer->drawOffscreen(expected, rig.pane->getBounds(), 0);
+        EXPECT_EQ(pixels(drawn), pixels(expected));
+    }
 }
 } // namespace
