@@ -8,8 +8,8 @@
 #include <cstdio>
 
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"
-#include "DovuvUzuzuzuFrame/AM_ValueHelpers.h"
 #include "DovuvUzuzuzuFrame/AM_ProcessDescription.h"
+#include "DovuvUzuzuzuFrame/AM_ValueHelpers.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "sdk/aax/AAX_CParameter.h"
 #include "sdk/aax/AAX_IController.h"
@@ -60,7 +60,8 @@ void AM_AAX_ViewInterface::attachViewMan(AM_ViewMan* vm)
         return;
     }
     std::vector<AM_ModuleTableEntry> modules(bytes.size() / sizeof(AM_ModuleTableEntry));
-    if (!modules.empty()) std::memcpy(modules.data(), bytes.data(), modules.size() * sizeof(AM_ModuleTableEntry));
+    if (!modules.empty())
+        std::memcpy(modules.data(), bytes.data(), modules.size() * sizeof(AM_ModuleTableEntry));
     setModuleTable(modules.data(), static_cast<std::int32_t>(modules.size()));
     // Every module the effect reports is in use in this editor.
     for (const AM_ModuleTableEntry& m : modules)
@@ -80,7 +81,8 @@ void AM_AAX_ViewInterface::attachViewMan(AM_ViewMan* vm)
         std::count_if(records.begin(), records.end(), [](const AM_ParamInfo& r) { return hostVisible(r); }));
     map.assign(static_cast<std::size_t>(count), -1);
     if (count > 0)
-        AM_STD::logPrintf("numAutomatable %d - numParams %d", count, static_cast<std::int32_t>(records.size()));
+        AM_STD::logPrintf("numAutomatable %d - numParams %d", count,
+                          static_cast<std::int32_t>(records.size()));
     for (std::size_t position = 0; position < records.size(); ++position)
     {
         const AM_ParamInfo& r = records[position];
@@ -100,8 +102,9 @@ void AM_AAX_ViewInterface::attachViewMan(AM_ViewMan* vm)
     automatableMap = map.empty() ? nullptr : map.data();
 
     createModulatorList();
-    registered = effectParameters && !AAX_Failed(effectParameters->SetCustomData(
-                                         AM_AAX_Parameters::k_ViewRegistration, 8, static_cast<AM_AAX_ViewClient*>(this)));
+    registered = effectParameters &&
+                 !AAX_Failed(effectParameters->SetCustomData(AM_AAX_Parameters::k_ViewRegistration, 8,
+                                                             static_cast<AM_AAX_ViewClient*>(this)));
 
     std::uint64_t pid = 0;
     std::uint32_t written = 0;
@@ -138,16 +141,17 @@ std::int32_t AM_AAX_ViewInterface::view_setParameter(std::int32_t position, cons
     if (!r || !value || !effectParameters) return 0;
     const auto block = static_cast<AAX_CTypeID>(position);
     if (r->kindLow() == 4)
-        effectParameters->SetCustomData(block, static_cast<std::uint32_t>(static_cast<std::int32_t>(r->maxValue)),
-                                        value);
+        effectParameters->SetCustomData(
+            block, static_cast<std::uint32_t>(static_cast<std::int32_t>(r->maxValue)), value);
     else if (hostVisible(*r))
     {
         float v = 0.0f;
         std::memcpy(&v, value, sizeof v);
         const float range = r->maxValue - r->minValue;
         const double normalised = range == 0.0f ? 0.0 : std::clamp((v - r->minValue) / range, 0.0f, 1.0f);
-        effectParameters->UpdateParameterNormalizedValue(AM_AAX_Parameters::makeParameterId(publishedIndex(*r)),
-                                                         normalised, AAX_eUpdateSource_Unspecified);
+        effectParameters->UpdateParameterNormalizedValue(
+            AM_AAX_Parameters::makeParameterId(publishedIndex(*r)), normalised,
+            AAX_eUpdateSource_Unspecified);
     }
     else
         effectParameters->SetCustomData(block, 4, value);
@@ -187,7 +191,8 @@ void* AM_AAX_ViewInterface::getParameterValueComplex(std::int32_t position, bool
     if (complexBuffer.empty()) return nullptr;
     std::uint32_t written = 0;
     effectParameters->GetCustomData(static_cast<AAX_CTypeID>(r - records.data()),
-                                    static_cast<std::uint32_t>(complexBuffer.size()), complexBuffer.data(), &written);
+                                    static_cast<std::uint32_t>(complexBuffer.size()), complexBuffer.data(),
+                                    &written);
     return complexBuffer.data();
 }
 
@@ -200,7 +205,8 @@ void AM_AAX_ViewInterface::parameterEditGesture(std::int32_t position, bool begi
     AAX_IController* controller = effectParameters->Controller();
     AAX_IAutomationDelegate* automation = controller ? controller->GetAutomationDelegate() : nullptr;
     if (!automation) return;
-    const AAX_Result result = begin ? automation->PostTouchRequest(identifier) : automation->PostReleaseRequest(identifier);
+    const AAX_Result result =
+        begin ? automation->PostTouchRequest(identifier) : automation->PostReleaseRequest(identifier);
     if (result != AAX_SUCCESS)
         AM_STD::logPrintf("AM_AAX_ViewInterface: the host refused the %s of parameter %s (%d)",
                           begin ? "touch" : "release", identifier, static_cast<int>(result));
@@ -215,7 +221,8 @@ bool AM_AAX_ViewInterface::handleHostParameterAction(std::int32_t position, std:
     {
         std::uint32_t modifiers = 0;
         container->GetModifiers(&modifiers);
-        container->HandleParameterMouseDown(AM_AAX_Parameters::makeParameterId(publishedIndex(*r)), modifiers);
+        container->HandleParameterMouseDown(AM_AAX_Parameters::makeParameterId(publishedIndex(*r)),
+                                            modifiers);
     }
     return true;
 }
@@ -231,11 +238,17 @@ void AM_AAX_ViewInterface::extern_setParameter(std::int32_t index, float value, 
     AM_View_Interface::extern_setParameter(index, &value, notifyHost, false);
 }
 
+void AM_AAX_ViewInterface::getProcessDescription(AM_ProcessDescription& out)
+{
+    AM_ProcessDescription read;
+    if (getPluginInfo(read)) out = read;
+}
+
 bool AM_AAX_ViewInterface::getPluginInfo(AM_ProcessDescription& out)
 {
     std::uint32_t written = 0;
-    if (effectParameters &&
-        !AAX_Failed(effectParameters->GetCustomData(AM_AAX_Parameters::k_PluginInfo, sizeof out, &out, &written)))
+    if (effectParameters && !AAX_Failed(effectParameters->GetCustomData(AM_AAX_Parameters::k_PluginInfo,
+                                                                        sizeof out, &out, &written)))
         return true;
     std::printf("unable to retrieve plugin info...\n");
     return false;

@@ -19,7 +19,8 @@ struct AM_ProcessDescription;
 class AM_AAX_ViewInterface : public AM_View_Interface, public AM_AAX_ViewClient
 {
 public:
-    AM_AAX_ViewInterface(AAX_CEffectParameters* effectParameters, AM_AAX_EffectGUI* gui, std::uint32_t parentWindow);
+    AM_AAX_ViewInterface(AAX_CEffectParameters* effectParameters, AM_AAX_EffectGUI* gui,
+                         std::uint32_t parentWindow);
     ~AM_AAX_ViewInterface() override;
 
     const AM_ParamInfo* getParamInfo(std::int32_t position, bool automatable) override;
@@ -41,12 +42,18 @@ public:
     using AM_View_Interface::extern_setParameter;
 
     bool getPluginInfo(AM_ProcessDescription& out);
+    // The engine's maker and product, which the editor's preset library and saver need,
+    // read through the effect like the tables.
+    void getProcessDescription(AM_ProcessDescription& out) override;
     std::int32_t getAutomatableCount() const { return automatableCount; }
     const std::vector<std::int32_t>& getAutomatableMap() const { return map; }
 
     // The parameter's host identifier: the record's published index.
     static std::int32_t publishedIndex(const AM_ParamInfo& record) { return record.hostIndex; }
-    static bool hostVisible(const AM_ParamInfo& record) { return (record.flags & 0x4u) != 0 && record.kindLow() != 4; }
+    static bool hostVisible(const AM_ParamInfo& record)
+    {
+        return (record.flags & 0x4u) != 0 && record.kindLow() != 4;
+    }
 
 private:
     bool readBlock(std::uint32_t block, std::vector<std::uint8_t>& out);

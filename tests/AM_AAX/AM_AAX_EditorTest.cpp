@@ -3,6 +3,7 @@
 // an X server of the test's own.
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -119,7 +120,8 @@ protected:
     {
         std::int32_t n = 0;
         for (std::int32_t p = 0; p < in.engine().getNumParams(false); ++p)
-            if (const AM_ParamInfo* r = in.engine().getParamInfo(p, false); r && AM_AAX_ViewInterface::hostVisible(*r))
+            if (const AM_ParamInfo* r = in.engine().getParamInfo(p, false);
+                r && AM_AAX_ViewInterface::hostVisible(*r))
                 ++n;
         return n;
     }
@@ -132,6 +134,12 @@ TEST_F(AaxViewInterface, CopiesTheTablesAndRegistersWithTheEffect)
     EXPECT_EQ(view->getNumParams(false), in.engine().getNumParams(false));
     EXPECT_EQ(view->getNumModules(), in.engine().getNumModuleInfos());
     EXPECT_EQ(view->getAudioMan(), &in.engine()) << "the engine lives in this process";
+    AM_ProcessDescription described;
+    std::memset(&described, 0, sizeof described);
+    view->getProcessDescription(described);
+    EXPECT_STREQ(described.maker, in.engine().getProcessDescription()->maker)
+        << "the library needs the maker";
+    EXPECT_STREQ(described.productName, in.engine().getProcessDescription()->productName);
     EXPECT_EQ(in.effect.getRegisteredView(), static_cast<AM_AAX_ViewClient*>(view.get()));
     const std::int32_t count = hostVisibleCount();
     ASSERT_GT(count, 0);
@@ -160,10 +168,12 @@ TEST_F(AaxViewInterface, EditsReachTheEngineThroughTheHostOrTheDataBlocks)
         if (!internal && !(r->flags & 0x4u) && r->kindLow() == 1) internal = r;
     }
     ASSERT_NE(visible, nullptr);
-    const auto position = [&](const AM_ParamInfo* r) { return static_cast<std::int32_t>(r - view->getParamInfo(0, false)); };
+    const auto position = [&](const AM_ParamInfo* r)
+    { return static_cast<std::int32_t>(r - view->getParamInfo(0, false)); };
     const float top = visible->maxValue;
     view->view_setParameter(position(visible), &top);
-    EXPECT_NEAR(in.engine().getParameterValue(position(visible), false), top, 1e-3 * (top - visible->minValue));
+    EXPECT_NEAR(in.engine().getParameterValue(position(visible), false), top,
+                1e-3 * (top - visible->minValue));
     EXPECT_NEAR(view->fetchParameterValue(position(visible), false), top, 1e-3 * (top - visible->minValue));
     if (internal)
     {
@@ -179,7 +189,8 @@ TEST_F(AaxViewInterface, EditsReachTheEngineThroughTheHostOrTheDataBlocks)
     const std::string id = AM_AAX_Parameters::makeParameterId(visible->hostIndex);
     view->parameterEditGesture(position(visible), true);
     view->parameterEditGesture(position(visible), false);
-    if (internal && !AM_AAX_ViewInterface::hostVisible(*internal)) view->parameterEditGesture(position(internal), true);
+    if (internal && !AM_AAX_ViewInterface::hostVisible(*internal))
+        view->parameterEditGesture(position(internal), true);
     EXPECT_EQ(in.controller.gestures, (std::vector<std::string>{"touch " + id, "release " + id}));
 }
 
@@ -187,7 +198,8 @@ TEST_F(AaxViewInterface, EditsReachTheEngineThroughTheHostOrTheDataBlocks)
 class OutOfRangeParameters : public TestParameters
 {
 public:
-    AAX_Result GetCustomData(AAX_CTypeID block, std::uint32_t size, void* data, std::uint32_t* written) const override
+    AAX_Result GetCustomData(AAX_CTypeID block, std::uint32_t size, void* data,
+                             std::uint32_t* written) const override
     {
         const AAX_Result r = TestParameters::GetCustomData(block, size, data, written);
         if (block != k_ParamInfoList || !data) return r;
@@ -299,10 +311,12 @@ TEST_F(AaxEditorUnderX, TheXServerReportsTheButtonsAndTheirMapping)
     EXPECT_FALSE(b.right);
     EXPECT_FALSE(b.swapped);
 
-    xcb_get_pointer_mapping_reply_t* reply = xcb_get_pointer_mapping_reply(c, xcb_get_pointer_mapping(c), nullptr);
+    xcb_get_pointer_mapping_reply_t* reply =
+        xcb_get_pointer_mapping_reply(c, xcb_get_pointer_mapping(c), nullptr);
     ASSERT_NE(reply, nullptr);
     std::vector<std::uint8_t> original(xcb_get_pointer_mapping_map(reply),
-                                       xcb_get_pointer_mapping_map(reply) + xcb_get_pointer_mapping_map_length(reply));
+                                       xcb_get_pointer_mapping_map(reply) +
+                                           xcb_get_pointer_mapping_map_length(reply));
     std::free(reply);
     ASSERT_GE(original.size(), 3u);
     std::vector<std::uint8_t> leftHanded = original;

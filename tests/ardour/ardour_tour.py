@@ -516,6 +516,12 @@ def tour(goldens, screen, data, session, state, ardour_window, plugin_window):
     use("matrix_next", lambda: t.click(*centre("Mod Table Next")), extra_live=status)
     # A display steps: a wheel step turns the LFO's shape switch to its next shape.
     use("lfo_shape", lambda: t.click(*centre("LFO1 Shape"), button=4), extra_live=status)
+    # Undo: a click on the header's empty middle ends the wheel's step, a second wheel step
+    # turns Saw Up on, and the skin's UNDO button takes that one back (Saw Up stays).
+    t.click(600, 8)
+    t.click(*centre("LFO1 Shape"), button=4)
+    t.click(600, 8)
+    use("undone", lambda: t.click(*centre("Undo Button")), extra_live=status)
     # The status line names the control under the pointer and shows its value (the
     # server's cursor is in this picture, always at the same place).
     use("status_line", lambda: t.xdo("mousemove", *t.at(*centre("Cutoff"))))
@@ -585,7 +591,8 @@ def tour(goldens, screen, data, session, state, ardour_window, plugin_window):
 
     # Each use's parameter before and after it, and the value it must have then: forty
     # pixels up on the tune knob are 20 semitones, thirty on the attack slider 30; LFO 1 is
-    # the matrix's source 15; the wheel turns Triangle (1) to Saw Up (2); the learned
+    # the matrix's source 15; the wheel turns Triangle (1) to Saw Up (2), and the second
+    # step is undone; the learned
     # controller's last value, 40, sets the second tune to -17.52.
     changes = [
         ("the preset's name", ("", "#pgm"), start, loaded, "Deep.kpz"),
