@@ -31,6 +31,7 @@
 #include "presets/lists/AM_ModulePresetList.h"
 #include "presets/lists/AM_PresetFolder.h"
 #include "tests/AM_View/EngineInterfaceRig.h"
+#include "tests/support/ProductDescription.h"
 #include "tests/support/XvfbServer.cpp"
 
 namespace
@@ -86,12 +87,7 @@ DataFolder& dataFolder()
 
 AM_ProcessDescription description()
 {
-    AM_ProcessDescription d;
-    std::memset(&d, 0, sizeof d);
-    std::strcpy(d.maker, "ostra");
-    std::strcpy(d.productName, "SarvoPro");
-    std::strcpy(d.pluginName, "SarvoPro");
-    return d;
+    return productProcessDescription();
 }
 
 // The engine's interface as a plug-in format's gives it to the editor: with the engine's

@@ -8,22 +8,18 @@
 #include <memory>
 #include <string>
 
+#include "AM_View/AM_AGG/AM_AGG_Context.h"
 #include "AM_View/AM_Win_View/AM_Editor.h"
 #include "AM_View/AM_Win_View/AM_EditorWindow.h"
 #include "AM_View/AM_Win_ViewMan.h"
-#include "AM_View/AM_AGG/AM_AGG_Context.h"
 #include "platform/x11/AM_XcbConnection.h"
+#include "tests/support/ProductDescription.h"
 
 namespace
 {
 AM_ProcessDescription description()
 {
-    AM_ProcessDescription d;
-    std::memset(&d, 0, sizeof d);
-    std::strcpy(d.maker, "ostra");
-    std::strcpy(d.productName, "SarvoPro");
-    std::strcpy(d.pluginName, "SarvoPro");
-    return d;
+    return productProcessDescription();
 }
 
 std::unique_ptr<AM_XcbConnection> hostConnection(benchmark::State& state)

@@ -65,6 +65,7 @@
 #include "tests/support/GoldenPng.h"
 #include "tests/support/LocaleFolder.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ProductDescription.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/VeraFontOnly.h"
 #include "tests/support/XvfbServer.h"
@@ -84,12 +85,7 @@ XvfbServer& editorXvfb()
 
 AM_ProcessDescription description()
 {
-    AM_ProcessDescription d;
-    std::memset(&d, 0, sizeof d);
-    std::strcpy(d.maker, "ostra");
-    std::strcpy(d.productName, "SarvoPro");
-    std::strcpy(d.pluginName, "SarvoPro");
-    return d;
+    return productProcessDescription();
 }
 
 // The software graphics of the editor and how many of them hold pixels.

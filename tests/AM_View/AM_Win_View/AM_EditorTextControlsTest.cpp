@@ -15,18 +15,19 @@
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 #include "AM_View/AM_GuiObject.h"
-#include "AM_View/Controls/AM_View_Header.h"
-#include "AM_View/Controls/AM_View_PreferencesMenu.h"
-#include "AM_View/Controls/AM_View_TextInput.h"
-#include "AM_View/Controls/AM_View_ValueDisplay.h"
 #include "AM_View/AM_Win_Context.h"
 #include "AM_View/AM_Win_View/AM_EditorWindow.h"
 #include "AM_View/AM_Win_View/AM_TextFieldWindow.h"
 #include "AM_View/AM_Win_ViewMan.h"
+#include "AM_View/Controls/AM_View_Header.h"
+#include "AM_View/Controls/AM_View_PreferencesMenu.h"
+#include "AM_View/Controls/AM_View_TextInput.h"
+#include "AM_View/Controls/AM_View_ValueDisplay.h"
 #include "platform/x11/AM_XcbConnection.h"
 #include "tests/AM_View/TableInterfaceRig.h"
 #include "tests/support/GoldenPng.h"
 #include "tests/support/LocaleFolder.h"
+#include "tests/support/ProductDescription.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/VeraFontOnly.h"
 #include "tests/support/XvfbServer.h"
@@ -86,12 +87,7 @@ public:
 
 AM_ProcessDescription textControlsProduct()
 {
-    AM_ProcessDescription d;
-    std::memset(&d, 0, sizeof d);
-    std::strcpy(d.maker, "ostra");
-    std::strcpy(d.productName, "SarvoPro");
-    std::strcpy(d.pluginName, "SarvoPro");
-    return d;
+    return productProcessDescription();
 }
 
 class TextControlsEditor : public ::testing::Test

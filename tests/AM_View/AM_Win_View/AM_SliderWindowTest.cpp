@@ -76,6 +76,7 @@
 #include "tests/support/GoldenPng.h"
 #include "tests/support/LocaleFolder.h"
 #include "tests/support/PreferenceOverride.h"
+#include "tests/support/ProductDescription.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/VeraFontOnly.h"
 #include "tests/support/XTestPerson.h"
@@ -91,12 +92,7 @@ XvfbServer& sliderWindowXvfb()
 
 AM_ProcessDescription sliderWindowDescription()
 {
-    AM_ProcessDescription d;
-    std::memset(&d, 0, sizeof d);
-    std::strcpy(d.maker, "ostra");
-    std::strcpy(d.productName, "SarvoPro");
-    std::strcpy(d.pluginName, "SarvoPro");
-    return d;
+    return productProcessDescription();
 }
 
 // The product's editor in a window of the test server, over the test interface, with the

@@ -15,8 +15,6 @@
 #include <vector>
 
 #include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <xcb/xcb.h>
 
 #include "ObjectLibrary/AM_STD_String.h"
@@ -27,6 +25,7 @@
 #include "platform/x11/AM_X11DropTarget.h"
 #include "support/TempFolder.h"
 #include "support/XvfbServer.h"
+#include "tests/support/XTestPerson.h"
 
 namespace
 {
@@ -307,19 +306,7 @@ namespace
 // server's test extension (xdotool); answers whether it ran.
 bool person(const std::vector<std::string>& args)
 {
-    std::vector<std::string> words{"xdotool"};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& w : words)
-        argv.push_back(w.data());
-    argv.push_back(nullptr);
-    std::string display = "DISPLAY=" + x11DragSourceXvfb().displayName();
-    char* envp[] = {display.data(), nullptr};
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), envp) != 0) return false;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return xtestPerson(x11DragSourceXvfb().displayName(), args);
 }
 
 } // namespace
