@@ -1311,7 +1311,9 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
                 n = front.nOut;
                 rr = front.rrOut;
                 spread = front.cur[kSpread];
-                if (!tuneTogether || stages == 2)
+                // (Three stages' tails, which solve together where the voices tune together,
+                // take the resonance from rr.)
+                if (!tuneTogether)
                     for (int v = 0; v < count; ++v)
                     {
                         runs[v].rr = rr[v];
@@ -1416,13 +1418,13 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
                     NetF& tail = pair[v]->travellerTail;
                     if (run.fmDepth != 0.0f || (j & 3) == 0)
                     {
-                        if (os == 0 || std::bit_cast<std::uint32_t>(run.rr) !=
+                        if (os == 0 || std::bit_cast<std::uint32_t>(rr[v]) !=
                                            std::bit_cast<std::uint32_t>(lastTailRr[v]))
                         {
-                            const float qL = 0.75f * run.rr;
+                            const float qL = 0.75f * rr[v];
                             _mm_store_ps(run.tQ.v, _mm_setr_ps(0.375f, qL, qL, qL));
                             tail.setSections(run.tQ, run.tBlend, run.tOffset, run.tGain, run.tTilt);
-                            lastTailRr[v] = run.rr;
+                            lastTailRr[v] = rr[v];
                         }
                         _mm_store_ps(tail.w.v, _mm_set1_ps(pair[v]->travellerF.w[3]));
                         _mm_store_ps(tail.lastNote.v, _mm_set1_ps(pair[v]->travellerF.lastNote[3]));
