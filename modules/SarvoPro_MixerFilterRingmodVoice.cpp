@@ -1108,6 +1108,19 @@ struct NetworkSolvePlan
         }
     }
 };
+
+// countSolve of four voices' solves (of[k] their iteration counts) into their sums and largest
+// counts, 16-byte aligned.
+inline void countSolves(const std::int32_t* const* of, std::int32_t* sums, std::int32_t* mosts)
+{
+    const __m128i it = _mm_setr_epi32(*of[0], *of[1], *of[2], *of[3]);
+    auto* sum = reinterpret_cast<__m128i*>(sums);
+    auto* most = reinterpret_cast<__m128i*>(mosts);
+    _mm_store_si128(sum, _mm_add_epi32(_mm_load_si128(sum), it));
+    const __m128i m = _mm_load_si128(most);
+    const __m128i more = _mm_cmpgt_epi32(it, m);
+    _mm_store_si128(most, _mm_or_si128(_mm_and_si128(more, it), _mm_andnot_si128(more, m)));
+}
 } // namespace
 
 void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRingmodVoice* const* voices,
@@ -1225,6 +1238,23 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
         tailPlan.build(solveOrder, inHalf, [&](int v) { return &pair[v]->travellerTail; }, tailEnd, tailMiddle,
                        tailOut);
     tailPlan.pack();
+    // Tails that solve together take tailSections' halves here, lane v for voice v: their
+    // middle inputs stay zero, their last outputs (prevTail) stay in tailOut and their solves
+    // are counted as the first sections' are, until the slice ends.
+    alignas(16) std::int32_t tailIterations[L] = {}, tailMost[L] = {};
+    const std::int32_t* tailIterationsOf[L];
+    // The resonance each voice's tail last took its per-section values from.
+    alignas(16) float lastTailRr[L] = {};
+    if (tailsTogether)
+        for (int v = 0; v < S; ++v)
+        {
+            const int from = v < count ? v : 0; // the lanes past the last voice are read and not used
+            tailIterationsOf[v] = &pair[from]->travellerTail.iterations;
+            tailMiddle[v] = NetF::Vec{};
+            tailOut[v] = NetF::Vec{};
+            tailOut[v][0] = pair[from]->prevTail[0];
+            tailOut[v][1] = pair[from]->prevTail[1];
+        }
     alignas(16) float lastRr[L] = {};
     // The voices' notes, resonances, spreads and mixes where the front does not hold them.
     alignas(32) float ownN[L] = {}, ownRr[L] = {}, ownSpread[L] = {}, ownMix[L] = {};
@@ -1281,7 +1311,9 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
                 n = front.nOut;
                 rr = front.rrOut;
                 spread = front.cur[kSpread];
-                if (!tuneTogether || stages == 2)
+                // (Three stages' tails, which solve together where the voices tune together,
+                // take the resonance from rr.)
+                if (!tuneTogether)
                     for (int v = 0; v < count; ++v)
                     {
                         runs[v].rr = rr[v];
@@ -1368,14 +1400,7 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
             alignas(16) float y[L];
             for (int b = 0; b < S; b += 4)
             {
-                const __m128i it = _mm_setr_epi32(*iterationsOf[b], *iterationsOf[b + 1], *iterationsOf[b + 2],
-                                                  *iterationsOf[b + 3]);
-                auto* sum = reinterpret_cast<__m128i*>(iterations + b);
-                auto* most = reinterpret_cast<__m128i*>(mostIterations + b);
-                _mm_store_si128(sum, _mm_add_epi32(_mm_load_si128(sum), it));
-                const __m128i m = _mm_load_si128(most);
-                const __m128i more = _mm_cmpgt_epi32(it, m);
-                _mm_store_si128(most, _mm_or_si128(_mm_and_si128(more, it), _mm_andnot_si128(more, m)));
+                countSolves(iterationsOf + b, iterations + b, mostIterations + b);
                 // The last section's outputs of the four voices.
                 const __m128 o01 = _mm_unpackhi_ps(_mm_load_ps(out[b].v), _mm_load_ps(out[b + 1].v));
                 const __m128 o23 = _mm_unpackhi_ps(_mm_load_ps(out[b + 2].v), _mm_load_ps(out[b + 3].v));
@@ -1383,15 +1408,34 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
             }
             if (tailsTogether)
             {
-                // The voices' tails pair up as their first sections do.
+                // The voices' tails pair up as their first sections do, with tailInputs'
+                // coefficients and inputs. The per-section values follow from the resonance
+                // (the rest stay for the slice): they are looked at where it moved, bit for
+                // bit, since the voice's last look, and by every voice first.
                 for (int v = 0; v < count; ++v)
                 {
-                    _mm_storeu_ps(pair[v]->prevF, _mm_load_ps(out[v].v));
-                    pair[v]->tailInputs(runs[v], 0.0f, j, tailEnd[v], tailMiddle[v]);
+                    SliceRun& run = runs[v];
+                    NetF& tail = pair[v]->travellerTail;
+                    if (run.fmDepth != 0.0f || (j & 3) == 0)
+                    {
+                        if (os == 0 || std::bit_cast<std::uint32_t>(rr[v]) !=
+                                           std::bit_cast<std::uint32_t>(lastTailRr[v]))
+                        {
+                            const float qL = 0.75f * rr[v];
+                            _mm_store_ps(run.tQ.v, _mm_setr_ps(0.375f, qL, qL, qL));
+                            tail.setSections(run.tQ, run.tBlend, run.tOffset, run.tGain, run.tTilt);
+                            lastTailRr[v] = rr[v];
+                        }
+                        _mm_store_ps(tail.w.v, _mm_set1_ps(pair[v]->travellerF.w[3]));
+                        _mm_store_ps(tail.lastNote.v, _mm_set1_ps(pair[v]->travellerF.lastNote[3]));
+                    }
+                    _mm_store_ps(tailEnd[v].v, _mm_setr_ps(out[v][3], tailOut[v][0], 0.0f, 0.0f));
                 }
                 tailPlan.solve();
+                for (int b = 0; b < S; b += 4)
+                    countSolves(tailIterationsOf + b, tailIterations + b, tailMost + b);
                 for (int v = 0; v < count; ++v)
-                    y[v] = pair[v]->tailOutput(tailOut[v]);
+                    y[v] = tailOut[v][1];
             }
             else if (stages == 2 || !oneStages)
                 for (int v = 0; v < count; ++v)
@@ -1435,6 +1479,14 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
         voice.iterationSum += iterations[v];
         voice.iterationMax = mostIterations[v] > voice.iterationMax ? mostIterations[v] : voice.iterationMax;
         voice.solveCount += os;
+        if (tailsTogether)
+        {
+            voice.iterationSum += tailIterations[v];
+            voice.iterationMax = tailMost[v] > voice.iterationMax ? tailMost[v] : voice.iterationMax;
+            voice.solveCount += os;
+            voice.prevTail[0] = tailOut[v][0];
+            voice.prevTail[1] = tailOut[v][1];
+        }
         _mm_storeu_ps(voice.prevF, _mm_load_ps(out[v].v));
         feedbackClips.setHistoryTo(v, voice.clipFeedback);
         outputClips.setHistoryTo(v, voice.clipMain);
