@@ -190,10 +190,11 @@ TEST(PresetFolderHelpers, FileKindsAndMetaColumns)
 // matches it as a pattern.
 TEST(PresetFolderHelpers, DisplayRootSelectsOnlyItsOwnPresets)
 {
+    // The library outlives the list that holds it.
+    OpenLibrary lib;
     BrowserPreferences prefs;
     FakeViewMan viewMan;
     CountingList list(viewMan, prefs);
-    OpenLibrary lib;
     list.setLibrary(std::shared_ptr<AM_Presets::Database>(&lib.library, [](AM_Presets::Database*) {}));
     const char* rows[] = {"\\Local\\Bob's [old]", "\\Local\\Bob's [old]\\Sub", "\\Local\\Bob's o",
                           "\\Local\\a*",          "\\Local\\a*\\Deep",        "\\Local\\abc",
