@@ -40,10 +40,12 @@ std::int32_t Database::queryInt(const std::string& sql)
 
 std::int32_t Database::queryIntWithParams(const std::string& sql, const std::vector<std::string>& params)
 {
-    AM_Sqlite::statement s(impl->database(), sql);
-    int index = 1;
-    for (const auto& p : params)
-        s.bind_text(index++, p);
+    return queryInt(AM_Sqlite::bound_sql{sql, params});
+}
+
+std::int32_t Database::queryInt(const AM_Sqlite::bound_sql& statement)
+{
+    AM_Sqlite::statement s(impl->database(), statement);
     if (!s.step()) return 0;
     return static_cast<std::int32_t>(s.column_int64_or(0, 0));
 }

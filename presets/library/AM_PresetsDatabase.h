@@ -6,6 +6,11 @@
 #include <string>
 #include <vector>
 
+namespace AM_Sqlite
+{
+struct bound_sql;
+}
+
 // One preset library as its users hold it: the preset manager, the folders and each preset
 // list controller share the handle (a shared pointer per library file). The handle owns the
 // implementation, which passes the handle to every listener notification; most callers reach
@@ -36,6 +41,8 @@ public:
     // Column 0 of the first row cut to 32 bits; 0 without a row. Prepare failures throw.
     std::int32_t queryInt(const std::string& sql);
     std::int32_t queryIntWithParams(const std::string& sql, const std::vector<std::string>& params);
+    // The same with the statement's own values bound.
+    std::int32_t queryInt(const AM_Sqlite::bound_sql& statement);
     void clearFavouriteMarks(const std::optional<std::vector<std::int32_t>>& marks);
     // Stops the library's timer calls for that listener's view, drops the listener, and with
     // the last one gone stops a running scan (waiting for it).

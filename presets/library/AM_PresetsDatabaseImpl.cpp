@@ -292,13 +292,14 @@ std::int32_t Database::Impl::createGlobals()
     try
     {
         const std::string now = nowSeconds();
-        AM_Sqlite::exec(db,
-                        std::string(kCreateGlobalsSQL) +
-                            "INSERT INTO main.globals(version, product, creation, lastUp, count, dbcc, scan, "
-                            "tagCreate) VALUES(" +
-                            std::to_string(kSchemaVersion) + ", " +
-                            AM_Sqlite::quoted(AM_Sqlite::database_filename(db, "main")) + ", " + now + "," +
-                            now + "," + " 1, 0, 1, 0);");
+        AM_Sqlite::exec(db, kCreateGlobalsSQL);
+        AM_Sqlite::statement insert(
+            db, AM_Sqlite::bound_sql{"INSERT INTO main.globals(version, product, creation, "
+                                     "lastUp, count, dbcc, scan, tagCreate) VALUES(" +
+                                         std::to_string(kSchemaVersion) + ", ?1, " + now + "," + now +
+                                         ", 1, 0, 1, 0);",
+                                     {AM_Sqlite::database_filename(db, "main")}});
+        insert.step();
         version = kSchemaVersion;
     }
     catch (const std::runtime_error& e)
@@ -339,12 +340,12 @@ bool Database::Impl::isTagCreationInSync()
            AM_Sqlite::query_int64(db, "SELECT tagCreate FROM main.globals;");
 }
 
-std::vector<std::string> Database::Impl::queryTexts(const std::string& sql)
+std::vector<std::string> Database::Impl::queryTexts(const AM_Sqlite::bound_sql& statement)
 {
     std::vector<std::string> rows;
     try
     {
-        AM_Sqlite::statement s(db, sql);
+        AM_Sqlite::statement s(db, statement);
         while (s.step())
             rows.push_back(s.column_text(0));
     }

@@ -147,7 +147,8 @@ public:
     // Whether main.presets existed before; failures throw.
     bool createTables();
     bool isTagCreationInSync();
-    std::vector<std::string> queryTexts(const std::string& sql);
+    // Column 0 of every row; none, logged, when the statement fails.
+    std::vector<std::string> queryTexts(const AM_Sqlite::bound_sql& statement);
     // Rows of presetID, name, path, format, tagID.
     std::vector<PresetInfo> readPresetRows(AM_Sqlite::statement& rows);
     bool deletePreset(std::int64_t presetID, bool keepMarks);
@@ -201,6 +202,8 @@ public:
     std::vector<PresetInfo> queryPresetsWithParams(const std::string& sql,
                                                    const std::vector<std::string>& params,
                                                    const NameComparison& compare = {});
+    std::vector<PresetInfo> queryPresets(const AM_Sqlite::bound_sql& statement,
+                                         const NameComparison& compare = {});
 
     // Scan state of main.globals: 0 done, 1 full scan started, 2 rescan started, 3 aborted.
     std::int32_t getScanState();

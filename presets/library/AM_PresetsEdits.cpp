@@ -330,8 +330,10 @@ std::vector<std::u16string> Database::Impl::getPathsInFolder(const std::u16strin
     std::vector<std::u16string> paths;
     try
     {
-        AM_Sqlite::statement s(db, "SELECT path FROM main.presets WHERE " + subtreeCondition("path", folder) +
-                                       " GROUP BY path;");
+        const bound_sql inFolder = subtreeCondition("path", folder);
+        AM_Sqlite::statement s(
+            db, bound_sql{"SELECT path FROM main.presets WHERE " + inFolder.sql + " GROUP BY path;",
+                          inFolder.params});
         while (s.step())
             paths.push_back(AM_STD::utf8ToWideLenient(s.column_text(0)));
     }
@@ -378,19 +380,23 @@ void Database::Impl::deletePresetsWhere(const std::u16string& folder)
         bool failed = false;
         try
         {
-            const std::string presetRows = subtreeCondition("path", folder);
-            std::vector<std::string> statements = {
-                "DELETE FROM main.tagMap WHERE presetID IN (SELECT presetID FROM main.presets WHERE " +
-                    presetRows + ");",
-                "DELETE FROM main.presets WHERE " + presetRows + ";"};
+            const bound_sql presetRows = subtreeCondition("path", folder);
+            std::vector<bound_sql> statements = {
+                {"DELETE FROM main.tagMap WHERE presetID IN (SELECT presetID FROM main.presets WHERE " +
+                     presetRows.sql + ");",
+                 presetRows.params},
+                {"DELETE FROM main.presets WHERE " + presetRows.sql + ";", presetRows.params}};
             // The cache table comes with the first finished walk; without it there is nothing
             // to forget, and the presets must go all the same.
             if (AM_Sqlite::table_exists(db, "main.dirCache"))
-                statements.push_back("DELETE FROM main.dirCache WHERE " + subtreeCondition("dbPath", folder) +
-                                     ";");
-            for (const std::string& sql : statements)
             {
-                AM_Sqlite::statement s(db, sql);
+                const bound_sql cacheRows = subtreeCondition("dbPath", folder);
+                statements.push_back(
+                    {"DELETE FROM main.dirCache WHERE " + cacheRows.sql + ";", cacheRows.params});
+            }
+            for (const bound_sql& statement : statements)
+            {
+                AM_Sqlite::statement s(db, statement);
                 s.step();
             }
         }

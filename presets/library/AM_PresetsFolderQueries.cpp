@@ -19,11 +19,11 @@ std::string markJoin()
     return "LEFT JOIN main.tagMap m ON m.presetID = p.presetID  AND m.tagID < " + std::to_string(kFirstTagID);
 }
 
-std::string withTagsTail(const std::string& condition, bool includeJunk,
-                         const std::optional<std::u16string>& folder)
+bound_sql withTagsTail(std::string head, const bound_sql& condition, bool includeJunk,
+                       const std::optional<std::u16string>& folder)
 {
-    std::string sql;
-    if (!includeJunk || !condition.empty() || folder)
+    bound_sql s{std::move(head), condition.params};
+    if (!includeJunk || !condition.sql.empty() || folder)
     {
         std::string parts;
         auto add = [&](const std::string& part)
@@ -31,99 +31,116 @@ std::string withTagsTail(const std::string& condition, bool includeJunk,
             if (!parts.empty()) parts += " AND ";
             parts += part;
         };
-        if (!condition.empty()) add(condition);
-        if (folder) add(folderCondition(*folder, "p.path"));
+        if (!condition.sql.empty()) add(condition.sql);
+        if (folder) add(folderCondition(*folder, "p.path", s.params));
         if (!includeJunk) add(kJunkExclusion);
-        sql += " WHERE " + parts;
+        s.sql += " WHERE " + parts;
     }
-    return sql + ";";
+    s.sql += ";";
+    return s;
 }
 } // namespace
 
-std::string subtreeCondition(const std::string& column, const std::u16string& folder)
+std::string subtreeCondition(const std::string& column, const std::u16string& folder,
+                             std::vector<std::string>& params)
 {
     const std::string path = AM_STD::wideToUtf8(folder);
-    return "(" + column + "=" + AM_Sqlite::quoted(path) + " OR " + column + " GLOB " +
-           AM_Sqlite::quoted(AM_Sqlite::glob_escape(path) + "\\*") + ")";
+    params.push_back(path);
+    params.push_back(AM_Sqlite::glob_escape(path) + "\\*");
+    return "(" + column + " = ? OR " + column + " GLOB ?)";
 }
 
-std::string folderCondition(const std::u16string& folder, const std::string& column)
+bound_sql subtreeCondition(const std::string& column, const std::u16string& folder)
+{
+    bound_sql s;
+    s.sql = subtreeCondition(column, folder, s.params);
+    return s;
+}
+
+std::string folderCondition(const std::u16string& folder, const std::string& column,
+                            std::vector<std::string>& params)
 {
     if (!folder.empty() && folder.back() == u'\\') return column + " GLOB '\\*'";
-    return subtreeCondition(column, folder);
+    return subtreeCondition(column, folder, params);
 }
 
-std::string queryPresetsWithFavourites(std::int64_t tagID, bool includeJunk,
-                                       const std::optional<std::u16string>& folder)
+bound_sql queryPresetsWithFavourites(std::int64_t tagID, bool includeJunk,
+                                     const std::optional<std::u16string>& folder)
 {
-    std::string sql = kListColumns +
-                      "FROM main.presets p LEFT JOIN main.tagMap m ON m.presetID = p.presetID AND "
-                      "m.tagID < 10000 WHERE ";
-    if (folder) sql += folderCondition(*folder, "p.path") + " AND ";
-    sql += "p.presetID IN (SELECT m.presetID FROM main.tagMap m WHERE m.tagID=" + std::to_string(tagID);
-    sql += includeJunk ? ")" : ") AND " + kJunkExclusion + ";";
-    return sql + ";";
+    bound_sql s{kListColumns + "FROM main.presets p LEFT JOIN main.tagMap m ON m.presetID = p.presetID AND "
+                               "m.tagID < 10000 WHERE ",
+                {}};
+    if (folder) s.sql += folderCondition(*folder, "p.path", s.params) + " AND ";
+    s.sql += "p.presetID IN (SELECT m.presetID FROM main.tagMap m WHERE m.tagID=" + std::to_string(tagID);
+    s.sql += includeJunk ? ")" : ") AND " + kJunkExclusion + ";";
+    s.sql += ";";
+    return s;
 }
 
-std::string countPresets(std::int64_t tagID, bool includeJunk, const std::optional<std::u16string>& folder)
+bound_sql countPresets(std::int64_t tagID, bool includeJunk, const std::optional<std::u16string>& folder)
 {
-    std::string sql = "SELECT COUNT(p.presetID) FROM main.presets p WHERE ";
-    if (folder) sql += folderCondition(*folder, "p.path") + " AND ";
-    sql += "p.presetID IN (SELECT m.presetID FROM main.tagMap m WHERE m.tagID=" + std::to_string(tagID);
-    sql += includeJunk ? ");" : ") AND " + kJunkExclusion + ";";
-    return sql;
+    bound_sql s{"SELECT COUNT(p.presetID) FROM main.presets p WHERE ", {}};
+    if (folder) s.sql += folderCondition(*folder, "p.path", s.params) + " AND ";
+    s.sql += "p.presetID IN (SELECT m.presetID FROM main.tagMap m WHERE m.tagID=" + std::to_string(tagID);
+    s.sql += includeJunk ? ");" : ") AND " + kJunkExclusion + ";";
+    return s;
 }
 
-std::string queryPresetsWithTags(const std::string& condition, bool includeJunk,
-                                 const std::optional<std::u16string>& folder)
+bound_sql queryPresetsWithTags(const bound_sql& condition, bool includeJunk,
+                               const std::optional<std::u16string>& folder)
 {
-    return kListColumns + "FROM main.presets p " + markJoin() + withTagsTail(condition, includeJunk, folder);
+    return withTagsTail(kListColumns + "FROM main.presets p " + markJoin(), condition, includeJunk, folder);
 }
 
-std::string countPresetsWithTags(const std::string& condition, bool includeJunk,
-                                 const std::optional<std::u16string>& folder)
+bound_sql countPresetsWithTags(const bound_sql& condition, bool includeJunk,
+                               const std::optional<std::u16string>& folder)
 {
-    return "SELECT COUNT(*) FROM main.presets p " + markJoin() + withTagsTail(condition, includeJunk, folder);
+    return withTagsTail("SELECT COUNT(*) FROM main.presets p " + markJoin(), condition, includeJunk, folder);
 }
 
-std::string countDuplicateNames(const std::optional<std::u16string>& folder)
+bound_sql countDuplicateNames(const std::optional<std::u16string>& folder)
 {
-    std::string sql =
-        "SELECT COUNT(p.presetID) FROM presets p WHERE p.name IN (SELECT p.name FROM presets p ";
-    if (folder) sql += "WHERE " + folderCondition(*folder, "p.path") + " ";
-    return sql + "GROUP BY p.name HAVING COUNT(*) > 1);";
+    bound_sql s{"SELECT COUNT(p.presetID) FROM presets p WHERE p.name IN (SELECT p.name FROM presets p ", {}};
+    if (folder) s.sql += "WHERE " + folderCondition(*folder, "p.path", s.params) + " ";
+    s.sql += "GROUP BY p.name HAVING COUNT(*) > 1);";
+    return s;
 }
 
-std::string queryDuplicateNames(const std::optional<std::u16string>& folder)
+bound_sql queryDuplicateNames(const std::optional<std::u16string>& folder)
 {
-    std::string sql = kListColumns +
-                      "FROM presets p LEFT JOIN tagMap m ON m.presetID = p.presetID AND m.tagID < " +
-                      std::to_string(kFirstTagID) + " WHERE ";
-    if (folder) sql += folderCondition(*folder, "p.path") + " AND ";
-    return sql + "p.name IN (SELECT name FROM presets GROUP BY name HAVING COUNT(name) > 1) ORDER BY p.name "
-                 "COLLATE NOCASE";
+    bound_sql s{kListColumns + "FROM presets p LEFT JOIN tagMap m ON m.presetID = p.presetID AND m.tagID < " +
+                    std::to_string(kFirstTagID) + " WHERE ",
+                {}};
+    if (folder) s.sql += folderCondition(*folder, "p.path", s.params) + " AND ";
+    s.sql += "p.name IN (SELECT name FROM presets GROUP BY name HAVING COUNT(name) > 1) ORDER BY p.name "
+             "COLLATE NOCASE";
+    return s;
 }
 
-std::string countPresetInFolder(std::int64_t presetID, const std::optional<std::u16string>& folder)
+bound_sql countPresetInFolder(std::int64_t presetID, const std::optional<std::u16string>& folder)
 {
-    std::string sql = "SELECT COUNT(*) FROM main.presets p WHERE p.presetID = " + std::to_string(presetID);
-    if (folder) sql += " AND " + folderCondition(*folder, "p.path");
-    return sql + ";";
+    bound_sql s{"SELECT COUNT(*) FROM main.presets p WHERE p.presetID = " + std::to_string(presetID), {}};
+    if (folder) s.sql += " AND " + folderCondition(*folder, "p.path", s.params);
+    s.sql += ";";
+    return s;
 }
 
 std::vector<PresetInfo> Database::Impl::queryPresets(const std::string& sql, const NameComparison& compare)
 {
-    return queryPresetsWithParams(sql, {}, compare);
+    return queryPresets(bound_sql{sql, {}}, compare);
 }
 
 std::vector<PresetInfo> Database::Impl::queryPresetsWithParams(const std::string& sql,
                                                                const std::vector<std::string>& params,
                                                                const NameComparison& compare)
 {
-    AM_Sqlite::statement rows(db, sql);
-    int index = 1;
-    for (const auto& p : params)
-        rows.bind_text(index++, p);
+    return queryPresets(bound_sql{sql, params}, compare);
+}
+
+std::vector<PresetInfo> Database::Impl::queryPresets(const bound_sql& statement,
+                                                     const NameComparison& compare)
+{
+    AM_Sqlite::statement rows(db, statement);
     std::vector<PresetInfo> presets = readPresetRows(rows);
     if (compare)
     {

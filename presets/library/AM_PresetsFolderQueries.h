@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "presets/sqlite/AM_Sqlite.h"
 
 // The statements behind the library-backed folders of the browser, the searches and the
 // favourites export. Listing statements return presetID, name, path, format and the preset's
@@ -10,31 +13,39 @@
 // number for queryInt.
 //
 // Folder paths are stored paths ("\Local\Bass"); an absent folder means the whole library.
-// Folder names may hold quotes, brackets and wildcard characters (Linux allows all of them),
-// so the equality compares a quoted literal and the subtree pattern is GLOB-escaped.
+// Folder names may hold quotes, brackets and wildcard characters (Linux allows all of them):
+// every statement carries the folder as bound values, the equality as the path itself and
+// the subtree as a GLOB-escaped pattern. IDs and counts of the program stay literal.
 namespace AM_Presets
 {
 
-// The column equals the folder or lies below it; parenthesised.
-std::string subtreeCondition(const std::string& column, const std::u16string& folder);
-// As subtreeCondition, except that the tree root "\" (the only stored path ending in a
-// backslash) selects every path.
-std::string folderCondition(const std::u16string& folder, const std::string& column);
+using AM_Sqlite::bound_sql;
 
-std::string queryPresetsWithFavourites(std::int64_t tagID, bool includeJunk,
-                                       const std::optional<std::u16string>& folder = std::nullopt);
-std::string countPresets(std::int64_t tagID, bool includeJunk,
-                         const std::optional<std::u16string>& folder = std::nullopt);
-// condition is SQL over the aliases p (presets) and m (the preset's mark row).
-std::string queryPresetsWithTags(const std::string& condition, bool includeJunk,
-                                 const std::optional<std::u16string>& folder = std::nullopt);
-std::string countPresetsWithTags(const std::string& condition, bool includeJunk,
-                                 const std::optional<std::u16string>& folder = std::nullopt);
+// The column equals the folder or lies below it; parenthesised. The path and its pattern
+// are appended to params, in the order of the placeholders.
+std::string subtreeCondition(const std::string& column, const std::u16string& folder,
+                             std::vector<std::string>& params);
+bound_sql subtreeCondition(const std::string& column, const std::u16string& folder);
+// As subtreeCondition, except that the tree root "\" (the only stored path ending in a
+// backslash) selects every path and binds nothing.
+std::string folderCondition(const std::u16string& folder, const std::string& column,
+                            std::vector<std::string>& params);
+
+bound_sql queryPresetsWithFavourites(std::int64_t tagID, bool includeJunk,
+                                     const std::optional<std::u16string>& folder = std::nullopt);
+bound_sql countPresets(std::int64_t tagID, bool includeJunk,
+                       const std::optional<std::u16string>& folder = std::nullopt);
+// condition is SQL over the aliases p (presets) and m (the preset's mark row), with the
+// values of its placeholders; the folder's values follow them.
+bound_sql queryPresetsWithTags(const bound_sql& condition, bool includeJunk,
+                               const std::optional<std::u16string>& folder = std::nullopt);
+bound_sql countPresetsWithTags(const bound_sql& condition, bool includeJunk,
+                               const std::optional<std::u16string>& folder = std::nullopt);
 // Presets of the whole library whose name occurs more than once inside the folder.
-std::string countDuplicateNames(const std::optional<std::u16string>& folder = std::nullopt);
+bound_sql countDuplicateNames(const std::optional<std::u16string>& folder = std::nullopt);
 // Presets inside the folder whose name occurs more than once in the whole library.
-std::string queryDuplicateNames(const std::optional<std::u16string>& folder = std::nullopt);
-std::string countPresetInFolder(std::int64_t presetID,
-                                const std::optional<std::u16string>& folder = std::nullopt);
+bound_sql queryDuplicateNames(const std::optional<std::u16string>& folder = std::nullopt);
+bound_sql countPresetInFolder(std::int64_t presetID,
+                              const std::optional<std::u16string>& folder = std::nullopt);
 
 } // namespace AM_Presets

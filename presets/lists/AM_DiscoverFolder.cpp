@@ -22,9 +22,13 @@ std::mt19937& generator()
     return engine;
 }
 
-std::string scopeWhere(const std::optional<std::u16string>& scope)
+// The statement over main.presets p with the scope's condition; head ends before WHERE.
+AM_Sqlite::bound_sql inScope(const std::string& head, const std::optional<std::u16string>& scope)
 {
-    return scope ? " WHERE " + AM_Presets::folderCondition(*scope, "p.path") : std::string();
+    AM_Sqlite::bound_sql s{head, {}};
+    if (scope) s.sql += " WHERE " + AM_Presets::folderCondition(*scope, "p.path", s.params);
+    s.sql += ";";
+    return s;
 }
 
 } // namespace
@@ -45,14 +49,15 @@ void DiscoverFolder::rebuild()
     presetIDs.reserve(static_cast<std::size_t>(std::max(pickCount, 0)));
     try
     {
-        const std::string where = scopeWhere(scope);
-        const std::int32_t total = db->queryInt("SELECT COUNT(*) FROM main.presets p" + where + ";");
+        const std::int32_t total = db->queryInt(inScope("SELECT COUNT(*) FROM main.presets p", scope));
         if (pickCount < total)
         {
-            const std::int64_t maxID = db->queryInt("SELECT MAX(p.presetID) FROM main.presets p" + where + ";");
+            const std::int64_t maxID =
+                db->queryInt(inScope("SELECT MAX(p.presetID) FROM main.presets p", scope));
             std::uniform_int_distribution<std::int64_t> draw(0, std::max<std::int64_t>(maxID, 0));
-            std::string sql = "SELECT COUNT(*) FROM main.presets p WHERE p.presetID = ?1";
-            if (scope) sql += " AND " + AM_Presets::folderCondition(*scope, "p.path");
+            std::vector<std::string> scopeParams;
+            std::string sql = "SELECT COUNT(*) FROM main.presets p WHERE p.presetID = ?";
+            if (scope) sql += " AND " + AM_Presets::folderCondition(*scope, "p.path", scopeParams);
             AM_Sqlite::statement member(db->impl->database(), sql + ";");
             auto isMember = [&](std::int64_t id)
             {
@@ -61,6 +66,9 @@ void DiscoverFolder::rebuild()
                 {
                     member.rewind();
                     member.bind_int64(1, id);
+                    int index = 2;
+                    for (const std::string& value : scopeParams)
+                        member.bind_text(index++, value);
                     return member.step() && member.column_int64_or(0, 0) != 0;
                 }
                 catch (const std::exception&)
@@ -85,7 +93,8 @@ void DiscoverFolder::rebuild()
                 // The probes ran out (a library emptied by a scan, or statements that keep
                 // failing): the rest comes from the IDs in scope, read at once.
                 std::vector<std::int64_t> rest;
-                AM_Sqlite::statement all(db->impl->database(), "SELECT p.presetID FROM main.presets p" + where + ";");
+                AM_Sqlite::statement all(db->impl->database(),
+                                         inScope("SELECT p.presetID FROM main.presets p", scope));
                 while (all.step())
                 {
                     const std::int64_t id = all.column_int64_or(0, -1);
@@ -98,8 +107,8 @@ void DiscoverFolder::rebuild()
         }
         else
         {
-            for (const AM_Presets::PresetInfo& row :
-                 db->impl->queryPresets("SELECT p.presetID, p.name, p.path, p.format FROM main.presets p" + where + ";"))
+            for (const AM_Presets::PresetInfo& row : db->impl->queryPresets(
+                     inScope("SELECT p.presetID, p.name, p.path, p.format FROM main.presets p", scope)))
                 presetIDs.push_back(row.presetID);
             std::shuffle(presetIDs.begin(), presetIDs.end(), generator());
         }

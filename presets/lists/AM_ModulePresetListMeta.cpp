@@ -132,7 +132,7 @@ std::int32_t ModulePresetList::countPresetsWithMetaValue(std::int32_t kind, cons
     const auto k = metaKind(kind);
     const std::u16string scope = getDisplayRootScope();
     const std::optional<std::u16string> folder = scope.empty() ? std::nullopt : std::optional(scope);
-    return library->queryIntWithParams(AM_Presets::countPresetsWithTags(k->condition, showJunk(), folder), {value});
+    return library->queryInt(AM_Presets::countPresetsWithTags({k->condition, {value}}, showJunk(), folder));
 }
 
 std::vector<std::int64_t> ModulePresetList::presetsWithMetaValue(std::int32_t kind, const std::string& value)
@@ -141,8 +141,8 @@ std::vector<std::int64_t> ModulePresetList::presetsWithMetaValue(std::int32_t ki
     const std::u16string scope = getDisplayRootScope();
     const std::optional<std::u16string> folder = scope.empty() ? std::nullopt : std::optional(scope);
     std::vector<std::int64_t> ids;
-    for (const AM_Presets::PresetInfo& row :
-         library->impl->queryPresetsWithParams(AM_Presets::queryPresetsWithTags(k->condition, showJunk(), folder), {value}))
+    for (const AM_Presets::PresetInfo& row : library->impl->queryPresets(
+             AM_Presets::queryPresetsWithTags({k->condition, {value}}, showJunk(), folder)))
         if (row.extension == ".kpz") ids.push_back(row.presetID);
     return ids;
 }

@@ -16,13 +16,13 @@ PresetDBFolder::PresetDBFolder(std::string n, std::u16string dir) : PresetFileFo
 void PresetDBFolder::setPath(const std::u16string& treePath)
 {
     PresetFileFolder::setPath(treePath);
-    pathCondition = "p.path = '" + escapeSqlQuotes(AM_STD::wideToUtf8(treePath)) + "'";
+    pathCondition = {"p.path = ?", {AM_STD::wideToUtf8(treePath)}};
 }
 
 std::uint32_t PresetDBFolder::getPresetCount()
 {
     ModulePresetList* list = getPresetList();
-    if (!list || !list->isLibraryReadable() || pathCondition.empty()) return 0;
+    if (!list || !list->isLibraryReadable() || pathCondition.sql.empty()) return 0;
     const std::int32_t n =
         list->getLibrary()->queryInt(AM_Presets::countPresetsWithTags(pathCondition, list->showJunk()));
     return n > 0 ? static_cast<std::uint32_t>(n) : 0;
@@ -31,7 +31,7 @@ std::uint32_t PresetDBFolder::getPresetCount()
 std::vector<PresetListItem> PresetDBFolder::getPresets()
 {
     ModulePresetList* list = getPresetList();
-    if (!list || !list->isLibraryReadable() || pathCondition.empty()) return {};
+    if (!list || !list->isLibraryReadable() || pathCondition.sql.empty()) return {};
     if (!list->checkPathExists(directory)) return {};
     auto rows = list->getLibrary()->impl->queryPresets(
         AM_Presets::queryPresetsWithTags(pathCondition, list->showJunk()), compareLogicalWide);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "presets/lists/AM_FileFolders.h"
+#include "presets/sqlite/AM_Sqlite.h"
 
 namespace AM_Presets
 {
@@ -26,9 +27,10 @@ public:
     // The children from a node of the directory cache; none for a null node.
     void buildFromCache(const AM_Presets::DirectoryNode* node);
 
-    // SQL over the alias p; empty until the folder is attached below a root.
-    const std::string& getPathCondition() const { return pathCondition; }
+    // SQL over the alias p with the tree path bound; empty until the folder is attached
+    // below a root.
+    const AM_Sqlite::bound_sql& getPathCondition() const { return pathCondition; }
 
 private:
-    std::string pathCondition;
+    AM_Sqlite::bound_sql pathCondition;
 };

@@ -9,7 +9,6 @@
 #include "presets/lists/AM_FileFolders.h"
 #include "presets/lists/AM_PresetFolderMenu.h"
 #include "presets/lists/AM_ModulePresetList.h"
-#include "presets/sqlite/AM_Sqlite.h"
 
 PresetFolder::PresetFolder(std::string n) : name(std::move(n)) {}
 
@@ -262,27 +261,6 @@ std::string PresetFolder::metaColumnName(std::int32_t kind)
     case 7: return "Bank";
     default: return {};
     }
-}
-
-std::string PresetFolder::escapeSqlQuotes(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text)
-    {
-        out += c;
-        if (c == '\'') out += '\'';
-    }
-    return out;
-}
-
-std::string PresetFolder::displayRootWhereClause(const ModulePresetList& list)
-{
-    const PresetFolder* root = list.getDisplayRoot();
-    const std::string r = AM_STD::wideToUtf8(root ? root->getPath() : std::u16string(u"\\"));
-    const std::string pattern = escapeSqlQuotes(AM_Sqlite::glob_escape(r));
-    if (!r.empty() && r.back() == '\\') return "p.path GLOB '" + pattern + "*'";
-    return "(p.path = '" + escapeSqlQuotes(r) + "' OR p.path GLOB '" + pattern + "\\*')";
 }
 
 namespace

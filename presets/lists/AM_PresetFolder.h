@@ -177,10 +177,6 @@ public:
     bool isCountDirty() const { return countDirty; }
 
     static std::string metaColumnName(std::int32_t kind);
-    // Limits a preset query to the list's display root. The path is GLOB-escaped as well as
-    // quoted, so a root such as "a*" or "Bob's [old]" selects only its own presets.
-    static std::string displayRootWhereClause(const ModulePresetList& list);
-    static std::string escapeSqlQuotes(std::string_view text);
     static bool isNativePresetFile(const std::u16string& file);
     static bool isTuningFile(const std::u16string& file);
     static bool isPresetFile(const std::u16string& file);

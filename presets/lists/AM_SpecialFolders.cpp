@@ -25,6 +25,12 @@ std::string lowerAscii(std::string text)
 // The library column of a meta kind: 1 author, 7 bank.
 const char* metaColumn(std::int32_t kind) { return kind == 1 ? "p.author" : "p.bank"; }
 
+// The presets whose author or bank is the value.
+AM_Sqlite::bound_sql metaCondition(std::int32_t kind, const std::string& value)
+{
+    return {std::string(metaColumn(kind)) + " = ?", {value}};
+}
+
 } // namespace
 
 bool isHiddenByPreference(const PresetFolder& folder, PresetBrowserPrefs::Slot slot)
@@ -60,7 +66,7 @@ std::uint32_t PresetQueryFolder::getPresetCount()
     const Statement s = countStatement(*getPresetList());
     try
     {
-        const std::int32_t n = db->queryIntWithParams(s.sql, s.params);
+        const std::int32_t n = db->queryInt(s);
         return n > 0 ? static_cast<std::uint32_t>(n) : 0;
     }
     catch (const std::exception& e)
@@ -79,8 +85,7 @@ std::vector<PresetListItem> PresetQueryFolder::getPresets()
     std::vector<AM_Presets::PresetInfo> rows;
     try
     {
-        rows = ordersItself() ? db->impl->queryPresetsWithParams(s.sql, s.params)
-                              : db->impl->queryPresetsWithParams(s.sql, s.params, compareLogicalWide);
+        rows = ordersItself() ? db->impl->queryPresets(s) : db->impl->queryPresets(s, compareLogicalWide);
     }
     catch (const std::exception& e)
     {
@@ -128,12 +133,12 @@ AM_Graphic* PresetTagFolder::getIcon(iAM_ViewMan* viewMan, bool wanted)
 
 PresetQueryFolder::Statement PresetTagFolder::countStatement(const ModulePresetList& list) const
 {
-    return {AM_Presets::countPresets(tagID, list.showJunk(), displayRootOf(list)), {}};
+    return AM_Presets::countPresets(tagID, list.showJunk(), displayRootOf(list));
 }
 
 PresetQueryFolder::Statement PresetTagFolder::listStatement(const ModulePresetList& list) const
 {
-    return {AM_Presets::queryPresetsWithFavourites(tagID, list.showJunk(), displayRootOf(list)), {}};
+    return AM_Presets::queryPresetsWithFavourites(tagID, list.showJunk(), displayRootOf(list));
 }
 
 const char* const PresetUntaggedFolder::kCondition =
@@ -146,12 +151,12 @@ AM_Graphic* PresetUntaggedFolder::getIcon(iAM_ViewMan* viewMan, bool wanted)
 
 PresetQueryFolder::Statement PresetUntaggedFolder::countStatement(const ModulePresetList& list) const
 {
-    return {AM_Presets::countPresetsWithTags(kCondition, list.showJunk(), displayRootOf(list)), {}};
+    return AM_Presets::countPresetsWithTags({kCondition, {}}, list.showJunk(), displayRootOf(list));
 }
 
 PresetQueryFolder::Statement PresetUntaggedFolder::listStatement(const ModulePresetList& list) const
 {
-    return {AM_Presets::queryPresetsWithTags(kCondition, list.showJunk(), displayRootOf(list)), {}};
+    return AM_Presets::queryPresetsWithTags({kCondition, {}}, list.showJunk(), displayRootOf(list));
 }
 
 AM_Graphic* PresetDoubleNameFolder::getIcon(iAM_ViewMan* viewMan, bool wanted)
@@ -166,12 +171,12 @@ void PresetDoubleNameFolder::onMetaDataChanged(std::int32_t kind)
 
 PresetQueryFolder::Statement PresetDoubleNameFolder::countStatement(const ModulePresetList& list) const
 {
-    return {AM_Presets::countDuplicateNames(displayRootOf(list)), {}};
+    return AM_Presets::countDuplicateNames(displayRootOf(list));
 }
 
 PresetQueryFolder::Statement PresetDoubleNameFolder::listStatement(const ModulePresetList& list) const
 {
-    return {AM_Presets::queryDuplicateNames(displayRootOf(list)), {}};
+    return AM_Presets::queryDuplicateNames(displayRootOf(list));
 }
 
 // --- Favourite marks --------------------------------------------------------------------
@@ -228,12 +233,12 @@ void PresetFavouriteFolder::setHidden(bool value)
 PresetQueryFolder::Statement PresetFavouriteFolder::countStatement(const ModulePresetList& list) const
 {
     // The junk folder lists junk whatever "ShowJunk" says: that is what it is for.
-    return {AM_Presets::countPresets(mark, mark == 0 || list.showJunk(), displayRootOf(list)), {}};
+    return AM_Presets::countPresets(mark, mark == 0 || list.showJunk(), displayRootOf(list));
 }
 
 PresetQueryFolder::Statement PresetFavouriteFolder::listStatement(const ModulePresetList& list) const
 {
-    return {AM_Presets::queryPresetsWithFavourites(mark, mark == 0 || list.showJunk(), displayRootOf(list)), {}};
+    return AM_Presets::queryPresetsWithFavourites(mark, mark == 0 || list.showJunk(), displayRootOf(list));
 }
 
 // --- Authors and banks ------------------------------------------------------------------
@@ -245,16 +250,14 @@ PresetMetaDataFolder::PresetMetaDataFolder(std::int32_t kind, std::string value)
 
 PresetQueryFolder::Statement PresetMetaDataFolder::countStatement(const ModulePresetList& list) const
 {
-    return {AM_Presets::countPresetsWithTags(std::string(metaColumn(metaKind)) + " = ?1", list.showJunk(),
-                                             displayRootOf(list)),
-            {getName()}};
+    return AM_Presets::countPresetsWithTags(metaCondition(metaKind, getName()), list.showJunk(),
+                                            displayRootOf(list));
 }
 
 PresetQueryFolder::Statement PresetMetaDataFolder::listStatement(const ModulePresetList& list) const
 {
-    return {AM_Presets::queryPresetsWithTags(std::string(metaColumn(metaKind)) + " = ?1", list.showJunk(),
-                                             displayRootOf(list)),
-            {getName()}};
+    return AM_Presets::queryPresetsWithTags(metaCondition(metaKind, getName()), list.showJunk(),
+                                            displayRootOf(list));
 }
 
 PresetMetaParentFolder::PresetMetaParentFolder(std::string n, std::int32_t kind)
@@ -282,14 +285,16 @@ std::vector<std::string> PresetMetaParentFolder::readValues() const
     AM_Presets::Database* db = PresetQueryFolder::readableLibrary(*this);
     if (!db) return {};
     const std::string column = metaColumn(metaKind);
-    std::string sql = "SELECT DISTINCT " + column + " FROM main.presets p WHERE " + column + " IS NOT NULL AND " +
-                      column + " <> ''";
+    AM_Sqlite::bound_sql select{"SELECT DISTINCT " + column + " FROM main.presets p WHERE " + column +
+                                    " IS NOT NULL AND " + column + " <> ''",
+                                {}};
     if (const auto scope = PresetQueryFolder::displayRootOf(*getPresetList()))
-        sql += " AND " + AM_Presets::folderCondition(*scope, "p.path");
+        select.sql += " AND " + AM_Presets::folderCondition(*scope, "p.path", select.params);
+    select.sql += ";";
     std::vector<std::string> values;
     try
     {
-        values = db->impl->queryTexts(sql + ";");
+        values = db->impl->queryTexts(select);
     }
     catch (const std::exception& e)
     {

@@ -11,6 +11,7 @@
 #include "presets/tags/AM_TagsDescription.h"
 #include "presets/lists/AM_PresetBrowserOptions.h"
 #include "presets/lists/AM_PresetFolder.h"
+#include "presets/sqlite/AM_Sqlite.h"
 
 namespace AM_Presets
 {
@@ -54,11 +55,7 @@ public:
     static AM_Presets::Database* readableLibrary(const PresetFolder& folder);
 
 protected:
-    struct Statement
-    {
-        std::string sql;
-        std::vector<std::string> params;
-    };
+    using Statement = AM_Sqlite::bound_sql;
     virtual Statement countStatement(const ModulePresetList& list) const = 0;
     virtual Statement listStatement(const ModulePresetList& list) const = 0;
     // Rows come sorted by name in natural order, unless the statement orders them itself.

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "presets/sqlite/AM_Sqlite.h"
+
 namespace AM_Tags
 {
 class Description;
@@ -15,11 +17,7 @@ namespace AM_Presets
 
 // A statement with the values its "?" parameters take, in order. Search texts never go into
 // the SQL text itself: every pattern made of what the user typed is one of `params`.
-struct SearchStatement
-{
-    std::string sql;
-    std::vector<std::string> params;
-};
+using SearchStatement = AM_Sqlite::bound_sql;
 
 // One search of the library: a search history entry or a saved search.
 struct SearchItem

@@ -1,10 +1,9 @@
 // The count and list statements of a search: folder, tag, junk, text and path conditions.
 #include <algorithm>
 
-#include "ObjectLibrary/AM_STD_String.h"
+#include "presets/library/AM_PresetsFolderQueries.h"
 #include "presets/search/AM_PresetsSearchItem.h"
 #include "presets/search/AM_PresetsSearchSql.h"
-#include "presets/sqlite/AM_Sqlite.h"
 #include "presets/tags/AM_TagsDescription.h"
 
 namespace AM_Presets
@@ -37,16 +36,6 @@ const AM_Tags::TagGroup* groupNamed(const AM_Tags::Description& tags, const char
     return nullptr;
 }
 
-// Presets stored at the folder or below it; the whole library for the tree root "\".
-std::string folderCondition(const std::u16string& folder, std::vector<std::string>& params)
-{
-    const std::string path = AM_STD::wideToUtf8(folder);
-    if (!path.empty() && path.back() == '\\') return "path GLOB '\\*'";
-    params.push_back(path);
-    params.push_back(AM_Sqlite::glob_escape(path) + "\\*");
-    return "(path = ? OR path GLOB ?)";
-}
-
 enum class Form
 {
     kCount,
@@ -62,7 +51,7 @@ SearchStatement buildStatement(const SearchItem& item, Form form, const AM_Tags:
     s.sql = form == Form::kCount ? "SELECT COUNT(p.presetID) FROM main.presets p WHERE"
                                  : "SELECT p.presetID, p.name, p.path, p.format, m.tagID FROM main.presets p LEFT "
                                    "JOIN main.tagMap m ON m.presetID = p.presetID AND m.tagID < 10000 WHERE";
-    if (displayRoot) addJoined(s.sql, joined, " " + folderCondition(*displayRoot, s.params));
+    if (displayRoot) addJoined(s.sql, joined, " " + folderCondition(*displayRoot, "path", s.params));
     s.sql += item.tagConditionsSql(tags, rootTagID, joined);
     if (!item.tagsExcluded.empty() || !showJunk)
     {

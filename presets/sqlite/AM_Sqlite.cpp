@@ -120,6 +120,13 @@ statement::statement(const database& d, const std::string& sql) : db(d)
     }
 }
 
+statement::statement(const database& d, const bound_sql& bound) : statement(d, bound.sql)
+{
+    int index = 1;
+    for (const std::string& text : bound.params)
+        bind_text(index++, text);
+}
+
 statement::statement(statement&& other) noexcept : db(std::move(other.db)), handle(other.handle)
 {
     other.handle = nullptr;
@@ -271,8 +278,8 @@ bool object_exists(const database& db, const std::string& name, const std::strin
                                     std::sregex_token_iterator());
     if (pieces.empty()) pieces.emplace_back();
     const std::string schemaTable = pieces.size() == 2 ? pieces[0] + ".sqlite_master" : "sqlite_master";
-    statement s(db, "SELECT count(*) FROM " + schemaTable + " WHERE type='" + type + "' AND name='" +
-                        pieces.back() + "';");
+    statement s(db, bound_sql{"SELECT count(*) FROM " + schemaTable + " WHERE type=?1 AND name=?2;",
+                              {type, pieces.back()}});
     return s.step() && s.column_int64_or(0, 0) != 0;
 }
 
@@ -306,23 +313,11 @@ bool table_has_columns(const database& db, const std::string& table,
     return true;
 }
 
-std::string quoted(std::string_view text)
-{
-    std::string out = "'";
-    for (const char c : text)
-    {
-        out += c;
-        if (c == '\'') out += '\'';
-    }
-    out += '\'';
-    return out;
-}
-
 void attach_database(const database& db, const std::u16string& path, const std::string& alias)
 {
-    // Qualified: wherever <iomanip> is in, std::quoted, found through the argument's namespace,
-    // would be taken instead.
-    exec(db, "ATTACH DATABASE " + AM_Sqlite::quoted(AM_STD::wideToUtf8(path)) + " AS " + alias + ";");
+    // The alias is a fixed name of the program; the file is bound.
+    statement attach(db, bound_sql{"ATTACH DATABASE ?1 AS " + alias + ";", {AM_STD::wideToUtf8(path)}});
+    attach.step();
 }
 
 int get_journal_mode(const database& db)

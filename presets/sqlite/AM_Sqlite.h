@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -93,11 +94,21 @@ std::string database_filename(const database& db, const std::string& schema);
 // One or more statements without parameters (DDL, PRAGMAs, transaction verbs).
 void exec(const database& db, const std::string& sql);
 
+// SQL with "?" placeholders and the texts they take, in order. Whatever comes from outside
+// the program (paths, names, search texts) travels in params, never in the SQL text.
+struct bound_sql
+{
+    std::string sql;
+    std::vector<std::string> params;
+};
+
 class statement
 {
 public:
     statement() = default;
     statement(const database& db, const std::string& sql);
+    // Prepared with the texts bound to ?1, ?2 ... in order.
+    statement(const database& db, const bound_sql& bound);
     statement(statement&& other) noexcept;
     statement& operator=(statement&& other) noexcept;
     statement(const statement&) = delete;
@@ -160,7 +171,7 @@ private:
 // Column 0 of the first row; no row (101) throws like any failure.
 std::int64_t query_int64(const database& db, const std::string& sql);
 // name is "table" or "schema.table"; any other number of pieces looks up the last piece in
-// the main schema. name and type are fixed texts of the program.
+// the main schema. The schema is a fixed text of the program; name and type are bound.
 bool object_exists(const database& db, const std::string& name, const std::string& type);
 bool table_exists(const database& db, const std::string& name);
 bool index_exists(const database& db, const std::string& name);
@@ -173,8 +184,6 @@ int get_journal_mode(const database& db);
 // A copy that stands literally inside a GLOB pattern: the wildcards "*", "?" and the
 // brackets each become a one-character class.
 std::string glob_escape(std::string_view text);
-// A text as an SQL string literal, quotes included, with every single quote doubled.
-std::string quoted(std::string_view text);
 
 // BEGIN TRANSACTION on construction. commit() ends it; leaving the scope any other way
 // (an exception of any kind, or an early return) rolls back, so a failed multi-row edit

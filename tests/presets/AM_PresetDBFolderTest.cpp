@@ -75,9 +75,11 @@ TEST_F(DBFolders, TreeComesFromTheDirectoryCache)
     PresetFolder::visitAll(domain, [&](PresetFolder& f) { paths.push_back(AM_STD::wideToUtf8(f.getPath())); });
     EXPECT_EQ(paths, (std::vector<std::string>{"\\Local", "\\Local\\Lead", "\\Local\\Bob's Pads", "\\Local\\Bass",
                                                "\\Local\\Bass\\Sub"}));
-    EXPECT_EQ(folder(u"\\Local\\Bob's Pads")->getPathCondition(), "p.path = '\\Local\\Bob''s Pads'");
+    EXPECT_EQ(folder(u"\\Local\\Bob's Pads")->getPathCondition().sql, "p.path = ?");
+    EXPECT_EQ(folder(u"\\Local\\Bob's Pads")->getPathCondition().params,
+              std::vector<std::string>{"\\Local\\Bob's Pads"});
     EXPECT_EQ(folder(u"\\Local\\Bass")->getDirectory(), lib.folder.wide("Local/Bass"));
-    EXPECT_TRUE(PresetDBFolder("Loose", u"/x").getPathCondition().empty());
+    EXPECT_TRUE(PresetDBFolder("Loose", u"/x").getPathCondition().sql.empty());
     domain->buildFromCache(nullptr);
     EXPECT_TRUE(domain->getChildren().empty());
 }
@@ -96,6 +98,30 @@ TEST_F(DBFolders, CountAndListOnlyTheirOwnPresets)
     list.getOptions()[PresetBrowserPrefs::kShowJunk].set(true);
     EXPECT_EQ(bass->getPresetCount(), 4u);
     EXPECT_EQ(bass->getPresets().size(), 4u);
+}
+
+// A folder's tree path is bound, so a name holding a quote, a statement, wildcards or
+// non-ASCII letters counts and lists its own presets and leaves every other row alone.
+TEST_F(DBFolders, NamesThatWouldBreakASplicedStatementShowTheirOwnPresets)
+{
+    const std::string names[] = {"[x]*?", "\xC3\x84hre \xC3\xBC", "'); DROP TABLE presets; --",
+                                 "Bob''s Pads"};
+    std::int64_t id = 20;
+    for (const std::string& name : names)
+    {
+        SCOPED_TRACE(name);
+        fs::create_directories(lib.folder.path / "Local" / name);
+        lib.add(id, "Only " + std::to_string(id), "\\Local\\" + name);
+        auto* child = static_cast<PresetDBFolder*>(domain->addChild(std::make_unique<PresetDBFolder>(
+            name, AM_STD::utf8ToWide((lib.folder.path / "Local" / name).string()))));
+        EXPECT_EQ(child->getPresetCount(), 1u);
+        EXPECT_EQ(shown(child->getPresets()),
+                  std::vector<std::string>{"Only " + std::to_string(id) + "#" + std::to_string(id) + "/-1"});
+        ++id;
+    }
+    EXPECT_EQ(folder(u"\\Local\\Bob's Pads")->getPresetCount(), 1u)
+        << "\"Bob''s Pads\" is a folder of its own";
+    EXPECT_EQ(lib.rows().size(), 10u);
 }
 
 TEST_F(DBFolders, UnreadableLibraryShowsNothing)

@@ -7,6 +7,7 @@
 #include "LibraryFixture.h"
 #include "PresetListsTestSupport.h"
 #include "presets/library/AM_PresetsFolderQueries.h"
+#include "presets/lists/AM_SpecialFolders.h"
 
 namespace
 {
@@ -182,29 +183,37 @@ TEST(PresetFolderHelpers, FileKindsAndMetaColumns)
     const char* columns[] = {"", "Author", "Description", "Usage", "Name", "Path", "Tag", "Bank", ""};
     for (int kind = 0; kind <= 8; ++kind)
         EXPECT_EQ(PresetFolder::metaColumnName(kind), columns[kind]);
-    EXPECT_EQ(PresetFolder::escapeSqlQuotes("Bob's 'x'"), "Bob''s ''x''");
 }
 
-// The display-root condition on a real library: a root whose name holds quotes or GLOB
-// characters selects its own presets and those below it, nothing that merely matches it
-// as a pattern.
+// The display root on a real library: a root whose name holds quotes or GLOB characters
+// limits a library folder to its own presets and those below it, nothing that merely
+// matches it as a pattern.
 TEST(PresetFolderHelpers, DisplayRootSelectsOnlyItsOwnPresets)
 {
+    // The library outlives the list that holds it.
+    OpenLibrary lib;
     BrowserPreferences prefs;
     FakeViewMan viewMan;
     CountingList list(viewMan, prefs);
-    OpenLibrary lib;
+    list.setLibrary(std::shared_ptr<AM_Presets::Database>(&lib.library, [](AM_Presets::Database*) {}));
     const char* rows[] = {"\\Local\\Bob's [old]", "\\Local\\Bob's [old]\\Sub", "\\Local\\Bob's o",
                           "\\Local\\a*",          "\\Local\\a*\\Deep",        "\\Local\\abc",
                           "\\Local\\abc\\Deep",   "\\Localx",                 "\\User"};
     std::int64_t id = 1;
     for (const char* r : rows)
         lib.add(id++, "P", r);
+    PresetFolder* untagged = list.getRoot().addChild(std::make_unique<PresetUntaggedFolder>("Untagged"));
+    auto shownPaths = [&]
+    {
+        std::vector<std::string> paths;
+        for (const PresetListItem& item : untagged->getPresets())
+            paths.push_back(rows[item.entry->number - 1]);
+        std::sort(paths.begin(), paths.end());
+        return paths;
+    };
 
-    EXPECT_EQ(PresetFolder::displayRootWhereClause(list), "p.path GLOB '\\*'");
-    EXPECT_EQ(lib.impl().owner().queryInt("SELECT COUNT(*) FROM presets p WHERE " +
-                                           PresetFolder::displayRootWhereClause(list) + ";"),
-              9);
+    EXPECT_FALSE(PresetQueryFolder::displayRootOf(list));
+    EXPECT_EQ(untagged->getPresetCount(), 9u);
 
     struct Case
     {
@@ -218,15 +227,13 @@ TEST(PresetFolderHelpers, DisplayRootSelectsOnlyItsOwnPresets)
     PresetFolder* local = list.getRoot().addChild(std::make_unique<PresetVirtualFolder>("Local"));
     for (const auto& c : cases)
     {
+        SCOPED_TRACE(c.folder);
         PresetFolder* f = local->addChild(std::make_unique<PresetVirtualFolder>(c.folder));
         list.setDisplayRoot(f);
-        const std::string where = PresetFolder::displayRootWhereClause(list);
-        EXPECT_EQ(lib.column("SELECT p.path FROM presets p WHERE " + where + " ORDER BY p.path;"), c.paths)
-            << where;
+        EXPECT_EQ(PresetQueryFolder::displayRootOf(list), f->getPath());
+        EXPECT_EQ(untagged->getPresetCount(), c.paths.size());
+        EXPECT_EQ(shownPaths(), c.paths);
     }
-    list.setDisplayRoot(local->findFolderByName("Bob's [old]", false));
-    EXPECT_EQ(PresetFolder::displayRootWhereClause(list),
-              "(p.path = '\\Local\\Bob''s [old]' OR p.path GLOB '\\Local\\Bob''s [[]old[]]\\*')");
 }
 
 } // namespace

@@ -155,9 +155,9 @@ TEST_F(CollectionScan, BrokenFilesAreLeftOutAndLoggedOnceByNameAndEveryStoredTex
     for (const auto& broken : brokenFiles())
     {
         const std::string name = broken.name;
-        const auto rows =
-            textColumn(impl.database(), "SELECT name FROM presets WHERE name = " + AM_Sqlite::quoted(name) + ";");
-        EXPECT_EQ(rows.size(), broken.indexed ? std::size_t(kBrokenCopies) : 0u) << name;
+        const std::int32_t rows =
+            impl.owner().queryIntWithParams("SELECT COUNT(*) FROM presets WHERE name = ?;", {name});
+        EXPECT_EQ(rows, broken.indexed ? kBrokenCopies : 0) << name;
         if (broken.indexed) indexedBroken += kBrokenCopies;
         for (int copy = 0; copy < kBrokenCopies; ++copy)
         {

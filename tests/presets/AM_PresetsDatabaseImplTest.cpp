@@ -273,10 +273,12 @@ TEST(PresetLibraryFile, AStoredLibraryGainsThePathIndexAndKeepsItsRows)
     EXPECT_TRUE(AM_Sqlite::index_exists(db, "idf"));
     EXPECT_EQ(log.countEqual("WARNING: index idf didn't exist. Trying to create."), 1);
     EXPECT_EQ(textColumn(db, "SELECT name || ' ' || path FROM presets;"), std::vector<std::string>{"Pad \\Local"});
-    const std::string count = "SELECT COUNT(p.presetID) FROM main.presets p WHERE " +
-                              AM_Presets::subtreeCondition("p.path", u"\\Local\\Bass") + ";";
+    const AM_Sqlite::bound_sql inFolder = AM_Presets::subtreeCondition("p.path", u"\\Local\\Bass");
     std::vector<std::string> plan;
-    AM_Sqlite::statement explain(db, "EXPLAIN QUERY PLAN " + count);
+    AM_Sqlite::statement explain(
+        db, AM_Sqlite::bound_sql{"EXPLAIN QUERY PLAN SELECT COUNT(p.presetID) FROM main.presets p WHERE " +
+                                     inFolder.sql + ";",
+                                 inFolder.params});
     while (explain.step())
         plan.push_back(explain.column_text(3));
     EXPECT_TRUE(std::any_of(plan.begin(), plan.end(), [](const std::string& s) { return s.find("idf") != std::string::npos; }));
