@@ -64,7 +64,14 @@ for _ = 1, 50 do
 end
 sleep(0.2)
 Session:request_stop(false, false, ARDOUR.TransportRequestSource.TRS_UI)
+-- The process thread takes the change: a session saved before it did stays armed, and an
+-- armed track's first moments of an export play no notes.
 track:rec_enable_control():set_value(0, PBD.GroupControlDisposition.NoGroup)
+for _ = 1, 100 do
+  if track:rec_enable_control():get_value() == 0 then break end
+  sleep(0.1)
+end
+assert(track:rec_enable_control():get_value() == 0, "the track stays armed for recording")
 
 -- The butler makes the take's region once the transport has stopped.
 local region = nil
