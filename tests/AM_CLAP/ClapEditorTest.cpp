@@ -306,7 +306,7 @@ TEST_F(ClapEditorUnderX, AtScaleTwoTheSizeReportedAskedForAndDrawnAgree)
     options.forceSoftware = true;
     options.dataFolder = data.path;
     ASSERT_TRUE(gui(rig).set_scale(p, 2.0));
-    openAtTwiceTheSize();
+    ASSERT_NO_FATAL_FAILURE(openAtTwiceTheSize());
     std::uint32_t width = 0, height = 0;
     ASSERT_TRUE(gui(rig).get_size(p, &width, &height));
     EXPECT_EQ(width, 2400u);
@@ -351,13 +351,7 @@ TEST_F(ClapEditorUnderX, TheInstancesOwnSizeStepIsInTheSizeAnsweredBeforeTheWind
     ASSERT_NE(offset, nullptr);
     engine->setParameterValue(chosen->ParamID, 1.0f, false);
     engine->setParameterValue(offset->ParamID, 5.0f, false);
-    std::uint32_t width = 0, height = 0;
-    ASSERT_TRUE(gui(rig).get_size(p, &width, &height));
-    EXPECT_EQ(width, 1800u);
-    EXPECT_EQ(height, 1185u);
-    second = x->createWindow(1800, 1185);
-    const clap_window_t window = x11Window(second);
-    ASSERT_TRUE(gui(rig).set_parent(p, &window));
+    ASSERT_NO_FATAL_FAILURE(openAtItsSize(1800u, 1185u));
     std::int32_t ww = 0, wh = 0;
     ASSERT_TRUE(x->windowSize(rig.plugin().getHostedEditor()->windowId(), ww, wh));
     EXPECT_EQ(ww, 1800);
@@ -382,7 +376,7 @@ TEST_F(ClapEditorUnderX, WithoutAHostScaleTheDesktopDpiSetsTheSize)
     };
     setResources("Xft.dpi:\t192\n");
     rig.plugin().getHostedEditor()->editorOptions().dataFolder = SARVO_CLAP_DATA;
-    openAtTwiceTheSize();
+    ASSERT_NO_FATAL_FAILURE(openAtTwiceTheSize());
     setResources("");
     EXPECT_EQ(editor().viewMan().getContext()->getPixelWidth(), 2400);
     std::int32_t ww = 0, wh = 0;

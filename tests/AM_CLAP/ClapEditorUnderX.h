@@ -102,18 +102,23 @@ protected:
         }
     }
     AM_Editor& editor() { return *rig.plugin().getHostedEditor()->getEditor(); }
-    // The host as it meets an editor of twice the skin's size: get size first, then a
+    // The host as it meets the editor: get size first (expected: width x height), then a
     // window of that size as the parent.
-    void openAtTwiceTheSize()
+    void openAtItsSize(std::uint32_t expectedWidth, std::uint32_t expectedHeight)
     {
         std::uint32_t width = 0, height = 0;
         ASSERT_TRUE(gui(rig).get_size(p, &width, &height));
-        EXPECT_EQ(width, 2400u);
-        EXPECT_EQ(height, 1580u);
-        second = x->createWindow(2400, 1580);
-        const clap_window_t big = x11Window(second);
+        EXPECT_EQ(width, expectedWidth);
+        EXPECT_EQ(height, expectedHeight);
+        second = x->createWindow(static_cast<int>(width), static_cast<int>(height));
+        const clap_window_t window = x11Window(second);
         rig.host.resizeRequests.clear();
-        ASSERT_TRUE(gui(rig).set_parent(p, &big));
+        ASSERT_TRUE(gui(rig).set_parent(p, &window));
+    }
+    // The same for an editor of twice the skin's size, which asks the host for that size.
+    void openAtTwiceTheSize()
+    {
+        ASSERT_NO_FATAL_FAILURE(openAtItsSize(2400u, 1580u));
         ASSERT_FALSE(rig.host.resizeRequests.empty());
         EXPECT_EQ(rig.host.resizeRequests.back(), std::make_pair(2400u, 1580u));
     }

@@ -17,42 +17,20 @@ Prints the frames rendered. All files are 32-bit float stereo WAV at 48 kHz with
 samples.
 """
 
-import array
 import math
-import struct
 import sys
+
+import float_wav
 
 RATE = 48000
 KEYS = [40 + 3 * v for v in range(16)]
 
 
 def read_float_wav(path):
-    data = open(path, "rb").read()
-    if data[:4] != b"RIFF" or data[8:12] != b"WAVE":
-        raise SystemExit(f"{path}: not a WAV file")
-    fmt = None
-    samples = None
-    at = 12
-    while at + 8 <= len(data):
-        kind, size = data[at : at + 4], struct.unpack("<I", data[at + 4 : at + 8])[0]
-        body = data[at + 8 : at + 8 + size]
-        if kind == b"fmt ":
-            fmt = struct.unpack("<HHIIHH", body[:16])
-        elif kind == b"data":
-            samples = body
-        at += 8 + size + (size & 1)
-    if not fmt or samples is None:
-        raise SystemExit(f"{path}: no fmt or data chunk")
-    code, channels, rate, _, _, bits = fmt
-    if code != 3 or bits != 32 or channels != 2 or rate != RATE:
-        raise SystemExit(f"{path}: not 32-bit float stereo at {RATE} Hz ({code}, {bits} bits, {channels}, {rate})")
-    values = array.array("f")
-    values.frombytes(samples[: len(samples) // 8 * 8])
-    if sys.byteorder != "little":
-        values.byteswap()
-    if not all(math.isfinite(v) for v in values):
-        raise SystemExit(f"{path}: samples that are not finite")
-    return values[0::2], values[1::2]
+    rate, channels = float_wav.read_float_wav(path)
+    if len(channels) != 2 or rate != RATE:
+        raise SystemExit(f"{path}: not stereo at {RATE} Hz ({len(channels)} channels, {rate} Hz)")
+    return channels[0], channels[1]
 
 
 def power(x):
@@ -68,21 +46,7 @@ def frequency(key):
 
 
 def fundamental(x, lo, hi):
-    """Fundamental frequency by normalised autocorrelation with parabolic refinement."""
-
-    def corr(lag):
-        return sum(p * q for p, q in zip(x, x[lag:]))
-
-    best, best_lag = -2.0, 0
-    for lag in range(int(RATE / hi), int(RATE / lo) + 1):
-        a, b = x[: len(x) - lag], x[lag:]
-        c = sum(p * q for p, q in zip(a, b))
-        e = math.sqrt(power(a) * power(b)) * len(a) + 1e-30
-        if c / e > best:
-            best, best_lag = c / e, lag
-    a, b, c = corr(best_lag - 1), corr(best_lag), corr(best_lag + 1)
-    shift = (a - c) / (2 * (a - 2 * b + c)) if (a - 2 * b + c) != 0 else 0.0
-    return RATE / (best_lag + shift)
+    return float_wav.fundamental(x, RATE, lo, hi)
 
 
 def window(channel, start, end):

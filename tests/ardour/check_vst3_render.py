@@ -10,55 +10,13 @@ first note.
 """
 
 import math
-import struct
 import sys
 
-
-def read_float_wav(path):
-    data = open(path, "rb").read()
-    if data[:4] != b"RIFF" or data[8:12] != b"WAVE":
-        raise SystemExit(f"{path}: not a WAV file")
-    fmt = None
-    samples = None
-    at = 12
-    while at + 8 <= len(data):
-        kind, size = data[at : at + 4], struct.unpack("<I", data[at + 4 : at + 8])[0]
-        body = data[at + 8 : at + 8 + size]
-        if kind == b"fmt ":
-            fmt = struct.unpack("<HHIIHH", body[:16])
-        elif kind == b"data":
-            samples = body
-        at += 8 + size + (size & 1)
-    if not fmt or samples is None:
-        raise SystemExit(f"{path}: no fmt or data chunk")
-    code, channels, rate, _, _, bits = fmt
-    if code != 3 or bits != 32:
-        raise SystemExit(f"{path}: not 32-bit float (format {code}, {bits} bits)")
-    values = struct.unpack(f"<{len(samples) // 4}f", samples[: len(samples) // 4 * 4])
-    return rate, [values[c::channels] for c in range(channels)]
+from float_wav import fundamental, read_float_wav
 
 
 def rms(x):
     return math.sqrt(sum(v * v for v in x) / max(1, len(x)))
-
-
-def fundamental(x, rate, lo, hi):
-    """Fundamental frequency by normalised autocorrelation with parabolic refinement."""
-
-    def corr(lag):
-        return sum(x[i] * x[i + lag] for i in range(len(x) - lag))
-
-    best, best_lag = -2.0, 0
-    for lag in range(int(rate / hi), int(rate / lo) + 1):
-        a = x[: len(x) - lag]
-        b = x[lag:]
-        c = sum(p * q for p, q in zip(a, b))
-        e = math.sqrt(sum(p * p for p in a) * sum(q * q for q in b)) + 1e-30
-        if c / e > best:
-            best, best_lag = c / e, lag
-    a, b, c = corr(best_lag - 1), corr(best_lag), corr(best_lag + 1)
-    shift = (a - c) / (2 * (a - 2 * b + c)) if (a - 2 * b + c) != 0 else 0.0
-    return rate / (best_lag + shift)
 
 
 def main():
@@ -73,8 +31,6 @@ def main():
     if len(first[0]) != len(second[0]) or len(first[0]) < 4 * rate1 - 64:
         raise SystemExit(f"lengths differ or too short: {len(first[0])} vs {len(second[0])}")
     for c in range(2):
-        if not all(math.isfinite(v) for v in first[c]):
-            raise SystemExit(f"channel {c}: samples that are not finite")
         worst = max(abs(p - q) for p, q in zip(first[c], second[c]))
         if worst != 0.0:
             at = next(i for i, (p, q) in enumerate(zip(first[c], second[c])) if p != q)

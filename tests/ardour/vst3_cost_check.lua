@@ -5,15 +5,8 @@ AudioEngine:set_backend("None (Dummy)", "", "")
 assert(load_session(os.getenv("SARVO_SESSION_DIR"), os.getenv("SARVO_SESSION_NAME")), "cannot load the session")
 local synth = Session:route_by_name("Synth"):nth_plugin(0)
 assert(not synth:isnil(), "the instrument is gone")
-local plug = synth:to_insert():plugin(0)
-local controls = {}
-local count = 0
-for j = 0, plug:parameter_count() - 1 do
-  if plug:parameter_is_control(j) then
-    controls[j] = count
-    count = count + 1
-  end
-end
+local sarvo = dofile(debug.getinfo(1, "S").source:match("^@(.*/)") .. "sarvo_session.lua")
+local controls = sarvo.controls_of(synth)
 for line in io.lines(os.getenv("SARVO_PATCH")) do
   local index = tonumber(line:match("^(%d+)\t"))
   print("GOT " .. index .. " " .. ARDOUR.LuaAPI.get_processor_param(synth, controls[index]))
