@@ -785,19 +785,23 @@ void SarvoPro_MixerFilterRingmodVoice::tailInputs(SliceRun& run, float x, int j,
         travellerTail.coefficients(tNotes, tQ, run.tBlend, run.tOffset, run.tGain, run.tTilt);
     }
     else if (notes.update)
-    {
-        // Three stages' tail sections all sit on the cutoff note, which the fourth section
-        // was tuned to in this sample: its w and clamped note are theirs.
-        _mm_store_ps(tQ.v, _mm_setr_ps(0.375f, notes.qL, notes.qL, notes.qL));
-        travellerTail.setSections(tQ, run.tBlend, run.tOffset, run.tGain, run.tTilt);
-        _mm_store_ps(travellerTail.w.v, _mm_set1_ps(travellerF.w[3]));
-        _mm_store_ps(travellerTail.lastNote.v, _mm_set1_ps(travellerF.lastNote[3]));
-    }
+        tuneThreeStageTail(run, notes.qL, true);
     // The inputs stored whole: one stage's first section takes x at its middle node, three
     // stages' takes the fourth section's output at its ends; the second takes the first's
     // previous output.
     _mm_store_ps(v.v, _mm_setr_ps(stages == 0 ? 0.0f : prevF[3], prevTail[0], 0.0f, 0.0f));
     _mm_store_ps(m.v, _mm_setr_ps(stages == 0 ? x : 0.0f, 0.0f, 0.0f, 0.0f));
+}
+
+void SarvoPro_MixerFilterRingmodVoice::tuneThreeStageTail(SliceRun& run, float qL, bool sections)
+{
+    if (sections)
+    {
+        _mm_store_ps(run.tQ.v, _mm_setr_ps(0.375f, qL, qL, qL));
+        travellerTail.setSections(run.tQ, run.tBlend, run.tOffset, run.tGain, run.tTilt);
+    }
+    _mm_store_ps(travellerTail.w.v, _mm_set1_ps(travellerF.w[3]));
+    _mm_store_ps(travellerTail.lastNote.v, _mm_set1_ps(travellerF.lastNote[3]));
 }
 
 float SarvoPro_MixerFilterRingmodVoice::tailOutput(const TravellerNetwork<float, 4>::Vec& o)
@@ -1414,20 +1418,12 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
                 // bit, since the voice's last look, and by every voice first.
                 for (int v = 0; v < count; ++v)
                 {
-                    SliceRun& run = runs[v];
-                    NetF& tail = pair[v]->travellerTail;
-                    if (run.fmDepth != 0.0f || (j & 3) == 0)
+                    if (runs[v].fmDepth != 0.0f || (j & 3) == 0)
                     {
-                        if (os == 0 || std::bit_cast<std::uint32_t>(rr[v]) !=
-                                           std::bit_cast<std::uint32_t>(lastTailRr[v]))
-                        {
-                            const float qL = 0.75f * rr[v];
-                            _mm_store_ps(run.tQ.v, _mm_setr_ps(0.375f, qL, qL, qL));
-                            tail.setSections(run.tQ, run.tBlend, run.tOffset, run.tGain, run.tTilt);
-                            lastTailRr[v] = rr[v];
-                        }
-                        _mm_store_ps(tail.w.v, _mm_set1_ps(pair[v]->travellerF.w[3]));
-                        _mm_store_ps(tail.lastNote.v, _mm_set1_ps(pair[v]->travellerF.lastNote[3]));
+                        const bool moved = os == 0 || std::bit_cast<std::uint32_t>(rr[v]) !=
+                                                          std::bit_cast<std::uint32_t>(lastTailRr[v]);
+                        pair[v]->tuneThreeStageTail(runs[v], 0.75f * rr[v], moved);
+                        lastTailRr[v] = rr[v];
                     }
                     _mm_store_ps(tailEnd[v].v, _mm_setr_ps(out[v][3], tailOut[v][0], 0.0f, 0.0f));
                 }

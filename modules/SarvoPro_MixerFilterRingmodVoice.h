@@ -264,10 +264,14 @@ private:
     // The tail sections of one and three stages after the first four (x is the input of one
     // stage's first section); answers their output.
     float tailSections(SliceRun& run, float x, int j);
-    // tailSections in two halves around the solve, for voices whose tails solve together:
-    // the coefficients and the inputs, then the count of the solve and the output.
+    // tailSections' two halves around the solve: the coefficients and the inputs, then the
+    // count of the solve and the output.
     void tailInputs(SliceRun& run, float x, int j, TravellerNetwork<float, 4>::Vec& v,
                     TravellerNetwork<float, 4>::Vec& m);
+    // Three stages' tail sections all sit on the cutoff note, which the fourth section was
+    // tuned to in this sample: its w and clamped note become theirs. With `sections`, their
+    // per-section values are set from the low-pass q qL too (what moves with the resonance).
+    void tuneThreeStageTail(SliceRun& run, float qL, bool sections);
     float tailOutput(const TravellerNetwork<float, 4>::Vec& o);
     void endSample(SliceRun& run, int os, float y, float result);
     void endSlice(SliceRun& run);
