@@ -45,12 +45,7 @@ AM_VST3_Processor::~AM_VST3_Processor()
         editorView->release();
         editorView = nullptr;
     }
-    if (timer)
-    {
-        timer->stop();
-        timer = nullptr;
-        timerOnFrame = false;
-    }
+    stopTimer();
     releaseEngine();
     if (componentHandler) componentHandler->release();
     if (nksHost) nksHost->release();
@@ -173,8 +168,12 @@ void AM_VST3_Processor::startTimerOnFrame(FUnknown* frame)
 
 void AM_VST3_Processor::stopTimerOnFrame()
 {
-    if (!timerOnFrame || !timer) return;
-    timer->stop();
+    if (timerOnFrame) stopTimer();
+}
+
+void AM_VST3_Processor::stopTimer()
+{
+    if (timer) timer->stop();
     timer = nullptr;
     timerOnFrame = false;
 }
@@ -256,12 +255,7 @@ try
     AM_STD::logPrintf("AM_VST3_Processor::terminate");
     // An editor still open shows the engine that goes now.
     if (editorView) editorView->removed();
-    if (timer)
-    {
-        timer->stop();
-        timer = nullptr;
-        timerOnFrame = false;
-    }
+    stopTimer();
     releaseEngine();
     audioInputs.clear();
     audioOutputs.clear();

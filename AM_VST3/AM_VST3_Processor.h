@@ -377,6 +377,8 @@ protected:
     uint32 processContextRequirements = 0;
     AM_VST3_RunLoopTimer* timer = nullptr;
     bool timerOnFrame = false; // the timer runs on the editor frame's run loop
+    // Stops the engine timer, wherever it runs.
+    void stopTimer();
 
     bool latencyLogPending = false;
     nks::metadata::ParameterDescriptiveInfo nksDescriptiveInfo;
