@@ -88,7 +88,7 @@ void listPresets(benchmark::State& state, const AM_Presets::SearchItem& item)
     for (auto _ : state)
     {
         const auto statement = item.listSql(library.tags(), std::nullopt, u"\\", false);
-        found = library.impl().queryPresetsWithParams(statement.sql, statement.params).size();
+        found = library.impl().queryPresets(statement).size();
         benchmark::DoNotOptimize(found);
     }
     state.counters["presets"] = static_cast<double>(found);

@@ -199,9 +199,6 @@ public:
     // name under compare when one is given. The parameter texts bind to ?1, ?2 ... in order.
     // A statement that cannot be prepared throws.
     std::vector<PresetInfo> queryPresets(const std::string& sql, const NameComparison& compare = {});
-    std::vector<PresetInfo> queryPresetsWithParams(const std::string& sql,
-                                                   const std::vector<std::string>& params,
-                                                   const NameComparison& compare = {});
     std::vector<PresetInfo> queryPresets(const AM_Sqlite::bound_sql& statement,
                                          const NameComparison& compare = {});
 

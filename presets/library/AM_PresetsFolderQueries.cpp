@@ -72,8 +72,7 @@ bound_sql queryPresetsWithFavourites(std::int64_t tagID, bool includeJunk,
                 {}};
     if (folder) s.sql += folderCondition(*folder, "p.path", s.params) + " AND ";
     s.sql += "p.presetID IN (SELECT m.presetID FROM main.tagMap m WHERE m.tagID=" + std::to_string(tagID);
-    s.sql += includeJunk ? ")" : ") AND " + kJunkExclusion + ";";
-    s.sql += ";";
+    s.sql += includeJunk ? ");" : ") AND " + kJunkExclusion + ";";
     return s;
 }
 
@@ -128,13 +127,6 @@ bound_sql countPresetInFolder(std::int64_t presetID, const std::optional<std::u1
 std::vector<PresetInfo> Database::Impl::queryPresets(const std::string& sql, const NameComparison& compare)
 {
     return queryPresets(bound_sql{sql, {}}, compare);
-}
-
-std::vector<PresetInfo> Database::Impl::queryPresetsWithParams(const std::string& sql,
-                                                               const std::vector<std::string>& params,
-                                                               const NameComparison& compare)
-{
-    return queryPresets(bound_sql{sql, params}, compare);
 }
 
 std::vector<PresetInfo> Database::Impl::queryPresets(const bound_sql& statement,

@@ -4,6 +4,7 @@
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "ObjectLibrary/AM_STD_String.h"
 #include "presets/library/AM_PresetsDatabaseImpl.h"
+#include "presets/library/AM_PresetsFolderQueries.h"
 #include "presets/sqlite/AM_Sqlite.h"
 
 // The folder watch's changes as the library's file-system events. The watch only tells what
@@ -94,10 +95,9 @@ void Database::Impl::rescanFolder(const std::u16string& directory)
     std::set<fs::path> held;
     try
     {
-        const std::string folder = AM_STD::wideToUtf8(stored);
-        const auto rows = queryPresetsWithParams(
-            "SELECT presetID, name, path, format, NULL FROM main.presets WHERE path = ?1 OR path GLOB ?2;",
-            {folder, AM_Sqlite::glob_escape(folder) + "\\*"});
+        AM_Sqlite::bound_sql listed = subtreeCondition("path", stored);
+        listed.sql = "SELECT presetID, name, path, format, NULL FROM main.presets WHERE " + listed.sql + ";";
+        const auto rows = queryPresets(listed);
         for (const auto& row : rows)
             held.insert(fs::path(AM_STD::wideToUtf8(row.folder)) / (row.name + row.extension));
     }

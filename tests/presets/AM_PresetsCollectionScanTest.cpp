@@ -209,9 +209,9 @@ TEST_F(CollectionScan, SearchesDuringARescanSeeTheOldOrTheNewLibraryAndReturnPro
     const auto search = [&]
     {
         const auto began = std::chrono::steady_clock::now();
-        const auto found = impl.queryPresetsWithParams(
+        const auto found = impl.queryPresets(AM_Sqlite::bound_sql{
             "SELECT presetID, name, path, format, -1 FROM presets WHERE name LIKE ?1 OR author LIKE ?1;",
-            {"%Pad 1%"});
+            {"%Pad 1%"}});
         const std::int64_t count = presetCount(impl);
         took.push_back(std::chrono::steady_clock::now() - began);
         seen.insert(count);

@@ -38,7 +38,7 @@ protected:
         item.searchString = text;
         const SearchStatement s = item.listSql(impl().tagsDescription(), std::nullopt, u"\\", true);
         std::vector<std::string> names;
-        for (const auto& p : impl().queryPresetsWithParams(s.sql, s.params))
+        for (const auto& p : impl().queryPresets(s))
             names.push_back(p.name);
         return names;
     }

@@ -102,7 +102,7 @@ protected:
         const SearchStatement count = item.countSql(tags(), rootTag, root, showJunk);
         const SearchStatement list = item.listSql(tags(), rootTag, root, showJunk);
         IDs ids;
-        for (const auto& p : impl().queryPresetsWithParams(list.sql, list.params))
+        for (const auto& p : impl().queryPresets(list))
             ids.push_back(p.presetID);
         EXPECT_EQ(library.queryIntWithParams(count.sql, count.params), static_cast<std::int32_t>(ids.size()))
             << count.sql;
