@@ -804,7 +804,8 @@ protected:
     std::atomic<bool> midiSettingsSavePending{false};
     std::atomic<std::int32_t> pendingMidiProgram{-1};
     // The assignments as the controller handling sees them: a copy of the shared map that
-    // the main thread refreshes under a sequence count, so the audio thread reads it
+    // the main thread refreshes (and the audio thread, under the map's lock, the moment it
+    // learned a controller) under a sequence count, so the audio thread reads it
     // without the map's lock and no block is held for a change (a learn, an edit of the
     // map). Every word is an atomic: the writer stores with release after making the count
     // odd, the reader loads with acquire and tries again when the count moved, so neither
@@ -830,6 +831,9 @@ protected:
         bool lowHalf;
     };
     std::int32_t collectAssignments(std::int32_t channel, std::int32_t controller, MatchedAssignment* out);
+    // Writes the map into the table the controllers do not read and makes it theirs; the
+    // caller holds the map's mutex (or the table's own while there is no map).
+    void publishAssignments(const AM_MIDIAssign* map) noexcept;
     std::unique_ptr<AssignmentTable[]> assignmentTables = std::make_unique<AssignmentTable[]>(2);
     std::atomic<std::int32_t> readAssignmentTable{0}; // the copy controllers read
     std::mutex assignmentTableMutex; // stands in for the map's mutex while there is no map

@@ -369,6 +369,9 @@ void AM_AudioMan::learnController(std::int32_t channel, std::int32_t controller)
         }
         learned = true;
     }
+    // The learned controller moves its parameter from this message on, however late the
+    // editor's run loop gives the timer its next tick.
+    if (learned) publishAssignments(map);
     lock.unlock();
     if (learned) requestMidiSettingsSave();
 }
@@ -387,9 +390,12 @@ void AM_AudioMan::checkFourteenBitPartner(std::int32_t channel, std::int32_t con
         {
             std::unique_lock lock(map->mutex, std::try_to_lock);
             if (lock.owns_lock())
+            {
                 for (std::int32_t i = 0; i < map->assignmentCount; ++i)
                     if (sameAssignment(map->assignments[i], lastLearned))
                         map->assignments[i].controllerType = kType_Continuous14bit;
+                publishAssignments(map);
+            }
         }
         lastLearnTime = -1.0f;
         requestMidiSettingsSave();
@@ -423,8 +429,13 @@ void AM_AudioMan::refreshMidiAssignments()
 {
     AM_MIDIAssign* map = getMidiAssignMap(false);
     // Writers take turns (the map's mutex, or the table's own while there is no map); the
-    // audio thread only reads the tables.
+    // audio thread only reads the tables, except where it learned under the map's mutex.
     std::lock_guard lock(map ? map->mutex : assignmentTableMutex);
+    publishAssignments(map);
+}
+
+void AM_AudioMan::publishAssignments(const AM_MIDIAssign* map) noexcept
+{
     const std::int32_t read = readAssignmentTable.load(std::memory_order_relaxed);
     const AssignmentTable& current = assignmentTables[read];
     const std::int32_t count = map ? std::min(map->assignmentCount, kMaxCountedAssignments) : 0;

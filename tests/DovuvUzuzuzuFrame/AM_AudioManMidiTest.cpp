@@ -191,6 +191,21 @@ TEST_F(MidiEngineTest, LearnsOneAssignmentPerControllerAndSavesOnTheTimer)
     EXPECT_NE(fileText(file).find("VCA:Level"), std::string::npos) << fileText(file);
 }
 
+// A host whose run loop gives the timer no tick for a while (Ardour's, under load): the
+// learned controller moves its parameter from the message it was learned by on, as the
+// controller's next messages do.
+TEST_F(MidiEngineTest, ALearnedControllerMovesItsParameterBeforeTheTimerTicks)
+{
+    engine->setLearnTarget(level);
+    engine->midiController(2, 20, 127, 0);
+    EXPECT_EQ(value(level), 12.0f);
+    engine->midiController(2, 20, 0, 0);
+    EXPECT_EQ(value(level), 0.0f);
+    // Another channel is another controller.
+    engine->midiController(3, 20, 127, 0);
+    EXPECT_EQ(value(level), 0.0f);
+}
+
 // MIDI learn while host blocks run: the editor's learn target is set on the main thread and
 // the timer rewrites the controller table there, while the controller that is learned comes
 // through the intake on the audio thread. The one assignment lands, and the controller then
@@ -443,9 +458,8 @@ TEST_F(MidiEngineTest, FourteenBitPairWithinTenMillisecondsBecomesOneAssignment)
     EXPECT_EQ(map().assignments[0].controllerType, kContinuous14);
     EXPECT_LT(engine->lastLearnTime, 0.0f);
 
-    // Once the timer has handed the map to the controller handling, the low half refines
-    // the value below the high half's step.
-    engine->timerTick(true);
+    // The low half refines the value below the high half's step, with no timer tick
+    // between.
     engine->midiController(0, 7, 64, 0);
     const float coarse = value(cutoff);
     engine->midiController(0, 39, 100, 0);
