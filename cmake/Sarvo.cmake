@@ -193,10 +193,25 @@ function(sarvo_precompile_headers target)
   cmake_language(EVAL CODE "cmake_language(DEFER CALL _sarvo_pch_skip_own_options ${target})")
 endfunction()
 
-# sarvo_add_library(NAME [DIRS sub ...] [DEPS target ...] [PRIVATE_DEPS target ...] [SHARED])
+# A library's files compile a few at a time as one translation unit, as a test binary's do
+# (below), so the headers they share are read once a batch: the editor's, the preset
+# library's and the file libraries' units spend most of their time in the same standard,
+# fmt and Boost headers. The sound engine's libraries compile file by file: their hot loops'
+# inlining and code placement stay as they were measured. A batch's files share one
+# anonymous namespace: a file whose file-local names are also another file's stays out of
+# the batches (UNITY_SKIP, names below the library's folder), and a file with compile
+# options of its own never joins one.
+# Batching hides a missing include of a batched file behind the file before it, so the fuzz
+# tree (scripts/test.sh) builds with SARVO_LIBRARY_UNITY_BATCH=0, file by file, and such an
+# include still fails CI.
+set(SARVO_LIBRARY_UNITY_BATCH 8 CACHE STRING "Files a library's unity batch holds (0: no batches)")
+set(SARVO_SEPARATE_UNITS modules DovuvUzuzuzuFrame)
+
+# sarvo_add_library(NAME [DIRS sub ...] [DEPS target ...] [PRIVATE_DEPS target ...] [SHARED]
+#                   [UNITY_SKIP file ...])
 # Sources: every .cpp directly in the current folder and in each DIRS sub-folder.
 function(sarvo_add_library name)
-  cmake_parse_arguments(A "SHARED" "" "DIRS;DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(A "SHARED" "" "DIRS;DEPS;PRIVATE_DEPS;UNITY_SKIP" ${ARGN})
   _sarvo_header_folder(${name} DIRS ${A_DIRS})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   foreach(d IN LISTS A_DIRS)
@@ -222,6 +237,16 @@ function(sarvo_add_library name)
   # directly instead of through the procedure linkage table.
   set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   list(LENGTH srcs count)
+  if(SARVO_LIBRARY_UNITY_BATCH GREATER 0 AND NOT name IN_LIST SARVO_SEPARATE_UNITS AND
+     count GREATER SARVO_LIBRARY_UNITY_BATCH)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${SARVO_LIBRARY_UNITY_BATCH})
+    foreach(f IN LISTS A_UNITY_SKIP)
+      if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${f})
+        message(FATAL_ERROR "${name}: UNITY_SKIP names ${f}, which is not in ${CMAKE_CURRENT_SOURCE_DIR}")
+      endif()
+      set_property(SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/${f} PROPERTY SKIP_UNITY_BUILD_INCLUSION ON)
+    endforeach()
+  endif()
   if(count GREATER_EQUAL SARVO_PCH_MIN_UNITS)
     if(name STREQUAL "ObjectLibrary" OR "ObjectLibrary" IN_LIST A_DEPS)
       sarvo_precompile_headers(${name} ${SARVO_PCH_OBJECT_LIBRARY})
@@ -242,9 +267,10 @@ if(SARVO_SANITIZE OR SARVO_FUZZ OR SARVO_TSAN)
 else()
   set(_sarvo_library_optimisation -O3)
 endif()
-# The ThreadSanitizer and fuzz trees are read through their reports and backtraces only
-# (no debugger steps through them), which need line tables and no more: -g1 for every file.
-if(SARVO_TSAN OR SARVO_FUZZ)
+# The sanitizer and fuzz trees are read through their reports and backtraces only (no
+# debugger steps through them), which need line tables and no more: -g1 for every file (the
+# AddressSanitizer tree's compile time drops by a tenth with it).
+if(SARVO_SANITIZE OR SARVO_TSAN OR SARVO_FUZZ)
   set(_sarvo_library_debug -g1)
   add_compile_options($<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
 else()
