@@ -832,11 +832,15 @@ protected:
     };
     std::int32_t collectAssignments(std::int32_t channel, std::int32_t controller, MatchedAssignment* out);
     // Writes the map into the table the controllers do not read and makes it theirs; the
-    // caller holds the map's mutex (or the table's own while there is no map).
+    // caller holds the tables' mutex, and the map's when there is a map.
     void publishAssignments(const AM_MIDIAssign* map) noexcept;
+    // The same from the audio thread, which holds the map's mutex, so no refresh of the map
+    // runs; skipped while a refresh that found no map yet holds the tables' mutex (the next
+    // tick copies the map).
+    void publishWhileLearning(const AM_MIDIAssign* map) noexcept;
     std::unique_ptr<AssignmentTable[]> assignmentTables = std::make_unique<AssignmentTable[]>(2);
     std::atomic<std::int32_t> readAssignmentTable{0}; // the copy controllers read
-    std::mutex assignmentTableMutex; // stands in for the map's mutex while there is no map
+    std::mutex assignmentTableMutex; // one writer of the tables at a time (after the map's)
     // Encoder ticks not yet turned into steps, per assignment of the map.
     std::int32_t encoderRemainders[AM_MIDIAssign::kMaxAssignments] = {};
 

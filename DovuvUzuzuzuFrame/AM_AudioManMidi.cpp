@@ -371,7 +371,7 @@ void AM_AudioMan::learnController(std::int32_t channel, std::int32_t controller)
     }
     // The learned controller moves its parameter from this message on, however late the
     // editor's run loop gives the timer its next tick.
-    if (learned) publishAssignments(map);
+    if (learned) publishWhileLearning(map);
     lock.unlock();
     if (learned) requestMidiSettingsSave();
 }
@@ -394,7 +394,7 @@ void AM_AudioMan::checkFourteenBitPartner(std::int32_t channel, std::int32_t con
                 for (std::int32_t i = 0; i < map->assignmentCount; ++i)
                     if (sameAssignment(map->assignments[i], lastLearned))
                         map->assignments[i].controllerType = kType_Continuous14bit;
-                publishAssignments(map);
+                publishWhileLearning(map);
             }
         }
         lastLearnTime = -1.0f;
@@ -428,10 +428,18 @@ void AM_AudioMan::AssignmentTable::store(std::int32_t i, const AM_MIDIAssign::As
 void AM_AudioMan::refreshMidiAssignments()
 {
     AM_MIDIAssign* map = getMidiAssignMap(false);
-    // Writers take turns (the map's mutex, or the table's own while there is no map); the
-    // audio thread only reads the tables, except where it learned under the map's mutex.
-    std::lock_guard lock(map ? map->mutex : assignmentTableMutex);
+    // The map's mutex keeps it still while it is copied; the tables' own lets one writer in
+    // at a time (the audio thread writes them too, the moment it learned a controller).
+    std::unique_lock<std::mutex> mapLock;
+    if (map) mapLock = std::unique_lock(map->mutex);
+    std::lock_guard tableLock(assignmentTableMutex);
     publishAssignments(map);
+}
+
+void AM_AudioMan::publishWhileLearning(const AM_MIDIAssign* map) noexcept
+{
+    std::unique_lock tableLock(assignmentTableMutex, std::try_to_lock);
+    if (tableLock.owns_lock()) publishAssignments(map);
 }
 
 void AM_AudioMan::publishAssignments(const AM_MIDIAssign* map) noexcept
