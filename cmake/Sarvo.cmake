@@ -207,6 +207,23 @@ endfunction()
 set(SARVO_LIBRARY_UNITY_BATCH 8 CACHE STRING "Files a library's unity batch holds (0: no batches)")
 set(SARVO_SEPARATE_UNITS modules DovuvUzuzuzuFrame)
 
+# _sarvo_unity_batches(TARGET BATCH [file ...]): TARGET compiles in unity batches of BATCH
+# files but for the files named (below its folder). A batch includes its files as headers,
+# so gcc would warn of a named type with a member of a file-local type (subobject-linkage):
+# each batch is still one file of the target's own, so that warning is off.
+function(_sarvo_unity_batches target batch)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+  foreach(f IN LISTS ARGN)
+    if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${f})
+      message(FATAL_ERROR "${target}: ${f}, kept out of the unity batches, is not in ${CMAKE_CURRENT_SOURCE_DIR}")
+    endif()
+    set_property(SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/${f} PROPERTY SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
+endfunction()
+
 # sarvo_add_library(NAME [DIRS sub ...] [DEPS target ...] [PRIVATE_DEPS target ...] [SHARED]
 #                   [UNITY_SKIP file ...])
 # Sources: every .cpp directly in the current folder and in each DIRS sub-folder.
@@ -239,13 +256,7 @@ function(sarvo_add_library name)
   list(LENGTH srcs count)
   if(SARVO_LIBRARY_UNITY_BATCH GREATER 0 AND NOT name IN_LIST SARVO_SEPARATE_UNITS AND
      count GREATER SARVO_LIBRARY_UNITY_BATCH)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${SARVO_LIBRARY_UNITY_BATCH})
-    foreach(f IN LISTS A_UNITY_SKIP)
-      if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${f})
-        message(FATAL_ERROR "${name}: UNITY_SKIP names ${f}, which is not in ${CMAKE_CURRENT_SOURCE_DIR}")
-      endif()
-      set_property(SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/${f} PROPERTY SKIP_UNITY_BUILD_INCLUSION ON)
-    endforeach()
+    _sarvo_unity_batches(${name} ${SARVO_LIBRARY_UNITY_BATCH} ${A_UNITY_SKIP})
   endif()
   if(count GREATER_EQUAL SARVO_PCH_MIN_UNITS)
     if(name STREQUAL "ObjectLibrary" OR "ObjectLibrary" IN_LIST A_DEPS)
@@ -303,8 +314,7 @@ endfunction()
 # through a using-directive hides that helper from it (two logs named gLog did), so such
 # globals take names of their own file. A test file included by a batch counts as a header
 # to gcc, so its fixtures in the anonymous namespace with their TEST_F classes outside it
-# would warn (subobject-linkage): each batch is still one file of the binary's own, so that
-# warning is off.
+# would warn (subobject-linkage; _sarvo_unity_batches turns that warning off).
 set(SARVO_TEST_UNITY_BATCH 8)
 
 # sarvo_add_test_dir(NAME [SHARDS n [COST c]] [LIBS target ...] [SOURCES extra ...] [UNITY_SKIP file ...])
@@ -344,16 +354,7 @@ function(sarvo_add_test_dir name)
   add_executable(${name} ${srcs} ${A_SOURCES})
   target_compile_options(${name} PRIVATE ${SARVO_WARNINGS})
   sarvo_test_sources(${name} ${srcs} ${A_SOURCES})
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${SARVO_TEST_UNITY_BATCH})
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
-  endif()
-  foreach(f IN LISTS A_UNITY_SKIP)
-    if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${f})
-      message(FATAL_ERROR "${name}: ${f}, kept out of the unity batches, is not in ${CMAKE_CURRENT_SOURCE_DIR}")
-    endif()
-    set_property(SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/${f} PROPERTY SKIP_UNITY_BUILD_INCLUSION ON)
-  endforeach()
+  _sarvo_unity_batches(${name} ${SARVO_TEST_UNITY_BATCH} ${A_UNITY_SKIP})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   # A binary of one unity batch parses its headers once anyway.
