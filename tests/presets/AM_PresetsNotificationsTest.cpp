@@ -228,6 +228,9 @@ TEST_F(Notifications, StartScanNeedsAReadyLibraryAndAFinishedScanState)
 
 TEST_F(Notifications, ChangeCountGivesUpAgainstALockedFile)
 {
+    // Each of the ten tries waits the connection's busy time (two seconds): shortened here,
+    // the tries and their give-up stay the same.
+    AM_Sqlite::exec(impl().database(), "PRAGMA busy_timeout=20");
     const auto before = impl().getChangeCount();
     const auto local = impl().localChangeCount();
     auto other = AM_Sqlite::open_database(folder.file("SarvoPro_Presets.presetsdb"));
