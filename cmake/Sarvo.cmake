@@ -201,9 +201,9 @@ endfunction()
 # anonymous namespace: a file whose file-local names are also another file's stays out of
 # the batches (UNITY_SKIP, names below the library's folder), and a file with compile
 # options of its own never joins one.
-# Batching hides a missing include of a batched file behind the file before it, so the fuzz
-# tree (scripts/test.sh) builds with SARVO_LIBRARY_UNITY_BATCH=0, file by file, and such an
-# include still fails CI.
+# Batching hides a missing include of a batched file behind the file before it in its batch
+# (as it does in the test binaries): SARVO_LIBRARY_UNITY_BATCH=0 builds file by file, where
+# such an include fails. CI builds every tree in batches, for its time.
 set(SARVO_LIBRARY_UNITY_BATCH 8 CACHE STRING "Files a library's unity batch holds (0: no batches)")
 set(SARVO_SEPARATE_UNITS modules DovuvUzuzuzuFrame)
 

@@ -96,7 +96,7 @@ case "$mode" in
     ;;
   --fuzz|--fuzz-build)
     secs=${2:-20}
-    step "fuzz configure" env CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSARVO_FUZZ=ON -DSARVO_TESTS=ON -DSARVO_BENCH=OFF -DSARVO_PCH=ON -DSARVO_LIBRARY_UNITY_BATCH=0 >/dev/null
+    step "fuzz configure" env CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSARVO_FUZZ=ON -DSARVO_TESTS=ON -DSARVO_BENCH=OFF -DSARVO_PCH=ON >/dev/null
     step "fuzz build" cmake --build "$root/build-fuzz" -j "$jobs" --target sarvo_fuzzers
     [ "$mode" = --fuzz ] || exit 0
     shopt -s nullglob
