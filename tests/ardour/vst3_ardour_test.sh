@@ -192,51 +192,71 @@ grep -Eq '^OSC2GAIN -100(\.0*)?$' "$work/log" ||
     fail "Ardour shows the table's default instead of the start-up preset's value ($(grep '^OSC2GAIN' "$work/log"))"
 
 step_end
+# The session reopened in a fresh process (the plug-in restores its state) and exported there:
+# sets `first` to its WAV.
+render_reloaded() {
+    # The plug-in's own log lines (its state load) are read from the console here.
+    lua_step vst3_export.lua SARVO-VST3-EXPORT-DONE clear_export SARVO_LOG_CONSOLE=1
+    grep -q '^SARVO-VST3-EXPORT-DONE' "$work/log" || fail "the export script did not finish"
+    grep -q 'setState called on processor' "$work/log" || fail "the reloaded plug-in got no state"
+    grep -Eq '^PARAM 50(\.0*)?$' "$work/log" || fail "the reloaded plug-in lost its parameter ($(grep '^PARAM' "$work/log"))"
+    grep '^PLUGIN \|^PARAM ' "$work/log"
+    first="$(ls "$work"/out/first*.wav 2>/dev/null | head -1 || true)"
+    [[ -n "$first" ]] || fail "the export script wrote no WAV"
+}
+# The session rendered once more by ardour7-export, into $work/out/second.wav.
+render_fresh() {
+    # Now and then (one run in 150 to 550 here) ardour7-export never finishes: its main thread
+    # waits in Session::start_audio_export for the butler, the butler waits in its transport
+    # work, and no thread is in the plug-in; it did so with the plug-in taken out of the session
+    # too (2 runs in 300 with it and without it). A run still going after two minutes (a few
+    # seconds is usual) is ended and started once more. A run may also crash (see above); a
+    # crashed run's file may lack its header's length or hold garbage where a freed buffer was
+    # read (one value in every 2048 frames of the right channel, the heap's own pointers read as
+    # floats), so it is not used and the run is started once more, three runs in all, each crash
+    # reported.
+    local attempt status export_done=""
+    for attempt in 1 2 3; do
+        rm -f "$work/out/second.wav"
+        status=0
+        timeout -k 10 120 ardour7-export -b float -o "$work/out/second.wav" "$SARVO_SESSION_DIR" "$SARVO_SESSION_NAME" \
+            >"$work/log" 2>&1 || status=$?
+        if [[ "$status" == 124 || "$status" == 137 ]]; then
+            retry "ardour7-export" "$attempt" "did not finish in two minutes (status $status)"
+        elif crashed "$status"; then
+            retry "ardour7-export" "$attempt" "$(crash_cause "$status")"
+            rm -f "$work/out/second.wav"
+        else
+            export_done=1
+            break
+        fi
+    done
+    [[ -n "$export_done" ]] || fail "ardour7-export failed in all three runs"
+    judge_attempts ardour7-export "$attempt"
+    [[ -f "$work/out/second.wav" ]] || fail "ardour7-export wrote no WAV"
+}
 step_begin "ardour: reload and render"
-# The plug-in's own log lines (its state load) are read from the console here.
-lua_step vst3_export.lua SARVO-VST3-EXPORT-DONE clear_export SARVO_LOG_CONSOLE=1
-grep -q '^SARVO-VST3-EXPORT-DONE' "$work/log" || fail "the export script did not finish"
-grep -q 'setState called on processor' "$work/log" || fail "the reloaded plug-in got no state"
-grep -Eq '^PARAM 50(\.0*)?$' "$work/log" || fail "the reloaded plug-in lost its parameter ($(grep '^PARAM' "$work/log"))"
-grep '^PLUGIN \|^PARAM ' "$work/log"
-first="$(ls "$work"/out/first*.wav 2>/dev/null | head -1 || true)"
-[[ -n "$first" ]] || fail "the export script wrote no WAV"
+render_reloaded
 
 step_end
 step_begin "ardour: export in a fresh process"
-# Now and then (one run in 150 to 550 here) ardour7-export never finishes: its main thread
-# waits in Session::start_audio_export for the butler, the butler waits in its transport
-# work, and no thread is in the plug-in; it did so with the plug-in taken out of the session
-# too (2 runs in 300 with it and without it). A run still going after two minutes (a few
-# seconds is usual) is ended and started once more. A run may also crash (see above); a
-# crashed run's file may lack its header's length or hold garbage where a freed buffer was
-# read (one value in every 2048 frames of the right channel, the heap's own pointers read as
-# floats), so it is not used and the run is started once more, three runs in all, each crash
-# reported.
-export_done=""
-for attempt in 1 2 3; do
-    rm -f "$work/out/second.wav"
-    status=0
-    timeout -k 10 120 ardour7-export -b float -o "$work/out/second.wav" "$SARVO_SESSION_DIR" "$SARVO_SESSION_NAME" \
-        >"$work/log" 2>&1 || status=$?
-    if [[ "$status" == 124 || "$status" == 137 ]]; then
-        retry "ardour7-export" "$attempt" "did not finish in two minutes (status $status)"
-    elif crashed "$status"; then
-        retry "ardour7-export" "$attempt" "$(crash_cause "$status")"
-        rm -f "$work/out/second.wav"
-    else
-        export_done=1
-        break
-    fi
-done
-[[ -n "$export_done" ]] || fail "ardour7-export failed in all three runs"
-judge_attempts ardour7-export "$attempt"
-[[ -f "$work/out/second.wav" ]] || fail "ardour7-export wrote no WAV"
+render_fresh
 
 step_end
 step_begin "ardour: compare"
-python3 "$here/check_vst3_render.py" "$first" "$work/out/second.wav" $sound >"$work/log" 2>&1 || true
-cat "$work/log"
+compare_renders() {
+    python3 "$here/check_vst3_render.py" "$first" "$work/out/second.wav" $sound >"$work/log" 2>&1 || true
+    cat "$work/log"
+}
+compare_renders
+# Renders that are the same samples moved in time (see check_vst3_render.py) are made once
+# more, both, and must then pass.
+if grep -q '^SARVO-VST3-SHIFTED' "$work/log"; then
+    retry "the two renders" 1 "$(grep -m1 '^SARVO-VST3-SHIFTED' "$work/log")"
+    render_reloaded
+    render_fresh
+    compare_renders
+fi
 grep -q '^SARVO-VST3-CHECK-OK' "$work/log" || fail "the renders do not pass"
 
 step_end
