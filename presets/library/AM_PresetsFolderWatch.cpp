@@ -2,6 +2,7 @@
 #include <set>
 
 #include "ObjectLibrary/AM_STD_Log.h"
+#include "ObjectLibrary/AM_STD_Path.h"
 #include "ObjectLibrary/AM_STD_String.h"
 #include "presets/library/AM_PresetsDatabaseImpl.h"
 #include "presets/library/AM_PresetsFolderQueries.h"
@@ -14,14 +15,6 @@ namespace AM_Presets
 {
 
 namespace fs = std::filesystem;
-
-namespace
-{
-std::u16string wide(const fs::path& p)
-{
-    return AM_STD::utf8ToWideLenient(p.string());
-}
-} // namespace
 
 void Database::Impl::watchFolders(std::chrono::milliseconds quiet)
 {
@@ -38,7 +31,7 @@ void Database::Impl::applyFolderChanges(const std::vector<AM_FolderWatch::Change
     beginEvents();
     for (const auto& change : changes)
     {
-        const std::u16string path = wide(change.path);
+        const std::u16string path = AM_STD::wideOfPath(change.path);
         const std::int32_t isDirectory = change.isDirectory ? 1 : 0;
         switch (change.kind)
         {
@@ -51,7 +44,7 @@ void Database::Impl::applyFolderChanges(const std::vector<AM_FolderWatch::Change
         case Kind::Vanished: removed(path, isDirectory); break;
         case Kind::Renamed:
         {
-            const std::u16string oldPath = wide(change.oldPath);
+            const std::u16string oldPath = AM_STD::wideOfPath(change.oldPath);
             if (!change.isDirectory && !getPresetIDForFile(oldPath))
             {
                 // A file the library did not hold (a temporary name) saved over a preset
@@ -72,7 +65,8 @@ void Database::Impl::applyFolderChanges(const std::vector<AM_FolderWatch::Change
             moved(oldPath, path, isDirectory);
             // A move that also renames: the row now stands in the new folder under its old name.
             if (!change.isDirectory && change.oldPath.filename() != change.path.filename())
-                nameChanged(wide(change.path.parent_path() / change.oldPath.filename()), path, 0);
+                nameChanged(AM_STD::wideOfPath(change.path.parent_path() / change.oldPath.filename()), path,
+                            0);
             break;
         }
         case Kind::Overflow: rescanFolder(path); break;
@@ -109,7 +103,7 @@ void Database::Impl::rescanFolder(const std::u16string& directory)
     for (const auto& file : held)
     {
         std::error_code ec;
-        if (!fs::exists(file, ec)) removed(wide(file), 0);
+        if (!fs::exists(file, ec)) removed(AM_STD::wideOfPath(file), 0);
     }
     std::error_code ec;
     for (fs::recursive_directory_iterator it(AM_STD::wideToUtf8(directory), ec), end; !ec && it != end;
@@ -117,9 +111,9 @@ void Database::Impl::rescanFolder(const std::u16string& directory)
     {
         if (!it->is_regular_file(ec) || it->is_symlink(ec)) continue;
         if (held.count(it->path()))
-            modified(wide(it->path()), 0);
+            modified(AM_STD::wideOfPath(it->path()), 0);
         else
-            created(wide(it->path()), 0);
+            created(AM_STD::wideOfPath(it->path()), 0);
     }
     foldersChangedFlag = true;
 }

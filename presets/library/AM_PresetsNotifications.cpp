@@ -2,6 +2,7 @@
 
 #include "ObjectLibrary/AM_FileTypes.h"
 #include "ObjectLibrary/AM_STD_Log.h"
+#include "ObjectLibrary/AM_STD_Path.h"
 #include "ObjectLibrary/AM_STD_String.h"
 #include "presets/library/AM_PresetsDatabaseImpl.h"
 #include "presets/library/AM_PresetsScan.h"
@@ -20,11 +21,6 @@ namespace
 std::string utf8(const std::u16string& text)
 {
     return AM_STD::wideToUtf8(text);
-}
-
-std::u16string wide(const fs::path& p)
-{
-    return AM_STD::utf8ToWideLenient(p.string());
 }
 
 std::u16string withoutTrailingSeparator(std::u16string path)
@@ -119,7 +115,7 @@ bool Database::Impl::rescanFiles(const std::vector<std::u16string>& changed,
         for (const auto& file : added)
         {
             const fs::path p(utf8(file));
-            rescanPresetFile(wide(p.parent_path()), p.stem().string(), p.extension().string());
+            rescanPresetFile(AM_STD::wideOfPath(p.parent_path()), p.stem().string(), p.extension().string());
             if (progress) progress(last, index);
             ++index;
         }
@@ -198,7 +194,7 @@ void Database::Impl::created(const std::u16string& path, std::int32_t isDirector
         return;
     }
     if (!isFileTypeKindOf(type.type, kPreset) || getPresetIDForFile(path)) return;
-    rescanPresetFile(wide(file.parent_path()), file.stem().string(), file.extension().string());
+    rescanPresetFile(AM_STD::wideOfPath(file.parent_path()), file.stem().string(), file.extension().string());
     presetsChangedFlag = true;
     folderContentsChangedFlag = true;
 }
@@ -260,8 +256,8 @@ void Database::Impl::moved(const std::u16string& oldPath, const std::u16string& 
     if (isDirectory == 0)
     {
         if (const auto presetID = getPresetIDForFile(oldPath))
-            setPresetPath(*presetID, withoutTrailingSeparator(
-                                         toStoredPath(wide(fs::path(utf8(newPath)).parent_path()))));
+            setPresetPath(*presetID, withoutTrailingSeparator(toStoredPath(
+                                         AM_STD::wideOfPath(fs::path(utf8(newPath)).parent_path()))));
         presetsChangedFlag = true;
         folderContentsChangedFlag = true;
     }

@@ -8,6 +8,7 @@
 #include "AM_Files/AM_FilesystemSupport.h"
 #include "AM_Files/AM_STD_Paths.h"
 #include "ObjectLibrary/AM_STD_Log.h"
+#include "ObjectLibrary/AM_STD_Path.h"
 #include "ObjectLibrary/AM_STD_String.h"
 #include "presets/library/AM_PresetsDatabase.h"
 #include "presets/library/AM_PresetsDatabaseImpl.h"
@@ -19,8 +20,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-std::u16string toWide(const fs::path& p) { return AM_STD::utf8ToWideLenient(p.string()); }
-fs::path toPath(const std::u16string& wide) { return fs::path(AM_STD::wideToUtf8(wide)); }
 
 // True when path is container or lies below it.
 bool holdsPath(const fs::path& container, const fs::path& path)
@@ -53,7 +52,8 @@ auto asked(const char* what, F&& f) -> decltype(f())
 std::optional<std::int64_t> presetOf(AM_Presets::Database* library, const fs::path& file)
 {
     if (!library || !library->impl) return std::nullopt;
-    return asked("getPresetIDForFile", [&] { return library->impl->getPresetIDForFile(toWide(file)); });
+    return asked("getPresetIDForFile",
+                 [&] { return library->impl->getPresetIDForFile(AM_STD::wideOfPath(file)); });
 }
 
 ClipboardCopyJob nestedRecord(const fs::path& source, const fs::path& result, std::optional<std::int64_t> preset)
@@ -126,7 +126,9 @@ void ClipboardJobList::addPathJobs(const std::vector<fs::path>& sources, const f
         if (fs::is_directory(source, ec))
         {
             job.kind = ClipboardCopyJob::kDirectory;
-            job.origin = library && asked("isScannedFolder", [&] { return library->impl->isScannedFolder(toWide(source)); });
+            job.origin =
+                library && asked("isScannedFolder",
+                                 [&] { return library->impl->isScannedFolder(AM_STD::wideOfPath(source)); });
         }
         else
             job.origin = fs::is_regular_file(source, ec) ? presetOf(library, source) : std::nullopt;
@@ -158,7 +160,7 @@ bool ClipboardJobList::targetHoldsASource(const ClipboardCopyJob& job) const
         if (PresetFolder* folder = other.folder())
         {
             for (const PresetListItem& p : folder->getPresets())
-                if (holdsPath(job.result, toPath(p.getFullPath()))) return true;
+                if (holdsPath(job.result, AM_STD::pathOfWide(p.getFullPath()))) return true;
         }
         else if (holdsPath(job.result, other.source))
             return true;
@@ -176,10 +178,13 @@ void ClipboardJobList::replaceTarget(const ClipboardCopyJob& job)
     // A replaced folder's presets leave the library with it, or their rows would point into
     // the trash (and a copy at the same path would take over a row it never had).
     if (library && job.kind != ClipboardCopyJob::kFile)
-        asked("deletePresetsWhere", [&] {
-            library->impl->deletePresetsWhere(library->impl->toStoredPath(toWide(job.result)));
-            return true;
-        });
+        asked("deletePresetsWhere",
+              [&]
+              {
+                  library->impl->deletePresetsWhere(
+                      library->impl->toStoredPath(AM_STD::wideOfPath(job.result)));
+                  return true;
+              });
 }
 
 void ClipboardJobList::applyMode(int mode)
@@ -341,7 +346,7 @@ void ClipboardFileJobs::addFolderPresets(PresetFolder& folder, const fs::path& t
 {
     for (const PresetListItem& preset : folder.getPresets())
     {
-        const fs::path source = toPath(preset.getFullPath());
+        const fs::path source = AM_STD::pathOfWide(preset.getFullPath());
         records.push_back(nestedRecord(source, targetDirectory / source.filename(), presetOf(library, source)));
     }
 }
@@ -357,10 +362,13 @@ bool ClipboardFileCopier::copyFile(ClipboardCopyJob& record, ClipboardCopyJob* o
     }
     if (!library || !library->impl) return true;
     AM_Presets::Database::Impl& impl = *library->impl;
-    const std::optional<std::int64_t> made = asked("rescanPresetFile", [&] {
-        return impl.rescanPresetFile(toWide(record.result.parent_path()), record.result.stem().string(),
-                                     record.result.extension().string());
-    });
+    const std::optional<std::int64_t> made = asked(
+        "rescanPresetFile",
+        [&]
+        {
+            return impl.rescanPresetFile(AM_STD::wideOfPath(record.result.parent_path()),
+                                         record.result.stem().string(), record.result.extension().string());
+        });
     // A copy keeps the source's favourite mark.
     if (const std::optional<std::int64_t> from = record.presetID(); made && from)
         if (const auto mark = asked("getPresetTagInRange", [&] { return impl.getPresetTagInRange(*from); }))
@@ -378,12 +386,13 @@ void ClipboardJobList::afterMove(ClipboardCopyJob& job, bool renamed)
     if (job.kind == ClipboardCopyJob::kDirectory)
     {
         if (std::get<bool>(job.origin))
-            impl.movePresetPaths(impl.toStoredPath(toWide(job.source)), impl.toStoredPath(toWide(job.result)), false);
+            impl.movePresetPaths(impl.toStoredPath(AM_STD::wideOfPath(job.source)),
+                                 impl.toStoredPath(AM_STD::wideOfPath(job.result)), false);
         else
-            library->addPresetsInFolder(toWide(job.result));
+            library->addPresetsInFolder(AM_STD::wideOfPath(job.result));
         return;
     }
-    const std::u16string folder = toWide(job.result.parent_path());
+    const std::u16string folder = AM_STD::wideOfPath(job.result.parent_path());
     if (const auto id = job.presetID())
     {
         impl.setPresetPath(*id, impl.toStoredPath(folder));

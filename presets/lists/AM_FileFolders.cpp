@@ -10,6 +10,7 @@
 #include "AM_Files/AM_FileArchiveWriter.h"
 #include "ObjectLibrary/AM_Locale.h"
 #include "ObjectLibrary/AM_STD_Log.h"
+#include "ObjectLibrary/AM_STD_Path.h"
 #include "ObjectLibrary/AM_STD_String.h"
 #include "presets/lists/AM_ModulePresetList.h"
 #include "presets/lists/AM_PresetFolderMenu.h"
@@ -18,25 +19,17 @@ namespace fs = std::filesystem;
 
 namespace
 {
-fs::path toPath(const std::u16string& p)
-{
-    return fs::path(AM_STD::wideToUtf8(p));
-}
-std::u16string toWide(const fs::path& p)
-{
-    return AM_STD::utf8ToWideLenient(p.string());
-}
 
 bool isDirectory(const std::u16string& p)
 {
     std::error_code ec;
-    return !p.empty() && fs::is_directory(toPath(p), ec);
+    return !p.empty() && fs::is_directory(AM_STD::pathOfWide(p), ec);
 }
 
 bool existsOnDisk(const std::u16string& p)
 {
     std::error_code ec;
-    return !p.empty() && fs::exists(toPath(p), ec);
+    return !p.empty() && fs::exists(AM_STD::pathOfWide(p), ec);
 }
 
 std::u16string joinDirectory(const std::u16string& directory, const std::string& name)
@@ -137,7 +130,7 @@ void PresetFileFolder::addClipboardItems(AM_Clipboard::Items& items, std::int32_
 
 void PresetFileFolder::exportTo(const fs::path& target) const
 {
-    const fs::path source = toPath(directory);
+    const fs::path source = AM_STD::pathOfWide(directory);
     std::unique_ptr<AM_FileArchive::Reader> reader;
     std::error_code ec;
     if (fs::is_directory(source, ec)) reader = AM_FileArchive::openArchive(source);
@@ -348,14 +341,14 @@ void PresetMergedFSFolder::rescan()
         if (!isDirectory(root)) continue;
         try
         {
-            for (const auto& entry : fs::directory_iterator(toPath(root)))
+            for (const auto& entry : fs::directory_iterator(AM_STD::pathOfWide(root)))
             {
                 std::error_code ec;
                 if (!fs::is_directory(entry.path(), ec)) continue;
                 const std::string childName = entry.path().filename().string();
                 if (std::find(excluded.begin(), excluded.end(), childName) != excluded.end()) continue;
                 auto& paths = byName[childName];
-                const std::u16string p = toWide(entry.path());
+                const std::u16string p = AM_STD::wideOfPath(entry.path());
                 if (std::find(paths.begin(), paths.end(), p) == paths.end()) paths.push_back(p);
             }
         }
@@ -435,11 +428,11 @@ void listPresetFiles(const std::u16string& dir, const std::function<bool(const s
 {
     try
     {
-        for (const auto& entry : fs::directory_iterator(toPath(dir)))
+        for (const auto& entry : fs::directory_iterator(AM_STD::pathOfWide(dir)))
         {
             std::error_code ec;
             if (!entry.is_regular_file(ec)) continue;
-            const std::u16string fileName = toWide(entry.path().filename());
+            const std::u16string fileName = AM_STD::wideOfPath(entry.path().filename());
             // "._" files are the resource forks other systems copy beside a file: never a
             // preset, and the library leaves them out as well.
             if (fileName.starts_with(u"._")) continue;
@@ -458,11 +451,11 @@ std::vector<std::u16string> listSubDirectories(const std::u16string& dir)
 {
     std::vector<std::u16string> out;
     std::error_code ec;
-    for (fs::directory_iterator it(toPath(dir), ec), end; !ec && it != end; it.increment(ec))
+    for (fs::directory_iterator it(AM_STD::pathOfWide(dir), ec), end; !ec && it != end; it.increment(ec))
     {
         std::error_code typeError;
         if (!fs::is_directory(it->path(), typeError)) continue;
-        const std::u16string p = toWide(it->path());
+        const std::u16string p = AM_STD::wideOfPath(it->path());
         if (std::find(out.begin(), out.end(), p) == out.end()) out.push_back(p);
     }
     return out;
@@ -473,7 +466,7 @@ std::vector<std::string> uniqueNames(const std::vector<std::u16string>& paths)
     std::vector<std::string> names;
     for (const auto& p : paths)
     {
-        const std::string n = toPath(p).filename().string();
+        const std::string n = AM_STD::pathOfWide(p).filename().string();
         if (std::find(names.begin(), names.end(), n) == names.end()) names.push_back(n);
     }
     return names;

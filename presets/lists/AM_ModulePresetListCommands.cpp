@@ -14,6 +14,7 @@
 #include "ObjectLibrary/AM_FileTypes.h"
 #include "ObjectLibrary/AM_Locale.h"
 #include "ObjectLibrary/AM_STD_Log.h"
+#include "ObjectLibrary/AM_STD_Path.h"
 #include "ObjectLibrary/AM_STD_String.h"
 #include "presets/library/AM_PresetsDatabaseImpl.h"
 #include "presets/lists/AM_ClipboardJobs.h"
@@ -27,8 +28,6 @@ using ModulePresetListText::trimmed;
 
 namespace
 {
-fs::path toPath(const std::u16string& wide) { return fs::path(AM_STD::wideToUtf8(wide)); }
-std::u16string toWide(const fs::path& p) { return AM_STD::utf8ToWideLenient(p.string()); }
 
 // The list's own types; for the main list every kind of patch, not only the leaves.
 std::vector<std::int32_t> pasteTypes(const ModulePresetList& list, bool withPacked)
@@ -58,7 +57,7 @@ const AM_Clipboard::Entry* firstAccepted(const AM_Clipboard::Item& item, const s
 std::optional<fs::path> plainPath(const AM_Clipboard::Entry& e)
 {
     if (e.promised || e.kind != AM_Clipboard::kPathEntry) return std::nullopt;
-    if (const auto* p = std::get_if<AM_Clipboard::WidePath>(&e.value)) return toPath(*p);
+    if (const auto* p = std::get_if<AM_Clipboard::WidePath>(&e.value)) return AM_STD::pathOfWide(*p);
     return std::nullopt;
 }
 } // namespace
@@ -126,7 +125,7 @@ bool ModulePresetList::renameFolder(PresetFolder& folder, const std::string& new
     const std::string name = trimmed(AM_STD::sanitizeName(newName));
     auto* file = dynamic_cast<PresetFileFolder*>(&folder);
     if (!file || name.empty() || !checkPathExists(file->getDirectory())) return false;
-    const fs::path oldPath = toPath(file->getDirectory());
+    const fs::path oldPath = AM_STD::pathOfWide(file->getDirectory());
     const fs::path newPath = oldPath.parent_path() / name;
     std::u16string oldTree = folder.getPath();
     const std::size_t sep = oldTree.find_last_of(u"\\/");
@@ -189,7 +188,7 @@ PresetFolder* ModulePresetList::createFolder(PresetFolder& parentFolder, const s
     }
     const std::string name = AM_STD::sanitizeName(folderName);
     if (name.empty()) return nullptr;
-    const fs::path target = toPath(parentFile->getDirectory()) / name;
+    const fs::path target = AM_STD::pathOfWide(parentFile->getDirectory()) / name;
     std::error_code ec;
     if (fs::exists(target, ec))
     {
@@ -206,7 +205,7 @@ PresetFolder* ModulePresetList::createFolder(PresetFolder& parentFolder, const s
     }
     folderCountState = 1;
     folderTreeChangedOnDisk(parentFile);
-    PresetFolder* made = rootFolder->findFolderForPath(toWide(target));
+    PresetFolder* made = rootFolder->findFolderForPath(AM_STD::wideOfPath(target));
     if (made) showFolder(made, true);
     return made;
 }
@@ -223,7 +222,7 @@ bool ModulePresetList::deleteFolder(PresetFolder& folder, bool alreadyGone)
         if (!replacement) replacement = folder.getNext(false);
         if (!replacement) return false;
     }
-    if (!alreadyGone && !AM_FilesystemSupport::moveToRecycleBin(toPath(file->getDirectory())))
+    if (!alreadyGone && !AM_FilesystemSupport::moveToRecycleBin(AM_STD::pathOfWide(file->getDirectory())))
     {
         showErrorBox("Deleting folder failed!",
                      localised("Sorry, this didn't work.\nPlease check your permissions or contact ostra support."));
@@ -272,7 +271,8 @@ void ModulePresetList::getClipboardItem(const std::vector<std::u16string>& paths
     for (const std::u16string& path : paths)
     {
         std::int32_t type = moduleKind == kKindModulePresets ? kModulePreset : moduleKind == kKindTunings ? kTune : kPatch;
-        if (moduleKind == kKindPresets) type = fileTypeForPath(toPath(path), kPatch).value_or(kPatch);
+        if (moduleKind == kKindPresets)
+            type = fileTypeForPath(AM_STD::pathOfWide(path), kPatch).value_or(kPatch);
         AM_Clipboard::Item item;
         item.addEntry({AM_Clipboard::kPathEntry, type, false, AM_Clipboard::WidePath(path)});
         AM_Presets::fromList(item, *this);
@@ -285,7 +285,7 @@ PasteQuery ModulePresetList::queryPaste(const AM_DragDrop::Session& drag, const 
     PasteQuery q;
     if (library && !getDatabase(1)) return q;
     const std::vector<std::int32_t> types = pasteTypes(*this, true);
-    const fs::path targetDir = toPath(target.getDirectory());
+    const fs::path targetDir = AM_STD::pathOfWide(target.getDirectory());
     // 0 none yet, 1 plain, 2 other
     int decision = 0;
     for (const AM_Clipboard::Item& item : drag.items.items())
@@ -340,7 +340,7 @@ std::vector<std::string> ModulePresetList::transferItems(const AM_DragDrop::Sess
     // A copy also takes packed folders (unpacked first) and promised items (written first);
     // their helpers hold the temporary copies until the paste is done.
     const std::vector<std::int32_t> types = pasteTypes(*this, !moving);
-    const fs::path targetDir = toPath(target.getDirectory());
+    const fs::path targetDir = AM_STD::pathOfWide(target.getDirectory());
 
     ClipboardJobList jobs(*this);
     std::vector<std::unique_ptr<PathHelper>> helpers;
@@ -468,7 +468,8 @@ std::vector<std::string> ModulePresetList::transferItems(const AM_DragDrop::Sess
     if (!jobs.anyWritten()) return results;
     folderTreeChangedOnDisk(&target);
     if (jobs.directoryWritten() && moving)
-        if (PresetFolder* shown = rootFolder->findFolderForPath(toWide(jobs.lastDirectory()))) showFolder(shown, true);
+        if (PresetFolder* shown = rootFolder->findFolderForPath(AM_STD::wideOfPath(jobs.lastDirectory())))
+            showFolder(shown, true);
     forwardFolderContentsChanged();
     return results;
 }

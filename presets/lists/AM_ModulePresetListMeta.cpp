@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "ObjectLibrary/AM_STD_Log.h"
+#include "ObjectLibrary/AM_STD_Path.h"
 #include "ObjectLibrary/AM_STD_String.h"
 #include "presets/library/AM_PresetMetaData.h"
 #include "presets/library/AM_PresetsDatabaseImpl.h"
@@ -22,7 +23,6 @@ using ModulePresetListText::fill;
 
 namespace
 {
-fs::path toPath(const std::u16string& wide) { return fs::path(AM_STD::wideToUtf8(wide)); }
 
 // The where-clause and the label of the two meta kinds the folders edit.
 struct MetaKind
@@ -63,7 +63,8 @@ void ModulePresetList::writeMetaForPreset(std::int64_t id)
         const auto info = db->impl->getPresetInfo(id);
         if (!info || info->extension != ".kpz") return;
         const auto meta = db->impl->getPresetMetaData(id);
-        AM_PresetManager::writeMetaHeader(toPath(info->folder) / (info->name + info->extension), *meta, *db);
+        AM_PresetManager::writeMetaHeader(AM_STD::pathOfWide(info->folder) / (info->name + info->extension),
+                                          *meta, *db);
     }
     catch (const std::exception& e)
     {
@@ -81,7 +82,7 @@ void ModulePresetList::rewriteMetaHeaders(const std::vector<PresetListItem*>& ch
         try
         {
             const auto meta = db->impl->getPresetMetaData(static_cast<std::int64_t>(item->entry->number));
-            AM_PresetManager::writeMetaHeader(toPath(item->getFullPath()), *meta, *db);
+            AM_PresetManager::writeMetaHeader(AM_STD::pathOfWide(item->getFullPath()), *meta, *db);
         }
         catch (const std::exception& e)
         {
@@ -96,11 +97,12 @@ void ModulePresetList::writeMetaForPaths(const std::vector<std::u16string>& path
     if (!db) return;
     for (const std::u16string& path : paths)
     {
-        if (!AM_Presets::isNativePresetPath(toPath(path))) continue;
+        if (!AM_Presets::isNativePresetPath(AM_STD::pathOfWide(path))) continue;
         try
         {
             if (const auto id = db->impl->getPresetIDForFile(path))
-                AM_PresetManager::writeMetaHeader(toPath(path), *db->impl->getPresetMetaData(*id), *db);
+                AM_PresetManager::writeMetaHeader(AM_STD::pathOfWide(path), *db->impl->getPresetMetaData(*id),
+                                                  *db);
         }
         catch (const std::exception& e)
         {
@@ -166,7 +168,7 @@ std::int32_t ModulePresetList::removeMetaData(const std::vector<std::u16string>&
     std::int32_t count = 0;
     for (const std::u16string& path : paths)
     {
-        if (!AM_Presets::isNativePresetPath(toPath(path))) continue;
+        if (!AM_Presets::isNativePresetPath(AM_STD::pathOfWide(path))) continue;
         if (const auto id = db->impl->getPresetIDForFile(path))
         {
             db->impl->setPresetMetaField(*id, kind, value);
@@ -218,7 +220,7 @@ bool ModulePresetList::setMetaData(std::int32_t kind, const std::vector<std::u16
         // Breadth first: the given paths, then what their directories hold.
         std::deque<fs::path> queue;
         for (const std::u16string& p : paths)
-            queue.push_back(toPath(p));
+            queue.push_back(AM_STD::pathOfWide(p));
         std::vector<std::int64_t> ids;
         std::set<std::int64_t> seen;
         while (!queue.empty())

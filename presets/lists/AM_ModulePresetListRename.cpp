@@ -9,6 +9,7 @@
 #include "AM_Files/AM_FilesystemSupport.h"
 #include "AM_Files/AM_STD_Paths.h"
 #include "ObjectLibrary/AM_STD_Log.h"
+#include "ObjectLibrary/AM_STD_Path.h"
 #include "ObjectLibrary/AM_STD_String.h"
 #include "presets/library/AM_PresetsDatabaseImpl.h"
 #include "presets/lists/AM_ModulePresetList.h"
@@ -21,7 +22,6 @@ using ModulePresetListText::trimmed;
 
 namespace
 {
-fs::path toPath(const std::u16string& wide) { return fs::path(AM_STD::wideToUtf8(wide)); }
 
 fs::path withSuffix(const fs::path& p, const char* suffix)
 {
@@ -38,7 +38,7 @@ void ModulePresetList::forwardMetaDataChanged(std::int32_t fieldKind)
 
 ModulePresetList::BackupResult ModulePresetList::moveToBackup(const std::u16string& path)
 {
-    const fs::path file = toPath(path);
+    const fs::path file = AM_STD::pathOfWide(path);
     const fs::path bak = withSuffix(file, ".bak");
     const fs::path bak1 = withSuffix(file, ".bak1");
     fs::path target = bak;
@@ -87,8 +87,8 @@ bool ModulePresetList::renamePreset(const PresetListItem& item, const std::strin
     }
     const PresetRecord record = *item.entry;
     const std::u16string oldFull = item.getFullPath();
-    const fs::path oldPath = toPath(oldFull);
-    const fs::path newPath = toPath(record.directory) / (name + record.extension);
+    const fs::path oldPath = AM_STD::pathOfWide(oldFull);
+    const fs::path newPath = AM_STD::pathOfWide(record.directory) / (name + record.extension);
     if (!getFileLoader().ensurePathExists(oldPath, true)) return false;
 
     const bool taken = renameTargetTaken(oldPath, newPath);
@@ -149,7 +149,7 @@ bool ModulePresetList::renamePreset(const PresetListItem& item, const std::strin
 bool ModulePresetList::removePath(const std::u16string& path)
 {
     if (library && !getDatabase(1)) return false;
-    const fs::path p = toPath(path);
+    const fs::path p = AM_STD::pathOfWide(path);
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(p, ec))) return true;
     if (fs::is_directory(p, ec))
@@ -187,7 +187,7 @@ bool ModulePresetList::deleteItems(const std::vector<std::u16string>& paths, std
 {
     const auto gone = [](const std::u16string& p) {
         std::error_code ec;
-        return !fs::exists(fs::symlink_status(toPath(p), ec));
+        return !fs::exists(fs::symlink_status(AM_STD::pathOfWide(p), ec));
     };
     if (kind == 1)
     {

@@ -24,6 +24,7 @@
 #include "ObjectLibrary/AM_PluginNames.h"
 #include "ObjectLibrary/AM_Preferences.h"
 #include "ObjectLibrary/AM_STD_Log.h"
+#include "ObjectLibrary/AM_STD_Path.h"
 #include "ObjectLibrary/AM_STD_String.h"
 #include "platform/AM_DirectoryFinder.h"
 #include "presets/library/AM_PresetsDatabaseImpl.h"
@@ -41,15 +42,6 @@ constexpr const char* kSaveFailedTitle = "Saving preset failed!";
 constexpr const char* kSorryText =
     "Sorry, this didn't work.\nPlease check your permissions or contact ostra support.";
 constexpr const char* kInvalidNameText = "The name '{filename}' contains characters that are not allowed.";
-
-fs::path toPath(const std::u16string& wide)
-{
-    return fs::path(AM_STD::wideToUtf8(wide));
-}
-std::u16string toWide(const fs::path& p)
-{
-    return AM_STD::utf8ToWideLenient(p.string());
-}
 
 bool liesAtOrBelow(const PresetFolder* folder, const PresetFolder* ancestor)
 {
@@ -111,7 +103,8 @@ ModulePresetList::ConversionTarget ModulePresetList::getConversionTarget(const s
         break;
     }
     if (const auto* file = dynamic_cast<const PresetFileFolder*>(folder))
-        target.path = toWide(AM_STD::makeFilePath(toPath(file->getDirectory()), name, target.extension));
+        target.path = AM_STD::wideOfPath(
+            AM_STD::makeFilePath(AM_STD::pathOfWide(file->getDirectory()), name, target.extension));
     return target;
 }
 
@@ -141,7 +134,7 @@ std::string ModulePresetList::proposeSaveName(const std::string& name)
     PresetFileFolder* folder = getSaveFolder();
     if (!folder) return result;
     const std::string extension = presetExtension == "host" ? ".kpz" : presetExtension;
-    const fs::path directory = toPath(folder->getDirectory());
+    const fs::path directory = AM_STD::pathOfWide(folder->getDirectory());
     try
     {
         if (fs::exists(AM_STD::makeFilePath(directory, result, extension)))
@@ -207,7 +200,7 @@ bool ModulePresetList::savePresetAs(const std::string& name, bool overwriteWitho
             AM_STD::logFormatted("ERROR: no file path to save '{}' at.", name);
         return false;
     }
-    const fs::path path = toPath(target.path);
+    const fs::path path = AM_STD::pathOfWide(target.path);
     AM_Presets::Database::Impl* impl = library && library->impl ? library->impl.get() : nullptr;
     const std::u16string folderTreePath = folder->getPath();
 
@@ -338,7 +331,7 @@ bool ModulePresetList::saveModulePreset(const std::string& name)
         AM_STD::logPrintf("Error can't save module preset: no target folder selected.");
         return false;
     }
-    const fs::path directory = toPath(folder->getDirectory());
+    const fs::path directory = AM_STD::pathOfWide(folder->getDirectory());
     if (!pathExists(directory) && !AM_FilesystemSupport::ensureWritableDirectory(directory))
     {
         AM_STD::logFormatted("ERROR: could not create the module preset folder '{}'.", directory.string());
@@ -361,7 +354,7 @@ bool ModulePresetList::saveModulePreset(const std::string& name)
             // A module preset is saved even when its backup failed; the user asked to save.
             try
             {
-                moveToBackup(toWide(path));
+                moveToBackup(AM_STD::wideOfPath(path));
             }
             catch (const std::exception& e)
             {
@@ -391,7 +384,7 @@ bool ModulePresetList::saveModulePreset(const std::string& name)
         std::strncpy(text.data(), name.c_str(), text.size() - 1);
         plugInInterface->view_setParameter(*nameParameter, text.data());
     }
-    if (PresetListItem* item = findItemByPath(toWide(path))) selectItem(item);
+    if (PresetListItem* item = findItemByPath(AM_STD::wideOfPath(path))) selectItem(item);
     notifyPresetChanged(true);
     return true;
 }
@@ -427,7 +420,7 @@ std::optional<std::u16string> ModulePresetList::getNksPresetPath(const std::stri
                              text);
         return std::nullopt;
     }
-    return toWide(*folder / fileName);
+    return AM_STD::wideOfPath(*folder / fileName);
 }
 
 ControllerAssignmentChunk& ModulePresetList::buildControllerAssignments(ControllerAssignmentChunk& out)
@@ -575,7 +568,7 @@ bool ModulePresetList::duplicatePresets(const std::vector<PresetListItem*>& sele
     for (const Source& s : sources)
     {
         PresetFolder* destination = rootFolder->findFolderByPath(s.treePath, true);
-        fs::path directory = toPath(s.directory);
+        fs::path directory = AM_STD::pathOfWide(s.directory);
         const fs::path source = AM_STD::makeFilePath(directory, s.name, s.extension);
         fs::path copy;
         try
@@ -587,7 +580,7 @@ bool ModulePresetList::duplicatePresets(const std::vector<PresetListItem*>& sele
                     user && !liesAtOrBelow(destination, user))
                 {
                     destination = user;
-                    directory = toPath(user->getDirectory());
+                    directory = AM_STD::pathOfWide(user->getDirectory());
                     copy = AM_STD::parseNumberSuffix(directory, copy.stem().string(),
                                                      static_cast<std::size_t>(std::max(1, maxNameLength)),
                                                      copy.extension().string());
@@ -617,9 +610,9 @@ bool ModulePresetList::duplicatePresets(const std::vector<PresetListItem*>& sele
             try
             {
                 // A duplicate keeps the favourite mark, no other tag.
-                const auto made = impl->rescanPresetFile(toWide(directory), copy.stem().string(),
+                const auto made = impl->rescanPresetFile(AM_STD::wideOfPath(directory), copy.stem().string(),
                                                          copy.extension().string());
-                const auto original = impl->getPresetIDForFile(toWide(source));
+                const auto original = impl->getPresetIDForFile(AM_STD::wideOfPath(source));
                 if (made && original)
                     if (const auto mark = impl->getPresetTagInRange(*original))
                         impl->setPresetTagInRange(*made, *mark);
@@ -628,7 +621,7 @@ bool ModulePresetList::duplicatePresets(const std::vector<PresetListItem*>& sele
             {
                 AM_STD::logFormatted("ERROR(duplicatePresets): {}", std::string(e.what()));
             }
-        newPaths.push_back(toWide(copy));
+        newPaths.push_back(AM_STD::wideOfPath(copy));
     }
 
     forwardFolderContentsChanged();
@@ -742,10 +735,10 @@ bool ModulePresetList::convertPresets(const std::vector<PresetListItem*>& select
             showErrorBox("Error", localised("Can't access NKS directory"));
             return false;
         }
-        if (pathExists(toPath(target.path)))
+        if (pathExists(AM_STD::pathOfWide(target.path)))
         {
             conflicts.push_back(p);
-            lastConflict = toPath(target.path);
+            lastConflict = AM_STD::pathOfWide(target.path);
         }
     }
     if (!conflicts.empty())

@@ -10,6 +10,7 @@
 #include "DovuvUzuzuzuFrame/iAM_View_Interface.h"
 #include "ObjectLibrary/AM_Locale.h"
 #include "ObjectLibrary/AM_STD_Log.h"
+#include "ObjectLibrary/AM_STD_Path.h"
 #include "ObjectLibrary/AM_STD_String.h"
 #include "presets/library/AM_PresetMetaData.h"
 #include "presets/library/AM_PresetsDatabaseImpl.h"
@@ -22,8 +23,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-fs::path toPath(const std::u16string& wide) { return fs::path(AM_STD::wideToUtf8(wide)); }
-std::u16string toWide(const fs::path& p) { return AM_STD::utf8ToWideLenient(p.string()); }
 
 const char* const kTagRefusedTitle = "Tag could not be set!";
 
@@ -46,7 +45,7 @@ std::vector<fs::path> collectFiles(const std::vector<std::u16string>& paths)
     };
     for (const std::u16string& wide : paths)
     {
-        const fs::path p = toPath(wide);
+        const fs::path p = AM_STD::pathOfWide(wide);
         std::error_code ec;
         if (fs::is_regular_file(p, ec))
             take(p);
@@ -121,7 +120,7 @@ std::int32_t ModulePresetList::addTagToPresets(const std::vector<std::u16string>
     if (db)
         for (const std::u16string& path : paths)
         {
-            if (!AM_Presets::isNativePresetPath(toPath(path))) continue;
+            if (!AM_Presets::isNativePresetPath(AM_STD::pathOfWide(path))) continue;
             const auto id = db->impl->getPresetIDForFile(path);
             if (!id) continue;
             ++handled;
@@ -266,7 +265,7 @@ std::int32_t ModulePresetList::markFavourites(const std::vector<std::u16string>&
     std::int32_t count = 0;
     for (const fs::path& file : collectFiles(paths))
     {
-        const auto id = db->impl->getPresetIDForFile(toWide(file));
+        const auto id = db->impl->getPresetIDForFile(AM_STD::wideOfPath(file));
         if (!id) continue;
         db->impl->setPresetTagInRange(*id, favouriteTag);
         ++count;
@@ -311,13 +310,13 @@ std::int32_t ModulePresetList::countPathsInTree(const std::vector<std::u16string
     std::int32_t count = 0;
     for (const std::u16string& path : paths)
     {
-        const fs::path p = toPath(path);
+        const fs::path p = AM_STD::pathOfWide(path);
         std::error_code ec;
         if (fs::is_directory(p, ec))
         {
             if (rootFolder->findFolderForPath(path)) ++count;
         }
-        else if (accept && accept(path) && rootFolder->findFolderForPath(toWide(p.parent_path())))
+        else if (accept && accept(path) && rootFolder->findFolderForPath(AM_STD::wideOfPath(p.parent_path())))
             ++count;
     }
     return count;
@@ -333,7 +332,8 @@ bool ModulePresetList::folderContainsPresets(const std::u16string& directory,
                                               const std::function<bool(const std::u16string&)>& accept)
 {
     std::error_code ec;
-    for (fs::recursive_directory_iterator it(toPath(directory), ec), end; !ec && it != end; it.increment(ec))
-        if (accept && accept(toWide(it->path()))) return true;
+    for (fs::recursive_directory_iterator it(AM_STD::pathOfWide(directory), ec), end; !ec && it != end;
+         it.increment(ec))
+        if (accept && accept(AM_STD::wideOfPath(it->path()))) return true;
     return false;
 }

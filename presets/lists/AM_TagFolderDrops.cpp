@@ -2,6 +2,7 @@
 
 #include "ObjectLibrary/AM_Locale.h"
 #include "ObjectLibrary/AM_STD_Log.h"
+#include "ObjectLibrary/AM_STD_Path.h"
 #include "ObjectLibrary/AM_STD_String.h"
 #include "presets/library/AM_PresetsDatabase.h"
 #include "presets/library/AM_PresetsDatabaseImpl.h"
@@ -20,11 +21,6 @@ using AM_SpecialFolderText::utf8Paths;
 
 constexpr std::uint32_t kChangeEffect = 0x10;
 constexpr std::uint32_t kAddEffect = 0x20;
-
-std::filesystem::path toPath(const std::u16string& wide)
-{
-    return std::filesystem::path(AM_STD::wideToUtf8(wide));
-}
 
 } // namespace
 
@@ -190,7 +186,7 @@ std::vector<std::string> PresetUntaggedFolder::performDrop(AM_DragDrop::Session&
     {
         try
         {
-            AM_PresetManager::writeMetaHeader(toPath(path), *db.impl->getPresetMetaData(id), db);
+            AM_PresetManager::writeMetaHeader(AM_STD::pathOfWide(path), *db.impl->getPresetMetaData(id), db);
         }
         catch (const std::exception& e)
         {
