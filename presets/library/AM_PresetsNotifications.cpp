@@ -18,11 +18,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-std::string utf8(const std::u16string& text)
-{
-    return AM_STD::wideToUtf8(text);
-}
-
 std::u16string withoutTrailingSeparator(std::u16string path)
 {
     while (path.size() > 1 && path.back() == u'\\')
@@ -114,7 +109,7 @@ bool Database::Impl::rescanFiles(const std::vector<std::u16string>& changed,
         }
         for (const auto& file : added)
         {
-            const fs::path p(utf8(file));
+            const fs::path p(AM_STD::wideToUtf8(file));
             rescanPresetFile(AM_STD::wideOfPath(p.parent_path()), p.stem().string(), p.extension().string());
             if (progress) progress(last, index);
             ++index;
@@ -175,7 +170,8 @@ void Database::Impl::moveFolderRows(const std::u16string& oldPath, const std::u1
 
 void Database::Impl::created(const std::u16string& path, std::int32_t isDirectory)
 {
-    if (!acceptEvent([&] { AM_STD::logFormatted("-creation of '{}' blocked.", utf8(path)); })) return;
+    if (!acceptEvent([&] { AM_STD::logFormatted("-creation of '{}' blocked.", AM_STD::wideToUtf8(path)); }))
+        return;
     if (isDirectory == 1)
     {
         foldersChangedFlag = true;
@@ -183,14 +179,14 @@ void Database::Impl::created(const std::u16string& path, std::int32_t isDirector
         return;
     }
     if (isDirectory != 0) return;
-    const fs::path file(utf8(path));
+    const fs::path file(AM_STD::wideToUtf8(path));
     // "<product>_Presets.presetsdb": the product the main list's presets are made for.
     const std::string stem = fs::path(AM_Sqlite::database_filename(db, "main")).stem().string();
     const std::string product = stem.size() < 8 ? stem : stem.substr(0, stem.size() - 8);
     const AM_Parser::TypeScanResult type = AM_Parser::determinteTypeFromFile(file, product);
     if (type.type == kNone)
     {
-        AM_STD::logFormatted("File of unknown type detected at '{}'", utf8(path));
+        AM_STD::logFormatted("File of unknown type detected at '{}'", AM_STD::wideToUtf8(path));
         return;
     }
     if (!isFileTypeKindOf(type.type, kPreset) || getPresetIDForFile(path)) return;
@@ -201,7 +197,8 @@ void Database::Impl::created(const std::u16string& path, std::int32_t isDirector
 
 void Database::Impl::removed(const std::u16string& path, std::int32_t isDirectory)
 {
-    if (!acceptEvent([&] { AM_STD::logFormatted("-removal of '{}' blocked.", utf8(path)); })) return;
+    if (!acceptEvent([&] { AM_STD::logFormatted("-removal of '{}' blocked.", AM_STD::wideToUtf8(path)); }))
+        return;
     if (isDirectory == 0)
     {
         if (const auto presetID = getPresetIDForFile(path)) deletePreset(*presetID, false);
@@ -218,7 +215,9 @@ void Database::Impl::removed(const std::u16string& path, std::int32_t isDirector
 
 void Database::Impl::modified(const std::u16string& path, std::int32_t isDirectory)
 {
-    if (!acceptEvent([&] { AM_STD::logFormatted("-modification of '{}' blocked.", utf8(path)); })) return;
+    if (!acceptEvent([&]
+                     { AM_STD::logFormatted("-modification of '{}' blocked.", AM_STD::wideToUtf8(path)); }))
+        return;
     if (isDirectory != 0) return;
     if (const auto presetID = getPresetIDForFile(path))
     {
@@ -232,12 +231,15 @@ void Database::Impl::nameChanged(const std::u16string& oldPath, const std::u16st
 {
     if (!acceptEvent(
             [&]
-            { AM_STD::logFormatted("-renaming of '{}' to '{}' blocked.", utf8(oldPath), utf8(newPath)); }))
+            {
+                AM_STD::logFormatted("-renaming of '{}' to '{}' blocked.", AM_STD::wideToUtf8(oldPath),
+                                     AM_STD::wideToUtf8(newPath));
+            }))
         return;
     if (isDirectory == 0)
     {
         if (const auto presetID = getPresetIDForFile(oldPath))
-            renamePreset(*presetID, fs::path(utf8(newPath)).stem().string());
+            renamePreset(*presetID, fs::path(AM_STD::wideToUtf8(newPath)).stem().string());
         presetsChangedFlag = true;
         folderContentsChangedFlag = true;
     }
@@ -251,13 +253,17 @@ void Database::Impl::moved(const std::u16string& oldPath, const std::u16string& 
                            std::int32_t isDirectory)
 {
     if (!acceptEvent(
-            [&] { AM_STD::logFormatted("-moving of '{}' to '{}' blocked.", utf8(oldPath), utf8(newPath)); }))
+            [&]
+            {
+                AM_STD::logFormatted("-moving of '{}' to '{}' blocked.", AM_STD::wideToUtf8(oldPath),
+                                     AM_STD::wideToUtf8(newPath));
+            }))
         return;
     if (isDirectory == 0)
     {
         if (const auto presetID = getPresetIDForFile(oldPath))
-            setPresetPath(*presetID, withoutTrailingSeparator(toStoredPath(
-                                         AM_STD::wideOfPath(fs::path(utf8(newPath)).parent_path()))));
+            setPresetPath(*presetID, withoutTrailingSeparator(toStoredPath(AM_STD::wideOfPath(
+                                         fs::path(AM_STD::wideToUtf8(newPath)).parent_path()))));
         presetsChangedFlag = true;
         folderContentsChangedFlag = true;
     }
