@@ -7,6 +7,7 @@
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
 #include "ObjectLibrary/AM_Clipboard.h"
+#include "ObjectLibrary/AM_STD_Path.h"
 #include "ObjectLibrary/AM_STD_String.h"
 
 // The view manager's share of what lives above it: the "Presets" list and its library
@@ -53,7 +54,7 @@ std::int32_t AM_ViewMan::makePresetDragItems(const std::vector<std::u16string>& 
     std::int32_t count = 0;
     for (const std::u16string& path : paths)
     {
-        const PresetFileType found = presetFileTyper(std::filesystem::path(AM_STD::wideToUtf8(path)));
+        const PresetFileType found = presetFileTyper(AM_STD::pathOfWide(path));
         if (found.type == 0) continue;
         AM_Clipboard::Item item;
         item.addEntry({AM_Clipboard::kPathEntry, found.type, false, path});

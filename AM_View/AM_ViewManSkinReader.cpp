@@ -15,6 +15,7 @@
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_ColourMisses.h"
 #include "AM_View/AM_Graphic.h"
+#include "AM_View/AM_GraphicCursor.h"
 #include "AM_View/AM_Shape.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
@@ -22,10 +23,10 @@
 #include "AM_View/AM_View_StackGraphic.h"
 #include "ObjectLibrary/AM_PropertyLine.h"
 #include "ObjectLibrary/AM_RegularFile.h"
-#include "ObjectLibrary/AM_STD_Log.h"
 #include "ObjectLibrary/AM_STD_Format.h"
+#include "ObjectLibrary/AM_STD_Log.h"
+#include "ObjectLibrary/AM_STD_Path.h"
 #include "ObjectLibrary/AM_STD_String.h"
-#include "AM_View/AM_GraphicCursor.h"
 #include "platform/AM_Cursor.h"
 
 namespace
@@ -837,10 +838,7 @@ void AM_ViewMan::loadSkin(const std::wstring& fileName)
     const auto inScripts = [this](const std::wstring& name)
     {
         const std::optional<std::wstring> scripts = getPath(3);
-        return scripts ? (std::filesystem::path(AM_STD::wideToUtf8(*scripts)) /
-                          std::filesystem::path(AM_STD::wideToUtf8(name)))
-                             .wstring()
-                       : name;
+        return scripts ? (AM_STD::pathOfWide(*scripts) / AM_STD::pathOfWide(name)).wstring() : name;
     };
     std::wstring path;
     if (fileName == L"default")

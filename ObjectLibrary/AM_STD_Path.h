@@ -1,8 +1,8 @@
 #pragma once
 
-// The preset library keeps its paths as UTF-16 text; these are such a path as the file
-// system takes it, and a file system path as that text (bytes that are no UTF-8 each become
-// one character, as utf8ToWideLenient reads them).
+// The preset library keeps its paths as UTF-16 text (the editor as wide text); these are such
+// a path as the file system takes it, and a file system path as UTF-16 text (bytes that are
+// no UTF-8 each become one character, as utf8ToWideLenient reads them).
 
 #include <filesystem>
 #include <string>
@@ -13,6 +13,11 @@
 namespace AM_STD
 {
 inline std::filesystem::path pathOfWide(std::u16string_view wide)
+{
+    return std::filesystem::path(wideToUtf8(wide));
+}
+
+inline std::filesystem::path pathOfWide(std::wstring_view wide)
 {
     return std::filesystem::path(wideToUtf8(wide));
 }

@@ -14,6 +14,7 @@
 #include "ObjectLibrary/AM_FileTypes.h"
 #include "ObjectLibrary/AM_MidiAssign.h"
 #include "ObjectLibrary/AM_STD_Log.h"
+#include "ObjectLibrary/AM_STD_Path.h"
 #include "ObjectLibrary/AM_STD_String.h"
 #include "presets/lists/AM_FileFolders.h"
 #include "presets/lists/AM_ModulePresetList.h"
@@ -49,7 +50,7 @@ DraggedPreset draggedPreset(const AM_DragDrop::Session& drag, const ModulePreset
         if (e.kind == AM_Clipboard::kPathEntry && AM_Presets::acceptsClipboardType(types, e.formatKey))
             if (std::optional<AM_Clipboard::WidePath> p = out.item->getPath(e.formatKey))
             {
-                out.path = std::filesystem::path(AM_STD::wideToUtf8(*p));
+                out.path = AM_STD::pathOfWide(*p);
                 break;
             }
     return out;
@@ -368,7 +369,7 @@ bool AM_View_InfoDisplay::performDrop(AM_DragDrop::Session& drag)
         list->loadPresetPath(AM_STD::utf8ToWideLenient(copies.front()));
         return true;
     }
-    list->loadPresetPath(AM_STD::utf8ToWideLenient(dragged.path.string()));
+    list->loadPresetPath(AM_STD::wideOfPath(dragged.path));
     return true;
 }
 

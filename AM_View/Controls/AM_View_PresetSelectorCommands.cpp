@@ -23,6 +23,7 @@
 #include "ObjectLibrary/AM_FileTypes.h"
 #include "ObjectLibrary/AM_Locale.h"
 #include "ObjectLibrary/AM_STD_Log.h"
+#include "ObjectLibrary/AM_STD_Path.h"
 #include "ObjectLibrary/AM_STD_String.h"
 #include "presets/library/AM_PresetsDatabase.h"
 #include "presets/library/AM_PresetsDatabaseImpl.h"
@@ -229,7 +230,7 @@ AM_Menu::Menu AM_View_PresetSelector::buildContextMenu(PresetListItem* pressed)
         revealed && revealed->entry ? revealed->getFullPath() : std::u16string();
     AM_Menu::Action* reveal =
         menu.addAction("Show in Finder", [revealedPath]
-                       { AM_FilesystemSupport::revealInShell(fs::path(AM_STD::wideToUtf8(revealedPath))); });
+                       { AM_FilesystemSupport::revealInShell(AM_STD::pathOfWide(revealedPath)); });
     reveal->setEnabled(!revealedPath.empty());
     auto inBrowser = std::make_unique<AM_Menu::Action>(
         viewMan, "Show in Browser", false, nullptr,
@@ -298,7 +299,7 @@ bool AM_View_PresetSelector::moveToTrash(ModulePresetList& l, const std::vector<
         l.getLibrary() && l.getLibrary()->impl ? l.getLibrary()->impl.get() : nullptr;
     for (const auto& [path, id] : files)
     {
-        if (!AM_FilesystemSupport::moveToRecycleBin(fs::path(AM_STD::wideToUtf8(path))))
+        if (!AM_FilesystemSupport::moveToRecycleBin(AM_STD::pathOfWide(path)))
             AM_STD::logFormatted("ERROR: could not move '{}' to the trash.", AM_STD::wideToUtf8(path));
         if (!impl) continue;
         if (l.getPresetID() && l.getPresetID() == id)
@@ -505,7 +506,7 @@ std::optional<std::u16string> AM_View_PresetSelector::writeSelectionArchive(Modu
 {
     const std::string name = std::string(kArchiveStem) + kArchiveExtension;
     const std::optional<fs::path> path =
-        AM_STD::uniquePath(fs::path(AM_STD::wideToUtf8(folder)), name,
+        AM_STD::uniquePath(AM_STD::pathOfWide(folder), name,
                            [](std::int32_t n) {
                                return std::string(kArchiveStem) + " " + std::to_string(n) + kArchiveExtension;
                            });
@@ -542,7 +543,7 @@ bool AM_View_PresetSelector::writeZipArchive(const fs::path& archive,
     };
     for (const std::u16string& file : files)
     {
-        const fs::path source(AM_STD::wideToUtf8(file));
+        const fs::path source = AM_STD::pathOfWide(file);
         AM_FileView::Buffer view = AM_FileView::createFileMapView(source);
         if (view.empty() || !writer->addView(source.filename(), view, false))
         {

@@ -2,6 +2,7 @@
 
 #include "ObjectLibrary/AM_Guarded.h"
 #include "ObjectLibrary/AM_STD_Log.h"
+#include "ObjectLibrary/AM_STD_Path.h"
 #include "ObjectLibrary/AM_STD_String.h"
 #include "ObjectLibrary/AM_String.h"
 #include "platform/AM_ShellLink.h"
@@ -98,7 +99,7 @@ try
     bool found = false;
     try
     {
-        const AM_ShellLink::Resolution link = AM_ShellLink::resolve(fs::path(AM_STD::wideToUtf8(view)));
+        const AM_ShellLink::Resolution link = AM_ShellLink::resolve(AM_STD::pathOfWide(view));
         if (link.wasLink)
         {
             const std::string target = link.target->string();

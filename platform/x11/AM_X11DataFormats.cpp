@@ -7,6 +7,7 @@
 
 #include "ObjectLibrary/AM_FileTypes.h"
 #include "ObjectLibrary/AM_STD_Log.h"
+#include "ObjectLibrary/AM_STD_Path.h"
 #include "ObjectLibrary/AM_STD_String.h"
 #include "platform/AM_TempFolder.h"
 
@@ -153,7 +154,7 @@ std::string sourceText(const Blobs& offered, std::int32_t key)
 // database that the source does not give away): the first free name in the folder.
 std::optional<AM_Clipboard::WidePath> copyInto(const fs::path& source, const AM_Clipboard::WidePath& folder)
 {
-    const fs::path target = fs::path(AM_STD::wideToUtf8(folder));
+    const fs::path target = AM_STD::pathOfWide(folder);
     std::error_code error;
     fs::path destination = target / source.filename();
     for (int n = 1; fs::exists(destination, error) && n < 10000; ++n)
@@ -164,7 +165,7 @@ std::optional<AM_Clipboard::WidePath> copyInto(const fs::path& source, const AM_
         AM_STD::logPrintf("ERROR[createPathItemsFromDataObject]: copy failed");
         return std::nullopt;
     }
-    return AM_STD::utf8ToWideLenient(destination.string());
+    return AM_STD::wideOfPath(destination);
 }
 
 bool readFiles(const Blobs& offered, AM_Clipboard::Items& items)
@@ -184,7 +185,7 @@ bool readFiles(const Blobs& offered, AM_Clipboard::Items& items)
     for (const fs::path& path : paths)
     {
         AM_Clipboard::Item item;
-        const AM_Clipboard::WidePath wide = AM_STD::utf8ToWideLenient(path.string());
+        const AM_Clipboard::WidePath wide = AM_STD::wideOfPath(path);
         if (!subProduct.empty())
         {
             std::error_code error;

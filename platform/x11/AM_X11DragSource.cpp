@@ -11,6 +11,7 @@
 #include <xcb/xfixes.h>
 
 #include "ObjectLibrary/AM_STD_Log.h"
+#include "ObjectLibrary/AM_STD_Path.h"
 #include "ObjectLibrary/AM_STD_String.h"
 #include "platform/x11/AM_X11Clipboard.h"
 #include "platform/x11/AM_X11DropTarget.h"
@@ -95,8 +96,7 @@ bool AM_X11DragSource::begin(const AM_Clipboard::Items& items, std::uint32_t all
         if (const auto path = item.getPath())
         {
             std::error_code ec;
-            imageKind =
-                std::filesystem::is_directory(std::filesystem::path(AM_STD::wideToUtf8(*path)), ec) ? 2 : 1;
+            imageKind = std::filesystem::is_directory(AM_STD::pathOfWide(*path), ec) ? 2 : 1;
             break;
         }
     if (!data->publish(items)) return false;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "ObjectLibrary/AM_STD_Path.h"
 #include "ObjectLibrary/AM_STD_String.h"
 #include "presets/library/AM_PresetsDatabaseImpl.h"
 
@@ -22,7 +23,7 @@ void Database::addPresetsInFolder(const std::u16string& directory)
     for (const auto& entry : std::filesystem::recursive_directory_iterator(std::filesystem::path(directory)))
     {
         if (!entry.is_regular_file() || entry.path().filename().string().starts_with("._")) continue;
-        const std::u16string file = AM_STD::utf8ToWideLenient(entry.path().string());
+        const std::u16string file = AM_STD::wideOfPath(entry.path());
         // A file the library lists already (the folder came twice, or the file watcher was
         // first) keeps its row; a second scan would list it twice.
         if (impl->getPresetIDForFile(file)) continue;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "ObjectLibrary/AM_STD_Log.h"
+#include "ObjectLibrary/AM_STD_Path.h"
 #include "ObjectLibrary/AM_STD_String.h"
 #include "presets/library/AM_PresetFormat.h"
 #include "presets/library/AM_PresetsDatabaseUpdatesDelegate.h"
@@ -82,7 +83,7 @@ std::u16string lockPathFor(const std::u16string& libraryPath)
     const std::filesystem::path file = std::filesystem::temp_directory_path() /
                                        ("sarvo-memory-library-" + std::to_string(::getpid()) + "-" +
                                         std::to_string(counter.fetch_add(1)) + ".lock");
-    return AM_STD::utf8ToWideLenient(file.string());
+    return AM_STD::wideOfPath(file);
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 #include <filesystem>
 
 #include "ObjectLibrary/AM_STD_Log.h"
+#include "ObjectLibrary/AM_STD_Path.h"
 #include "ObjectLibrary/AM_STD_String.h"
 #include "presets/library/AM_PresetFormat.h"
 #include "presets/library/AM_PresetMetaData.h"
@@ -80,7 +81,7 @@ std::optional<std::int64_t> Database::Impl::getPresetID(const std::string& name,
 std::optional<std::int64_t> Database::Impl::getPresetIDForFile(const std::u16string& file)
 {
     const fs::path path(utf8(file));
-    const std::u16string folder = toStoredPath(AM_STD::utf8ToWideLenient(path.parent_path().string()));
+    const std::u16string folder = toStoredPath(AM_STD::wideOfPath(path.parent_path()));
     if (folder.empty()) return std::nullopt;
     return getPresetID(stemOf(path), path.extension().string(), utf8(folder));
 }

@@ -93,7 +93,7 @@ void Database::Impl::rescanFolder(const std::u16string& directory)
         listed.sql = "SELECT presetID, name, path, format, NULL FROM main.presets WHERE " + listed.sql + ";";
         const auto rows = queryPresets(listed);
         for (const auto& row : rows)
-            held.insert(fs::path(AM_STD::wideToUtf8(row.folder)) / (row.name + row.extension));
+            held.insert(AM_STD::pathOfWide(row.folder) / (row.name + row.extension));
     }
     catch (const std::exception& e)
     {

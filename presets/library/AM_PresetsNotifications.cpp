@@ -109,7 +109,7 @@ bool Database::Impl::rescanFiles(const std::vector<std::u16string>& changed,
         }
         for (const auto& file : added)
         {
-            const fs::path p(AM_STD::wideToUtf8(file));
+            const fs::path p = AM_STD::pathOfWide(file);
             rescanPresetFile(AM_STD::wideOfPath(p.parent_path()), p.stem().string(), p.extension().string());
             if (progress) progress(last, index);
             ++index;
@@ -179,7 +179,7 @@ void Database::Impl::created(const std::u16string& path, std::int32_t isDirector
         return;
     }
     if (isDirectory != 0) return;
-    const fs::path file(AM_STD::wideToUtf8(path));
+    const fs::path file = AM_STD::pathOfWide(path);
     // "<product>_Presets.presetsdb": the product the main list's presets are made for.
     const std::string stem = fs::path(AM_Sqlite::database_filename(db, "main")).stem().string();
     const std::string product = stem.size() < 8 ? stem : stem.substr(0, stem.size() - 8);
@@ -239,7 +239,7 @@ void Database::Impl::nameChanged(const std::u16string& oldPath, const std::u16st
     if (isDirectory == 0)
     {
         if (const auto presetID = getPresetIDForFile(oldPath))
-            renamePreset(*presetID, fs::path(AM_STD::wideToUtf8(newPath)).stem().string());
+            renamePreset(*presetID, AM_STD::pathOfWide(newPath).stem().string());
         presetsChangedFlag = true;
         folderContentsChangedFlag = true;
     }
@@ -262,8 +262,8 @@ void Database::Impl::moved(const std::u16string& oldPath, const std::u16string& 
     if (isDirectory == 0)
     {
         if (const auto presetID = getPresetIDForFile(oldPath))
-            setPresetPath(*presetID, withoutTrailingSeparator(toStoredPath(AM_STD::wideOfPath(
-                                         fs::path(AM_STD::wideToUtf8(newPath)).parent_path()))));
+            setPresetPath(*presetID, withoutTrailingSeparator(toStoredPath(
+                                         AM_STD::wideOfPath(AM_STD::pathOfWide(newPath).parent_path()))));
         presetsChangedFlag = true;
         folderContentsChangedFlag = true;
     }

@@ -6,6 +6,7 @@
 #include "ObjectLibrary/AM_FileTypes.h"
 #include "ObjectLibrary/AM_Locale.h"
 #include "ObjectLibrary/AM_STD_Log.h"
+#include "ObjectLibrary/AM_STD_Path.h"
 #include "ObjectLibrary/AM_STD_String.h"
 #include "presets/library/AM_PresetsDatabase.h"
 #include "presets/library/AM_PresetsDatabaseImpl.h"
@@ -173,9 +174,10 @@ void addFavouritesItem(PresetFolder& folder, AM_Clipboard::Items& items)
         {
             try
             {
-                const fs::path written = folder.fulfilPromise(promised, kFavourites, fs::path(AM_STD::wideToUtf8(directory)));
+                const fs::path written =
+                    folder.fulfilPromise(promised, kFavourites, AM_STD::pathOfWide(directory));
                 if (written.empty()) return std::nullopt;
-                return AM_STD::utf8ToWideLenient(written.string());
+                return AM_STD::wideOfPath(written);
             }
             catch (const std::exception& e)
             {

@@ -3,6 +3,7 @@
 #include "ObjectLibrary/AM_DialogEntries.h"
 #include "ObjectLibrary/AM_FileTypes.h"
 #include "ObjectLibrary/AM_Locale.h"
+#include "ObjectLibrary/AM_STD_Path.h"
 #include "ObjectLibrary/AM_STD_String.h"
 #include "presets/library/AM_PresetsDatabase.h"
 #include "presets/lists/AM_ModulePresetList.h"
@@ -24,7 +25,7 @@ const char* const kFolderEmpty = "Folder empty - Nothing to Do";
 
 bool isNativeFile(const std::u16string& path)
 {
-    const fs::path file(AM_STD::wideToUtf8(path));
+    const fs::path file = AM_STD::pathOfWide(path);
     return file.extension() == ".kpz" && !file.filename().string().starts_with("._");
 }
 
@@ -216,13 +217,14 @@ AM_DragDrop::DropQuery PresetMetaParentFolder::queryDrop(AM_DragDrop::Session& d
             }
             ++offer.count;
             foldersSeen = true;
-            if (suggestedBankName.empty()) suggestedBankName = fs::path(AM_STD::wideToUtf8(entry.path)).filename().string();
+            if (suggestedBankName.empty())
+                suggestedBankName = AM_STD::pathOfWide(entry.path).filename().string();
         }
         else
         {
             ++offer.count;
             presetsSeen = true;
-            const fs::path file(AM_STD::wideToUtf8(entry.path));
+            const fs::path file = AM_STD::pathOfWide(entry.path);
             if (suggestedBankName.empty())
                 suggestedBankName = several ? file.parent_path().filename().string() : file.stem().string();
         }

@@ -10,6 +10,7 @@
 #include "ObjectLibrary/AM_Clipboard.h"
 #include "ObjectLibrary/AM_FileTypes.h"
 #include "ObjectLibrary/AM_STD_Log.h"
+#include "ObjectLibrary/AM_STD_Path.h"
 #include "ObjectLibrary/AM_STD_String.h"
 #include "ObjectLibrary/iAM_ViewMan.h"
 #include "presets/lists/AM_ModulePresetList.h"
@@ -80,7 +81,7 @@ bool loadEntry(iAM_View_Interface& plugIn, const ModulePresetList& list, const A
         hand(reinterpret_cast<const char*>(bytes->data()), bytes->size());
     else if (const auto* path = std::get_if<AM_Clipboard::WidePath>(&entry.value))
     {
-        const std::filesystem::path file(AM_STD::wideToUtf8(*path));
+        const std::filesystem::path file = AM_STD::pathOfWide(*path);
         const AM_FileView::Buffer view = AM_FileView::createFileMapView(file);
         // A file that cannot be mapped hands over no bytes.
         hand(view.empty() ? "" : view.text().data(), view.empty() ? 0 : view.text().size());

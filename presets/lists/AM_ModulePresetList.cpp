@@ -13,6 +13,7 @@
 #include "ObjectLibrary/AM_FileTypes.h"
 #include "ObjectLibrary/AM_Locale.h"
 #include "ObjectLibrary/AM_STD_Log.h"
+#include "ObjectLibrary/AM_STD_Path.h"
 #include "ObjectLibrary/AM_STD_String.h"
 #include "presets/library/AM_PresetsDatabaseImpl.h"
 #include "presets/lists/AM_PresetDBFolder.h"
@@ -486,7 +487,7 @@ void ModulePresetList::showFolder(PresetFolder* folder, bool notify)
     if (const auto* file = dynamic_cast<const PresetFileFolder*>(folder); file && !file->exists())
     {
         std::error_code ec;
-        if (!fs::is_symlink(fs::path(AM_STD::wideToUtf8(file->getDirectory())), ec)) folderVanished = true;
+        if (!fs::is_symlink(AM_STD::pathOfWide(file->getDirectory()), ec)) folderVanished = true;
         return;
     }
     const bool changed = folder->getPath() != shownFolderPath;
@@ -762,10 +763,10 @@ std::pair<PresetListItem*, std::int32_t> ModulePresetList::findItemIndexByPath(c
 
 PresetListItem* ModulePresetList::findItemByFilePath(const std::u16string& path)
 {
-    const fs::path p(AM_STD::wideToUtf8(path));
+    const fs::path p = AM_STD::pathOfWide(path);
     const std::string stem = p.stem().string();
     const std::string extension = p.extension().string();
-    const std::u16string directory = AM_STD::utf8ToWideLenient(p.parent_path().string());
+    const std::u16string directory = AM_STD::wideOfPath(p.parent_path());
     for (PresetListItem& i : items)
         if (i.entry && i.entry->name == stem && i.entry->extension == extension && i.entry->directory == directory)
             return &i;
@@ -936,7 +937,7 @@ bool ModulePresetList::updateFolderCounts(bool enabled, double sliceSeconds)
 bool ModulePresetList::checkPathExists(const std::u16string& directory)
 {
     std::error_code ec;
-    if (fs::exists(fs::path(AM_STD::wideToUtf8(directory)), ec)) return true;
+    if (fs::exists(AM_STD::pathOfWide(directory), ec)) return true;
     const std::string file = AM_STD::wideToUtf8(directory);
     AM_STD::logFormatted("File at '{}' could not be found. Will refresh now.", file);
     if (viewManager)

@@ -9,6 +9,7 @@
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "DovuvUzuzuzuFrame/iAM_View_Interface.h"
 #include "ObjectLibrary/AM_STD_Log.h"
+#include "ObjectLibrary/AM_STD_Path.h"
 #include "ObjectLibrary/AM_STD_String.h"
 #include "presets/library/AM_PresetsDatabaseImpl.h"
 #include "presets/lists/AM_PresetDBFolder.h"
@@ -62,7 +63,7 @@ PresetFileLoader& ModulePresetList::getFileLoader()
 
 bool ModulePresetList::loadPath(const std::u16string& path)
 {
-    return getFileLoader().loadPath(fs::path(AM_STD::wideToUtf8(path)));
+    return getFileLoader().loadPath(AM_STD::pathOfWide(path));
 }
 
 bool ModulePresetList::hasListedPreset(const std::optional<std::int64_t>& id)
@@ -128,7 +129,7 @@ void ModulePresetList::finishLoad()
 void ModulePresetList::loadPresetPath(const std::u16string& path)
 {
     pushStateUndo();
-    const fs::path file(AM_STD::wideToUtf8(path));
+    const fs::path file = AM_STD::pathOfWide(path);
     if (library)
     {
         if (PresetListItem* item = findItemByPath(path))
@@ -138,9 +139,9 @@ void ModulePresetList::loadPresetPath(const std::u16string& path)
         }
         AM_Presets::Database* db = getDatabase(0);
         presetID = db && db->impl ? db->impl->getPresetIDForFile(path) : std::nullopt;
-        presetFolderPath = presetID ? db->impl->getTreePathForDirectory(
-                                          AM_STD::utf8ToWideLenient(file.parent_path().string()))
-                                    : std::u16string();
+        presetFolderPath = presetID
+                               ? db->impl->getTreePathForDirectory(AM_STD::wideOfPath(file.parent_path()))
+                               : std::u16string();
     }
     presetName = file.stem().string();
     presetExtension = file.extension().string();

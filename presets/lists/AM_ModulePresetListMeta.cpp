@@ -234,7 +234,7 @@ bool ModulePresetList::setMetaData(std::int32_t kind, const std::vector<std::u16
                     queue.push_back(it->path());
             }
             else if (fs::is_regular_file(p, ec) && AM_Presets::isNativePresetPath(p))
-                if (const auto id = library->impl->getPresetIDForFile(AM_STD::utf8ToWideLenient(p.string()));
+                if (const auto id = library->impl->getPresetIDForFile(AM_STD::wideOfPath(p));
                     id && seen.insert(*id).second)
                     ids.push_back(*id);
         }

@@ -128,7 +128,7 @@ bool ModulePresetList::renamePreset(const PresetListItem& item, const std::strin
         forwardPresetsChanged();
         notifyPresetChanged(true);
         if (wasSelected)
-            if (PresetListItem* renamed = findItemByPath(AM_STD::utf8ToWideLenient(newPath.string())))
+            if (PresetListItem* renamed = findItemByPath(AM_STD::wideOfPath(newPath)))
             {
                 if (!isSelected(renamed)) selection.push_back(renamed->getFullPath());
                 post(kMsgItemsChanged, 0, std::shared_ptr<void>(std::shared_ptr<void>(), this));

@@ -3,11 +3,12 @@
 #include <filesystem>
 
 #include "ObjectLibrary/AM_STD_Log.h"
+#include "ObjectLibrary/AM_STD_Path.h"
 #include "ObjectLibrary/AM_STD_String.h"
+#include "platform/AM_LogicalCompare.h"
 #include "presets/library/AM_PresetsDatabaseImpl.h"
 #include "presets/library/AM_PresetsFolderQueries.h"
 #include "presets/lists/AM_ModulePresetList.h"
-#include "platform/AM_LogicalCompare.h"
 
 namespace fs = std::filesystem;
 
@@ -47,13 +48,13 @@ void PresetDBFolder::rescan()
 {
     children.clear();
     std::error_code ec;
-    fs::directory_iterator it(fs::path(AM_STD::wideToUtf8(directory)), ec);
+    fs::directory_iterator it(AM_STD::pathOfWide(directory), ec);
     for (fs::directory_iterator end; !ec && it != end; it.increment(ec))
     {
         std::error_code typeError;
         if (!it->is_directory(typeError)) continue;
-        addChild(std::make_unique<PresetDBFolder>(it->path().filename().string(),
-                                                  AM_STD::utf8ToWideLenient(it->path().string())));
+        addChild(
+            std::make_unique<PresetDBFolder>(it->path().filename().string(), AM_STD::wideOfPath(it->path())));
     }
     if (ec)
         AM_STD::logPrintf("Warning: Can't access directory: %s error: %s\n", AM_STD::wideToUtf8(directory).c_str(),
@@ -75,7 +76,7 @@ void PresetDBFolder::buildFromCache(const AM_Presets::DirectoryNode* node)
     if (!node) return;
     for (const auto& childNode : node->children)
     {
-        const std::string childName = fs::path(AM_STD::wideToUtf8(childNode->fsPath)).filename().string();
+        const std::string childName = AM_STD::pathOfWide(childNode->fsPath).filename().string();
         auto child = std::make_unique<PresetDBFolder>(childName, childNode->fsPath);
         child->buildFromCache(childNode.get());
         addChild(std::move(child));

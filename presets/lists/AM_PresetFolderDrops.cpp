@@ -5,6 +5,7 @@
 
 #include "ObjectLibrary/AM_Clipboard.h"
 #include "ObjectLibrary/AM_FileTypes.h"
+#include "ObjectLibrary/AM_STD_Path.h"
 #include "ObjectLibrary/AM_STD_String.h"
 #include "presets/lists/AM_ModulePresetList.h"
 #include "presets/lists/AM_PresetFolder.h"
@@ -55,12 +56,12 @@ std::vector<std::u16string> PresetFolder::listFilesRecursive(const std::u16strin
 {
     std::vector<std::u16string> out;
     std::error_code ec;
-    fs::recursive_directory_iterator it(fs::path(AM_STD::wideToUtf8(directory)), ec);
+    fs::recursive_directory_iterator it(AM_STD::pathOfWide(directory), ec);
     for (fs::recursive_directory_iterator end; !ec && it != end; it.increment(ec))
     {
         std::error_code typeError;
         if (!it->is_regular_file(typeError)) continue;
-        const std::u16string p = AM_STD::utf8ToWideLenient(it->path().string());
+        const std::u16string p = AM_STD::wideOfPath(it->path());
         if (filter(p)) out.push_back(p);
     }
     return out;
@@ -68,8 +69,8 @@ std::vector<std::u16string> PresetFolder::listFilesRecursive(const std::u16strin
 
 bool PresetFolder::liesInTree(ModulePresetList& list, const std::u16string& path)
 {
-    for (fs::path p = fs::path(AM_STD::wideToUtf8(path)); !p.empty() && p != p.root_path(); p = p.parent_path())
-        if (list.getRoot().findFolderForPath(AM_STD::utf8ToWideLenient(p.string()))) return true;
+    for (fs::path p = AM_STD::pathOfWide(path); !p.empty() && p != p.root_path(); p = p.parent_path())
+        if (list.getRoot().findFolderForPath(AM_STD::wideOfPath(p))) return true;
     return false;
 }
 
@@ -79,7 +80,7 @@ std::vector<std::u16string> PresetFolder::collectDroppedPresetPaths(const AM_Dra
     std::vector<std::u16string> out;
     const auto filter = [allFormats](const std::u16string& p)
     {
-        const fs::path file(AM_STD::wideToUtf8(p));
+        const fs::path file = AM_STD::pathOfWide(p);
         const std::string name = file.filename().string();
         if (name.starts_with("._")) return false;
         return allFormats || file.extension() == ".kpz";

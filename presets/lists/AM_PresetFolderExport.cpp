@@ -14,6 +14,7 @@
 #include "ObjectLibrary/AM_FileTypes.h"
 #include "ObjectLibrary/AM_Locale.h"
 #include "ObjectLibrary/AM_STD_Log.h"
+#include "ObjectLibrary/AM_STD_Path.h"
 #include "ObjectLibrary/AM_STD_String.h"
 #include "ObjectLibrary/iAM_ViewMan.h"
 #include "presets/lists/AM_ModulePresetList.h"
@@ -25,8 +26,6 @@ namespace
 {
 const char* const kDropName = "DropName";
 const char* const kExportRecords = "ExportRecords";
-
-fs::path pathOf(const std::u16string& wide) { return fs::path(AM_STD::wideToUtf8(wide)); }
 
 std::string fill(std::string text, const char* key, const std::string& value)
 {
@@ -88,9 +87,9 @@ void PresetFolder::addClipboardItems(AM_Clipboard::Items& items, std::int32_t dr
         {
             try
             {
-                const fs::path written = fulfilPromise(promised, format, pathOf(directory));
+                const fs::path written = fulfilPromise(promised, format, AM_STD::pathOfWide(directory));
                 if (written.empty()) return std::nullopt;
-                return AM_STD::utf8ToWideLenient(written.string());
+                return AM_STD::wideOfPath(written);
             }
             catch (const std::exception& e)
             {
@@ -217,7 +216,7 @@ void PresetFolder::copyPresetsInto(const fs::path& directory, PresetFolder& fold
     std::vector<fs::path> clashes;
     for (const PresetListItem& p : folder.getPresets())
     {
-        const fs::path source = pathOf(p.getFullPath());
+        const fs::path source = AM_STD::pathOfWide(p.getFullPath());
         const fs::path destination = directory / source.filename();
         if (source.lexically_normal() == destination.lexically_normal()) continue;
         std::error_code ec;
@@ -262,7 +261,7 @@ bool PresetFolder::packToZip(const fs::path& archive, PresetFolder& folder)
         std::vector<std::pair<fs::path, std::string>> clashes;
         for (const PresetListItem& p : f->getPresets())
         {
-            const fs::path source = pathOf(p.getFullPath());
+            const fs::path source = AM_STD::pathOfWide(p.getFullPath());
             const std::string name = source.filename().string();
             if (contains(names, name))
                 clashes.emplace_back(source, name);

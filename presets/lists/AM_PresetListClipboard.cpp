@@ -4,12 +4,13 @@
 #include <cstring>
 #include <system_error>
 
+#include "AM_Files/AM_STD_Paths.h"
 #include "DovuvUzuzuzuFrame/AM_ProcessDescription.h"
 #include "DovuvUzuzuzuFrame/iAM_View_Interface.h"
 #include "ObjectLibrary/AM_FileTypes.h"
 #include "ObjectLibrary/AM_Locale.h"
 #include "ObjectLibrary/AM_STD_Log.h"
-#include "AM_Files/AM_STD_Paths.h"
+#include "ObjectLibrary/AM_STD_Path.h"
 #include "ObjectLibrary/AM_STD_String.h"
 #include "presets/library/AM_PresetsDatabase.h"
 #include "presets/library/AM_PresetsDatabaseImpl.h"
@@ -112,8 +113,8 @@ bool copyFolderPresets(PresetFolder& folder, const std::filesystem::path& direct
                 continue;
             }
             if (!impl) continue;
-            const auto made = impl->rescanPresetFile(AM_STD::utf8ToWideLenient(directory.string()),
-                                                     result.stem().string(), result.extension().string());
+            const auto made = impl->rescanPresetFile(AM_STD::wideOfPath(directory), result.stem().string(),
+                                                     result.extension().string());
             const auto from = impl->getPresetIDForFile(preset.getFullPath());
             if (made && from)
                 if (const auto mark = impl->getPresetTagInRange(*from)) impl->setPresetTagInRange(*made, *mark);

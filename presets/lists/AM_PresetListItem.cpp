@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "ObjectLibrary/AM_STD_Path.h"
 #include "ObjectLibrary/AM_STD_String.h"
 #include "platform/AM_LogicalCompare.h"
 #include "presets/library/AM_PresetsDatabaseImpl.h"
@@ -26,7 +27,7 @@ PresetListItem::PresetListItem(std::uint64_t index, const std::filesystem::path&
     entry->number = index;
     entry->name = fullPath.stem().string();
     entry->extension = fullPath.extension().string();
-    entry->directory = AM_STD::utf8ToWideLenient(fullPath.parent_path().string());
+    entry->directory = AM_STD::wideOfPath(fullPath.parent_path());
     entry->treePath = std::move(treePath);
     displayName = displayNameOf(*entry);
 }

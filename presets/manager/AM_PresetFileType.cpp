@@ -9,6 +9,7 @@
 #include "AM_Files/AM_FileView.h"
 #include "ObjectLibrary/AM_FileTypes.h"
 #include "ObjectLibrary/AM_STD_Log.h"
+#include "ObjectLibrary/AM_STD_Path.h"
 #include "ObjectLibrary/AM_STD_String.h"
 #include "presets/manager/AM_PresetManagerNames.h"
 #include "presets/tags/AM_FavouritesFile.h"
@@ -86,7 +87,7 @@ TypeScanResult scanPluginPreset(const std::filesystem::path& path, const std::op
 // A favourites file is read whole; one made for another product is none of ours.
 TypeScanResult scanFavourites(const std::filesystem::path& path, const std::optional<std::string>& expected)
 {
-    const auto info = AM_Presets::readFavouritesFileInfo(AM_STD::utf8ToWideLenient(path.string()));
+    const auto info = AM_Presets::readFavouritesFileInfo(AM_STD::wideOfPath(path));
     if (info.error || (expected && *expected != info.subProduct)) return {};
     return {::kFavourites, info.subProduct, std::string()};
 }

@@ -11,6 +11,7 @@
 #include "DovuvUzuzuzuFrame/iAM_View_Interface.h"
 #include "ObjectLibrary/AM_Locale.h"
 #include "ObjectLibrary/AM_STD_Log.h"
+#include "ObjectLibrary/AM_STD_Path.h"
 #include "ObjectLibrary/AM_STD_String.h"
 #include "platform/AM_DirectoryFinder.h"
 #include "presets/library/AM_PresetsDatabase.h"
@@ -120,7 +121,7 @@ bool installSqliteLog()
 
 fs::path damageMark(const fs::path& file)
 {
-    return fs::path(AM_STD::wideToUtf8(AM_Presets::damageMarkPath(AM_STD::utf8ToWideLenient(file.string()))));
+    return AM_STD::pathOfWide(AM_Presets::damageMarkPath(AM_STD::wideOfPath(file)));
 }
 
 bool libraryLeftOpen(const fs::path& file)
@@ -336,7 +337,7 @@ std::shared_ptr<AM_Presets::Database> AM_PresetManagerImpl::openLibrary(const fs
         try
         {
             const bool leftOpen = AM_PresetManager::libraryLeftOpen(path);
-            library = makeLibrary(AM_STD::utf8ToWideLenient(path.string()));
+            library = makeLibrary(AM_STD::wideOfPath(path));
             AM_PresetManager::checkLibraryFile(*library, path, leftOpen);
         }
         catch (const AM_Sqlite::sqlite_exception& e)
@@ -376,7 +377,7 @@ std::shared_ptr<AM_Presets::Database> AM_PresetManagerImpl::rebuildDamagedLibrar
     AM_STD::logFormatted("ERROR: the preset database {} is damaged ({}).", path.string(), cause);
     AM_STD::logFormatted("       It was kept as {}; a new one is built by scanning the preset folders.",
                          aside.string());
-    auto library = makeLibrary(AM_STD::utf8ToWideLenient(path.string()));
+    auto library = makeLibrary(AM_STD::wideOfPath(path));
     if (iAM_ViewMan* host = list.viewMan())
     {
         std::string text = AM_Locale::getString(
@@ -489,7 +490,7 @@ void AM_PresetManagerImpl::setupDomainFolders(ModulePresetList& list, std::int32
     PresetBrowserOptions& options = list.getOptions();
     try
     {
-        impl.open(AM_STD::utf8ToWideLenient(tagList.string()), AM_STD::utf8ToWideLenient(nksMap.string()),
+        impl.open(AM_STD::wideOfPath(tagList), AM_STD::wideOfPath(nksMap),
                   options[PresetBrowserPrefs::kProfilePresetScan].get(),
                   options[PresetBrowserPrefs::kScanOnStartup].get(),
                   options[PresetBrowserPrefs::kSlowPresetScan].get());

@@ -1,4 +1,5 @@
 #include "platform/AM_InstallerExports.h"
+#include "ObjectLibrary/AM_STD_Path.h"
 #include "ObjectLibrary/AM_STD_String.h"
 #include "PlatformTestSupport.h"
 #include "support/Unprivileged.h"
@@ -14,11 +15,6 @@ using namespace platform_test;
 
 namespace
 {
-
-std::u16string wide(const fs::path& p)
-{
-    return AM_STD::utf8ToWideLenient(p.string());
-}
 
 std::vector<fs::path> gAsked;
 bool gAnswer = true;
@@ -76,12 +72,12 @@ TEST_F(InstallerExportsTest, WritePermissionIsAskedOfTheNearestExistingFolder)
     for (const Case& c : cases)
     {
         gAsked.clear();
-        EXPECT_EQ(checkWritePermissions(wide(c.path).c_str()), 1) << c.path;
+        EXPECT_EQ(checkWritePermissions(AM_STD::wideOfPath(c.path).c_str()), 1) << c.path;
         ASSERT_EQ(gAsked.size(), 1u) << c.path;
         EXPECT_EQ(gAsked[0], c.asked) << c.path;
     }
     gAnswer = false;
-    EXPECT_EQ(checkWritePermissions(wide(root / "target").c_str()), 0);
+    EXPECT_EQ(checkWritePermissions(AM_STD::wideOfPath(root / "target").c_str()), 0);
     EXPECT_EQ(checkWritePermissions(nullptr), 0);
 }
 
@@ -89,12 +85,12 @@ TEST_F(InstallerExportsTest, TheSystemCheckSeesAReadOnlyFolder)
 {
     fs::create_directories(root / "ro" / "inside");
     fs::create_directories(root / "rw");
-    EXPECT_EQ(checkWritePermissions(wide(root / "rw" / "new").c_str()), 1);
+    EXPECT_EQ(checkWritePermissions(AM_STD::wideOfPath(root / "rw" / "new").c_str()), 1);
 
     if (::geteuid() != 0)
     {
         fs::permissions(root / "ro", fs::perms::owner_read | fs::perms::owner_exec);
-        EXPECT_EQ(checkWritePermissions(wide(root / "ro" / "new").c_str()), 0);
+        EXPECT_EQ(checkWritePermissions(AM_STD::wideOfPath(root / "ro" / "new").c_str()), 0);
         return;
     }
     // Permission bits do not stop the super-user; a read-only mount does. The child
@@ -109,9 +105,9 @@ TEST_F(InstallerExportsTest, TheSystemCheckSeesAReadOnlyFolder)
             ::mount(ro.c_str(), ro.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
             ::mount(nullptr, ro.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
             ::_exit(77);
-        const int readOnly = checkWritePermissions(wide(root / "ro" / "new" / "file").c_str());
-        const int inside = checkWritePermissions(wide(root / "ro" / "inside").c_str());
-        const int writable = checkWritePermissions(wide(root / "rw").c_str());
+        const int readOnly = checkWritePermissions(AM_STD::wideOfPath(root / "ro" / "new" / "file").c_str());
+        const int inside = checkWritePermissions(AM_STD::wideOfPath(root / "ro" / "inside").c_str());
+        const int writable = checkWritePermissions(AM_STD::wideOfPath(root / "rw").c_str());
         ::_exit(readOnly == 0 && inside == 0 && writable == 1 ? 0 : 1);
     }
     int status = 0;
@@ -122,7 +118,7 @@ TEST_F(InstallerExportsTest, TheSystemCheckSeesAReadOnlyFolder)
     // No private mount here: the permission bits bind a user without the super-user's rights.
     unprivileged::run({root}, [&] {
         fs::permissions(root / "ro", fs::perms::owner_read | fs::perms::owner_exec);
-        EXPECT_EQ(checkWritePermissions(wide(root / "ro" / "new").c_str()), 0);
+        EXPECT_EQ(checkWritePermissions(AM_STD::wideOfPath(root / "ro" / "new").c_str()), 0);
     });
 }
 
@@ -131,21 +127,21 @@ TEST_F(InstallerExportsTest, ResolveShortcut)
     fs::create_directories(root / "app");
     fs::create_directory_symlink(root / "app", root / "App.lnk");
     fs::create_directory_symlink("app", root / "Relative.lnk");
-    EXPECT_STREQ(resolveShortcut(wide(root / "App.lnk").c_str()), (root / "app").c_str());
+    EXPECT_STREQ(resolveShortcut(AM_STD::wideOfPath(root / "App.lnk").c_str()), (root / "app").c_str());
     EXPECT_TRUE(logged("Trying to resolve link called " + (root / "App.lnk").string()));
     EXPECT_TRUE(logged("What we found was: " + (root / "app").string()));
     EXPECT_TRUE(logged("(equally): " + (root / "app").string()));
-    EXPECT_STREQ(resolveShortcut(wide(root / "Relative.lnk").c_str()), (root / "app").c_str());
+    EXPECT_STREQ(resolveShortcut(AM_STD::wideOfPath(root / "Relative.lnk").c_str()), (root / "app").c_str());
 
-    const char* result = resolveShortcut(wide(root / "app").c_str());
+    const char* result = resolveShortcut(AM_STD::wideOfPath(root / "app").c_str());
     EXPECT_STREQ(result, "");
     EXPECT_TRUE(std::all_of(result, result + 260, [](char c) { return c == 0; }));
     EXPECT_TRUE(logged("(equally): \n"));
-    EXPECT_STREQ(resolveShortcut(wide(root / "missing.lnk").c_str()), "");
+    EXPECT_STREQ(resolveShortcut(AM_STD::wideOfPath(root / "missing.lnk").c_str()), "");
 
     // A target that does not fit the buffer gives an empty result.
     fs::create_directory_symlink(std::string(300, 'x'), root / "Long.lnk");
-    EXPECT_STREQ(resolveShortcut(wide(root / "Long.lnk").c_str()), "");
+    EXPECT_STREQ(resolveShortcut(AM_STD::wideOfPath(root / "Long.lnk").c_str()), "");
 }
 
 TEST_F(InstallerExportsTest, PlugNamesComeFromTheEngine)
@@ -180,7 +176,7 @@ TEST_F(InstallerExportsTest, AnExceptionBelowAnExportIsLoggedAndAnswersNothing)
         EXPECT_STREQ(getPlugName(0), "");
         EXPECT_TRUE(logged("ERROR(installer getPlugName): " + why));
         setWriteAccessCheck(c.access);
-        EXPECT_EQ(checkWritePermissions(wide(root).c_str()), 0);
+        EXPECT_EQ(checkWritePermissions(AM_STD::wideOfPath(root).c_str()), 0);
         EXPECT_TRUE(logged("ERROR(installer checkWritePermissions): " + why));
     }
     static_assert(
