@@ -22,6 +22,12 @@ elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i[3-6]86|x86)$")
   set(SARVO_X86 ON)
 endif()
 
+# Link-time and profile-guided optimisation are off on purpose. Measured through the plug-in
+# (16 voices, AVX2): GCC's LTO took the default voice 1 % down and the heaviest 7 % up, and a
+# training run's profile took the default 5 % down and left the heaviest as it was, for a
+# second build and a profile to keep in step with the sources. GCC's LTO objects also need the
+# BFD or gold linker: lld (below) links them into a plug-in without the engine in it.
+#
 # Release builds: -O3 (the voice kernels gain 15-25 % over -O2). The flag follows the
 # configuration's own -O2 on the command line, so it wins. The sanitizer and fuzz trees keep
 # their configuration's level: there the instrumentation sets the pace, not the kernels.
