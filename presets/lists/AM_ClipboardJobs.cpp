@@ -20,7 +20,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-
 // True when path is container or lies below it.
 bool holdsPath(const fs::path& container, const fs::path& path)
 {

@@ -19,7 +19,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-
 bool isDirectory(const std::u16string& p)
 {
     std::error_code ec;

@@ -28,7 +28,6 @@ using ModulePresetListText::trimmed;
 
 namespace
 {
-
 // The list's own types; for the main list every kind of patch, not only the leaves.
 std::vector<std::int32_t> pasteTypes(const ModulePresetList& list, bool withPacked)
 {

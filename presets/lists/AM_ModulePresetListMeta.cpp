@@ -23,7 +23,6 @@ using ModulePresetListText::fill;
 
 namespace
 {
-
 // The where-clause and the label of the two meta kinds the folders edit.
 struct MetaKind
 {

@@ -22,7 +22,6 @@ using ModulePresetListText::trimmed;
 
 namespace
 {
-
 fs::path withSuffix(const fs::path& p, const char* suffix)
 {
     fs::path out = p;

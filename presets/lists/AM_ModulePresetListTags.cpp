@@ -23,7 +23,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-
 const char* const kTagRefusedTitle = "Tag could not be set!";
 
 // The preset's tags of one group as the engine shows them, joined with ", ".

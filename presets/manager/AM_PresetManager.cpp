@@ -602,8 +602,8 @@ void AM_PresetManagerImpl::setupModuleRoots(ModulePresetList& list, std::int32_t
             : moduleLibraryDirectory(displayName, d);
     if (main)
     {
-        const std::u16string user = AM_STD::utf8ToWideLenient((*main / "User").string());
-        const std::u16string shared = AM_STD::utf8ToWideLenient(main->string());
+        const std::u16string user = AM_STD::wideOfPath(*main / "User");
+        const std::u16string shared = AM_STD::wideOfPath(*main);
         addModuleRootFolder(list, kind == 4 ? AM_PresetFolderBuilders::makeTuneRootFolder(user, shared)
                                             : AM_PresetFolderBuilders::makeModuleRootFolder(user, shared));
     }
