@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "DovuvUzuzuzuFrame/AM_AudioMan.h"
@@ -40,6 +41,9 @@ std::vector<std::filesystem::path> listFolder(const std::filesystem::path& folde
     std::sort(out.begin(), out.end());
     return out;
 }
+
+// The PCore texts that loading a program sets beside its state.
+constexpr const char* kProgramTexts[] = {"PFold", "DFold", "PFile"};
 
 bool isPresetExtension(const std::string& extension)
 {
@@ -125,6 +129,19 @@ void AM_AudioMan::createMidiPrograms()
         const char* text = getStateInfo(&length, 1, nullptr);
         if (text && length > 0) saved.assign(text, static_cast<std::size_t>(length));
     }
+    // Each program below writes its folder and name into these texts. The display folder
+    // is an instance setting that no state load sets, so the saved state alone would not
+    // bring it back: the next save would carry the programs folder, which an instance
+    // loading that state does not take, and save, load and save again would differ.
+    std::vector<std::pair<std::int32_t, std::string>> texts;
+    if (paraMan)
+        for (const char* parameter : kProgramTexts)
+            if (const AM_ParamInfo* info = findParameterQuiet("PCore", parameter))
+            {
+                const auto* text = static_cast<const char*>(getParameterValueComplex(info->ParamID));
+                const auto capacity = static_cast<std::size_t>(std::max(info->maxValue, 0.0f));
+                texts.emplace_back(info->ParamID, text ? std::string(text, strnlen(text, capacity)) : std::string());
+            }
 
     if (AM_InstanceRec* rec = getInstanceRecord())
     {
@@ -153,6 +170,8 @@ void AM_AudioMan::createMidiPrograms()
     }
 
     if (!saved.empty()) setStateInfo(saved.data(), static_cast<std::int32_t>(saved.size()), 0);
+    for (const auto& [parameter, text] : texts)
+        setParameterValueComplex(parameter, text.c_str(), static_cast<std::int32_t>(text.size() + 1));
 }
 
 void AM_AudioMan::createMidiBank(const std::vector<std::filesystem::path>& paths, std::int32_t bank,

@@ -572,6 +572,34 @@ TEST_F(MidiProgramTest, BanksAreBuiltFromTheFolderAndSelectedByBankAndProgram)
     EXPECT_FLOAT_EQ(value(cutoff), 200.0f); // the ".fxp" without its 60-byte header
 }
 
+// Reading the folder (done by the first instance only) loads every program into the live
+// engine. Afterwards its state must load into another instance and save as the same bytes,
+// and no text may still name a program or its folder.
+TEST_F(MidiProgramTest, AfterReadingTheFolderSaveLoadAndSaveAgainGiveTheSameBytes)
+{
+    const auto save = [](AM_AudioMan& e)
+    {
+        std::int32_t length = 0;
+        const char* text = e.getStateInfo(&length, 1, nullptr);
+        return text && length > 0 ? std::string(text, static_cast<std::size_t>(length)) : std::string();
+    };
+    const std::string first = save(*engine);
+    ASSERT_FALSE(first.empty());
+    InterleavingEngine other;
+    other.engage();
+    other.setStateInfo(first.data(), static_cast<std::int32_t>(first.size()), 0);
+    EXPECT_EQ(save(other), first);
+    for (const char* parameter : {"PFold", "DFold", "PFile"})
+    {
+        const AM_ParamInfo* info = engine->findParameter("PCore", parameter);
+        ASSERT_NE(info, nullptr) << parameter;
+        const auto* value = static_cast<const char*>(engine->getParameterValueComplex(info->ParamID));
+        const std::string text = value ? value : "";
+        EXPECT_EQ(text.find("MIDI Programs"), std::string::npos) << parameter << ": " << text;
+        EXPECT_EQ(text.find("0:"), std::string::npos) << parameter << ": " << text;
+    }
+}
+
 TEST_F(MidiProgramTest, AProgramChangeInsideTheRenderIsReadOnTheTimer)
 {
     engine->isRendering = true;

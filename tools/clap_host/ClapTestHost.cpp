@@ -536,4 +536,22 @@ double zeroCrossingFrequency(const std::vector<float>& s, std::size_t begin, std
     return rate * (crossings - 1) / (last - first);
 }
 
+std::string firstDifference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b)
+{
+    std::size_t k = 0;
+    while (k < a.size() && k < b.size() && a[k] == b[k])
+        ++k;
+    const auto line = [k](const std::vector<std::uint8_t>& s)
+    {
+        std::size_t from = k, to = k;
+        while (from > 0 && s[from - 1] != '\n')
+            --from;
+        while (to < s.size() && s[to] != '\n')
+            ++to;
+        return std::string(s.begin() + static_cast<long>(std::min(from, s.size())),
+                           s.begin() + static_cast<long>(std::min(to, s.size())));
+    };
+    return "at byte " + std::to_string(k) + ": '" + line(a) + "' against '" + line(b) + "'";
+}
+
 } // namespace clap_test_host

@@ -207,6 +207,10 @@ bool readWav(const std::string& path, std::vector<float>& left, std::vector<floa
 double differenceDb(const std::vector<float>& left, const std::vector<float>& right,
                     const std::vector<float>& referenceLeft, const std::vector<float>& referenceRight);
 
+// Where two saved states part: the byte offset and the line around it in each, as
+// "at byte N: 'line' against 'line'".
+std::string firstDifference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b);
+
 // Frequency estimate of a signal by counting rising zero crossings (linear interpolation).
 double zeroCrossingFrequency(const std::vector<float>& s, std::size_t begin, std::size_t end, double rate);
 

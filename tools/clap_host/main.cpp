@@ -145,7 +145,10 @@ int main(int argc, char** argv)
         // A restored state saves as the bytes it was restored from.
         std::vector<std::uint8_t> again;
         if (!b.saveState(again)) return std::fprintf(stderr, "state save after the load failed\n"), 1;
-        if (again != state) return std::fprintf(stderr, "save, load and save again gave other bytes\n"), 1;
+        if (again != state)
+            return std::fprintf(stderr, "save, load and save again gave other bytes (%zu against %zu), %s\n",
+                                again.size(), state.size(), firstDifference(again, state).c_str()),
+                   1;
         if (!b.activate(rate, 1, block) || !b.startProcessing()) return 1;
         Instance c(lib, host, id.c_str());
         if (!c.created() || !c.init() || !c.loadState(state) || !c.activate(rate, 1, block) ||

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The built CLAP bundle in our host's check (play, save, load into a fresh instance, save
+# again, compare) with a data folder that holds no "MIDI Programs" bank and with one that
+# does: the first instance reads the bank when it starts, loading every program into its
+# engine, and must still save the state it had.
+# Usage: tests/AM_CLAP/clap_programs_bank.sh sarvo_clap_host SarvoPro.clap PRESET.kpz...
+set -euo pipefail
+host=$(realpath "$1")
+plugin=$(realpath "$2")
+shift 2
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+# A copy without the build's data folder beside it, so the plug-in takes the one the
+# registry names.
+mkdir "$root/plugin"
+cp "$plugin" "$root/plugin/"
+plugin="$root/plugin/$(basename "$plugin")"
+
+fail() { echo "clap_programs_bank: $1" >&2; exit 1; }
+
+for bank in none files folders; do
+  home="$root/$bank"
+  data="$home/SarvoPro.data"
+  programs="$data/Presets/SarvoPro/MIDI Programs"
+  mkdir -p "$home/Desktop/ostra-log" "$home/.config/OSTRA" "$data/Data" "$data/Support" "$programs"
+  printf '[Software\\OSTRA\\SarvoPro]\nDataPath=sz:%s\n' "$data" >"$home/.config/OSTRA/Registry.txt"
+  n=0
+  for preset in "$@"; do
+    case $bank in
+      files) cp "$preset" "$programs/P$n.kpz" ;;
+      folders) mkdir -p "$programs/Bank $n" && cp "$preset" "$programs/Bank $n/P$n.kpz" ;;
+    esac
+    n=$((n + 1))
+  done
+  out=$(HOME="$home" XDG_CONFIG_HOME="$home/.config" timeout 120 "$host" check "$plugin" 2>&1) ||
+    fail "$bank: $out"
+  if [ "$bank" != none ]; then
+    grep -qF "void AM_AudioMan::createMidiBank()" "$home/Desktop/ostra-log/SarvoPro.log" ||
+      fail "$bank: the bank was not read"
+  fi
+  echo "clap_programs_bank: $bank: $out"
+done
