@@ -26,6 +26,7 @@
 // Nothing on the audio path allocates: the output lists keep the room reserved at
 // construction and the rings are fixed arrays inside this object.
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -281,8 +282,11 @@ private:
     bool remotePagesOffered = true;
     bool latencyRestart = false;
     std::int32_t lastReportedVoiceCount = -1;
-    std::int32_t voiceCount = 16;
-    std::int32_t voiceCapacity = 16;
+    // The voice circuit's last report (capacity × 65536 + count), written by the audio
+    // thread's host message and read on the main thread: one word, so the two never part.
+    std::atomic<std::int32_t> voiceReport{16 * 65536 + 16};
+    std::int32_t voiceCount() const { return voiceReport.load(std::memory_order_relaxed) % 128; }
+    std::int32_t voiceCapacity() const { return voiceReport.load(std::memory_order_relaxed) / 65536; }
     bool threadPoolInUse = false;
     // Set while a state or preset load the host asked for runs: the host knows the values
     // change and reads them itself, so the engine's own change notices of that load are

@@ -446,9 +446,9 @@ void AM_CLAP_Plugin::pumpMainThread(void* context)
     HostMessage message;
     while (self->mainRing.pop(message))
         self->runMainThreadHostMessage(message.code);
-    if (self->voiceCount != self->lastReportedVoiceCount)
+    if (const std::int32_t count = self->voiceCount(); count != self->lastReportedVoiceCount)
     {
-        self->lastReportedVoiceCount = self->voiceCount;
+        self->lastReportedVoiceCount = count;
         if (self->hostExt.voiceInfo)
         {
             if (self->hostExt.voiceInfo->changed)
@@ -551,8 +551,7 @@ void AM_CLAP_Plugin::runAudioThreadHostMessage(std::int32_t code, std::int32_t v
         return;
     }
     case 10:
-        voiceCapacity = value / 65536;
-        voiceCount = value % 128;
+        voiceReport.store(value, std::memory_order_relaxed);
         return;
     default:
         AM_RealtimeLog::post("Unhandled host message for audio thread received!");
@@ -562,11 +561,12 @@ void AM_CLAP_Plugin::runAudioThreadHostMessage(std::int32_t code, std::int32_t v
 
 bool AM_CLAP_Plugin::voiceInfoGet(clap_voice_info_t* info)
 {
-    if (lastReportedVoiceCount < 0) lastReportedVoiceCount = voiceCapacity;
+    const std::int32_t capacity = voiceCapacity();
+    if (lastReportedVoiceCount < 0) lastReportedVoiceCount = capacity;
     AM_STD::logPrintf("AM_CLAP_Plugin::voiceInfoGet VoiceCount %d Capacity %d", lastReportedVoiceCount,
-                      voiceCapacity);
+                      capacity);
     info->voice_count = static_cast<std::uint32_t>(lastReportedVoiceCount);
-    info->voice_capacity = static_cast<std::uint32_t>(voiceCapacity);
+    info->voice_capacity = static_cast<std::uint32_t>(capacity);
     info->flags = 0;
     return true;
 }

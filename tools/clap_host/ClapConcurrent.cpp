@@ -149,10 +149,12 @@ std::vector<std::string> writePresets(const std::string& folder)
 {
     std::vector<std::string> paths;
     std::filesystem::create_directories(folder);
+    // The voice counts change too: the voice circuit reports each new count from the audio
+    // thread, and the main-thread callback reads it.
     static const char* const kTexts[] = {
-        "#cm=VKnob\nviAmt=37.00\n#cm=Dly\nMDelay=3\nLink=1\n",
+        "#cm=VKnob\nviAmt=37.00\n#cm=Dly\nMDelay=3\nLink=1\n#cm=VCC\nVoices=2\n",
         "#cm=VKnob\nviAmt=5.00\n#cm=ENV1\nTrig=1\n",
-        "#cm=ENV1\nTrig=0\n#cm=Dly\nMDelay=9\nLink=0\n#cm=VKnob\nviAmt=80.00\n",
+        "#cm=ENV1\nTrig=0\n#cm=Dly\nMDelay=9\nLink=0\n#cm=VKnob\nviAmt=80.00\n#cm=VCC\nVoices=7\n",
     };
     int n = 0;
     for (const char* text : kTexts)
@@ -180,12 +182,13 @@ void AudioLoop::stop()
     if (thread.joinable()) thread.join();
 }
 
-bool AudioLoop::waitBlocks(long n) const
+bool AudioLoop::waitBlocks(long n, const std::function<void()>& serve) const
 {
     const long until = blocks() + n;
     while (blocks() < until)
     {
         if (finished.load(std::memory_order_acquire)) return false;
+        if (serve) serve();
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     return true;
@@ -280,8 +283,10 @@ ConcurrentResult runConcurrent(PluginLibrary& library, const char* pluginId, con
         }
         // The audio thread renders between the loads too, long enough for the fade-in after
         // the load to sound: the timers, reads and the next load's reading and checking run
-        // beside blocks that are inside the engine.
-        audio.loop.waitBlocks(kBlocksBetweenLoads);
+        // beside blocks that are inside the engine. Meanwhile the host serves the plug-in's
+        // main-thread callback as its idle loop would, reading what the blocks report (the
+        // voice count among it) while they run.
+        audio.loop.waitBlocks(kBlocksBetweenLoads, [&] { instance.onMainThread(); });
         if (i % 8 == 0)
         {
             instance.runTimers();

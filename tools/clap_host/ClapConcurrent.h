@@ -60,8 +60,10 @@ public:
     void stop();
     long blocks() const { return done.load(std::memory_order_acquire); }
     void setQuiet(bool q) { quiet.store(q, std::memory_order_release); }
-    // Returns once `n` more blocks have run (false when the loop ended).
-    bool waitBlocks(long n) const;
+    // Returns once `n` more blocks have run (false when the loop ended). `serve`, when
+    // given, runs between the looks at the count: the host's main-thread work beside blocks
+    // in flight, with nothing between the threads but what the plug-in itself orders.
+    bool waitBlocks(long n, const std::function<void()>& serve = {}) const;
     // Read after stop().
     bool began = false;
     long allocations = 0, locks = 0, sounded = 0;
