@@ -1,5 +1,6 @@
 #include "AM_CLAP/AM_CLAP_Plugin.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -154,7 +155,7 @@ struct AM_CLAP_PluginGlue
     {
         return id ? self(p)->getExtension(id) : nullptr;
     }
-    static void onMainThread(const clap_plugin_t* p) { AM_CLAP_Plugin::pumpMainThread(self(p)); }
+    static void onMainThread(const clap_plugin_t* p) { self(p)->onMainThreadCallback(); }
 
     // --- extensions ----------------------------------------------------------------------
     static std::uint32_t latencyGet(const clap_plugin_t* p) { return self(p)->latencyGet(); }
@@ -462,14 +463,19 @@ bool AM_CLAP_Plugin::setSampleRate(double sampleRate, std::uint32_t, std::uint32
     else
         report("AM_CLAP_Plugin::setSampleRate failed because globals is NULL");
 
-    if (hostExt.timerSupport && hostExt.timerSupport->register_timer &&
-        hostExt.timerSupport->unregister_timer)
+    const bool timerWhole = hostExt.timerSupport && hostExt.timerSupport->register_timer &&
+                            hostExt.timerSupport->unregister_timer;
+    if (timerWhole && !timerRegistered)
+        timerRegistered = hostExt.timerSupport->register_timer(host, kTimerPeriodMs, &timerId);
+    // An extension without its functions is the host's fault and said once; no extension
+    // at all is a host's choice, and the main-thread callback stands in quietly.
+    if (hostExt.timerSupport && !timerWhole && !timerPartialReported)
     {
-        if (!timerRegistered)
-            timerRegistered = hostExt.timerSupport->register_timer(host, kTimerPeriodMs, &timerId);
-    }
-    else
+        timerPartialReported = true;
         reportToHost("clap_timer_support is partially implemented");
+    }
+    const auto period = static_cast<std::uint32_t>(sampleRate * kTimerPeriodMs / 1000.0);
+    callbackPeriodFrames.store(timerRegistered ? 0 : std::max<std::uint32_t>(period, 1), std::memory_order_relaxed);
 
     if (latencyRestart && hostExt.latency)
     {
@@ -546,6 +552,12 @@ void AM_CLAP_Plugin::onTimer(clap_id id)
     // Without an editor nothing else drives the engine's 50 ms timer or drains the
     // main-thread ring, so the host timer runs both always.
     AM_EngineTimer::pump();
+    pumpMainThread(this);
+}
+
+void AM_CLAP_Plugin::onMainThreadCallback()
+{
+    if (engine && !timerRegistered) AM_EngineTimer::pump();
     pumpMainThread(this);
 }
 

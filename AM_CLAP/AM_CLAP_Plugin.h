@@ -84,6 +84,9 @@ public:
     void threadPoolExec(std::uint32_t taskIndex);
     bool requestThreadPoolExec(std::uint32_t taskCount);
     void onTimer(clap_id timerId);
+    // The host's main-thread callback. Without the host's timer it also runs the periodic
+    // work the timer would (the engine's timers), asked for from process().
+    void onMainThreadCallback();
 
     // --- state ---------------------------------------------------------------------------
     bool stateSave(const clap_ostream_t* stream);
@@ -273,6 +276,12 @@ private:
 
     bool timerRegistered = false;
     clap_id timerId = CLAP_INVALID_ID;
+    bool timerPartialReported = false;
+    // Without the host's timer (the extension is optional): the frames between two
+    // main-thread callbacks that process() asks for, 0 while the host's timer runs. Set on
+    // activation, read by the audio thread.
+    std::atomic<std::uint32_t> callbackPeriodFrames{0};
+    std::uint32_t framesSinceCallback = 0; // audio thread
     clap_audio_ports_config_t currentConfig{};
     clap_audio_ports_config_t auxiliaryConfig{};
     std::map<std::string, std::string> wrapperNames;

@@ -41,6 +41,17 @@ clap_process_status AM_CLAP_Plugin::process(const clap_process_t* p)
         return CLAP_PROCESS_ERROR;
     }
     audioThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    if (const std::uint32_t period = callbackPeriodFrames.load(std::memory_order_relaxed))
+    {
+        // No host timer: every timer period of audio the main thread is asked to run the
+        // timer's work (request_callback may be called from any thread).
+        framesSinceCallback += p->frames_count;
+        if (framesSinceCallback >= period && host && host->request_callback)
+        {
+            framesSinceCallback = 0;
+            host->request_callback(host);
+        }
+    }
     // A load on the main thread holds the engine: this block keeps its events in the intake
     // and continues the load's mute (the last samples die away), the tree untouched.
     const AM_HostIntake::BlockScope block(intake());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -76,6 +77,36 @@ TEST(ClapPlugin, ActivationSetsTheRateResetsAndRunsTheTimer)
         EXPECT_TRUE(rig.host.timers.empty());
         rig.engine().resetRequested = 0;
     }
+}
+
+// The timer extension is optional: a host without it hears nothing about it, and the main-
+// thread callback that process() asks for once a timer period of audio runs the engine's
+// timers instead, activation after activation.
+TEST(ClapPlugin, WithoutTheHostsTimerTheMainThreadCallbackRunsTheTimersWork)
+{
+    ClapRig rig;
+    rig.host.offerTimer = false;
+    Instance& i = rig.create();
+    ASSERT_TRUE(i.init());
+    for (int activation = 0; activation < 3; ++activation)
+    {
+        ASSERT_TRUE(i.activate(48000.0, 1, 512));
+        ASSERT_TRUE(i.startProcessing());
+        const int asked = rig.host.callbackRequests;
+        for (int block = 0; block < 6; ++block) // 64 ms: one or two timer periods
+            i.process(512);
+        EXPECT_GE(rig.host.callbackRequests, asked + 1) << activation;
+        EXPECT_LE(rig.host.callbackRequests, asked + 2) << activation;
+        // The engine's timer is due after its 50 ms; the callback runs it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        const std::int64_t before = rig.engine().lastTickTime;
+        i.onMainThread();
+        EXPECT_GT(rig.engine().lastTickTime, before) << activation;
+        i.stopProcessing();
+        i.deactivate();
+    }
+    for (const auto& [severity, text] : rig.host.logLines)
+        EXPECT_NE(severity, CLAP_LOG_HOST_MISBEHAVING) << text;
 }
 
 TEST(ClapPlugin, RenderModes)
