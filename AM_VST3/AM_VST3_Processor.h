@@ -282,6 +282,10 @@ public:
     void stopTimerOnFrame();
     std::uint32_t getPendingRestartFlags() const { return pendingRestartFlags.load(); }
     bool hasProgramChangeSupport() const { return programChangeSupport; }
+    // The program list is published only while the engine's MIDI bank cache holds programs
+    // of the current bank: a list of nothing but numbered placeholders would stand in
+    // hosts' preset menus.
+    bool publishesProgramList() const;
     std::int32_t getCurrentProgram() const { return currentProgram; }
     const std::uint8_t* channelKindRow(std::int32_t row) const { return &channelKinds[16 * row]; }
     bool channelMapFailed() const { return channelMapFailedFlag; }

@@ -402,7 +402,7 @@ try
         info.id = Vst::kRootUnitId;
         info.parentUnitId = Vst::kNoParentUnitId;
         AM_VST3_Text::copyTo(info.name, 128, "Root");
-        info.programListId = 0;
+        info.programListId = publishesProgramList() ? 0 : Vst::kNoProgramListId;
         return kResultOk;
     }
     const AM_ModuleTableEntry* entry =
@@ -421,10 +421,21 @@ catch (...)
     return AM_Guarded::caught("VST3 getUnitInfo", kInternalError);
 }
 
+bool AM_VST3_Processor::publishesProgramList() const
+{
+    if (!programChangeSupport || !engine) return false;
+    const AM_InstanceRec* rec = engine->getInstanceRecord();
+    if (!rec || !rec->midiPrograms) return false;
+    // A program change selects in the current bank only.
+    for (const AM_MidiProgram& entry : *rec->midiPrograms)
+        if (entry.bank == engine->midiBank) return true;
+    return false;
+}
+
 int32 AM_VST3_Processor::getProgramListCount()
 try
 {
-    return programChangeSupport ? 1 : 0;
+    return publishesProgramList() ? 1 : 0;
 }
 catch (...)
 {
@@ -435,7 +446,7 @@ tresult AM_VST3_Processor::getProgramListInfo(int32 listIndex, Vst::ProgramListI
 try
 {
     if (!programChangeSupport) return kNotImplemented;
-    if (listIndex != 0) return kInvalidArgument;
+    if (listIndex != 0 || !publishesProgramList()) return kInvalidArgument;
     info.id = 0;
     AM_VST3_Text::copyTo(info.name, 128, "program");
     info.programCount = 128;

@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "AM_VST3/OstraParameter.h"
+#include "DovuvUzuzuzuFrame/AM_InstanceRecs.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "Vst3TestHost.h"
 #include "modules/SarvoPro_AudioMan.h"
@@ -80,9 +85,10 @@ TEST(Vst3Processor, CubaseHostsGetNoProgramParameter)
         const int32 engineParameters = p->getEngine()->getNumParams(true);
         EXPECT_EQ(p->hasProgramChangeSupport(), c.programs) << c.name;
         EXPECT_EQ(p->getParameterCount(), engineParameters + 2080 + (c.programs ? 1 : 0)) << c.name;
-        EXPECT_EQ(p->getProgramListCount(), c.programs ? 1 : 0) << c.name;
+        // No MIDI programs bank here: no program list either way.
+        EXPECT_EQ(p->getProgramListCount(), 0) << c.name;
         Vst::ProgramListInfo list{};
-        EXPECT_EQ(p->getProgramListInfo(0, list), c.programs ? kResultOk : kNotImplemented) << c.name;
+        EXPECT_EQ(p->getProgramListInfo(0, list), c.programs ? kInvalidArgument : kNotImplemented) << c.name;
         p->terminate();
         static_cast<Vst::IComponent*>(p)->release();
     }
@@ -437,6 +443,65 @@ TEST(Vst3Processor, ProgramParameterSelectsOncePerChange)
     Vst::String128 name{};
     ASSERT_EQ(p.getProgramName(0, 5, name), kResultOk);
     EXPECT_EQ(text(name), "Program 5");
+}
+
+// Hosts list a program list as the plug-in's presets. Without programs of the current bank
+// in the engine's MIDI bank cache there is none (the root unit names no list); with them the
+// list names the current bank's programs, numbered placeholders filling the gaps.
+TEST(Vst3Processor, TheProgramListIsPublishedOnlyWithProgramsAndNamesThem)
+{
+    Plugin plugin;
+    P& p = *plugin.processor;
+    AM_InstanceRec* rec = p.getEngine()->getInstanceRecord();
+    ASSERT_NE(rec, nullptr);
+    const auto root = [&]
+    {
+        Vst::UnitInfo unit{};
+        EXPECT_EQ(p.getUnitInfo(0, unit), kResultOk);
+        return unit.programListId;
+    };
+    rec->midiPrograms = std::make_shared<std::vector<AM_MidiProgram>>();
+    EXPECT_EQ(p.getProgramListCount(), 0);
+    EXPECT_EQ(root(), Vst::kNoProgramListId);
+    Vst::ProgramListInfo list{};
+    EXPECT_EQ(p.getProgramListInfo(0, list), kInvalidArgument);
+
+    auto programs = std::make_shared<std::vector<AM_MidiProgram>>();
+    for (const auto& [bank, program, name] : {std::tuple{0, 0, "0:0 Round Bass"}, std::tuple{0, 2, "0:2 Pad"},
+                                              std::tuple{1, 1, "1:1 Lead"}})
+    {
+        AM_MidiProgram entry;
+        entry.bank = bank;
+        entry.program = program;
+        std::snprintf(entry.name, sizeof entry.name, "%s", name);
+        programs->push_back(std::move(entry));
+    }
+    rec->midiPrograms = programs;
+    EXPECT_EQ(p.getProgramListCount(), 1);
+    EXPECT_EQ(root(), 0);
+    ASSERT_EQ(p.getProgramListInfo(0, list), kResultOk);
+    EXPECT_EQ(list.id, 0);
+    EXPECT_EQ(list.programCount, 128);
+    const struct
+    {
+        std::int32_t bank, index;
+        const char* name;
+    } cases[] = {{0, 0, "0:0 Round Bass"}, {0, 1, "Program 1"}, {0, 2, "0:2 Pad"},
+                 {1, 1, "1:1 Lead"},       {1, 0, "Program 0"}, {0, 127, "Program 127"}};
+    for (const auto& c : cases)
+    {
+        p.getEngine()->midiBank = c.bank;
+        Vst::String128 name{};
+        ASSERT_EQ(p.getProgramName(0, c.index, name), kResultOk);
+        EXPECT_EQ(text(name), c.name) << c.bank << ":" << c.index;
+    }
+    // Programs of other banks only: the program parameter selects none of them.
+    p.getEngine()->midiBank = 3;
+    EXPECT_EQ(p.getProgramListCount(), 0);
+    EXPECT_EQ(root(), Vst::kNoProgramListId);
+    p.getEngine()->midiBank = 0;
+    rec->midiPrograms.reset();
+    EXPECT_EQ(p.getProgramListCount(), 0);
 }
 
 TEST(Vst3Processor, MidiMappingAnswersOnlyForControllersItMaps)

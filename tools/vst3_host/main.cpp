@@ -1,6 +1,12 @@
 // sarvo_vst3_host: drives the built VST3 bundle the way a host does, from the command line.
 //
+//   sarvo_vst3_host check MODULE.so
 //   sarvo_vst3_host concurrent MODULE.so [--loads N]
+//
+// The check mode: what a host reads when it lists the plug-in, and its state. A program
+// list, when there is one, is the one the root unit names and holds programs with names
+// of their own, not only numbered placeholders (hosts show it as the preset menu); a state
+// saved, loaded into a fresh instance and saved again gives the same bytes.
 //
 // The concurrent mode: an audio thread calls process() back to back (notes, host values of
 // parameters whose change hooks rebuild module state, MIDI controllers through their
@@ -22,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "AM_VST3/AM_VST3_Text.h"
 #include "tests/AM_VST3/Vst3TestHost.h"
 #include "tools/clap_host/ClapAllocationProbe.h"
 #include "tools/clap_host/ClapConcurrent.h"
@@ -37,19 +44,96 @@ constexpr int kBlocksBetweenLoads = 8;
 // The processor's own identifiers of the MIDI controller parameters (channel 1, CC 1 and 20).
 constexpr Vst::ParamID kMidiIdBase = AM_VST3_Processor::kMidiIdBase;
 
+// The module opened and entered once, however many instances it makes.
 struct Module
 {
-    explicit Module(const char* path) : handle(dlopen(path, RTLD_NOW | RTLD_LOCAL)) {}
+    explicit Module(const char* path) : handle(dlopen(path, RTLD_NOW | RTLD_LOCAL))
+    {
+        auto entry = symbol<ModuleEntryFunc>("ModuleEntry");
+        exitFn = symbol<ModuleExitFunc>("ModuleExit");
+        getFactory = symbol<GetFactoryProc>("GetPluginFactory");
+        entered = handle && entry && exitFn && getFactory && entry(handle);
+        if (!entered) error = handle ? "no entry" : dlerror();
+    }
     ~Module()
     {
+        if (entered) exitFn();
         if (handle) dlclose(handle);
     }
+    Module(const Module&) = delete;
+    Module& operator=(const Module&) = delete;
     template <class Fn>
     Fn symbol(const char* name) const
     {
-        return reinterpret_cast<Fn>(dlsym(handle, name));
+        return handle ? reinterpret_cast<Fn>(dlsym(handle, name)) : nullptr;
     }
     void* handle;
+    ModuleExitFunc exitFn = nullptr;
+    GetFactoryProc getFactory = nullptr;
+    bool entered = false;
+    std::string error;
+};
+
+// One component of the module's first class, initialised with its controller connected
+// to a handler, as a host makes it; what failed goes to `failures`.
+struct Instance
+{
+    Instance(const Module& module, std::vector<std::string>& failures)
+    {
+        if (!module.entered)
+        {
+            failures.push_back("cannot load the module: " + module.error);
+            return;
+        }
+        factory = module.getFactory();
+        PClassInfo info{};
+        void* object = nullptr;
+        if (!factory || factory->getClassInfo(0, &info) != kResultOk ||
+            factory->createInstance(info.cid, Vst::IComponent::iid, &object) != kResultOk || !object)
+        {
+            failures.push_back("the factory did not create the component");
+            return;
+        }
+        component = static_cast<Vst::IComponent*>(object);
+        void* p = nullptr;
+        void* c = nullptr;
+        component->queryInterface(Vst::IAudioProcessor::iid, &p);
+        component->queryInterface(Vst::IEditController::iid, &c);
+        processor = static_cast<Vst::IAudioProcessor*>(p);
+        controller = static_cast<Vst::IEditController*>(c);
+        host.runLoop = &loop;
+        if (!processor || !controller || component->initialize(&host) != kResultOk)
+        {
+            failures.push_back("the component has no processor or controller, or did not initialise");
+            return;
+        }
+        initialised = true;
+        controller->setComponentHandler(&handler);
+    }
+    ~Instance()
+    {
+        if (initialised)
+        {
+            component->terminate();
+            controller->setComponentHandler(nullptr);
+        }
+        if (controller) controller->release();
+        if (processor) processor->release();
+        if (component) component->release();
+        if (factory) factory->release();
+    }
+    Instance(const Instance&) = delete;
+    Instance& operator=(const Instance&) = delete;
+    bool ok() const { return initialised; }
+
+    RunLoop loop;
+    HostApplication host{"sarvo_vst3_host"};
+    ComponentHandler handler;
+    IPluginFactory* factory = nullptr;
+    Vst::IComponent* component = nullptr;
+    Vst::IAudioProcessor* processor = nullptr;
+    Vst::IEditController* controller = nullptr;
+    bool initialised = false;
 };
 
 std::string titleOf(const Vst::ParameterInfo& info)
@@ -159,40 +243,12 @@ Result runConcurrent(const char* path, int loads)
     Result r;
     auto fail = [&](std::string text) { r.failures.push_back(std::move(text)); };
     Module module(path);
-    auto entry = module.symbol<ModuleEntryFunc>("ModuleEntry");
-    auto exitFn = module.symbol<ModuleExitFunc>("ModuleExit");
-    auto getFactory = module.symbol<GetFactoryProc>("GetPluginFactory");
-    if (!module.handle || !entry || !exitFn || !getFactory || !entry(module.handle))
-    {
-        fail(std::string("cannot load ") + path + ": " + (module.handle ? "no entry" : dlerror()));
-        return r;
-    }
-    IPluginFactory* factory = getFactory();
-    PClassInfo info{};
-    void* object = nullptr;
-    if (!factory || factory->getClassInfo(0, &info) != kResultOk ||
-        factory->createInstance(info.cid, Vst::IComponent::iid, &object) != kResultOk || !object)
-    {
-        fail("the factory did not create the component");
-        return r;
-    }
-    auto* component = static_cast<Vst::IComponent*>(object);
-    void* p = nullptr;
-    void* c = nullptr;
-    component->queryInterface(Vst::IAudioProcessor::iid, &p);
-    component->queryInterface(Vst::IEditController::iid, &c);
-    auto* processor = static_cast<Vst::IAudioProcessor*>(p);
-    auto* controller = static_cast<Vst::IEditController*>(c);
-    RunLoop loop;
-    HostApplication host("sarvo_vst3_host");
-    host.runLoop = &loop;
-    ComponentHandler handler;
-    if (!processor || !controller || component->initialize(&host) != kResultOk)
-    {
-        fail("the component has no processor or controller, or did not initialise");
-        return r;
-    }
-    controller->setComponentHandler(&handler);
+    Instance instance(module, r.failures);
+    if (!instance.ok()) return r;
+    Vst::IComponent* component = instance.component;
+    Vst::IAudioProcessor* processor = instance.processor;
+    Vst::IEditController* controller = instance.controller;
+    RunLoop& loop = instance.loop;
     Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, kBlock, 48000.0};
     processor->setupProcessing(setup);
     component->setActive(true);
@@ -272,13 +328,82 @@ Result runConcurrent(const char* path, int loads)
     }
 
     component->setActive(false);
-    component->terminate();
-    controller->setComponentHandler(nullptr);
-    controller->release();
-    processor->release();
-    component->release();
-    factory->release();
-    exitFn();
+    return r;
+}
+
+std::string placeholderName(int32 index)
+{
+    return "Program " + std::to_string(index);
+}
+
+Result runCheck(const char* path, std::string& summary)
+{
+    Result r;
+    auto fail = [&](std::string text) { r.failures.push_back(std::move(text)); };
+    Module module(path);
+    Instance first(module, r.failures);
+    if (!first.ok()) return r;
+
+    void* u = nullptr;
+    first.component->queryInterface(Vst::IUnitInfo::iid, &u);
+    auto* units = static_cast<Vst::IUnitInfo*>(u);
+    int32 lists = 0, programs = 0, named = 0;
+    if (!units)
+        fail("the controller has no unit information");
+    else
+    {
+        Vst::UnitInfo root{};
+        if (units->getUnitInfo(0, root) != kResultOk) fail("the root unit cannot be read");
+        lists = units->getProgramListCount();
+        bool rootListFound = root.programListId == Vst::kNoProgramListId;
+        for (int32 k = 0; k < lists; ++k)
+        {
+            Vst::ProgramListInfo list{};
+            if (units->getProgramListInfo(k, list) != kResultOk)
+            {
+                fail("program list " + std::to_string(k) + " cannot be read");
+                continue;
+            }
+            rootListFound = rootListFound || list.id == root.programListId;
+            int32 own = 0;
+            for (int32 i = 0; i < list.programCount; ++i)
+            {
+                Vst::String128 name{};
+                if (units->getProgramName(list.id, i, name) != kResultOk)
+                {
+                    fail("program " + std::to_string(i) + " of list " + std::to_string(list.id) + " has no name");
+                    continue;
+                }
+                const std::string text = AM_VST3_Text::toUtf8(name, 128);
+                if (text.empty()) fail("program " + std::to_string(i) + " has an empty name");
+                own += text != placeholderName(i);
+            }
+            if (own == 0)
+                fail("program list " + std::to_string(list.id) + " holds " + std::to_string(list.programCount) +
+                     " numbered placeholders and no program of its own");
+            programs += list.programCount;
+            named += own;
+        }
+        if (!rootListFound)
+            fail("the root unit names program list " + std::to_string(root.programListId) + ", which is not published");
+        units->release();
+    }
+
+    std::string state, again;
+    if (!saveState(first.component, state))
+        fail("the state save failed");
+    else
+    {
+        Instance second(module, r.failures);
+        if (second.ok() && (!loadState(second.component, state) || !saveState(second.component, again)))
+            fail("the state did not load into a fresh instance and save again");
+        else if (second.ok() && again != state)
+            fail("save, load and save again gave other bytes (" + std::to_string(again.size()) + " against " +
+                 std::to_string(state.size()) + ")");
+    }
+    summary = std::to_string(lists) + " program lists (" + std::to_string(named) + " of " +
+              std::to_string(programs) + " programs named), state " + std::to_string(state.size()) +
+              " bytes saved, loaded and saved again";
     return r;
 }
 } // namespace
@@ -294,10 +419,19 @@ int main(int argc, char** argv)
         else
             args.emplace_back(argv[k]);
     }
-    if (args.size() != 2 || args[0] != "concurrent")
+    if (args.size() != 2 || (args[0] != "concurrent" && args[0] != "check"))
     {
-        std::fprintf(stderr, "usage: sarvo_vst3_host concurrent MODULE.so [--loads N]\n");
+        std::fprintf(stderr, "usage: sarvo_vst3_host check|concurrent MODULE.so [--loads N]\n");
         return 2;
+    }
+    if (args[0] == "check")
+    {
+        std::string summary;
+        const Result r = runCheck(args[1].c_str(), summary);
+        for (const std::string& f : r.failures)
+            std::printf("FAIL: %s\n", f.c_str());
+        std::printf("%s\n", r.failures.empty() ? summary.c_str() : "checks failed");
+        return r.failures.empty() ? 0 : 1;
     }
     const Result r = runConcurrent(args[1].c_str(), loads);
     for (const std::string& f : r.failures)

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The built CLAP bundle in our host's check (play, save, load into a fresh instance, save
-# again, compare) with a data folder that holds no "MIDI Programs" bank and with one that
-# does: the first instance reads the bank when it starts, loading every program into its
-# engine, and must still save the state it had.
-# Usage: tests/AM_CLAP/clap_programs_bank.sh sarvo_clap_host SarvoPro.clap PRESET.kpz...
+# A built plug-in in our host's check (save, load into a fresh instance, save again,
+# compare; the VST3 host also reads the program list) with a data folder that holds no
+# "MIDI Programs" bank and with one that does: the first instance reads the bank when it
+# starts, loading every program into its engine, and must still save the state it had.
+# Usage: tests/support/programs_bank_check.sh HOST PLUGIN PRESET.kpz...
+#   HOST is sarvo_clap_host with SarvoPro.clap or sarvo_vst3_host with the bundle's SarvoPro.so.
 set -euo pipefail
 host=$(realpath "$1")
 plugin=$(realpath "$2")
@@ -16,7 +17,7 @@ mkdir "$root/plugin"
 cp "$plugin" "$root/plugin/"
 plugin="$root/plugin/$(basename "$plugin")"
 
-fail() { echo "clap_programs_bank: $1" >&2; exit 1; }
+fail() { echo "programs_bank_check: $1" >&2; exit 1; }
 
 for bank in none files folders; do
   home="$root/$bank"
@@ -38,5 +39,5 @@ for bank in none files folders; do
     grep -qF "void AM_AudioMan::createMidiBank()" "$home/Desktop/ostra-log/SarvoPro.log" ||
       fail "$bank: the bank was not read"
   fi
-  echo "clap_programs_bank: $bank: $out"
+  echo "programs_bank_check: $bank: $out"
 done
