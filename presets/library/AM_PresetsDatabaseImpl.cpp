@@ -449,7 +449,9 @@ void Database::Impl::addListener(DatabaseUpdatesDelegate* listener)
 void Database::Impl::removeListener(DatabaseUpdatesDelegate* listener)
 {
     std::erase(listeners, listener);
-    if (listeners.empty() && hooks.stopScan) hooks.stopScan(*this);
+    if (!listeners.empty()) return;
+    if (hooks.stopScan) hooks.stopScan(*this);
+    stopWatchingFolders();
 }
 
 void Database::Impl::notifyStateChange()

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -249,9 +250,12 @@ public:
     void endEvents(bool inconclusive) override;
 
     // Watches the roots' folders (the lock holder only: the others follow it through dbcc)
-    // until the library closes. The timer takes the watch's settled changes and delivers
+    // while lists listen: the last list to go stops the watch and its thread (an editor
+    // closed leaves none behind), and the next call after that first reads the roots again
+    // for what changed meanwhile. The timer takes the watch's settled changes and delivers
     // them as one event batch each.
     void watchFolders(std::chrono::milliseconds quiet = std::chrono::milliseconds(100));
+    void stopWatchingFolders();
     AM_FolderWatch* folderWatch() { return watch.get(); }
     // The events a batch of folder changes means: a file that appeared is created or, with a
     // row already, modified; a rename keeps the preset's row; lost events have their folder
@@ -259,8 +263,10 @@ public:
     void applyFolderChanges(const std::vector<AM_FolderWatch::Change>& changes);
     // Inside an event batch: every row below the folder whose file is gone is removed, every
     // file there is scanned again or added. While a scan runs it is blocked like any other
-    // event, and the full rescan after the scan reads the folder.
-    void rescanFolder(const std::u16string& directory);
+    // event, and the full rescan after the scan reads the folder. With `changedSince`, files
+    // the library holds are scanned again only when written after that time.
+    void rescanFolder(const std::u16string& directory,
+                      std::optional<std::filesystem::file_time_type> changedSince = std::nullopt);
 
     void addListener(DatabaseUpdatesDelegate* listener);
     void removeListener(DatabaseUpdatesDelegate* listener);
@@ -418,6 +424,9 @@ private:
     bool rescanNeeded = false;
     bool blockedByScan = false;
     std::chrono::steady_clock::time_point openBegan = std::chrono::steady_clock::now();
+    // When the last list stopped the watch; the next watch reads the roots again for what
+    // was written since.
+    std::optional<std::filesystem::file_time_type> watchStoppedAt;
     // Last, so its thread stops before anything else goes.
     std::unique_ptr<AM_FolderWatch> watch;
 };

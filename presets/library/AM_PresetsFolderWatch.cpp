@@ -23,6 +23,23 @@ void Database::Impl::watchFolders(std::chrono::milliseconds quiet)
     for (const auto& root : rootList)
         folders.emplace_back(AM_STD::wideToUtf8(root.rootDirectory));
     watch = std::make_unique<AM_FolderWatch>(folders, quiet);
+    if (!watchStoppedAt) return;
+    // Nothing watched the folders since the last list went: what other programs did there
+    // meanwhile is read from the folders themselves.
+    const fs::file_time_type since = *watchStoppedAt;
+    watchStoppedAt.reset();
+    beginEvents();
+    for (const auto& root : rootList)
+        rescanFolder(root.rootDirectory, since);
+    endEvents(false);
+}
+
+void Database::Impl::stopWatchingFolders()
+{
+    if (!watch) return;
+    watch.reset();
+    // Changes the watch had seen but not yet settled are read again with the rest.
+    watchStoppedAt = fs::file_time_type::clock::now() - std::chrono::seconds(2);
 }
 
 void Database::Impl::applyFolderChanges(const std::vector<AM_FolderWatch::Change>& changes)
@@ -75,13 +92,16 @@ void Database::Impl::applyFolderChanges(const std::vector<AM_FolderWatch::Change
     endEvents(false);
 }
 
-void Database::Impl::rescanFolder(const std::u16string& directory)
+void Database::Impl::rescanFolder(const std::u16string& directory, std::optional<fs::file_time_type> changedSince)
 {
     // Lost during a scan, the events are lost for the scan too: the full rescan after it
     // reads everything.
     if (!acceptEvent([&] { AM_STD::logFormatted("-rescan of '{}' blocked.", AM_STD::wideToUtf8(directory)); }))
         return;
-    AM_STD::logFormatted("NOTE: file system events lost, reading '{}' again.", AM_STD::wideToUtf8(directory));
+    if (changedSince)
+        AM_STD::logFormatted("NOTE: '{}' was not watched, reading it again.", AM_STD::wideToUtf8(directory));
+    else
+        AM_STD::logFormatted("NOTE: file system events lost, reading '{}' again.", AM_STD::wideToUtf8(directory));
     std::u16string stored = toStoredPath(directory);
     while (stored.size() > 1 && stored.back() == u'\\')
         stored.pop_back();
@@ -111,7 +131,10 @@ void Database::Impl::rescanFolder(const std::u16string& directory)
     {
         if (!it->is_regular_file(ec) || it->is_symlink(ec)) continue;
         if (held.count(it->path()))
-            modified(AM_STD::wideOfPath(it->path()), 0);
+        {
+            if (!changedSince || it->last_write_time(ec) >= *changedSince || ec)
+                modified(AM_STD::wideOfPath(it->path()), 0);
+        }
         else
             created(AM_STD::wideOfPath(it->path()), 0);
     }

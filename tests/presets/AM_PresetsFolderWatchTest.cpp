@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <sys/inotify.h>
 #include <thread>
 
@@ -145,6 +146,50 @@ TEST_F(FolderWatchLibrary, RenamesOverAPresetKeepTheRowTheUserMeans)
     // One preset renamed over another takes its place.
     impl().applyFolderChanges({{Kind::Renamed, bank / "Pad.kpz", bank / "Lead.kpz", false}});
     EXPECT_EQ(rows(), std::vector<std::string>{"2 Pad \\Local\\Bank"});
+}
+
+std::size_t threadCount()
+{
+    std::error_code ec;
+    const fs::directory_iterator tasks("/proc/self/task", ec);
+    return ec ? 0 : static_cast<std::size_t>(std::distance(tasks, fs::directory_iterator()));
+}
+
+// The last list to go (an editor closed) takes the watch and its thread with it. The next
+// watch reads what other programs did to the folders meanwhile, scanning again only the
+// files written since.
+TEST_F(FolderWatchLibrary, TheLastListToGoStopsTheWatchAndTheNextWatchCatchesUp)
+{
+    write("Local/Bank/Kept.kpz", preset("Bob")); // its row still names no author
+    write("Local/Bank/Edited.kpz", preset("Cy"));
+    write("Local/Bank/Gone.kpz", preset("Cy"));
+    const fs::path bank = folder.path / "Local" / "Bank";
+    for (const char* name : {"Kept.kpz", "Edited.kpz", "Gone.kpz"})
+        fs::last_write_time(bank / name, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    add(1, "Kept", "\\Local\\Bank");
+    add(2, "Edited", "\\Local\\Bank");
+    add(3, "Gone", "\\Local\\Bank");
+    const std::size_t before = threadCount();
+    ASSERT_GT(before, 0u);
+    watch(std::chrono::milliseconds(20));
+    EXPECT_EQ(threadCount(), before + 1);
+
+    impl().removeListener(&listener);
+    EXPECT_EQ(impl().folderWatch(), nullptr);
+    EXPECT_EQ(threadCount(), before);
+
+    // Unwatched, the folder changes.
+    write("Local/Bank/Fresh.kpz", preset("Ann"));
+    write("Local/Bank/Edited.kpz", preset("Dee"));
+    fs::remove(bank / "Gone.kpz");
+    TestLogCapture log;
+    impl().addListener(&listener);
+    watch(std::chrono::milliseconds(20));
+    EXPECT_EQ(log.countContaining("was not watched, reading it again."), 2);
+    EXPECT_EQ(searchSettlingOn("author:Ann OR author:Dee", {"Edited", "Fresh"}),
+              (std::vector<std::string>{"Edited", "Fresh"}));
+    EXPECT_EQ(column("SELECT name || ' ' || author FROM presets ORDER BY name;"),
+              (std::vector<std::string>{"Edited Dee", "Fresh Ann", "Kept "}));
 }
 
 // Events lost while a scan runs cannot wait for it: the scan may have passed the folder

@@ -1,9 +1,12 @@
 #include "tools/clap_host/ClapEditorCheck.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <set>
+#include <thread>
 
 #include "tools/clap_host/ClapEditorHost.h"
 
@@ -44,6 +47,15 @@ double mismatchAgainstUpscaled(const std::vector<std::uint32_t>& scaled, std::ui
             differing += !nearColour(scaled[std::size_t{y} * sw + x], base[std::size_t{by} * bw + bx]);
         }
     return static_cast<double>(differing) / static_cast<double>(scaled.size());
+}
+// The threads of this process, as the system lists them.
+std::size_t threadCount()
+{
+    std::error_code ec;
+    std::size_t n = 0;
+    for (std::filesystem::directory_iterator it("/proc/self/task", ec), end; !ec && it != end; it.increment(ec))
+        ++n;
+    return n;
 }
 } // namespace
 
@@ -93,6 +105,7 @@ std::vector<std::string> checkEditorAt(PluginLibrary& library, const char* plugi
     if (!gui) return {"no clap.gui extension"};
     const clap_plugin_t* p = instance.get();
 
+    const std::size_t threadsBefore = threadCount();
     if (!gui->is_api_supported(p, CLAP_WINDOW_API_X11, false)) fail("x11 embedded is not supported");
     if (gui->is_api_supported(p, CLAP_WINDOW_API_X11, true)) fail("x11 floating claims support");
     if (gui->create(p, CLAP_WINDOW_API_X11, true)) fail("a floating editor was created");
@@ -195,6 +208,17 @@ std::vector<std::string> checkEditorAt(PluginLibrary& library, const char* plugi
     if (!x.children(second).empty()) fail("destroy left the editor's window");
     if (!host.fds.empty()) fail("destroy left the file descriptor registered");
     if (host.timers.size() != timersBefore.size()) fail("destroy left the editor timer registered");
+    // Threads the editor started end with it; a library's own short-lived helpers (the
+    // font setup's) get a moment to finish.
+    std::size_t threadsAfter = threadCount();
+    for (int round = 0; round < 40 && threadsAfter > threadsBefore; ++round)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        threadsAfter = threadCount();
+    }
+    if (threadsAfter != threadsBefore)
+        fail("the process had " + std::to_string(threadsBefore) + " threads before the editor opened and " +
+             std::to_string(threadsAfter) + " after it was destroyed");
 
     char text[200];
     std::snprintf(text, sizeof text, "editor %d x %d in window 0x%x, %s (%zu colours), moved and closed", ew,
