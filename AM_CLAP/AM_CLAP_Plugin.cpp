@@ -475,7 +475,8 @@ bool AM_CLAP_Plugin::setSampleRate(double sampleRate, std::uint32_t, std::uint32
         reportToHost("clap_timer_support is partially implemented");
     }
     const auto period = static_cast<std::uint32_t>(sampleRate * kTimerPeriodMs / 1000.0);
-    callbackPeriodFrames.store(timerRegistered ? 0 : std::max<std::uint32_t>(period, 1), std::memory_order_relaxed);
+    callbackPeriodFrames.store(timerRegistered ? 0 : std::max<std::uint32_t>(period, 1),
+                               std::memory_order_relaxed);
 
     if (latencyRestart && hostExt.latency)
     {

@@ -140,7 +140,8 @@ void AM_AudioMan::createMidiPrograms()
             {
                 const auto* text = static_cast<const char*>(getParameterValueComplex(info->ParamID));
                 const auto capacity = static_cast<std::size_t>(std::max(info->maxValue, 0.0f));
-                texts.emplace_back(info->ParamID, text ? std::string(text, strnlen(text, capacity)) : std::string());
+                texts.emplace_back(info->ParamID,
+                                   text ? std::string(text, strnlen(text, capacity)) : std::string());
             }
 
     if (AM_InstanceRec* rec = getInstanceRecord())

@@ -92,7 +92,8 @@ void Database::Impl::applyFolderChanges(const std::vector<AM_FolderWatch::Change
     endEvents(false);
 }
 
-void Database::Impl::rescanFolder(const std::u16string& directory, std::optional<fs::file_time_type> changedSince)
+void Database::Impl::rescanFolder(const std::u16string& directory,
+                                  std::optional<fs::file_time_type> changedSince)
 {
     // Lost during a scan, the events are lost for the scan too: the full rescan after it
     // reads everything.
@@ -101,7 +102,8 @@ void Database::Impl::rescanFolder(const std::u16string& directory, std::optional
     if (changedSince)
         AM_STD::logFormatted("NOTE: '{}' was not watched, reading it again.", AM_STD::wideToUtf8(directory));
     else
-        AM_STD::logFormatted("NOTE: file system events lost, reading '{}' again.", AM_STD::wideToUtf8(directory));
+        AM_STD::logFormatted("NOTE: file system events lost, reading '{}' again.",
+                             AM_STD::wideToUtf8(directory));
     std::u16string stored = toStoredPath(directory);
     while (stored.size() > 1 && stored.back() == u'\\')
         stored.pop_back();

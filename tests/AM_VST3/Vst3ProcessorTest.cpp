@@ -467,8 +467,8 @@ TEST(Vst3Processor, TheProgramListIsPublishedOnlyWithProgramsAndNamesThem)
     EXPECT_EQ(p.getProgramListInfo(0, list), kInvalidArgument);
 
     auto programs = std::make_shared<std::vector<AM_MidiProgram>>();
-    for (const auto& [bank, program, name] : {std::tuple{0, 0, "0:0 Round Bass"}, std::tuple{0, 2, "0:2 Pad"},
-                                              std::tuple{1, 1, "1:1 Lead"}})
+    for (const auto& [bank, program, name] :
+         {std::tuple{0, 0, "0:0 Round Bass"}, std::tuple{0, 2, "0:2 Pad"}, std::tuple{1, 1, "1:1 Lead"}})
     {
         AM_MidiProgram entry;
         entry.bank = bank;

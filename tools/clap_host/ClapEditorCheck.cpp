@@ -53,7 +53,8 @@ std::size_t threadCount()
 {
     std::error_code ec;
     std::size_t n = 0;
-    for (std::filesystem::directory_iterator it("/proc/self/task", ec), end; !ec && it != end; it.increment(ec))
+    for (std::filesystem::directory_iterator it("/proc/self/task", ec), end; !ec && it != end;
+         it.increment(ec))
         ++n;
     return n;
 }

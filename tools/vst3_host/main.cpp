@@ -371,7 +371,8 @@ Result runCheck(const char* path, std::string& summary)
                 Vst::String128 name{};
                 if (units->getProgramName(list.id, i, name) != kResultOk)
                 {
-                    fail("program " + std::to_string(i) + " of list " + std::to_string(list.id) + " has no name");
+                    fail("program " + std::to_string(i) + " of list " + std::to_string(list.id) +
+                         " has no name");
                     continue;
                 }
                 const std::string text = AM_VST3_Text::toUtf8(name, 128);
@@ -379,13 +380,14 @@ Result runCheck(const char* path, std::string& summary)
                 own += text != placeholderName(i);
             }
             if (own == 0)
-                fail("program list " + std::to_string(list.id) + " holds " + std::to_string(list.programCount) +
-                     " numbered placeholders and no program of its own");
+                fail("program list " + std::to_string(list.id) + " holds " +
+                     std::to_string(list.programCount) + " numbered placeholders and no program of its own");
             programs += list.programCount;
             named += own;
         }
         if (!rootListFound)
-            fail("the root unit names program list " + std::to_string(root.programListId) + ", which is not published");
+            fail("the root unit names program list " + std::to_string(root.programListId) +
+                 ", which is not published");
         units->release();
     }
 
