@@ -345,7 +345,7 @@ Result runCheck(const char* path, std::string& summary)
     if (!first.ok()) return r;
 
     void* u = nullptr;
-    first.component->queryInterface(Vst::IUnitInfo::iid, &u);
+    first.controller->queryInterface(Vst::IUnitInfo::iid, &u);
     auto* units = static_cast<Vst::IUnitInfo*>(u);
     int32 lists = 0, programs = 0, named = 0;
     if (!units)
