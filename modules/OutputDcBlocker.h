@@ -3,7 +3,7 @@
 // A one-pole DC blocker for a voice's output at the host rate: y = (x - x1) + p*y1, with its
 // pole p = exp(-2 pi fc / rate) for a corner fc of a few hertz. The LP+HP filter blocks DC
 // inside every section, but its output clipper comes after them: a resonant signal that
-// swings further one way than the other comes out of it with a steady offset (a sixteenth
+// swings further one way than the other comes out of it with a steady offset (about -0.017
 // of full scale per heavy voice), which this takes away.
 //
 // Voices are filtered four at a time, one per lane of an SSE2 register, so each voice's
