@@ -188,8 +188,21 @@ bool installSoundsets(const std::vector<std::unique_ptr<Reader>>& readers, AM_Di
                                     ? makeBackupFolder(*backups, "install", set.name)
                                     : std::nullopt;
             context.placedFiles.clear();
+            const std::int32_t errorsBefore = context.errorCount;
             set.plan.execute(backup, *set.reader, context.mode, context, progress);
             times.finished = secondsNow();
+            const std::int32_t failed = context.errorCount - errorsBefore;
+            // A set none of whose entries could be placed is not installed: a receipt would
+            // say it was (and its window would date the failure as an install). One it had
+            // from an earlier install stays as it was.
+            if (failed > 0 && context.placedFiles.empty())
+            {
+                logFormatted(
+                    "ERROR: '{}' was not installed ({} of its entries failed); no install receipt is written",
+                    set.name, failed);
+                progress.setText(fmt::format("'{}' not installed", set.name));
+                continue;
+            }
             std::sort(context.placedFiles.begin(), context.placedFiles.end());
             const auto* version = set.reader->userData<std::uint32_t>(ConfigKey::kMinProductVersion);
             const auto* revision = set.reader->userData<std::int32_t>(ConfigKey::kRevision);

@@ -11,6 +11,7 @@
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_ViewSelectSkin.h"
+#include "AM_View/AM_ViewSkinFile.h"
 #include "AM_View/AM_View_ActionButton.h"
 #include "ObjectLibrary/AM_STD_Format.h"
 #include "ObjectLibrary/AM_STD_Log.h"
@@ -223,8 +224,7 @@ bool AM_ViewMan::resolveDefaultSkinName(std::string& name)
     const std::optional<std::wstring> scripts = getPath(kScriptsFolder);
     if (!scripts) return false;
     const std::filesystem::path file = std::filesystem::path(*scripts) / getDefaultThemeFileName();
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error)) return false;
+    if (!AM_ReadableSkinFile(file)) return false;
     std::ifstream in(file, std::ios::binary);
     std::string line;
     if (!in || !std::getline(in, line)) return false;

@@ -179,6 +179,7 @@ void SarvoPro_MixerFilterRingmodVoice::reset()
     tapMixer = 0.0f;
     clipMain.reset();
     clipFeedback.reset();
+    outputDc.clear();
     jump = 1;
 }
 
@@ -358,7 +359,12 @@ bool SarvoPro_MixerFilterRingmodVoice::beginSlice(const Data& p, std::int32_t fi
 
     // 4: filter objects for the oversampled rate.
     const float fs = static_cast<float>(F) * io.sampleRate;
-    if (fs != filterRate) setupRate(fs);
+    if (fs != filterRate)
+    {
+        setupRate(fs);
+        outputDc.setRate(io.sampleRate);
+        outputDc.clear();
+    }
 
     // 5: stage bookkeeping.
     const int stages = p.stages < 0 ? 0 : (p.stages > 2 ? 2 : p.stages);
@@ -875,6 +881,39 @@ void SarvoPro_MixerFilterRingmodVoice::endSlices(SarvoPro_MixerFilterRingmodVoic
     for (; v + 1 < count; v += 2)
         endSlices(*voices[v], runs[v], *voices[v + 1], runs[v + 1]);
     if (v < count) voices[v]->endSlice(runs[v]);
+    blockOutputDc(voices, runs, count);
+}
+
+void SarvoPro_MixerFilterRingmodVoice::blockOutputDc(SarvoPro_MixerFilterRingmodVoice* const* voices,
+                                                     const SliceRun* runs, int count)
+{
+    static_assert(kMaxSlice <= OutputDcBlocker::kMaxSamples);
+    OutputDcBlocker* blockers[4];
+    float* outs[4];
+    int lanes = 0;
+    int n = 0; // the slice length of the voices in the lanes
+    for (int v = 0; v < count; ++v)
+    {
+        if (runs[v].mode != SarvoPro_MixerFilterRingmod::kModeLpPlusHp)
+        {
+            voices[v]->outputDc.clear();
+            continue;
+        }
+        if (lanes > 0 && runs[v].N != n)
+        {
+            OutputDcBlocker::process(blockers, outs, lanes, n);
+            lanes = 0;
+        }
+        n = runs[v].N;
+        blockers[lanes] = &voices[v]->outputDc;
+        outs[lanes++] = runs[v].out;
+        if (lanes == 4)
+        {
+            OutputDcBlocker::process(blockers, outs, lanes, n);
+            lanes = 0;
+        }
+    }
+    if (lanes > 0) OutputDcBlocker::process(blockers, outs, lanes, n);
 }
 
 void SarvoPro_MixerFilterRingmodVoice::upsampleSlices(SarvoPro_MixerFilterRingmodVoice* const* voices, SliceRun* runs,
@@ -957,6 +996,7 @@ void SarvoPro_MixerFilterRingmodVoice::render(const Data& p, std::int32_t firstS
         }
     }
     endSlice(run);
+    blockOutputDc(&self, &run, 1);
 }
 
 bool SarvoPro_MixerFilterRingmodVoice::sharesCore(const Data& p, const SarvoPro_MixerFilterRingmodSlice& io,

@@ -26,6 +26,7 @@
 #include "DovuvUzuzuzuFrame/OversamplingFilter.h"
 #include "DovuvUzuzuzuFrame/WaveScriptFilter.h"
 #include "modules/CascadeBank.h"
+#include "modules/OutputDcBlocker.h"
 #include "modules/SarvoPro_MixerFilterRingmod.h"
 #include "modules/SpreadBank.h"
 #include "modules/TravellerNetwork.h"
@@ -171,6 +172,8 @@ public:
     float tapMixerFeedback = 0.0f;
     float tapMixer = 0.0f;
     float filterRate = 0.0f;
+    // The LP+HP mode's output at the host rate (see OutputDcBlocker.h); at rest in the others.
+    OutputDcBlocker outputDc;
     std::uint32_t claimedUnheard = 0; // the channels promised unread for the coming slice
     // The last two sections (one stage's both, three stages' fifth and sixth) in lanes 0
     // and 1; lanes 2 and 3 rest at zero with lane 1's coefficients, so they converge at
@@ -280,6 +283,10 @@ private:
                           SliceRun& runB);
     // endSlice of a group's voices, two at a time (two pairs in one loop).
     static void endSlices(SarvoPro_MixerFilterRingmodVoice* const* voices, SliceRun* runs, int count);
+    // After the down-sampling: the DC blockers of the voices in the LP+HP mode, four voices
+    // at a time; the others' blockers are cleared, so a switch to that mode starts at rest.
+    static void blockOutputDc(SarvoPro_MixerFilterRingmodVoice* const* voices, const SliceRun* runs,
+                              int count);
     void countSolve(int iterations);
 
     static bool sharesCore(const Data& p, const SarvoPro_MixerFilterRingmodSlice& io, const Data& first,

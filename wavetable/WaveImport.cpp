@@ -38,6 +38,17 @@ double periodStrength(const WaveAnalyzer& analyzer, const WaveAnalysis::Selectio
     return measured > 0 ? sum / measured : 0.0;
 }
 
+// The length of the longest voiced period picked, in samples; 0 when none is voiced.
+double longestVoiced(const WaveAnalyzer& analyzer, const WaveAnalysis::Selection& picks)
+{
+    double longest = 0.0;
+    for (const std::uint64_t i : picks)
+        if (analyzer.voiced().at(i))
+            longest = std::max(longest, static_cast<double>(analyzer.periods().at(i).second -
+                                                            analyzer.periods().at(i).first));
+    return longest;
+}
+
 double meanLength(const WaveAnalyzer& analyzer, const WaveAnalysis::Selection& picks)
 {
     double total = 0.0;
@@ -118,6 +129,18 @@ WaveImportResult WaveImport::run(const std::vector<float>& samples, std::int32_t
                 "{}: the periods found do not repeat (strength {:.2f}, at least {:.2f} "
                 "needed; about {:.1f} Hz), so they are no cycle of this wave",
                 kNotConvertible, strength, kMinPeriodStrength, length > 0.0 ? rate / length : 0.0);
+            result.periodStrength = strength;
+            AM_STD::logFormatted("ERROR(WaveImport): {}", result.error);
+            return result;
+        }
+        const double longest = longestVoiced(analyzer, picks);
+        result.longestPeriodHz = longest > 0.0 ? rate / longest : 0.0;
+        if (longest > 0.0 && result.longestPeriodHz < kLowestPitchHz)
+        {
+            result.error = fmt::format(
+                "{}: a period found lasts {:.0f} ms (about {:.1f} Hz), longer than a cycle of the "
+                "lowest pitch the analysis looks for ({:.0f} Hz), so the periods are no cycle of this wave",
+                kNotConvertible, 1000.0 * longest / rate, result.longestPeriodHz, kLowestPitchHz);
             result.periodStrength = strength;
             AM_STD::logFormatted("ERROR(WaveImport): {}", result.error);
             return result;

@@ -24,6 +24,11 @@ class AM_AudioBuffer;
 // repeat: each is correlated with the stretch of its length that follows it, and a mean
 // correlation (the periods' strength) below kMinPeriodStrength fails the import. Clean and
 // moderately noisy tones score above 0.75, the false periods of noisy tones below 0.5.
+// Between them, a tone under as much noise again as its own level yields voiced "periods" of
+// 4 to 30 Hz that still repeat as well as 0.6, since a long stretch of the tone correlates
+// with the next: but the pitch search looks no lower than kLowestPitchHz, where its wide
+// search starts, so a voiced period longer than that cycle is one it cannot support, and it
+// fails the import too, with its length.
 //
 // run works on the calling thread, for seconds on a dense recording; WaveImportTask runs it
 // on a thread of its own with progress and cancel, as the editor calls it.
@@ -48,6 +53,7 @@ struct WaveImportResult
     std::vector<WaveImportFrame> frames;
     std::string error; // why the wave could not be converted
     double periodStrength = 0.0; // of the picked periods, when analysed
+    double longestPeriodHz = 0.0; // the pitch of the longest picked voiced period, when analysed (0: none)
     bool cancelled = false;
 };
 
@@ -58,6 +64,7 @@ public:
     static constexpr double kTolerance = 0.04;
     static constexpr const char* kNotConvertible = "This wave cannot be converted into a wavetable";
     static constexpr double kMinPeriodStrength = 0.6;
+    static constexpr double kLowestPitchHz = 25.0;
 
     static WaveImportResult run(const AM_AudioBuffer& buffer, const WaveImportSettings& settings) noexcept;
     static WaveImportResult run(const std::vector<float>& samples, std::int32_t sampleRate,

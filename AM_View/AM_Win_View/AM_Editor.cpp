@@ -14,6 +14,7 @@
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_ViewManAdapter.h"
 #include "AM_View/AM_ViewRuntime.h"
+#include "AM_View/AM_ViewSkinFile.h"
 #include "AM_View/AM_ViewStartScale.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/AM_View_Interface.h"
@@ -479,10 +480,9 @@ void AM_Editor::loadMainSkin(bool creatorSetSkin)
     {
         std::wstring chosen;
         const std::int32_t index = v.getDefaultSkin(chosen);
-        std::error_code error;
         const std::filesystem::path path =
             index != 0 ? std::filesystem::path(chosen) : std::filesystem::path(*scripts) / chosen;
-        if (std::filesystem::is_regular_file(path, error))
+        if (AM_ReadableSkinFile(path))
         {
             v.setThemeIndex(index);
             if (index == 0 && chosen != widePath(v.getDefaultThemeFileName())) v.setPath(6, widePath(path));

@@ -30,6 +30,44 @@ std::string utf8(const fs::path& path)
     return path.string();
 }
 
+// Tags a scan found in no tag group, with the files that named them.
+struct DroppedTags
+{
+    static constexpr std::size_t kFilesNamed = 3;
+    struct Tag
+    {
+        std::int32_t count = 0;
+        std::vector<std::string> files; // the first kFilesNamed, in scan order
+        std::size_t moreFiles = 0;
+    };
+    std::map<std::string, Tag> tags;
+
+    void add(const std::map<std::string, std::int32_t>& ofFile, const std::string& file)
+    {
+        for (const auto& [tag, count] : ofFile)
+        {
+            Tag& t = tags[tag];
+            t.count += count;
+            if (t.files.size() < kFilesNamed)
+                t.files.push_back(file);
+            else
+                ++t.moreFiles;
+        }
+    }
+    // One line per tag, in ascending order of its text, naming where it was met.
+    void log() const
+    {
+        for (const auto& [tag, t] : tags)
+        {
+            std::string files;
+            for (const std::string& f : t.files)
+                files += (files.empty() ? "'" : ", '") + f + "'";
+            if (t.moreFiles > 0) files += " and " + std::to_string(t.moreFiles) + " more";
+            AM_STD::logPrintf("Dropping tag '%s' %d times. Files: %s\n", tag.c_str(), t.count, files.c_str());
+        }
+    }
+};
+
 // Without a trailing separator, so that cutting its length off a path below it leaves the
 // separator that starts the rest.
 fs::path normalDirectory(const fs::path& directory)
@@ -430,8 +468,11 @@ std::optional<std::int64_t> LibraryScan::scanPresetFile(const fs::path& file, co
         {
             AM_FileView::Buffer view = AM_FileView::createFileMapView(file);
             if (view.empty()) throw std::runtime_error("cannot map the file");
-            std::map<std::string, std::int32_t> dropped;
-            if (parseMetaBlock) parseMetaBlock(library, library.database(), view.text(), *entry, dropped);
+            std::map<std::string, std::int32_t> droppedHere;
+            if (parseMetaBlock) parseMetaBlock(library, library.database(), view.text(), *entry, droppedHere);
+            DroppedTags dropped;
+            dropped.add(droppedHere, utf8(file));
+            dropped.log();
         }
         const std::int64_t id =
             insertPreset(file.stem().string(), entry->format, AM_STD::wideToUtf8(entry->storedFolder),
@@ -570,7 +611,7 @@ bool LibraryScan::isScannedFolder(const fs::path& path) const
 
 void LibraryScan::parseScannedPresets(const AM_Sqlite::database& on, bool verbose)
 {
-    std::map<std::string, std::int32_t> dropped;
+    DroppedTags dropped;
     const std::size_t n = list.size();
     const auto begin = clock.now();
     std::size_t parsed = 0;
@@ -584,7 +625,9 @@ void LibraryScan::parseScannedPresets(const AM_Sqlite::database& on, bool verbos
             AM_FileView::Buffer view = AM_FileView::createFileMapView(path);
             if (view.empty()) throw std::runtime_error("cannot map the file");
             const auto parseStart = clock.now();
-            if (parseMetaBlock) parseMetaBlock(library, on, view.text(), entry, dropped);
+            std::map<std::string, std::int32_t> droppedHere;
+            if (parseMetaBlock) parseMetaBlock(library, on, view.text(), entry, droppedHere);
+            dropped.add(droppedHere, utf8(path));
             const auto done = clock.now();
             const double p = secondsBetween(parseStart, done);
             const double l = secondsBetween(begin, loadStart);
@@ -614,8 +657,7 @@ void LibraryScan::parseScannedPresets(const AM_Sqlite::database& on, bool verbos
             return;
         }
     }
-    for (const auto& [tag, count] : dropped)
-        AM_STD::logPrintf("Dropping tag '%s' %d times.\n", tag.c_str(), count);
+    dropped.log();
 }
 
 std::optional<std::int64_t> LibraryScan::presetIDOf(const AM_Sqlite::database& on,

@@ -357,8 +357,7 @@ std::shared_ptr<AM_Presets::Database> AM_PresetManagerImpl::openLibrary(const fs
             path.string(), e.what());
         if (iAM_ViewMan* host = list.viewMan())
         {
-            std::string text = AM_Locale::getString(
-                host->locale(), "Please fix permission, then restart. Path: '{path}' Error: '{message}'");
+            std::string text = AM_Locale::getString(host->locale(), kInaccessibleLibraryText);
             fillNamed(text, "{path}", path.string());
             fillNamed(text, "{message}", e.what());
             host->showChoiceBox(text, "Preset Database not accessible", {"OK"}, iAM_ViewMan::Icon::Error);
@@ -380,10 +379,7 @@ std::shared_ptr<AM_Presets::Database> AM_PresetManagerImpl::rebuildDamagedLibrar
     auto library = makeLibrary(AM_STD::wideOfPath(path));
     if (iAM_ViewMan* host = list.viewMan())
     {
-        std::string text = AM_Locale::getString(
-            host->locale(), "The preset database was damaged and is built anew from the preset folders; "
-                            "presets missing from the browser appear again when the scan ends. The damaged "
-                            "file was kept as '{path}'. Error: '{message}'");
+        std::string text = AM_Locale::getString(host->locale(), kDamagedLibraryText);
         fillNamed(text, "{path}", aside.string());
         fillNamed(text, "{message}", cause);
         host->showChoiceBox(text, "Preset Database damaged", {"OK"}, iAM_ViewMan::Icon::Warning);

@@ -93,6 +93,13 @@ public:
     // to the user and replaced by an empty library in memory. Never null.
     std::shared_ptr<AM_Presets::Database> openLibrary(const std::filesystem::path& path,
                                                       ModulePresetList& list);
+    // The texts of those two boxes (keys of the locale's string table; {path} and {message}
+    // are filled in).
+    static constexpr const char* kDamagedLibraryText =
+        "The preset database was damaged and is built anew from the preset folders; presets missing from the "
+        "browser appear again when the scan ends. The damaged file was kept as '{path}'. Error: '{message}'";
+    static constexpr const char* kInaccessibleLibraryText =
+        "Please fix permission, then restart. Path: '{path}' Error: '{message}'";
     void setupDomainFolders(ModulePresetList& list, std::int32_t kind, const std::string& displayName,
                             const AM_ProcessDescription& description,
                             const std::filesystem::path& dataFolder);

@@ -520,6 +520,29 @@ TEST_F(InstallTask, FailedEntryIsLeftOutOfTheReceiptAndTheNewPresets)
               nlohmann::json({"Documentation/Manual.pdf", "Modules/Vocoder/x.kpz"}));
 }
 
+// A set of which nothing could be placed is not installed, and gets no receipt: one would
+// say it was. Beside it, a set that was placed gets its receipt as ever.
+TEST_F(InstallTask, ASetWhoseEveryEntryFailedGetsNoReceipt)
+{
+    const fs::path big = root / "Big Pads";
+    writeSetFile(big / "config.json",
+                 R"({"type": "ostra-soundset", "title": "Big Pads", "main_product": "SarvoPro", )"
+                 R"("sub_product": ["SarvoPro"]})");
+    writeSetFile(big / "Presets/SarvoPro/Huge.kpz", std::string(std::size_t(3) << 20, 'h'));
+    TestLogCapture log;
+    {
+        archive_test::FileSizeLimit full(std::size_t(1) << 20);
+        ASSERT_TRUE(run({big, set}));
+    }
+    EXPECT_EQ(task->errorCount, 1);
+    EXPECT_FALSE(fs::exists(data / "UserPresets/SarvoPro/Huge.kpz"));
+    EXPECT_FALSE(readInstallReceipt("ostra", "SarvoPro", "Big Pads"));
+    EXPECT_EQ(
+        log.countContaining("'Big Pads' was not installed (1 of its entries failed); no install receipt"), 1);
+    EXPECT_TRUE(readInstallReceipt("ostra", "SarvoPro", "Dark Pads"));
+    EXPECT_EQ(fileText(deep), "deep");
+}
+
 TEST_F(InstallTask, UnchangedSetIsAlreadyInstalled)
 {
     ASSERT_TRUE(run({set}));

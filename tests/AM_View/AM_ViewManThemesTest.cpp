@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_FontControl.h"
 #include "AM_View/AM_GuiObject.h"
@@ -161,6 +163,33 @@ TEST(DefaultThemeFile, AFolderWhereTheFileShouldBeOrNoScriptsFolderGivesNoName)
     EXPECT_FALSE(rig.vm.resolveDefaultSkinName(name));
     rig.vm.clearPath(3);
     EXPECT_FALSE(rig.vm.resolveDefaultSkinName(name));
+}
+
+// What lies where the default theme file belongs but is none is passed over with the reason,
+// so a user who left a pipe or a folder there finds out why the editor took no theme.
+TEST(DefaultThemeFile, SomethingElseInItsPlaceIsLoggedWithWhatItIs)
+{
+    struct Case
+    {
+        const char* reason;
+        void (*plant)(const std::filesystem::path&);
+    };
+    const Case cases[] = {
+        {"a named pipe", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"a folder", [](const std::filesystem::path& p) { std::filesystem::create_directories(p); }},
+        {"a device", [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/zero", p); }},
+    };
+    for (const Case& c : cases)
+    {
+        ThemeRig rig;
+        const std::filesystem::path file = rig.scripts() / "ThemeTestdefault.txt";
+        c.plant(file);
+        std::string name = "untouched";
+        EXPECT_FALSE(rig.vm.resolveDefaultSkinName(name)) << c.reason;
+        EXPECT_EQ(name, "untouched");
+        EXPECT_EQ(TestLogCapture::countEqual("Skin file '" + file.string() + "' passed over: " + c.reason), 1)
+            << c.reason;
+    }
 }
 
 TEST(MakeDefault, WritesTheLineTheDefaultFileIsReadBackWith)

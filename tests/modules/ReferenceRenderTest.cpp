@@ -727,8 +727,68 @@ TEST_P(HeldChordDc, StaysTheSameAtEveryRate)
     }
 }
 
+// The LP+HP filter's output clipper comes after the sections' DC blockers: where a resonant
+// signal swings further one way than the other, the clipped output keeps an offset, which
+// the voices' output DC blockers take away. The heavy chord held -0.14 of full scale without
+// them, the heaviest -0.06; with them, under 0.004.
+TEST_P(HeldChordDc, HasNoSteadyOffset)
+{
+    if (kSanitized) GTEST_SKIP() << "a measurement of the render's output, run in the unsanitized trees";
+    const DcCase& c = GetParam();
+    for (float rate : {44100.0f, 48000.0f, 96000.0f})
+        EXPECT_LT(std::fabs(heldChordDc(c.settings, rate)), 0.01) << c.name << " at " << rate << " Hz";
+}
+
 INSTANTIATE_TEST_SUITE_P(Engine, HeldChordDc,
                          ::testing::Values(DcCase{"heaviest", kHeaviestVoice},
                                            DcCase{"heavy", referenceSettings("heavy")}),
                          [](const ::testing::TestParamInfo<DcCase>& info)
                          { return std::string(info.param.name); });
+
+namespace
+{
+// The last sample at or above `db` dBFS from `from` on, in milliseconds after it (0 when none is).
+double lastAtOrAbove(const std::vector<float>& x, std::size_t from, double db, float rate)
+{
+    const double level = std::pow(10.0, db / 20.0);
+    std::size_t last = from;
+    for (std::size_t i = from; i < x.size(); ++i)
+        if (std::fabs(x[i]) >= level) last = i;
+    return static_cast<double>(last - from) * 1000.0 / rate;
+}
+} // namespace
+
+// The default patch's amplifier envelope releases with "Rel" 10: from the held level it aims
+// at -1 and covers 99 % of the way there in 20 ms, so it reaches 0, and the voice silence,
+// 20 ms * log(101) / log(100) = 20.04 ms after the note-off (the filter envelope closing
+// beside it makes the first 30 dB fall faster than the level alone). A release that lost its
+// aim below zero would trail on far beyond that; one that ran at another time scale would
+// miss both windows.
+TEST(DefaultPatchRelease, FallsToSilenceAlongTheEnvelopesCurve)
+{
+    constexpr double kSilentAtMs = 20.04;
+    for (float rate : {44100.0f, 48000.0f, 96000.0f})
+    {
+        const int half = static_cast<int>(rate) / kBlock / 2;
+        const std::vector<float> out =
+            renderCase({"default", {}, rate}, {}, {.blocks = 2 * half, .releaseBlock = half});
+        const std::size_t release = static_cast<std::size_t>(half) * kBlock;
+        float held = 0.0f;
+        for (std::size_t i = release - static_cast<std::size_t>(rate / 50); i < release; ++i)
+            held = std::max(held, std::fabs(out[i]));
+        ASSERT_GT(held, 0.2f) << rate; // about -10 dBFS
+        const double to40 = lastAtOrAbove(out, release, -40.0, rate);
+        const double to60 = lastAtOrAbove(out, release, -60.0, rate);
+        const double silent = lastAtOrAbove(out, release, -300.0, rate);
+        EXPECT_GT(to40, 5.0) << rate;
+        EXPECT_LT(to40, 14.5) << rate;
+        EXPECT_GT(to60, 12.0) << rate;
+        EXPECT_LT(to60, kSilentAtMs) << rate;
+        // The voice falls silent a little before its level would reach 0 (1 to 1.4 ms).
+        EXPECT_GT(silent, kSilentAtMs - 2.0) << rate;
+        EXPECT_LT(silent, kSilentAtMs + 1.0) << rate;
+        for (std::size_t i = release + static_cast<std::size_t>((kSilentAtMs + 1.0) * rate / 1000.0);
+             i < out.size(); ++i)
+            ASSERT_EQ(out[i], 0.0f) << rate << " at " << i;
+    }
+}

@@ -3,6 +3,7 @@
 // thread while the editor searches; and a library file that is damaged when it is opened.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <utf8.h>
 
 #include <algorithm>
@@ -344,6 +345,18 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DamagedLibraryFile,
                                            DamagedLibrary{"clobbered", clobberPages},
                                            DamagedLibrary{"lastPageLeftOpen", clobberTheLastPageLeftOpen}),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// The boxes of a damaged or an inaccessible library show texts the English string table
+// holds (a text missing there comes up as its key and logs an error each time).
+TEST(LibraryBoxTexts, AreInTheEnglishStringTable)
+{
+    std::ifstream in(std::string(SARVO_TEST_DATA) + "/../../resources/Locale/en/strings.json");
+    ASSERT_TRUE(in);
+    const nlohmann::json strings = nlohmann::json::parse(in);
+    for (const char* key :
+         {AM_PresetManagerImpl::kDamagedLibraryText, AM_PresetManagerImpl::kInaccessibleLibraryText})
+        EXPECT_TRUE(strings.contains(key)) << key;
+}
 
 // Damage SQLite meets during a session, in a page no opening reads, is found by the next
 // opening although the file was closed cleanly: the closing leaves a mark, and a clean

@@ -112,6 +112,10 @@ TEST_F(Scan, TheInstalledReaderTakesTextsAndTagsFromNativeMetaBlocks)
               (std::vector<std::string>{"a|Ann|||", "m|Bo|Low|Wheel|Factory", "n||||"}));
     EXPECT_EQ(tagRows(), std::vector<std::string>{"m:30001"});
     EXPECT_EQ(log.countContaining("Dropping tag 'Character:Fizzy' 1 times."), 1);
+    // The line names the file that carried the tag.
+    EXPECT_EQ(log.countContaining("Dropping tag 'Character:Fizzy' 1 times. Files: '" +
+                                  (root / "m.kpz").string() + "'"),
+              1);
 }
 
 TEST_F(Scan, FixtureTreeGivesTheExpectedRowsTagsLogAndCache)

@@ -132,11 +132,11 @@ TEST_F(WaveImportTest, FailuresAreReportedWithTheirReasonAndNoFrames)
     }
 }
 
-std::vector<float> noisySaw(double hz, double noise)
+std::vector<float> noisySaw(double hz, double noise, std::uint32_t seed = 7)
 {
     const std::size_t n = 44100;
     std::vector<double> x = TestSignals::saw(hz, n, 0.5);
-    const std::vector<double> w = TestSignals::noise(n, 7);
+    const std::vector<double> w = TestSignals::noise(n, seed);
     for (std::size_t i = 0; i < n; ++i)
         x[i] += noise * w[i];
     return std::vector<float>(x.begin(), x.end());
@@ -173,6 +173,54 @@ TEST_P(WaveImportNoiseTest, PeriodsThatDoNotRepeatFailTheImport)
 INSTANTIATE_TEST_SUITE_P(SawsInNoise, WaveImportNoiseTest,
                          testing::Values(NoisyTone{110.0, 0.2, true}, NoisyTone{440.0, 0.05, true},
                                          NoisyTone{110.0, 0.5, false}, NoisyTone{440.0, 0.5, false}));
+
+// Under noise about as loud as the saw itself the analysis finds voiced "periods" of 4 to
+// 30 Hz, which repeat well enough (a long stretch of the tone correlates with the next) but
+// are no cycle of it: longer than any the pitch search looks for, they fail with their length.
+// Clean tones down to the lowest searched pitches, and lightly noisy ones, are cycles.
+struct PeriodLengthCase
+{
+    double hz;
+    double noise;
+    std::uint32_t seed;
+    bool ok;
+};
+
+void PrintTo(const PeriodLengthCase& c, std::ostream* os)
+{
+    *os << c.hz << " Hz, noise " << c.noise << ", seed " << c.seed;
+}
+
+class WaveImportPeriodLengthTest : public WaveImportTest, public testing::WithParamInterface<PeriodLengthCase>
+{
+};
+
+TEST_P(WaveImportPeriodLengthTest, PeriodsLongerThanTheLowestSearchedPitchFailTheImport)
+{
+    const PeriodLengthCase c = GetParam();
+    const WaveImportResult r = WaveImport::run(noisySaw(c.hz, c.noise, c.seed), 44100, WaveImportSettings());
+    EXPECT_EQ(r.ok, c.ok) << c.hz << " Hz, noise " << c.noise << ", seed " << c.seed << ": " << r.error;
+    if (c.ok)
+    {
+        // Within a few percent of the tone (the noise shifts the periods' edges).
+        EXPECT_NEAR(r.longestPeriodHz, c.hz, 0.1 * c.hz);
+        return;
+    }
+    EXPECT_TRUE(r.frames.empty());
+    EXPECT_GT(r.longestPeriodHz, 0.0);
+    EXPECT_LT(r.longestPeriodHz, WaveImport::kLowestPitchHz);
+    EXPECT_NE(r.error.find("longer than a cycle of the lowest pitch the analysis looks for (25 Hz)"),
+              std::string::npos)
+        << r.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SawsInNoise, WaveImportPeriodLengthTest,
+    testing::Values(PeriodLengthCase{55.0, 0.35, 7, false}, PeriodLengthCase{110.0, 0.35, 11, false},
+                    PeriodLengthCase{220.0, 0.35, 42, false}, PeriodLengthCase{440.0, 0.35, 7, false},
+                    PeriodLengthCase{30.0, 0.0, 1, true}, PeriodLengthCase{55.0, 0.0, 1, true},
+                    PeriodLengthCase{110.0, 0.0, 1, true}, PeriodLengthCase{880.0, 0.0, 1, true},
+                    PeriodLengthCase{110.0, 0.2, 23, true}));
 
 TEST_F(WaveImportTest, TaskRunsTheImportOnItsOwnThreadAndCanBeCancelled)
 {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include <png.h>
@@ -77,7 +79,9 @@ TEST_F(AGGGraphic, BrokenAndMissingFilesLeaveNoPixelsAndRetry)
     AM_AGG_Graphic bad(nullptr, broken, "broken.png", 0);
     EXPECT_FALSE(bad.ensureLoaded());
     EXPECT_TRUE(bad.lastLoadFailed());
-    EXPECT_EQ(TestLogCapture::countEqual("problem reading '" + broken + "'"), 1);
+    // With libpng's word for what it met where a chunk should start.
+    EXPECT_EQ(TestLogCapture::countContaining("problem reading '" + broken + "': "), 1);
+    EXPECT_EQ(TestLogCapture::countContaining("invalid chunk type"), 1);
     AM_AGG_Graphic missing(nullptr, folder.file("none.png"), "none.png", 0);
     EXPECT_FALSE(missing.ensureLoaded());
     EXPECT_FALSE(missing.ensureLoaded());
@@ -339,7 +343,70 @@ TEST_F(AGGGraphic, HeaderClaimingAHugeImageIsRefusedBeforeAnyPixelsAreMade)
     EXPECT_FALSE(AM_PngDecoder::decodePngFile(path, 2.2, out, w, h, stride, false));
     EXPECT_TRUE(out.empty());
     EXPECT_EQ(w, 0);
-    EXPECT_EQ(TestLogCapture::countEqual("problem reading '" + path + "'"), 1);
+    EXPECT_EQ(TestLogCapture::countEqual("problem reading '" + path +
+                                         "': 9000 x 9000 pixels, more than the 67108864 an image may have"),
+              1);
+}
+
+namespace
+{
+// A PNG signature with one IHDR chunk (its CRC computed) and nothing after it.
+std::vector<std::uint8_t> headerOnly(std::uint32_t w, std::uint32_t h, std::uint8_t depth,
+                                     std::uint8_t colourType)
+{
+    std::vector<std::uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
+                                      0,    0,   0,   13,  'I',  'H',  'D',  'R'};
+    for (std::uint32_t v : {w, h})
+        for (int shift : {24, 16, 8, 0})
+            file.push_back(static_cast<std::uint8_t>(v >> shift));
+    for (std::uint8_t b : {depth, colourType, std::uint8_t{0}, std::uint8_t{0}, std::uint8_t{0}})
+        file.push_back(b);
+    const uLong crc = crc32(0L, file.data() + 12, 17);
+    for (int shift : {24, 16, 8, 0})
+        file.push_back(static_cast<std::uint8_t>(crc >> shift));
+    return file;
+}
+} // namespace
+
+// A file the decoder refuses is logged with what is wrong with it: its size, its bit depth,
+// where it ends, or the first error libpng met.
+TEST_F(AGGGraphic, ARefusedFileIsLoggedWithWhatIsWrongWithIt)
+{
+    std::string whole;
+    {
+        const std::string ramped = ramp("whole.png", 16, 16);
+        std::ifstream in(ramped, std::ios::binary);
+        whole.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GT(whole.size(), 60u);
+    const auto bytes = [](const std::vector<std::uint8_t>& v) { return std::string(v.begin(), v.end()); };
+    struct Case
+    {
+        const char* name;
+        std::string file;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"huge.png", bytes(headerOnly(9000, 9000, 8, 6)),
+         "9000 x 9000 pixels, more than the 67108864 an image may have"},
+        {"empty.png", bytes(headerOnly(0, 5, 8, 6)), "0 x 5 pixels, none to show"},
+        {"depth.png", bytes(headerOnly(4, 4, 3, 6)), "bit depth 3, which colour type 6 does not allow"},
+        {"palette16.png", bytes(headerOnly(4, 4, 16, 3)), "bit depth 16, which colour type 3 does not allow"},
+        {"type5.png", bytes(headerOnly(4, 4, 8, 5)), "colour type 5, which PNG does not have"},
+        {"cut.png", whole.substr(0, whole.size() / 2),
+         "truncated: the file ends after " + std::to_string(whole.size() / 2) + " bytes"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string path = folder.file(c.name);
+        std::ofstream(path, std::ios::binary) << c.file;
+        TestLogCapture log;
+        std::vector<std::uint8_t> out;
+        std::int32_t w = 0, h = 0, stride = 0;
+        EXPECT_FALSE(AM_PngDecoder::decodePngFile(path, 2.2, out, w, h, stride, false)) << c.name;
+        EXPECT_TRUE(out.empty()) << c.name;
+        EXPECT_EQ(TestLogCapture::countEqual("problem reading '" + path + "': " + c.reason), 1) << c.name;
+    }
 }
 
 TEST_F(AGGGraphic, NewGammaIsAppliedWhileAnotherEditorStillHoldsTheOldPixels)

@@ -1390,10 +1390,11 @@ TEST_F(EditorOpen, WithoutScriptsTheMessageSkinShows)
     EXPECT_EQ(message->getBounds().y, 195.0f);
 }
 
-// Whatever lies in the data folder where the skin script, the logo, the grain or the font
-// belongs, the editor opens at once: with the message skin when the script cannot be
-// read, else the skin without that image or font, and the reason in the log (for the
-// grain when the skin first draws it).
+// Whatever lies in the data folder where the skin script, the default theme file, the
+// logo, the grain or the font belongs, the editor opens at once: with the message skin when
+// the script cannot be read, else the skin without that image or font (or with the
+// product's own skin), and the reason in the log (for the grain when the skin first draws
+// it).
 TEST_F(EditorOpen, SpecialFilesInTheDataFolderNeverStallTheOpen)
 {
     struct Kind
@@ -1415,8 +1416,8 @@ TEST_F(EditorOpen, SpecialFilesInTheDataFolderNeverStallTheOpen)
          },
          "larger than"},
     };
-    const char* places[] = {"Scripts/SarvoPro.txt", "Images/SarvoLogo.svg", "Images/PanelGrain.png",
-                            "Fonts/Vera.ttf"};
+    const char* places[] = {"Scripts/SarvoPro.txt", "Scripts/SarvoProdefault.txt", "Images/SarvoLogo.svg",
+                            "Images/PanelGrain.png", "Fonts/Vera.ttf"};
     for (const Kind& kind : kinds)
         for (const char* place : places)
         {
