@@ -75,6 +75,12 @@ function(move_user_files from)
 endfunction()
 
 file(MAKE_DIRECTORY "${data}")
+# The two formats' installs may run at once (one build's targets in parallel): one at a
+# time changes the shared folder.
+file(LOCK "${data_home}/ostra/.SarvoPro.install.lock" GUARD PROCESS TIMEOUT 600 RESULT_VARIABLE locked)
+if(NOT locked STREQUAL "0")
+  message(FATAL_ERROR "another install holds ${data_home}/ostra/.SarvoPro.install.lock: ${locked}")
+endif()
 foreach(folder IN LISTS earlier)
   if(IS_DIRECTORY "${folder}" AND NOT IS_SYMLINK "${folder}")
     move_user_files("${folder}")
