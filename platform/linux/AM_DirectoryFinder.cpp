@@ -271,7 +271,8 @@ std::optional<fs::path> findDataFolder(std::string_view product)
 
     // 5. The folder the install makes in the user's data folder, which both plug-in formats
     //    share and a reinstall of either leaves in place.
-    if (const auto shared = sharedDataFolder(product); shared && isValidDataFolder(*shared, product)) return shared;
+    if (const auto shared = sharedDataFolder(product); shared && isValidDataFolder(*shared, product))
+        return shared;
     return std::nullopt;
 }
 

@@ -97,18 +97,23 @@ Discovery discoverLocations(PluginLibrary& library)
     Declared declared;
     clap_preset_discovery_indexer_t indexer = acceptingIndexer();
     indexer.indexer_data = &declared;
-    indexer.declare_filetype = [](const clap_preset_discovery_indexer_t* i, const clap_preset_discovery_filetype_t* f)
+    indexer.declare_filetype =
+        [](const clap_preset_discovery_indexer_t* i, const clap_preset_discovery_filetype_t* f)
     {
         if (f && f->file_extension)
-            static_cast<Declared*>(i->indexer_data)->extensions.push_back(std::string(".") + f->file_extension);
+            static_cast<Declared*>(i->indexer_data)
+                ->extensions.push_back(std::string(".") + f->file_extension);
         return true;
     };
-    indexer.declare_location = [](const clap_preset_discovery_indexer_t* i, const clap_preset_discovery_location_t* l)
+    indexer.declare_location =
+        [](const clap_preset_discovery_indexer_t* i, const clap_preset_discovery_location_t* l)
     {
         if (l && l->kind == CLAP_PRESET_DISCOVERY_LOCATION_FILE && l->location)
             static_cast<Declared*>(i->indexer_data)
-                ->locations.push_back({l->name ? l->name : "", l->location,
-                                       (l->flags & CLAP_PRESET_DISCOVERY_IS_USER_CONTENT) != 0, {}});
+                ->locations.push_back({l->name ? l->name : "",
+                                       l->location,
+                                       (l->flags & CLAP_PRESET_DISCOVERY_IS_USER_CONTENT) != 0,
+                                       {}});
         return true;
     };
     const clap_preset_discovery_provider_t* provider = createProvider(library, indexer);
@@ -132,7 +137,8 @@ Discovery discoverLocations(PluginLibrary& library)
         {
             DiscoveredPreset preset;
             const clap_preset_discovery_metadata_receiver_t receiver = receiverFor(preset);
-            if (provider->get_metadata(provider, CLAP_PRESET_DISCOVERY_LOCATION_FILE, file.c_str(), &receiver))
+            if (provider->get_metadata(provider, CLAP_PRESET_DISCOVERY_LOCATION_FILE, file.c_str(),
+                                       &receiver))
                 for (const std::string& name : preset.names)
                     location.presets.emplace_back(file, name);
         }
@@ -145,12 +151,13 @@ Discovery discoverLocations(PluginLibrary& library)
 std::string describe(const Discovery& discovery)
 {
     if (!discovery.provider) return "no preset discovery provider\n";
-    if (discovery.locations.empty()) return "no preset location declared (the plug-in declares only preset folders that exist)\n";
+    if (discovery.locations.empty())
+        return "no preset location declared (the plug-in declares only preset folders that exist)\n";
     std::string text;
     for (const DiscoveredLocation& location : discovery.locations)
     {
-        text += "location: " + location.name + (location.user ? " (user): " : " (factory): ") + location.path +
-                ", " + std::to_string(location.presets.size()) + " presets\n";
+        text += "location: " + location.name + (location.user ? " (user): " : " (factory): ") +
+                location.path + ", " + std::to_string(location.presets.size()) + " presets\n";
         for (const auto& [file, name] : location.presets)
             text += "preset: " + name + " (" + file + ")\n";
     }

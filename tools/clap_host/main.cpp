@@ -136,7 +136,8 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "cannot start %s\n", id.c_str());
             return 1;
         }
-        renderPhrase(instance, rate, static_cast<std::uint32_t>(seconds * rate), block, demoSettings(instance));
+        renderPhrase(instance, rate, static_cast<std::uint32_t>(seconds * rate), block,
+                     demoSettings(instance));
         if (!writeWav(args[2], instance.left, instance.right, static_cast<std::uint32_t>(rate)))
         {
             std::fprintf(stderr, "cannot write %s\n", args[2].c_str());
