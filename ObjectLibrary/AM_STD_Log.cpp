@@ -95,7 +95,7 @@ std::FILE* findLogFile()
     if (file)
     {
         std::fclose(file);
-        file = std::fopen(path.c_str(), "w");
+        file = openLogFile(*desktop, path, true);
         toConsole(("Log file on Desktop found at: " + path + ". Will only log if file exists.\n").c_str());
         if (!file) toConsole("Log file on Desktop is write protected\n");
         return file;
@@ -262,7 +262,11 @@ bool admitMessage()
 std::FILE* openLogFile(const std::string& folder, std::string& path, bool write)
 {
     path = joinFolder(folder, kLogFileName);
-    return std::fopen(path.c_str(), write ? "w" : "r");
+    if (!write) return std::fopen(path.c_str(), "r");
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && static_cast<std::uintmax_t>(st.st_size) >= kLogFileLimit)
+        std::rename(path.c_str(), (path + ".1").c_str());
+    return std::fopen(path.c_str(), "a");
 }
 
 void logWrite(const char* format, ArgList& args)

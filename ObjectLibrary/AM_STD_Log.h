@@ -31,8 +31,12 @@ void logArgs(const char* format, const void* const& pointer);
 void logArgs(const char* format, const std::int32_t& a, const std::int32_t& b);
 void logWrite(const char* format, ArgList& args);
 
-// Builds folder/SarvoPro.log into path and opens it for writing ("w") or reading ("r").
+// Builds folder/SarvoPro.log into path and opens it for reading ("r") or for writing. A log
+// is written on to the end, so each session's lines follow the last one's; once the file
+// has reached kLogFileLimit bytes it becomes SarvoPro.log.1 (replacing an older one) and a
+// new file starts, so the log never takes more than about twice the limit.
 std::FILE* openLogFile(const std::string& folder, std::string& path, bool write);
+inline constexpr std::uintmax_t kLogFileLimit = 4u << 20;
 
 // Accepts a message and discards it.
 void debugPrintf(const char* format, ...);

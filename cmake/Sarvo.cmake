@@ -421,3 +421,24 @@ function(sarvo_data_folder_beside target folder)
     VERBATIM)
   add_dependencies(${target} ${target}_data)
 endfunction()
+
+# `cmake --build DIR --target install_<format>` and `cmake --install DIR --component <format>`
+# install the built plug-in for the user who runs them (cmake/install_plugin.cmake: HOME is
+# read then, not when the build was configured).
+function(sarvo_install_plugin format target plugin)
+  find_file(SARVO_VERA_FONT Vera.ttf PATHS /usr/share/fonts/truetype/ttf-bitstream-vera NO_DEFAULT_PATH)
+  set(args "-DFORMAT=${format}" "-DPLUGIN=${plugin}" "-DVERA_FONT=${SARVO_VERA_FONT}"
+           "-DSCRIPTS=${PROJECT_SOURCE_DIR}/resources/Scripts"
+           "-DDATA_SCRIPT=${PROJECT_SOURCE_DIR}/cmake/install_data_folder.cmake" "-DSTRIP=${CMAKE_STRIP}")
+  add_custom_target(install_${format}
+    COMMAND ${CMAKE_COMMAND} ${args} -P ${PROJECT_SOURCE_DIR}/cmake/install_plugin.cmake
+    DEPENDS ${target}
+    VERBATIM)
+  list(JOIN args "\" \"" quoted)
+  install(CODE "execute_process(COMMAND \"${CMAKE_COMMAND}\" \"${quoted}\" -P \"${PROJECT_SOURCE_DIR}/cmake/install_plugin.cmake\"
+                                RESULT_VARIABLE installed)
+                if(NOT installed EQUAL 0)
+                  message(FATAL_ERROR \"installing SarvoPro.${format} failed\")
+                endif()"
+          COMPONENT ${format} EXCLUDE_FROM_ALL)
+endfunction()

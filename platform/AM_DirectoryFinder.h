@@ -103,9 +103,16 @@ std::optional<std::filesystem::path> SFindModuleDirectory(std::int32_t domain, s
 
 // The data folder of a product, trying in order: beside the library (directly or
 // through a "<product>.data.lnk" shortcut), the user's "DataPath" value, the
-// machine-wide install folder, and the "*.data.lnk" shortcuts beside the library.
+// machine-wide install folder, the "*.data.lnk" shortcuts beside the library, and the
+// shared folder the install makes (sharedDataFolder).
 // File-system errors other than those of resolving a candidate reach the caller.
 std::optional<std::filesystem::path> findDataFolder(std::string_view product);
+
+// Where the install puts the data folder that both plug-in formats share and that holds
+// the user's presets, library, preferences and MIDI assignments outside any installed
+// bundle: $XDG_DATA_HOME/ostra/<product>.data (else ~/.local/share/ostra/<product>.data).
+// The path whether or not it exists; no value without a home folder.
+std::optional<std::filesystem::path> sharedDataFolder(std::string_view product);
 
 // True when folder exists, is a folder, is named "<product>.data" exactly and holds an
 // entry "Data".

@@ -13,6 +13,6 @@ enum class AM_KnownFolder
     RoamingAppData, // per-user application data
 };
 
-// The folder, created when it is missing; no value when it cannot be determined or
-// created.
+// The folder's path, whether or not it exists (nothing is created: callers that keep
+// their own files below it create those folders); no value when it cannot be determined.
 std::optional<std::filesystem::path> getKnownFolder(AM_KnownFolder folder);

@@ -5,8 +5,9 @@
 #   scripts/test.sh --tsan       ThreadSanitizer build in build-tsan/, the threaded tests only
 #   scripts/test.sh --fuzz N     clang libFuzzer build in build-fuzz/, each fuzzer run for N seconds
 #   scripts/test.sh --fuzz-build the same build without the run (CI builds it beside another run)
-#   scripts/test.sh --x86        32-bit x86 build in build-x86/: engine, parameter-manager, preset,
-#                                file and format-adapter tests, the bundles' exports, and the 32-bit
+#   scripts/test.sh --x86        32-bit x86 build in build-x86/: foundation, platform, engine,
+#                                parameter-manager, preset, sound-set, wavetable, file and
+#                                format-adapter tests, the bundles' exports, and the 32-bit
 #                                CLAP host's render of the 32-bit SarvoPro.clap against x86-64's
 #   scripts/test.sh --x86-build  the same build without the runs (for beside another run)
 # Each step prints its wall time (scripts/steps.sh), each ctest run its ten slowest tests.
@@ -153,11 +154,12 @@ case "$mode" in
     # here runs the editor, so its libraries compile at -O1, in about half the time.
     step "x86 configure" cmake -S "$root" -B "$x86" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/i686-linux-gnu.cmake" \
       -DCMAKE_BUILD_TYPE=Release -DSARVO_WERROR="$werror" -DSARVO_BENCH=OFF -DSARVO_FUZZ=OFF -DSARVO_EDITOR_OPTIMISATION=-O1 >/dev/null
-    step "x86 build" cmake --build "$x86" -j "$jobs" --target test_DovuvUzuzuzuFrame test_modules test_presets \
-      test_AM_Files test_AM_CLAP test_AM_VST3 test_sdk_clap test_sdk_vst3 SarvoPro_clap SarvoPro_vst3 sarvo_clap_host
+    step "x86 build" cmake --build "$x86" -j "$jobs" --target test_ObjectLibrary test_platform test_DovuvUzuzuzuFrame \
+      test_modules test_presets test_AM_SoundSets test_wavetable test_AM_Files test_AM_CLAP test_AM_VST3 test_sdk_clap \
+      test_sdk_vst3 SarvoPro_clap SarvoPro_vst3 sarvo_clap_host
     [ "$mode" = --x86 ] || exit 0
     ctest_step "x86 tests" "$x86" -j "$jobs" --output-on-failure \
-      -R '^test_(DovuvUzuzuzuFrame|modules|presets|AM_Files|AM_CLAP|AM_VST3|sdk_clap|sdk_vst3)(_shard[0-9]+|_layout_.*)?$'
+      -R '^test_(ObjectLibrary|platform|DovuvUzuzuzuFrame|modules|presets|AM_SoundSets|wavetable|AM_Files|AM_CLAP|AM_VST3|sdk_clap|sdk_vst3)(_shard[0-9]+|_layout_.*)?$'
     step_begin "x86 bundles and render"
     # The 32-bit bundles export their entry points (the version script's names, less the AAX
     # ones) and nothing else, and hold no AAX symbol at all, local ones included (the Release

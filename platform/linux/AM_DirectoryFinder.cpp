@@ -2,6 +2,7 @@
 
 #include "ObjectLibrary/AM_DirectoryFinderHook.h"
 #include "ObjectLibrary/AM_STD_Log.h"
+#include "ObjectLibrary/AM_XdgFolders.h"
 #include "platform/AM_KnownFolders.h"
 #include "platform/AM_LibraryModule.h"
 #include "platform/AM_Registry.h"
@@ -267,7 +268,19 @@ std::optional<fs::path> findDataFolder(std::string_view product)
             }
         }
     }
+
+    // 5. The folder the install makes in the user's data folder, which both plug-in formats
+    //    share and a reinstall of either leaves in place.
+    if (const auto shared = sharedDataFolder(product); shared && isValidDataFolder(*shared, product))
+        return shared;
     return std::nullopt;
+}
+
+std::optional<fs::path> sharedDataFolder(std::string_view product)
+{
+    const auto dataHome = AM_XdgFolders::dataHome();
+    if (!dataHome) return std::nullopt;
+    return *dataHome / AM_FolderNames::kDefaultMaker / (std::string(product) + ".data");
 }
 
 bool storeDataPath(const fs::path& folder, std::string_view product)

@@ -2,8 +2,6 @@
 
 #include "ObjectLibrary/AM_XdgFolders.h"
 
-#include <system_error>
-
 namespace
 {
 std::optional<std::filesystem::path> userDirOr(const char* key, const char* fallback)
@@ -35,13 +33,7 @@ std::optional<std::filesystem::path> getKnownFolder(AM_KnownFolder folder)
         path = AM_XdgFolders::dataHome();
         break;
     }
-    if (!path) return std::nullopt;
-    // Like the shell, a known folder that is missing is created on the way.
-    std::error_code ec;
-    if (!std::filesystem::is_directory(*path, ec))
-    {
-        std::filesystem::create_directories(*path, ec);
-        if (ec || !std::filesystem::is_directory(*path, ec)) return std::nullopt;
-    }
+    // The path as the desktop names it, whether or not the folder is there: a user who has
+    // no Desktop (or Downloads) folder did not ask for one, so it is never created here.
     return path;
 }

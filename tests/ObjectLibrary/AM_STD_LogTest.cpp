@@ -93,14 +93,14 @@ TEST_F(AM_STD_Log, WithoutFileOrFolderMessagesGoToTheDebuggerAndNoFileIsCreated)
     EXPECT_TRUE(fs::is_empty(desktop));
 }
 
-TEST_F(AM_STD_Log, AFileTheUserCreatedIsEmptiedAndReceivesEveryMessage)
+TEST_F(AM_STD_Log, AFileTheUserCreatedKeepsItsLinesAndReceivesEveryMessage)
 {
     std::ofstream(logFile()) << "old contents\n";
     AM_STD::logPrintf("abc");
     AM_STD::logPrintf("abc\n");
     AM_STD::logPrintf("");
     AM_STD::logPrintf("x=%f", 1.5);
-    EXPECT_EQ(fileText(logFile()), "abc\nabc\nx=1.50\n");
+    EXPECT_EQ(fileText(logFile()), "old contents\nabc\nabc\nx=1.50\n") << "an earlier session's lines stay";
     EXPECT_TRUE(pieces.empty());
 
     // The first message decided: a later file on the Desktop is not looked for again.
@@ -119,10 +119,36 @@ TEST_F(AM_STD_Log, AnOstraLogFolderGetsTheFileInside)
     AM_STD::logPrintf("one %d", 1);
     const std::string status = testing::internal::GetCapturedStderr();
     AM_STD::logText("two");
-    EXPECT_EQ(fileText(desktop / "ostra-log" / "SarvoPro.log"), "one 1\ntwo\n");
+    EXPECT_EQ(fileText(desktop / "ostra-log" / "SarvoPro.log"), "previous run\none 1\ntwo\n");
     EXPECT_FALSE(fs::exists(logFile()));
     EXPECT_NE(status.find("Logging into ostra-log directory " + (desktop / "ostra-log").string()),
               std::string::npos);
+}
+
+// Sessions append, so the log is bounded by rolling over: a file that has reached the limit
+// becomes SarvoPro.log.1 (the one before that goes) and the session starts a new file. A
+// file below the limit is written on, in the Desktop file and in the ostra-log folder alike.
+TEST_F(AM_STD_Log, AFullLogRollsOverAndTheSessionStartsANewFile)
+{
+    for (const bool inFolder : {false, true})
+    {
+        const fs::path folder = inFolder ? desktop / "ostra-log" : desktop;
+        fs::create_directories(folder);
+        const fs::path file = folder / "SarvoPro.log";
+        const std::string full(AM_STD::kLogFileLimit, 'o');
+        std::ofstream(file) << full;
+        std::ofstream(folder / "SarvoPro.log.1") << "oldest";
+        AM_STD::LogTesting::reset(desktop.string());
+        AM_STD::logPrintf("fresh");
+        EXPECT_EQ(fileText(file), "fresh\n") << folder;
+        EXPECT_EQ(fileText(folder / "SarvoPro.log.1"), full) << folder;
+
+        std::ofstream(file) << std::string(AM_STD::kLogFileLimit - 1, 'p');
+        AM_STD::LogTesting::reset(desktop.string());
+        AM_STD::logPrintf("more");
+        EXPECT_EQ(fs::file_size(file), AM_STD::kLogFileLimit - 1 + 5) << folder;
+        fs::remove(desktop / "SarvoPro.log");
+    }
 }
 
 TEST_F(AM_STD_Log, LongMessagesLeaveInPiecesButFormOneLineInTheFile)

@@ -3,8 +3,9 @@
 #
 #   tests/ardour/vst3_ardour_test.sh [BUNDLE] [--sound]
 #
-# BUNDLE defaults to build/SarvoPro.vst3. In a throw-away HOME the bundle goes into
-# ~/.vst3; Ardour's scanner must find it as an instrument; a Lua session script builds a
+# BUNDLE defaults to build/SarvoPro.vst3. In a throw-away HOME the bundle is installed as
+# users install it (cmake/install_plugin.cmake: into ~/.vst3, its data folder into the
+# user's data folder, outside the bundle); Ardour's scanner must find it as an instrument; a Lua session script builds a
 # session with two exact notes and a changed parameter and saves it; a second process
 # reopens it (the plug-in restores its state), checks the parameter and exports a float
 # WAV; ardour7-export renders the session once more in a third process. The two renders
@@ -53,7 +54,11 @@ cleanup() {
 trap cleanup EXIT
 export HOME="$work/home"
 mkdir -p "$HOME/.vst3" "$HOME/.config/ardour7/export" "$work/out"
-cp -r "$bundle" "$HOME/.vst3/"
+cmake -DFORMAT=vst3 -DPLUGIN="$bundle" -DVERA_FONT=/usr/share/fonts/truetype/ttf-bitstream-vera/Vera.ttf \
+    -DSCRIPTS="$root/resources/Scripts" -DDATA_SCRIPT="$root/cmake/install_data_folder.cmake" \
+    -P "$root/cmake/install_plugin.cmake" >"$work/install.log" 2>&1 || { cat "$work/install.log"; exit 1; }
+# The plug-in's data folder as the install left it, shared with the CLAP plug-in.
+data="$HOME/.local/share/ostra/SarvoPro.data"
 # The scanner trusts its cache only when the bundle is older than the cache file.
 find "$HOME/.vst3/SarvoPro.vst3" -exec touch -d '2020-01-01 00:00:00' {} +
 
@@ -371,7 +376,7 @@ cat "$work/shot"
 grep -q '^SARVO-DROP-OK' "$work/shot" || fail "the editor in Ardour's window did not take the dropped set"
 installed=""
 for _ in $(seq 120); do
-    installed="$(find "$HOME/.vst3/SarvoPro.vst3" -path '*/UserPresets/SarvoPro/Dark Pads/*.kpz' 2>/dev/null | sort)"
+    installed="$(find "$data" -path '*/UserPresets/SarvoPro/Dark Pads/*.kpz' 2>/dev/null | sort)"
     [[ "$(echo "$installed" | grep -c . || true)" == 2 ]] && break
     sleep 0.5
 done
@@ -416,7 +421,6 @@ tour_windows() {
 }
 open_editor "Ardour's GUI for the tour"
 tour_windows
-data="$HOME/.vst3/SarvoPro.vst3/Contents/x86_64-linux/SarvoPro.data"
 python3 "$here/ardour_tour.py" tour "$root/tests/data/ardour/tour" "$work/screen/Xvfb_screen0" "$data" "$session" \
     "$work/tour-state.png" "$main" "$plugin" >"$work/shot" 2>&1 || true
 cat "$work/shot"

@@ -56,6 +56,25 @@ TEST_F(DataFolderTest, UserValueNamesTheDataFolderItselfMachineValueItsParent)
     EXPECT_EQ(find(), data) << "keys and value names are compared without regard to case";
 }
 
+// Both plug-in formats find the folder the install makes in the user's data folder once no
+// other candidate answers; the library's own and the user's chosen folder still come first.
+TEST_F(DataFolderTest, SharedFolderInTheUsersDataFolderComesLast)
+{
+    EXPECT_EQ(sharedDataFolder("SarvoPro"), home / ".local/share/ostra/SarvoPro.data");
+    EXPECT_EQ(find(), std::nullopt);
+    EXPECT_FALSE(fs::exists(home / ".local")) << "a look-up creates nothing";
+    const fs::path shared = makeDataFolder(home / ".local/share/ostra");
+    EXPECT_EQ(find(), shared);
+    const fs::path user = makeDataFolder(root / "user");
+    writeUserRegistry("[Software\\OSTRA\\SarvoPro]\nDataPath=sz:" + user.string() + "\n");
+    EXPECT_EQ(find(), user);
+    const fs::path beside = makeDataFolder(lib);
+    EXPECT_EQ(find(), canonical(beside));
+
+    ::setenv("XDG_DATA_HOME", (root / "xdg").c_str(), 1); // the fixture restores it
+    EXPECT_EQ(sharedDataFolder("SarvoPro"), root / "xdg/ostra/SarvoPro.data");
+}
+
 TEST_F(DataFolderTest, ExpandableStringValuesAreNotRead)
 {
     const fs::path data = makeDataFolder(root / "user");
@@ -147,7 +166,10 @@ TEST_P(DirectoryTypeTest, FolderOfType)
     const fs::path expected = e.size() > 2 ? base / e.substr(2) : base;
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(*result, expected);
-    EXPECT_TRUE(fs::exists(expected));
+    // The user's shell folders (Documents, Public, Desktop, Downloads) are named, never
+    // made: only the product's own folders are created on demand.
+    const bool shellFolder = c.type == 7 || c.type == 11 || c.type == 13;
+    EXPECT_EQ(fs::exists(expected), !shellFolder) << expected;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -26,7 +26,9 @@ EditorHost::EditorHost(const char* display)
     if (!c || xcb_connection_has_error(c))
     {
         if (c) xcb_disconnect(c);
-        errorText = std::string("cannot connect to X display ") + (display ? display : "$DISPLAY");
+        const char* named = display ? display : std::getenv("DISPLAY");
+        errorText = named && *named ? std::string("cannot connect to X display ") + named
+                                    : std::string("no X display: DISPLAY is not set");
         return;
     }
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));

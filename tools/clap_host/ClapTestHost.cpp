@@ -432,16 +432,22 @@ bool writeWav(const std::string& path, const std::vector<float>& left, const std
     const std::uint32_t dataBytes = frames * 2 * 4;
     auto u32 = [&](std::uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
     auto u16 = [&](std::uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
+    // A format other than integer PCM carries the extension size in its format chunk and a
+    // fact chunk with the frame count; readers warn about a float file without them.
     f.write("RIFF", 4);
-    u32(36 + dataBytes);
+    u32(4 + (8 + 18) + (8 + 4) + 8 + dataBytes);
     f.write("WAVEfmt ", 8);
-    u32(16);
+    u32(18);
     u16(3); // IEEE float
     u16(2);
     u32(sampleRate);
     u32(sampleRate * 8);
     u16(8);
     u16(32);
+    u16(0); // no extension
+    f.write("fact", 4);
+    u32(4);
+    u32(frames);
     f.write("data", 4);
     u32(dataBytes);
     for (std::uint32_t i = 0; i < frames; ++i)

@@ -21,9 +21,11 @@ double peak(const std::vector<float>& s)
     return p;
 }
 
-void renderPhrase(Instance& instance, double rate, std::uint32_t frames, std::uint32_t blockSize)
+void renderPhrase(Instance& instance, double rate, std::uint32_t frames, std::uint32_t blockSize,
+                  const std::vector<std::pair<clap_id, double>>& atStart)
 {
-    // A rising arpeggio: each note a quarter of a second, released after a fifth.
+    // An arpeggio up and down, round again for as long as the phrase lasts: each note a
+    // quarter of a second, released after a fifth.
     static constexpr std::int16_t kKeys[] = {57, 60, 64, 69, 72, 69, 64, 60};
     const std::uint32_t step = static_cast<std::uint32_t>(rate / 4.0);
     const std::uint32_t hold = static_cast<std::uint32_t>(rate / 5.0);
@@ -32,13 +34,15 @@ void renderPhrase(Instance& instance, double rate, std::uint32_t frames, std::ui
     {
         const std::uint32_t n = std::min(blockSize, frames - at);
         events.clear();
+        if (at == 0)
+            for (const auto& [id, value] : atStart)
+                events.paramValue(0, id, value);
         for (std::uint32_t i = at; i < at + n; ++i)
         {
             const std::uint32_t k = i / step;
-            if (k < std::size(kKeys) && i % step == 0)
-                events.noteOn(i - at, kKeys[k], 0.8, 0, static_cast<std::int32_t>(k));
-            if (k < std::size(kKeys) && i % step == hold)
-                events.noteOff(i - at, kKeys[k], 0, static_cast<std::int32_t>(k));
+            const std::int16_t key = kKeys[k % std::size(kKeys)];
+            if (i % step == 0) events.noteOn(i - at, key, 0.8, 0, static_cast<std::int32_t>(k));
+            if (i % step == hold) events.noteOff(i - at, key, 0, static_cast<std::int32_t>(k));
         }
         instance.process(n, &events);
     }

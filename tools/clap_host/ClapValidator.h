@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/clap_host/ClapTestHost.h"
@@ -20,8 +21,10 @@ struct ValidatorOptions
 std::vector<std::string> validate(PluginLibrary& library, const char* pluginId,
                                   const ValidatorOptions& options = {});
 
-// Renders `frames` samples of a short phrase (notes with their note-offs) into `instance`.
-void renderPhrase(Instance& instance, double rate, std::uint32_t frames, std::uint32_t blockSize);
+// Renders `frames` samples of an arpeggio (notes with their note-offs, for as long as the
+// phrase lasts) into `instance`; the values of atStart are set at its first sample.
+void renderPhrase(Instance& instance, double rate, std::uint32_t frames, std::uint32_t blockSize,
+                  const std::vector<std::pair<clap_id, double>>& atStart = {});
 
 bool allFinite(const std::vector<float>& s);
 double peak(const std::vector<float>& s);

@@ -3,7 +3,8 @@
 //   sarvo_clap_host render PLUGIN.clap OUT.wav [seconds]   render the demo phrase
 //   sarvo_clap_host check PLUGIN.clap                      load, play, save, restore, save, compare
 //   sarvo_clap_host validate PLUGIN.clap                   the validator checks
-//   sarvo_clap_host discover PLUGIN.clap PRESET...         preset discovery's metadata of files
+//   sarvo_clap_host discover PLUGIN.clap [PRESET...]       preset discovery's metadata of files, or
+//                                                          without files its locations and their presets
 //   sarvo_clap_host editor PLUGIN.clap [--scale S]         the editor embedded in a window on $DISPLAY,
 //                                                          again at host scale S when given
 //   sarvo_clap_host concurrent PLUGIN.clap [--loads N]     loads on the main thread beside a running
@@ -39,7 +40,7 @@ int usage()
 {
     std::fprintf(stderr,
                  "usage: sarvo_clap_host render|check|validate|discover|editor|concurrent PLUGIN.clap "
-                 "[OUT.wav [seconds] | PRESET...] [--id ID] [--loads N] [--scale S]\n"
+                 "[OUT.wav [seconds] | [PRESET...]] [--id ID] [--loads N] [--scale S]\n"
                  "       sarvo_clap_host compare OUT.wav REFERENCE.wav [--max-db D]\n");
     return 2;
 }
@@ -68,6 +69,21 @@ int compareRenders(const std::string& path, const std::string& referencePath, do
     std::printf("%s against %s: difference %.1f dB RMS (%s)%s\n", path.c_str(), referencePath.c_str(), db,
                 same ? "the same samples" : "samples differ", db <= maxDb ? "" : ", above the bound");
     return db <= maxDb ? 0 : 1;
+}
+
+// The demo plays the default preset with its chorus switched on, which sets the voices
+// apart in the two channels; the preset itself is not changed.
+std::vector<std::pair<clap_id, double>> demoSettings(const Instance& i)
+{
+    const auto* params = i.extension<clap_plugin_params_t>(CLAP_EXT_PARAMS);
+    if (!params) return {};
+    for (std::uint32_t k = 0; k < params->count(i.get()); ++k)
+    {
+        clap_param_info_t info{};
+        if (params->get_info(i.get(), k, &info) && std::strcmp(info.name, "Chorus Active") == 0)
+            return {{info.id, info.max_value}};
+    }
+    return {};
 }
 
 bool startInstance(Instance& i, double rate, std::uint32_t block)
@@ -120,7 +136,8 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "cannot start %s\n", id.c_str());
             return 1;
         }
-        renderPhrase(instance, rate, static_cast<std::uint32_t>(seconds * rate), block);
+        renderPhrase(instance, rate, static_cast<std::uint32_t>(seconds * rate), block,
+                     demoSettings(instance));
         if (!writeWav(args[2], instance.left, instance.right, static_cast<std::uint32_t>(rate)))
         {
             std::fprintf(stderr, "cannot write %s\n", args[2].c_str());
@@ -196,7 +213,13 @@ int main(int argc, char** argv)
     }
     if (command == "discover")
     {
-        bool all = args.size() > 2;
+        if (args.size() == 2)
+        {
+            const Discovery discovery = discoverLocations(lib);
+            std::fputs(describe(discovery).c_str(), stdout);
+            return discovery.provider ? 0 : 1;
+        }
+        bool all = true;
         for (std::size_t k = 2; k < args.size(); ++k)
         {
             const DiscoveredPreset preset = discoverPreset(lib, args[k]);
