@@ -514,15 +514,10 @@ TEST_F(ClapEditorUnderX, EachRendererDrawsTheProductSkin)
 // takes the knob's new value, and the host sees one gesture around it.
 TEST_F(ClapEditorUnderX, AnXTestDragOnAKnobReachesTheEngineInOneGesture)
 {
-    // The product skin from the data folder beside the built bundle.
-    rig.plugin().getHostedEditor()->editorOptions().dataFolder = SARVO_CLAP_DATA;
-    const clap_window_t w = x11Window(first);
-    ASSERT_TRUE(gui(rig).set_parent(p, &w));
-    serveUntilPainted();
+    ASSERT_NO_FATAL_FAILURE(openProductSkin());
+    if (IsSkipped()) return;
     const std::string display = clapEditorXvfb().displayName();
-    if (!xtestPerson(display, {"mousemove", "1", "1"})) GTEST_SKIP() << "xdotool could not run";
-    auto* knob =
-        dynamic_cast<AM_View_Knob*>(findGuiObjectByName(editor().viewMan().getRootControl(), "Amp Volume"));
+    auto* knob = skinControl<AM_View_Knob>("Amp Volume");
     ASSERT_NE(knob, nullptr);
     const AM_ParameterPort* port = knob->getPort(0);
     ASSERT_TRUE(port && port->parameter >= 0);
@@ -574,15 +569,11 @@ TEST_F(ClapEditorUnderX, AnXTestDragOnAKnobReachesTheEngineInOneGesture)
 // pointer enters it, nothing more while it moves on the knob, no parameter when it leaves.
 TEST_F(ClapEditorUnderX, ThePointerOverAKnobTellsTheHostItsParameter)
 {
-    rig.plugin().getHostedEditor()->editorOptions().dataFolder = SARVO_CLAP_DATA;
-    const clap_window_t w = x11Window(first);
-    ASSERT_TRUE(gui(rig).set_parent(p, &w));
-    serveUntilPainted();
-    const std::string display = clapEditorXvfb().displayName();
-    if (!xtestPerson(display, {"mousemove", "1", "1"})) GTEST_SKIP() << "xdotool could not run";
-    auto* knob =
-        dynamic_cast<AM_View_Knob*>(findGuiObjectByName(editor().viewMan().getRootControl(), "Amp Volume"));
+    ASSERT_NO_FATAL_FAILURE(openProductSkin());
+    if (IsSkipped()) return;
+    auto* knob = skinControl<AM_View_Knob>("Amp Volume");
     ASSERT_NE(knob, nullptr);
+    const std::string display = clapEditorXvfb().displayName();
     const AM_ParamInfo* info = rig.engine().getParamInfo(knob->getPort(0)->parameter, false);
     ASSERT_TRUE(info && info->hostIndex >= 0);
     ASSERT_NE(info->hostIndex, info->ParamID) << "the host's id, not the engine's, is told";
