@@ -247,7 +247,8 @@ void describeComponent(std::uint32_t f, AAX_CComponentDescriptor* component, std
     describeComponent(f, component, AM_PluginDefinitions::table()[k]);
 }
 
-void describeComponent(std::uint32_t f, AAX_CComponentDescriptor* component, const AM_PluginDefinition& record)
+void describeComponent(std::uint32_t f, AAX_CComponentDescriptor* component,
+                       const AM_PluginDefinition& record)
 {
     const StemVariant* variant = findVariant(f);
     if (!variant)

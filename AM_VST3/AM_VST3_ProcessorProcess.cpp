@@ -311,7 +311,8 @@ void AM_VST3_Processor::processAudio(Vst::ProcessData& data)
     // The engine learns which speaker each channel feeds; a channel the mapping could not
     // place leaves every bus in the default order.
     for (std::int32_t busType = 0; busType < 3; ++busType)
-        engine->addPluginInterfaceChannelMap(busType, channelMapFailedFlag ? nullptr : channelKindRow(busType));
+        engine->addPluginInterfaceChannelMap(busType,
+                                             channelMapFailedFlag ? nullptr : channelKindRow(busType));
     // An adapted arrangement's requests reach the engine once.
     if (noCentreRequest)
     {

@@ -1312,8 +1312,8 @@ bool AM_View_Interface::reportProgramName(std::size_t shortestExtension)
     constexpr std::size_t kLongestName = 256;
     const std::size_t capacity =
         std::min(kLongestName, static_cast<std::size_t>(std::max(0.0f, file->maxValue)));
-    const ProgramName split =
-        splitProgramName(text ? std::string(text, strnlen(text, capacity)) : std::string(), shortestExtension);
+    const ProgramName split = splitProgramName(
+        text ? std::string(text, strnlen(text, capacity)) : std::string(), shortestExtension);
     if (!split.name.empty()) selectPendingPreset(*list, split.name, split.extension);
     return true;
 }

@@ -364,7 +364,8 @@ void PresetMergedFSFolder::rescan()
             {
                 std::error_code ec;
                 if (!fs::is_directory(entry.path(), ec)) continue;
-                if (const fs::path resolved = fs::canonical(entry.path(), ec); !ec && shownAbove.count(resolved))
+                if (const fs::path resolved = fs::canonical(entry.path(), ec);
+                    !ec && shownAbove.count(resolved))
                     continue;
                 const std::string childName = entry.path().filename().string();
                 if (std::find(excluded.begin(), excluded.end(), childName) != excluded.end()) continue;

@@ -243,7 +243,8 @@ PresetQueryFolder::Statement PresetSearchItemFolder::countStatement(const Module
 
 void PresetSearchItemFolder::logQueryError(bool counting, const char* what) const
 {
-    AM_STD::logPrintf(counting ? "PresetSearch getPresetCount error:%s" : "PresetSearch getPresets error:%s", what);
+    AM_STD::logPrintf(counting ? "PresetSearch getPresetCount error:%s" : "PresetSearch getPresets error:%s",
+                      what);
 }
 
 PresetQueryFolder::Statement PresetSearchItemFolder::listStatement(const ModulePresetList& list) const

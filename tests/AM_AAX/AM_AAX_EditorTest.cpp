@@ -169,7 +169,8 @@ TEST_F(AaxViewInterface, TheEnginesPresetNameGoesToThePresetsList)
                                                      [](ModulePresetList*) {});
         });
     AM_View_Interface::PresetListAccess access;
-    access.selectPending = [&pending](ModulePresetList&, const std::string& name, const std::string& extension)
+    access.selectPending =
+        [&pending](ModulePresetList&, const std::string& name, const std::string& extension)
     { pending.push_back(name + "|" + extension); };
     view->setPresetListAccess(access);
     ASSERT_NE(view->createModulePresetList({"Presets", "main", 0, 0, std::nullopt}), nullptr);

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "support/GoldenPng.h"
 #include "ObjectLibrary/AM_STD_Format.h"
+#include "support/GoldenPng.h"
 #include "support/LogCapture.h"
 #include "support/ViewGraphics.h"
 
@@ -700,8 +700,9 @@ TEST(Shape, StrokeTestsLogWhatTheyPaint)
     const auto linesAfterPainting = []
     {
         const std::vector<std::string> lines = TestLogCapture::snapshot();
-        const auto at = std::find_if(lines.begin(), lines.end(),
-                                     [](const std::string& l) { return l.starts_with("painting Miter Test"); });
+        const auto at =
+            std::find_if(lines.begin(), lines.end(),
+                         [](const std::string& l) { return l.starts_with("painting Miter Test"); });
         return at == lines.end() ? std::vector<std::string>{} : std::vector<std::string>(at + 1, lines.end());
     };
     {

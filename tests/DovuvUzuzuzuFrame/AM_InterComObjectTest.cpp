@@ -205,7 +205,8 @@ TEST_F(QueueRig, MidiAssignEditsAreCheckedBeforeTheyChangeAnything)
     EXPECT_EQ(log.count("error: too many midi assigns. cannot set any more!"), 1);
     EXPECT_EQ(map.assignmentCount, 1023);
     for (const char* to : {"Preferences", "MidiLearnPane", "MidiAssignMenu"})
-        EXPECT_EQ(drain(*engine.interCom).rfind(std::string("\\@") + to + "\\#MIDI_ASSIGN_MAP_CHANGED\\+", 0), 0u)
+        EXPECT_EQ(drain(*engine.interCom).rfind(std::string("\\@") + to + "\\#MIDI_ASSIGN_MAP_CHANGED\\+", 0),
+                  0u)
             << "the views that asked read the map again";
     map.assignmentCount = 1;
 

@@ -263,8 +263,8 @@ TEST(NksMapRows, ARefusedInsertLogsTheStepsResult)
     TempFolder folder;
     auto db = AM_Sqlite::open_database(folder.file("m.tagsdb"));
     AM_Tags::createTagTables(db, "m");
-    for (const char* table : {"NKSTypes", "NKSFeatureApplicationModes", "NKSCharacterModes", "NKSCategoryModes",
-                              "NKSPreDefinedTypes", "NKSPreDefinedModes"})
+    for (const char* table : {"NKSTypes", "NKSFeatureApplicationModes", "NKSCharacterModes",
+                              "NKSCategoryModes", "NKSPreDefinedTypes", "NKSPreDefinedModes"})
         AM_Sqlite::exec(db, std::string("CREATE TRIGGER refuse") + table + " BEFORE INSERT ON " + table +
                                 " BEGIN SELECT RAISE(ABORT, 'refused'); END;");
     TestLogCapture log;
