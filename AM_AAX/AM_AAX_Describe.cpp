@@ -17,11 +17,6 @@ namespace
 {
 constexpr const char* kSourceStem = "AM_AAX_Describe";
 
-// The native-identifier form and the gain-reduction meters are switched per product by
-// the two flag bytes of its record; this product's table sets neither.
-constexpr bool kUsesLowByteNativeId = false;
-constexpr bool kHasGainReductionMeters = false;
-
 struct StemVariant
 {
     std::uint32_t format;
@@ -243,13 +238,18 @@ std::uint32_t nativeIdentifier(const AM_PluginDefinition& record, std::uint32_t 
                             (stemFormat == AAX_eStemFormat_Mono || stemFormat == AAX_eStemFormat_Stereo);
     const StemVariant* v = findVariant(stemFormat);
     if (record.numOutputs > 2 && !legacyPair && v)
-        id = (kUsesLowByteNativeId ? (record.pluginId & ~0xFFu) : (record.pluginId << 8)) | v->nativeSuffix;
+        id = (record.lowByteNativeId ? (record.pluginId & ~0xFFu) : (record.pluginId << 8)) | v->nativeSuffix;
     return id;
 }
 
 void describeComponent(std::uint32_t f, AAX_CComponentDescriptor* component, std::int32_t k)
 {
-    const AM_PluginDefinition& record = AM_PluginDefinitions::table()[k];
+    describeComponent(f, component, AM_PluginDefinitions::table()[k]);
+}
+
+void describeComponent(std::uint32_t f, AAX_CComponentDescriptor* component,
+                       const AM_PluginDefinition& record)
+{
     const StemVariant* variant = findVariant(f);
     if (!variant)
         AAX_AssertReport(
@@ -269,7 +269,7 @@ void describeComponent(std::uint32_t f, AAX_CComponentDescriptor* component, std
     {
         meters = variant->inputs;
         meters.insert(meters.end(), variant->outputs.begin(), variant->outputs.end());
-        if (kHasGainReductionMeters)
+        if (record.gainReductionMeters)
             meters.insert(meters.end(), variant->gainReduction.begin(), variant->gainReduction.end());
     }
     check(component->AddMeters(8, meters.data(), static_cast<std::uint32_t>(meters.size())), __LINE__);

@@ -21,6 +21,8 @@ inline constexpr std::int32_t kFactoryCount = 16;
 AAX_Result describeEffect(AAX_CEffectDescriptor* descriptor, std::int32_t productIndex);
 void describeComponent(std::uint32_t stemFormat, AAX_CComponentDescriptor* component,
                        std::int32_t productIndex);
+void describeComponent(std::uint32_t stemFormat, AAX_CComponentDescriptor* component,
+                       const AM_PluginDefinition& record);
 // The effect identifier of a product record ("com.ostra.<name>.aax.effect.id").
 void effectIdentifier(const AM_PluginDefinition& record, char (&buffer)[64]);
 // The native plug-in identifier of a product's component for a stem format.

@@ -233,6 +233,17 @@ void AM_AAX_ViewInterface::requestResize(float width, float height)
         container->SetViewSize(AAX_Point{height, width});
 }
 
+void AM_AAX_ViewInterface::presentPresetChanged()
+{
+    if (const AM_ParamInfo* file = findParameter("PCore", "PFile"))
+    {
+        const char* text = static_cast<const char*>(getParameterValueComplex(file->ParamID, false));
+        AM_STD::logPrintf("AM_AAX_ViewInterface::presentPresetChanged() 1 %s", text ? text : "");
+    }
+    // Any last dot splits the extension off.
+    reportProgramName(0);
+}
+
 void AM_AAX_ViewInterface::extern_setParameter(std::int32_t index, float value, std::int32_t, bool notifyHost)
 {
     AM_View_Interface::extern_setParameter(index, &value, notifyHost, false);

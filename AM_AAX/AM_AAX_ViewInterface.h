@@ -38,7 +38,9 @@ public:
 
     // AM_AAX_ViewClient: the engine's changes as the effect forwards them.
     void extern_setParameter(std::int32_t index, float value, std::int32_t flags, bool notifyHost) override;
-    void presentPresetChanged() override { AM_View_Interface::presentPresetChanged(); }
+    // The "Presets" list takes over the program name the engine holds, from its next tick on
+    // (the engine may raise this on any thread).
+    void presentPresetChanged() override;
     using AM_View_Interface::extern_setParameter;
 
     bool getPluginInfo(AM_ProcessDescription& out);

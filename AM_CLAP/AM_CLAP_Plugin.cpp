@@ -404,6 +404,8 @@ bool AM_CLAP_Plugin::init()
         hostExt.gui = static_cast<const clap_host_gui_t*>(host->get_extension(host, CLAP_EXT_GUI));
         hostExt.posixFd =
             static_cast<const clap_host_posix_fd_support_t*>(host->get_extension(host, CLAP_EXT_POSIX_FD_SUPPORT));
+        hostExt.paramHovered =
+            static_cast<const clap_host_param_hovered_t*>(host->get_extension(host, CLAP_EXT_PARAM_HOVERED));
         if (!hostExt.presetLoad)
             hostExt.presetLoad = static_cast<const clap_host_preset_load_t*>(
                 host->get_extension(host, CLAP_EXT_PRESET_LOAD_COMPAT));

@@ -209,6 +209,7 @@ public:
         const clap_host_preset_load_t* presetLoad = nullptr;
         const clap_host_gui_t* gui = nullptr;
         const clap_host_posix_fd_support_t* posixFd = nullptr;
+        const clap_host_param_hovered_t* paramHovered = nullptr;
     };
     const HostExtensions& hostExtensions() const { return hostExt; }
 

@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "AM_CLAP/AM_CLAP_Plugin.h"
+#include "AM_CLAP/AM_CLAP_View_Interface.h"
 #include "DovuvUzuzuzuFrame/AM_StateTextCheck.h"
 #include "ObjectLibrary/AM_RegularFile.h"
 #include "ObjectLibrary/AM_STD_Log.h"
@@ -135,31 +136,36 @@ bool CLAP::parseProgramNameHeader(AM_CLAP_Plugin& plugin, const clap_istream_t* 
         else
             start = size > 0 && strnlen(buffer.data(), size) > 4 ? 0 : 4;
         if (start > size) return false;
-        // The engine reads the text only once it reads whole (and logs why it does not).
-        // From here the engine is held (the name below belongs to the same state, so a
-        // block never sees one without the other).
-        const SarvoPro_AudioMan::RenderHold hold(*engine);
-        if (!hold.held()) return false;
-        // A complete state replaces every value: a merge would keep values of the
-        // previous sound that the saved text does not mention.
-        if (!engine->loadHostState(buffer.data() + start, static_cast<std::int32_t>(size - start), 0))
-            return false;
-
-        if (headerFound)
         {
-            const std::size_t nameStart = tagAt + kTagLength;
-            if (nameEnd > nameStart)
+            // The engine reads the text only once it reads whole (and logs why it does not).
+            // From here the engine is held (the name below belongs to the same state, so a
+            // block never sees one without the other).
+            const SarvoPro_AudioMan::RenderHold hold(*engine);
+            if (!hold.held()) return false;
+            // A complete state replaces every value: a merge would keep values of the
+            // previous sound that the saved text does not mention.
+            if (!engine->loadHostState(buffer.data() + start, static_cast<std::int32_t>(size - start), 0))
+                return false;
+
+            if (headerFound)
             {
-                const std::string name(buffer.data() + nameStart, nameEnd - nameStart);
-                // The text already holds the name the header was saved from: replacing a
-                // placeholder with its saved form would make the next save differ.
-                if (const AM_ParamInfo* file = engine->findParameter("PCore", "PFile"))
-                    if (savedProgramName(programNameOf(*engine, *file)) != name)
-                        engine->setParameterValueComplex(file->ParamID, name.c_str(), 0);
+                const std::size_t nameStart = tagAt + kTagLength;
+                if (nameEnd > nameStart)
+                {
+                    const std::string name(buffer.data() + nameStart, nameEnd - nameStart);
+                    // The text already holds the name the header was saved from: replacing a
+                    // placeholder with its saved form would make the next save differ.
+                    if (const AM_ParamInfo* file = engine->findParameter("PCore", "PFile"))
+                        if (savedProgramName(programNameOf(*engine, *file)) != name)
+                            engine->setParameterValueComplex(file->ParamID, name.c_str(), 0);
+                }
+                else
+                    AM_STD::logPrintf("CLAP::parseProgramNameHeader: failure due to start >= end");
             }
-            else
-                AM_STD::logPrintf("CLAP::parseProgramNameHeader: failure due to start >= end");
         }
+        // An open editor shows the restored preset from its next tick on; the audio thread
+        // runs again by now, and telling the editor waits for nothing.
+        if (AM_CLAP_View_Interface* view = plugin.getViewInterface()) view->presentPresetChanged();
         return true;
     }
     catch (...)

@@ -129,6 +129,8 @@ bool AM_CLAP_StateConverter::convertState(const clap_istream_t* source, const cl
         }
         state.insert(state.end(), buffer, buffer + got);
     }
+    // An empty state converts to an empty one: there is nothing to refuse.
+    if (state.empty()) return true;
     // The engine's own reading of a host state decides, so a conversion succeeds exactly
     // for what the plug-in's state load would take.
     std::string why;

@@ -179,6 +179,26 @@ void AM_CLAP_View_Interface::parameterEditGesture(std::int32_t position, bool be
         pendingGestureEnds[id] = entry;
 }
 
+void AM_CLAP_View_Interface::setHoveredParameter(std::int32_t hostId)
+{
+    if (hostId < 0) hostId = -1;
+    if (hostId == lastHovered) return;
+    const clap_host_param_hovered_t* hovered = plugin.hostExtensions().paramHovered;
+    if (!hovered) return;
+    if (!hovered->update)
+    {
+        plugin.reportToHost("clap_host_param_hovered is partially implemented");
+        return;
+    }
+    if (!plugin.isMainThread())
+    {
+        AM_STD::logPrintf("AM_CLAP_Plugin::setHoveredParameter() called from non-main thread");
+        return;
+    }
+    hovered->update(plugin.hostHandle(), hostId < 0 ? CLAP_INVALID_ID : static_cast<clap_id>(hostId));
+    lastHovered = hostId;
+}
+
 void AM_CLAP_View_Interface::requestResize(float width, float height)
 {
     const clap_host_gui_t* gui = plugin.hostExtensions().gui;
@@ -197,6 +217,15 @@ void AM_CLAP_View_Interface::requestResize(float width, float height)
     if (width >= 0.0f && height >= 0.0f)
         plugin.guiSetSize(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
     if (AM_ViewMan* vm = getViewMan()) vm->notifyBoss(0, 76, 0, nullptr);
+}
+
+void AM_CLAP_View_Interface::nativePresetChanged()
+{
+    if (AM_ViewMan* vm = getViewMan())
+    {
+        vm->setPluginNotification(); // the next tick resends every value
+        vm->handlePresetNameChanged();
+    }
 }
 
 void AM_CLAP_View_Interface::requestFlush()

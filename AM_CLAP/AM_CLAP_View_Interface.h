@@ -40,7 +40,14 @@ public:
     std::int32_t view_setParameter(std::int32_t position, const void* value) override;
     float fetchParameterValue(std::int32_t position, bool automatable) override;
     void parameterEditGesture(std::int32_t position, bool begin) override;
+    // Tells the host which of its parameters the pointer is over (-1: none), once per change.
+    void setHoveredParameter(std::int32_t hostId) override;
     void requestResize(float width, float height) override;
+    // The "Presets" list takes over the program name the engine holds (a state the host
+    // restored names it), from the list's next tick on.
+    void presentPresetChanged() override { reportProgramName(3); }
+    // Every control and the preset name are shown anew on the next tick.
+    void nativePresetChanged() override;
     void* getParentWindow() override;
     void flushPendingParams() override;
     // Each editor tick: the editor's changes go out, then the values the engine changed
@@ -79,6 +86,7 @@ private:
     std::unordered_map<std::uint32_t, float> engineValueAtChange;
     std::unordered_map<std::uint32_t, float> pendingEditorValue;
     bool connected = false;
+    std::int32_t lastHovered = -1;
     std::thread::id editorThread;
     // The engine's values as the editor last showed them, by internal id (NaN: not read yet).
     std::vector<float> shownValues;

@@ -288,7 +288,9 @@ void AM_VST3_Processor::processContext(Vst::ProcessData& data)
         t.barStart = context->barPositionMusic;
     }
     engine->getHostIntake().beginBlock(t, data.numSamples);
+    // Each block maps its buffers anew: a mapping that failed once does not hold for the next.
     channelKinds.fill(kNoChannelKind);
+    channelMapFailedFlag = false;
 }
 
 void AM_VST3_Processor::processAudio(Vst::ProcessData& data)
@@ -302,8 +304,26 @@ void AM_VST3_Processor::processAudio(Vst::ProcessData& data)
         record->inputs[c] = nullptr;
         record->sideChainInputs[c] = nullptr;
     }
+    record->quadLayout = rememberedQuad ? 1 : 0;
     // The output keeps its queued meter changes for a block that renders.
     if (data.numSamples <= 0 || !mapBusBuffers(data)) return;
+
+    // The engine learns which speaker each channel feeds; a channel the mapping could not
+    // place leaves every bus in the default order.
+    for (std::int32_t busType = 0; busType < 3; ++busType)
+        engine->addPluginInterfaceChannelMap(busType,
+                                             channelMapFailedFlag ? nullptr : channelKindRow(busType));
+    // An adapted arrangement's requests reach the engine once.
+    if (noCentreRequest)
+    {
+        record->noCentreRequest = 1;
+        noCentreRequest = false;
+    }
+    if (noLfeRequest)
+    {
+        record->noLfeRequest = 1;
+        noLfeRequest = false;
+    }
 
     engine->render();
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "AM_VST3/OstraParameter.h"
@@ -362,11 +363,8 @@ void AM_VST3_ViewInterface::nativePresetChanged()
 
 AM_Base_View_Interface::SplitName AM_VST3_ViewInterface::splitProgramName(const std::string& text)
 {
-    if (text.size() <= 4) return {};
-    const std::size_t dot = text.find_last_of('.');
-    if (dot != std::string::npos && text.size() - dot - 1 >= 3)
-        return {text.substr(0, dot), text.substr(dot)};
-    return {text, {}};
+    ProgramName split = AM_View_Interface::splitProgramName(text, 3);
+    return {std::move(split.name), std::move(split.extension)};
 }
 
 void AM_VST3_ViewInterface::presentPresetChanged()

@@ -42,7 +42,7 @@ void AM_MiterTest::paint(AM_Context& context, const AM_Rect& rect, float, float,
     vec2 points[5];
     placePoints(*this, rect, points);
     if (!paints.use(colourOverride ? colourOverride : colours[0])) return;
-    AM_STD::debugPrintf("%s: %f %f %f %f", "painting Miter Test", rect.x, rect.y, rect.width, rect.height);
+    AM_STD::logPrintf("%s: %f %f %f %f", "painting Miter Test", rect.x, rect.y, rect.width, rect.height);
     AM_PathStroker stroker;
     stroker.capStyle = AM_PathStroker::kCapRound;
     stroker.joinStyle = 0;
@@ -53,7 +53,7 @@ void AM_MiterTest::paint(AM_Context& context, const AM_Rect& rect, float, float,
         nearCorner = nearCorner || (p.x < 20.0f && p.y < 20.0f);
     if (nearCorner)
         for (const vec2& p : outline)
-            AM_STD::debugPrintf("%f %f", p.x, p.y);
+            AM_STD::logPrintf("%f %f", p.x, p.y);
     std::vector<vec2> filled = outline;
     context.fillPath(filled);
     context.setColourRGBAf(1.0f, 0.5f, 0.0f, 1.0f);
@@ -82,6 +82,6 @@ void AM_RingTest::paint(AM_Context& context, const AM_Rect& rect, float, float, 
     vec2 points[5];
     placePoints(*this, rect, points);
     if (!paints.use(colourOverride ? colourOverride : colours[0])) return;
-    AM_STD::debugPrintf("%s: %f %f %f %f", "painting Ring Test", rect.x, rect.y, rect.width, rect.height);
+    AM_STD::logPrintf("%s: %f %f %f %f", "painting Ring Test", rect.x, rect.y, rect.width, rect.height);
     context.strokeCircle(points[2], ringRadius, lineWidth);
 }

@@ -35,8 +35,9 @@ public:
     // The rectangle worked on: the parent's with ParentBounds, else the control's own.
     virtual const AM_Rect& getFilterArea() const;
     // One paint among the pane's children: checks visibility, the pane and the painted
-    // area, then filters the pane's offscreen pixels. True when the filter ran; the
-    // caller goes on with the control base's own paint either way.
+    // area, then filters the pane's offscreen pixels. True when the filter ran. The control
+    // base draws nothing of a filter in play mode; in edit mode the pane paints its children
+    // without the offscreen pass, and the filter's frame, handles and name come from there.
     virtual bool paintFilter(const AM_ViewFilterPane* pane, const AM_Rect& paintArea, bool visible,
                              std::uint32_t stateFlags);
     // The filter step on a context's pixels.

@@ -779,6 +779,8 @@ public:
     virtual std::int32_t getDefaultSkin(std::wstring& path);
     // The theme the default theme file names, when the file exists and a theme matches.
     bool resolveDefaultSkinName(std::string& name);
+    // The value "DefaultSkin" starts with when the preferences hold none.
+    std::string firstDefaultSkinValue();
     // "<product file name>default.txt".
     std::string getDefaultThemeFileName() const;
     // Writes the default theme file for the theme in use; false (logged) when there is

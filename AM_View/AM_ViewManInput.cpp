@@ -318,8 +318,9 @@ void AM_ViewMan::handleMouseHover(const vec2& point)
         input.currentInputEvent = kEventHoverEnter;
         input.hoverAccepted = hit->mouseEnter(previous, p);
         input.hoverControl = hit;
+        // The host knows its parameters by their host identifier (-1 for those it is not shown).
         std::int32_t hostParameter = -1;
-        if (const AM_ParamInfo* info = hit->getParamInfo(0)) hostParameter = info->ParamID;
+        if (const AM_ParamInfo* info = hit->getParamInfo(0)) hostParameter = info->hostIndex;
         if (viewInterface) viewInterface->setHoveredParameter(hostParameter);
     }
     input.currentInputEvent = 0;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -99,6 +100,23 @@ void AM_ViewMan::setPreferenceGUIInfo(const char* section, const char* name, std
     view->setPreferenceUIInf(section, name, id, record.values, record.count);
 }
 
+std::string AM_ViewMan::firstDefaultSkinValue()
+{
+    // The theme the editor would open with names the default; the default theme file names it
+    // when no theme is chosen; without one the product's own skin script is the default.
+    std::wstring path;
+    if (getDefaultSkin(path) != 0)
+    {
+        for (const Theme& t : themes)
+            if (t.path == path) return t.name;
+        return {};
+    }
+    const std::string text = std::filesystem::path(path).string();
+    if (text.size() >= 11 && text.starts_with("default.txt")) return text;
+    if (std::string name; resolveDefaultSkinName(name)) return name;
+    return std::string(getPluginDescription().toPluginNames().subName.c_str()) + ".txt";
+}
+
 void AM_ViewMan::setPreferenceUIInf()
 {
     AM_PreferencesView* view = getSharedPreferenceView();
@@ -123,8 +141,7 @@ void AM_ViewMan::setPreferenceUIInf()
             // Created quietly and unsaved: the file changes only when the user changes a value.
             if (defaultSkin)
             {
-                // Without a theme file to consult, the product's own skin script is the default.
-                const std::string value = std::string(getPluginDescription().toPluginNames().subName.c_str()) + ".txt";
+                const std::string value = firstDefaultSkinValue();
                 setPreference("AllViews", kDefaultSkin, value.c_str(), 0, AM_UIPreferences::kEditor, false);
             }
             else if (audio)

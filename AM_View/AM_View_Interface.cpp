@@ -1293,6 +1293,31 @@ std::string AM_View_Interface::getCurrentPresetName(const char* listName)
                                                       : std::string();
 }
 
+AM_View_Interface::ProgramName AM_View_Interface::splitProgramName(const std::string& text,
+                                                                   std::size_t shortestExtension)
+{
+    if (text.size() <= 4) return {};
+    const std::size_t dot = text.find_last_of('.');
+    if (dot != std::string::npos && text.size() - dot - 1 >= shortestExtension)
+        return {text.substr(0, dot), text.substr(dot)};
+    return {text, {}};
+}
+
+bool AM_View_Interface::reportProgramName(std::size_t shortestExtension)
+{
+    const AM_ParamInfo* file = findParameter("PCore", "PFile");
+    ModulePresetList* list = findModulePresetList("Presets");
+    if (!file || !list) return false;
+    const char* text = static_cast<const char*>(getParameterValueComplex(file->ParamID, false));
+    constexpr std::size_t kLongestName = 256;
+    const std::size_t capacity =
+        std::min(kLongestName, static_cast<std::size_t>(std::max(0.0f, file->maxValue)));
+    const ProgramName split = splitProgramName(
+        text ? std::string(text, strnlen(text, capacity)) : std::string(), shortestExtension);
+    if (!split.name.empty()) selectPendingPreset(*list, split.name, split.extension);
+    return true;
+}
+
 void AM_View_Interface::presentPresetChanged()
 {
     ModulePresetList* list = findModulePresetList("Presets");

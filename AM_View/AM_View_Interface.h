@@ -235,6 +235,20 @@ public:
     ModulePresetList* findModulePresetList(const char* name) override;
     // The current preset name of the kept list of that name; empty without one.
     std::string getCurrentPresetName(const char* listName);
+    // A program name split for a list: the extension is the part from the last dot on, when
+    // at least shortestExtension characters follow that dot; otherwise the whole text is the
+    // name. Texts of at most four characters give no name.
+    struct ProgramName
+    {
+        std::string name;
+        std::string extension;
+    };
+    static ProgramName splitProgramName(const std::string& text, std::size_t shortestExtension);
+    // Hands the "Presets" list the program name the engine holds (PCore's PFile), split as
+    // above, to show from its next tick on: after the host restored a state the editor shows
+    // the restored preset. Any thread: only the list's own small lock is taken, never the
+    // audio thread's. Returns false when PFile or the list is missing.
+    bool reportProgramName(std::size_t shortestExtension);
     const char* getPresetExtension() override { return presetExtension.c_str(); }
     virtual void setSelectedModule(const char* longName, void* object);
     std::int32_t getSelectedModuleId() const { return selectedModuleId; }

@@ -697,6 +697,19 @@ void AM_AudioMan::idle()
     }
 }
 
+bool AM_AudioMan::addPluginInterfaceChannelMap(std::int32_t busType, const std::uint8_t* row)
+{
+    // The audio thread calls this: an unknown bus type is answered, not logged.
+    if (busType < 0 || busType >= kPluginChannelMaps) return false;
+    pluginChannelMaps[busType] = row;
+    return true;
+}
+
+const std::uint8_t* AM_AudioMan::getPluginInterfaceChannelMap(std::int32_t busType) const
+{
+    return busType >= 0 && busType < kPluginChannelMaps ? pluginChannelMaps[busType] : nullptr;
+}
+
 void AM_AudioMan::setLatency(std::int32_t samples)
 {
     latencySetting = samples;

@@ -191,6 +191,12 @@ public:
     virtual void engage();
     virtual void detectVectorExtension();
     AM_ProcessRecord* getProcessRecord() override { return processRecord; }
+    // The speaker kinds of a host bus's channels (bus type 0 main input, 1 side chain, 2
+    // output): a row of 16 kinds 0..8 (8: no kind) that stays the wrapper's, or null for the
+    // default order. Set before each block on the audio thread; false for another bus type,
+    // which the engine has no row for.
+    bool addPluginInterfaceChannelMap(std::int32_t busType, const std::uint8_t* row);
+    const std::uint8_t* getPluginInterfaceChannelMap(std::int32_t busType) const;
     virtual AM_ProcessDescription* getProcessDescription() { return &processDescription; }
     virtual void setLatency(std::int32_t samples);
     virtual std::int32_t getCircuitLatency();
@@ -765,6 +771,8 @@ protected:
     std::uint32_t blockRenderedSamples = 0;
     std::uint8_t blockEventsHeld = 0; // the tree window was closed: the events wait
     std::uint8_t channelMapStereo[16] = {0, 1, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8};
+    static constexpr std::int32_t kPluginChannelMaps = 3;
+    const std::uint8_t* pluginChannelMaps[kPluginChannelMaps] = {};
     std::uint8_t sliceInTree = 0;
     std::int32_t passRingPosition = 0;
     float meterPeaks[2][16] = {};

@@ -7,8 +7,8 @@
 namespace
 {
 const AM_PluginDefinition kTable[] = {
-    {0, AM_PluginDefinitions::kSarvoProId, "SarvoPro", "ostra", 0, 2, 0, 1, 1200, 600},
-    {0, 0, nullptr, nullptr, 0, 0, 0, 0, 0, 0},
+    {0, AM_PluginDefinitions::kSarvoProId, "SarvoPro", "ostra", 0, 2, 0, 1, 1200, 600, 0, 0},
+    {0, 0, nullptr, nullptr, 0, 0, 0, 0, 0, 0, 0, 0},
 };
 } // namespace
 

@@ -17,6 +17,11 @@ struct AM_PluginDefinition
     std::int32_t numOutputBuses;
     std::int32_t editorWidth;
     std::int32_t editorHeight;
+    // The two bytes of the product's flag word, read by the AAX registration: the native
+    // identifier keeps the plug-in id's upper three bytes (instead of shifting it up a byte),
+    // and the components carry gain-reduction meters. Neither for this product.
+    std::uint8_t lowByteNativeId = 0;
+    std::uint8_t gainReductionMeters = 0;
 };
 
 namespace AM_PluginDefinitions

@@ -355,19 +355,15 @@ std::int32_t AM_PreferencesAudio::receiveCom(const char* subject, const char* bo
             return 0;
         }
         AM_MIDIAssign* map = ensureMidiAssign();
-        bool added = false;
         {
             std::lock_guard lock(map->mutex);
             if (map->assignmentCount > 1022)
                 AM_STD::logPrintf("error: too many midi assigns. cannot set any more!");
             else
-            {
                 map->assignments[map->assignmentCount++] = a;
-                added = true;
-            }
         }
-        // A refused addition changes nothing, so nothing is rewritten or announced.
-        if (!added) return 0;
+        // A refused addition is announced too: the views that asked for it read the map
+        // again and show that it did not take the new assignment.
         writeMidiFile(*provider, "ERROR: Can't write MIDI Assign file. (2)");
         sendUpdateMessage(queue);
     }

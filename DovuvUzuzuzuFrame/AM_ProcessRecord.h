@@ -120,8 +120,16 @@ struct AM_ProcessRecord
     // Parameter routes per circuit, by circuit index (circuitCount lists; null: none).
     struct AM_CircuitRoutes* circuitRoutes;
 
+    // What the host's speaker arrangement asks of the outputs, written by the wrappers before
+    // the block: an arrangement the engine does not render (4.0, 4.1) is rendered as 5.0 or
+    // 5.1 without its centre channel (a request handed over once), in quad order (kept).
+    std::int32_t noCentreRequest;
+    std::int32_t noLfeRequest;
+    std::uint8_t quadLayout;
+    std::uint8_t speakerPadding[7];
+
     // Room the render loop lays out further.
-    std::uint8_t reserved[kHeaderSize - 752];
+    std::uint8_t reserved[kHeaderSize - 768];
 };
 static_assert(offsetof(AM_ProcessRecord, sampleRate) == 0);
 #if defined(__LP64__)
@@ -129,7 +137,8 @@ static_assert(offsetof(AM_ProcessRecord, inputs) == 56);
 static_assert(offsetof(AM_ProcessRecord, modSourceBuffer) == 440);
 static_assert(offsetof(AM_ProcessRecord, secondsPerSample) == 624);
 static_assert(offsetof(AM_ProcessRecord, circuitRoutes) == 744);
-static_assert(offsetof(AM_ProcessRecord, reserved) == 752);
+static_assert(offsetof(AM_ProcessRecord, noCentreRequest) == 752);
+static_assert(offsetof(AM_ProcessRecord, reserved) == 768);
 static_assert(sizeof(AM_ProcessRecord) == AM_ProcessRecord::kHeaderSize);
 #else
 // 32-bit x86: the pointers take 4 bytes, so the fields end earlier; the parameter and state

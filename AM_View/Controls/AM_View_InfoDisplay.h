@@ -100,6 +100,8 @@ public:
     // The update check hands over the address of the newer version's page.
     void setLinkText(std::string text) { linkText = std::move(text); }
     const std::string& getLinkText() const { return linkText; }
+    // The preset name the display was last told of.
+    const std::string& getPresetName() const { return presetName; }
     // The update check found a newer version with that page: every info display of the view
     // manager whose link text differs takes it and redraws. Answers how many took it.
     static std::int32_t announceUpdatePage(AM_ViewMan& viewMan, const std::string& page);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "AM_Files/AM_FileArchiveReader.h"
 #include "AM_Files/AM_FileArchiveWriter.h"
@@ -29,6 +30,24 @@ bool existsOnDisk(const std::u16string& p)
 {
     std::error_code ec;
     return !p.empty() && fs::exists(AM_STD::pathOfWide(p), ec);
+}
+
+// The directories a merged folder and every merged folder above it show, as the disk resolves
+// them. A sub-directory resolving to one of them is a link back up the tree (directly, or out of
+// the root and in again), which would make the tree endless: the library scan stops such links
+// too.
+std::set<fs::path> directoriesShownAbove(const PresetMergedFSFolder& folder)
+{
+    std::set<fs::path> shown;
+    for (const PresetFolder* f = &folder; f; f = f->getParent())
+        if (const auto* merged = dynamic_cast<const PresetMergedFSFolder*>(f))
+            for (const auto& root : merged->getRootPaths())
+            {
+                std::error_code ec;
+                fs::path resolved = fs::canonical(AM_STD::pathOfWide(root), ec);
+                if (!ec) shown.insert(std::move(resolved));
+            }
+    return shown;
 }
 
 std::u16string joinDirectory(const std::u16string& directory, const std::string& name)
@@ -335,6 +354,7 @@ void PresetMergedFSFolder::rescan()
     children.clear();
     const std::vector<std::string> excluded = getRootNames();
     std::map<std::string, std::vector<std::u16string>> byName;
+    const std::set<fs::path> shownAbove = directoriesShownAbove(*this);
     for (const auto& root : getRootPaths())
     {
         if (!isDirectory(root)) continue;
@@ -344,6 +364,9 @@ void PresetMergedFSFolder::rescan()
             {
                 std::error_code ec;
                 if (!fs::is_directory(entry.path(), ec)) continue;
+                if (const fs::path resolved = fs::canonical(entry.path(), ec);
+                    !ec && shownAbove.count(resolved))
+                    continue;
                 const std::string childName = entry.path().filename().string();
                 if (std::find(excluded.begin(), excluded.end(), childName) != excluded.end()) continue;
                 auto& paths = byName[childName];

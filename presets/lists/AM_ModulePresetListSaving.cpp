@@ -637,7 +637,7 @@ bool ModulePresetList::duplicatePresets(const std::vector<PresetListItem*>& sele
             loadItem(*item);
         }
         else if (!isSelected(item))
-            selectItem(item);
+            addToSelection(item, true);
     }
     if (oneFolder && getCurrentFileFolder())
     {

@@ -241,6 +241,12 @@ PresetQueryFolder::Statement PresetSearchItemFolder::countStatement(const Module
     return {s.sql, s.params};
 }
 
+void PresetSearchItemFolder::logQueryError(bool counting, const char* what) const
+{
+    AM_STD::logPrintf(counting ? "PresetSearch getPresetCount error:%s" : "PresetSearch getPresets error:%s",
+                      what);
+}
+
 PresetQueryFolder::Statement PresetSearchItemFolder::listStatement(const ModulePresetList& list) const
 {
     const PresetFolder* shown = list.getShownFolder();

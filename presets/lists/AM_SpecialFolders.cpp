@@ -72,9 +72,17 @@ std::uint32_t PresetQueryFolder::getPresetCount()
     catch (const std::exception& e)
     {
         // A count that cannot be read shows as empty; the folder stays usable.
-        AM_STD::logFormatted("ERROR: counting folder '{}' failed: {}", getName(), e.what());
+        logQueryError(true, e.what());
         return 0;
     }
+}
+
+void PresetQueryFolder::logQueryError(bool counting, const char* what) const
+{
+    if (counting)
+        AM_STD::logFormatted("ERROR: counting folder '{}' failed: {}", getName(), std::string(what));
+    else
+        AM_STD::logFormatted("ERROR: listing folder '{}' failed: {}", getName(), std::string(what));
 }
 
 std::vector<PresetListItem> PresetQueryFolder::getPresets()
@@ -89,7 +97,7 @@ std::vector<PresetListItem> PresetQueryFolder::getPresets()
     }
     catch (const std::exception& e)
     {
-        AM_STD::logFormatted("ERROR: listing folder '{}' failed: {}", getName(), e.what());
+        logQueryError(false, e.what());
         return {};
     }
     std::vector<PresetRecord> entries;

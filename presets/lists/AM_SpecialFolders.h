@@ -60,6 +60,8 @@ protected:
     virtual Statement listStatement(const ModulePresetList& list) const = 0;
     // Rows come sorted by name in natural order, unless the statement orders them itself.
     virtual bool ordersItself() const { return false; }
+    // A count or a listing the library could not answer: the folder then shows as empty.
+    virtual void logQueryError(bool counting, const char* what) const;
 };
 
 // ---------------------------------------------------------------------------------------
@@ -471,6 +473,7 @@ public:
 protected:
     Statement countStatement(const ModulePresetList& list) const override;
     Statement listStatement(const ModulePresetList& list) const override;
+    void logQueryError(bool counting, const char* what) const override;
 
 private:
     PresetSearchFolder* searchParent() const { return dynamic_cast<PresetSearchFolder*>(getParent()); }

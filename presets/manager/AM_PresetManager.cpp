@@ -92,12 +92,9 @@ AM_PresetManagerImpl& instance()
 
 void sqliteLog(void*, int code, const char* text)
 {
-    // A recovered write-ahead log after a host crash, SQLite's automatic indexes and the
-    // statements it prepares again after the other connection of the same library (the
-    // scan's) changed a table are routine; logging them would bury the messages that
-    // matter. A statement that cannot be prepared again fails with its own error.
-    if (code == SQLITE_NOTICE_RECOVER_WAL || code == SQLITE_WARNING_AUTOINDEX || code == SQLITE_SCHEMA)
-        return;
+    // A recovered write-ahead log after a host crash and SQLite's automatic indexes are
+    // routine; logging them would bury the messages that matter.
+    if (code == SQLITE_NOTICE_RECOVER_WAL || code == SQLITE_WARNING_AUTOINDEX) return;
     if ((code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB)
         AM_Sqlite::damage_reports().fetch_add(1, std::memory_order_relaxed);
     AM_STD::logPrintf("sqlite log: (%d) %s\n", code, text ? text : "");

@@ -1,5 +1,7 @@
 #include "presets/tags/AM_NksMap.h"
 
+#include <sqlite3.h>
+
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -41,7 +43,15 @@ std::vector<std::string> split(const std::string& text, const char* separators)
     return pieces;
 }
 
-void step(AM_Sqlite::statement& s) { s.step(); }
+// The insert's own step result: anything but done is one error of the writer, logged with
+// SQLite's result code.
+std::int32_t stepRow(AM_Sqlite::statement& s, std::int32_t line, const char* writer, const char* ending = "")
+{
+    const int result = sqlite3_step(s.get());
+    if (result == SQLITE_DONE) return 0;
+    AM_STD::logPrintf("ERROR(line %d): %s - query returned %d%s", line, writer, result, ending);
+    return 1;
+}
 
 bool validMode(const std::string& mode, std::int32_t kind, std::int32_t version)
 {
@@ -94,8 +104,7 @@ std::int32_t createTypeMap(std::int32_t line, const std::vector<std::string>& ar
         s.bind_text(3, subCategory);
         s.bind_text(4, type);
         s.bind_text(5, subType);
-        step(s);
-        return 0;
+        return stepRow(s, line, "createTypeMap");
     }
     catch (const std::runtime_error& e)
     {
@@ -118,8 +127,7 @@ std::int32_t createFeatureApplicationMap(std::int32_t line, const std::vector<st
                               args[1].c_str(), args[0].c_str());
             return 1;
         }
-        step(s);
-        return 0;
+        return stepRow(s, line, "createFeatureOrApplicationMap");
     }
     catch (const std::runtime_error& e)
     {
@@ -142,8 +150,7 @@ std::int32_t createCharacterMap(std::int32_t line, const std::vector<std::string
                               args[1].c_str(), args[0].c_str());
             return 1;
         }
-        step(s);
-        return 0;
+        return stepRow(s, line, "createCharacterMap");
     }
     catch (const std::runtime_error& e)
     {
@@ -167,8 +174,7 @@ std::int32_t createCategoryModeMap(std::int32_t line, const std::vector<std::str
                               args[2].c_str(), args[0].c_str(), args[1].c_str());
             return 1;
         }
-        step(s);
-        return 0;
+        return stepRow(s, line, "createCategoryModeMap");
     }
     catch (const std::runtime_error& e)
     {
@@ -191,8 +197,7 @@ std::int32_t addPreDefinedType(std::int32_t line, const std::vector<std::string>
         AM_Sqlite::statement s(db, "INSERT INTO NKSPreDefinedTypes(type,subtype) VALUES(?,?);");
         s.bind_text(1, args[0]);
         s.bind_text(2, args[1]);
-        step(s);
-        return 0;
+        return stepRow(s, line, "addPreDefinedType");
     }
     catch (const std::runtime_error& e)
     {
@@ -213,8 +218,7 @@ std::int32_t addPreDefinedMode(std::int32_t line, const std::string& mode, const
             AM_STD::logPrintf("ERROR(line %d): '%s' is not a correct predefinded NKS mode!", line, mode.c_str());
             return 1;
         }
-        step(s);
-        return 0;
+        return stepRow(s, line, "addPreDefinedMode", "\n");
     }
     catch (const std::runtime_error& e)
     {

@@ -150,18 +150,40 @@ TEST(AM_AAX_Describe, OneEffectWithAMonoAndAStereoComponentThroughTheEntryPoints
 
 TEST(AM_AAX_Describe, WiderProductsGetMoreComponentsMetersAndTheShiftedNativeIdentifier)
 {
-    AM_PluginDefinition wide{0, AAX_FourCC("Wide"), "Wide", "ostra", 0, 6, 0, 1, 0, 0};
+    AM_PluginDefinition wide{0, AAX_FourCC("Wide"), "Wide", "ostra", 0, 6, 0, 1, 0, 0, 0, 0};
     EXPECT_EQ(AM_AAX_Describe::nativeIdentifier(wide, AAX_eStemFormat_5_1), (AAX_FourCC("Wide") << 8) | 6u);
     EXPECT_EQ(AM_AAX_Describe::nativeIdentifier(wide, AAX_eStemFormat_Stereo),
               (AAX_FourCC("Wide") << 8) | 1u);
     AM_PluginDefinition narrow = wide;
     narrow.numOutputs = 2;
     EXPECT_EQ(AM_AAX_Describe::nativeIdentifier(narrow, AAX_eStemFormat_Mono), AAX_FourCC("Wide") + 8u);
+    // The record's first flag byte keeps the id's upper three bytes in place.
+    AM_PluginDefinition lowByte = wide;
+    lowByte.lowByteNativeId = 1;
+    EXPECT_EQ(AM_AAX_Describe::nativeIdentifier(lowByte, AAX_eStemFormat_5_1),
+              (AAX_FourCC("Wide") & ~0xFFu) | 6u);
     for (std::uint32_t f :
          {AAX_eStemFormat_Mono, AAX_eStemFormat_Stereo, AAX_eStemFormat_LCR, AAX_eStemFormat_Quad,
           AAX_eStemFormat_5_0, AAX_eStemFormat_5_1, AAX_eStemFormat_7_0_DTS, AAX_eStemFormat_7_1_DTS})
         EXPECT_NE(AM_AAX_Process::procedureFor(f), nullptr) << f;
     EXPECT_EQ(AM_AAX_Process::procedureFor(0x30003), nullptr);
+}
+
+TEST(AM_AAX_Describe, TheRecordsSecondFlagByteAddsTheGainReductionMeters)
+{
+    AM_PluginDefinition record = AM_PluginDefinitions::table()[0];
+    const std::vector<AAX_CTypeID> plain{AAX_FourCC("InL "), AAX_FourCC("InR "), AAX_FourCC("OutL"),
+                                         AAX_FourCC("OutR")};
+    for (const std::uint8_t flag : {0, 1})
+    {
+        record.gainReductionMeters = flag;
+        AAX_CComponentDescriptor component;
+        AM_AAX_Describe::describeComponent(AAX_eStemFormat_Stereo, &component, record);
+        std::vector<AAX_CTypeID> expected = plain;
+        if (flag) expected.insert(expected.end(), {AAX_FourCC("GR L"), AAX_FourCC("GR R")});
+        ASSERT_NE(field(component, 8), nullptr);
+        EXPECT_EQ(field(component, 8)->meterIds, expected) << int{flag};
+    }
 }
 
 std::vector<std::string> gReports;

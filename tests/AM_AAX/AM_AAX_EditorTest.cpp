@@ -155,6 +155,44 @@ TEST_F(AaxViewInterface, CopiesTheTablesAndRegistersWithTheEffect)
     EXPECT_EQ(in.effect.getRegisteredView(), nullptr) << "the closed editor deregistered";
 }
 
+// A restored chunk names its preset in PFile, and the effect tells the editor: the "Presets"
+// list is handed the name to show on its next tick, split at the last dot.
+TEST_F(AaxViewInterface, TheEnginesPresetNameGoesToThePresetsList)
+{
+    attach();
+    std::vector<std::string> pending;
+    view->setPresetListFactory(
+        [&pending](AM_View_Interface&, const AM_View_Interface::PresetListRequest&)
+        {
+            // Never read through: the access below answers for it.
+            return std::shared_ptr<ModulePresetList>(reinterpret_cast<ModulePresetList*>(&pending),
+                                                     [](ModulePresetList*) {});
+        });
+    AM_View_Interface::PresetListAccess access;
+    access.selectPending =
+        [&pending](ModulePresetList&, const std::string& name, const std::string& extension)
+    { pending.push_back(name + "|" + extension); };
+    view->setPresetListAccess(access);
+    ASSERT_NE(view->createModulePresetList({"Presets", "main", 0, 0, std::nullopt}), nullptr);
+    const AM_ParamInfo* file = in.engine().findParameter("PCore", "PFile");
+    ASSERT_NE(file, nullptr);
+    const struct
+    {
+        const char* stored;
+        std::vector<std::string> pending;
+    } cases[] = {
+        {"Probe Alpha.kpz", {"Probe Alpha|.kpz"}},
+        {"abc.k", {"abc|.k"}},
+        {"abcd", {}},
+    };
+    for (const auto& c : cases)
+    {
+        pending.clear();
+        in.engine().setParameterValueComplex(file->ParamID, c.stored, 0);
+        EXPECT_EQ(pending, c.pending) << c.stored << ": the effect tells the registered editor";
+    }
+}
+
 TEST_F(AaxViewInterface, EditsReachTheEngineThroughTheHostOrTheDataBlocks)
 {
     attach();

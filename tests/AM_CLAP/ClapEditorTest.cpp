@@ -44,6 +44,7 @@
 #include "AM_View/AM_Win_ViewMan.h"
 #include "AM_View/Controls/AM_View_Button.h"
 #include "AM_View/Controls/AM_View_EffectDisplay.h"
+#include "AM_View/Controls/AM_View_InfoDisplay.h"
 #include "AM_View/Controls/AM_View_KeyboardV2.h"
 #include "AM_View/Controls/AM_View_Knob.h"
 #include "AM_View/Controls/AM_View_LayerSelector.h"
@@ -513,15 +514,10 @@ TEST_F(ClapEditorUnderX, EachRendererDrawsTheProductSkin)
 // takes the knob's new value, and the host sees one gesture around it.
 TEST_F(ClapEditorUnderX, AnXTestDragOnAKnobReachesTheEngineInOneGesture)
 {
-    // The product skin from the data folder beside the built bundle.
-    rig.plugin().getHostedEditor()->editorOptions().dataFolder = SARVO_CLAP_DATA;
-    const clap_window_t w = x11Window(first);
-    ASSERT_TRUE(gui(rig).set_parent(p, &w));
-    serveUntilPainted();
+    ASSERT_NO_FATAL_FAILURE(openProductSkin());
+    if (IsSkipped()) return;
     const std::string display = clapEditorXvfb().displayName();
-    if (!xtestPerson(display, {"mousemove", "1", "1"})) GTEST_SKIP() << "xdotool could not run";
-    auto* knob =
-        dynamic_cast<AM_View_Knob*>(findGuiObjectByName(editor().viewMan().getRootControl(), "Amp Volume"));
+    auto* knob = skinControl<AM_View_Knob>("Amp Volume");
     ASSERT_NE(knob, nullptr);
     const AM_ParameterPort* port = knob->getPort(0);
     ASSERT_TRUE(port && port->parameter >= 0);
@@ -567,6 +563,39 @@ TEST_F(ClapEditorUnderX, AnXTestDragOnAKnobReachesTheEngineInOneGesture)
     }
     EXPECT_EQ(begins, 1);
     EXPECT_EQ(ends, 1);
+}
+
+// The host learns which of its parameters the pointer is over: the knob's host id when the
+// pointer enters it, nothing more while it moves on the knob, no parameter when it leaves.
+TEST_F(ClapEditorUnderX, ThePointerOverAKnobTellsTheHostItsParameter)
+{
+    ASSERT_NO_FATAL_FAILURE(openProductSkin());
+    if (IsSkipped()) return;
+    auto* knob = skinControl<AM_View_Knob>("Amp Volume");
+    ASSERT_NE(knob, nullptr);
+    const std::string display = clapEditorXvfb().displayName();
+    const AM_ParamInfo* info = rig.engine().getParamInfo(knob->getPort(0)->parameter, false);
+    ASSERT_TRUE(info && info->hostIndex >= 0);
+    ASSERT_NE(info->hostIndex, info->ParamID) << "the host's id, not the engine's, is told";
+
+    const AM_Rect& b = knob->getBounds();
+    const std::string window = std::to_string(rig.plugin().getHostedEditor()->windowId());
+    const auto moveTo = [&](int px, int py)
+    {
+        ASSERT_TRUE(
+            xtestPerson(display, {"mousemove", "--window", window, std::to_string(px), std::to_string(py)}));
+        x->run(rig.host, p, 30);
+    };
+    const int kx = static_cast<int>(b.x + b.width / 2), ky = static_cast<int>(b.y + b.height / 2);
+    rig.host.hoveredParams.clear();
+    moveTo(kx, ky);
+    moveTo(kx + 1, ky + 1);
+    const auto id = static_cast<clap_id>(info->hostIndex);
+    EXPECT_EQ(rig.host.hoveredParams, (std::vector<clap_id>{id}));
+    moveTo(2, 2);
+    EXPECT_EQ(rig.host.hoveredParams, (std::vector<clap_id>{id, CLAP_INVALID_ID}));
+    moveTo(kx, ky);
+    EXPECT_EQ(rig.host.hoveredParams, (std::vector<clap_id>{id, CLAP_INVALID_ID, id}));
 }
 
 // A machine where the product is installed: the MIDI assignment file lives in the
@@ -1705,6 +1734,40 @@ TEST_F(ClapPresetBrowserUnderX, ListsByFolderTagAndSearchAndLoadsByClickDoubleCl
     library.setScanState(0);
     serve();
     EXPECT_EQ(indicator->getText(), "ready");
+}
+
+// The host restores a state saved with another preset while the editor is open: the list and
+// the status line show the restored preset, not the one the editor loaded last.
+TEST_F(ClapPresetBrowserUnderX, AStateTheHostRestoresShowsItsPresetInTheOpenEditor)
+{
+    ASSERT_NO_FATAL_FAILURE(openAfterFirstScan());
+    ASSERT_TRUE(rig.instance->activate(48000.0, 1, 128));
+    rig.instance->startProcessing();
+    list()->showFolder(list()->folderAt(u"\\Local\\Bass"), true);
+    serve();
+    const auto load = [this](const std::string& name)
+    {
+        for (PresetListItem* item : list()->getItemList())
+            if (item->entry->name == name) list()->loadItem(*item);
+        serve();
+    };
+    auto* status = dynamic_cast<AM_View_InfoDisplay*>(control("InfoDisplay"));
+    ASSERT_NE(status, nullptr);
+
+    load("Deep Bass");
+    ASSERT_EQ(list()->getPresetName(), "Deep Bass");
+    std::vector<std::uint8_t> state;
+    ASSERT_TRUE(rig.instance->saveState(state));
+    load("Acid Bass");
+    ASSERT_EQ(list()->getPresetName(), "Acid Bass");
+    ASSERT_EQ(status->getPresetName(), "Acid Bass");
+
+    ASSERT_TRUE(rig.instance->loadState(state));
+    EXPECT_NE(programName().find("Deep Bass"), std::string::npos) << programName();
+    serve();
+    EXPECT_EQ(list()->getPresetName(), "Deep Bass");
+    EXPECT_EQ(status->getPresetName(), "Deep Bass");
+    EXPECT_NEAR(engineValue(), valueAt(0.1f), 1e-3f * (record->maxValue - record->minValue));
 }
 
 // --- the save button ------------------------------------------------------------------------

@@ -131,6 +131,22 @@ protected:
         x->run(rig.host, p, 50);
         editor().connection().sync();
     }
+    // The product skin (from the data folder beside the built bundle) in the host's first
+    // window, painted; skipped when xdotool cannot move the pointer.
+    void openProductSkin()
+    {
+        rig.plugin().getHostedEditor()->editorOptions().dataFolder = SARVO_CLAP_DATA;
+        const clap_window_t w = x11Window(first);
+        ASSERT_TRUE(gui(rig).set_parent(p, &w));
+        serveUntilPainted();
+        if (!xtestPerson(clapEditorXvfb().displayName(), {"mousemove", "1", "1"}))
+            GTEST_SKIP() << "xdotool could not run";
+    }
+    template <class Control>
+    Control* skinControl(const char* name)
+    {
+        return dynamic_cast<Control*>(findGuiObjectByName(editor().viewMan().getRootControl(), name));
+    }
 
     TempFolder data; // the locale only
     ClapRig rig;

@@ -221,7 +221,7 @@ TEST(ClapStateConverter, ConvertStateCopiesAStateAndRefusesTheRest)
         bool ok;
     } cases[] = {
         {State, 40000, 0, 0, true},      {State, 40000, 1000, 7, true},
-        {State, 0, 0, 0, false},         {State, 100, -1, 0, false},
+        {State, 0, 0, 0, true},          {State, 100, -1, 0, false},
         {State, 100, 0, -1, false},      {State, 100, 0, std::int64_t{1} << 41, false},
         {Random, 40000, 0, 0, false},    {NoAssignment, 400, 0, 0, false},
         {ShapeOnly, 40000, 0, 0, false}, {CutInALine, 400, 0, 0, false},

@@ -209,6 +209,10 @@ TEST(Vst3Process, OutputBusesMapOntoTheEngineChannels)
     EXPECT_EQ(p.channelKindRow(2)[1], 1);
     EXPECT_EQ(p.channelKindRow(2)[2], 8);
     EXPECT_FALSE(p.channelMapFailed());
+    // The engine reads the speaker kinds from the processor's rows.
+    SarvoPro_AudioMan& engine = *p.getEngine();
+    for (std::int32_t bus = 0; bus < 3; ++bus)
+        EXPECT_EQ(engine.getPluginInterfaceChannelMap(bus), p.channelKindRow(bus)) << bus;
 
     // A mono bus feeds both engine channels from its one buffer.
     Vst::SpeakerArrangement mono = Vst::kSpeakerM;
@@ -218,10 +222,43 @@ TEST(Vst3Process, OutputBusesMapOntoTheEngineChannels)
     EXPECT_EQ(record->outputs[0], one.pointers[0]);
     EXPECT_EQ(record->outputs[1], one.pointers[0]);
 
-    // More buffers than the arrangement has speakers cannot be mapped.
+    // More buffers than the arrangement has speakers cannot be mapped: the engine keeps its
+    // default order for that block, and the next block maps anew.
     AudioBlock three(64, 3);
     p.process(three.data);
     EXPECT_TRUE(p.channelMapFailed());
+    for (std::int32_t bus = 0; bus < 3; ++bus)
+        EXPECT_EQ(engine.getPluginInterfaceChannelMap(bus), nullptr) << bus;
+    p.process(one.data);
+    EXPECT_FALSE(p.channelMapFailed());
+    EXPECT_EQ(engine.getPluginInterfaceChannelMap(2), p.channelKindRow(2));
+}
+
+// A host that asks for quad gets 5.0 without its centre: the engine renders in quad order
+// from then on and is asked once to leave the centre out.
+TEST(Vst3Process, AnAdaptedQuadReachesTheEngineAsQuadLayoutAndOneNoCentreRequest)
+{
+    Plugin plugin;
+    AM_VST3_Processor& p = *plugin.processor;
+    AM_ProcessDescription& d = *p.getEngine()->getProcessDescription();
+    AM_ProcessRecord* record = p.getEngine()->getProcessRecord();
+    // Only an engine of five channels or more renders 5.0.
+    const std::int32_t outputs = d.numOutputs;
+    d.numOutputs = 6;
+    Vst::SpeakerArrangement quad = 51, fivePointZero = 55;
+    EXPECT_EQ(p.setBusArrangements(nullptr, 0, &quad, 1), kResultFalse);
+    EXPECT_EQ(p.setBusArrangements(nullptr, 0, &fivePointZero, 1), kResultOk);
+    d.numOutputs = outputs;
+
+    AudioBlock block(64, 5);
+    p.process(block.data);
+    EXPECT_EQ(record->quadLayout, 1);
+    EXPECT_EQ(record->noCentreRequest, 1);
+    EXPECT_EQ(record->noLfeRequest, 0);
+    record->noCentreRequest = 0; // the engine took the request
+    p.process(block.data);
+    EXPECT_EQ(record->quadLayout, 1) << "the layout holds for every block";
+    EXPECT_EQ(record->noCentreRequest, 0) << "the request is handed over once";
 }
 
 TEST(Vst3Process, BlockWithoutOutputRendersNothingAndKeepsTheMeterQueue)

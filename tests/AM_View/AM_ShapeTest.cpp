@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "ObjectLibrary/AM_STD_Format.h"
 #include "support/GoldenPng.h"
 #include "support/LogCapture.h"
 #include "support/ViewGraphics.h"
@@ -678,6 +680,54 @@ TEST(Shape, MiterTestOnAStraightLineHasOnlyItsCaps)
     ring.paint(ringCanvas.c, {0, 0, 100, 100}, 0, 0, 1, nullptr, nullptr);
     EXPECT_EQ(ringCanvas.c.getPixel(50, 30), 0xffffffffu);
     EXPECT_EQ(ringCanvas.c.getPixel(50, 50), 0u);
+}
+
+// The stroke test shapes say in the log what they paint, and the miter test lists its outline
+// when it reaches into the top left corner, where its joins are checked by eye.
+TEST(Shape, StrokeTestsLogWhatTheyPaint)
+{
+    AM_ViewMan vm;
+    AM_Colour* white = colour(vm, nullptr, 0xffffffffu);
+    // The log formats as the product's own formatter does.
+    const auto formatted = [](const char* format, auto... values)
+    {
+        char text[256];
+        AM_STD::sprint(text, format, values...);
+        return std::string(text);
+    };
+    const std::string square = formatted("%f %f %f %f", 0.0f, 0.0f, 100.0f, 100.0f);
+    const std::string painted = "painting Miter Test: " + square;
+    const auto linesAfterPainting = []
+    {
+        const std::vector<std::string> lines = TestLogCapture::snapshot();
+        const auto at =
+            std::find_if(lines.begin(), lines.end(),
+                         [](const std::string& l) { return l.starts_with("painting Miter Test"); });
+        return at == lines.end() ? std::vector<std::string>{} : std::vector<std::string>(at + 1, lines.end());
+    };
+    {
+        TestLogCapture log;
+        AM_MiterTest corner(&vm, 1); // from the top left corner down to the bottom right one
+        ShapeCanvas canvas(100, 100);
+        corner.paint(canvas.c, {0, 0, 100, 100}, 0, 0, 1, white, nullptr);
+        EXPECT_EQ(TestLogCapture::countEqual(painted), 1);
+        const std::vector<std::string> points = linesAfterPainting();
+        ASSERT_EQ(points.size(), corner.outline.size());
+        EXPECT_EQ(points[0], formatted("%f %f", corner.outline[0].x, corner.outline[0].y));
+    }
+    {
+        TestLogCapture log;
+        AM_MiterTest straight(&vm, 1);
+        for (float& y : straight.ys)
+            y = 50;
+        ShapeCanvas canvas(100, 100);
+        straight.paint(canvas.c, {0, 0, 100, 100}, 0, 0, 1, white, nullptr);
+        EXPECT_EQ(TestLogCapture::countEqual(painted), 1);
+        EXPECT_TRUE(linesAfterPainting().empty()) << "far from the corner: no points";
+        AM_RingTest ring(&vm, 1);
+        ring.paint(canvas.c, {0, 0, 100, 100}, 0, 0, 1, white, nullptr);
+        EXPECT_EQ(TestLogCapture::countEqual("painting Ring Test: " + square), 1);
+    }
 }
 
 TEST(CellShape, GreysThenBlackAndWhiteAndSharedPacing)

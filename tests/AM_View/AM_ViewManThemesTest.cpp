@@ -192,6 +192,42 @@ TEST(DefaultThemeFile, SomethingElseInItsPlaceIsLoggedWithWhatItIs)
     }
 }
 
+// Before the user chose one, the "DefaultSkin" preference names the theme the editor opens
+// with: the state's theme, else the one the default theme file names, else the product's skin.
+TEST(DefaultSkinPreference, StartsWithTheThemeTheEditorWouldOpen)
+{
+    const struct
+    {
+        const char* label;
+        const char* stateSkin;
+        const char* defaultLine; // nullptr: no default theme file
+        const char* expected;    // nullptr: the product's skin script
+    } cases[] = {
+        {"the file names a scanned theme", "", "THEME name='Night'\n", "Night"},
+        {"the file includes a declared theme", "", "INCLUDE filename='Small.txt'\n", "Small"},
+        {"the state names a scanned theme", "Night", "INCLUDE filename='Small.txt'\n", "Night"},
+        {"the file names no theme", "", "THEME name='Gone'\n", nullptr},
+        {"no file", "", nullptr, nullptr},
+    };
+    static int serial = 0;
+    for (const auto& c : cases)
+    {
+        ThemeRig rig;
+        // A product of its own: its preferences hold no "DefaultSkin" yet.
+        AM_ProcessDescription d{};
+        std::snprintf(d.pluginName, sizeof d.pluginName, "ThemeFirst%d", ++serial);
+        std::snprintf(d.productName, sizeof d.productName, "%s", d.pluginName);
+        rig.vm.setPluginDescription(d);
+        if (c.defaultLine) rig.write(std::string(d.pluginName) + "default.txt", c.defaultLine);
+        rig.vm.setStateSkinName(c.stateSkin);
+        rig.vm.setPreferenceUIInf();
+        const std::string product = rig.vm.getPluginDescription().toPluginNames().subName.c_str();
+        EXPECT_EQ(rig.vm.getPreference("AllViews", "DefaultSkin", 0).value_or("<none>"),
+                  c.expected ? c.expected : product + ".txt")
+            << c.label;
+    }
+}
+
 TEST(MakeDefault, WritesTheLineTheDefaultFileIsReadBackWith)
 {
     ThemeRig rig;

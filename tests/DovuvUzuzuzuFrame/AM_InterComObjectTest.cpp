@@ -204,7 +204,10 @@ TEST_F(QueueRig, MidiAssignEditsAreCheckedBeforeTheyChangeAnything)
     send(engine, "\\@Preferences\\#ADD_MIDI_ASSIGN\\+1:76=VCF:Cutoff, normal, 0, Continuous7bit, No");
     EXPECT_EQ(log.count("error: too many midi assigns. cannot set any more!"), 1);
     EXPECT_EQ(map.assignmentCount, 1023);
-    EXPECT_EQ(engine.interCom->queuedCount(), 0.0f) << "a refused addition is not reported as a change";
+    for (const char* to : {"Preferences", "MidiLearnPane", "MidiAssignMenu"})
+        EXPECT_EQ(drain(*engine.interCom).rfind(std::string("\\@") + to + "\\#MIDI_ASSIGN_MAP_CHANGED\\+", 0),
+                  0u)
+            << "the views that asked read the map again";
     map.assignmentCount = 1;
 
     send(engine, "\\@Preferences\\#SINGLE_MIDI_ASSIGN_DELETED\\+0");

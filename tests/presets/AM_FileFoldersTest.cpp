@@ -136,6 +136,39 @@ TEST_F(FileFolders, LinkedRootListsItsSubDirectoriesTogether)
     EXPECT_EQ(names(moduleRoot->getPresets()), (std::vector<std::string>{"Mod@B"}));
 }
 
+// A link back to a directory the tree shows above it, directly or out of the root and in
+// again, would build the tree without end; a link elsewhere is followed.
+TEST_F(FileFolders, LinksBackUpTheTreeAreNotFollowed)
+{
+    fs::create_directories(disk.path / "Outside");
+    fs::create_directory_symlink(user, disk.path / "Outside" / "Back");
+    const struct
+    {
+        fs::path link, target;
+        const char* shown; // the link's folder, which shows no sub-folder
+    } cases[] = {
+        {user / "Pads" / "Again", user, "\\Local\\Pads"},
+        {user / "Out", disk.path / "Outside", "\\Local\\Out"},
+    };
+    for (const auto& c : cases)
+    {
+        fs::create_directory_symlink(c.target, c.link);
+        CountingList list(viewMan, prefs);
+        PresetMergedFSFolder* local = attachMerged(list);
+        PresetFolder* folder = local->findFolderByPath(AM_STD::utf8ToWide(c.shown), true);
+        ASSERT_TRUE(folder) << c.shown;
+        EXPECT_TRUE(childNames(*folder).empty()) << c.link << " leads back to the user folder";
+        fs::remove(c.link);
+    }
+
+    fs::create_directory_symlink(factoryB / "Keys", user / "Pads" / "Elsewhere");
+    CountingList list(viewMan, prefs);
+    PresetMergedFSFolder* local = attachMerged(list);
+    EXPECT_EQ(childNames(*local->findFolderByPath(u"\\Local\\Pads", true)),
+              (std::vector<std::string>{"Elsewhere"}));
+    EXPECT_TRUE(local->findFolderByPath(u"\\Local\\Pads\\Elsewhere\\Deep", true));
+}
+
 TEST_F(FileFolders, PermissionsFollowDepthNameAndExistence)
 {
     CountingList list(viewMan, prefs);

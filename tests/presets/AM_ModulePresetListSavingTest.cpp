@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "AM_Files/ControllerAssignmentChunk.h"
@@ -583,6 +584,22 @@ TEST_F(ListSaving, DuplicatesCountOnKeepTheMarkAndNoOtherTag)
               std::vector<std::string>{"0"});
     EXPECT_EQ(list.getPresetName(), "Pad 10") << "the first copy is loaded";
     EXPECT_FALSE(list.duplicatePresets({}));
+}
+
+TEST_F(ListSaving, DuplicatingSeveralLoadsTheFirstCopyAndSelectsEveryCopy)
+{
+    list.showFolder(bass(), false);
+    std::vector<PresetListItem*> selected;
+    for (const char* n : {"A", "B", "C"})
+        selected.push_back(list.findItemByPath(lib.folder.wide(std::string("Local/Bass/") + n + ".kpz")));
+    ASSERT_TRUE(selected[0] && selected[1] && selected[2]);
+    ASSERT_TRUE(list.duplicatePresets(selected));
+    EXPECT_EQ(list.getPresetName(), "A 2");
+    std::vector<std::u16string> chosen = list.getSelection();
+    std::sort(chosen.begin(), chosen.end());
+    EXPECT_EQ(chosen, (std::vector<std::u16string>{lib.folder.wide("Local/Bass/A 2.kpz"),
+                                                   lib.folder.wide("Local/Bass/B 2.kpz"),
+                                                   lib.folder.wide("Local/Bass/C 2.kpz")}));
 }
 
 TEST_F(ListSaving, DuplicatesGoIntoUserWhenTheOptionSaysSo)

@@ -231,7 +231,7 @@ TEST(PresetManagerNames, ModuleNameHelpers)
     EXPECT_EQ(AM_PresetManager::findModuleDisplayName("Other"), std::nullopt) << "its name went to Flt";
 }
 
-TEST(PresetManagerSqliteLog, RoutineNoticesAreDropped)
+TEST(PresetManagerSqliteLog, TheTwoRoutineNoticesAreDropped)
 {
     TestLogCapture log;
     AM_PresetManager::sqliteLog(nullptr, 283, "recovered frames");
@@ -240,6 +240,7 @@ TEST(PresetManagerSqliteLog, RoutineNoticesAreDropped)
     AM_PresetManager::sqliteLog(nullptr, 11, "database disk image is malformed");
     EXPECT_FALSE(logHas("recovered frames"));
     EXPECT_FALSE(logHas("automatic index"));
-    EXPECT_FALSE(logHas("schema has changed"));
+    EXPECT_TRUE(logHas("sqlite log: (17) statement aborts at 14: database schema has changed"))
+        << "only the recovered log and the automatic index are routine";
     EXPECT_TRUE(logHas("sqlite log: (11) database disk image is malformed"));
 }

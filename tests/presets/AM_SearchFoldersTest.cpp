@@ -8,6 +8,7 @@
 #include "presets/lists/AM_SpecialFolders.h"
 #include "presets/search/AM_PresetsSearchItem.h"
 #include "presets/search/AM_PresetsSearchList.h"
+#include "support/LogCapture.h"
 
 namespace
 {
@@ -64,6 +65,20 @@ TEST_F(SearchFolders, AnEmptySearchIsAllPresetsOfTheDisplayRoot)
     ASSERT_EQ(saved->getChildren().size(), 1u);
     EXPECT_EQ(LibraryTreeRig::idsOf(entry(saved, 0)->getPresets()), (std::vector<std::int64_t>{2}));
     EXPECT_EQ(entry(saved, 0)->getTitle(), "P2");
+}
+
+TEST_F(SearchFolders, ASearchTheLibraryCannotAnswerIsEmptyAndLogged)
+{
+    rig.lib.impl().searchHistory->addNewItem("", {}, {});
+    history->rebuildChildren();
+    PresetSearchItemFolder* all = entry(history, 0);
+    AM_Sqlite::exec(rig.lib.db(), "ALTER TABLE presets RENAME TO presetsGone;");
+    TestLogCapture log;
+    EXPECT_EQ(all->getPresetCount(), 0u);
+    EXPECT_TRUE(all->getPresets().empty());
+    EXPECT_EQ(log.countContaining("PresetSearch getPresetCount error:"), 1);
+    EXPECT_EQ(log.countContaining("PresetSearch getPresets error:"), 1);
+    AM_Sqlite::exec(rig.lib.db(), "ALTER TABLE presetsGone RENAME TO presets;");
 }
 
 TEST_F(SearchFolders, SavingByActionAndByDragRenamingOnlyWhenSaved)

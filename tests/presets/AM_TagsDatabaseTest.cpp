@@ -256,6 +256,34 @@ INSTANTIATE_TEST_SUITE_P(
                 1}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// A row the database refuses when it is stepped is one error of its writer, logged with
+// SQLite's result code.
+TEST(NksMapRows, ARefusedInsertLogsTheStepsResult)
+{
+    TempFolder folder;
+    auto db = AM_Sqlite::open_database(folder.file("m.tagsdb"));
+    AM_Tags::createTagTables(db, "m");
+    for (const char* table : {"NKSTypes", "NKSFeatureApplicationModes", "NKSCharacterModes",
+                              "NKSCategoryModes", "NKSPreDefinedTypes", "NKSPreDefinedModes"})
+        AM_Sqlite::exec(db, std::string("CREATE TRIGGER refuse") + table + " BEFORE INSERT ON " + table +
+                                " BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    TestLogCapture log;
+    EXPECT_EQ(AM_Tags::createTypeMap(3, {"a", "b", "Surround"}, db, 1, 0, 0), 1);
+    EXPECT_EQ(AM_Tags::createFeatureApplicationMap(4, {"Arp", "Synth"}, db, true, 0), 1);
+    EXPECT_EQ(AM_Tags::createCharacterMap(5, {"Warm", "Synth"}, db, 1, 0), 1);
+    EXPECT_EQ(AM_Tags::createCategoryModeMap(6, {"Bass", "Sub", "Synth"}, db, 1, 0), 1);
+    EXPECT_EQ(AM_Tags::addPreDefinedType(7, {"Surround", ""}, db, 1, 0), 1);
+    EXPECT_EQ(AM_Tags::addPreDefinedMode(8, "Synth", db, 1, 0), 1);
+    for (const char* line : {"ERROR(line 3): createTypeMap - query returned 19",
+                             "ERROR(line 4): createFeatureOrApplicationMap - query returned 19",
+                             "ERROR(line 5): createCharacterMap - query returned 19",
+                             "ERROR(line 6): createCategoryModeMap - query returned 19",
+                             "ERROR(line 7): addPreDefinedType - query returned 19"})
+        EXPECT_EQ(log.countEqual(line), 1) << line;
+    EXPECT_EQ(log.countContaining("ERROR(line 8): addPreDefinedMode - query returned 19"), 1);
+    EXPECT_EQ(log.countContaining("sqlite error"), 0);
+}
+
 TEST(NksMapRows, ArgumentsLoseOnlyTheirEdgesAndKindAndVersionAreStored)
 {
     TempFolder folder;

@@ -722,7 +722,8 @@ void checkStateConverters(PluginLibrary& library, const std::vector<std::uint8_t
             const char* what;
         } cases[] = {{text(state), true, "a state"},
                      {randomBytes(100000, 37 + k), false, "random bytes"},
-                     {"", false, "an empty stream"}};
+                     // Nothing to convert is converted to nothing.
+                     {"", true, "an empty stream"}};
         for (const auto& t : cases)
         {
             Streams s;

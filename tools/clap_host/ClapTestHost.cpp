@@ -232,6 +232,8 @@ const void* Host::getExtension(const clap_host_t* h, const char* id)
             f.erase(std::remove_if(f.begin(), f.end(), [&](const Fd& x) { return x.fd == fd; }), f.end());
             return f.size() != before;
         }};
+    static const clap_host_param_hovered_t paramHovered{[](const clap_host_t* hh, clap_id id)
+                                                        { self(hh)->hoveredParams.push_back(id); }};
     static const clap_host_state_t state{[](const clap_host_t* hh) { ++self(hh)->markedDirty; }};
     static const clap_host_latency_t latency{[](const clap_host_t* hh) { ++self(hh)->latencyChanged; }};
     static const clap_host_preset_load_t presetLoad{
@@ -266,6 +268,7 @@ const void* Host::getExtension(const clap_host_t* h, const char* id)
     if (s->offerPresetLoad && std::strcmp(id, CLAP_EXT_PRESET_LOAD) == 0) return &presetLoad;
     if (s->offerGui && std::strcmp(id, CLAP_EXT_GUI) == 0) return &gui;
     if (s->offerPosixFd && std::strcmp(id, CLAP_EXT_POSIX_FD_SUPPORT) == 0) return &posixFd;
+    if (s->offerParamHovered && std::strcmp(id, CLAP_EXT_PARAM_HOVERED) == 0) return &paramHovered;
     return nullptr;
 }
 

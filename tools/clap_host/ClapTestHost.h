@@ -99,7 +99,7 @@ public:
     // Which host extensions are offered (all by default).
     bool offerLog = true, offerThreadCheck = true, offerTimer = true, offerParams = true, offerState = true,
          offerLatency = true, offerVoiceInfo = true, offerPresetLoad = true, offerThreadPool = true,
-         offerGui = true, offerPosixFd = true;
+         offerGui = true, offerPosixFd = true, offerParamHovered = true;
     // What the host answers a plug-in's resize request.
     bool acceptResize = true;
     // The thread pool runs a request's tasks one after another on the requesting thread,
@@ -113,6 +113,8 @@ public:
     // Called on each params request_flush (a host flushing the plug-in's parameters).
     std::function<void()> onFlushRequest;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> resizeRequests;
+    // The parameter ids the plug-in said the pointer is over, in order (CLAP_INVALID_ID: none).
+    std::vector<clap_id> hoveredParams;
     struct Fd
     {
         int fd;
