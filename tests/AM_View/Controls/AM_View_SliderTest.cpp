@@ -1065,6 +1065,46 @@ TEST(SliderDrawing, TheValueBarStaysInsideTheFrameWhenTheRangeLeavesOutZero)
     }
 }
 
+// A level whose minimum is silence fills from the minimum when the skin says so; otherwise
+// the bar grows from the range's zero point, here the middle of a bipolar range.
+TEST(SliderDrawing, TheValueBarGrowsFromTheMinimumWhenTheSkinAsks)
+{
+    struct Case
+    {
+        bool fromMinimum;
+        float value;
+        // The lit part of the bar area, as fractions of its height from the bottom.
+        float low, high;
+    } cases[] = {
+        {false, -50.0f, 0.0f, 0.5f}, {false, 50.0f, 0.5f, 1.0f}, {true, -50.0f, 0.0f, 0.0f},
+        {true, 0.0f, 0.0f, 0.5f},    {true, 50.0f, 0.0f, 1.0f},
+    };
+    SliderRig rig;
+    AM_Colour* bar = sliderColour(rig.vm, "Slider Bar", 0xf0a040ffu);
+    const AM_Rect frame{40, 40, 24, 100};
+    for (const Case& c : cases)
+    {
+        AM_View_Slider* s = rig.slider("KNOB", "Bipolar", frame);
+        if (c.fromMinimum) s->setProperty("valueBarFromMinimum", 0, "YES");
+        s->setColour(bar, 2);
+        s->setParameterValue(0, &c.value);
+        AM_Context context;
+        context.resize(120, 160);
+        s->draw(context);
+        std::int32_t wrong = 0;
+        for (std::int32_t y = 41; y < 139; ++y)
+            for (std::int32_t x = 41; x < 63; ++x)
+            {
+                const bool lit = context.getPixel(x, y) != 0u;
+                const float along = (frame.y + frame.height - 1 - (y + 0.5f)) / (frame.height - 2);
+                const float margin = 1.5f / (frame.height - 2);
+                if (along > c.low + margin && along < c.high - margin) wrong += !lit;
+                if (along < c.low - margin || along > c.high + margin) wrong += lit;
+            }
+        EXPECT_EQ(wrong, 0) << c.fromMinimum << " " << c.value;
+    }
+}
+
 // --- over the test engine -------------------------------------------------------------------
 
 namespace
