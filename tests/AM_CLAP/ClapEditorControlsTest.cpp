@@ -305,7 +305,8 @@ TEST_P(ClapSkinPerson, AnAssignmentShowsInTheSourcesTableAndAsTheTargetsSpot)
     EXPECT_NE(region(after, table->getBounds()), region(before, table->getBounds())) << "the row is drawn";
     const vec2 spot = cutoff->matrixSpotCentre();
     const float r = cutoff->matrixSpotDrawRadius();
-    const AM_Rect around{spot.x - r, spot.y - r, 2 * r, 2 * r};
+    const float reach = r * 1.35f; // the spot and its rim
+    const AM_Rect around{spot.x - reach, spot.y - reach, 2 * reach, 2 * reach};
     const std::vector<std::uint32_t> was = region(before, around), is = region(after, around);
     ASSERT_EQ(was.size(), is.size());
     std::size_t changed = 0;

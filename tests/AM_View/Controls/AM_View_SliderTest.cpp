@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -1102,6 +1103,51 @@ TEST(SliderDrawing, TheValueBarGrowsFromTheMinimumWhenTheSkinAsks)
                 if (along < c.low - margin || along > c.high + margin) wrong += lit;
             }
         EXPECT_EQ(wrong, 0) << c.fromMinimum << " " << c.value;
+    }
+}
+
+// The spot of a source whose colour is that of the slider's own value bar stays in sight
+// at every value: around it the drawing differs from the same slider without the spot.
+TEST(SliderDrawing, TheModulationSpotShowsOverTheValueBarAtEveryValue)
+{
+    ModulatedSliderRig rig;
+    AM_Colour* accent = sliderColour(rig.vm, "Slider Bar", 0xf0a040ffu);
+    rig.s->setColour(accent, 2);
+    rig.lfo->setColour(accent, AM_View_ModAssigner::kColourMod);
+    // In the middle of the track, where a full bar covers it.
+    rig.s->setProperty("MatrixSpot X", 0, "50");
+    rig.s->setProperty("MatrixSpot Y", 0, "50");
+    rig.s->setProperty("MatrixSpot Radius", 0, "20");
+    const vec2 c = rig.spot();
+    const float reach = rig.s->matrixSpotDrawRadius() * 1.35f;
+    const auto draw = [&](bool spot)
+    {
+        rig.s->matrixSpotEnabled = spot;
+        AM_Context context;
+        context.resize(60, 120);
+        rig.s->draw(context);
+        std::vector<std::uint32_t> around;
+        const auto x0 = static_cast<std::int32_t>(c.x - reach), x1 = static_cast<std::int32_t>(c.x + reach);
+        const auto y0 = static_cast<std::int32_t>(c.y - reach), y1 = static_cast<std::int32_t>(c.y + reach);
+        for (std::int32_t y = y0; y <= y1; ++y)
+            for (std::int32_t x = x0; x <= x1; ++x)
+                around.push_back(context.getPixel(x, y));
+        return around;
+    };
+    for (const float value : {0.0f, 50.0f, 100.0f})
+    {
+        rig.s->setParameterValue(0, &value);
+        const std::vector<std::uint32_t> with = draw(true), without = draw(false);
+        std::size_t differ = 0;
+        for (std::size_t i = 0; i < with.size(); ++i)
+            for (int shift : {0, 8, 16})
+                if (std::abs(static_cast<int>((with[i] >> shift) & 0xFFu) -
+                             static_cast<int>((without[i] >> shift) & 0xFFu)) > 40)
+                {
+                    ++differ;
+                    break;
+                }
+        EXPECT_GT(differ, with.size() / 4) << value;
     }
 }
 
