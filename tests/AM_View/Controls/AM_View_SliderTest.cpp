@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -931,6 +932,18 @@ AM_Colour* sliderColour(AM_ViewMan& vm, const char* name, std::uint32_t rgba)
     vm.addColour(colour);
     return colour;
 }
+
+// The slider drawn at the value, its value bar in the colour, on a context of that size.
+std::unique_ptr<AM_Context> drawnWithBar(AM_View_Slider& s, AM_Colour* bar, float value, std::int32_t width,
+                                         std::int32_t height)
+{
+    s.setColour(bar, 2);
+    s.setParameterValue(0, &value);
+    auto context = std::make_unique<AM_Context>();
+    context->resize(width, height);
+    s.draw(*context);
+    return context;
+}
 } // namespace
 
 // Vertical, upside-down, meter, modulated (spot and depth line) and horizontal sliders
@@ -1036,11 +1049,8 @@ TEST(SliderDrawing, TheValueBarStaysInsideTheFrameWhenTheRangeLeavesOutZero)
         AM_View_Slider* s = rig.slider("RANGE", c.parameter, frame);
         s->setProperty("direction", 0, c.vertical ? "vertical" : "horizontal");
         if (c.upsideDown) s->setProperty("order", 0, "upsideDown");
-        s->setColour(bar, 2);
-        s->setParameterValue(0, &c.value);
-        AM_Context context;
-        context.resize(180, 180);
-        s->draw(context);
+        const std::unique_ptr<AM_Context> drawn = drawnWithBar(*s, bar, c.value, 180, 180);
+        AM_Context& context = *drawn;
         const bool fromFar = c.value < 0.0f; // "Below": its zero point lies right of / above the frame
         std::int32_t outside = 0, wrong = 0;
         for (std::int32_t y = 0; y < 180; ++y)
@@ -1087,16 +1097,12 @@ TEST(SliderDrawing, TheValueBarGrowsFromTheMinimumWhenTheSkinAsks)
     {
         AM_View_Slider* s = rig.slider("KNOB", "Bipolar", frame);
         if (c.fromMinimum) s->setProperty("valueBarFromMinimum", 0, "YES");
-        s->setColour(bar, 2);
-        s->setParameterValue(0, &c.value);
-        AM_Context context;
-        context.resize(120, 160);
-        s->draw(context);
+        const std::unique_ptr<AM_Context> context = drawnWithBar(*s, bar, c.value, 120, 160);
         std::int32_t wrong = 0;
         for (std::int32_t y = 41; y < 139; ++y)
             for (std::int32_t x = 41; x < 63; ++x)
             {
-                const bool lit = context.getPixel(x, y) != 0u;
+                const bool lit = context->getPixel(x, y) != 0u;
                 const float along = (frame.y + frame.height - 1 - (y + 0.5f)) / (frame.height - 2);
                 const float margin = 1.5f / (frame.height - 2);
                 if (along > c.low + margin && along < c.high - margin) wrong += !lit;
