@@ -143,6 +143,10 @@ bool AM_View_ControlLink::playMouseDown(const vec2& point, std::uint32_t modifie
     // would move it from wherever its last drag began.
     skipControl1 = !took1;
     skipControl2 = !took2;
+    // The link carries the gesture to both, so the pointer stays where it is: a knob's
+    // endless drag, which hides the pointer and sums its movements, would hand the link
+    // positions its other control cannot follow.
+    if (viewMan && (took1 || took2)) viewMan->applyHideMouseOnDrag(0, this);
     invalidate();
     if (!took1 && !took2) pressActive = rightClickActive = false;
     return took1 || took2;
@@ -165,10 +169,14 @@ std::int32_t AM_View_ControlLink::playMouseDrag(const vec2& point)
 
 void AM_View_ControlLink::playMouseUp(const vec2& point)
 {
-    playMouseDrag(point);
+    // The release ends the gesture where the last movement left it: a hidden pointer is put
+    // back at the press when it shows again, and that place, taken as one more movement,
+    // would carry both controls back to where they started.
+    const vec2 end = pressActive ? lastPoint : point;
+    playMouseDrag(end);
     pressActive = rightClickActive = false;
-    if (drives1()) linkedControl1->mouseUp(linkMoved(point, offset1));
-    if (drives2()) linkedControl2->mouseUp(linkMoved(point, offset2));
+    if (drives1()) linkedControl1->mouseUp(linkMoved(end, offset1));
+    if (drives2()) linkedControl2->mouseUp(linkMoved(end, offset2));
     invalidate();
 }
 

@@ -114,8 +114,10 @@ TEST(ControlLink, AnAltDragMirrorsControl1AboutThePressPointUnlessTheSwitchTurns
 }
 
 // A knob linked from elsewhere in the editor (not under the link) follows the motion from
-// its own centre: up raises both controls, down lowers both, and the knob never jumps to
-// an end. A control that refuses the press gets nothing more of that gesture.
+// its own centre: up raises both controls, down lowers both, the knob never jumps to an
+// end, the pointer stays shown (the knob's endless drag would sum movements the slider
+// cannot follow), and a release at the press takes nothing back. A control that refuses
+// the press gets nothing more of that gesture.
 TEST(ControlLink, AControlLinkedFromElsewhereFollowsTheMotionNotThePointersPlace)
 {
     for (const float dy : {-20.0f, 20.0f})
@@ -127,9 +129,11 @@ TEST(ControlLink, AControlLinkedFromElsewhereFollowsTheMotionNotThePointersPlace
         AM_View_ControlLink* link = rig.link(slider, knob);
         const float attack = rig.vi.get("ENV1", "Atk"), decay = rig.vi.get("ENV1", "Dec");
         ASSERT_TRUE(link->mouseDown({92, 130}, 0));
+        EXPECT_EQ(rig.vm.getInputState().hideMouseMode, 0) << "the knob's endless drag is not the link's";
         for (int step = 1; step <= 4; ++step)
             link->mouseDrag({92, 130 + dy * static_cast<float>(step) / 4.0f});
-        link->mouseUp({92, 130 + dy});
+        // Released where the knob's hidden pointer is put back: the press.
+        link->mouseUp({92, 130});
         const float sense = dy < 0.0f ? 1.0f : -1.0f;
         EXPECT_GT((rig.vi.get("ENV1", "Atk") - attack) * sense, 0.0f) << dy;
         EXPECT_GT((rig.vi.get("ENV1", "Dec") - decay) * sense, 0.0f) << dy;
