@@ -128,6 +128,7 @@ protected:
         image.width = w;
         image.height = h;
         image.pixels = x->screenshot(rig.plugin().getHostedEditor()->windowId(), w, h);
+        // SARVO_KEEP_SHOTS names a folder where each shot is kept, for a person to look at.
         if (const char* keep = std::getenv("SARVO_KEEP_SHOTS"))
         {
             std::string error;
