@@ -29,7 +29,9 @@ class SarvoPro_NoiseImpl : public AM_AudioObjectTmpl<AM_SimpleAudioObject, Sarvo
 {
 public:
     static constexpr std::uint32_t kDefaultKvsc[4] = {0x00455152u, 0x7F7F7F7Fu, 0x3F407E7Fu, 0x7F7F7F7Fu};
-    static constexpr float kSourceRangeMax = 127.0f;
+    // A source selector declared with maximum 0 reaches the engine's last modulation source
+    // (the parameter manager fills it in), so its values are the sources' names.
+    static constexpr float kSourceRangeMax = 0.0f;
 
     SarvoPro_NoiseImpl(AM_IAudioObjectEngine* engine, const char* name);
 

@@ -43,6 +43,18 @@ AM_ParamInfo* linkLearnParameter(AM_ViewControl* control)
     return parameters.empty() ? nullptr : parameters.front();
 }
 
+vec2 linkOffset(AM_ViewControl* control, const vec2& point)
+{
+    if (!control || linkInside(control->getBounds(), point)) return {0, 0};
+    const AM_Rect& b = control->getBounds();
+    return {b.x + b.width * 0.5f - point.x, b.y + b.height * 0.5f - point.y};
+}
+
+vec2 linkMoved(const vec2& point, const vec2& offset)
+{
+    return {point.x + offset.x, point.y + offset.y};
+}
+
 bool linkHasFirstParameter(AM_ViewControl* control)
 {
     const AM_ParameterPort* p = control ? control->getPort(0) : nullptr;
@@ -87,6 +99,12 @@ void AM_View_ControlLink::testModulationSpots(const vec2& point)
     skipControl1 = linkedControl2 && linkOnSpot(linkedControl2, point);
 }
 
+void AM_View_ControlLink::placeGesture(const vec2& point)
+{
+    offset1 = linkOffset(linkedControl1, point);
+    offset2 = linkOffset(linkedControl2, point);
+}
+
 bool AM_View_ControlLink::playMouseDown(const vec2& point, std::uint32_t modifiers)
 {
     pressActive = true;
@@ -118,12 +136,20 @@ bool AM_View_ControlLink::playMouseDown(const vec2& point, std::uint32_t modifie
     }
     rightClickActive = false;
     testModulationSpots(point);
-    bool taken = false;
-    if (drives1()) taken |= linkedControl1->mouseDown(point, modifiers);
-    if (drives2()) taken |= linkedControl2->mouseDown(point, modifiers);
+    placeGesture(point);
+    const bool took1 = drives1() && linkedControl1->mouseDown(linkMoved(point, offset1), modifiers);
+    const bool took2 = drives2() && linkedControl2->mouseDown(linkMoved(point, offset2), modifiers);
+    // A control that refused the press has nothing to drag from: the rest of the gesture
+    // would move it from wherever its last drag began.
+    skipControl1 = !took1;
+    skipControl2 = !took2;
+    // The link carries the gesture to both, so the pointer stays where it is: a knob's
+    // endless drag, which hides the pointer and sums its movements, would hand the link
+    // positions its other control cannot follow.
+    if (viewMan && (took1 || took2)) viewMan->applyHideMouseOnDrag(0, this);
     invalidate();
-    if (!taken) pressActive = rightClickActive = false;
-    return taken;
+    if (!took1 && !took2) pressActive = rightClickActive = false;
+    return took1 || took2;
 }
 
 std::int32_t AM_View_ControlLink::playMouseDrag(const vec2& point)
@@ -134,27 +160,32 @@ std::int32_t AM_View_ControlLink::playMouseDrag(const vec2& point)
     if (drives1())
     {
         const vec2 mirrored{pressPoint.x - (point.x - pressPoint.x), pressPoint.y - (point.y - pressPoint.y)};
-        linkedControl1->mouseDrag(invertControl1 ? mirrored : point);
+        linkedControl1->mouseDrag(linkMoved(invertControl1 ? mirrored : point, offset1));
     }
-    if (drives2()) linkedControl2->mouseDrag(point);
+    if (drives2()) linkedControl2->mouseDrag(linkMoved(point, offset2));
     invalidate();
     return 0;
 }
 
 void AM_View_ControlLink::playMouseUp(const vec2& point)
 {
-    playMouseDrag(point);
+    // The release ends the gesture where the last movement left it: a hidden pointer is put
+    // back at the press when it shows again, and that place, taken as one more movement,
+    // would carry both controls back to where they started.
+    const vec2 end = pressActive ? lastPoint : point;
+    playMouseDrag(end);
     pressActive = rightClickActive = false;
-    if (drives1()) linkedControl1->mouseUp(point);
-    if (drives2()) linkedControl2->mouseUp(point);
+    if (drives1()) linkedControl1->mouseUp(linkMoved(end, offset1));
+    if (drives2()) linkedControl2->mouseUp(linkMoved(end, offset2));
     invalidate();
 }
 
 void AM_View_ControlLink::playDoubleClick(const vec2& point, std::uint32_t modifiers)
 {
     testModulationSpots(point);
-    if (drives1()) linkedControl1->doubleClick(point, modifiers);
-    if (drives2()) linkedControl2->doubleClick(point, modifiers);
+    placeGesture(point);
+    if (drives1()) linkedControl1->doubleClick(linkMoved(point, offset1), modifiers);
+    if (drives2()) linkedControl2->doubleClick(linkMoved(point, offset2), modifiers);
     invalidate();
 }
 
@@ -163,14 +194,16 @@ void AM_View_ControlLink::mouseWheel(std::int32_t dx, std::int32_t dy, std::uint
 {
     activeCountdown = kActiveTicks;
     testModulationSpots(point);
+    placeGesture(point);
     if (drives1())
     {
+        const vec2 at = linkMoved(point, offset1);
         if (switchProportionalCtrl)
-            linkedControl1->mouseWheel(-dx, -dy, modifiers, point, extra);
+            linkedControl1->mouseWheel(-dx, -dy, modifiers, at, extra);
         else
-            linkedControl1->mouseWheel(dx, dy, modifiers, point, extra);
+            linkedControl1->mouseWheel(dx, dy, modifiers, at, extra);
     }
-    if (drives2()) linkedControl2->mouseWheel(dx, dy, modifiers, point, extra);
+    if (drives2()) linkedControl2->mouseWheel(dx, dy, modifiers, linkMoved(point, offset2), extra);
     invalidate();
 }
 

@@ -93,6 +93,8 @@ private:
     void testModulationSpots(const vec2& point);
     bool drives1() const { return linkedControl1 && !skipControl1; }
     bool drives2() const { return linkedControl2 && !skipControl2; }
+    // Sets the offsets for a gesture that starts at the point.
+    void placeGesture(const vec2& point);
 
     AM_ViewControl* linkedControl1 = nullptr;
     AM_ViewControl* linkedControl2 = nullptr;
@@ -108,6 +110,12 @@ private:
     bool forwardRightClick = false;
     bool skipControl1 = false;
     bool skipControl2 = false;
+    // A linked control that does not lie under the press (one linked through the edit menu
+    // from elsewhere in the editor) gets the gesture as though it had started on its own
+    // centre: the same motion, never an absolute position far outside it, which a knob
+    // would read as an angle and a slider as a jump to its end.
+    vec2 offset1{0, 0};
+    vec2 offset2{0, 0};
     std::int32_t menuLinked1 = 0;
     std::int32_t menuLinked2 = 0;
     bool hitTesting = false;

@@ -327,6 +327,15 @@ void AM_View_ModClient::drawModulationBeam(AM_Context& context)
     else
         context.setColourAlpha(colour, 0.3f);
     context.fillCircle(centre, r);
+    // A source's colour may be the very colour of the control's value bar (the skin's
+    // accent): a rim of the opposite brightness around the spot keeps it in sight at every
+    // value, and the spot itself keeps its colour.
+    if (!colour) return;
+    const float light = 0.299f * colour->getRed() + 0.587f * colour->getGreen() + 0.114f * colour->getBlue();
+    const float edge = light > 0.5f ? 0.0f : 1.0f;
+    const float width = std::max(1.0f, r * 0.35f);
+    context.setColourRGBAf(edge, edge, edge, activeDepthParameter ? 0.9f : 0.6f);
+    context.strokeCircle(centre, r + width * 0.5f, width);
 }
 
 void AM_View_ModClient::drawLockOverlay(AM_Context& context)

@@ -688,8 +688,10 @@ void AM_View_Slider::draw(AM_Context& context)
         const bool showFeedback = feedback && feedback->parameter >= 0;
         const float m = showFeedback ? getMinValue(kPortFeedback) : minValue;
         const float r = showFeedback ? getMaxValue(kPortFeedback) - m : span;
+        const float origin = valueBarFromMinimum ? m : 0.0f;
         context.setColour(c);
-        context.fillRect(valueBarRect(barArea, vertical, showFeedback ? feedbackValue : value, m, r));
+        context.fillRect(
+            valueBarRect(barArea, vertical, (showFeedback ? feedbackValue : value) - origin, m - origin, r));
     }
     if (isEditable() && (leftInset != 0.0f || topInset != 0.0f || rightInset != 0.0f || bottomInset != 0.0f))
     {
@@ -739,6 +741,7 @@ void AM_View_Slider::cloned(AM_ViewControl* copy)
     {
         slider->vertical = vertical;
         slider->upsideDown = upsideDown;
+        slider->valueBarFromMinimum = valueBarFromMinimum;
         slider->meterInterpolate = meterInterpolate;
         slider->meterRect = meterRect;
     }
@@ -762,6 +765,12 @@ void AM_View_Slider::setProperty(const char* name, std::int32_t id, const char* 
     if (std::strcmp(name, "order") == 0)
     {
         upsideDown = std::strcmp(text, "upsideDown") == 0;
+        invalidate();
+        return;
+    }
+    if (std::strcmp(name, "valueBarFromMinimum") == 0)
+    {
+        valueBarFromMinimum = std::strcmp(text, "YES") == 0;
         invalidate();
         return;
     }
@@ -789,6 +798,9 @@ void AM_View_Slider::outputControl(std::FILE* file)
                  vertical ? "vertical" : "horizontal");
     if (upsideDown)
         std::fprintf(file, "\nPROPERTY control='%s' name='order' id='0' value='upsideDown'", getName());
+    if (valueBarFromMinimum)
+        std::fprintf(file, "\nPROPERTY control='%s' name='valueBarFromMinimum' id='0' value='YES'",
+                     getName());
 }
 
 void AM_View_Slider::outputProperties(std::FILE* file)

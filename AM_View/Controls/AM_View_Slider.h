@@ -127,6 +127,9 @@ public:
     vec2 pressPoint{0.0f, 0.0f};
     bool feedbackIsValue = false, wantRTZ = false, vertical = true, upsideDown = false, enableRelative = true;
     bool backgroundNeedsValue = false, bgFullRect = true, bgSwitchModAssign = false, meterInterpolate = false;
+    // A level whose minimum is silence (a mixer gain) fills its bar from the minimum; other
+    // ranges fill from their zero point, so a pan shows which side it leans to.
+    bool valueBarFromMinimum = false;
     float relativeMoveMultiplier = 1.0f;
     bool fineDrag = false, relativeDrag = false, positionFromPoint = false;
     bool integerValued = false;

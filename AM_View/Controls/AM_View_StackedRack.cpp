@@ -240,6 +240,11 @@ std::optional<std::string> AM_View_StackedRack::setFilter(const std::vector<std:
         else
             previousMembers.erase(was);
     }
+    // A child made since the rack was last shown (the matrix rack's slot views, cloned while
+    // it opens) is visible and no member: hidden here, or it would lie under the stack.
+    for (AM_ViewControl* c = firstChildControl(); c; c = c->nextControl())
+        if (!isStackedMember(members, c) && !isStackedMember(previousMembers, c) && c->isVisible(false))
+            c->setVisibleInLayers(false, 0xFFFFFFFFu, false);
     AM_ViewControl* focus = joining.size() == 1 ? joining.front() : nullptr;
     layoutMembers(focus, mode, joining, previousMembers);
     if (isVisible(false) && focus) return joinedName;

@@ -30,7 +30,7 @@ public:
     bool playMouseDown(const vec2& point, std::uint32_t) override
     {
         presses.push_back(point);
-        return true;
+        return takesPresses;
     }
     std::int32_t playMouseDrag(const vec2& point) override
     {
@@ -39,6 +39,7 @@ public:
     }
     std::vector<vec2> presses;
     std::vector<vec2> drags;
+    bool takesPresses = true;
 };
 
 struct LinkRig
@@ -110,6 +111,47 @@ TEST(ControlLink, AnAltDragMirrorsControl1AboutThePressPointUnlessTheSwitchTurns
     for (int tick = 0; tick < 3; ++tick)
         link->timerTick();
     EXPECT_FALSE(link->isActiveShown());
+}
+
+// A knob linked from elsewhere in the editor (not under the link) follows the motion from
+// its own centre: up raises both controls, down lowers both, the knob never jumps to an
+// end, the pointer stays shown (the knob's endless drag would sum movements the slider
+// cannot follow), and a release at the press takes nothing back. A control that refuses
+// the press gets nothing more of that gesture.
+TEST(ControlLink, AControlLinkedFromElsewhereFollowsTheMotionNotThePointersPlace)
+{
+    for (const float dy : {-20.0f, 20.0f})
+    {
+        LinkRig rig;
+        auto* slider = rig.place(new AM_View_Slider(&rig.vm, {80, 80, 24, 100}));
+        slider->connectParameterPort(0, rig.vi.parameter("ENV1", "Atk"));
+        AM_View_Knob* knob = rig.knob("Decay Knob", "Dec", {400, 300, 36, 36});
+        AM_View_ControlLink* link = rig.link(slider, knob);
+        const float attack = rig.vi.get("ENV1", "Atk"), decay = rig.vi.get("ENV1", "Dec");
+        ASSERT_TRUE(link->mouseDown({92, 130}, 0));
+        EXPECT_EQ(rig.vm.getInputState().hideMouseMode, 0) << "the knob's endless drag is not the link's";
+        for (int step = 1; step <= 4; ++step)
+            link->mouseDrag({92, 130 + dy * static_cast<float>(step) / 4.0f});
+        // Released where the knob's hidden pointer is put back: the press.
+        link->mouseUp({92, 130});
+        const float sense = dy < 0.0f ? 1.0f : -1.0f;
+        EXPECT_GT((rig.vi.get("ENV1", "Atk") - attack) * sense, 0.0f) << dy;
+        EXPECT_GT((rig.vi.get("ENV1", "Dec") - decay) * sense, 0.0f) << dy;
+        EXPECT_GT(rig.vi.get("ENV1", "Dec"), 0.0f) << dy;
+        EXPECT_LT(rig.vi.get("ENV1", "Dec"), 100.0f) << dy;
+        EXPECT_FLOAT_EQ(knob->value, rig.vi.get("ENV1", "Dec")) << "the knob shows it";
+    }
+    LinkRig rig;
+    auto* one = rig.place(new LinkTestRecorder(&rig.vm));
+    auto* two = rig.place(new LinkTestRecorder(&rig.vm));
+    two->takesPresses = false;
+    AM_View_ControlLink* link = rig.link(one, two);
+    ASSERT_TRUE(link->mouseDown({100, 100}, 0));
+    link->mouseDrag({100, 60});
+    link->mouseUp({100, 60});
+    EXPECT_EQ(two->presses.size(), 1u);
+    EXPECT_TRUE(two->drags.empty());
+    EXPECT_FALSE(one->drags.empty());
 }
 
 TEST(ControlLink, EnterCopiesControl1sTypedValueToControl2)

@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -930,6 +932,18 @@ AM_Colour* sliderColour(AM_ViewMan& vm, const char* name, std::uint32_t rgba)
     vm.addColour(colour);
     return colour;
 }
+
+// The slider drawn at the value, its value bar in the colour, on a context of that size.
+std::unique_ptr<AM_Context> drawnWithBar(AM_View_Slider& s, AM_Colour* bar, float value, std::int32_t width,
+                                         std::int32_t height)
+{
+    s.setColour(bar, 2);
+    s.setParameterValue(0, &value);
+    auto context = std::make_unique<AM_Context>();
+    context->resize(width, height);
+    s.draw(*context);
+    return context;
+}
 } // namespace
 
 // Vertical, upside-down, meter, modulated (spot and depth line) and horizontal sliders
@@ -1035,11 +1049,8 @@ TEST(SliderDrawing, TheValueBarStaysInsideTheFrameWhenTheRangeLeavesOutZero)
         AM_View_Slider* s = rig.slider("RANGE", c.parameter, frame);
         s->setProperty("direction", 0, c.vertical ? "vertical" : "horizontal");
         if (c.upsideDown) s->setProperty("order", 0, "upsideDown");
-        s->setColour(bar, 2);
-        s->setParameterValue(0, &c.value);
-        AM_Context context;
-        context.resize(180, 180);
-        s->draw(context);
+        const std::unique_ptr<AM_Context> drawn = drawnWithBar(*s, bar, c.value, 180, 180);
+        AM_Context& context = *drawn;
         const bool fromFar = c.value < 0.0f; // "Below": its zero point lies right of / above the frame
         std::int32_t outside = 0, wrong = 0;
         for (std::int32_t y = 0; y < 180; ++y)
@@ -1062,6 +1073,87 @@ TEST(SliderDrawing, TheValueBarStaysInsideTheFrameWhenTheRangeLeavesOutZero)
             }
         EXPECT_EQ(outside, 0) << label;
         EXPECT_EQ(wrong, 0) << label;
+    }
+}
+
+// A level whose minimum is silence fills from the minimum when the skin says so; otherwise
+// the bar grows from the range's zero point, here the middle of a bipolar range.
+TEST(SliderDrawing, TheValueBarGrowsFromTheMinimumWhenTheSkinAsks)
+{
+    struct Case
+    {
+        bool fromMinimum;
+        float value;
+        // The lit part of the bar area, as fractions of its height from the bottom.
+        float low, high;
+    } cases[] = {
+        {false, -50.0f, 0.0f, 0.5f}, {false, 50.0f, 0.5f, 1.0f}, {true, -50.0f, 0.0f, 0.0f},
+        {true, 0.0f, 0.0f, 0.5f},    {true, 50.0f, 0.0f, 1.0f},
+    };
+    SliderRig rig;
+    AM_Colour* bar = sliderColour(rig.vm, "Slider Bar", 0xf0a040ffu);
+    const AM_Rect frame{40, 40, 24, 100};
+    for (const Case& c : cases)
+    {
+        AM_View_Slider* s = rig.slider("KNOB", "Bipolar", frame);
+        if (c.fromMinimum) s->setProperty("valueBarFromMinimum", 0, "YES");
+        const std::unique_ptr<AM_Context> context = drawnWithBar(*s, bar, c.value, 120, 160);
+        std::int32_t wrong = 0;
+        for (std::int32_t y = 41; y < 139; ++y)
+            for (std::int32_t x = 41; x < 63; ++x)
+            {
+                const bool lit = context->getPixel(x, y) != 0u;
+                const float along = (frame.y + frame.height - 1 - (y + 0.5f)) / (frame.height - 2);
+                const float margin = 1.5f / (frame.height - 2);
+                if (along > c.low + margin && along < c.high - margin) wrong += !lit;
+                if (along < c.low - margin || along > c.high + margin) wrong += lit;
+            }
+        EXPECT_EQ(wrong, 0) << c.fromMinimum << " " << c.value;
+    }
+}
+
+// The spot of a source whose colour is that of the slider's own value bar stays in sight
+// at every value: around it the drawing differs from the same slider without the spot.
+TEST(SliderDrawing, TheModulationSpotShowsOverTheValueBarAtEveryValue)
+{
+    ModulatedSliderRig rig;
+    AM_Colour* accent = sliderColour(rig.vm, "Slider Bar", 0xf0a040ffu);
+    rig.s->setColour(accent, 2);
+    rig.lfo->setColour(accent, AM_View_ModAssigner::kColourMod);
+    // In the middle of the track, where a full bar covers it.
+    rig.s->setProperty("MatrixSpot X", 0, "50");
+    rig.s->setProperty("MatrixSpot Y", 0, "50");
+    rig.s->setProperty("MatrixSpot Radius", 0, "20");
+    const vec2 c = rig.spot();
+    const float reach = rig.s->matrixSpotDrawRadius() * 1.35f;
+    const auto draw = [&](bool spot)
+    {
+        rig.s->matrixSpotEnabled = spot;
+        AM_Context context;
+        context.resize(60, 120);
+        rig.s->draw(context);
+        std::vector<std::uint32_t> around;
+        const auto x0 = static_cast<std::int32_t>(c.x - reach), x1 = static_cast<std::int32_t>(c.x + reach);
+        const auto y0 = static_cast<std::int32_t>(c.y - reach), y1 = static_cast<std::int32_t>(c.y + reach);
+        for (std::int32_t y = y0; y <= y1; ++y)
+            for (std::int32_t x = x0; x <= x1; ++x)
+                around.push_back(context.getPixel(x, y));
+        return around;
+    };
+    for (const float value : {0.0f, 50.0f, 100.0f})
+    {
+        rig.s->setParameterValue(0, &value);
+        const std::vector<std::uint32_t> with = draw(true), without = draw(false);
+        std::size_t differ = 0;
+        for (std::size_t i = 0; i < with.size(); ++i)
+            for (int shift : {0, 8, 16})
+                if (std::abs(static_cast<int>((with[i] >> shift) & 0xFFu) -
+                             static_cast<int>((without[i] >> shift) & 0xFFu)) > 40)
+                {
+                    ++differ;
+                    break;
+                }
+        EXPECT_GT(differ, with.size() / 4) << value;
     }
 }
 
