@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "AM_View/AM_AGG/AM_AGG_Context.h"
 #include "AM_View/AM_DialogTemplate.h"
 #include "AM_View/AM_PopupMenuPages.h"
 #include "AM_View/AM_ViewControl.h"
@@ -250,8 +252,22 @@ protected:
             ASSERT_EQ(menus.size(), before + 1) << box.entry->name << " opens its menu";
             EXPECT_EQ(static_cast<std::int32_t>(menus.back().labels.size()), box.entry->optionCount)
                 << box.entry->name;
+            if (std::string(box.entry->name) == "Windows Renderer")
+            {
+                EXPECT_EQ(menus.back().labels, (std::vector<std::string>{"Software", "Cairo"}))
+                    << "the renderers we draw with";
+            }
         }
         EXPECT_GE(clicked, 10u) << "the page shows its preferences";
+        // The browser names the file manager as a user here knows it.
+        bool fileManager = false;
+        for (const ShownMenu& m : menus)
+            for (const std::string& label : m.labels)
+            {
+                EXPECT_EQ(label.find("in Finder"), std::string::npos) << label;
+                fileManager = fileManager || label == "Show in File Manager";
+            }
+        EXPECT_TRUE(fileManager) << "the browser's list offers to show a preset in the file manager";
         EXPECT_EQ(notAtScale(onTheMainView), std::vector<std::string>{}) << "the preferences' menus";
     }
 
@@ -292,4 +308,74 @@ TEST_F(ProductMenusUnderX, EveryMenuOpensAtTheEditorsScaleUnderBothRenderersAndN
             EXPECT_EQ(printed, "") << "nothing on the host's console";
             EXPECT_EQ(warned, "") << "nothing on the host's console";
         }
+}
+
+// The preferences page shows what a user of this system reads: no key of the stored files
+// where it names another system or the format's own word, and every label whole in its
+// column (a longer one was cut in its middle).
+TEST_F(ProductMenusUnderX, ThePreferencesPageShowsWholeLabelsAUserReads)
+{
+    VeraFontOnlyScope vera;
+    options.forceSoftware = true;
+    InstanceRecordsGuard records;
+    EngagedEngine engine;
+    EngineViewInterface viewInterface{engine};
+    std::string error;
+    editor = AM_Editor::open(&viewInterface, productProcessDescription(), parent, options, error);
+    ASSERT_TRUE(editor) << error;
+    tickUntil([&] { return editor->window().getPaintCount() > 0 && !editor->imageLoader().isRunning(); });
+    ASSERT_TRUE(showPane("Preferences Button", "Preferences Pane"));
+    auto* page = dynamic_cast<AM_View_PreferencesMenu*>(control("Preferences List"));
+    ASSERT_NE(page, nullptr);
+    AM_AGG_Context measure(8, 8);
+    measure.setFontSize(page->getFontSize());
+    std::vector<std::string> labels;
+    for (const auto& group : page->getGroups())
+        for (const AM_View_PreferencesMenu::Item& item : group->items)
+        {
+            const std::string label = item.label();
+            labels.push_back(label);
+            EXPECT_LE(measure.measureText(label.c_str()).width, page->propertyNameWidth)
+                << label << " is cut";
+            for (const char* internal : {"Windows", "Clap", "DirectX"})
+                EXPECT_EQ(label.find(internal), std::string::npos) << label;
+            const std::string value = page->boxText(*item.entry);
+            EXPECT_EQ(value.find("DirectX"), std::string::npos) << label << ": " << value;
+        }
+    for (const char* shown : {"Renderer", "Remote Control Pages", "Save Into User Folder"})
+        EXPECT_NE(std::find(labels.begin(), labels.end(), shown), labels.end()) << shown;
+    editor.reset();
+}
+
+// The favourite mark is a five-pointed star: filled at its middle and its top point, empty
+// in the notch between its two upper points, where a pentagon is filled.
+TEST_F(ProductMenusUnderX, TheFavouriteMarkIsAStar)
+{
+    options.forceSoftware = true;
+    InstanceRecordsGuard records;
+    EngagedEngine engine;
+    EngineViewInterface viewInterface{engine};
+    std::string error;
+    editor = AM_Editor::open(&viewInterface, productProcessDescription(), parent, options, error);
+    ASSERT_TRUE(editor) << error;
+    tickUntil([&] { return editor->window().getPaintCount() > 0 && !editor->imageLoader().isRunning(); });
+    AM_ViewControl* mark = control("Favourite");
+    ASSERT_NE(mark, nullptr);
+    const std::int32_t painted = editor->window().getPaintCount();
+    editor->viewMan().invalidateAll();
+    tickUntil([&] { return editor->window().getPaintCount() != painted; });
+    AM_Win_Context* context = editor->viewMan().getWinContext();
+    ASSERT_NE(context, nullptr);
+    const AM_Rect& b = mark->getBounds();
+    const auto at = [&](float x, float y)
+    {
+        const auto px = static_cast<std::size_t>(b.x + x), py = static_cast<std::size_t>(b.y + y);
+        return context->getPixels()[py * static_cast<std::size_t>(context->getStride()) + px] & 0x00FFFFFFu;
+    };
+    const std::uint32_t back = at(0.5f, 13.5f);
+    EXPECT_NE(at(7.0f, 7.5f), back) << "the middle";
+    EXPECT_NE(at(7.0f, 2.5f), back) << "the top point";
+    EXPECT_EQ(at(9.3f, 4.2f), back) << "the notch right of the top point";
+    EXPECT_EQ(at(4.7f, 4.2f), back) << "the notch left of the top point";
+    editor.reset();
 }
