@@ -195,13 +195,18 @@ protected:
         return wrong;
     }
 
-    // The product's editor over the host window, every menu of it opened in turn.
-    void openAndShowEveryMenu(AM_View_Interface& viewInterface)
+    // The product's editor over the host window, painted, its images loaded.
+    void openProductEditor(AM_View_Interface& viewInterface)
     {
         std::string error;
         editor = AM_Editor::open(&viewInterface, productProcessDescription(), parent, options, error);
         ASSERT_TRUE(editor) << error;
         tickUntil([&] { return editor->window().getPaintCount() > 0 && !editor->imageLoader().isRunning(); });
+    }
+    // The product's editor over the host window, every menu of it opened in turn.
+    void openAndShowEveryMenu(AM_View_Interface& viewInterface)
+    {
+        ASSERT_NO_FATAL_FAILURE(openProductEditor(viewInterface));
         ASSERT_EQ(editor->viewMan().getGuiScale(), scale);
         showMenusInPopups();
         // Every click is a click of its own, however close to the one before.
@@ -320,10 +325,7 @@ TEST_F(ProductMenusUnderX, ThePreferencesPageShowsWholeLabelsAUserReads)
     InstanceRecordsGuard records;
     EngagedEngine engine;
     EngineViewInterface viewInterface{engine};
-    std::string error;
-    editor = AM_Editor::open(&viewInterface, productProcessDescription(), parent, options, error);
-    ASSERT_TRUE(editor) << error;
-    tickUntil([&] { return editor->window().getPaintCount() > 0 && !editor->imageLoader().isRunning(); });
+    ASSERT_NO_FATAL_FAILURE(openProductEditor(viewInterface));
     ASSERT_TRUE(showPane("Preferences Button", "Preferences Pane"));
     auto* page = dynamic_cast<AM_View_PreferencesMenu*>(control("Preferences List"));
     ASSERT_NE(page, nullptr);
@@ -355,10 +357,7 @@ TEST_F(ProductMenusUnderX, TheFavouriteMarkIsAStar)
     InstanceRecordsGuard records;
     EngagedEngine engine;
     EngineViewInterface viewInterface{engine};
-    std::string error;
-    editor = AM_Editor::open(&viewInterface, productProcessDescription(), parent, options, error);
-    ASSERT_TRUE(editor) << error;
-    tickUntil([&] { return editor->window().getPaintCount() > 0 && !editor->imageLoader().isRunning(); });
+    ASSERT_NO_FATAL_FAILURE(openProductEditor(viewInterface));
     AM_ViewControl* mark = control("Favourite");
     ASSERT_NE(mark, nullptr);
     const std::int32_t painted = editor->window().getPaintCount();
