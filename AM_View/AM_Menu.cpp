@@ -85,7 +85,7 @@ void Action::build(AM_ViewMan& viewMan, std::int32_t parent, std::int32_t comman
     const std::int32_t n = counter++;
     id = static_cast<std::int32_t>((static_cast<std::uint32_t>(n) << kIdShift) |
                                    (static_cast<std::uint32_t>(command) & 0xFFFFu));
-    viewMan.addPopupItem(parent, id, text.c_str(), icon, flags, nullptr);
+    viewMan.addPopupItem(parent, id, text.c_str(), icon, flags, nullptr, icon);
     if (alternative) alternative->build(viewMan, parent, command, counter);
 }
 
@@ -251,7 +251,7 @@ Action* Menu::find(std::int32_t chosen)
 
 void Menu::build(AM_ViewMan& vm, std::int32_t parent, std::int32_t command, std::int32_t& counter)
 {
-    const std::int32_t sub = vm.addSubMenu(parent, text.c_str(), icon, true);
+    const std::int32_t sub = vm.addSubMenu(parent, text.c_str(), icon, true, icon);
     for (auto& item : items)
         item->build(vm, sub, command, counter);
 }

@@ -33,6 +33,10 @@ struct AM_MenuEntry
     std::int32_t id = 0; // the command word, or a sub-menu entry's sub-menu number
     void* payload = nullptr;
     void* value = nullptr;
+    // The graphic the entry shows as its icon. Apart from the value, which many controls
+    // use for their own data (an option's name, a number, a tree node): only what was
+    // added as an icon is ever drawn as one.
+    AM_Graphic* icon = nullptr;
     std::unique_ptr<char[]> ownedText;
 
     std::int32_t parentMenu() const { return static_cast<std::int32_t>(flags & kSubMenuMask); }

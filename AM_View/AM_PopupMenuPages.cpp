@@ -30,8 +30,7 @@ AM_PopupMenuPages AM_PopupMenuPages::fromTable(const AM_ViewMan& viewMan, std::u
         row.entry = i;
         row.disabled = (e->flags & AM_MenuEntry::kDisabled) != 0;
         row.checked = (e->flags & kCheckedBit) != 0;
-        // An item's value is the graphic it shows as its icon.
-        row.graphic = static_cast<const AM_Graphic*>(e->value);
+        row.graphic = e->icon;
         if (e->flags & AM_MenuEntry::kSubMenu)
         {
             row.subPage = e->id;

@@ -22,6 +22,8 @@ struct AM_PopupMenuRow
     // size x icon size premultiplied words, top row first (empty: no icon).
     const AM_Graphic* graphic = nullptr;
     std::vector<std::uint32_t> icon = {};
+    // The icon's side in pixels: kIconSize at the menu's scale (0: kIconSize).
+    std::int32_t iconSize = 0;
     static constexpr std::int32_t kIconSize = 16;
 };
 
@@ -33,6 +35,9 @@ struct AM_PopupMenuPages
     static constexpr std::int32_t kMargin = 4;
 
     std::vector<std::vector<AM_PopupMenuRow>> pages;
+    // The editor's scale: the window draws rows, text and icons that much larger, so a menu
+    // of an editor at 2x reads at 2x. The row geometry below stays in unscaled units.
+    float scale = 1.0f;
 
     // Entries 1 to the last of the table, as shown with the menu's mode (alternatives only
     // with Control held, the entries they stand for only without).

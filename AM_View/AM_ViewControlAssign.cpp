@@ -40,8 +40,10 @@ void AM_ViewControl::addAssignMenuItems(AM_Menu::Menu& menu)
         const std::int32_t parameter = ports[static_cast<std::size_t>(i)].parameter;
         const AM_ParamInfo* p = parameter >= 0 ? vi->getParamInfo(parameter, false) : nullptr;
         if (!p || p->kindLow() != kParamKind_Float || !(p->flags & kParam_ModTarget)) continue;
-        AM_Menu::Menu* sub = menu.newSubMenu("assign to");
+        // An editor without meta parameters has nothing to assign: no empty sub-menu.
         const std::int32_t metas = vi->beginMetaParameterNames();
+        if (metas <= 0) continue;
+        AM_Menu::Menu* sub = menu.newSubMenu("assign to");
         for (std::int32_t meta = 0; meta < metas; ++meta)
         {
             bool assigned = false;

@@ -527,11 +527,13 @@ public:
     static constexpr std::uint32_t kMsg_MenuAboutToShow = 37;
     void beginPopupMenu(AM_ViewControl* owner, const vec2& point, std::int32_t kind);
     // The entry's index; 0 for a separator that would follow a separator or open the menu.
+    // The icon, when given, is drawn beside the entry's text; the value never is.
     std::int32_t addPopupItem(std::int32_t subMenu, std::int32_t command, const char* text, void* value,
-                              std::uint32_t flags, void* payload);
+                              std::uint32_t flags, void* payload, AM_Graphic* icon = nullptr);
     // The new sub-menu's number (from 1; the last number is reused past 255). It is
     // addPopupSubMenu; the name stays the one the menu objects' own sub-menus share.
-    std::int32_t addSubMenu(std::int32_t parent, const char* title, void* value, bool copyTitle);
+    std::int32_t addSubMenu(std::int32_t parent, const char* title, void* value, bool copyTitle,
+                            AM_Graphic* icon = nullptr);
     void clearMenu();
     // The platform shows the table and calls finishPopupMenu with the entry chosen; the
     // base shows nothing and leaves the menu open. Showing and finishing together are

@@ -50,6 +50,7 @@ void AM_ViewMan::beginPopupMenu(AM_ViewControl* owner, const vec2& point, std::i
     main.id = kind;
     main.payload = nullptr;
     main.value = nullptr;
+    main.icon = nullptr;
     menuItemCount = 0;
     subMenuCount = 0;
     lastWasSeparator = true;
@@ -61,15 +62,15 @@ std::int32_t AM_ViewMan::nextMenuEntry()
     if (menuEntries.empty()) menuEntries.resize(kMaxMenuEntries);
     if (++menuItemCount >= kMaxMenuEntries)
     {
-        std::printf("WARNING: more than max MenuItems! (%d)\n", kMaxMenuEntries);
-        std::fflush(stdout);
+        // Into the log, never onto the host's console.
+        AM_STD::logPrintf("WARNING: more than max MenuItems! (%d)\n", kMaxMenuEntries);
         menuItemCount = kMaxMenuEntries - 1;
     }
     return menuItemCount;
 }
 
 std::int32_t AM_ViewMan::addPopupItem(std::int32_t subMenu, std::int32_t command, const char* text, void* value,
-                                     std::uint32_t flags, void* payload)
+                                     std::uint32_t flags, void* payload, AM_Graphic* icon)
 {
     const bool separator = (flags & AM_MenuEntry::kSeparator) != 0;
     if (separator && lastWasSeparator) return 0;
@@ -81,16 +82,17 @@ std::int32_t AM_ViewMan::addPopupItem(std::int32_t subMenu, std::int32_t command
     entry.id = command;
     entry.payload = payload;
     entry.value = value;
+    entry.icon = icon;
     return index;
 }
 
-std::int32_t AM_ViewMan::addSubMenu(std::int32_t parent, const char* title, void* value, bool copyTitle)
+std::int32_t AM_ViewMan::addSubMenu(std::int32_t parent, const char* title, void* value, bool copyTitle,
+                                    AM_Graphic* icon)
 {
     const std::int32_t index = nextMenuEntry();
     if (++subMenuCount > kMaxSubMenus)
     {
-        std::printf("WARNING: more than max SubMenus!\n");
-        std::fflush(stdout);
+        AM_STD::logPrintf("WARNING: more than max SubMenus!\n");
         subMenuCount = kMaxSubMenus;
     }
     AM_MenuEntry& entry = menuEntries[static_cast<std::size_t>(index)];
@@ -100,6 +102,7 @@ std::int32_t AM_ViewMan::addSubMenu(std::int32_t parent, const char* title, void
     entry.id = subMenuCount;
     entry.payload = nullptr;
     entry.value = value;
+    entry.icon = icon;
     return subMenuCount;
 }
 
@@ -118,6 +121,7 @@ void AM_ViewMan::clearMenu()
             entry.ownedText.reset();
             entry.text = nullptr;
             entry.flags = 0;
+            entry.icon = nullptr;
         }
     menuItemCount = 0;
     menuOpen = false;
@@ -141,6 +145,7 @@ void AM_ViewMan::finishPopupMenu(std::int32_t chosen)
         copy.id = entry->id;
         copy.payload = entry->payload;
         copy.value = entry->value;
+        copy.icon = entry->icon;
         const std::int32_t kind = menuEntries[0].id;
         ++menuDispatchDepth;
         menuCommand(menuOwner, menuPoint, kind, chosen, copy);
@@ -234,10 +239,11 @@ void AM_ViewMan::addGraphicsToMenu(std::int32_t subMenu, std::int32_t command)
     {
         const std::int32_t folder = g->getPath();
         const std::int32_t target = folder > 0 && folder < kNumGraphicFolders ? folderMenu[folder] : subMenu;
-        // The value is read back as the entry's icon graphic, so it must be one.
+        // Each graphic shows as its icon: its first child, else itself.
         AM_Tree* first = g->getFirstChild();
-        auto* icon = first ? dynamic_cast<AM_Graphic*>(first) : nullptr;
-        addPopupItem(target, command, g->getName(), icon ? icon : g, 0, g);
+        auto* child = first ? dynamic_cast<AM_Graphic*>(first) : nullptr;
+        AM_Graphic* icon = child ? child : g;
+        addPopupItem(target, command, g->getName(), icon, 0, g, icon);
     }
 }
 

@@ -1,5 +1,6 @@
 // The editor window's side of the view manager: painting, wheel notches, keys, the timer
 // tick, double clicks and endless drags.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -199,11 +200,19 @@ void AM_Win_ViewMan::showPopupMenu(std::uint32_t mode)
 {
     if (!popupRunner) return;
     AM_PopupMenuPages pages = AM_PopupMenuPages::fromTable(*this, mode);
+    // The menu follows the editor's scale, its icons drawn at their size on the screen.
+    const float scale = getGuiScale();
+    if (scale > 0.0f && std::isfinite(scale)) pages.scale = scale;
+    const auto iconSize =
+        std::max<std::int32_t>(1, static_cast<std::int32_t>(std::lround(AM_PopupMenuRow::kIconSize * pages.scale)));
     for (auto& page : pages.pages)
         for (AM_PopupMenuRow& row : page)
             if (row.graphic)
-                if (auto icon = createMenuIconBitmap(const_cast<AM_Graphic*>(row.graphic), AM_PopupMenuRow::kIconSize))
+                if (auto icon = createMenuIconBitmap(const_cast<AM_Graphic*>(row.graphic), iconSize))
+                {
                     row.icon = std::move(icon->pixels);
+                    row.iconSize = iconSize;
+                }
     const std::int32_t chosen = popupRunner(std::move(pages));
     finishPopupMenu(chosen);
 }

@@ -26,6 +26,15 @@ std::int32_t pixelOf(float v)
 {
     return static_cast<std::int32_t>(std::floor(v));
 }
+
+// The scales a menu is drawn at; anything else draws at 1.
+constexpr float kSmallestScale = 0.25f;
+constexpr float kLargestScale = 8.0f;
+
+float usableScale(float s)
+{
+    return std::isfinite(s) && s >= kSmallestScale && s <= kLargestScale ? s : 1.0f;
+}
 } // namespace
 
 AM_PopupMenuWindow::Level::Level(AM_PopupMenuWindow& o, std::size_t d, std::int32_t p)
@@ -66,7 +75,19 @@ bool AM_PopupMenuWindow::Level::contains(std::int32_t x, std::int32_t y) const
     return x >= rootX && y >= rootY && x < rootX + x11->width() && y < rootY + x11->height();
 }
 
-AM_PopupMenuWindow::AM_PopupMenuWindow(AM_PopupMenuPages p) : pages(std::move(p)) {}
+AM_PopupMenuWindow::AM_PopupMenuWindow(AM_PopupMenuPages p) : pages(std::move(p)), scale(usableScale(pages.scale))
+{
+}
+
+std::int32_t AM_PopupMenuWindow::toPixels(std::int32_t units) const
+{
+    return static_cast<std::int32_t>(std::ceil(static_cast<float>(units) * scale - 0.001f));
+}
+
+std::int32_t AM_PopupMenuWindow::toUnits(std::int32_t pixels) const
+{
+    return pixelOf(static_cast<float>(pixels) / scale);
+}
 
 AM_PopupMenuWindow::~AM_PopupMenuWindow()
 {
@@ -90,8 +111,8 @@ std::unique_ptr<AM_PopupMenuWindow> AM_PopupMenuWindow::open(const std::string& 
 bool AM_PopupMenuWindow::openLevel(std::int32_t page, std::int32_t rootX, std::int32_t rootY, std::string& error)
 {
     auto level = std::make_unique<Level>(*this, levels.size(), page);
-    const std::int32_t w = pageWidth(*level->context, page);
-    const std::int32_t h = pages.pageHeight(page);
+    const std::int32_t w = toPixels(pageWidth(*level->context, page));
+    const std::int32_t h = toPixels(pages.pageHeight(page));
     level->x11 = AM_X11Window::createPopup(*display, rootX, rootY, w, h, *level, error);
     if (!level->x11) return false;
     level->rootX = rootX;
@@ -166,11 +187,11 @@ void AM_PopupMenuWindow::openSubMenu(std::size_t depth, std::int32_t row)
     draw(parent);
     if (levels.size() > depth + 1 && levels[depth + 1]->page == r.subPage) return;
     closeDeeperThan(depth);
-    const std::int32_t w = pageWidth(*parent.context, r.subPage);
-    const std::int32_t h = pages.pageHeight(r.subPage);
+    const std::int32_t w = toPixels(pageWidth(*parent.context, r.subPage));
+    const std::int32_t h = toPixels(pages.pageHeight(r.subPage));
     // Beside the row, on the left instead where the right would leave the screen.
     std::int32_t x = parent.rootX + parent.x11->width();
-    std::int32_t y = parent.rootY + pages.rowTop(parent.page, row) - AM_PopupMenuPages::kMargin;
+    std::int32_t y = parent.rootY + toPixels(pages.rowTop(parent.page, row) - AM_PopupMenuPages::kMargin);
     if (x + w > display->screenWidth() && parent.rootX - w >= 0) x = parent.rootX - w;
     if (y + h > display->screenHeight()) y = std::max(0, display->screenHeight() - h);
     std::string error;
@@ -237,7 +258,7 @@ void AM_PopupMenuWindow::button(std::size_t depth, bool down, std::int32_t butto
         return;
     }
     if (button != 1 && button != 3) return;
-    if (inside) activate(hit, pages.rowAt(levels[hit]->page, ry - levels[hit]->rootY));
+    if (inside) activate(hit, pages.rowAt(levels[hit]->page, toUnits(ry - levels[hit]->rootY)));
 }
 
 void AM_PopupMenuWindow::motion(std::size_t depth, float x, float y)
@@ -247,7 +268,7 @@ void AM_PopupMenuWindow::motion(std::size_t depth, float x, float y)
     std::size_t hit = levels.size() - 1;
     const bool inside = levelAt(rx, ry, hit);
     Level& level = *levels[hit];
-    const std::int32_t row = inside ? pages.rowAt(level.page, ry - level.rootY) : -1;
+    const std::int32_t row = inside ? pages.rowAt(level.page, toUnits(ry - level.rootY)) : -1;
     const std::int32_t next = pages.isSelectable(level.page, row) ? row : -1;
     if (next == level.highlighted) return;
     level.highlighted = next;
@@ -304,8 +325,11 @@ void AM_PopupMenuWindow::key(std::int32_t virtualKey)
 
 void AM_PopupMenuWindow::drawIcon(AM_AGG_Context& context, const AM_PopupMenuRow& row, std::int32_t top)
 {
-    constexpr std::int32_t n = AM_PopupMenuRow::kIconSize;
-    if (row.icon.size() < static_cast<std::size_t>(n * n)) return;
+    // The icon was drawn at its size on the screen: it goes on the pixels as it is.
+    const std::int32_t n = row.iconSize > 0 ? row.iconSize : AM_PopupMenuRow::kIconSize;
+    if (row.icon.size() < static_cast<std::size_t>(n) * static_cast<std::size_t>(n)) return;
+    const std::int32_t left = toPixels(3);
+    top = toPixels(top);
     // Premultiplied source over what the row drew: out = src + dst * (255 - a) / 255.
     for (std::int32_t y = 0; y < n; ++y)
         for (std::int32_t x = 0; x < n; ++x)
@@ -313,7 +337,7 @@ void AM_PopupMenuWindow::drawIcon(AM_AGG_Context& context, const AM_PopupMenuRow
             const std::uint32_t src = row.icon[static_cast<std::size_t>(y * n + x)];
             const std::uint32_t a = src >> 24;
             if (a == 0) continue;
-            const std::uint32_t dst = context.getPixel(3 + x, top + y);
+            const std::uint32_t dst = context.getPixel(left + x, top + y);
             std::uint32_t out = 0;
             for (int shift = 0; shift < 32; shift += 8)
             {
@@ -321,7 +345,7 @@ void AM_PopupMenuWindow::drawIcon(AM_AGG_Context& context, const AM_PopupMenuRow
                 const std::uint32_t d = (dst >> shift) & 0xFFu;
                 out |= std::min<std::uint32_t>(255u, s + (d * (255u - a) + 127u) / 255u) << shift;
             }
-            context.setPixel(3 + x, top + y, out);
+            context.setPixel(left + x, top + y, out);
         }
 }
 
@@ -330,9 +354,10 @@ void AM_PopupMenuWindow::draw(Level& level)
     AM_AGG_Context* context = level.context.get();
     const std::int32_t page = level.page;
     const std::int32_t highlighted = level.highlighted;
-    const auto w = static_cast<float>(level.x11->width());
-    const auto h = static_cast<float>(level.x11->height());
-    context->setBounds(0.0f, 0.0f, w, h);
+    // The context's pixels are the window's; everything is drawn in unscaled units.
+    context->setScale(scale, level.x11->width(), level.x11->height());
+    const auto w = static_cast<float>(level.x11->width()) / scale;
+    const auto h = static_cast<float>(level.x11->height()) / scale;
     context->beginDraw();
     context->setColourRGBA32(kBackgroundColour);
     context->fillRect({0.0f, 0.0f, w, h});

@@ -51,11 +51,13 @@ public:
     AM_XcbConnection& connection() { return *display; }
     // The pixels of the deepest page as drawn last (premultiplied BGRA, rows of width words).
     const std::uint32_t* pixels() const;
+    // In pixels: the pages' geometry times the menu's scale.
     std::int32_t width() const { return deepest().x11->width(); }
     std::int32_t height() const { return deepest().x11->height(); }
     // Where a level's window was put, in root coordinates.
     std::int32_t levelX(std::size_t level) const { return levels.at(level)->rootX; }
     std::int32_t levelY(std::size_t level) const { return levels.at(level)->rootY; }
+    float getScale() const { return scale; }
 
     // The colours of a row's text: grey rows are drawn in the grey one.
     static constexpr std::uint32_t kTextColour = 0x101010ffu;
@@ -100,12 +102,17 @@ private:
     bool levelAt(std::int32_t rootX, std::int32_t rootY, std::size_t& depth) const;
     void activate(std::size_t depth, std::int32_t row);
     void applyPending();
+    // A page's width in unscaled units.
     std::int32_t pageWidth(AM_AGG_Context& context, std::int32_t page) const;
+    // Unscaled units to the window's pixels (rounded up, so nothing is cut) and back.
+    std::int32_t toPixels(std::int32_t units) const;
+    std::int32_t toUnits(std::int32_t pixels) const;
     void draw(Level& level);
     void drawIcon(AM_AGG_Context& context, const AM_PopupMenuRow& row, std::int32_t top);
 
     std::unique_ptr<AM_XcbConnection> display;
     AM_PopupMenuPages pages;
+    float scale = 1.0f; // the pages' scale, when it is one we draw at
     std::vector<std::unique_ptr<Level>> levels;
     // A window is never destroyed while it hands out its own event: what an event asks for
     // is done once the event has been handed out.

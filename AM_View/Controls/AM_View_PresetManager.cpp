@@ -499,7 +499,9 @@ AM_Menu::Menu AM_View_PresetManager::buildContextMenu(PresetFolder* folder)
     menu.addAction("Rename...", [this, folder] { openRenameDialog(*folder); })
         ->setEnabled(editable && folder && folder->canRename());
     const std::string directory = fileFolder ? AM_STD::wideToUtf8(fileFolder->getDirectory()) : std::string();
-    // The folder opens through xdg-open from an argument vector, never through a shell.
+    // The folder opens through xdg-open from an argument vector, never through a shell. The
+    // keys stay; the English locale shows both entries with the file manager's name, the
+    // Linux stand-in for "Finder".
     AM_Menu::Action* open =
         menu.addAction("Open in Finder", [directory] { AM_GuiActionOpen::openLocal(directory.c_str()); });
     open->setEnabled(editable && fileFolder);

@@ -629,6 +629,7 @@ AM_Menu::Menu AM_View_PresetSaver::buildContextMenu()
                          "name", p->longName);
         menu.addAction(text, true, [this] { saveModule(); });
     }
+    // The English locale shows the key with the file manager's name, the Linux stand-in for "Finder".
     if (!listName.empty()) menu.addAction("Show in Finder", [this] { revealPresetLocation(); });
     if (ModulePresetList* list = findList(listName))
     {

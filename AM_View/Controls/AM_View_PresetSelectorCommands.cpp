@@ -228,6 +228,8 @@ AM_Menu::Menu AM_View_PresetSelector::buildContextMenu(PresetListItem* pressed)
                                                                : nullptr;
     const std::u16string revealedPath =
         revealed && revealed->entry ? revealed->getFullPath() : std::u16string();
+    // The key stays; the English locale shows it with the file manager's name, the Linux
+    // stand-in for "Finder".
     AM_Menu::Action* reveal =
         menu.addAction("Show in Finder", [revealedPath]
                        { AM_FilesystemSupport::revealInShell(AM_STD::pathOfWide(revealedPath)); });

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "AM_View/AM_ViewClipboard.h"
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/AM_Win_View/AM_EditorDialogs.h"
+#include "AM_View/AM_Win_View/AM_RendererChoice.h"
 #include "AM_View/Controls/AM_View_EffectDisplay.h"
 #include "AM_View/Controls/AM_View_InfoDisplay.h"
 #include "AM_View/Controls/AM_View_Knob.h"
@@ -26,6 +28,7 @@
 #include "AM_View/Controls/AM_View_MidiAssignMenu.h"
 #include "AM_View/Controls/AM_View_MidiLearnPane.h"
 #include "AM_View/Controls/AM_View_ModAssigner.h"
+#include "AM_View/Controls/AM_View_PreferencesMenu.h"
 #include "AM_View/Controls/AM_View_PresetManager.h"
 #include "AM_View/Controls/AM_View_Slider.h"
 #include "AM_View/Controls/AM_View_Wires.h"
@@ -580,4 +583,117 @@ TEST_F(ClapEditorTour, EveryPaneOpensAndTakesItsEditsAndTheReopenedEditorKeepsTh
 
     EXPECT_EQ(log.countContaining("NO SUCH CONTROL TYPE"), 0) << "every skin line names a known type";
     EXPECT_EQ(log.countContaining("is refused"), 0) << "no skin line is refused";
+}
+
+// The menus a person opens with the pointer, in the editor as the host scales it and under
+// each renderer the display runs: the preferences page's value menus one after the other,
+// a knob's menu, the editor's size menu on the background, the help menu and the preset
+// list's menu. Each shows in a window of its own at the editor's scale (at 2 twice the size
+// it has at 1) and goes again with Escape; the editor stays open all the while, and nothing
+// is printed on the host's console.
+TEST_F(ClapEditorTour, ThePreferencesValueMenusAndTheOtherMenusOpenAtScales1And2UnderBothRenderers)
+{
+    VeraFontOnlyScope vera;
+    ASSERT_NO_FATAL_FAILURE(openAfterFirstScan());
+    if (!person({"mousemove", "1", "1"})) GTEST_SKIP() << "xdotool could not run";
+    // The menus' sizes at scale 1, in the order they were opened, for each renderer.
+    std::map<std::int32_t, std::vector<std::pair<std::int32_t, std::int32_t>>> atOne;
+    // Nothing reaches the host's console meanwhile.
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    for (const std::int32_t renderer : {AM_RendererChoice::kSoftware, AM_RendererChoice::kNative})
+        for (const std::int32_t scale : {1, 2})
+        {
+            SCOPED_TRACE(std::string(renderer == AM_RendererChoice::kSoftware ? "software" : "native") +
+                         " renderer at scale " + std::to_string(scale));
+            gui(rig).destroy(p);
+            x->run(rig.host, p, 20);
+            if (second) x->destroyWindow(second);
+            second = 0;
+            ASSERT_TRUE(gui(rig).create(p, CLAP_WINDOW_API_X11, false));
+            AM_Editor::Options& options = rig.plugin().getHostedEditor()->editorOptions();
+            options.display = clapEditorXvfb().displayName();
+            options.forceSoftware = false;
+            options.renderer = renderer;
+            options.dataFolder = machine.data;
+            ASSERT_TRUE(gui(rig).set_scale(p, static_cast<double>(scale)));
+            if (scale == 2)
+                ASSERT_NO_FATAL_FAILURE(openAtTwiceTheSize());
+            else
+            {
+                const clap_window_t w = x11Window(first);
+                ASSERT_TRUE(gui(rig).set_parent(p, &w));
+            }
+            serveUntilPainted();
+            serve(5);
+            const auto s = static_cast<float>(scale);
+            const auto scaled = [s](const vec2& v) { return vec2{v.x * s, v.y * s}; };
+            // A click of the button with the pointer there; the menu it opens, as another client
+            // sees it, closed with Escape.
+            const auto menuAt = [&](const vec2& at, const char* button)
+            {
+                EXPECT_TRUE(moveTo(scaled(at)));
+                EXPECT_TRUE(person({"click", button}));
+                GoldenPng::Image shot;
+                std::thread user(
+                    [&]
+                    {
+                        person({"sleep", "0.3"});
+                        shot = popupShot();
+                        person({"key", "Escape"});
+                    });
+                serve(3);
+                user.join();
+                serve(2);
+                return shot;
+            };
+            std::vector<std::pair<std::int32_t, std::int32_t>> sizes;
+            const auto take = [&](const GoldenPng::Image& shot, const std::string& what)
+            {
+                EXPECT_GT(shot.width, 0) << what << " opens a menu";
+                sizes.emplace_back(shot.width, shot.height);
+            };
+
+            ASSERT_TRUE(clickAt(centre("Preferences Button").x * s, centre("Preferences Button").y * s));
+            serve();
+            auto* page = named<AM_View_PreferencesMenu>("Preferences List");
+            ASSERT_TRUE(page && page->isVisible(true)) << "the footer's button opens the preferences";
+            const std::vector<AM_View_PreferencesMenu::ValueBox> boxes = page->getValueBoxes();
+            ASSERT_GE(boxes.size(), 10u);
+            const AM_Rect& area = page->getBounds();
+            for (const AM_View_PreferencesMenu::ValueBox& box : boxes)
+            {
+                const vec2 at{area.x + box.rect.x + box.rect.width / 2,
+                              area.y + box.rect.y + box.rect.height / 2};
+                if (at.y > area.y + area.height) continue;
+                take(menuAt(at, "1"), box.entry->name);
+            }
+            ASSERT_TRUE(clickAt(centre("Preferences Button").x * s, centre("Preferences Button").y * s));
+            serve();
+
+            take(menuAt(centre("Osc Tune 1"), "3"), "the tune knob");
+            take(menuAt({600.0f, 8.0f}, "3"), "the background");
+            take(menuAt(centre("Help Button"), "1"), "the help button");
+            ASSERT_TRUE(clickAt(centre("Presets Button").x * s, centre("Presets Button").y * s));
+            serve();
+            take(menuAt(centre("_PresetSelectorView"), "3"), "the preset list");
+            ASSERT_TRUE(clickAt(centre("Presets Button").x * s, centre("Presets Button").y * s));
+            serve();
+
+            if (scale == 1)
+                atOne[renderer] = sizes;
+            else
+            {
+                ASSERT_EQ(sizes.size(), atOne[renderer].size());
+                for (std::size_t i = 0; i < sizes.size(); ++i)
+                {
+                    EXPECT_EQ(sizes[i].second, 2 * atOne[renderer][i].second)
+                        << "menu " << i << " twice as high";
+                    EXPECT_GE(sizes[i].first, 2 * atOne[renderer][i].first - 2)
+                        << "menu " << i << " twice as wide";
+                }
+            }
+        }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }

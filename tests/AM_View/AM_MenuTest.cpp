@@ -9,6 +9,7 @@
 #include "AM_View/AM_ViewMan.h"
 #include "ControlTreeRig.h"
 #include "DovuvUzuzuzuFrame/AM_NamedValueLists.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/ViewGraphics.h"
 
 namespace
@@ -228,22 +229,24 @@ TEST(PopupTable, LeadingAndDoubledSeparatorsVanishAndATrailingOneStays)
     vm.clearMenu();
 }
 
+// The warnings go into the log: a host's console shows nothing of the editor.
 TEST(PopupTable, TheEntryPastTheLastOverwritesItWithAWarning)
 {
     AM_ViewMan vm;
     vm.beginPopupMenu(nullptr, {0, 0}, 0);
+    TestLogCapture log;
     testing::internal::CaptureStdout();
     for (std::int32_t i = 1; i < AM_ViewMan::kMaxMenuEntries; ++i)
         vm.addPopupItem(0, i, "item", nullptr, 0, nullptr);
-    const std::string quiet = testing::internal::GetCapturedStdout();
-    testing::internal::CaptureStdout();
+    const std::int32_t quiet = TestLogCapture::countContaining("WARNING");
     const std::int32_t index = vm.addPopupItem(0, 99999, "extra", nullptr, 0, nullptr);
     const std::int32_t sub = vm.addSubMenu(0, "late", nullptr, false);
-    const std::string warned = testing::internal::GetCapturedStdout();
+    const std::string printed = testing::internal::GetCapturedStdout();
 
-    EXPECT_EQ(quiet, "");
+    EXPECT_EQ(quiet, 0);
     EXPECT_EQ(index, AM_ViewMan::kMaxMenuEntries - 1);
-    EXPECT_EQ(warned, "WARNING: more than max MenuItems! (16384)\nWARNING: more than max MenuItems! (16384)\n");
+    EXPECT_EQ(TestLogCapture::countEqual("WARNING: more than max MenuItems! (16384)"), 2);
+    EXPECT_EQ(printed, "");
     EXPECT_EQ(sub, 1);
     EXPECT_STREQ(vm.getMenuEntry(AM_ViewMan::kMaxMenuEntries - 1)->text, "late");
     EXPECT_EQ(vm.getMenuEntry(AM_ViewMan::kMaxMenuEntries - 2)->id, AM_ViewMan::kMaxMenuEntries - 2);
@@ -254,13 +257,15 @@ TEST(PopupTable, SubMenuNumbersStopAtTheLastWithAWarningAndCopiedTitlesAreCut)
 {
     AM_ViewMan vm;
     vm.beginPopupMenu(nullptr, {0, 0}, 0);
+    TestLogCapture log;
     testing::internal::CaptureStdout();
     std::int32_t last = 0;
     for (std::int32_t i = 0; i < 256; ++i)
         last = vm.addSubMenu(0, "sub", nullptr, false);
-    const std::string warned = testing::internal::GetCapturedStdout();
+    const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_EQ(last, 255);
-    EXPECT_EQ(warned, "WARNING: more than max SubMenus!\n");
+    EXPECT_EQ(TestLogCapture::countEqual("WARNING: more than max SubMenus!"), 1);
+    EXPECT_EQ(printed, "");
 
     std::string longText(100, 'x');
     const std::int32_t index = vm.addPopupItem(0, 1, longText.c_str(), nullptr, AM_MenuEntry::kOwnedText, nullptr);

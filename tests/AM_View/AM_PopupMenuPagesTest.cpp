@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewMan.h"
+#include "tests/support/ViewGraphics.h"
 
 namespace
 {
@@ -90,4 +94,30 @@ TEST(PopupMenuPages, RowsForThePointerAndTheKeys)
     AM_PopupMenuPages empty;
     empty.pages.resize(1);
     EXPECT_EQ(empty.nextSelectable(0, -1, 1), -1);
+}
+
+// Only what was added as an icon is drawn as one: controls keep their own data in an entry's
+// value (the preferences page an option's name, the font menu a size), which drawn as a
+// graphic crashed the editor.
+TEST(PopupMenuPages, OnlyAnEntrysIconIsItsGraphicNeverItsValue)
+{
+    AM_ViewMan vm;
+    ViewGraphics::SolidGraphic star(&vm, "Star", 0xffd000ffu);
+    std::string optionName = "200%";
+    float size = 12.0f;
+    vm.beginPopupMenu(nullptr, vec2{0.0f, 0.0f}, 0);
+    vm.addPopupItem(0, 1, "200%", &optionName, 0, nullptr);
+    vm.addPopupItem(0, 2, "12", &size, 0, nullptr);
+    vm.addSubMenu(0, "Folder", &optionName, false);
+    vm.addPopupItem(0, 3, "Star", nullptr, 0, nullptr, &star);
+    AM_Menu::Menu menu(&vm);
+    menu.addAction("Favourite", &star, [] {});
+    menu.newSubMenu("More")->setIcon(&star);
+    vm.addMenuActions(menu);
+    const AM_PopupMenuPages pages = AM_PopupMenuPages::fromTable(vm, 0);
+    std::vector<const AM_Graphic*> graphics;
+    for (const AM_PopupMenuRow& row : pages.pages[0])
+        graphics.push_back(row.graphic);
+    EXPECT_EQ(graphics, (std::vector<const AM_Graphic*>{nullptr, nullptr, nullptr, &star, &star, &star}));
+    vm.clearMenu();
 }

@@ -24,7 +24,8 @@ class MenuInterface : public TableInterface
 public:
     std::int32_t learnable, learnable2, locked, block, displayOnly, selector, destination;
 
-    MenuInterface()
+    // Without metas the table has neither meta parameters nor their slots.
+    explicit MenuInterface(bool metas = true)
     {
         learnable = addParameter("Cutoff", kParamKind_Float, 0.0f, 1.0f, kParam_ModTarget);
         learnable2 = addParameter("Resonance", kParamKind_Float, 0.0f, 1.0f, 0);
@@ -35,10 +36,13 @@ public:
         destination = addParameter("Amount", kParamKind_Float, 0.0f, 1.0f, kParam_ModTarget);
         // Two meta parameters with two assignment slots each.
         addModule("PCore");
-        addParameter("Macro One", kParamKind_XYAxis, 0.0f, 1.0f, 0);
-        addParameter("Macro Two", kParamKind_XYAxis, 0.0f, 1.0f, 0);
-        for (const char* slot : {"MT11", "MT12", "MT21", "MT22"})
-            metaSlots.push_back(addParameter(slot, kParamKind_Float, -1.0f, 65535.0f, 0));
+        if (metas)
+        {
+            addParameter("Macro One", kParamKind_XYAxis, 0.0f, 1.0f, 0);
+            addParameter("Macro Two", kParamKind_XYAxis, 0.0f, 1.0f, 0);
+            for (const char* slot : {"MT11", "MT12", "MT21", "MT22"})
+                metaSlots.push_back(addParameter(slot, kParamKind_Float, -1.0f, 65535.0f, 0));
+        }
         finishTable();
     }
     std::vector<std::int32_t> metaSlots;
@@ -53,7 +57,7 @@ struct MenuRig
     AM_ViewControl* root = nullptr;
     FourPorts* control = nullptr;
 
-    MenuRig()
+    explicit MenuRig(bool metas = true) : vi(metas)
     {
         root = new AM_ViewControl(&viewMan, {0, 0, 400, 300});
         viewMan.addControl(root, 0);
@@ -191,6 +195,16 @@ TEST(ControlContextMenu, AContinuousAssignablePortOffersEveryMetaParameterChecke
     rig.viewMan.clearMenu();
     EXPECT_EQ(rig.vi.values[static_cast<std::size_t>(rig.vi.metaSlots[0])], static_cast<float>(rig.vi.destination))
         << "the first free slot of the first meta parameter";
+}
+
+// An editor without meta parameters offers no "assign to" sub-menu: it would be empty.
+TEST(ControlContextMenu, WithoutMetaParametersThereIsNoAssignSubMenu)
+{
+    MenuRig rig(false);
+    rig.connect({rig.vi.destination, rig.vi.learnable});
+    AM_Menu::Menu menu(&rig.viewMan);
+    rig.control->addAssignMenuItems(menu);
+    EXPECT_TRUE(menu.empty());
 }
 
 TEST(ControlContextMenu, AssigningAMetaParameterToAMissingOrEmptyPortLogsAndChangesNothing)

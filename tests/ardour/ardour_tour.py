@@ -312,6 +312,30 @@ def skin_rects(path):
     return rects
 
 
+def value_boxes(picture, page):
+    """The middles of the preferences page's value boxes. The page lays its groups out in two
+    columns whose boxes start 150 and 420 pixels into the list and are 102 wide; each box is
+    framed by a dark line, so down a column right of the value texts a box lies between two
+    dark lines 10 to 12 rows apart (a group's header bar is higher, the gap below a box
+    lower)."""
+    x0, y0, w, h = (int(v) for v in page)
+    found = []
+    for left in (x0 + 150, x0 + 420):
+        probe = left + 99
+        lines = []
+        for y in range(y0, min(EDITOR_H, y0 + h)):
+            i = (y * EDITOR_W + probe) * 3
+            if max(picture[i:i + 3]) < 0x10:
+                if lines and lines[-1][1] == y - 1:
+                    lines[-1][1] = y
+                else:
+                    lines.append([y, y])
+        for (_, top), (bottom, _) in zip(lines, lines[1:]):
+            if 10 <= bottom - top <= 12:
+                found.append((left + 51, (top + bottom) // 2))
+    return found
+
+
 # --- the plug-in's state as Ardour saved it ---------------------------------------------------
 
 def plugin_state(session):
@@ -537,6 +561,24 @@ def tour(goldens, screen, data, session, state, ardour_window, plugin_window):
     t.matches("help", t.settled(rect=rect), rect[2], rect[3], mask=bytearray(rect[2] * rect[3]))
     t.key(menu, "Escape")
     wait_for("the help menu did not close", lambda: menu not in [w for w, _ in top_windows()], 5)
+
+    # The preferences page: each value box opens the menu of its values in a window of its
+    # own, which Escape closes (a value menu once took the host down with the plug-in).
+    t.click(*centre("Preferences Button"))
+    page = t.settled()
+    boxes = value_boxes(page, rects["Preferences List"])
+    if len(boxes) < 10:
+        fail("the preferences page shows %d value boxes" % len(boxes))
+    for x, y in boxes:
+        before = [w for w, _ in top_windows()]
+        t.click(x, y)
+        menu, rect = new_window(before)
+        if not menu:
+            fail("the value box at %d,%d opened no menu" % (x, y))
+        t.key(menu, "Escape")
+        wait_for("the value menu did not close", lambda: menu not in [w for w, _ in top_windows()], 5)
+    t.click(*centre("Preferences Button"))
+    t.settled()
 
     # The MIDI assignment table opens and closes.
     use("midi_table", lambda: t.click(*centre("MIDI Page Button")))

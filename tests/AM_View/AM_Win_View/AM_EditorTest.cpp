@@ -318,8 +318,9 @@ TEST_F(EditorOpen, OpensPaintsAndLoadsImagesAfterTheFirstTicks)
     EXPECT_EQ(log.countEqual("numInstances 1"), 1);
     EXPECT_EQ(log.countContaining("AM_ViewMan::initialize total"), 1);
     // The plate texture, the vector logo, the strip and its eight frames, the knobs'
-    // vector face and pointer, the chorus dial's ball and the effect pictures' two textures.
-    EXPECT_EQ(editor->graphicsFound(), 16);
+    // vector face and pointer, the chorus dial's ball, the favourite star and the effect
+    // pictures' two textures.
+    EXPECT_EQ(editor->graphicsFound(), 17);
     EXPECT_EQ(bitmaps(editor->viewMan()), std::make_pair(kProductBitmaps, 0))
         << "nothing decoded while opening";
     // The host's timer, every millisecond for a minute at most.
@@ -950,7 +951,7 @@ TEST_F(EditorOpen, EnteringTheSkinEditorReadsTheSkinAgainSoASaveKeepsIt)
     std::ifstream in(skin, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     for (const char* line :
-         {"\n\nCOLOUR name='Sarvo Back' rgba='1c2128ff'", "\n\nGRAPHIC name='Sarvo Star'",
+         {"\n\nCOLOUR name='Sarvo Back' rgba='1c2128ff'", "\n\nGRAPHIC name='Sarvo Dot'",
           "\n\nCONTROL type='Pane' name='Favourite'", "name='colours' id='0' value='Sarvo Accent'"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
     EXPECT_EQ(text.find("*mpm* Back Panel"), std::string::npos)

@@ -250,6 +250,38 @@ TEST_F(PopupUnderX, EscapeOrAPressOutsideClosesWithoutAChoice)
     EXPECT_EQ(popup->chosenEntry(), 0);
 }
 
+// A menu of an editor at 2x is drawn at 2x: its windows twice the pages' size, a press
+// judged at the row it falls on as shown, a sub-menu beside its row as shown, and the text
+// drawn with twice the ink.
+TEST_F(PopupUnderX, AtTwiceTheScaleRowsAndSubMenusAreWhereTheyAreShown)
+{
+    const std::uint32_t* plain = popup->pixels();
+    std::int64_t plainInk = 0;
+    for (std::int32_t i = 0; i < popup->width() * popup->height(); ++i)
+        plainInk += plain[i] != plain[0];
+    AM_PopupMenuPages doubled = samplePages();
+    doubled.scale = 2.0f;
+    std::string error;
+    popup = AM_PopupMenuWindow::open(popupMenuWindowXvfb().displayName(), doubled, 40, 30, error);
+    ASSERT_TRUE(popup) << error;
+    EXPECT_EQ(popup->height(), 2 * pages.pageHeight(0));
+    EXPECT_GE(popup->width(), 2 * AM_PopupMenuWindow::kMinimumWidth);
+    std::int64_t ink = 0;
+    for (std::int32_t i = 0; i < popup->width() * popup->height(); ++i)
+        ink += popup->pixels()[i] != popup->pixels()[0];
+    EXPECT_GT(ink, 3 * plainInk) << "rows, frame and text four times the area";
+
+    click(60, 2 * rowMiddle(pages, 0, 2));
+    EXPECT_FALSE(popup->isDone()) << "the grey row as shown";
+    click(60, 2 * rowMiddle(pages, 0, 3));
+    ASSERT_EQ(popup->levelCount(), 2u) << "\"More\" as shown opens its sub-menu";
+    EXPECT_EQ(popup->height(), 2 * pages.pageHeight(4));
+    EXPECT_EQ(popup->levelY(1), 30 + 2 * (pages.rowTop(0, 3) - AM_PopupMenuPages::kMargin));
+    click(60, 2 * rowMiddle(pages, 4, 0));
+    EXPECT_TRUE(popup->isDone());
+    EXPECT_EQ(popup->chosenEntry(), 5);
+}
+
 TEST(PopupMenuWindow, NoDisplayIsAnError)
 {
     std::string error;
