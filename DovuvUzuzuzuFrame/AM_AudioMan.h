@@ -205,6 +205,10 @@ public:
     virtual void setParaManOptions(std::int32_t a, std::int32_t b);
     virtual void enableHostModulation(bool perVoice);
     virtual void requestReset() { resetRequested = 1; }
+    // The next render ends every voice at once, tells the host each of their notes ended,
+    // and starts every module anew (delay lines and reverbs empty): a host's reset, or an
+    // activation, after which nothing from before may sound on. Any thread.
+    void requestSilentStart() noexcept { silentStartRequested.store(true, std::memory_order_release); }
     virtual void setRenderOption(std::int32_t option) { renderOption = option; }
     virtual std::int32_t getNumSamplesInNextRenderBlock();
     virtual void setRenderMode(std::int32_t mode);
@@ -271,6 +275,8 @@ public:
     virtual void render();
     virtual void renderChunked(bool direct);
     virtual void resetRenderBuffers();
+    // What requestSilentStart asks for, at the top of a render (audio thread).
+    void startSilent();
     virtual void rebuildParameterRoutes();
     virtual void meterLevels(std::int32_t which, std::int32_t channels, std::int32_t numSamples);
     // IO routing of the block (more than two outputs, or direct rendering).
@@ -600,6 +606,7 @@ public:
     std::int32_t circuitLatency = 0;
     std::int32_t renderMode = -1;
     std::uint8_t resetRequested = 0;
+    std::atomic<bool> silentStartRequested{false};
     std::uint8_t routesDirty = 0;
     std::uint8_t hostBypass = 0;
     std::uint8_t inPresetMorph = 0;
