@@ -277,6 +277,9 @@ public:
     virtual void resetRenderBuffers();
     // What requestSilentStart asks for, at the top of a render (audio thread).
     void startSilent();
+    // Where the block's output level starts towards `target`: where the last block left
+    // it, or at the target after a value set outside blocks.
+    float outputGainStart(float target) noexcept;
     virtual void rebuildParameterRoutes();
     virtual void meterLevels(std::int32_t which, std::int32_t channels, std::int32_t numSamples);
     // IO routing of the block (more than two outputs, or direct rendering).
@@ -407,7 +410,7 @@ public:
     float getParameterValue(std::int32_t index, bool published) override;
     void setParameterValue(std::int32_t index, float value, bool published) override;
     // The same for a record already in hand (the host intake's table): no index look-up.
-    void applyParameterValue(const AM_ParamInfo& info, float value);
+    void applyParameterValue(const AM_ParamInfo& info, float value, bool immediate = false);
     // The host's per-note modulation of one parameter (audio thread); the product engine
     // answers it, the framework has no per-note receivers.
     virtual bool modulateParameterPerNote(std::int32_t index, float amount, std::int32_t unused,
@@ -640,6 +643,9 @@ public:
     std::int32_t pendingInput = 16;
     std::int32_t pendingSideChainInput = 16;
     float outputGain = 1.0f;
+    // Set by a value set outside blocks (a host's flush): the next block's output level starts
+    // where that value puts it instead of gliding there from the last block's.
+    std::atomic<bool> outputGainSettle{false};
     float passThroughGain = 1.0f;
     float midiActivity = 0.0f;
     std::int32_t renderNesting = 0;

@@ -339,8 +339,8 @@ void AM_AudioMan::renderBlock()
     const AM_ProcessKernel kernel = getMainKernel();
     context.kernel = kernel;
 
-    const float start = outputGain;
     const float target = getMainOutputLevel() * 0.01f * (mono ? 0.5f : 1.0f);
+    const float start = outputGainStart(target);
     const std::int32_t rendered = renderFifoSlices(plan, context, kernel, start, target);
     finishBlock(rendered);
     applyPresetFade();
@@ -393,8 +393,8 @@ void AM_AudioMan::renderChunked(bool direct)
     const AM_ProcessKernel kernel = getMainKernel();
     context.kernel = kernel;
 
-    const float start = outputGain;
     const float target = getMainOutputLevel() * 0.01f;
+    const float start = outputGainStart(target);
     std::int32_t rendered = pr->numSamples;
     if (direct)
         renderDirectSlices(plan, context, kernel, start, target);
@@ -769,6 +769,13 @@ void AM_AudioMan::applyPresetFade()
     for (std::int32_t c = 0; c < channels && pr->outputs[c]; ++c)
         lastOutputSamples[c] = pr->outputs[c][n - 1];
     fadeResetPending = 0;
+}
+
+float AM_AudioMan::outputGainStart(float target) noexcept
+{
+    if (outputGainSettle.load(std::memory_order_relaxed) && outputGainSettle.exchange(false, std::memory_order_acquire))
+        outputGain = target;
+    return outputGain;
 }
 
 void AM_AudioMan::startSilent()
