@@ -773,7 +773,8 @@ void AM_AudioMan::applyPresetFade()
 
 float AM_AudioMan::outputGainStart(float target) noexcept
 {
-    if (outputGainSettle.load(std::memory_order_relaxed) && outputGainSettle.exchange(false, std::memory_order_acquire))
+    if (outputGainSettle.load(std::memory_order_relaxed) &&
+        outputGainSettle.exchange(false, std::memory_order_acquire))
         outputGain = target;
     return outputGain;
 }

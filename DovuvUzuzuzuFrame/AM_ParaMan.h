@@ -537,9 +537,9 @@ private:
     // thread-local: a thread-local of a library a host loads is allocated on each thread's
     // first touch, which would be the first block on a new audio thread.
     std::atomic<std::thread::id> rampOwnerThread{};
-    PendingSet* pending = nullptr;  // one per parameter
-    std::int32_t* ring = nullptr;   // ids of waiting slots, room for every parameter and one
-    std::uint32_t ringCapacity = 0; // a power of two
+    PendingSet* pending = nullptr;          // one per parameter
+    std::int32_t* ring = nullptr;           // ids of waiting slots, room for every parameter and one
+    std::uint32_t ringCapacity = 0;         // a power of two
     std::atomic<std::uint32_t> ringHead{0}; // written by the main thread
     std::atomic<std::uint32_t> ringTail{0}; // written by the audio thread
     std::atomic_flag ringProducer = ATOMIC_FLAG_INIT;

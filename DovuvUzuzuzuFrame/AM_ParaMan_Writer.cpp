@@ -36,7 +36,8 @@ void formatReal(char* out, float value)
     {
         out[AM_STD::DtoA(out, static_cast<double>(value), decimals)] = '\0';
         float back = 0.0f;
-        if (decimals >= AM_STD::kMaxDecimals || (AM_STD::SScanf(out, "%f", &back) == 1 && back == value)) return;
+        if (decimals >= AM_STD::kMaxDecimals || (AM_STD::SScanf(out, "%f", &back) == 1 && back == value))
+            return;
     }
 }
 

@@ -194,8 +194,8 @@ TEST(ParaManThreads, HookedSetsWithBlocksStoppedNeverWaitAndTheLastOneWins)
     osc->addParam("NoCell", kParamKind_Float, 0, 100, 0, kParam_Automatable, false);
     engine.setup();
     AM_ParaMan& pm = *engine.paraMan;
-    const std::int32_t ids[4] = {engine.id("Osc", "Plain"), engine.id("Osc", "Smooth"), engine.id("Osc", "Step"),
-                                 engine.id("Osc", "NoCell")};
+    const std::int32_t ids[4] = {engine.id("Osc", "Plain"), engine.id("Osc", "Smooth"),
+                                 engine.id("Osc", "Step"), engine.id("Osc", "NoCell")};
     auto slices = [&](int n)
     {
         std::thread audio(
@@ -220,7 +220,8 @@ TEST(ParaManThreads, HookedSetsWithBlocksStoppedNeverWaitAndTheLastOneWins)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << "the sets waited";
     EXPECT_TRUE(osc->hooks.empty()) << "a hook ran on the editor's thread while blocks count as running";
     for (int k = 0; k < 4; ++k)
-        EXPECT_EQ(pm.getParamValue(ids[k]), valueOf(kRounds - 1, k)) << "read before any slice, parameter " << k;
+        EXPECT_EQ(pm.getParamValue(ids[k]), valueOf(kRounds - 1, k))
+            << "read before any slice, parameter " << k;
 
     // The host says its blocks stopped; a set of a parameter whose set still waits is not
     // undone by the waiting one.
@@ -236,8 +237,8 @@ TEST(ParaManThreads, HookedSetsWithBlocksStoppedNeverWaitAndTheLastOneWins)
     for (int k = 0; k < 4; ++k)
     {
         EXPECT_EQ(pm.getParamValue(ids[k]), last[k]) << k;
-        const auto lastHook = std::find_if(osc->hooks.rbegin(), osc->hooks.rend(),
-                                           [&](const auto& h) { return h.first == k; });
+        const auto lastHook =
+            std::find_if(osc->hooks.rbegin(), osc->hooks.rend(), [&](const auto& h) { return h.first == k; });
         ASSERT_NE(lastHook, osc->hooks.rend()) << "no hook for parameter " << k;
         EXPECT_EQ(lastHook->second, last[k]) << k;
     }

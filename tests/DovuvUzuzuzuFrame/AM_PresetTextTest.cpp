@@ -240,9 +240,10 @@ TEST(PresetTextReader, RealValuesOfAnyMagnitudeReadBack)
         float value;
         bool exact;
     };
-    const Case cases[] = {{0.000123456703f, true}, {0.000247f, true},  {1.0f / 3.0f, true},  {9.87654321f, true},
-                          {2.5f, true},            {1e-7f, true},      {3.0e-10f, true},     {1e-12f, false},
-                          {7.006e-30f, false},     {0.0f, true},       {-23.9999981f, true}, {-0.0001f, true}};
+    const Case cases[] = {
+        {0.000123456703f, true}, {0.000247f, true}, {1.0f / 3.0f, true}, {9.87654321f, true}, {2.5f, true},
+        {1e-7f, true},           {3.0e-10f, true},  {1e-12f, false},     {7.006e-30f, false}, {0.0f, true},
+        {-23.9999981f, true},    {-0.0001f, true}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << std::setprecision(12) << c.value);

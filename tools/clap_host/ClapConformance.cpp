@@ -432,7 +432,8 @@ double tailPeak(const Instance& i, std::size_t samples)
 // start silent, with held notes still held, and the host hears of the end of each note they
 // ended. Quick activations one after another each start from silence, so their notes never
 // pile up.
-void checkResetAndActivationStartSilent(PluginLibrary& library, Host& host, const char* pluginId, Check& check)
+void checkResetAndActivationStartSilent(PluginLibrary& library, Host& host, const char* pluginId,
+                                        Check& check)
 {
     const std::vector<NoteEnd> held{{61, 60, 0}, {62, 67, 0}};
     const struct
@@ -476,13 +477,14 @@ void checkResetAndActivationStartSilent(PluginLibrary& library, Host& host, cons
         check.expect(sounding > 1e-3, at + "the notes were silent before");
         check.expect(ends == held, at + "the host heard of" + describe(ends) + ", not of" + describe(held));
         const double rest = tailPeak(i, i.left.size() - first);
-        check.expect(rest < 1e-4, at + "the held notes still sound, " + std::to_string(20.0 * std::log10(rest)) +
-                                      " dBFS");
+        check.expect(rest < 1e-4,
+                     at + "the held notes still sound, " + std::to_string(20.0 * std::log10(rest)) + " dBFS");
         check.expect(takeEnds(i).empty(), at + "a note ended twice");
     }
 
     Instance i(library, host, pluginId);
-    if (!i.created() || !i.init()) return check.expect(false, "quick activations: could not create an instance");
+    if (!i.created() || !i.init())
+        return check.expect(false, "quick activations: could not create an instance");
     constexpr int kCycles = 200;
     double firstPeak = 0.0, highest = 0.0;
     for (int k = 0; k < kCycles; ++k)
