@@ -3,6 +3,7 @@
 //   sarvo_vst3_host check MODULE.so
 //   sarvo_vst3_host concurrent MODULE.so [--loads N]
 //   sarvo_vst3_host paramsets MODULE.so [--rounds N]
+//   sarvo_vst3_host activations MODULE.so
 //
 // The check mode: what a host reads when it lists the plug-in, and its state. A program
 // list, when there is one, is the one the root unit names and holds programs with names
@@ -24,6 +25,9 @@
 // controller. Every set must return within a bound (a set never waits for the audio
 // thread), and each parameter must then read its last set as it reads it when set before
 // any block.
+//
+// The activations mode: 200 quick deactivations and activations with a note held in each
+// must each start from silence, so the last activation's note peaks like the first's.
 
 #include <dlfcn.h>
 
@@ -544,6 +548,44 @@ Result runParamSets(const char* path, int rounds)
     checkReads("once blocks came again");
     return r;
 }
+Result runActivations(const char* path)
+{
+    Result r;
+    Module module(path);
+    Instance instance(module, r.failures);
+    if (!instance.ok()) return r;
+    const Active active(instance);
+    constexpr int kCycles = 200;
+    double first = 0.0, highest = 0.0;
+    AudioBlock block{kBlock};
+    for (int k = 0; k < kCycles; ++k)
+    {
+        instance.component->setActive(false);
+        instance.component->setActive(true);
+        EventList events;
+        events.noteOn(0, 60, 0.8f, 0);
+        block.data.inputEvents = &events;
+        double peak = 0.0;
+        for (int b = 0; b < 4; ++b)
+        {
+            instance.processor->process(block.data);
+            events.events.clear();
+            ++r.blocks;
+            for (const auto& channel : block.samples)
+                for (const float x : channel)
+                    peak = std::max(peak, static_cast<double>(std::fabs(x)));
+        }
+        if (k == 0) first = peak;
+        highest = std::max(highest, peak);
+    }
+    const auto db = [](double x) { return std::to_string(20.0 * std::log10(x)); };
+    std::printf("%d activations with a note each: the first peaks at %s dBFS, the highest at %s dBFS\n",
+                kCycles, db(first).c_str(), db(highest).c_str());
+    if (!(first > 1e-3) || highest > first * 1.12)
+        r.failures.push_back("notes of earlier activations sound on: the first activation peaks at " +
+                             db(first) + " dBFS, the highest at " + db(highest) + " dBFS");
+    return r;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -560,17 +602,19 @@ int main(int argc, char** argv)
         else
             args.emplace_back(argv[k]);
     }
-    const bool known =
-        args.size() == 2 && (args[0] == "concurrent" || args[0] == "check" || args[0] == "paramsets");
+    const bool known = args.size() == 2 && (args[0] == "concurrent" || args[0] == "check" ||
+                                            args[0] == "paramsets" || args[0] == "activations");
     if (!known)
     {
         std::fprintf(stderr, "usage: sarvo_vst3_host check|concurrent MODULE.so [--loads N]\n"
-                             "       sarvo_vst3_host paramsets MODULE.so [--rounds N]\n");
+                             "       sarvo_vst3_host paramsets MODULE.so [--rounds N]\n"
+                             "       sarvo_vst3_host activations MODULE.so\n");
         return 2;
     }
-    if (args[0] == "paramsets")
+    if (args[0] == "paramsets" || args[0] == "activations")
     {
-        const Result r = runParamSets(args[1].c_str(), rounds);
+        const Result r =
+            args[0] == "paramsets" ? runParamSets(args[1].c_str(), rounds) : runActivations(args[1].c_str());
         for (const std::string& f : r.failures)
             std::printf("FAIL: %s\n", f.c_str());
         return r.failures.empty() ? 0 : 1;
