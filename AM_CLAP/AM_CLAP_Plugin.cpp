@@ -461,6 +461,8 @@ bool AM_CLAP_Plugin::setSampleRate(double sampleRate, std::uint32_t, std::uint32
     {
         r->sampleRate = static_cast<float>(sampleRate);
         engine->requestReset();
+        // An activation starts anew: voices held across a deactivation do not sound on.
+        engine->requestSilentStart();
     }
     else
         report("AM_CLAP_Plugin::setSampleRate failed because globals is NULL");
@@ -513,6 +515,8 @@ void AM_CLAP_Plugin::reset()
         return;
     }
     engine->requestReset();
+    // A reset kills every voice and clears every tail, and the host hears of the notes ended.
+    engine->requestSilentStart();
 }
 
 bool AM_CLAP_Plugin::renderSetMode(std::int32_t mode)

@@ -117,7 +117,8 @@ public:
     static AM_HostTransport translateTransport(const clap_event_transport_t& transport);
     void handleInputEvent(const clap_event_header_t* event, const clap_output_events_t* out,
                           std::int32_t offset);
-    void applyHostParameterValue(const clap_event_param_value_t& event);
+    // `outsideBlock`: a flush with no audio, whose values take effect without a glide.
+    void applyHostParameterValue(const clap_event_param_value_t& event, bool outsideBlock = false);
 
     // --- parameters ------------------------------------------------------------------------
     std::uint32_t paramsCount();

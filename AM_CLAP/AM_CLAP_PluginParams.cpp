@@ -148,7 +148,7 @@ void AM_CLAP_Plugin::paramsFlush(const clap_input_events_t* in, const clap_outpu
     {
         const clap_event_header_t* e = in->get(in, i);
         if (e && e->space_id == CLAP_CORE_EVENT_SPACE_ID && e->type == CLAP_EVENT_PARAM_VALUE)
-            applyHostParameterValue(*reinterpret_cast<const clap_event_param_value_t*>(e));
+            applyHostParameterValue(*reinterpret_cast<const clap_event_param_value_t*>(e), true);
     }
 }
 

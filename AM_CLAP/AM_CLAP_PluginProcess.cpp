@@ -335,7 +335,7 @@ void AM_CLAP_Plugin::handleInputEvent(const clap_event_header_t* e, const clap_o
     }
 }
 
-void AM_CLAP_Plugin::applyHostParameterValue(const clap_event_param_value_t& e)
+void AM_CLAP_Plugin::applyHostParameterValue(const clap_event_param_value_t& e, bool outsideBlock)
 {
     const AM_ParamInfo* record = intake().byHostId(e.param_id);
     if (!record)
@@ -344,7 +344,7 @@ void AM_CLAP_Plugin::applyHostParameterValue(const clap_event_param_value_t& e)
         return;
     }
     if (std::find(gestureList.begin(), gestureList.end(), e.param_id) != gestureList.end()) return;
-    intake().parameterValue(*record, e.value, static_cast<std::int32_t>(e.header.time));
+    intake().parameterValue(*record, e.value, static_cast<std::int32_t>(e.header.time), outsideBlock);
 }
 
 void AM_CLAP_Plugin::pushOut(const clap_output_events_t* out, const clap_event_header_t* event)

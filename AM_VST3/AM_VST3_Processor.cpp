@@ -288,6 +288,9 @@ try
         if (const std::uint32_t flags = pendingRestartFlags.exchange(0); flags != 0)
             componentHandler->restartComponent(static_cast<int32>(flags));
     if (!state && engine) engine->hostBlocksStopped();
+    // An activation starts anew: voices of the last activation do not sound on (quick
+    // deactivations and activations piled their notes up past full scale).
+    if (state && engine) engine->requestSilentStart();
     return kResultOk;
 }
 catch (...)

@@ -989,7 +989,7 @@ void AM_AudioMan::setParameterValue(std::int32_t index, float value, bool publis
     if (const AM_ParamInfo* info = paraMan->getParamInfo(internal)) applyParameterValue(*info, value);
 }
 
-void AM_AudioMan::applyParameterValue(const AM_ParamInfo& info, float value)
+void AM_AudioMan::applyParameterValue(const AM_ParamInfo& info, float value, bool immediate)
 {
     const std::int32_t internal = info.ParamID;
     const std::uint32_t kind = info.kindLow();
@@ -1003,7 +1003,9 @@ void AM_AudioMan::applyParameterValue(const AM_ParamInfo& info, float value)
     const float sanitised = quantizeParameterValue(info, value);
     if (sanitised == paraMan->getParamValue(internal)) return;
     parameterInterface->setParam(internal, sanitised, processRecord ? processRecord->sampleRate : 0.0f,
-                                 false);
+                                 immediate);
+    // No block plays between the old value and this one: the output level does not glide either.
+    if (immediate) outputGainSettle.store(true, std::memory_order_release);
 }
 
 bool AM_AudioMan::modulateParameterPerNote(std::int32_t, float, std::int32_t, std::int16_t, std::int16_t,

@@ -211,6 +211,10 @@ public:
     virtual void setParaManOptions(std::int32_t a, std::int32_t b);
     virtual void enableHostModulation(bool perVoice);
     virtual void requestReset() { resetRequested = 1; }
+    // The next render ends every voice at once, tells the host each of their notes ended,
+    // and starts every module anew (delay lines and reverbs empty): a host's reset, or an
+    // activation, after which nothing from before may sound on. Any thread.
+    void requestSilentStart() noexcept { silentStartRequested.store(true, std::memory_order_release); }
     virtual void setRenderOption(std::int32_t option) { renderOption = option; }
     virtual std::int32_t getNumSamplesInNextRenderBlock();
     virtual void setRenderMode(std::int32_t mode);
@@ -277,6 +281,11 @@ public:
     virtual void render();
     virtual void renderChunked(bool direct);
     virtual void resetRenderBuffers();
+    // What requestSilentStart asks for, at the top of a render (audio thread).
+    void startSilent();
+    // Where the block's output level starts towards `target`: where the last block left
+    // it, or at the target after a value set outside blocks.
+    float outputGainStart(float target) noexcept;
     virtual void rebuildParameterRoutes();
     virtual void meterLevels(std::int32_t which, std::int32_t channels, std::int32_t numSamples);
     // IO routing of the block (more than two outputs, or direct rendering).
@@ -407,7 +416,7 @@ public:
     float getParameterValue(std::int32_t index, bool published) override;
     void setParameterValue(std::int32_t index, float value, bool published) override;
     // The same for a record already in hand (the host intake's table): no index look-up.
-    void applyParameterValue(const AM_ParamInfo& info, float value);
+    void applyParameterValue(const AM_ParamInfo& info, float value, bool immediate = false);
     // The host's per-note modulation of one parameter (audio thread); the product engine
     // answers it, the framework has no per-note receivers.
     virtual bool modulateParameterPerNote(std::int32_t index, float amount, std::int32_t unused,
@@ -606,6 +615,7 @@ public:
     std::int32_t circuitLatency = 0;
     std::int32_t renderMode = -1;
     std::uint8_t resetRequested = 0;
+    std::atomic<bool> silentStartRequested{false};
     std::uint8_t routesDirty = 0;
     std::uint8_t hostBypass = 0;
     std::uint8_t inPresetMorph = 0;
@@ -639,6 +649,9 @@ public:
     std::int32_t pendingInput = 16;
     std::int32_t pendingSideChainInput = 16;
     float outputGain = 1.0f;
+    // Set by a value set outside blocks (a host's flush): the next block's output level starts
+    // where that value puts it instead of gliding there from the last block's.
+    std::atomic<bool> outputGainSettle{false};
     float passThroughGain = 1.0f;
     float midiActivity = 0.0f;
     std::int32_t renderNesting = 0;

@@ -237,6 +237,9 @@ void AM_AudioMan::render()
         notifyBoss(0, 32, 0, nullptr);
         resetRequested = 0;
     }
+    if (silentStartRequested.load(std::memory_order_relaxed) &&
+        silentStartRequested.exchange(false, std::memory_order_acquire))
+        startSilent();
 
     // Cleared before the swap: a load that comes between the two queues its re-sends
     // again rather than counting on ones this block has already taken.
@@ -336,8 +339,8 @@ void AM_AudioMan::renderBlock()
     const AM_ProcessKernel kernel = getMainKernel();
     context.kernel = kernel;
 
-    const float start = outputGain;
     const float target = getMainOutputLevel() * 0.01f * (mono ? 0.5f : 1.0f);
+    const float start = outputGainStart(target);
     const std::int32_t rendered = renderFifoSlices(plan, context, kernel, start, target);
     finishBlock(rendered);
     applyPresetFade();
@@ -390,8 +393,8 @@ void AM_AudioMan::renderChunked(bool direct)
     const AM_ProcessKernel kernel = getMainKernel();
     context.kernel = kernel;
 
-    const float start = outputGain;
     const float target = getMainOutputLevel() * 0.01f;
+    const float start = outputGainStart(target);
     std::int32_t rendered = pr->numSamples;
     if (direct)
         renderDirectSlices(plan, context, kernel, start, target);
@@ -766,6 +769,29 @@ void AM_AudioMan::applyPresetFade()
     for (std::int32_t c = 0; c < channels && pr->outputs[c]; ++c)
         lastOutputSamples[c] = pr->outputs[c][n - 1];
     fadeResetPending = 0;
+}
+
+float AM_AudioMan::outputGainStart(float target) noexcept
+{
+    if (outputGainSettle.load(std::memory_order_relaxed) &&
+        outputGainSettle.exchange(false, std::memory_order_acquire))
+        outputGain = target;
+    return outputGain;
+}
+
+void AM_AudioMan::startSilent()
+{
+    // Every counted note is released first: once the modules start anew no voice sounds any
+    // key, so the count reports each note ended, by its id where the host gave one.
+    if (eventSink)
+        for (std::int32_t c = 0; c < AM_MultiChannelMIDI_NoteCount::kChannels; ++c)
+            eventSink->countAllNotesOff(c);
+    if (mainCircuit) mainCircuit->resetAll();
+    if (eventSink) eventSink->updateRecords();
+    // A block held off by a load continues the last samples: there are none now.
+    fadeHoldActive = 0;
+    std::memset(fadeHoldValues, 0, sizeof fadeHoldValues);
+    std::memset(lastOutputSamples, 0, sizeof lastOutputSamples);
 }
 
 void AM_AudioMan::resetRenderBuffers()

@@ -594,7 +594,8 @@ bool AM_HostIntake::parameterValue(std::uint32_t hostId, double value, std::int3
     return info && parameterValue(*info, value, offset);
 }
 
-bool AM_HostIntake::parameterValue(const AM_ParamInfo& info, double value, std::int32_t offset) noexcept
+bool AM_HostIntake::parameterValue(const AM_ParamInfo& info, double value, std::int32_t offset,
+                                   bool immediate) noexcept
 {
     if (!target) return false;
     if (blockHeld)
@@ -607,7 +608,7 @@ bool AM_HostIntake::parameterValue(const AM_ParamInfo& info, double value, std::
         return true;
     }
     observe({AM_IntakeEvent::kParameter, info.ParamID, 0.0f, value, offsetOf(offset), -1});
-    target->applyParameterValue(info, static_cast<float>(value));
+    target->applyParameterValue(info, static_cast<float>(value), immediate);
     return true;
 }
 

@@ -200,8 +200,10 @@ public:
     // A plain value by host identifier; false when the host id is unknown.
     bool parameterValue(std::uint32_t hostId, double value, std::int32_t offset) noexcept;
     // The same for a record the adapter already found (byHostId, or a hidden parameter by
-    // its internal id): one look-up per host change.
-    bool parameterValue(const AM_ParamInfo& record, double value, std::int32_t offset) noexcept;
+    // its internal id): one look-up per host change. `immediate`: a value set with no audio
+    // to glide over (a flush outside blocks) takes effect at once.
+    bool parameterValue(const AM_ParamInfo& record, double value, std::int32_t offset,
+                        bool immediate = false) noexcept;
     bool modulatePerNote(const AM_HostNoteModulation& modulation) noexcept;
     void endBlock(AM_HostReportSink& sink) noexcept;
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <thread>
@@ -17,9 +16,6 @@
 
 namespace
 {
-// How long a set of another thread waits for room in a full hand-over ring.
-constexpr std::chrono::milliseconds kHandOverPatience{200};
-
 constexpr std::int32_t align16(std::int32_t n)
 {
     return (n + 15) & ~15;
@@ -111,6 +107,7 @@ AM_ParaMan::~AM_ParaMan()
     }
     delete[] records;
     delete[] ring;
+    delete[] pending;
     delete[] deferred;
     if (snapshot) AM_MemoryRecord::free(snapshot, __FILE__, __LINE__);
     if (ownBlock) AM_MemoryRecord::free(ownBlock, __FILE__, __LINE__);
@@ -268,7 +265,10 @@ void AM_ParaMan::layoutSharedBlock()
     offsetTargets = reinterpret_cast<std::int32_t*>(take(xy * 4));
 
     delete[] ring;
-    ring = new HandOver[kHandOverCapacity];
+    delete[] pending;
+    ringCapacity = std::bit_ceil(static_cast<std::uint32_t>(std::max(n, 1)) + 1);
+    ring = new std::int32_t[ringCapacity];
+    pending = new PendingSet[static_cast<std::size_t>(std::max(n, 1))];
     delete[] deferred;
     deferred = new HandOver[static_cast<std::size_t>(std::max(numSmoothed, 1))];
     numDeferred = 0;
@@ -312,17 +312,34 @@ void AM_ParaMan::drainHandOver()
     const std::uint32_t head = ringHead.load(std::memory_order_acquire);
     while (tail != head)
     {
-        const HandOver h = ring[tail % kHandOverCapacity];
-        ++tail;
-        if (AM_ParamInfo* info = getParamInfoMutable(h.id))
-        {
-            if (!(info->flags & kParam_Smoothed) || rampIndex[h.id] < 0)
-                plainSet(h.id, *info, h.value, h.extra, false);
-            else
-                setParamOwned(h.id, h.value, h.extra, h.immediate, *info);
-        }
+        const std::int32_t id = ring[tail & (ringCapacity - 1)];
+        if (!applyHandedOver(id)) break; // set again meanwhile: the next slice tries again
+        ringTail.store(++tail, std::memory_order_release);
     }
-    ringTail.store(tail, std::memory_order_release);
+}
+
+bool AM_ParaMan::applyHandedOver(std::int32_t id)
+{
+    // The slot stays marked until its set is applied, so reads on other threads answer its
+    // value throughout; a set that came meanwhile changed the count and is applied too.
+    PendingSet& slot = pending[id];
+    for (int attempt = 0; attempt < 4; ++attempt)
+    {
+        std::uint32_t state = slot.state.load(std::memory_order_acquire);
+        const std::uint64_t bits = slot.bits.load(std::memory_order_acquire);
+        const float value = std::bit_cast<float>(static_cast<std::uint32_t>(bits));
+        const float extra = std::bit_cast<float>(static_cast<std::uint32_t>(bits >> 32));
+        if (AM_ParamInfo* info = getParamInfoMutable(id))
+        {
+            if (!(info->flags & kParam_Smoothed) || rampIndex[id] < 0)
+                plainSet(id, *info, value, extra, false);
+            else
+                setParamOwned(id, value, extra, (state & kPendingImmediate) != 0, *info);
+        }
+        if (slot.state.compare_exchange_strong(state, state & ~kPendingFlags, std::memory_order_acq_rel))
+            return true;
+    }
+    return false;
 }
 
 // --- setParam ----------------------------------------------------------------------------
@@ -372,7 +389,10 @@ void AM_ParaMan::setParam(std::int32_t id, float value, float extra, bool immedi
     // The audio thread is the one that ran the latest ramp step of this manager.
     const bool audio = std::this_thread::get_id() == audioThread.load(std::memory_order_relaxed);
     const bool plain = !(info.flags & kParam_Smoothed) || rampIndex[id] < 0;
-    if (!audio && paraEngine && setTouchesModules(id, info) && paraEngine->mustHandToAudioThread())
+    // A set of a parameter whose earlier set still waits joins it, or the older one, applied
+    // later, would undo it.
+    if (!audio && ((paraEngine && setTouchesModules(id, info) && paraEngine->mustHandToAudioThread()) ||
+                   (pending[id].state.load(std::memory_order_acquire) & kPendingQueued)))
     {
         if (plain)
         {
@@ -381,16 +401,8 @@ void AM_ParaMan::setParam(std::int32_t id, float value, float extra, bool immedi
             const float stored = k == kParamKind_Int || k == kParamKind_ParamRef ? std::floor(value + 0.5f) : value;
             AM_SharedCell::store(values[id], stored);
         }
-        // A ring that stays full has no block draining it (a host that stopped processing
-        // without saying so): after a while the set runs here, as it would without blocks.
-        const auto until = std::chrono::steady_clock::now() + kHandOverPatience;
-        bool handed = pushHandOver({id, value, extra, immediate});
-        while (!handed && std::chrono::steady_clock::now() < until)
-        {
-            std::this_thread::yield();
-            handed = pushHandOver({id, value, extra, immediate});
-        }
-        if (handed) return;
+        handOver({id, value, extra, immediate || loading || stateInfoLevel > 0});
+        return;
     }
     if (plain)
     {
@@ -419,17 +431,7 @@ void AM_ParaMan::setParam(std::int32_t id, float value, float extra, bool immedi
         if (numDeferred < std::max(numSmoothed, 1)) deferred[numDeferred++] = {id, value, extra, immediate};
         return;
     }
-    for (;;)
-    {
-        if (pushHandOver({id, value, extra, immediate})) return;
-        if (acquireRamps(kOwnerMain) == Take::Fresh)
-        {
-            setParamOwned(id, value, extra, immediate, info);
-            releaseRamps();
-            return;
-        }
-        std::this_thread::yield();
-    }
+    handOver({id, value, extra, immediate || loading || stateInfoLevel > 0});
 }
 
 bool AM_ParaMan::setTouchesModules(std::int32_t id, const AM_ParamInfo& info) const
@@ -437,21 +439,37 @@ bool AM_ParaMan::setTouchesModules(std::int32_t id, const AM_ParamInfo& info) co
     return (info.flags & (kParam_AlwaysCallHook | kParam_NotifyModule | kParam_ModSourceSelector)) || !cells[id];
 }
 
-bool AM_ParaMan::pushHandOver(const HandOver& set)
+void AM_ParaMan::handOver(const HandOver& set)
 {
+    PendingSet& slot = pending[set.id];
+    slot.bits.store(static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(set.value)) |
+                        static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(set.extra)) << 32,
+                    std::memory_order_release);
+    std::uint32_t state = slot.state.load(std::memory_order_relaxed);
+    const std::uint32_t flags = kPendingQueued | (set.immediate ? kPendingImmediate : 0u);
+    while (!slot.state.compare_exchange_weak(state, ((state & ~kPendingFlags) + kPendingCount) | flags,
+                                             std::memory_order_acq_rel))
+    {
+    }
+    if (state & kPendingQueued) return;
     // Threads other than the audio thread take turns at the producer end of the ring; the
-    // audio thread never touches this flag.
+    // audio thread never touches this flag, and a holder only writes one id.
     while (ringProducer.test_and_set(std::memory_order_acquire))
         std::this_thread::yield();
     const std::uint32_t head = ringHead.load(std::memory_order_relaxed);
-    const bool room = head - ringTail.load(std::memory_order_acquire) < static_cast<std::uint32_t>(kHandOverCapacity);
-    if (room)
-    {
-        ring[head % kHandOverCapacity] = set;
-        ringHead.store(head + 1, std::memory_order_release);
-    }
+    // An id is in the ring at most once, and twice only while the audio thread takes the
+    // copy it has just applied out: there is always room.
+    ring[head & (ringCapacity - 1)] = set.id;
+    ringHead.store(head + 1, std::memory_order_release);
     ringProducer.clear(std::memory_order_release);
-    return room;
+}
+
+bool AM_ParaMan::pendingValue(std::int32_t id, float& value) const
+{
+    const PendingSet& slot = pending[id];
+    if (!(slot.state.load(std::memory_order_acquire) & kPendingQueued)) return false;
+    value = std::bit_cast<float>(static_cast<std::uint32_t>(slot.bits.load(std::memory_order_acquire)));
+    return true;
 }
 
 void AM_ParaMan::setParamOwned(std::int32_t id, float value, float extra, bool immediate, AM_ParamInfo& info)
@@ -785,6 +803,9 @@ float AM_ParaMan::getParamValue(std::int32_t index, bool hostIndexGiven)
     if (index < 0 || index >= numParams) return 0.0f;
     const AM_ParamInfo& info = records[index];
     const std::uint32_t kind = info.kindLow();
+    // A set handed over to the audio thread is the value from the moment it is made.
+    if (float waiting = 0.0f; pendingValue(index, waiting))
+        return kind == kParamKind_Int || kind == kParamKind_ParamRef ? std::floor(waiting + 0.5f) : waiting;
     if ((info.flags & kParam_Smoothed) && rampIndex[index] >= 0)
         return AM_SharedCell::load(ramps[rampIndex[index]].target);
     if (kind == kParamKind_Meter && cells[index])

@@ -38,19 +38,25 @@
 //     take it skips its slice (smoothing lags one slice); an automation set that cannot
 //     take it goes into the audio-side deferral list, which only the audio thread touches
 //     and which the next ramp step replays.
-//   - the main thread tries too; when the audio thread owns the ramps, the set goes into
-//     a ring (other threads to the audio thread) that the ramp step drains before it
+//   - the main thread tries too; when the audio thread owns the ramps, the set is handed
+//     over (other threads to the audio thread) and the ramp step applies it before it
 //     steps. So the audio thread never waits; a main-thread set made during a slice is
-//     seen by the next ramp step, as with plain memory. Threads other than the audio
-//     thread take turns at the ring's producer end, and only a full ring (4096 sets inside
-//     one slice) makes them yield until it drains.
+//     seen by the next ramp step, as with plain memory.
 // "The audio thread" is the thread that ran this manager's latest ramp step.
 // A set whose hook changes module state (kParam_AlwaysCallHook, a parameter without a
 // cell, a module notice, a modulation-source selector) made on another thread while host
-// blocks run goes into the ring whole, smoothed or not, so its hook runs on the audio
-// thread at the next slice, where the render sees it consistently (the plain value and
-// cell are stored at once as well, so reads on the setting thread see the new value).
-// Loads hold the blocks off (AM_AudioMan::RenderHold) and set directly.
+// blocks run is handed over whole, smoothed or not, so its hook runs on the audio thread
+// at the next slice, where the render sees it consistently.
+// The hand-over keeps one slot per parameter with its latest set, and a ring of the ids
+// whose slot waits, each id in it at most once: the ring has room for every parameter, so
+// a set never waits for the audio thread to make room, however many sets come between two
+// slices and whether or not another slice ever comes (a host that stopped processing
+// without saying so). The slot's value is what reads on any thread answer until the
+// audio thread applies it, and a later set of a parameter whose slot waits joins the slot,
+// so no set overtakes another of the same parameter. The ramp step applies at most one
+// set per parameter. Threads other than the audio thread take turns at the ring's producer
+// end (never held while waiting for anything). Loads hold the blocks off
+// (AM_AudioMan::RenderHold) and set directly.
 // Set-up, snapshots and preset loads run on the main thread with rendering held off, so
 // they find the ramps free.
 //
@@ -104,7 +110,6 @@ public:
     static constexpr std::int32_t kRampSteps = 50;
     static constexpr std::int32_t kUsageSources = 64;
     static constexpr std::int32_t kComplexQueueSlots = 32;
-    static constexpr std::int32_t kHandOverCapacity = 4096;
 
     // Indices of the core parameters in a manager without XY pads or matrix rows.
     enum Core : std::int32_t
@@ -434,6 +439,19 @@ private:
         float extra;
         bool immediate;
     };
+    // The latest set of one parameter made on another thread, waiting for the audio thread.
+    // `bits` holds the value (low word) and the extra (high word) so both are read whole;
+    // `state` says whether a set waits and whether it was immediate, and counts the sets
+    // above those two bits, so the audio thread sees whether one came while it applied.
+    struct PendingSet
+    {
+        std::atomic<std::uint64_t> bits{0};
+        std::atomic<std::uint32_t> state{0};
+    };
+    static constexpr std::uint32_t kPendingQueued = 1;
+    static constexpr std::uint32_t kPendingImmediate = 2;
+    static constexpr std::uint32_t kPendingFlags = 3;
+    static constexpr std::uint32_t kPendingCount = 4;
     enum RampOwner : std::int32_t
     {
         kOwnerFree = 0,
@@ -455,12 +473,17 @@ private:
     Take acquireRamps(RampOwner who);
     void releaseRamps();
     void drainHandOver();
+    // Applies the set waiting in the parameter's slot and clears the slot; false when sets
+    // kept coming while it applied them (the slot still waits).
+    bool applyHandedOver(std::int32_t id);
     // Whether a set of this parameter does more than store its cell (a change hook, a
     // module notice, the source usage): that part must run where the render sees it.
     bool setTouchesModules(std::int32_t id, const AM_ParamInfo& info) const;
-    // Into the ring the ramp step drains (threads other than the audio thread); false when
-    // the ring is full.
-    bool pushHandOver(const HandOver& set);
+    // Into the parameter's slot, and its id into the ring the ramp step drains when it is not
+    // there yet (threads other than the audio thread). Never waits and never fails.
+    void handOver(const HandOver& set);
+    // Whether a set of this parameter waits in its slot; `value` gets its value then.
+    bool pendingValue(std::int32_t id, float& value) const;
     void layoutSharedBlock();
     void buildCoreRecords();
     const AM_ParamInfo* coreRecord(std::int32_t localIndex);
@@ -514,7 +537,9 @@ private:
     // thread-local: a thread-local of a library a host loads is allocated on each thread's
     // first touch, which would be the first block on a new audio thread.
     std::atomic<std::thread::id> rampOwnerThread{};
-    HandOver* ring = nullptr;
+    PendingSet* pending = nullptr;          // one per parameter
+    std::int32_t* ring = nullptr;           // ids of waiting slots, room for every parameter and one
+    std::uint32_t ringCapacity = 0;         // a power of two
     std::atomic<std::uint32_t> ringHead{0}; // written by the main thread
     std::atomic<std::uint32_t> ringTail{0}; // written by the audio thread
     std::atomic_flag ringProducer = ATOMIC_FLAG_INIT;

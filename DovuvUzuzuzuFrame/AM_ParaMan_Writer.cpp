@@ -27,17 +27,18 @@ constexpr const char* kChunkHeader =
 
 // A real value as the fewest decimals, two at least, that read back as the same float:
 // a host that sets a value finds it again after a save and restore, and values two
-// decimals hold keep the text they always had.
+// decimals hold keep the text they always had. Fixed decimals throughout, as every reader
+// of these texts takes them; a value that needs more than the writer's most (below 1e-10)
+// is written with all of them, within 1e-19 of itself.
 void formatReal(char* out, float value)
 {
-    static constexpr const char* kFormats[] = {"%.2f", "%.3f", "%.4f", "%.5f", "%.6f", "%.7f", "%.8f", "%.9f"};
-    for (const char* format : kFormats)
+    for (std::int32_t decimals = 2;; ++decimals)
     {
-        AM_STD::sprint(out, format, static_cast<double>(value));
+        out[AM_STD::DtoA(out, static_cast<double>(value), decimals)] = '\0';
         float back = 0.0f;
-        if (AM_STD::SScanf(out, "%f", &back) == 1 && back == value) return;
+        if (decimals >= AM_STD::kMaxDecimals || (AM_STD::SScanf(out, "%f", &back) == 1 && back == value))
+            return;
     }
-    AM_STD::sprint(out, "%.9g", static_cast<double>(value));
 }
 
 // Copies at most `limit` characters and terminates.

@@ -288,7 +288,8 @@ PrecisionForm parsePrecision(const char* dot)
 
 void reportFormatMismatch()
 {
-    std::fputs("format mismatch error\n", stdout);
+    // The host's console stays quiet: the fault of the format goes to the log.
+    logText("format mismatch error");
 }
 
 std::int32_t noteText(char* out, std::int32_t note, bool lowerCaseNone)

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "tools/clap_host/ClapTestHost.h"
@@ -95,4 +96,44 @@ TEST(ClapEngineSound, RandomBlockSizesRenderLikeOneBlock)
     EXPECT_GT(peak(whole.left), 1e-3);
     for (std::size_t k = 0; k < whole.left.size(); ++k)
         ASSERT_NEAR(whole.left[k], pieces.left[k], 1e-5f) << k;
+}
+
+// A value the host flushes while no block runs (the plug-in inactive, or active and not
+// processing) is the value the first block plays: the output level turned down to nothing
+// is silent from the first note on, not gliding down from where it was.
+TEST(ClapEngineSound, AValueFlushedOutsideBlocksPlaysFromTheFirstBlock)
+{
+    PluginLibrary lib(SARVO_CLAP_BUNDLE);
+    ASSERT_TRUE(lib.ok()) << lib.error();
+    for (const bool active : {false, true})
+    {
+        SCOPED_TRACE(active ? "flushed while active" : "flushed while inactive");
+        Host host;
+        Instance i(lib, host, "com.ostra.sarvopro");
+        ASSERT_TRUE(i.created() && i.init());
+        const bool activeAtFlush = !active || i.activate(48000, 1, 256);
+        ASSERT_TRUE(activeAtFlush);
+        const auto* params = i.extension<clap_plugin_params_t>(CLAP_EXT_PARAMS);
+        ASSERT_NE(params, nullptr);
+        clap_param_info_t output{};
+        bool found = false;
+        for (std::uint32_t k = 0; k < params->count(i.get()) && !found; ++k)
+            found = params->get_info(i.get(), k, &output) && std::string(output.name) == "Output";
+        ASSERT_TRUE(found);
+        double before = 0.0;
+        ASSERT_TRUE(params->get_value(i.get(), output.id, &before));
+        ASSERT_GT(before, output.min_value);
+        EventList events;
+        events.paramValue(0, output.id, output.min_value);
+        params->flush(i.get(), events.input(), nullptr);
+        const bool activeNow = active || i.activate(48000, 1, 256);
+        ASSERT_TRUE(activeNow);
+        ASSERT_TRUE(i.startProcessing());
+        EventList note;
+        note.noteOn(0, 60, 0.9);
+        i.process(256, &note);
+        for (int b = 0; b < 40; ++b)
+            i.process(256);
+        EXPECT_LT(std::max(peak(i.left), peak(i.right)), 1e-5);
+    }
 }

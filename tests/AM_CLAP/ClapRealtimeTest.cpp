@@ -1,7 +1,7 @@
 // The audio thread's work allocates nothing, takes no lock and writes nothing to the debug
 // log: blocks with notes, note expressions, host parameter values and modulation, MIDI
 // (RPN and MPE sequences, bank and program changes), transport, editor changes, state loads
-// between blocks, engine-side parameter reports and ended voices, in steady state.
+// and resets between blocks, engine-side parameter reports and ended voices, in steady state.
 
 #include <gtest/gtest.h>
 
@@ -103,6 +103,8 @@ TEST(ClapRealtime, ProcessAllocatesNothing)
         {
             ASSERT_TRUE(rig.instance->loadState(state)); // main thread, between blocks
         }
+        // A host's reset between blocks: the next block ends every voice and starts anew.
+        if (block % 10 == 7) p->reset(p);
         // Main-thread and engine-side traffic the block drains.
         plugin.pushEditorChange(
             {static_cast<std::uint32_t>(target->ParamID), 0.0f, false, 0, CLAP_EVENT_PARAM_GESTURE_BEGIN});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -222,6 +223,7 @@ public:
     }
     AM_IInterComReceiver* findInterComReceiver(const char*) override { return nullptr; }
     const AM_MIDIAssign::Provider* getMidiAssignProvider() override { return provider; }
+    bool mustHandToAudioThread() const noexcept override { return handToAudio.load(); }
 
     // The engine's part of the message flow: message 8 reaches it as "AudioMan".
     class EngineObject : public AM_Object
@@ -253,6 +255,7 @@ public:
     AM_PreferencesAudio* prefs = nullptr;
     const AM_MIDIAssign::Provider* provider = nullptr;
     std::string hostName = "Bitwig";
+    std::atomic<bool> handToAudio{false}; // host blocks count as running
     std::int32_t numModSources = 1;
     AM_ModSourceLayout layout;
     std::int32_t finishCalls = 0;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "AM_AllocationCounter.h"
@@ -175,6 +177,72 @@ TEST(ParaManThreads, RendersWhileTheEditorSetsParametersShareOnlyAtomicWords)
     EXPECT_GE(blocks.load(), 50);
     engine.setParameterValue(mode, 3.0f, false);
     EXPECT_EQ(engine.getParameterValue(mode, false), 3.0f);
+}
+
+// A host that stopped its blocks without saying so (its audio thread ran a burst and
+// ended) while its editor keeps setting parameters whose hooks change module state: each set
+// is handed over for a slice that may never come. Sets never wait for it, reads answer the
+// last set at once, and the slice that does come applies each parameter once, its last set.
+TEST(ParaManThreads, HookedSetsWithBlocksStoppedNeverWaitAndTheLastOneWins)
+{
+    ParaManTestEngine engine;
+    ParaManTestModule* osc = engine.addModule("Osc: Oscillator");
+    const std::uint32_t hooked = kParam_AlwaysCallHook | kParam_Automatable;
+    osc->addParam("Plain", kParamKind_Float, 0, 100, 0, hooked);
+    osc->addParam("Smooth", kParamKind_Float, 0, 100, 0, hooked | kParam_Smoothed);
+    osc->addParam("Step", kParamKind_Int, 0, 10, 0, hooked);
+    osc->addParam("NoCell", kParamKind_Float, 0, 100, 0, kParam_Automatable, false);
+    engine.setup();
+    AM_ParaMan& pm = *engine.paraMan;
+    const std::int32_t ids[4] = {engine.id("Osc", "Plain"), engine.id("Osc", "Smooth"),
+                                 engine.id("Osc", "Step"), engine.id("Osc", "NoCell")};
+    auto slices = [&](int n)
+    {
+        std::thread audio(
+            [&]
+            {
+                for (int k = 0; k < n; ++k)
+                    pm.rampStep();
+            });
+        audio.join();
+    };
+    slices(50);
+    osc->hooks.clear();
+    engine.handToAudio = true;
+
+    // More sets than one slice ever took before (a ring of 4096 waited 200 ms a set once full).
+    constexpr int kRounds = 1100;
+    auto valueOf = [](int round, int k) { return static_cast<float>((round * 7 + k * 3) % 11); };
+    const auto start = std::chrono::steady_clock::now();
+    for (int round = 0; round < kRounds; ++round)
+        for (int k = 0; k < 4; ++k)
+            pm.setParam(ids[k], valueOf(round, k), 0.0f, false);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << "the sets waited";
+    EXPECT_TRUE(osc->hooks.empty()) << "a hook ran on the editor's thread while blocks count as running";
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(pm.getParamValue(ids[k]), valueOf(kRounds - 1, k))
+            << "read before any slice, parameter " << k;
+
+    // The host says its blocks stopped; a set of a parameter whose set still waits is not
+    // undone by the waiting one.
+    engine.handToAudio = false;
+    pm.setParam(ids[0], 42.0f, 0.0f, false);
+    EXPECT_EQ(pm.getParamValue(ids[0]), 42.0f);
+
+    slices(AM_ParaMan::kRampSteps + 10);
+    const float last[4] = {42.0f, valueOf(kRounds - 1, 1), valueOf(kRounds - 1, 2), valueOf(kRounds - 1, 3)};
+    EXPECT_EQ(osc->cellFloat(0), last[0]);
+    EXPECT_EQ(osc->cellFloat(1), last[1]);
+    EXPECT_EQ(osc->cellInt(2), static_cast<std::int32_t>(last[2]));
+    for (int k = 0; k < 4; ++k)
+    {
+        EXPECT_EQ(pm.getParamValue(ids[k]), last[k]) << k;
+        const auto lastHook =
+            std::find_if(osc->hooks.rbegin(), osc->hooks.rend(), [&](const auto& h) { return h.first == k; });
+        ASSERT_NE(lastHook, osc->hooks.rend()) << "no hook for parameter " << k;
+        EXPECT_EQ(lastHook->second, last[k]) << k;
+    }
+    EXPECT_LE(osc->hooks.size(), 8u) << "the waiting sets of a parameter are applied once, not one by one";
 }
 
 TEST(ParaManThreads, SetsAndRampStepsAllocateNothing)

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
+#include <iomanip>
 #include <sstream>
 #include <string>
 
@@ -226,6 +228,44 @@ TEST(PresetTextReader, WriteThenReadRestoresEveryParameter)
     EXPECT_FLOAT_EQ(rig.value(rig.att), 4);
     EXPECT_EQ(rig.table8(), "ABCDEFGH");
     EXPECT_TRUE(rig.pm().getParamInfo(rig.tune)->flags & kParam_Locked); // mode 1 obeys "#lock="
+}
+
+// Values that need many decimals (a short glide, a low output level) come back from the text
+// into a fresh instance: exactly where the writer's decimals can hold the float, within the
+// parameter's resolution where it is smaller than they reach. Nothing goes to the console.
+TEST(PresetTextReader, RealValuesOfAnyMagnitudeReadBack)
+{
+    struct Case
+    {
+        float value;
+        bool exact;
+    };
+    const Case cases[] = {
+        {0.000123456703f, true}, {0.000247f, true}, {1.0f / 3.0f, true}, {9.87654321f, true}, {2.5f, true},
+        {1e-7f, true},           {3.0e-10f, true},  {1e-12f, false},     {7.006e-30f, false}, {0.0f, true},
+        {-23.9999981f, true},    {-0.0001f, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << std::setprecision(12) << c.value);
+        Rig saved;
+        const std::int32_t id = c.value < 0.0f ? saved.tune : saved.att;
+        saved.set(id, c.value);
+        testing::internal::CaptureStdout();
+        const std::string text = saved.write();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        const std::string line = between(text, c.value < 0.0f ? "Tune=" : "Att=", "\n");
+        const std::string written = line.substr(line.find('=') + 1);
+        EXPECT_NE(written.find('.'), std::string::npos) << line;
+        EXPECT_EQ(written.find_first_not_of("-0123456789."), std::string::npos) << line;
+        Rig fresh;
+        fresh.read(text, 1);
+        const AM_ParamInfo& info = *fresh.pm().getParamInfo(id);
+        const float resolution = (info.maxValue - info.minValue) * std::ldexp(1.0f, -24);
+        if (c.exact)
+            EXPECT_EQ(fresh.value(id), c.value) << line;
+        else
+            EXPECT_NEAR(fresh.value(id), c.value, resolution) << line;
+    }
 }
 
 TEST(PresetTextReader, UnmentionedParametersReturnToDefaults)

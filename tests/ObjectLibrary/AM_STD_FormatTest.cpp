@@ -2,6 +2,7 @@
 
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "ObjectLibrary/AM_String.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -130,20 +131,20 @@ TEST(AM_STD_Format, PercentFormsAndUnknownLetters)
     EXPECT_STREQ(buf, "abc");
 }
 
-TEST(AM_STD_Format, MismatchedPrecisionReportsAndTakesNoArgument)
+TEST(AM_STD_Format, MismatchedPrecisionLogsAndTakesNoArgument)
 {
     char buf[64];
+    const TestLogCapture log;
     testing::internal::CaptureStdout();
     AM_STD::sprint(buf, "%.3d");
-    const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_STREQ(buf, "d");
-    EXPECT_EQ(out, "format mismatch error\n");
+    EXPECT_EQ(log.countEqual("format mismatch error"), 1);
 
     // The argument meant for the broken form goes to the next conversion.
-    testing::internal::CaptureStdout();
     AM_STD::sprint(buf, "%.3d%d|%.-2f%d", 9, 5);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "format mismatch error\nformat mismatch error\n");
     EXPECT_STREQ(buf, "d9|f5");
+    EXPECT_EQ(log.countEqual("format mismatch error"), 3);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the host's console stays quiet";
 }
 
 TEST(AM_STD_Format, MixedArgumentsStayInStep)

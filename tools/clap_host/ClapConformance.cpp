@@ -418,6 +418,96 @@ std::vector<float> renderTwoNotes(PluginLibrary& library, Host& host, const char
 
 // A per-note modulation by note id reaches that note as one by its key and channel does,
 // and one by an id no note carries reaches none.
+// The peak of both channels over the last `samples` samples rendered.
+double tailPeak(const Instance& i, std::size_t samples)
+{
+    double p = 0.0;
+    for (std::size_t k = i.left.size() - std::min(i.left.size(), samples); k < i.left.size(); ++k)
+        p = std::max(
+            {p, static_cast<double>(std::fabs(i.left[k])), static_cast<double>(std::fabs(i.right[k]))});
+    return p;
+}
+
+// reset() kills every voice, and an activation starts the engine anew at its rate: both
+// start silent, with held notes still held, and the host hears of the end of each note they
+// ended. Quick activations one after another each start from silence, so their notes never
+// pile up.
+void checkResetAndActivationStartSilent(PluginLibrary& library, Host& host, const char* pluginId,
+                                        Check& check)
+{
+    const std::vector<NoteEnd> held{{61, 60, 0}, {62, 67, 0}};
+    const struct
+    {
+        const char* what;
+        double rate; // 0: reset() while active
+    } cases[] = {{"reset()", 0.0},
+                 {"a new activation at 48000 Hz", 48000.0},
+                 {"a new activation at 96000 Hz", 96000.0},
+                 {"a new activation at 44100 Hz", 44100.0}};
+    for (const auto& c : cases)
+    {
+        const std::string at = std::string("after ") + c.what + ": ";
+        Instance i(library, host, pluginId);
+        if (!i.created() || !i.init() || !i.activate(kRate, 1, kBlock) || !i.startProcessing())
+            return check.expect(false, at + "could not start an instance");
+        EventList events;
+        addNote(events, {CLAP_EVENT_NOTE_ON, 60, 0, 61});
+        addNote(events, {CLAP_EVENT_NOTE_ON, 67, 0, 62});
+        i.process(kBlock, &events);
+        for (int b = 0; b < static_cast<int>(0.5 * kRate / kBlock); ++b)
+            i.process(kBlock);
+        const double sounding = blockPeak(i);
+        takeEnds(i);
+        double rate = kRate;
+        if (c.rate == 0.0)
+            i.get()->reset(i.get());
+        else
+        {
+            i.stopProcessing();
+            i.deactivate();
+            rate = c.rate;
+            if (!i.activate(rate, 1, kBlock) || !i.startProcessing())
+                return check.expect(false, at + "could not start again");
+        }
+        i.process(kBlock);
+        const std::vector<NoteEnd> ends = takeEnds(i);
+        const std::size_t first = i.left.size();
+        for (int b = 0; b < static_cast<int>(1.6 * rate / kBlock); ++b)
+            i.process(kBlock);
+        check.expect(sounding > 1e-3, at + "the notes were silent before");
+        check.expect(ends == held, at + "the host heard of" + describe(ends) + ", not of" + describe(held));
+        const double rest = tailPeak(i, i.left.size() - first);
+        check.expect(rest < 1e-4,
+                     at + "the held notes still sound, " + std::to_string(20.0 * std::log10(rest)) + " dBFS");
+        check.expect(takeEnds(i).empty(), at + "a note ended twice");
+    }
+
+    Instance i(library, host, pluginId);
+    if (!i.created() || !i.init())
+        return check.expect(false, "quick activations: could not create an instance");
+    constexpr int kCycles = 200;
+    double firstPeak = 0.0, highest = 0.0;
+    for (int k = 0; k < kCycles; ++k)
+    {
+        if (!i.activate(kRate, 1, kBlock) || !i.startProcessing())
+            return check.expect(false, "quick activations: activation " + std::to_string(k) + " failed");
+        EventList events;
+        addNote(events, {CLAP_EVENT_NOTE_ON, 60, 0, k});
+        i.process(kBlock, &events);
+        for (int b = 0; b < 3; ++b)
+            i.process(kBlock);
+        const double p = tailPeak(i, 4 * kBlock);
+        if (k == 0) firstPeak = p;
+        highest = std::max(highest, p);
+        i.stopProcessing();
+        i.deactivate();
+    }
+    check.expect(firstPeak > 1e-3 && highest <= firstPeak * 1.12,
+                 "quick activations: " + std::to_string(kCycles) + " activations with a note each peak at " +
+                     std::to_string(20.0 * std::log10(highest)) + " dBFS, the first at " +
+                     std::to_string(20.0 * std::log10(firstPeak)) + " dBFS");
+}
+
 void checkNoteModulation(PluginLibrary& library, Host& host, const char* pluginId, Check& check)
 {
     using Mod = NoteAddress;
@@ -853,6 +943,7 @@ void checkConformance(PluginLibrary& library, const char* pluginId, std::vector<
         checkNewAudioThread(library, host, pluginId, check);
         checkNotes(library, host, pluginId, check);
         checkReleasingNotesKeepTheirIds(library, host, pluginId, check);
+        checkResetAndActivationStartSilent(library, host, pluginId, check);
         checkNoteModulation(library, host, pluginId, check);
         checkNoteExpressions(library, host, pluginId, check);
     }

@@ -2,6 +2,8 @@
 //
 //   sarvo_vst3_host check MODULE.so
 //   sarvo_vst3_host concurrent MODULE.so [--loads N]
+//   sarvo_vst3_host paramsets MODULE.so [--rounds N]
+//   sarvo_vst3_host activations MODULE.so
 //
 // The check mode: what a host reads when it lists the plug-in, and its state. A program
 // list, when there is one, is the one the root unit names and holds programs with names
@@ -16,11 +18,23 @@
 // access between the two threads; in a plain build the audio thread's allocations and locks
 // inside process() are counted and must be zero. At the end one more state is loaded with
 // processing running, and the state the plug-in then saves must be that state.
+//
+// The paramsets mode: a thread processes a burst of blocks and ends without stopping
+// processing (a host that pauses its audio thread, or a validator's thread that finishes),
+// then the main thread sets every automatable parameter N times through the edit
+// controller. Every set must return within a bound (a set never waits for the audio
+// thread), and each parameter must then read its last set as it reads it when set before
+// any block.
+//
+// The activations mode: 200 quick deactivations and activations with a note held in each
+// must each start from silence, so the last activation's note peaks like the first's.
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,6 +57,11 @@ constexpr int kVariants = 8;
 constexpr int kBlocksBetweenLoads = 8;
 // The processor's own identifiers of the MIDI controller parameters (channel 1, CC 1 and 20).
 constexpr Vst::ParamID kMidiIdBase = AM_VST3_Processor::kMidiIdBase;
+// The paramsets mode: the burst of blocks before the sets, the bound on all the sets (a few
+// milliseconds are expected) and on the longest single set.
+constexpr int kBurstBlocks = 500;
+constexpr std::chrono::seconds kSetsBound{10};
+constexpr std::chrono::milliseconds kLongestSet{50};
 
 // The module opened and entered once, however many instances it makes.
 struct Module
@@ -408,23 +427,197 @@ Result runCheck(const char* path, std::string& summary)
               " bytes saved, loaded and saved again";
     return r;
 }
+// Set up for 48 kHz and active while it lives, as a host keeps an instance it plays.
+struct Active
+{
+    explicit Active(Instance& i) : instance(i)
+    {
+        Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, kBlock, 48000.0};
+        instance.processor->setupProcessing(setup);
+        instance.component->setActive(true);
+    }
+    ~Active() { instance.component->setActive(false); }
+    Active(const Active&) = delete;
+    Active& operator=(const Active&) = delete;
+    Instance& instance;
+};
+
+// The value a round sets: a step of a stepped parameter, anywhere in the range otherwise,
+// different from round to round.
+double roundValue(const Vst::ParameterInfo& p, int round, int index)
+{
+    const int k = (round * 7 + index * 3) % 11;
+    if (p.stepCount > 0) return static_cast<double>(k % (p.stepCount + 1)) / p.stepCount;
+    return k / 10.0;
+}
+
+Result runParamSets(const char* path, int rounds)
+{
+    Result r;
+    auto fail = [&](std::string text) { r.failures.push_back(std::move(text)); };
+    Module module(path);
+    Instance instance(module, r.failures);
+    if (!instance.ok()) return r;
+    const Active active(instance);
+    Vst::IEditController* controller = instance.controller;
+    std::vector<Vst::ParameterInfo> params;
+    for (int32 k = 0; k < controller->getParameterCount(); ++k)
+    {
+        Vst::ParameterInfo p{};
+        if (controller->getParameterInfo(k, p) == kResultOk && (p.flags & Vst::ParameterInfo::kCanAutomate) &&
+            !(p.flags & Vst::ParameterInfo::kIsReadOnly) && p.id < AM_VST3_Processor::kHiddenIdBase)
+            params.push_back(p);
+    }
+    if (params.empty())
+    {
+        fail("no automatable parameter found");
+        return r;
+    }
+
+    // What each parameter reads after its last round's value is set before any block: the
+    // plug-in may move a value it does not take (a source selector skips sources of another
+    // kind).
+    std::vector<double> expected;
+    for (std::size_t k = 0; k < params.size(); ++k)
+        controller->setParamNormalized(params[k].id, roundValue(params[k], rounds - 1, static_cast<int>(k)));
+    for (const Vst::ParameterInfo& p : params)
+        expected.push_back(controller->getParamNormalized(p.id));
+
+    // A burst of blocks on a thread of its own, which then ends without stopping processing.
+    std::thread audio(
+        [&]
+        {
+            AudioBlock block{kBlock};
+            EventList events;
+            events.noteOn(0, 60, 0.8f, 0);
+            block.data.inputEvents = &events;
+            for (int b = 0; b < kBurstBlocks; ++b)
+            {
+                instance.processor->process(block.data);
+                events.events.clear();
+                ++r.blocks;
+            }
+        });
+    audio.join();
+
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    Clock::duration longest{};
+    for (int round = 0; round < rounds; ++round)
+    {
+        for (std::size_t k = 0; k < params.size(); ++k)
+        {
+            const auto before = Clock::now();
+            controller->setParamNormalized(params[k].id, roundValue(params[k], round, static_cast<int>(k)));
+            longest = std::max(longest, Clock::now() - before);
+            ++r.sets;
+        }
+        // A set that waits for the audio thread would make this take minutes: stop early.
+        if (Clock::now() - start > kSetsBound) break;
+    }
+    const auto took = Clock::now() - start;
+    const auto ms = [](Clock::duration d)
+    { return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(d).count()); };
+    std::printf("%d sets of %zu parameters with blocks stopped: %s ms, the longest %s ms\n", r.sets,
+                params.size(), ms(took).c_str(), ms(longest).c_str());
+    if (took > kSetsBound || longest > kLongestSet)
+        fail("the sets with blocks stopped took " + ms(took) + " ms, one of them " + ms(longest) + " ms");
+    if (r.sets != rounds * static_cast<int>(params.size())) return r;
+    auto checkReads = [&](const char* when)
+    {
+        int wrong = 0;
+        for (std::size_t k = 0; k < params.size(); ++k)
+        {
+            const double got = controller->getParamNormalized(params[k].id);
+            if (std::fabs(got - expected[k]) > 1e-4 && ++wrong <= 5)
+                fail("parameter " + titleOf(params[k]) + " reads " + std::to_string(got) + " " + when +
+                     ", its last set reads " + std::to_string(expected[k]));
+        }
+        if (wrong > 5) fail(std::to_string(wrong) + " parameters do not read their last set " + when);
+    };
+    checkReads("with blocks stopped");
+    // Blocks come again: they apply what waited, and the last sets stay.
+    std::thread again(
+        [&]
+        {
+            AudioBlock block{kBlock};
+            for (int b = 0; b < 4; ++b)
+                instance.processor->process(block.data);
+        });
+    again.join();
+    checkReads("once blocks came again");
+    return r;
+}
+Result runActivations(const char* path)
+{
+    Result r;
+    Module module(path);
+    Instance instance(module, r.failures);
+    if (!instance.ok()) return r;
+    const Active active(instance);
+    constexpr int kCycles = 200;
+    double first = 0.0, highest = 0.0;
+    AudioBlock block{kBlock};
+    for (int k = 0; k < kCycles; ++k)
+    {
+        instance.component->setActive(false);
+        instance.component->setActive(true);
+        EventList events;
+        events.noteOn(0, 60, 0.8f, 0);
+        block.data.inputEvents = &events;
+        double peak = 0.0;
+        for (int b = 0; b < 4; ++b)
+        {
+            instance.processor->process(block.data);
+            events.events.clear();
+            ++r.blocks;
+            for (const auto& channel : block.samples)
+                for (const float x : channel)
+                    peak = std::max(peak, static_cast<double>(std::fabs(x)));
+        }
+        if (k == 0) first = peak;
+        highest = std::max(highest, peak);
+    }
+    const auto db = [](double x) { return std::to_string(20.0 * std::log10(x)); };
+    std::printf("%d activations with a note each: the first peaks at %s dBFS, the highest at %s dBFS\n",
+                kCycles, db(first).c_str(), db(highest).c_str());
+    if (!(first > 1e-3) || highest > first * 1.12)
+        r.failures.push_back("notes of earlier activations sound on: the first activation peaks at " +
+                             db(first) + " dBFS, the highest at " + db(highest) + " dBFS");
+    return r;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
     std::vector<std::string> args;
     int loads = 1000;
+    int rounds = 100;
     for (int k = 1; k < argc; ++k)
     {
         if (std::strcmp(argv[k], "--loads") == 0 && k + 1 < argc)
             loads = std::atoi(argv[++k]);
+        else if (std::strcmp(argv[k], "--rounds") == 0 && k + 1 < argc)
+            rounds = std::max(1, std::atoi(argv[++k]));
         else
             args.emplace_back(argv[k]);
     }
-    if (args.size() != 2 || (args[0] != "concurrent" && args[0] != "check"))
+    const bool known = args.size() == 2 && (args[0] == "concurrent" || args[0] == "check" ||
+                                            args[0] == "paramsets" || args[0] == "activations");
+    if (!known)
     {
-        std::fprintf(stderr, "usage: sarvo_vst3_host check|concurrent MODULE.so [--loads N]\n");
+        std::fprintf(stderr, "usage: sarvo_vst3_host check|concurrent MODULE.so [--loads N]\n"
+                             "       sarvo_vst3_host paramsets MODULE.so [--rounds N]\n"
+                             "       sarvo_vst3_host activations MODULE.so\n");
         return 2;
+    }
+    if (args[0] == "paramsets" || args[0] == "activations")
+    {
+        const Result r =
+            args[0] == "paramsets" ? runParamSets(args[1].c_str(), rounds) : runActivations(args[1].c_str());
+        for (const std::string& f : r.failures)
+            std::printf("FAIL: %s\n", f.c_str());
+        return r.failures.empty() ? 0 : 1;
     }
     if (args[0] == "check")
     {
