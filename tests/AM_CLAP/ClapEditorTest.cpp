@@ -17,7 +17,9 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <unistd.h>
 #include <sys/wait.h>
 #include <thread>
 
@@ -229,6 +231,45 @@ TEST_F(ClapEditorUnderX, OpensInTheHostsWindowShowingItsOwnRender)
     for (std::size_t i = 0; i < shot.size(); ++i)
         differing += shot[i] != (rendered[i] & 0x00FFFFFFu);
     EXPECT_EQ(differing, 0);
+}
+
+// A plug-in shares the host's console: opening, serving and closing the product editor
+// writes nothing to standard output or error (everything goes to the debug log), and every
+// parameter line of the skin, the built-in panels' included, names a port its control has.
+TEST_F(ClapEditorUnderX, TheProductEditorWritesNothingToTheHostsConsole)
+{
+    TestLogCapture log;
+    rig.plugin().getHostedEditor()->editorOptions().dataFolder = SARVO_CLAP_DATA;
+    TempFolder console;
+    const std::string path = (console.path / "console.txt").string();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int out = ::dup(1), err = ::dup(2);
+    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(file, 0);
+    ::dup2(file, 1);
+    ::dup2(file, 2);
+    ::close(file);
+    const clap_window_t w = x11Window(first);
+    const bool parented = gui(rig).set_parent(p, &w);
+    for (int i = 0; parented && i < 200 && editor().window().getPaintCount() == 0; ++i)
+        x->run(rig.host, p, 20);
+    const bool painted = parented && editor().window().getPaintCount() > 0;
+    x->run(rig.host, p, 200);
+    gui(rig).destroy(p);
+    x->run(rig.host, p, 20);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    ::close(out);
+    ::close(err);
+    ASSERT_TRUE(painted) << "the editor opened and painted";
+    std::ifstream written(path);
+    const std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(log.countContaining("connectParameter wrong port"), 0);
+    EXPECT_EQ(log.countContaining("connectParameter no target"), 0);
 }
 
 TEST_F(ClapEditorUnderX, SecondParentMovesTheEditorAndDestroyLeavesNothing)
