@@ -198,15 +198,21 @@ void AM_ViewMan::draw(const AM_Rect* given)
     if (given)
         drawOne(*given);
     else
+    {
+        // Every used slot once, in turn from the one after where the last pass stopped: the
+        // start is read once, so a pass never skips a slot (one skipped behind slots that
+        // refill on every tick would never be drawn).
+        const std::int32_t start = drawStartSlot;
         for (std::int32_t n = 0; n < kDirtyRects; ++n)
         {
-            const std::int32_t slot = (drawStartSlot + 1 + n) % kDirtyRects;
+            const std::int32_t slot = (start + 1 + n) % kDirtyRects;
             if (!usedSlot(dirtyRects[slot])) continue;
             const AM_Rect r = dirtyRects[slot];
             dirtyRects[slot] = {};
             drawOne(r);
             drawStartSlot = slot;
         }
+    }
     context->endDraw();
     if (given) forgetInside(*given);
 }

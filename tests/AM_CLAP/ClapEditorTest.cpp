@@ -1400,6 +1400,69 @@ TEST_F(ClapEditorUnderX, TheKeyboardPlaysTheEngineByClickDragAndStopAllNotes)
     EXPECT_TRUE(held().empty());
 }
 
+// Notes the host plays light their keys on the on-screen keyboard, and go dark when the
+// host ends them, as a screenshot of the editor's window shows.
+TEST_F(ClapEditorUnderX, TheKeyboardShowsTheNotesTheHostPlays)
+{
+    rig.plugin().getHostedEditor()->editorOptions().dataFolder = SARVO_CLAP_DATA;
+    const clap_window_t w = x11Window(first);
+    ASSERT_TRUE(gui(rig).set_parent(p, &w));
+    serveUntilPainted();
+    auto* keys = dynamic_cast<AM_View_KeyboardV2*>(
+        findGuiObjectByName(editor().viewMan().getRootControl(), "Sarvo Keyboard"));
+    ASSERT_NE(keys, nullptr);
+    ASSERT_TRUE(rig.instance->activate(48000.0, 1, 128));
+    rig.instance->startProcessing();
+    const std::uint32_t window = rig.plugin().getHostedEditor()->windowId();
+    const auto serve = [&](int blocks)
+    {
+        for (int i = 0; i < blocks; ++i)
+        {
+            x->run(rig.host, p, 10);
+            rig.instance->process(128);
+        }
+        editor().connection().sync();
+    };
+    const AM_Rect& b = keys->getBounds();
+    // A white key's lower half and a black key's middle, where no other key lies.
+    const float octave = 7.0f * keys->getWhiteWidth();
+    const vec2 places[] = {{b.x + 10.5f * keys->getWhiteWidth(), b.y + b.height * 0.8f},
+                           {b.x + octave + 0.55f * octave, b.y + b.height * 0.3f}};
+    for (const vec2& at : places)
+    {
+        const std::int32_t note = keys->keyAtPoint(at);
+        ASSERT_GE(note, 0);
+        const auto pixel = [&]
+        {
+            const std::vector<std::uint32_t> shot = x->screenshot(window, 1200, 790);
+            return shot.at(static_cast<std::size_t>(at.y) * 1200 + static_cast<std::size_t>(at.x));
+        };
+        serve(3);
+        const std::uint32_t unheld = pixel();
+        clap_test_host::EventList events;
+        events.noteOn(0, static_cast<std::int16_t>(note), 0.8, 0);
+        rig.instance->process(128, &events);
+        bool lit = false;
+        for (int i = 0; i < 100 && !lit; ++i)
+        {
+            serve(1);
+            lit = !closeColour(pixel(), unheld, 8);
+        }
+        EXPECT_TRUE(lit) << "note " << note << " draws held";
+        EXPECT_TRUE(AM_KeyboardShared::isHeld(keys->getPressedKeys(), note)) << note;
+        events.clear();
+        events.noteOff(0, static_cast<std::int16_t>(note), 0);
+        rig.instance->process(128, &events);
+        bool dark = false;
+        for (int i = 0; i < 100 && !dark; ++i)
+        {
+            serve(1);
+            dark = closeColour(pixel(), unheld, 8);
+        }
+        EXPECT_TRUE(dark) << "note " << note << " draws released";
+    }
+}
+
 // The keyboard's "Stop All Notes" ends what the host plays too: a note on another channel
 // and one the sustain pedal holds.
 TEST_F(ClapEditorUnderX, StopAllNotesEndsTheHostsNotesOnEveryChannelAndUnderThePedal)
