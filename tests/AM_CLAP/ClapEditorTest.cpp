@@ -549,6 +549,61 @@ TEST_F(ClapEditorUnderX, EachRendererDrawsTheProductSkin)
     }
 }
 
+// A person moves the first mixer slider down to its end and back up with the real pointer:
+// the value display beside it shows each new value on its own, as the same frame drawn afresh
+// shows it (no digits of the old value left around the new one).
+TEST_F(ClapEditorUnderX, AValueDisplayRedrawsItsWholeBoxWhenASliderMoves)
+{
+    rig.plugin().getHostedEditor()->editorOptions().dataFolder = SARVO_CLAP_DATA;
+    const clap_window_t w = x11Window(first);
+    ASSERT_TRUE(gui(rig).set_parent(p, &w));
+    serveUntilPainted();
+    const std::string display = clapEditorXvfb().displayName();
+    if (!xtestPerson(display, {"mousemove", "1", "1"})) GTEST_SKIP() << "xdotool could not run";
+    AM_ViewControl* root = editor().viewMan().getRootControl();
+    auto* slider = dynamic_cast<AM_ViewControl*>(findGuiObjectByName(root, "Mix Osc1"));
+    auto* value = dynamic_cast<AM_ViewControl*>(findGuiObjectByName(root, "Mix Osc1 Value"));
+    ASSERT_TRUE(slider && value);
+    const std::uint32_t id = rig.plugin().getHostedEditor()->windowId();
+    const std::string window = std::to_string(id);
+    const auto serve = [&](int turns)
+    {
+        for (int i = 0; i < turns; ++i)
+            x->run(rig.host, p, 20);
+        editor().connection().sync();
+    };
+    // The display's box and the band to its right, where a longer text would reach.
+    const AM_Rect& v = value->getBounds();
+    const auto box = [&]
+    {
+        const std::vector<std::uint32_t> shot = x->screenshot(id, 1200, 790);
+        std::vector<std::uint32_t> part;
+        for (int py = static_cast<int>(v.y); py < static_cast<int>(v.y + v.height); ++py)
+            for (int px = static_cast<int>(v.x) - 4; px < static_cast<int>(v.x + v.width) + 24; ++px)
+                part.push_back(shot.at(static_cast<std::size_t>(py) * 1200 + static_cast<std::size_t>(px)));
+        return part;
+    };
+    const AM_Rect& b = slider->getBounds();
+    const auto sx = static_cast<int>(b.x + b.width / 2);
+    ASSERT_TRUE(xtestPerson(
+        display, {"mousemove", "--window", window, std::to_string(sx), std::to_string(static_cast<int>(b.y + 10))}));
+    serve(2);
+    ASSERT_TRUE(xtestPerson(display, {"mousedown", "1"}));
+    serve(2);
+    // Down to its end ("-100.00"), then back up by a fifth ("-80.00").
+    for (const int dy : {30, 30, 40, -20, -20})
+    {
+        ASSERT_TRUE(xtestPerson(display, {"mousemove_relative", "--", "0", std::to_string(dy)}));
+        serve(4);
+        const std::vector<std::uint32_t> shown = box();
+        editor().viewMan().invalidateAll();
+        serve(4);
+        EXPECT_EQ(shown, box()) << "after a move by " << dy;
+    }
+    ASSERT_TRUE(xtestPerson(display, {"mouseup", "1"}));
+    serve(2);
+}
+
 // A person drags the product skin's volume knob 40 pixels up with the real pointer (the
 // server's test extension moves it, as the knob's hidden-pointer drag reads it): the engine
 // takes the knob's new value, and the host sees one gesture around it.
