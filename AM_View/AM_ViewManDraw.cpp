@@ -140,6 +140,7 @@ void AM_ViewMan::draw(const AM_Rect* given)
     };
     auto drawBand = [&](const AM_Rect& band)
     {
+        ++drawnAreas;
         context->pushClip();
         context->intersectClip(band);
         underlay(band);
@@ -181,6 +182,7 @@ void AM_ViewMan::draw(const AM_Rect* given)
         const AM_Rect snapped{std::floor(left) / s, std::floor(topEdge) / s,
                               (std::ceil(right) - std::floor(left)) / s,
                               (std::ceil(bottomEdge) - std::floor(topEdge)) / s};
+        ++drawnAreas;
         if (!given) context->pushClip();
         context->setClipRect(snapped);
         context->intersectClip(snapped);

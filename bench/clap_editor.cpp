@@ -5,10 +5,17 @@
 // $SARVO_CLAP, else the one this build made), once through the hosted editor every format's
 // view uses, with each renderer, the product skin of the bundle's data folder and a host
 // serving the editor's timer.
+// And an open editor left alone: what a second of the host's loop costs the process while
+// nothing changes on screen, through the bundle, and through the hosted editor with the
+// software renderer, which also counts the areas it drew in that second.
 // Runs on $DISPLAY when it is set, else on an Xvfb of its own.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <unistd.h>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -27,6 +34,7 @@ namespace
 {
 // Without $DISPLAY an Xvfb of our own serves, named in $DISPLAY so the plug-in's editor
 // (which opens on $DISPLAY) finds it too. Null: use $DISPLAY.
+pid_t ownServer = -1;
 const char* display()
 {
     static const bool ready = []
@@ -34,9 +42,29 @@ const char* display()
         const char* own = std::getenv("DISPLAY");
         if (own && *own) return true;
         static XvfbServer server;
+        ownServer = server.processId();
         return server.running() && setenv("DISPLAY", server.displayName().c_str(), 1) == 0;
     }();
     return ready ? nullptr : ":no-server";
+}
+
+// The CPU seconds our own X server has used (what the editor's drawing costs it there); 0
+// on a server of $DISPLAY.
+double serverCpuSeconds()
+{
+    if (ownServer <= 0) return 0.0;
+    std::FILE* f = std::fopen(("/proc/" + std::to_string(ownServer) + "/stat").c_str(), "r");
+    if (!f) return 0.0;
+    char text[1024] = {};
+    const std::size_t n = std::fread(text, 1, sizeof text - 1, f);
+    std::fclose(f);
+    text[n] = '\0';
+    // Fields 14 and 15 (user and system ticks) follow the command name's closing parenthesis.
+    const char* p = std::strrchr(text, ')');
+    unsigned long user = 0, system = 0;
+    if (!p || std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user, &system) != 2)
+        return 0.0;
+    return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 // The centre of the product skin's modulation marker, a dot in the accent colour.
@@ -104,6 +132,140 @@ void BM_SetParentToFirstFrame(benchmark::State& state)
     x.destroyWindow(parent);
 }
 BENCHMARK(BM_SetParentToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+double processCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// The editor open over the product skin, drawn and settled; each iteration is one second of
+// the host's loop with nothing changing (no audio, no input). "core_percent": the process's
+// CPU time in that second as a share of one core.
+void BM_IdleOpenEditorSecond(benchmark::State& state)
+{
+    const char* path = std::getenv("SARVO_CLAP");
+    PluginLibrary library(path ? path : SARVO_CLAP_BUNDLE);
+    if (!library.ok())
+    {
+        state.SkipWithError(("no plug-in: " + library.error()).c_str());
+        return;
+    }
+    EditorHost x(display());
+    if (!x.ok())
+    {
+        state.SkipWithError(x.error().c_str());
+        return;
+    }
+    Host host("bench");
+    Instance instance(library, host, "com.ostra.sarvopro");
+    if (!instance.created() || !instance.init())
+    {
+        state.SkipWithError("the plug-in did not start");
+        return;
+    }
+    const auto* gui = instance.extension<clap_plugin_gui_t>(CLAP_EXT_GUI);
+    const clap_plugin_t* p = instance.get();
+    const std::uint32_t parent = x.createWindow(1200, 790);
+    gui->create(p, CLAP_WINDOW_API_X11, false);
+    clap_window_t window{};
+    window.api = CLAP_WINDOW_API_X11;
+    window.x11 = parent;
+    bool shown = gui->set_parent(p, &window);
+    for (int i = 0; shown && i < 5000; ++i)
+    {
+        x.run(host, p, 1);
+        const std::vector<std::uint32_t> kids = x.children(parent);
+        if (!kids.empty() && showsTheProductSkin(x, kids[0])) break;
+    }
+    if (!shown)
+    {
+        state.SkipWithError("set parent failed");
+        return;
+    }
+    // The first seconds load images and settle the first values.
+    x.run(host, p, 2000);
+    double cpu = 0.0, server = 0.0, wall = 0.0;
+    for (auto _ : state)
+    {
+        const double c0 = processCpuSeconds(), s0 = serverCpuSeconds();
+        const auto w0 = std::chrono::steady_clock::now();
+        x.run(host, p, 1000);
+        cpu += processCpuSeconds() - c0;
+        server += serverCpuSeconds() - s0;
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
+    }
+    state.counters["core_percent"] = wall > 0.0 ? 100.0 * cpu / wall : 0.0;
+    state.counters["server_percent"] = wall > 0.0 ? 100.0 * server / wall : 0.0;
+    gui->destroy(p);
+    x.destroyWindow(parent);
+}
+BENCHMARK(BM_IdleOpenEditorSecond)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The same through the hosted editor with the software renderer and no engine, ticked at
+// its own period; "areas_per_second" counts the rectangles it drew.
+void BM_IdleHostedEditorSecond(benchmark::State& state)
+{
+    EditorHost x(display());
+    if (!x.ok())
+    {
+        state.SkipWithError(x.error().c_str());
+        return;
+    }
+    const std::uint32_t parent = x.createWindow(1200, 790);
+    AM_ProcessDescription description{};
+    std::strcpy(description.productName, "SarvoPro");
+    std::strcpy(description.pluginName, "SarvoPro");
+    AM_Editor::Options options;
+    options.renderer = AM_RendererChoice::kSoftware;
+    options.dataFolder = SARVO_CLAP_DATA;
+    AM_HostedEditor editor(options);
+    std::string error;
+    if (!editor.attach(nullptr, description, parent, error))
+    {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const auto period = std::chrono::milliseconds(editor.timerPeriodMs());
+    auto due = std::chrono::steady_clock::now();
+    // Serves the editor's window and timer for the time given.
+    const auto serve = [&](std::chrono::milliseconds span)
+    {
+        const auto end = std::chrono::steady_clock::now() + span;
+        for (auto now = std::chrono::steady_clock::now(); now < end; now = std::chrono::steady_clock::now())
+        {
+            // Asleep until the next tick, as a host's loop is.
+            const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(std::min(due, end) - now);
+            editor.getEditor()->window().window().waitAndPump(static_cast<std::int32_t>(std::max<std::int64_t>(0, wait.count())));
+            if (std::chrono::steady_clock::now() >= due)
+            {
+                editor.tick();
+                due += period;
+            }
+        }
+    };
+    serve(std::chrono::milliseconds(2000));
+    double cpu = 0.0, server = 0.0, wall = 0.0;
+    std::int64_t areas = 0;
+    for (auto _ : state)
+    {
+        const std::int64_t a0 = editor.getEditor()->viewMan().getDrawnAreaCount();
+        const double c0 = processCpuSeconds(), s0 = serverCpuSeconds();
+        const auto w0 = std::chrono::steady_clock::now();
+        serve(std::chrono::milliseconds(1000));
+        cpu += processCpuSeconds() - c0;
+        server += serverCpuSeconds() - s0;
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
+        areas += editor.getEditor()->viewMan().getDrawnAreaCount() - a0;
+    }
+    state.counters["core_percent"] = wall > 0.0 ? 100.0 * cpu / wall : 0.0;
+    state.counters["server_percent"] = wall > 0.0 ? 100.0 * server / wall : 0.0;
+    state.counters["areas_per_second"] = wall > 0.0 ? static_cast<double>(areas) / wall : 0.0;
+    editor.close();
+    x.destroyWindow(parent);
+}
+BENCHMARK(BM_IdleHostedEditorSecond)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_HostedEditorAttachToFirstFrame(benchmark::State& state)
 {

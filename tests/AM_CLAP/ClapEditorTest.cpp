@@ -272,6 +272,67 @@ TEST_F(ClapEditorUnderX, TheProductEditorWritesNothingToTheHostsConsole)
     EXPECT_EQ(log.countContaining("connectParameter no target"), 0);
 }
 
+// The product editor left open with no audio and no input: once it has settled only the
+// effect pictures' scrolling noise changes, and only their areas are drawn again; with the
+// noise held still (a speed of 0) nothing is drawn and the window keeps its picture.
+TEST_F(ClapEditorUnderX, AnIdleEditorDrawsOnlyWhatChanges)
+{
+    rig.plugin().getHostedEditor()->editorOptions().dataFolder = SARVO_CLAP_DATA;
+    const clap_window_t w = x11Window(first);
+    ASSERT_TRUE(gui(rig).set_parent(p, &w));
+    serveUntilPainted();
+    const std::uint32_t id = rig.plugin().getHostedEditor()->windowId();
+    std::vector<AM_View_EffectDisplay*> pictures;
+    std::vector<AM_ViewControl*> stack{editor().viewMan().getRootControl()};
+    while (!stack.empty())
+    {
+        AM_ViewControl* c = stack.back();
+        stack.pop_back();
+        for (AM_ViewControl* k = c->firstChildControl(); k; k = k->nextControl())
+            stack.push_back(k);
+        if (auto* e = dynamic_cast<AM_View_EffectDisplay*>(c)) pictures.push_back(e);
+    }
+    ASSERT_FALSE(pictures.empty());
+    x->run(rig.host, p, 1500); // images arrive, first values settle
+
+    // Every area drawn in an idle second lies in an effect picture (one pixel around it, as
+    // areas are snapped outward).
+    const auto inPicture = [&](const AM_Rect& r)
+    {
+        for (const AM_View_EffectDisplay* e : pictures)
+        {
+            const AM_Rect& b = e->getBounds();
+            if (r.x >= b.x - 2.0f && r.y >= b.y - 2.0f && r.x + r.width <= b.x + b.width + 2.0f &&
+                r.y + r.height <= b.y + b.height + 2.0f)
+                return true;
+        }
+        return false;
+    };
+    std::int64_t drawn = editor().viewMan().getDrawnAreaCount();
+    std::int32_t outside = 0;
+    for (int i = 0; i < 50; ++i)
+    {
+        for (std::int32_t k = 0; k < AM_ViewMan::kDirtyRects; ++k)
+        {
+            const AM_Rect& r = editor().viewMan().getDirtyRects()[k];
+            if (r.width * r.height >= 1.0f && !inPicture(r)) ++outside;
+        }
+        x->run(rig.host, p, 20);
+    }
+    EXPECT_EQ(outside, 0) << "areas asked for outside the effect pictures";
+
+    for (AM_View_EffectDisplay* e : pictures)
+        e->setProperty("noiseSpeed", 0, "0");
+    x->run(rig.host, p, 200);
+    editor().connection().sync();
+    const std::vector<std::uint32_t> before = x->screenshot(id, 1200, 790);
+    drawn = editor().viewMan().getDrawnAreaCount();
+    x->run(rig.host, p, 1000);
+    editor().connection().sync();
+    EXPECT_EQ(editor().viewMan().getDrawnAreaCount() - drawn, 0) << "areas drawn in a still second";
+    EXPECT_TRUE(x->screenshot(id, 1200, 790) == before) << "the window changed";
+}
+
 TEST_F(ClapEditorUnderX, SecondParentMovesTheEditorAndDestroyLeavesNothing)
 {
     clap_window_t w = x11Window(first);
