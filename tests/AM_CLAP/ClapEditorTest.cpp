@@ -277,10 +277,7 @@ TEST_F(ClapEditorUnderX, TheProductEditorWritesNothingToTheHostsConsole)
 // noise held still (a speed of 0) nothing is drawn and the window keeps its picture.
 TEST_F(ClapEditorUnderX, AnIdleEditorDrawsOnlyWhatChanges)
 {
-    rig.plugin().getHostedEditor()->editorOptions().dataFolder = SARVO_CLAP_DATA;
-    const clap_window_t w = x11Window(first);
-    ASSERT_TRUE(gui(rig).set_parent(p, &w));
-    serveUntilPainted();
+    ASSERT_NO_FATAL_FAILURE(openProductEditor());
     const std::uint32_t id = rig.plugin().getHostedEditor()->windowId();
     std::vector<AM_View_EffectDisplay*> pictures;
     std::vector<AM_ViewControl*> stack{editor().viewMan().getRootControl()};
@@ -615,10 +612,7 @@ TEST_F(ClapEditorUnderX, EachRendererDrawsTheProductSkin)
 // shows it (no digits of the old value left around the new one).
 TEST_F(ClapEditorUnderX, AValueDisplayRedrawsItsWholeBoxWhenASliderMoves)
 {
-    rig.plugin().getHostedEditor()->editorOptions().dataFolder = SARVO_CLAP_DATA;
-    const clap_window_t w = x11Window(first);
-    ASSERT_TRUE(gui(rig).set_parent(p, &w));
-    serveUntilPainted();
+    ASSERT_NO_FATAL_FAILURE(openProductEditor());
     const std::string display = clapEditorXvfb().displayName();
     if (!xtestPerson(display, {"mousemove", "1", "1"})) GTEST_SKIP() << "xdotool could not run";
     AM_ViewControl* root = editor().viewMan().getRootControl();
@@ -1520,10 +1514,7 @@ TEST_F(ClapEditorUnderX, TheKeyboardPlaysTheEngineByClickDragAndStopAllNotes)
 // host ends them, as a screenshot of the editor's window shows.
 TEST_F(ClapEditorUnderX, TheKeyboardShowsTheNotesTheHostPlays)
 {
-    rig.plugin().getHostedEditor()->editorOptions().dataFolder = SARVO_CLAP_DATA;
-    const clap_window_t w = x11Window(first);
-    ASSERT_TRUE(gui(rig).set_parent(p, &w));
-    serveUntilPainted();
+    ASSERT_NO_FATAL_FAILURE(openProductEditor());
     auto* keys = dynamic_cast<AM_View_KeyboardV2*>(
         findGuiObjectByName(editor().viewMan().getRootControl(), "Sarvo Keyboard"));
     ASSERT_NE(keys, nullptr);

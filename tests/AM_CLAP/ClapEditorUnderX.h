@@ -131,6 +131,14 @@ protected:
         x->run(rig.host, p, 50);
         editor().connection().sync();
     }
+    // The product skin of the data folder beside the built bundle, in the first window, painted.
+    void openProductEditor()
+    {
+        rig.plugin().getHostedEditor()->editorOptions().dataFolder = SARVO_CLAP_DATA;
+        const clap_window_t w = x11Window(first);
+        ASSERT_TRUE(gui(rig).set_parent(p, &w));
+        serveUntilPainted();
+    }
 
     TempFolder data; // the locale only
     ClapRig rig;
