@@ -659,6 +659,52 @@ TEST_F(ClapEditorUnderX, AValueDisplayRedrawsItsWholeBoxWhenASliderMoves)
     serve(2);
 }
 
+// A person drags the mixer's first slider with the real pointer, then presses Control+Z on
+// the real keyboard with the pointer over the editor: the engine's value is back; Control+
+// Shift+Z gives the change again.
+TEST_F(ClapEditorUnderX, TheRealControlZUndoesADragAndControlShiftZRedoesIt)
+{
+    ASSERT_NO_FATAL_FAILURE(openProductEditor());
+    const std::string display = clapEditorXvfb().displayName();
+    if (!xtestPerson(display, {"mousemove", "1", "1"})) GTEST_SKIP() << "xdotool could not run";
+    auto* slider =
+        dynamic_cast<AM_ViewControl*>(findGuiObjectByName(editor().viewMan().getRootControl(), "Mix Osc1"));
+    ASSERT_NE(slider, nullptr);
+    const AM_ParameterPort* port = slider->getPort(0);
+    ASSERT_TRUE(port && port->parameter >= 0);
+    const auto value = [&] { return rig.engine().getParameterValue(port->parameter, false); };
+    ASSERT_TRUE(rig.instance->activate(48000.0, 1, 128));
+    rig.instance->startProcessing();
+    const auto serve = [&]
+    {
+        for (int i = 0; i < 4; ++i)
+        {
+            x->run(rig.host, p, 20);
+            rig.instance->process(128);
+        }
+    };
+    const float before = value();
+    const AM_Rect& b = slider->getBounds();
+    const std::string window = std::to_string(rig.plugin().getHostedEditor()->windowId());
+    ASSERT_TRUE(xtestPerson(display, {"mousemove", "--window", window, std::to_string(static_cast<int>(b.x + 12)),
+                                      std::to_string(static_cast<int>(b.y + 50))}));
+    serve();
+    ASSERT_TRUE(xtestPerson(display, {"mousedown", "1"}));
+    serve();
+    ASSERT_TRUE(xtestPerson(display, {"mousemove_relative", "--", "0", "20"}));
+    serve();
+    ASSERT_TRUE(xtestPerson(display, {"mouseup", "1"}));
+    serve();
+    const float dragged = value();
+    ASSERT_NE(dragged, before);
+    ASSERT_TRUE(xtestPerson(display, {"key", "ctrl+z"}));
+    serve();
+    EXPECT_FLOAT_EQ(value(), before) << "Control+Z";
+    ASSERT_TRUE(xtestPerson(display, {"key", "ctrl+shift+z"}));
+    serve();
+    EXPECT_FLOAT_EQ(value(), dragged) << "Control+Shift+Z";
+}
+
 // A person drags the product skin's volume knob 40 pixels up with the real pointer (the
 // server's test extension moves it, as the knob's hidden-pointer drag reads it): the engine
 // takes the knob's new value, and the host sees one gesture around it.
