@@ -170,11 +170,21 @@ void AM_Graphic::paintFill(AM_Context& context, const AM_Rect& rect, float posit
         paint(context, rect, position, 0.0f, 1.0f, colourOverride, secondColourOverride);
         return;
     }
+    // At a fractional scale a tile would begin and end inside device pixels, where two tiles'
+    // blended edges meet: seams. Each tile is a whole number of device pixels instead (the
+    // nearest to its size) and starts on one, so the tiles meet edge to edge.
+    const float s = context.getScale() > 0.0f ? context.getScale() : 1.0f;
+    const float tileW = std::max(1.0f, std::round(w * s)) / s;
+    const float tileH = std::max(1.0f, std::round(h * s)) / s;
+    const float left = std::floor(rect.x * s) / s;
+    const float top = std::floor(rect.y * s) / s;
     context.pushClip();
     context.intersectClip(rect);
-    for (float y = rect.y; y < rect.y + rect.height; y += h)
-        for (float x = rect.x; x < rect.x + rect.width; x += w)
-            paint(context, {x, y, w, h}, position, 0.0f, 1.0f, colourOverride, secondColourOverride);
+    for (std::int32_t row = 0; top + static_cast<float>(row) * tileH < rect.y + rect.height; ++row)
+        for (std::int32_t column = 0; left + static_cast<float>(column) * tileW < rect.x + rect.width; ++column)
+            paint(context,
+                  {left + static_cast<float>(column) * tileW, top + static_cast<float>(row) * tileH, tileW, tileH},
+                  position, 0.0f, 1.0f, colourOverride, secondColourOverride);
     context.popClip();
 }
 

@@ -313,16 +313,17 @@ void AM_ViewControl::connectParameter(const char* portName, const char* moduleNa
     AM_ParameterPort* port = numPorts > 0 ? findPort(portName) : nullptr;
     if (!port)
     {
-        // Into the log, never onto the host's console.
-        AM_STD::logPrintf("AM_ViewControl::connectParameter wrong port!\n");
+        // Named, so the skin line to mend can be found.
+        AM_STD::logFormatted("AM_ViewControl::connectParameter wrong port! '{}' of '{}'",
+                             std::string(portName ? portName : ""), std::string(getName()));
         return;
     }
     AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
     const AM_ParamInfo* parameter = vi && moduleName && parameterName ? vi->findParameter(moduleName, parameterName) : nullptr;
     if (!parameter)
     {
-        AM_STD::logPrintf("AM_ViewControl::connectParameter no target -> '%s' '%s'!!!\n",
-                          moduleName ? moduleName : "", parameterName ? parameterName : "");
+        AM_STD::logPrintf("AM_ViewControl::connectParameter no target -> '%s' '%s'!!!", moduleName ? moduleName : "",
+                          parameterName ? parameterName : "");
         return;
     }
     port->converter = converterName && viewMan ? viewMan->findConverter(converterName) : nullptr;

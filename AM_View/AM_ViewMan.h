@@ -708,6 +708,8 @@ public:
     // Collects a rectangle to redraw; at most eight are kept, merged where that wastes little.
     virtual void invalidateRect(const AM_Rect& rect);
     const AM_Rect* getDirtyRects() const { return dirtyRects; }
+    // The rectangles drawing passes have drawn so far (each band around the exclusion counts).
+    std::int64_t getDrawnAreaCount() const { return drawnAreas; }
 
     // --- saving the skin (AM_ViewSkinSetupSave.cpp) ---------------------------------------
     // Writes the whole skin back into the script it was read from, with styles folding the
@@ -1172,6 +1174,7 @@ private:
     std::uintptr_t redrawGeneration = 0;
     std::vector<std::int32_t> overlayTable;
     std::int32_t drawStartSlot = 0;
+    std::int64_t drawnAreas = 0;
     // The GUI timer's state (AM_ViewTimer.cpp).
     std::vector<AM_TimerClient*> clients;
     std::vector<AM_TimerClient*> clientsToRemove;

@@ -140,6 +140,7 @@ void AM_ViewMan::draw(const AM_Rect* given)
     };
     auto drawBand = [&](const AM_Rect& band)
     {
+        ++drawnAreas;
         context->pushClip();
         context->intersectClip(band);
         underlay(band);
@@ -181,6 +182,7 @@ void AM_ViewMan::draw(const AM_Rect* given)
         const AM_Rect snapped{std::floor(left) / s, std::floor(topEdge) / s,
                               (std::ceil(right) - std::floor(left)) / s,
                               (std::ceil(bottomEdge) - std::floor(topEdge)) / s};
+        ++drawnAreas;
         if (!given) context->pushClip();
         context->setClipRect(snapped);
         context->intersectClip(snapped);
@@ -198,15 +200,21 @@ void AM_ViewMan::draw(const AM_Rect* given)
     if (given)
         drawOne(*given);
     else
+    {
+        // Every used slot once, in turn from the one after where the last pass stopped: the
+        // start is read once, so a pass never skips a slot (one skipped behind slots that
+        // refill on every tick would never be drawn).
+        const std::int32_t start = drawStartSlot;
         for (std::int32_t n = 0; n < kDirtyRects; ++n)
         {
-            const std::int32_t slot = (drawStartSlot + 1 + n) % kDirtyRects;
+            const std::int32_t slot = (start + 1 + n) % kDirtyRects;
             if (!usedSlot(dirtyRects[slot])) continue;
             const AM_Rect r = dirtyRects[slot];
             dirtyRects[slot] = {};
             drawOne(r);
             drawStartSlot = slot;
         }
+    }
     context->endDraw();
     if (given) forgetInside(*given);
 }

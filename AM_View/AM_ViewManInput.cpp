@@ -579,7 +579,7 @@ bool AM_ViewMan::handleKeyEvent(std::int32_t key, std::uint32_t modifiers, const
     }
     if (input.gestureOnControl)
     {
-        std::printf("no key events while mousing please!\n");
+        AM_STD::logText("no key events while mousing please!");
         finishKey();
         return false;
     }
@@ -597,6 +597,23 @@ bool AM_ViewMan::handleKeyEvent(std::int32_t key, std::uint32_t modifiers, const
         if (key == 'r' || key == 'u')
         {
             if (key == 'r')
+                redo();
+            else
+                undo();
+            finishKey();
+            return true;
+        }
+    }
+    // Control+Z undoes and Control+Shift+Z or Control+Y redo, as elsewhere on the desktop:
+    // some hosts keep Alt+Z for themselves. With Control held the keyboard layout hands over
+    // the control character (26 for Z, 25 for Y) in place of the letter.
+    if ((modifiers & (kControl | kAlt)) == kControl)
+    {
+        const bool z = key == 'Z' || key == 'z' || key == 26;
+        const bool y = key == 'Y' || key == 'y' || key == 25;
+        if (z || y)
+        {
+            if (y || (modifiers & kShift))
                 redo();
             else
                 undo();

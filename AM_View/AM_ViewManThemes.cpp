@@ -150,7 +150,7 @@ std::string backPanelScript()
         colours(rowPane, row % 2 ? "trans grey" : "greyC0", "none", true);
         control("Meter", "*mpm* M" + n, 14, y + 5, 103, 16, rowPane, "ffffffff");
         colours("*mpm* M" + n, "trans black", "none");
-        parameter("*mpm* M" + n, "Value", "Meter" + std::to_string(row));
+        parameter("*mpm* M" + n, "Meter Value", "Meter" + std::to_string(row));
         label("*mpm* T" + n, 122, y + 3, 211, 20, rowPane, "");
         parameter("*mpm* T" + n, "Text", "Module" + std::to_string(row));
     }

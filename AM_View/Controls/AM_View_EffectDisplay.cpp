@@ -608,6 +608,14 @@ void AM_View_EffectDisplay::animate(std::chrono::steady_clock::time_point now)
     const float w = static_cast<float>(texture->width);
     noiseOffset = std::fmod(noiseOffset, w);
     if (noiseOffset < 0.0f) noiseOffset += w;
+    // Weak noise moves too little to change a pixel: the picture stays as it is drawn, and
+    // redrawing it each step would only cost time. A hidden picture is drawn when shown.
+    if (!isVisible(true)) return;
+    if (drawnWidth > 0 && drawnHeight > 0)
+    {
+        computePicture(drawnWidth, drawnHeight, nextWords);
+        if (nextWords == drawnWords) return;
+    }
     invalidate();
 }
 
@@ -661,7 +669,6 @@ void AM_View_EffectDisplay::draw(AM_Context& context)
 
 void AM_View_EffectDisplay::renderPicture(AM_Context& target)
 {
-    const EffectNoise* texture = prepareNoise();
     AM_Colour* colour = getColour(kColourValue);
     if (!colour || !viewMan) return;
     const AM_Rect area{bounds.x + 1.0f, bounds.y + 1.0f, bounds.width - 2.0f, bounds.height - 2.0f};
@@ -675,16 +682,27 @@ void AM_View_EffectDisplay::renderPicture(AM_Context& target)
         renderContext->resize(w, h);
     renderContext->setScale(scale, w, h);
     renderContext->clear();
+    computePicture(w, h, drawnWords);
+    drawnWidth = w;
+    drawnHeight = h;
+    for (std::int32_t j = 0; j < h; ++j)
+        for (std::int32_t i = 0; i < w; ++i)
+            renderContext->setPixel(i, j, drawnWords[static_cast<std::size_t>(j * w + i)]);
+    renderContext->drawOffscreen(target, area, 0);
+}
+
+void AM_View_EffectDisplay::computePicture(std::int32_t w, std::int32_t h, std::vector<std::uint32_t>& words)
+{
+    const EffectNoise* texture = prepareNoise();
+    AM_Colour* colour = getColour(kColourValue);
+    words.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0u);
+    if (!colour) return;
     pixelMap.update(w, h, pixelSize, texture ? texture->width : 0, texture ? texture->height : 0,
                     noiseOffset);
     AM_EffectPictures::render(mode, inputs, pixelMap, texture, intensities);
     const float r = colour->getRed(), g = colour->getGreen(), b = colour->getBlue(), a = colour->getAlpha();
-    for (std::int32_t j = 0; j < h; ++j)
-        for (std::int32_t i = 0; i < w; ++i)
-            renderContext->setPixel(
-                i, j,
-                AM_EffectPictures::pixelWord(intensities[static_cast<std::size_t>(j * w + i)], r, g, b, a));
-    renderContext->drawOffscreen(target, area, 0);
+    for (std::size_t k = 0; k < words.size(); ++k)
+        words[k] = AM_EffectPictures::pixelWord(intensities[k], r, g, b, a);
 }
 
 void AM_View_EffectDisplay::setProperty(const char* name, std::int32_t id, const char* value)

@@ -146,7 +146,8 @@ public:
 
     bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;
-    // One animation step when 34 ms have passed since the last one.
+    // One animation step when 34 ms have passed since the last one; it asks for a redraw only
+    // when the moved noise changes the picture last drawn.
     void timerTick() override;
     // The step itself at a given time (the timer passes the steady clock's now).
     void animate(std::chrono::steady_clock::time_point now);
@@ -171,6 +172,8 @@ public:
 
 private:
     void renderPicture(AM_Context& target);
+    // The picture's pixel words, w x h row by row, for the inputs and noise offset as they are.
+    void computePicture(std::int32_t w, std::int32_t h, std::vector<std::uint32_t>& words);
 
     float portMin[kNumPorts];
     float portMax[kNumPorts];
@@ -185,5 +188,10 @@ private:
     EffectNoise noise;
     EffectPixelMap pixelMap;
     std::vector<float> intensities;
+    // The words last drawn, drawnWidth x drawnHeight; an animation step compares against them.
+    std::vector<std::uint32_t> drawnWords;
+    std::vector<std::uint32_t> nextWords;
+    std::int32_t drawnWidth = 0;
+    std::int32_t drawnHeight = 0;
     bool baseRecordsOnly = false; // while the base writes its lines
 };

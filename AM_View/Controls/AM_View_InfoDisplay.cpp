@@ -23,6 +23,7 @@
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_STD_Log.h"
+#include "ObjectLibrary/AM_STD_String.h"
 #include "ObjectLibrary/AM_ValueToString.h"
 
 namespace
@@ -40,6 +41,8 @@ const AM_Name32 kInfoGraphics[1] = {AM_Name32("Background")};
 constexpr std::uint32_t kEditCommand = 5;
 constexpr std::uint32_t kChannelInfoHalf = 100;
 constexpr float kHitBelow = 12.0f;
+// The space between the texts on the left and a value right of them.
+constexpr float kValueGap = 6.0f;
 
 // The action that loads the init state, asking first when it confirms.
 class InitStateAction final : public View_ButtonAction
@@ -65,6 +68,20 @@ private:
 std::string nameText(const AM_Name32& name)
 {
     return std::string(name.text.data(), strnlen(name.text.data(), name.text.size()));
+}
+
+// The text, or as much of its start and end around "..." as the width holds at the
+// context's font.
+std::string fittedInMiddle(AM_Context& context, const char* text, float width)
+{
+    if (context.measureTextWidth(text) <= width) return text;
+    char shown[AM_InfoLine::kTextCapacity + 1];
+    for (auto keep = static_cast<std::int32_t>(std::strlen(text)) - 1; keep > 3; --keep)
+    {
+        AM_STD::shortenMiddle(shown, text, keep);
+        if (context.measureTextWidth(shown) <= width) return shown;
+    }
+    return "...";
 }
 } // namespace
 
@@ -378,9 +395,9 @@ void AM_View_InfoDisplay::drawInfoLine(AM_Context& context)
     if (!line) return;
     const float size = getFontSize();
     const float vOffset = getFontVOffset();
+    std::string title;
     if (line->owner)
     {
-        std::string title;
         if (shownInfoLine == 0)
         {
             AM_View_Interface* vi = viewMan->getViewInterface();
@@ -407,12 +424,19 @@ void AM_View_InfoDisplay::drawInfoLine(AM_Context& context)
         context.drawText(line->secondaryText, lineRect(bottomOffset), 2, 0);
         return;
     }
+    // The value stands right of the title and name: large where it has the room there, else
+    // at the font's size, cut in the middle when even that is too wide, so that it neither
+    // runs under the texts on the left nor is cut off at the frame.
+    float left = context.measureTextWidth(line->nameText);
+    if (!title.empty()) left = std::max(left, context.measureTextWidth(title));
+    const float room = bounds.width - (left > 0.0f ? left + kValueGap : 0.0f);
     context.setFontSize(bigFontScale * size);
     const float width = context.measureTextWidth(line->valueText);
-    if (1.05f * width > bounds.width)
+    if (1.05f * width > room)
     {
         context.setFontSize(size);
-        context.drawText(line->valueText, {bounds.x, bounds.y + vOffset, bounds.width, bounds.height}, 2, 1);
+        const std::string shown = fittedInMiddle(context, line->valueText, room);
+        context.drawText(shown.c_str(), {bounds.x, bounds.y + vOffset, bounds.width, bounds.height}, 2, 1);
     }
     else
         context.drawText(line->valueText,

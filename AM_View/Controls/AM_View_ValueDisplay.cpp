@@ -181,8 +181,14 @@ void AM_View_ValueDisplay::draw(AM_Context& context)
     const AM_ParameterPort* p = getPort(kValuePort);
     if (!p || p->parameter < 0) return;
     const std::string text = valueText();
+    // The text stays inside the box: a new value redraws the box alone, so ink beyond it (a
+    // text wider than the box, which the text drawing lets run on a little) would be left
+    // behind under the next value.
+    context.pushClip();
+    context.intersectClip(bounds);
     AM_TextControl::drawAligned(context, text.c_str(), bounds, getFontAlignment(), getFontVAlignment(),
                                 getFontSize());
+    context.popClip();
 }
 
 void AM_View_ValueDisplay::setProperty(const char* name, std::int32_t id, const char* value)

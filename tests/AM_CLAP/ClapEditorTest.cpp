@@ -17,7 +17,9 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <unistd.h>
 #include <sys/wait.h>
 #include <thread>
 
@@ -230,6 +232,103 @@ TEST_F(ClapEditorUnderX, OpensInTheHostsWindowShowingItsOwnRender)
     for (std::size_t i = 0; i < shot.size(); ++i)
         differing += shot[i] != (rendered[i] & 0x00FFFFFFu);
     EXPECT_EQ(differing, 0);
+}
+
+// A plug-in shares the host's console: opening, serving and closing the product editor
+// writes nothing to standard output or error (everything goes to the debug log), and every
+// parameter line of the skin, the built-in panels' included, names a port its control has.
+TEST_F(ClapEditorUnderX, TheProductEditorWritesNothingToTheHostsConsole)
+{
+    TestLogCapture log;
+    rig.plugin().getHostedEditor()->editorOptions().dataFolder = SARVO_CLAP_DATA;
+    TempFolder console;
+    const std::string path = (console.path / "console.txt").string();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int out = ::dup(1), err = ::dup(2);
+    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(file, 0);
+    ::dup2(file, 1);
+    ::dup2(file, 2);
+    ::close(file);
+    const clap_window_t w = x11Window(first);
+    const bool parented = gui(rig).set_parent(p, &w);
+    for (int i = 0; parented && i < 200 && editor().window().getPaintCount() == 0; ++i)
+        x->run(rig.host, p, 20);
+    const bool painted = parented && editor().window().getPaintCount() > 0;
+    x->run(rig.host, p, 200);
+    gui(rig).destroy(p);
+    x->run(rig.host, p, 20);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    ::close(out);
+    ::close(err);
+    ASSERT_TRUE(painted) << "the editor opened and painted";
+    std::ifstream written(path);
+    const std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(log.countContaining("connectParameter wrong port"), 0);
+    EXPECT_EQ(log.countContaining("connectParameter no target"), 0);
+}
+
+// The product editor left open with no audio and no input: once it has settled only the
+// effect pictures' scrolling noise changes, and only their areas are drawn again; with the
+// noise held still (a speed of 0) nothing is drawn and the window keeps its picture.
+TEST_F(ClapEditorUnderX, AnIdleEditorDrawsOnlyWhatChanges)
+{
+    ASSERT_NO_FATAL_FAILURE(openProductEditor());
+    const std::uint32_t id = rig.plugin().getHostedEditor()->windowId();
+    std::vector<AM_View_EffectDisplay*> pictures;
+    std::vector<AM_ViewControl*> stack{editor().viewMan().getRootControl()};
+    while (!stack.empty())
+    {
+        AM_ViewControl* c = stack.back();
+        stack.pop_back();
+        for (AM_ViewControl* k = c->firstChildControl(); k; k = k->nextControl())
+            stack.push_back(k);
+        if (auto* e = dynamic_cast<AM_View_EffectDisplay*>(c)) pictures.push_back(e);
+    }
+    ASSERT_FALSE(pictures.empty());
+    x->run(rig.host, p, 1500); // images arrive, first values settle
+
+    // Every area drawn in an idle second lies in an effect picture (one pixel around it, as
+    // areas are snapped outward).
+    const auto inPicture = [&](const AM_Rect& r)
+    {
+        for (const AM_View_EffectDisplay* e : pictures)
+        {
+            const AM_Rect& b = e->getBounds();
+            if (r.x >= b.x - 2.0f && r.y >= b.y - 2.0f && r.x + r.width <= b.x + b.width + 2.0f &&
+                r.y + r.height <= b.y + b.height + 2.0f)
+                return true;
+        }
+        return false;
+    };
+    std::int64_t drawn = editor().viewMan().getDrawnAreaCount();
+    std::int32_t outside = 0;
+    for (int i = 0; i < 50; ++i)
+    {
+        for (std::int32_t k = 0; k < AM_ViewMan::kDirtyRects; ++k)
+        {
+            const AM_Rect& r = editor().viewMan().getDirtyRects()[k];
+            if (r.width * r.height >= 1.0f && !inPicture(r)) ++outside;
+        }
+        x->run(rig.host, p, 20);
+    }
+    EXPECT_EQ(outside, 0) << "areas asked for outside the effect pictures";
+
+    for (AM_View_EffectDisplay* e : pictures)
+        e->setProperty("noiseSpeed", 0, "0");
+    x->run(rig.host, p, 200);
+    editor().connection().sync();
+    const std::vector<std::uint32_t> before = x->screenshot(id, 1200, 790);
+    drawn = editor().viewMan().getDrawnAreaCount();
+    x->run(rig.host, p, 1000);
+    editor().connection().sync();
+    EXPECT_EQ(editor().viewMan().getDrawnAreaCount() - drawn, 0) << "areas drawn in a still second";
+    EXPECT_TRUE(x->screenshot(id, 1200, 790) == before) << "the window changed";
 }
 
 TEST_F(ClapEditorUnderX, SecondParentMovesTheEditorAndDestroyLeavesNothing)
@@ -507,6 +606,104 @@ TEST_F(ClapEditorUnderX, EachRendererDrawsTheProductSkin)
         EXPECT_LT(apart, static_cast<std::int64_t>(frames[0].size() / 100))
             << requestedName(static_cast<std::int32_t>(r)) << " against the software renderer";
     }
+}
+
+// A person moves the first mixer slider down to its end and back up with the real pointer:
+// the value display beside it shows each new value on its own, as the same frame drawn afresh
+// shows it (no digits of the old value left around the new one).
+TEST_F(ClapEditorUnderX, AValueDisplayRedrawsItsWholeBoxWhenASliderMoves)
+{
+    ASSERT_NO_FATAL_FAILURE(openProductEditor());
+    const std::string display = clapEditorXvfb().displayName();
+    if (!xtestPerson(display, {"mousemove", "1", "1"})) GTEST_SKIP() << "xdotool could not run";
+    AM_ViewControl* root = editor().viewMan().getRootControl();
+    auto* slider = dynamic_cast<AM_ViewControl*>(findGuiObjectByName(root, "Mix Osc1"));
+    auto* value = dynamic_cast<AM_ViewControl*>(findGuiObjectByName(root, "Mix Osc1 Value"));
+    ASSERT_TRUE(slider && value);
+    const std::uint32_t id = rig.plugin().getHostedEditor()->windowId();
+    const std::string window = std::to_string(id);
+    const auto serve = [&](int turns)
+    {
+        for (int i = 0; i < turns; ++i)
+            x->run(rig.host, p, 20);
+        editor().connection().sync();
+    };
+    // The display's box and the band to its right, where a longer text would reach.
+    const AM_Rect& v = value->getBounds();
+    const auto box = [&]
+    {
+        const std::vector<std::uint32_t> shot = x->screenshot(id, 1200, 790);
+        std::vector<std::uint32_t> part;
+        for (int py = static_cast<int>(v.y); py < static_cast<int>(v.y + v.height); ++py)
+            for (int px = static_cast<int>(v.x) - 4; px < static_cast<int>(v.x + v.width) + 24; ++px)
+                part.push_back(shot.at(static_cast<std::size_t>(py) * 1200 + static_cast<std::size_t>(px)));
+        return part;
+    };
+    const AM_Rect& b = slider->getBounds();
+    const auto sx = static_cast<int>(b.x + b.width / 2);
+    ASSERT_TRUE(xtestPerson(
+        display, {"mousemove", "--window", window, std::to_string(sx), std::to_string(static_cast<int>(b.y + 10))}));
+    serve(2);
+    ASSERT_TRUE(xtestPerson(display, {"mousedown", "1"}));
+    serve(2);
+    // Down to its end ("-100.00"), then back up by a fifth ("-80.00").
+    for (const int dy : {30, 30, 40, -20, -20})
+    {
+        ASSERT_TRUE(xtestPerson(display, {"mousemove_relative", "--", "0", std::to_string(dy)}));
+        serve(4);
+        const std::vector<std::uint32_t> shown = box();
+        editor().viewMan().invalidateAll();
+        serve(4);
+        EXPECT_EQ(shown, box()) << "after a move by " << dy;
+    }
+    ASSERT_TRUE(xtestPerson(display, {"mouseup", "1"}));
+    serve(2);
+}
+
+// A person drags the mixer's first slider with the real pointer, then presses Control+Z on
+// the real keyboard with the pointer over the editor: the engine's value is back; Control+
+// Shift+Z gives the change again.
+TEST_F(ClapEditorUnderX, TheRealControlZUndoesADragAndControlShiftZRedoesIt)
+{
+    ASSERT_NO_FATAL_FAILURE(openProductEditor());
+    const std::string display = clapEditorXvfb().displayName();
+    if (!xtestPerson(display, {"mousemove", "1", "1"})) GTEST_SKIP() << "xdotool could not run";
+    auto* slider =
+        dynamic_cast<AM_ViewControl*>(findGuiObjectByName(editor().viewMan().getRootControl(), "Mix Osc1"));
+    ASSERT_NE(slider, nullptr);
+    const AM_ParameterPort* port = slider->getPort(0);
+    ASSERT_TRUE(port && port->parameter >= 0);
+    const auto value = [&] { return rig.engine().getParameterValue(port->parameter, false); };
+    ASSERT_TRUE(rig.instance->activate(48000.0, 1, 128));
+    rig.instance->startProcessing();
+    const auto serve = [&]
+    {
+        for (int i = 0; i < 4; ++i)
+        {
+            x->run(rig.host, p, 20);
+            rig.instance->process(128);
+        }
+    };
+    const float before = value();
+    const AM_Rect& b = slider->getBounds();
+    const std::string window = std::to_string(rig.plugin().getHostedEditor()->windowId());
+    ASSERT_TRUE(xtestPerson(display, {"mousemove", "--window", window, std::to_string(static_cast<int>(b.x + 12)),
+                                      std::to_string(static_cast<int>(b.y + 50))}));
+    serve();
+    ASSERT_TRUE(xtestPerson(display, {"mousedown", "1"}));
+    serve();
+    ASSERT_TRUE(xtestPerson(display, {"mousemove_relative", "--", "0", "20"}));
+    serve();
+    ASSERT_TRUE(xtestPerson(display, {"mouseup", "1"}));
+    serve();
+    const float dragged = value();
+    ASSERT_NE(dragged, before);
+    ASSERT_TRUE(xtestPerson(display, {"key", "ctrl+z"}));
+    serve();
+    EXPECT_FLOAT_EQ(value(), before) << "Control+Z";
+    ASSERT_TRUE(xtestPerson(display, {"key", "ctrl+shift+z"}));
+    serve();
+    EXPECT_FLOAT_EQ(value(), dragged) << "Control+Shift+Z";
 }
 
 // A person drags the product skin's volume knob 40 pixels up with the real pointer (the
@@ -1386,6 +1583,66 @@ TEST_F(ClapEditorUnderX, TheKeyboardPlaysTheEngineByClickDragAndStopAllNotes)
     ASSERT_TRUE(xtestPerson(display, {"mouseup", "1"}));
     blocks(5);
     EXPECT_TRUE(held().empty());
+}
+
+// Notes the host plays light their keys on the on-screen keyboard, and go dark when the
+// host ends them, as a screenshot of the editor's window shows.
+TEST_F(ClapEditorUnderX, TheKeyboardShowsTheNotesTheHostPlays)
+{
+    ASSERT_NO_FATAL_FAILURE(openProductEditor());
+    auto* keys = dynamic_cast<AM_View_KeyboardV2*>(
+        findGuiObjectByName(editor().viewMan().getRootControl(), "Sarvo Keyboard"));
+    ASSERT_NE(keys, nullptr);
+    ASSERT_TRUE(rig.instance->activate(48000.0, 1, 128));
+    rig.instance->startProcessing();
+    const std::uint32_t window = rig.plugin().getHostedEditor()->windowId();
+    const auto serve = [&](int blocks)
+    {
+        for (int i = 0; i < blocks; ++i)
+        {
+            x->run(rig.host, p, 10);
+            rig.instance->process(128);
+        }
+        editor().connection().sync();
+    };
+    const AM_Rect& b = keys->getBounds();
+    // A white key's lower half and a black key's middle, where no other key lies.
+    const float octave = 7.0f * keys->getWhiteWidth();
+    const vec2 places[] = {{b.x + 10.5f * keys->getWhiteWidth(), b.y + b.height * 0.8f},
+                           {b.x + octave + 0.55f * octave, b.y + b.height * 0.3f}};
+    for (const vec2& at : places)
+    {
+        const std::int32_t note = keys->keyAtPoint(at);
+        ASSERT_GE(note, 0);
+        const auto pixel = [&]
+        {
+            const std::vector<std::uint32_t> shot = x->screenshot(window, 1200, 790);
+            return shot.at(static_cast<std::size_t>(at.y) * 1200 + static_cast<std::size_t>(at.x));
+        };
+        serve(3);
+        const std::uint32_t unheld = pixel();
+        clap_test_host::EventList events;
+        events.noteOn(0, static_cast<std::int16_t>(note), 0.8, 0);
+        rig.instance->process(128, &events);
+        bool lit = false;
+        for (int i = 0; i < 100 && !lit; ++i)
+        {
+            serve(1);
+            lit = !closeColour(pixel(), unheld, 8);
+        }
+        EXPECT_TRUE(lit) << "note " << note << " draws held";
+        EXPECT_TRUE(AM_KeyboardShared::isHeld(keys->getPressedKeys(), note)) << note;
+        events.clear();
+        events.noteOff(0, static_cast<std::int16_t>(note), 0);
+        rig.instance->process(128, &events);
+        bool dark = false;
+        for (int i = 0; i < 100 && !dark; ++i)
+        {
+            serve(1);
+            dark = closeColour(pixel(), unheld, 8);
+        }
+        EXPECT_TRUE(dark) << "note " << note << " draws released";
+    }
 }
 
 // The keyboard's "Stop All Notes" ends what the host plays too: a note on another channel

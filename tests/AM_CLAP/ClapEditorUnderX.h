@@ -131,14 +131,18 @@ protected:
         x->run(rig.host, p, 50);
         editor().connection().sync();
     }
-    // The product skin (from the data folder beside the built bundle) in the host's first
-    // window, painted; skipped when xdotool cannot move the pointer.
-    void openProductSkin()
+    // The product skin of the data folder beside the built bundle, in the first window, painted.
+    void openProductEditor()
     {
         rig.plugin().getHostedEditor()->editorOptions().dataFolder = SARVO_CLAP_DATA;
         const clap_window_t w = x11Window(first);
         ASSERT_TRUE(gui(rig).set_parent(p, &w));
         serveUntilPainted();
+    }
+    // The same, for a test that drives it with the real pointer: skipped when xdotool cannot move it.
+    void openProductSkin()
+    {
+        ASSERT_NO_FATAL_FAILURE(openProductEditor());
         if (!xtestPerson(clapEditorXvfb().displayName(), {"mousemove", "1", "1"}))
             GTEST_SKIP() << "xdotool could not run";
     }

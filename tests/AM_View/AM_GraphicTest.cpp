@@ -299,3 +299,32 @@ TEST(Graphic, SkinLinesRoundTrip)
     png.addUser(0);
     EXPECT_EQ(writeLines(png), "");
 }
+
+// A graphic that is repeated, not stretched, covers its area without seams at a fractional
+// scale too: every tile starts and ends on a device pixel, so none of their edges blends a
+// translucent graphic in twice or leaves a pixel short of it.
+TEST(Graphic, RepeatedTilesLeaveNoSeamsAtFractionalScales)
+{
+    for (const float scale : {1.0f, 1.1f, 1.25f, 1.3f, 1.5f, 2.0f})
+    {
+        AM_ViewMan vm(nullptr, nullptr);
+        ViewGraphics::SolidGraphic grain(&vm, "Grain", 0xffffff80u);
+        grain.setWidth(64.0f);
+        grain.setHeight(64.0f);
+        grain.setScalable(false);
+        const AM_Rect area{0.0f, 0.0f, 300.0f, 200.0f};
+        const auto w = static_cast<std::int32_t>(std::ceil(area.width * scale));
+        const auto h = static_cast<std::int32_t>(std::ceil(area.height * scale));
+        AM_Context context;
+        context.resize(w, h);
+        context.setScale(scale, w, h);
+        context.clear();
+        grain.paintFill(context, area, 0.0f, nullptr, nullptr);
+        const std::uint32_t first = context.getPixel(0, 0);
+        std::int32_t seams = 0;
+        for (std::int32_t y = 0; y < h - 1; ++y)
+            for (std::int32_t x = 0; x < w - 1; ++x)
+                seams += context.getPixel(x, y) != first;
+        EXPECT_EQ(seams, 0) << "at scale " << scale;
+    }
+}

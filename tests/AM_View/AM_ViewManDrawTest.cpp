@@ -183,6 +183,41 @@ TEST(ViewRedraw, AFullPassDrawsEachSlotOnceAndEmptiesThem)
     EXPECT_EQ(rig.slots()[0].x, 300.0f);
 }
 
+// However many slots are used and wherever the last pass stopped, a pass draws every one
+// of them: none is left for a later tick (behind slots that refill on every tick, one left
+// over would never be drawn).
+TEST(ViewRedraw, AFullPassDrawsEveryUsedSlotWhereverTheLastPassStopped)
+{
+    DrawRig rig;
+    std::vector<CountingControl*> far;
+    for (std::int32_t i = 0; i < AM_ViewMan::kDirtyRects; ++i)
+        far.push_back(rig.add(rig.root, {static_cast<float>(10 + 48 * i), static_cast<float>(10 + 34 * i), 8, 8}));
+    rig.settle();
+    for (std::int32_t used = 1; used <= AM_ViewMan::kDirtyRects; ++used)
+        for (std::int32_t lastStop = 0; lastStop < AM_ViewMan::kDirtyRects; ++lastStop)
+        {
+            // A pass over one rectangle in slot lastStop leaves the start there.
+            for (std::int32_t i = 0; i < lastStop; ++i)
+                rig.vm.invalidateRect(far[static_cast<std::size_t>(i)]->getBounds());
+            rig.vm.invalidateRect(far[static_cast<std::size_t>(lastStop)]->getBounds());
+            for (std::int32_t i = 0; i < lastStop; ++i)
+                rig.vm.draw(&far[static_cast<std::size_t>(i)]->getBounds());
+            rig.vm.draw(nullptr);
+            for (CountingControl* c : far)
+                c->draws = 0;
+            for (std::int32_t i = 0; i < used; ++i)
+                rig.vm.invalidateRect(far[static_cast<std::size_t>(i)]->getBounds());
+            ASSERT_EQ(rig.slots().size(), static_cast<std::size_t>(used));
+            rig.vm.draw(nullptr);
+            std::vector<std::int32_t> draws;
+            for (std::int32_t i = 0; i < used; ++i)
+                draws.push_back(far[static_cast<std::size_t>(i)]->draws);
+            EXPECT_EQ(draws, std::vector<std::int32_t>(static_cast<std::size_t>(used), 1))
+                << used << " used, last stop " << lastStop;
+            EXPECT_TRUE(rig.slots().empty()) << used << " used, last stop " << lastStop;
+        }
+}
+
 TEST(ViewRedraw, TheExclusionIsDrawnAroundInBands)
 {
     DrawRig rig;

@@ -20,6 +20,8 @@ public:
     // ":N", for xcb_connect.
     const std::string& displayName() const { return display; }
     const std::string& failure() const { return error; }
+    // The server's process (-1 when it did not start), for benchmarks that count its time.
+    pid_t processId() const { return pid; }
     // Whether a missing server should skip rather than fail.
     static bool maySkip();
 

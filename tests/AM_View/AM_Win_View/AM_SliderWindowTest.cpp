@@ -1,7 +1,8 @@
 // The product skin's cutoff slider as the user meets it in the editor window under X:
 // a drag changes the engine's parameter in one undo step and its value display follows,
-// Shift drags finer and a Control-click resets it. The skin's volume knob and filter-type
-// switch the same way: drags, a wheel notch and the hover text, and their drawing, the
+// Control+Z takes the step back and Control+Shift+Z or Control+Y give it again, Shift drags
+// finer and a Control-click resets it. The skin's volume knob and filter-type switch the
+// same way: drags, a wheel notch and the hover text, and their drawing, the
 // knob with its modulation spot and ring, at scales 1 and 2. The pads' fixture skin (the
 // XY and multi-XY pads, the meta range editor and the knob companion) in place of the
 // product skin, drawn by the window at scales 1 and 2; the point editors' fixture skin the
@@ -268,6 +269,42 @@ TEST_F(SliderWindow, ADragChangesCutoffInOneUndoStepShiftIsFinerControlClickRese
 
     dragCutoff(150, 0, 4); // Control
     EXPECT_FLOAT_EQ(vi.get("VCF", "Cutoff"), 50.0f);
+}
+
+// The desktop's undo keys on the focused editor: Control+Z takes a drag back, Control+Shift+Z
+// and Control+Y give it again (the window leaves Alt+Z to the host unless the key-focus
+// control asks for Alt keys).
+TEST_F(SliderWindow, ControlZUndoesControlShiftZAndControlYRedo)
+{
+    constexpr std::uint16_t kShiftState = 1, kControlState = 4;
+    AM_X11Window& window = editor->window().window();
+    const auto press = [&](std::uint32_t keysym, std::uint16_t state)
+    {
+        const std::uint8_t code = window.keycodeOf(keysym);
+        ASSERT_NE(code, 0);
+        window.sendKey(true, code, state);
+        window.sendKey(false, code, state);
+        editor->connection().sync();
+    };
+    dragCutoff(50, 20, 0);
+    ASSERT_FLOAT_EQ(vi.get("VCF", "Cutoff"), 54.0f);
+    const struct
+    {
+        std::uint32_t keysym;
+        std::uint16_t state;
+        float cutoff;
+    } steps[] = {
+        {XKB_KEY_z, kControlState, 50.0f},
+        {XKB_KEY_z, kControlState | kShiftState, 54.0f},
+        {XKB_KEY_z, kControlState, 50.0f},
+        {XKB_KEY_y, kControlState, 54.0f},
+    };
+    for (const auto& step : steps)
+    {
+        press(step.keysym, step.state);
+        tickUntil([&] { return vi.get("VCF", "Cutoff") == step.cutoff; });
+        EXPECT_FLOAT_EQ(vi.get("VCF", "Cutoff"), step.cutoff) << "key " << step.keysym << " state " << step.state;
+    }
 }
 
 // The beam from MM1's destination display onto the cutoff slider, as a user drags it.

@@ -606,6 +606,65 @@ TEST(EffectDisplay, NoiseOffsetWrapsAfterTwoThousandSteps)
     EXPECT_NEAR(d->getNoiseOffset(), 100.0f, 0.05f) << "a texture 1 pixel wide counts as none";
 }
 
+// Black and white stripes four pixels wide.
+class StripedGraphic : public AM_Graphic
+{
+public:
+    explicit StripedGraphic(AM_ViewMan* vm) : AM_Graphic(vm, vm->nextObjectId()) { setName("Stripes"); }
+    void paint(AM_Context& context, const AM_Rect& rect, float, float, float, const AM_Colour*,
+               const AM_Colour*) override
+    {
+        for (float x = 0.0f; x < rect.width; x += 4.0f)
+        {
+            const bool white = static_cast<std::int32_t>(x / 4.0f) % 2 != 0;
+            context.setColourRGBAf(white ? 1.0f : 0.0f, white ? 1.0f : 0.0f, white ? 1.0f : 0.0f, 1.0f);
+            context.fillRect({rect.x + x, rect.y, 4.0f, rect.height});
+        }
+    }
+};
+
+// An animation step asks for a redraw only when the moved noise changes the picture as last
+// drawn: a texture of one grey moves nothing, a striped one moves the picture, and a hidden
+// picture is left until it shows.
+TEST(EffectDisplay, AnAnimationStepRedrawsOnlyAPictureItChanges)
+{
+    const struct
+    {
+        bool striped;
+        bool shown;
+        bool redraws;
+    } cases[] = {{false, true, false}, {true, true, true}, {true, false, false}};
+    for (const auto& c : cases)
+    {
+        EngineDisplayRig rig;
+        const AM_Rect bounds{0, 0, 48, 40};
+        auto* d = rig.make<AM_View_EffectDisplay>("EffectDisplay", &bounds);
+        d->setColour(rig.colour("Effect Value", 0x40c0ffffu), AM_View_EffectDisplay::kColourValue);
+        d->setProperty("mode", 0, "Reverb");
+        d->setProperty("noiseSpeed", 0, "3");
+        const float values[9] = {40.0f, 60.0f, 0.7f, 1.0f, 6.0f, 9.0f, 0.0f, 0.4f, 0.0f};
+        for (std::int32_t p = 0; p < 9; ++p)
+            d->setParameterValue(p, &values[p]);
+        AM_Graphic* texture = c.striped ? static_cast<AM_Graphic*>(new StripedGraphic(&rig.vm))
+                                        : new ViewGraphics::SolidGraphic(&rig.vm, "Noise", 0x808080ffu);
+        rig.vm.addGraphic(texture);
+        texture->setWidth(64.0f);
+        texture->setHeight(8.0f);
+        d->setGraphic(texture, AM_View_EffectDisplay::kGraphicNoise);
+        AM_Context context;
+        context.resize(48, 40);
+        context.setScale(1.0f, 48, 40);
+        context.clear();
+        d->draw(context);
+        if (!c.shown) d->setVisibleInLayers(false, 0xFFFFFFFFu, false);
+        const std::int32_t asked = d->getRedrawCount();
+        auto now = std::chrono::steady_clock::now();
+        for (std::int32_t step = 0; step < 4; ++step)
+            d->animate(now += std::chrono::milliseconds(34));
+        EXPECT_EQ(d->getRedrawCount() > asked, c.redraws) << "striped " << c.striped << " shown " << c.shown;
+    }
+}
+
 EffectInputs effectDelayInputs()
 {
     EffectInputs in;

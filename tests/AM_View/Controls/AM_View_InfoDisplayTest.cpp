@@ -408,6 +408,49 @@ TEST_F(InfoDisplay, EachStateDrawsItsTextsAtTheirSizes)
     EXPECT_NE(c->find("Pads"), nullptr) << "one part: the text alone";
 }
 
+// The value stands right of the parameter's name: large where that room holds it, at the
+// font's size where only that fits, and cut in the middle where even that is too wide; it
+// never reaches under the name nor past the display's edge.
+TEST_F(InfoDisplay, AValueBesideALongNameIsDrawnSmallerOrCutInTheMiddle)
+{
+    display->setProperty("infodisplaytype", 0, "3");
+    display->setFontSize(10.0f);
+    for (int i = 0; i < AM_View_InfoDisplay::kQuietTicks; ++i)
+        display->timerTick();
+    // 0.6 of the size per character: a name of n characters is 6 n wide at size 10, a value
+    // of m characters 14.4 m at the big size 24; the display is 300 wide.
+    const struct
+    {
+        const char* name;
+        const char* value;
+        float size;
+        const char* shown;
+    } cases[] = {
+        {"Waveform 1", "Saw  <      Sqr", 24.0f, "Saw  <      Sqr"},
+        {"Waveform 1", "Saw  <       Sqr", 10.0f, "Saw  <       Sqr"},
+        {"A name of thirty characters...", "a value of thirty-one character", 10.0f, "a value o...aracter"},
+    };
+    for (const auto& c : cases)
+    {
+        AM_InfoLine* line = vm.getInfoLine(0);
+        line->setNameText(c.name);
+        line->setValueText(c.value);
+        display->receiveMessage(nullptr, AM_View_InfoDisplay::kMsg_InfoLine, 0, nullptr);
+        auto context = std::make_unique<TextRecordingContext>();
+        context->resize(300, 40);
+        context->clear();
+        display->draw(*context);
+        const TextRecordingContext::Drawn* value = nullptr;
+        for (const TextRecordingContext::Drawn& d : context->drawn)
+            if (d.align == 2) value = &d;
+        ASSERT_NE(value, nullptr) << c.value;
+        EXPECT_EQ(value->text, c.shown) << c.value;
+        EXPECT_FLOAT_EQ(value->size, c.size) << c.value;
+        const float nameWidth = 6.0f * static_cast<float>(std::strlen(c.name));
+        EXPECT_LE(nameWidth + 0.6f * value->size * static_cast<float>(value->text.size()), 300.0f) << c.value;
+    }
+}
+
 TEST_F(InfoDisplay, APlainClickListsTheShownPresetsThenInit)
 {
     list.showFolder(nullptr, false);
