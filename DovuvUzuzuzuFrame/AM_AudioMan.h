@@ -210,7 +210,7 @@ public:
     virtual void setStandAloneHost(void* host) { standAloneHost = host; }
     virtual void setParaManOptions(std::int32_t a, std::int32_t b);
     virtual void enableHostModulation(bool perVoice);
-    virtual void requestReset() { resetRequested = 1; }
+    virtual void requestReset() { resetRequested.store(true, std::memory_order_release); }
     // The next render ends every voice at once, tells the host each of their notes ended,
     // and starts every module anew (delay lines and reverbs empty): a host's reset, or an
     // activation, after which nothing from before may sound on. Any thread.
@@ -614,7 +614,8 @@ public:
     std::int32_t latencySetting = 0;
     std::int32_t circuitLatency = 0;
     std::int32_t renderMode = -1;
-    std::uint8_t resetRequested = 0;
+    // Set on the main thread, taken by the next render.
+    std::atomic<bool> resetRequested{false};
     std::atomic<bool> silentStartRequested{false};
     std::uint8_t routesDirty = 0;
     std::uint8_t hostBypass = 0;
@@ -721,7 +722,8 @@ public:
     }
     float lastLearnTime = -1.0f;
     AM_MIDIAssign::Assignment lastLearned{};
-    std::int32_t midiBank = 0;
+    // The bank select the audio thread took last; the program list reads it on the main thread.
+    std::atomic<std::int32_t> midiBank{0};
 
 protected:
     // Objects built by later stages of the engine (CPU reporter, stand-alone parameters);

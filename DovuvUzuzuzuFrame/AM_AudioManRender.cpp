@@ -232,11 +232,8 @@ void AM_AudioMan::render()
         std::memset(fadeHoldValues, 0, sizeof fadeHoldValues);
         std::memset(lastOutputSamples, 0, sizeof lastOutputSamples);
     }
-    if (resetRequested)
-    {
+    if (resetRequested.load(std::memory_order_relaxed) && resetRequested.exchange(false, std::memory_order_acquire))
         notifyBoss(0, 32, 0, nullptr);
-        resetRequested = 0;
-    }
     if (silentStartRequested.load(std::memory_order_relaxed) &&
         silentStartRequested.exchange(false, std::memory_order_acquire))
         startSilent();

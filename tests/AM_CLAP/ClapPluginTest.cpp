@@ -66,7 +66,7 @@ TEST(ClapPlugin, ActivationSetsTheRateResetsAndRunsTheTimer)
     {
         ASSERT_TRUE(i.activate(c.rate, 1, c.block));
         EXPECT_FLOAT_EQ(rig.engine().getProcessRecord()->sampleRate, static_cast<float>(c.rate));
-        EXPECT_EQ(rig.engine().resetRequested, 1);
+        EXPECT_TRUE(rig.engine().resetRequested.load());
         ASSERT_EQ(rig.host.timers.size(), 1u);
         EXPECT_EQ(rig.host.timers[0].periodMs, 33u);
         ASSERT_TRUE(i.startProcessing());
@@ -75,7 +75,7 @@ TEST(ClapPlugin, ActivationSetsTheRateResetsAndRunsTheTimer)
         i.stopProcessing();
         i.deactivate();
         EXPECT_TRUE(rig.host.timers.empty());
-        rig.engine().resetRequested = 0;
+        rig.engine().resetRequested.store(false);
     }
 }
 

@@ -509,7 +509,7 @@ TEST_F(MidiEngineTest, PagesSwitchBeforeTheirParameterAndBindOnlyTheirOwn)
 TEST_F(MidiEngineTest, ControllerEventsAndBankSelect)
 {
     engine->midiController(0, 0, 3, 0);
-    EXPECT_EQ(engine->midiBank, 3);
+    EXPECT_EQ(engine->midiBank.load(), 3);
     EXPECT_EQ(log.count("MidiBankSelect 3"), 1);
     engine->midiController(4, 64, 100, 0);
     EXPECT_EQ(engine->sustainHeld[4], 1);
