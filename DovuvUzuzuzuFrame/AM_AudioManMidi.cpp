@@ -680,7 +680,7 @@ void AM_AudioMan::saveMidiSettings()
         }
     }
 
-    const AM_PluginNames names = processDescription.toPluginNames();
+    const AM_PluginNames names = pluginNames();
     const auto folder = findDirectory(DirectoryType::MidiPrograms, DirectoryDomain::Common, names.maker.view(),
                                      names.product.view(), names.subName.view(), DirectoryCreateMode::MustExist);
     if (!folder) return;
@@ -759,7 +759,7 @@ void AM_AudioMan::loadPreferences()
 
     reloadState();
 
-    const AM_PluginNames names = processDescription.toPluginNames();
+    const AM_PluginNames names = pluginNames();
     if (const auto folder = findDirectory(DirectoryType::Presets, DirectoryDomain::Common, names.maker.view(),
                                              names.product.view(), names.subName.view(),
                                              DirectoryCreateMode::MustExist))

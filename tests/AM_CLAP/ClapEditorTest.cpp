@@ -24,6 +24,7 @@
 #include <xcb/xcb.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
+#include "AM_CLAP/AM_CLAP_PresetDiscoveryProvider.h"
 #include "AM_CLAP/AM_CLAP_View_Interface.h"
 #include "AM_Files/AM_FileArchivePack.h"
 #include "AM_View/AM_Context.h"
@@ -1860,6 +1861,36 @@ TEST_F(ClapPresetBrowserUnderX, TheSaveButtonSavesThroughItsDialogIntoTheUserFol
     list()->showFolder(list()->folderAt(u"\\User"), true);
     serve();
     EXPECT_EQ(listed(), std::vector<std::string>{"My Pad"}) << "the browser lists it";
+
+    // CLAP hosts' preset browsers offer it too: the discovery's user location is the folder
+    // the editor saved into, named after the spaced sub-name, and the file reads back there.
+    {
+        const auto* discovery = static_cast<const clap_preset_discovery_factory_t*>(
+            rig.library.factory(CLAP_PRESET_DISCOVERY_FACTORY_ID));
+        ASSERT_NE(discovery, nullptr);
+        std::vector<std::string> userLocations;
+        clap_preset_discovery_indexer_t indexer{
+            CLAP_VERSION, "test indexer", "ostra", "", "1", &userLocations,
+            [](const clap_preset_discovery_indexer_t*, const clap_preset_discovery_filetype_t*) { return true; },
+            [](const clap_preset_discovery_indexer_t* i, const clap_preset_discovery_location_t* l)
+            {
+                if (l->flags == CLAP_PRESET_DISCOVERY_IS_USER_CONTENT)
+                    static_cast<std::vector<std::string>*>(i->indexer_data)->push_back(l->location);
+                return true;
+            },
+            [](const clap_preset_discovery_indexer_t*, const clap_preset_discovery_soundpack_t*) { return false; },
+            [](const clap_preset_discovery_indexer_t*, const char*) -> const void* { return nullptr; }};
+        const clap_preset_discovery_provider_t* provider = discovery->create(discovery, &indexer, kSarvoClapId);
+        ASSERT_NE(provider, nullptr);
+        ASSERT_TRUE(provider->init(provider));
+        provider->destroy(provider);
+        ASSERT_EQ(userLocations.size(), 1u);
+        EXPECT_EQ(fs::path(userLocations[0]), fs::canonical(saved[0].parent_path()));
+        EXPECT_EQ(saved[0].parent_path().filename(), "Sarvo Pro");
+        std::ifstream in(saved[0], std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find("#AM=Sarvo Pro\n"), std::string::npos) << "the saved preset names the spaced sub-name";
+    }
 
     // Format 1: the meta texts too; a new name keeps what was typed.
     vi.setPresetFormat(1);
