@@ -731,7 +731,8 @@ void AM_AudioMan::loadPreferences()
         {
             auto table = std::make_shared<CustomParamTable>();
             table->fillItems(this);
-            table->createCrossReference(this);
+            const AM_PluginNames instance = processDescription.toPluginNames();
+            table->createCrossReference(this, &instance);
             rec->customParamTable = std::move(table);
         }
         // The map belongs to the shared preferences: without them there is nothing to read into.

@@ -2154,9 +2154,9 @@ TEST_F(ClapPresetBrowserUnderX, ASoundSetDroppedOnTheEditorInstallsAndItsPresets
     std::sort(placed.begin(), placed.end());
     EXPECT_EQ(placed, (std::vector<fs::path>{"Dark Pads/Presets/SarvoPro/Dark Pads/Deep.kpz",
                                              "Dark Pads/Presets/SarvoPro/Dark Pads/Wide.kpz",
-                                             "lib/SarvoPro.data/UserPresets/SarvoPro/Dark Pads/Deep.kpz",
-                                             "lib/SarvoPro.data/UserPresets/SarvoPro/Dark Pads/Wide.kpz"}))
-        << "the set's presets are placed in the user's presets";
+                                             "lib/SarvoPro.data/UserPresets/Sarvo Pro/Dark Pads/Deep.kpz",
+                                             "lib/SarvoPro.data/UserPresets/Sarvo Pro/Dark Pads/Wide.kpz"}))
+        << "the set's presets are placed in the user's presets, the folder the editor lists";
     for (int i = 0; i < 100 && listed() != std::vector<std::string>{"Deep", "Wide"}; ++i)
         serve(1);
     EXPECT_EQ(listed(), (std::vector<std::string>{"Deep", "Wide"}))
@@ -2187,7 +2187,7 @@ TEST_F(ClapPresetBrowserUnderX, ASecondSoundSetDroppedWhileAnInstallRunsIsRefuse
     for (int i = 0; i < 500 && receiver->taskRunning(); ++i)
         serve(1);
     ASSERT_FALSE(receiver->taskRunning()) << "the first install ends";
-    const fs::path user = machine.data / "UserPresets" / "SarvoPro";
+    const fs::path user = machine.data / "UserPresets" / "Sarvo Pro";
     EXPECT_TRUE(fs::exists(user / "Dark Pads" / "Wide.kpz"));
     EXPECT_FALSE(fs::exists(user / "Bright Keys")) << "nothing of the refused set is placed";
 }
@@ -2267,7 +2267,7 @@ TEST_F(ClapPresetBrowserUnderX, TheHelpMenusInstallTakesTheArchiveChosenInThePic
         AM_ArchiveReceiver* receiver = editor().soundSetReceiver();
         for (int i = 0; i < 500 && receiver && receiver->taskRunning(); ++i)
             serve(1);
-        const bool placed = fs::exists(machine.data / "UserPresets" / "SarvoPro" / c.title / "Wide.kpz");
+        const bool placed = fs::exists(machine.data / "UserPresets" / "Sarvo Pro" / c.title / "Wide.kpz");
         EXPECT_EQ(placed, c.installs);
         if (c.installs)
         {
@@ -2317,8 +2317,9 @@ TEST_F(ClapPresetBrowserUnderX, ASoundSetFolderDroppedWithShiftIsVerifiedWithIts
         serve(1);
     ASSERT_FALSE(receiver->taskRunning());
     EXPECT_TRUE(fs::exists(machine.root.path / "Dark Pads.ostra-soundset-log.txt"));
-    EXPECT_FALSE(fs::exists(machine.data / "UserPresets" / "SarvoPro" / "Dark Pads"))
+    EXPECT_FALSE(fs::exists(machine.data / "UserPresets" / "Sarvo Pro" / "Dark Pads"))
         << "nothing is installed";
+    EXPECT_FALSE(fs::exists(machine.data / "UserPresets" / "SarvoPro")) << "nor in another spelling";
 }
 
 // The product skin's help button in the top bar, shift-clicked through X: the menu opens
