@@ -37,8 +37,8 @@ public:
     const char* getName() const override { return "CustomParamTable"; }
 
     void fillItems(AM_IParaManEngine* engine);
-    // The file is named after the instance description's names when given (the engine's own
-    // keep the unspaced plug-in name), else after the engine's plug-in name record.
+    // The file is named after instanceNames when given (the engine passes its instance
+    // description, whose plug-in name keys its files), else after its plug-in name record.
     void createCrossReference(AM_IParaManEngine* engine, const AM_PluginNames* instanceNames = nullptr);
     // The cross-reference from an already loaded file text (the reading half of
     // createCrossReference, without step 7).

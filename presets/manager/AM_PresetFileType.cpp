@@ -24,7 +24,8 @@ namespace
 // to the name the product has now.
 const std::map<std::string, std::string>& productNameMap()
 {
-    static const std::map<std::string, std::string> map{{"Sarvo Lite", "SarvoLite"}, {"Sarvo Pro", "SarvoPro"}};
+    static const std::map<std::string, std::string> map{{"Sarvo Lite", "SarvoLite"},
+                                                        {"Sarvo Pro", "SarvoPro"}};
     return map;
 }
 

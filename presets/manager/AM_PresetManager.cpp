@@ -427,9 +427,10 @@ AM_PresetManagerImpl::scanPresetFolders(std::int32_t type, std::int32_t domain, 
                                         const std::string& displayName)
 {
     const std::optional<fs::path> found =
-        type == 2 ? SFindModuleDirectory(domain, nameField(d.maker), nameField(d.productName),
-                                         nameField(d.pluginName), displayName)
-                  : SFindDirectory(type, domain, nameField(d.maker), nameField(d.productName), presetSubName, 0);
+        type == 2
+            ? SFindModuleDirectory(domain, nameField(d.maker), nameField(d.productName),
+                                   nameField(d.pluginName), displayName)
+            : SFindDirectory(type, domain, nameField(d.maker), nameField(d.productName), presetSubName, 0);
     if (!found)
     {
         AM_STD::logPrintf("AM_View_Interface::scanPresetFolders createDomainFolder failed");
@@ -451,7 +452,8 @@ void AM_PresetManagerImpl::setupDomainFolders(ModulePresetList& list, std::int32
         type = displayName.find('/', 1) != std::string::npos ? 1 : 2;
 
     PresetRootFolder& root = list.newRootFolder();
-    std::unique_ptr<PresetDBFolder> local = scanPresetFolders(type, 1, "Local", d, presetSubName, displayName);
+    std::unique_ptr<PresetDBFolder> local =
+        scanPresetFolders(type, 1, "Local", d, presetSubName, displayName);
     std::unique_ptr<PresetDBFolder> user = scanPresetFolders(type, 0, "User", d, presetSubName, displayName);
 
     const std::optional<fs::path> databaseFolder =

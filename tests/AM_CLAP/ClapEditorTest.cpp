@@ -1870,17 +1870,25 @@ TEST_F(ClapPresetBrowserUnderX, TheSaveButtonSavesThroughItsDialogIntoTheUserFol
         ASSERT_NE(discovery, nullptr);
         std::vector<std::string> userLocations;
         clap_preset_discovery_indexer_t indexer{
-            CLAP_VERSION, "test indexer", "ostra", "", "1", &userLocations,
-            [](const clap_preset_discovery_indexer_t*, const clap_preset_discovery_filetype_t*) { return true; },
+            CLAP_VERSION,
+            "test indexer",
+            "ostra",
+            "",
+            "1",
+            &userLocations,
+            [](const clap_preset_discovery_indexer_t*, const clap_preset_discovery_filetype_t*)
+            { return true; },
             [](const clap_preset_discovery_indexer_t* i, const clap_preset_discovery_location_t* l)
             {
                 if (l->flags == CLAP_PRESET_DISCOVERY_IS_USER_CONTENT)
                     static_cast<std::vector<std::string>*>(i->indexer_data)->push_back(l->location);
                 return true;
             },
-            [](const clap_preset_discovery_indexer_t*, const clap_preset_discovery_soundpack_t*) { return false; },
+            [](const clap_preset_discovery_indexer_t*, const clap_preset_discovery_soundpack_t*)
+            { return false; },
             [](const clap_preset_discovery_indexer_t*, const char*) -> const void* { return nullptr; }};
-        const clap_preset_discovery_provider_t* provider = discovery->create(discovery, &indexer, kSarvoClapId);
+        const clap_preset_discovery_provider_t* provider =
+            discovery->create(discovery, &indexer, kSarvoClapId);
         ASSERT_NE(provider, nullptr);
         ASSERT_TRUE(provider->init(provider));
         provider->destroy(provider);
@@ -1889,7 +1897,8 @@ TEST_F(ClapPresetBrowserUnderX, TheSaveButtonSavesThroughItsDialogIntoTheUserFol
         EXPECT_EQ(saved[0].parent_path().filename(), "Sarvo Pro");
         std::ifstream in(saved[0], std::ios::binary);
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_NE(text.find("#AM=Sarvo Pro\n"), std::string::npos) << "the saved preset names the spaced sub-name";
+        EXPECT_NE(text.find("#AM=Sarvo Pro\n"), std::string::npos)
+            << "the saved preset names the spaced sub-name";
     }
 
     // Format 1: the meta texts too; a new name keeps what was typed.

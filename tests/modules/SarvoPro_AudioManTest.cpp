@@ -143,8 +143,8 @@ TEST(SarvoPro_AudioMan, StatesNameTheSpacedSubNameAndReadBothSpellingsAsTheirOwn
     for (const auto& c : cases)
         for (std::int32_t mode : {0, 1})
         {
-            const std::string text = std::string(c.header) + "#Vers=23156\n#cm=Mix\nosc2=" +
-                                     std::to_string(c.osc2) + "\n";
+            const std::string text =
+                std::string(c.header) + "#Vers=23156\n#cm=Mix\nosc2=" + std::to_string(c.osc2) + "\n";
             TestLogCapture lines;
             engine.paraMan->readSetting(text.c_str(), static_cast<std::int32_t>(text.size() + 1), mode);
             EXPECT_EQ(lines.countContaining("seeking for a PresetAdapter"), 0) << c.header << mode;

@@ -241,13 +241,14 @@ TEST_F(TempTreeTest, PresetFolderSpelledWithOrWithoutBlanksIsOneFolder)
     {
         const std::int32_t domain = std::string(presets) == "UserPresets" ? 0 : 1;
         fs::create_directories(data / presets / "SarvoPro");
-        for (std::int32_t mode : {DirectoryCreateMode::Create, DirectoryCreateMode::MustExist,
-                                  DirectoryCreateMode::PathOnly})
+        for (std::int32_t mode :
+             {DirectoryCreateMode::Create, DirectoryCreateMode::MustExist, DirectoryCreateMode::PathOnly})
             EXPECT_EQ(find(domain, "Sarvo Pro", mode), data / presets / "SarvoPro") << presets << mode;
         EXPECT_FALSE(fs::exists(data / presets / "Sarvo Pro")) << presets;
 
         fs::rename(data / presets / "SarvoPro", data / presets / "Sarvo Pro");
-        EXPECT_EQ(find(domain, "SarvoPro", DirectoryCreateMode::Create), data / presets / "Sarvo Pro") << presets;
+        EXPECT_EQ(find(domain, "SarvoPro", DirectoryCreateMode::Create), data / presets / "Sarvo Pro")
+            << presets;
         EXPECT_FALSE(fs::exists(data / presets / "SarvoPro")) << presets;
 
         fs::create_directories(data / presets / "SarvoPro");
