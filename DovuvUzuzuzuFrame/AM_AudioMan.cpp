@@ -391,7 +391,7 @@ void AM_AudioMan::engage()
             processDescription.isInstrument = 1;
             processDescription.hasModSources = 1;
         }
-    pluginInfo.names = processDescription.toPluginNames();
+    pluginInfo.names = pluginNames();
     pluginInfo.numOutputChannels = processDescription.numOutputs;
     pluginInfo.hasModSources = processDescription.hasModSources != 0;
     pluginInfo.keepChannelLayout = channelLayoutReporting == 0;
@@ -2042,9 +2042,16 @@ void AM_AudioMan::reportParameterChange(std::int32_t index)
     if (hostCallback) hostCallback(kHost_ParameterChanged, index, hostContext, 0);
 }
 
+AM_PluginNames AM_AudioMan::pluginNames() const
+{
+    AM_PluginNames names = processDescription.toPluginNames();
+    if (!subName.view().empty()) names.subName = subName;
+    return names;
+}
+
 const AM_ParaManPluginInfo& AM_AudioMan::getPluginInfo()
 {
-    pluginInfo.names = processDescription.toPluginNames();
+    pluginInfo.names = pluginNames();
     pluginInfo.version = processRecord ? processRecord->engineVersion
                                        : ((version.major << 16) | (version.minor << 8) | version.patch);
     pluginInfo.numOutputChannels = processDescription.numOutputs;
@@ -2174,7 +2181,13 @@ void AM_AudioMan::attachSharedPreferences()
     if (!prefs)
     {
         for (std::int32_t i = 0; i < AM_InstanceRecs::kMaxPreferences && !prefs; ++i)
-            if (!slots[i]) prefs = slots[i] = new AM_PreferencesAudio(getPluginInfo());
+            if (!slots[i])
+            {
+                // Keyed, like its MIDI-assignment file, by the instance's plug-in name.
+                AM_ParaManPluginInfo instance = getPluginInfo();
+                instance.names = processDescription.toPluginNames();
+                prefs = slots[i] = new AM_PreferencesAudio(instance);
+            }
         if (!prefs)
             AM_STD::logPrintf("ERROR more than %d %s AM_PreferencesAudio instances!",
                               AM_InstanceRecs::kMaxPreferences, processDescription.pluginName);

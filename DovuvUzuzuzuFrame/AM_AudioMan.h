@@ -60,6 +60,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -198,6 +199,13 @@ public:
     bool addPluginInterfaceChannelMap(std::int32_t busType, const std::uint8_t* row);
     const std::uint8_t* getPluginInterfaceChannelMap(std::int32_t busType) const;
     virtual AM_ProcessDescription* getProcessDescription() { return &processDescription; }
+    // The sub-name of the plug-in name record (getPluginInfo): the name the product's preset
+    // texts carry after "#AM=" and its preset folders are named after. The instance
+    // description's plug-in name keeps keying the preferences and MIDI files, so a product
+    // whose sub-name is spelt differently sets it here; empty means that plug-in name.
+    void setSubName(std::string_view name) { subName.assign(name); }
+    // The plug-in name record: the instance description's names with the sub-name above.
+    AM_PluginNames pluginNames() const;
     virtual void setLatency(std::int32_t samples);
     virtual std::int32_t getCircuitLatency();
     virtual std::int32_t getInstanceCount();
@@ -910,5 +918,6 @@ private:
     AM_CoreProcessCells coreProcessCells{};
     AM_CoreEngineCells coreEngineCells{};
     AM_ParaManPluginInfo pluginInfo{};
+    AM_Name32 subName;
     float levels[2][16] = {};
 };

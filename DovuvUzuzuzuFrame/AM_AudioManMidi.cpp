@@ -680,7 +680,7 @@ void AM_AudioMan::saveMidiSettings()
         }
     }
 
-    const AM_PluginNames names = processDescription.toPluginNames();
+    const AM_PluginNames names = pluginNames();
     const auto folder = findDirectory(DirectoryType::MidiPrograms, DirectoryDomain::Common, names.maker.view(),
                                      names.product.view(), names.subName.view(), DirectoryCreateMode::MustExist);
     if (!folder) return;
@@ -731,7 +731,8 @@ void AM_AudioMan::loadPreferences()
         {
             auto table = std::make_shared<CustomParamTable>();
             table->fillItems(this);
-            table->createCrossReference(this);
+            const AM_PluginNames instance = processDescription.toPluginNames();
+            table->createCrossReference(this, &instance);
             rec->customParamTable = std::move(table);
         }
         // The map belongs to the shared preferences: without them there is nothing to read into.
@@ -759,7 +760,7 @@ void AM_AudioMan::loadPreferences()
 
     reloadState();
 
-    const AM_PluginNames names = processDescription.toPluginNames();
+    const AM_PluginNames names = pluginNames();
     if (const auto folder = findDirectory(DirectoryType::Presets, DirectoryDomain::Common, names.maker.view(),
                                              names.product.view(), names.subName.view(),
                                              DirectoryCreateMode::MustExist))

@@ -147,7 +147,7 @@ void AM_AudioMan::createMidiPrograms()
     if (AM_InstanceRec* rec = getInstanceRecord())
     {
         auto entries = std::make_shared<std::vector<AM_MidiProgram>>();
-        const AM_PluginNames names = processDescription.toPluginNames();
+        const AM_PluginNames names = pluginNames();
         const auto folder = findDirectory(DirectoryType::MidiPrograms, DirectoryDomain::Common, names.maker.view(),
                                            names.product.view(), names.subName.view(),
                                            DirectoryCreateMode::MustExist);

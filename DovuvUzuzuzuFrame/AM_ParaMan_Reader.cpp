@@ -16,6 +16,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "DovuvUzuzuzuFrame/AM_ChunkCodec.h"
@@ -260,6 +261,21 @@ std::vector<ChunkSection> findChunkSections(const char* text, std::int64_t textE
         found.push_back({k, d, n});
     }
     return found;
+}
+
+// True when the "#AM=" name is this engine's own sub-name, its blanks and tabs aside: the
+// settings lines lose them on reading, and earlier releases wrote the spaced sub-name
+// without them ("SarvoPro" for "Sarvo Pro"). Such texts are ours and need no adapter.
+bool isOwnProductName(std::string_view name, std::string_view subName)
+{
+    const auto squeezed = [](std::string_view text)
+    {
+        std::string out;
+        for (const char c : text)
+            if (c != ' ' && c != '\t') out += c;
+        return out;
+    };
+    return name == subName || squeezed(name) == squeezed(subName);
 }
 } // namespace
 
@@ -506,7 +522,7 @@ void AM_ParaMan::findPresetAdapter(SettingRead& r)
                                          static_cast<unsigned char>(*c) < 0x80;
                  ++c)
                 product += *c;
-            if (product != r.subName)
+            if (!isOwnProductName(product, r.subName))
             {
                 AM_STD::logPrintf("seeking for a PresetAdapter for '%s'", product.c_str());
                 if ((r.adapter = lookupPresetAdapter(product.c_str())))
@@ -890,7 +906,7 @@ void AM_ParaMan::readSettingLine(SettingRead& r, char* key, char* value)
     if (std::strcmp(key, "#AM") == 0)
     {
         AM_STD::logPrintf("Preset from '%s'", value);
-        if (r.selected == 0 && std::strcmp(value, r.subName) != 0)
+        if (r.selected == 0 && !isOwnProductName(value, r.subName))
         {
             AM_STD::logPrintf("seeking for a PresetAdapter for '%s'", value);
             if (AM_PresetAdapter* a = lookupPresetAdapter(value))

@@ -73,10 +73,10 @@ void CustomParamTable::fillItems(AM_IParaManEngine* engine)
     }
 }
 
-void CustomParamTable::createCrossReference(AM_IParaManEngine* engine)
+void CustomParamTable::createCrossReference(AM_IParaManEngine* engine, const AM_PluginNames* instanceNames)
 {
     if (!engine) return;
-    const AM_PluginNames& names = engine->getPluginInfo().names;
+    const AM_PluginNames& names = instanceNames ? *instanceNames : engine->getPluginInfo().names;
     const auto folder = AM_Preferences::buildInstancePath(8, 1, &names, 0);
     if (!folder)
         AM_STD::logPrintf("Error(CustomParamTable::createCrossReference): Could not get App Support Dir.");

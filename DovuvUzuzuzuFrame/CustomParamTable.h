@@ -7,6 +7,7 @@
 #include "DovuvUzuzuzuFrame/AM_Object.h"
 
 class AM_IParaManEngine;
+struct AM_PluginNames;
 
 // One host-visible parameter of the published table.
 class ParamTableItem : public AM_Object
@@ -36,7 +37,9 @@ public:
     const char* getName() const override { return "CustomParamTable"; }
 
     void fillItems(AM_IParaManEngine* engine);
-    void createCrossReference(AM_IParaManEngine* engine);
+    // The file is named after instanceNames when given (the engine passes its instance
+    // description, whose plug-in name keys its files), else after its plug-in name record.
+    void createCrossReference(AM_IParaManEngine* engine, const AM_PluginNames* instanceNames = nullptr);
     // The cross-reference from an already loaded file text (the reading half of
     // createCrossReference, without step 7).
     void readText(AM_IParaManEngine* engine, const char* text);

@@ -124,6 +124,8 @@ SarvoPro_AudioMan::SarvoPro_AudioMan(std::uint32_t id) : AM_AudioMan(nullptr, kM
         // The plug-in name keys the preferences and MIDI files; left at the framework's
         // placeholder the product would never get either, nor load its default preset.
         std::snprintf(processDescription.pluginName, sizeof processDescription.pluginName, "%.31s", product);
+        // Presets and states carry the spaced name, and the preset folders are named after it.
+        setSubName(kProductName);
         version = makeVersion(kVersionCode);
     }
     else

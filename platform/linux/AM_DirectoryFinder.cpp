@@ -8,6 +8,8 @@
 #include "platform/AM_Registry.h"
 #include "platform/AM_ShellLink.h"
 
+#include <algorithm>
+#include <optional>
 #include <regex>
 #include <string>
 
@@ -53,6 +55,35 @@ fs::path join(fs::path folder, std::string_view component)
         rel.remove_prefix(1);
     if (rel.empty()) return folder;
     return folder / fs::path(std::string(rel));
+}
+
+// A product's preset folder below "UserPresets" or "Presets", named after its sub-name.
+// Earlier releases, and the sound sets made for them, spell a spaced sub-name without its
+// blanks ("SarvoPro" for "Sarvo Pro"). An existing folder of either spelling is the preset
+// folder for both, so the presets saved and installed there stay listed, loadable and saved
+// beside, and an earlier release still finds them: nothing is moved. Only when neither exists
+// is the folder named as asked; of two existing ones the spaced spelling wins.
+fs::path presetFolder(const fs::path& base, std::string_view name)
+{
+    const auto squeezed = [](std::string text)
+    {
+        std::erase(text, ' ');
+        return text;
+    };
+    const auto blanks = [](const std::string& text) { return std::count(text.begin(), text.end(), ' '); };
+    const fs::path named = join(base, name);
+    const std::string key = squeezed(named.filename().string());
+    std::optional<fs::path> found;
+    std::error_code ec, kind;
+    for (fs::directory_iterator it(named.parent_path(), ec), end; !ec && it != end; it.increment(ec))
+    {
+        const std::string entry = it->path().filename().string();
+        if (squeezed(entry) != key || !fs::is_directory(it->path(), kind)) continue;
+        const std::string best = found ? found->filename().string() : std::string();
+        if (!found || blanks(entry) > blanks(best) || (blanks(entry) == blanks(best) && entry < best))
+            found = it->path();
+    }
+    return found ? *found : named;
 }
 
 fs::path withoutTrailingSeparator(const fs::path& p)
@@ -152,9 +183,9 @@ std::optional<fs::path> findDirectoryImpl(std::int32_t type, std::int32_t domain
         if (const char* sub = plainSubFolder(type))
             folder = *data / sub;
         else if (type == DirectoryType::Presets)
-            folder = join(*data / (domain == DirectoryDomain::User ? AM_FolderNames::kUserPresets
-                                                                   : AM_FolderNames::kPresets),
-                          subName.empty() ? product : subName);
+            folder = presetFolder(*data / (domain == DirectoryDomain::User ? AM_FolderNames::kUserPresets
+                                                                           : AM_FolderNames::kPresets),
+                                  subName.empty() ? product : subName);
         else // NKS
             folder = join(*data / AM_FolderNames::kNKS, subName);
         return ensureDirectory(*folder, createMode);

@@ -20,10 +20,12 @@ namespace AM_Parser
 namespace
 {
 
-// Written forms of product names that older presets carry, to the name the product has now.
+// Names preset headers carry (older spellings, and spaced sub-names such as "Sarvo Pro"),
+// to the name the product has now.
 const std::map<std::string, std::string>& productNameMap()
 {
-    static const std::map<std::string, std::string> map{{"Sarvo Lite", "SarvoLite"}};
+    static const std::map<std::string, std::string> map{{"Sarvo Lite", "SarvoLite"},
+                                                        {"Sarvo Pro", "SarvoPro"}};
     return map;
 }
 

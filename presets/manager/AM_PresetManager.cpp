@@ -7,6 +7,7 @@
 #include <map>
 
 #include "AM_Files/AM_FilesystemSupport.h"
+#include "DovuvUzuzuzuFrame/AM_IParaManEngine.h"
 #include "DovuvUzuzuzuFrame/AM_ProcessDescription.h"
 #include "DovuvUzuzuzuFrame/iAM_View_Interface.h"
 #include "ObjectLibrary/AM_Locale.h"
@@ -393,7 +394,15 @@ void AM_PresetManagerImpl::setup(std::unique_ptr<ModulePresetList>& out, const M
     AM_PresetManager::registerModuleShortName(shortKey, display);
 
     AM_ProcessDescription description{};
-    if (host.plugIn) host.plugIn->getProcessDescription(description);
+    std::string presetSubName;
+    if (host.plugIn)
+    {
+        host.plugIn->getProcessDescription(description);
+        AM_ParaManPluginInfo info;
+        host.plugIn->getPluginInfo(info);
+        presetSubName = info.names.subName.c_str();
+    }
+    if (presetSubName.empty()) presetSubName = nameField(description.pluginName);
 
     out = std::make_unique<ModulePresetList>(host, moduleName, shortName, kind);
     ModulePresetList& list = *out;
@@ -404,7 +413,7 @@ void AM_PresetManagerImpl::setup(std::unique_ptr<ModulePresetList>& out, const M
         {
             // Its answer is not needed: a folder that cannot be made shows as no domains.
             AM_FilesystemSupport::ensureWritableDirectory(*data);
-            setupDomainFolders(list, kind, display, description, *data);
+            setupDomainFolders(list, kind, display, description, presetSubName, *data);
         }
     }
     else
@@ -414,13 +423,14 @@ void AM_PresetManagerImpl::setup(std::unique_ptr<ModulePresetList>& out, const M
 
 std::unique_ptr<PresetDBFolder>
 AM_PresetManagerImpl::scanPresetFolders(std::int32_t type, std::int32_t domain, const char* folderName,
-                                        const AM_ProcessDescription& d, const std::string& displayName)
+                                        const AM_ProcessDescription& d, const std::string& presetSubName,
+                                        const std::string& displayName)
 {
     const std::optional<fs::path> found =
-        type == 2 ? SFindModuleDirectory(domain, nameField(d.maker), nameField(d.productName),
-                                         nameField(d.pluginName), displayName)
-                  : SFindDirectory(type, domain, nameField(d.maker), nameField(d.productName),
-                                   nameField(d.pluginName), 0);
+        type == 2
+            ? SFindModuleDirectory(domain, nameField(d.maker), nameField(d.productName),
+                                   nameField(d.pluginName), displayName)
+            : SFindDirectory(type, domain, nameField(d.maker), nameField(d.productName), presetSubName, 0);
     if (!found)
     {
         AM_STD::logPrintf("AM_View_Interface::scanPresetFolders createDomainFolder failed");
@@ -433,7 +443,7 @@ AM_PresetManagerImpl::scanPresetFolders(std::int32_t type, std::int32_t domain, 
 
 void AM_PresetManagerImpl::setupDomainFolders(ModulePresetList& list, std::int32_t kind,
                                               const std::string& displayName, const AM_ProcessDescription& d,
-                                              const fs::path& dataFolder)
+                                              const std::string& presetSubName, const fs::path& dataFolder)
 {
     std::int32_t type = 1;
     if (kind == 4)
@@ -442,8 +452,9 @@ void AM_PresetManagerImpl::setupDomainFolders(ModulePresetList& list, std::int32
         type = displayName.find('/', 1) != std::string::npos ? 1 : 2;
 
     PresetRootFolder& root = list.newRootFolder();
-    std::unique_ptr<PresetDBFolder> local = scanPresetFolders(type, 1, "Local", d, displayName);
-    std::unique_ptr<PresetDBFolder> user = scanPresetFolders(type, 0, "User", d, displayName);
+    std::unique_ptr<PresetDBFolder> local =
+        scanPresetFolders(type, 1, "Local", d, presetSubName, displayName);
+    std::unique_ptr<PresetDBFolder> user = scanPresetFolders(type, 0, "User", d, presetSubName, displayName);
 
     const std::optional<fs::path> databaseFolder =
         SFindDirectory(14, 0, nameField(d.maker), nameField(d.productName), nameField(d.pluginName), 0);

@@ -100,8 +100,10 @@ public:
         "browser appear again when the scan ends. The damaged file was kept as '{path}'. Error: '{message}'";
     static constexpr const char* kInaccessibleLibraryText =
         "Please fix permission, then restart. Path: '{path}' Error: '{message}'";
+    // The preset folders are named after presetSubName, the sub-name of the plug-in name
+    // record; the library files keep the description's plug-in name.
     void setupDomainFolders(ModulePresetList& list, std::int32_t kind, const std::string& displayName,
-                            const AM_ProcessDescription& description,
+                            const AM_ProcessDescription& description, const std::string& presetSubName,
                             const std::filesystem::path& dataFolder);
     void setupModuleRoots(ModulePresetList& list, std::int32_t kind, const std::string& displayName,
                           const AM_ProcessDescription& description);
@@ -115,6 +117,7 @@ public:
     static std::unique_ptr<PresetDBFolder> scanPresetFolders(std::int32_t directoryType, std::int32_t domain,
                                                              const char* folderName,
                                                              const AM_ProcessDescription& description,
+                                                             const std::string& presetSubName,
                                                              const std::string& displayName);
     // A library with the steps of a real one (scan, tags, searches) on `path`; ":memory:"
     // makes a private empty one.

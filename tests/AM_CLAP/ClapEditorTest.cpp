@@ -26,6 +26,7 @@
 #include <xcb/xcb.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
+#include "AM_CLAP/AM_CLAP_PresetDiscoveryProvider.h"
 #include "AM_CLAP/AM_CLAP_View_Interface.h"
 #include "AM_Files/AM_FileArchivePack.h"
 #include "AM_View/AM_Context.h"
@@ -2118,6 +2119,45 @@ TEST_F(ClapPresetBrowserUnderX, TheSaveButtonSavesThroughItsDialogIntoTheUserFol
     serve();
     EXPECT_EQ(listed(), std::vector<std::string>{"My Pad"}) << "the browser lists it";
 
+    // CLAP hosts' preset browsers offer it too: the discovery's user location is the folder
+    // the editor saved into, named after the spaced sub-name, and the file reads back there.
+    {
+        const auto* discovery = static_cast<const clap_preset_discovery_factory_t*>(
+            rig.library.factory(CLAP_PRESET_DISCOVERY_FACTORY_ID));
+        ASSERT_NE(discovery, nullptr);
+        std::vector<std::string> userLocations;
+        clap_preset_discovery_indexer_t indexer{
+            CLAP_VERSION,
+            "test indexer",
+            "ostra",
+            "",
+            "1",
+            &userLocations,
+            [](const clap_preset_discovery_indexer_t*, const clap_preset_discovery_filetype_t*)
+            { return true; },
+            [](const clap_preset_discovery_indexer_t* i, const clap_preset_discovery_location_t* l)
+            {
+                if (l->flags == CLAP_PRESET_DISCOVERY_IS_USER_CONTENT)
+                    static_cast<std::vector<std::string>*>(i->indexer_data)->push_back(l->location);
+                return true;
+            },
+            [](const clap_preset_discovery_indexer_t*, const clap_preset_discovery_soundpack_t*)
+            { return false; },
+            [](const clap_preset_discovery_indexer_t*, const char*) -> const void* { return nullptr; }};
+        const clap_preset_discovery_provider_t* provider =
+            discovery->create(discovery, &indexer, kSarvoClapId);
+        ASSERT_NE(provider, nullptr);
+        ASSERT_TRUE(provider->init(provider));
+        provider->destroy(provider);
+        ASSERT_EQ(userLocations.size(), 1u);
+        EXPECT_EQ(fs::path(userLocations[0]), fs::canonical(saved[0].parent_path()));
+        EXPECT_EQ(saved[0].parent_path().filename(), "Sarvo Pro");
+        std::ifstream in(saved[0], std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find("#AM=Sarvo Pro\n"), std::string::npos)
+            << "the saved preset names the spaced sub-name";
+    }
+
     // Format 1: the meta texts too; a new name keeps what was typed.
     vi.setPresetFormat(1);
     save("Soft Pad\tBob\tCold\tSoft\r");
@@ -2380,9 +2420,9 @@ TEST_F(ClapPresetBrowserUnderX, ASoundSetDroppedOnTheEditorInstallsAndItsPresets
     std::sort(placed.begin(), placed.end());
     EXPECT_EQ(placed, (std::vector<fs::path>{"Dark Pads/Presets/SarvoPro/Dark Pads/Deep.kpz",
                                              "Dark Pads/Presets/SarvoPro/Dark Pads/Wide.kpz",
-                                             "lib/SarvoPro.data/UserPresets/SarvoPro/Dark Pads/Deep.kpz",
-                                             "lib/SarvoPro.data/UserPresets/SarvoPro/Dark Pads/Wide.kpz"}))
-        << "the set's presets are placed in the user's presets";
+                                             "lib/SarvoPro.data/UserPresets/Sarvo Pro/Dark Pads/Deep.kpz",
+                                             "lib/SarvoPro.data/UserPresets/Sarvo Pro/Dark Pads/Wide.kpz"}))
+        << "the set's presets are placed in the user's presets, the folder the editor lists";
     for (int i = 0; i < 100 && listed() != std::vector<std::string>{"Deep", "Wide"}; ++i)
         serve(1);
     EXPECT_EQ(listed(), (std::vector<std::string>{"Deep", "Wide"}))
@@ -2413,7 +2453,7 @@ TEST_F(ClapPresetBrowserUnderX, ASecondSoundSetDroppedWhileAnInstallRunsIsRefuse
     for (int i = 0; i < 500 && receiver->taskRunning(); ++i)
         serve(1);
     ASSERT_FALSE(receiver->taskRunning()) << "the first install ends";
-    const fs::path user = machine.data / "UserPresets" / "SarvoPro";
+    const fs::path user = machine.data / "UserPresets" / "Sarvo Pro";
     EXPECT_TRUE(fs::exists(user / "Dark Pads" / "Wide.kpz"));
     EXPECT_FALSE(fs::exists(user / "Bright Keys")) << "nothing of the refused set is placed";
 }
@@ -2493,7 +2533,7 @@ TEST_F(ClapPresetBrowserUnderX, TheHelpMenusInstallTakesTheArchiveChosenInThePic
         AM_ArchiveReceiver* receiver = editor().soundSetReceiver();
         for (int i = 0; i < 500 && receiver && receiver->taskRunning(); ++i)
             serve(1);
-        const bool placed = fs::exists(machine.data / "UserPresets" / "SarvoPro" / c.title / "Wide.kpz");
+        const bool placed = fs::exists(machine.data / "UserPresets" / "Sarvo Pro" / c.title / "Wide.kpz");
         EXPECT_EQ(placed, c.installs);
         if (c.installs)
         {
@@ -2543,8 +2583,9 @@ TEST_F(ClapPresetBrowserUnderX, ASoundSetFolderDroppedWithShiftIsVerifiedWithIts
         serve(1);
     ASSERT_FALSE(receiver->taskRunning());
     EXPECT_TRUE(fs::exists(machine.root.path / "Dark Pads.ostra-soundset-log.txt"));
-    EXPECT_FALSE(fs::exists(machine.data / "UserPresets" / "SarvoPro" / "Dark Pads"))
+    EXPECT_FALSE(fs::exists(machine.data / "UserPresets" / "Sarvo Pro" / "Dark Pads"))
         << "nothing is installed";
+    EXPECT_FALSE(fs::exists(machine.data / "UserPresets" / "SarvoPro")) << "nor in another spelling";
 }
 
 // The product skin's help button in the top bar, shift-clicked through X: the menu opens

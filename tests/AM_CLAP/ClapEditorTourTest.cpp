@@ -363,7 +363,7 @@ TEST_F(ClapEditorTour, EveryPaneOpensAndTakesItsEditsAndTheReopenedEditorKeepsTh
     ASSERT_TRUE(clickOn("Save Button"));
     serve();
     editor().dialogs()->setOpened(nullptr);
-    const fs::path saved = machine.data / "UserPresets" / "SarvoPro" / "Tour Pad.kpz";
+    const fs::path saved = machine.data / "UserPresets" / "Sarvo Pro" / "Tour Pad.kpz";
     ASSERT_TRUE(fs::exists(saved)) << "saved into the user's folder";
     AM_Presets::Database::Impl& library = *list()->getLibrary()->impl;
     for (int i = 0; i < 100 && !library.getPresetIDForFile(saved.u16string()); ++i)

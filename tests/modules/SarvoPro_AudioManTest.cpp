@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/modules/SarvoPro_ProductTestRig.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/SignalMeasure.h"
 
 #include <algorithm>
@@ -114,6 +115,46 @@ TEST(SarvoPro_AudioMan, DefaultAndInitPresetTexts)
     EXPECT_EQ(text.substr(text.size() - 28), "Ringm=-100.00\nFeedb=-100.00\n");
     EXPECT_EQ(SarvoPro_AudioMan::initPresetText(nullptr), text);
     EXPECT_EQ(SarvoPro_AudioMan::initPresetText("abc"), "\n/*@meta\nAuthor:\n'abc'\n*/\n" + text);
+}
+
+// States and presets name the spaced sub-name; texts of either spelling are this product's
+// own, so none of them looks for a foreign-preset adapter. The instance keys stay unspaced.
+TEST(SarvoPro_AudioMan, StatesNameTheSpacedSubNameAndReadBothSpellingsAsTheirOwn)
+{
+    ProcessRecordsGuard guard;
+    ProductTestEngine engine;
+    TestLogCapture log;
+    engine.engage(); // loads the built-in default preset
+    EXPECT_EQ(log.countContaining("seeking for a PresetAdapter"), 0) << "the default preset";
+    EXPECT_STREQ(engine.getPluginInfo().names.subName.c_str(), "Sarvo Pro");
+    EXPECT_STREQ(engine.processDescription.pluginName, "SarvoPro");
+
+    std::int32_t length = 0;
+    const std::string saved(engine.paraMan->createBinarySection(&length, nullptr));
+    EXPECT_EQ(saved.rfind("#AM=Sarvo Pro\n#Vers=", 0), 0u) << saved.substr(0, 40);
+
+    const std::int32_t osc2 = engine.getParameterId("Mix", "osc2");
+    ASSERT_GE(osc2, 0);
+    const struct
+    {
+        const char* header;
+        float osc2;
+    } cases[] = {{"#AM=Sarvo Pro\n", -20.0f}, {"#AM=SarvoPro\n", -30.0f}, {"#AM= Sarvo Pro\n", -40.0f}};
+    for (const auto& c : cases)
+        for (std::int32_t mode : {0, 1})
+        {
+            const std::string text =
+                std::string(c.header) + "#Vers=23156\n#cm=Mix\nosc2=" + std::to_string(c.osc2) + "\n";
+            TestLogCapture lines;
+            engine.paraMan->readSetting(text.c_str(), static_cast<std::int32_t>(text.size() + 1), mode);
+            EXPECT_EQ(lines.countContaining("seeking for a PresetAdapter"), 0) << c.header << mode;
+            EXPECT_FLOAT_EQ(engine.getParameterValue(osc2, false), c.osc2) << c.header << mode;
+        }
+
+    TestLogCapture foreign;
+    const std::string other = "#AM=Brindle\n#cm=Mix\nosc2=-10.0\n";
+    engine.paraMan->readSetting(other.c_str(), static_cast<std::int32_t>(other.size() + 1), 0);
+    EXPECT_GE(foreign.countContaining("seeking for a PresetAdapter for 'Brindle'"), 1);
 }
 
 TEST(SarvoPro_AudioMan, EngagesWithItsTreeAndPublishesTheLayerMemory)

@@ -229,6 +229,41 @@ TEST_F(TempTreeTest, MustExistAndPathOnlyCreateNothing)
               data / "NKS" / "Sarvo Pro" / ".previews");
 }
 
+// Earlier releases, and the sound sets made for them, spell a spaced sub-name without its
+// blanks. An existing preset folder of either spelling serves both, in every mode and both
+// domains; a new one is named as asked; of two, the spaced one wins.
+TEST_F(TempTreeTest, PresetFolderSpelledWithOrWithoutBlanksIsOneFolder)
+{
+    const fs::path data = fs::canonical(makeDataFolder(lib));
+    const auto find = [](std::int32_t domain, const char* subName, std::int32_t mode)
+    { return SFindDirectory(1, domain, "", "SarvoPro", subName, mode); };
+    for (const char* presets : {"UserPresets", "Presets"})
+    {
+        const std::int32_t domain = std::string(presets) == "UserPresets" ? 0 : 1;
+        fs::create_directories(data / presets / "SarvoPro");
+        for (std::int32_t mode :
+             {DirectoryCreateMode::Create, DirectoryCreateMode::MustExist, DirectoryCreateMode::PathOnly})
+            EXPECT_EQ(find(domain, "Sarvo Pro", mode), data / presets / "SarvoPro") << presets << mode;
+        EXPECT_FALSE(fs::exists(data / presets / "Sarvo Pro")) << presets;
+
+        fs::rename(data / presets / "SarvoPro", data / presets / "Sarvo Pro");
+        EXPECT_EQ(find(domain, "SarvoPro", DirectoryCreateMode::Create), data / presets / "Sarvo Pro")
+            << presets;
+        EXPECT_FALSE(fs::exists(data / presets / "SarvoPro")) << presets;
+
+        fs::create_directories(data / presets / "SarvoPro");
+        for (const char* subName : {"Sarvo Pro", "SarvoPro"})
+            EXPECT_EQ(find(domain, subName, DirectoryCreateMode::MustExist), data / presets / "Sarvo Pro")
+                << presets << subName;
+    }
+    EXPECT_EQ(find(0, "Sarvo Lite", DirectoryCreateMode::Create), data / "UserPresets" / "Sarvo Lite");
+    EXPECT_EQ(find(0, "SarvoLite", DirectoryCreateMode::MustExist), data / "UserPresets" / "Sarvo Lite");
+    EXPECT_EQ(find(0, "Lite", DirectoryCreateMode::MustExist), std::nullopt) << "other names stay apart";
+    std::ofstream(data / "UserPresets" / "Sarvo Mk") << "a file";
+    EXPECT_EQ(find(0, "SarvoMk", DirectoryCreateMode::Create), data / "UserPresets" / "SarvoMk")
+        << "only folders count";
+}
+
 TEST_F(TempTreeTest, ShortcutWhereAFolderIsExpected)
 {
     const fs::path data = fs::canonical(makeDataFolder(lib));

@@ -111,7 +111,7 @@ TEST_F(ModulePresetClipboardTest, AnotherProductsItemIsNotOffered)
 TEST_F(ModulePresetClipboardTest, PlainTextWithTheHeaderLinesIsOffered)
 {
     const std::string text = moduleText("ENV1");
-    ASSERT_NE(text.find("#AM=SarvoPro"), std::string::npos);
+    ASSERT_NE(text.find("#AM=Sarvo Pro\n"), std::string::npos);
     ASSERT_NE(text.find("#cm="), std::string::npos);
     std::string module, product;
     ASSERT_TRUE(AM_Parser::scanHeaderKeys(text, module, product));
@@ -123,9 +123,15 @@ TEST_F(ModulePresetClipboardTest, PlainTextWithTheHeaderLinesIsOffered)
     EXPECT_EQ(ModulePresetClipboard::pasteModulePresetText(viewMan, rig.plugIn, "ENV2", false), "");
     EXPECT_FLOAT_EQ(attack("ENV2"), 30.0f);
 
+    // Earlier releases wrote the sub-name without its blank: still this product's text.
+    std::string earlier = text;
+    earlier.replace(earlier.find("#AM=Sarvo Pro"), 13, "#AM=SarvoPro");
+    clipboardText(earlier);
+    EXPECT_EQ(ModulePresetClipboard::detectModulePresetText(viewMan), module) << "the unspaced header";
+
     // The same text of another product is ignored, unless this product reads that one's presets.
     std::string foreign = text;
-    foreign.replace(foreign.find("#AM=SarvoPro"), 12, "#AM=Brindle");
+    foreign.replace(foreign.find("#AM=Sarvo Pro"), 13, "#AM=Brindle");
     clipboardText(foreign);
     EXPECT_FALSE(ModulePresetClipboard::detectModulePresetText(viewMan));
     EXPECT_FALSE(ModulePresetClipboard::pasteModulePresetText(viewMan, rig.plugIn, "ENV2", false));

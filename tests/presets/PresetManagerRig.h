@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "DovuvUzuzuzuFrame/AM_IParaManEngine.h"
 #include "DovuvUzuzuzuFrame/AM_ProcessDescription.h"
 #include "EngineViewInterface.h"
 #include "PresetListsTestSupport.h"
@@ -33,6 +34,13 @@ public:
             std::strcpy(d.maker, "ostra");
             std::strcpy(d.productName, "SarvoPro");
             std::strcpy(d.pluginName, "SarvoPro");
+        }
+        // As the product's engine names itself: preset folders follow the spaced sub-name.
+        void getPluginInfo(AM_ParaManPluginInfo& info) override
+        {
+            info.names.maker.assign("ostra");
+            info.names.product.assign("SarvoPro");
+            info.names.subName.assign("Sarvo Pro");
         }
     };
     struct EditorViewMan : FakeViewMan
