@@ -261,6 +261,6 @@ bool AM_AAX_ViewInterface::getPluginInfo(AM_ProcessDescription& out)
     if (effectParameters && !AAX_Failed(effectParameters->GetCustomData(AM_AAX_Parameters::k_PluginInfo,
                                                                         sizeof out, &out, &written)))
         return true;
-    std::printf("unable to retrieve plugin info...\n");
+    AM_STD::logPrintf("unable to retrieve plugin info...");
     return false;
 }

@@ -58,9 +58,8 @@ const clap_plugin_t* factoryCreate(const clap_plugin_factory_t*, const clap_host
     if (!host || !pluginId) return nullptr;
     if (!clap_version_is_compatible(host->clap_version))
     {
-        std::fprintf(
-            stderr,
-            "%s is incompatible with %s due to incompatible versions: plugin:%u.%u.%u vs host:%u.%u.%u\n",
+        AM_STD::logPrintf(
+            "%s is incompatible with %s due to incompatible versions: plugin:%u.%u.%u vs host:%u.%u.%u",
             pluginId, host->name ? host->name : "", CLAP_VERSION.major, CLAP_VERSION.minor,
             CLAP_VERSION.revision, host->clap_version.major, host->clap_version.minor,
             host->clap_version.revision);

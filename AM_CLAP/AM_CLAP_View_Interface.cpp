@@ -242,7 +242,6 @@ bool AM_CLAP_View_Interface::pushParamChange(const RingEntry& entry)
     // A second producer would break the ring's ordering guarantees for both: refuse.
     if (!plugin.isMainThread())
     {
-        std::fputs("thread-error: this code must be running on the main thread\n", stderr);
         AM_STD::logPrintf("thread-error: this code must be running on the main thread; change of %d dropped",
                           static_cast<int>(entry.parameter));
         return false;

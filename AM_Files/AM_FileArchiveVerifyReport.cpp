@@ -1,9 +1,11 @@
 #include "AM_Files/AM_FileArchiveVerifyReport.h"
 
 #include "AM_Files/AM_FilesystemSupport.h"
+#include "ObjectLibrary/AM_STD_Log.h"
 
 #include <fstream>
-#include <iostream>
+#include <sstream>
+#include <string_view>
 
 namespace fs = std::filesystem;
 
@@ -12,6 +14,23 @@ namespace AM_FileArchive
 namespace
 {
 constexpr const char* kLineEnd = "\r\n";
+
+// A report that has no file goes to the debug log, one log line per report line; the
+// blank separator lines only matter in the file.
+void logReport(const VerifyResult& result)
+{
+    std::ostringstream text;
+    printVerifyResult(result, text);
+    const std::string all = text.str();
+    const std::string_view lineEnd(kLineEnd);
+    for (std::size_t at = 0; at < all.size();)
+    {
+        std::size_t end = all.find(lineEnd, at);
+        if (end == std::string::npos) end = all.size();
+        if (end > at) AM_STD::logText(all.substr(at, end - at).c_str());
+        at = end + lineEnd.size();
+    }
+}
 } // namespace
 
 void printVerifyResult(const VerifyResult& result, std::ostream& out)
@@ -46,7 +65,7 @@ void writeVerifyReports(const std::vector<VerifyResult>& results, const ReportOp
         std::ofstream out(report, std::ios::binary | std::ios::trunc);
         if (!out)
         {
-            printVerifyResult(result, std::cerr);
+            logReport(result);
             continue;
         }
         printVerifyResult(result, out);

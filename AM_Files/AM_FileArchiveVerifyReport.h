@@ -23,7 +23,7 @@ void printVerifyResult(const VerifyResult& result, std::ostream& out);
 std::filesystem::path verifyReportPath(const std::filesystem::path& source);
 
 // Writes each result's report (an existing one is overwritten). A report that cannot be
-// created goes to the standard error stream instead. Reports with problems are handed to
+// created goes to the debug log instead. Reports with problems are handed to
 // open, by default the desktop's opener; its failure is ignored.
 using ReportOpener = std::function<void(const std::filesystem::path&)>;
 void writeVerifyReports(const std::vector<VerifyResult>& results, const ReportOpener& open = {});

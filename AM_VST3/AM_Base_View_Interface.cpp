@@ -187,8 +187,8 @@ void AM_Base_View_Interface::setExternalPresetName(const char* name)
 
 void AM_Base_View_Interface::nativePresetChanged()
 {
-    std::printf("AM_Base_View_Interface::nativePresetChanged( %s )\n",
-                getCurrentPresetName(kPresetList).c_str());
+    AM_STD::logPrintf("AM_Base_View_Interface::nativePresetChanged( %s )",
+                      getCurrentPresetName(kPresetList).c_str());
     if (AM_ViewMan* vm = getViewMan())
     {
         vm->handlePresetNameChanged();

@@ -54,13 +54,13 @@ AM_ViewControl::~AM_ViewControl()
         if (hasTimer())
         {
             clearFlags(kObjectFlagTimer);
-            std::printf("%s ViewMan->updateTimerChain();\n", getName());
+            AM_STD::logPrintf("%s ViewMan->updateTimerChain();", getName());
             if (viewMan) viewMan->updateTimerChain();
         }
         if (hasFlags(kObjectFlagDisplay))
         {
             clearFlags(kObjectFlagDisplay);
-            std::printf("%s ViewMan->updateDisplayChain();\n", getName());
+            AM_STD::logPrintf("%s ViewMan->updateDisplayChain();", getName());
             if (viewMan) viewMan->updateDisplayChain();
         }
         notifyAllControls(kMsg_ControlDeleted, 0, nullptr);

@@ -452,8 +452,7 @@ bool AM_ViewControl::executeEditCommand(const vec2& point, const AM_MenuEntry& e
         return true;
     }
     case kEditRename:
-        std::printf("AM_EditMenuCmd_RenameControl, ok\n");
-        std::fflush(stdout);
+        AM_STD::logPrintf("AM_EditMenuCmd_RenameControl, ok");
         startRename();
         return true;
     case kEditControlsForModule:

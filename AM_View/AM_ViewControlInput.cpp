@@ -717,7 +717,7 @@ AM_ViewControl* AM_ViewControl::clone(bool siblings, AM_ViewControl* parent, flo
     connectClonePorts(*copy);
     if (AM_ViewControl* child = firstChildControl())
         if (!child->clone(true, copy, 0.0f, 0.0f))
-            std::printf("ERROR: couldn't clone child of %s\n", getName());
+            AM_STD::logPrintf("ERROR: couldn't clone child of %s", getName());
     cloned(copy);
     if (siblings)
         if (AM_ViewControl* next = nextControl()) next->clone(true, home, 0.0f, 0.0f);

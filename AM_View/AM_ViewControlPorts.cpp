@@ -188,7 +188,8 @@ void AM_ViewControl::reassignModule(std::int32_t module, bool siblings)
             if (!current) continue;
             const AM_ParamInfo* found = vi->findParameter(moduleName.c_str(), current->shortName);
             if (!found) continue;
-            std::printf("%s port %d reassigned to %s:%s\n", getName(), i, moduleName.c_str(), found->longName);
+            AM_STD::logPrintf("%s port %d reassigned to %s:%s", getName(), i, moduleName.c_str(),
+                              found->longName);
             connectParameterPort(i, nullptr);
             connectParameterPort(i, found);
         }
@@ -256,7 +257,8 @@ bool AM_ViewControl::connectParameterPort(std::int32_t port, const AM_ParamInfo*
     }
     if (!acceptsKind(*p, parameter->kind))
     {
-        std::printf("trying to connect wrong parameter type! %s %d %s\n", getName(), port, parameter->longName);
+        AM_STD::logPrintf("trying to connect wrong parameter type! %s %d %s", getName(), port,
+                          parameter->longName);
         return false;
     }
     p->owner = this;

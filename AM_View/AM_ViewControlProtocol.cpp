@@ -363,7 +363,7 @@ void AM_ViewControl::finishNameEdit(const void* data)
         AM_GuiObject* root = viewMan ? viewMan->getRootView() : nullptr;
         if (root && findGuiObjectByName(root, wanted.c_str()))
         {
-            std::printf("A Control called %s already exists!\n", wanted.c_str());
+            AM_STD::logPrintf("A Control called %s already exists!", wanted.c_str());
             setName(edit.oldName.c_str());
         }
         else

@@ -73,10 +73,10 @@ AM_ViewSkinStyleMode::Scope::~Scope() { styleModeFlag = previous; }
 
 void AM_ViewControl::outputControl(std::FILE* file)
 {
-    if (isDisposing()) std::printf("%s OUTPUTTING DESPITE DISPOSEFLAG!!!!\n", getName());
+    if (isDisposing()) AM_STD::logPrintf("%s OUTPUTTING DESPITE DISPOSEFLAG!!!!", getName());
     if (!getTypeName())
     {
-        std::printf("\n# unspecified control %s", getName());
+        AM_STD::logPrintf("# unspecified control %s", getName());
         return;
     }
     if (!file) return;

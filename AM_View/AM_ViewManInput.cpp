@@ -668,17 +668,11 @@ bool AM_ViewMan::togglePane(const char* name, bool raise)
 bool AM_ViewMan::handleSkinEditorKey(std::int32_t key, std::uint32_t modifiers, bool& handled)
 {
     AM_ViewControl* skin = getSkinRoot();
-    auto paneKey = [&](const char* name, const char* opening, const char* missing, bool print, bool raise = true)
+    auto paneKey = [&](const char* name, const char* opening, const char* missing, bool raise = true)
     {
         if (opening) AM_STD::logPrintf("%s", opening);
         handled = togglePane(name, raise);
-        if (!handled && missing)
-        {
-            if (print)
-                std::printf("%s", missing);
-            else
-                AM_STD::logPrintf("%s", missing);
-        }
+        if (!handled && missing) AM_STD::logPrintf("%s", missing);
         return true;
     };
     switch (key)
@@ -732,9 +726,9 @@ bool AM_ViewMan::handleSkinEditorKey(std::int32_t key, std::uint32_t modifiers, 
         handled = true;
         return true;
     }
-    case 'C': return paneKey("*i*Colours", "opening Colours Panel!", "no ColoursPane detected!\n", true);
-    case 'c': return paneKey("*i*GradientLab", "opening ColourLab!", "no colourlab detected!\n", true);
-    case 'd': return paneKey("editInfoPane", nullptr, nullptr, false, false);
+    case 'C': return paneKey("*i*Colours", "opening Colours Panel!", "no ColoursPane detected!");
+    case 'c': return paneKey("*i*GradientLab", "opening ColourLab!", "no colourlab detected!");
+    case 'd': return paneKey("editInfoPane", nullptr, nullptr, false);
     case 'f':
         input.firstClickSelectsOnly = !input.firstClickSelectsOnly;
         handled = true;
@@ -748,16 +742,16 @@ bool AM_ViewMan::handleSkinEditorKey(std::int32_t key, std::uint32_t modifiers, 
         handled = true;
         return true;
     case 'i':
-        paneKey("*i*Inspector", nullptr, nullptr, false);
+        paneKey("*i*Inspector", nullptr, nullptr);
         if (handled && skin)
             if (auto* pane = dynamic_cast<AM_ViewControl*>(rootControl->findByName("*i*Inspector"));
                 pane && pane->isVisible(false))
                 skin->receiveMessage(this, 75, uiOpenCount, nullptr);
         return true;
-    case 'k': return paneKey("editCursorViewPane", "opening Cursors View!", "no editCursorViewPane detected!\n", false);
-    case 'p': return paneKey("*i*GraphicsLab", "opening Pictures!", "no GraphicsLab detected!\n", true);
-    case 's': return paneKey("editShapeLabPane", nullptr, nullptr, false);
-    case 't': return paneKey("*i*TreeViewPane", "opening Tree View!", "no TreeViewPane detected!\n", false);
+    case 'k': return paneKey("editCursorViewPane", "opening Cursors View!", "no editCursorViewPane detected!");
+    case 'p': return paneKey("*i*GraphicsLab", "opening Pictures!", "no GraphicsLab detected!");
+    case 's': return paneKey("editShapeLabPane", nullptr, nullptr);
+    case 't': return paneKey("*i*TreeViewPane", "opening Tree View!", "no TreeViewPane detected!");
     case 'x':
     {
         // The transform tools' row of cloning modes edits the editor's own switch.
@@ -768,7 +762,7 @@ bool AM_ViewMan::handleSkinEditorKey(std::int32_t key, std::uint32_t modifiers, 
                 names.emplace_back(getCloningModeName(mode));
             row->editInteger(skin, nullptr, &input.cloningMode, std::move(names), 0, kNumCloningModes - 1);
         }
-        paneKey("*i*XFormTools", nullptr, "no XForms tool available", false);
+        paneKey("*i*XFormTools", nullptr, "no XForms tool available");
         if (handled && skin)
             if (auto* pane = dynamic_cast<AM_ViewControl*>(rootControl->findByName("*i*XFormTools"));
                 pane && pane->isVisible(false))

@@ -366,8 +366,7 @@ void AM_ViewMan::switchTheme(std::int32_t position)
         root->receiveMessage(this, AM_ViewControl::kMsg_PreferencesReloaded, uiOpenCount, nullptr);
     }
     const std::optional<std::wstring> main = getPath(kMainScript);
-    std::printf("done loading '%s'\n", main ? narrow(*main).c_str() : "");
-    std::fflush(stdout);
+    AM_STD::logPrintf("done loading '%s'", main ? narrow(*main).c_str() : "");
     updateDisplayChain();
     updateTimerChain();
     input.absolutelyNoDrawing = false;

@@ -71,7 +71,8 @@ void AM_View_Grid::setProperty(const char* name, std::int32_t index, const char*
         auto* selector = dynamic_cast<AM_ModuleSelectorFace*>(control);
         if (!selector)
         {
-            std::printf("WOOOPS... %s wants module selector %s, but it doesn't exist...\n", getName(), value);
+            AM_STD::logPrintf("WOOOPS... %s wants module selector %s, but it doesn't exist...", getName(),
+                              value);
             return;
         }
         selectorControl = control;
@@ -84,7 +85,7 @@ void AM_View_Grid::setProperty(const char* name, std::int32_t index, const char*
         auto* groups = dynamic_cast<AM_View_Groups::RackFace*>(control);
         if (!groups)
         {
-            std::printf("WOOOPS... %s wants groups %s, but it doesn't exist...\n", getName(), value);
+            AM_STD::logPrintf("WOOOPS... %s wants groups %s, but it doesn't exist...", getName(), value);
             return;
         }
         groupsControl = control;
@@ -103,7 +104,7 @@ void AM_View_Grid::setProperty(const char* name, std::int32_t index, const char*
         }
         else
         {
-            std::printf("WOOOPS... %s wants clientrack %s, but it doesn't exist...\n", getName(), value);
+            AM_STD::logPrintf("WOOOPS... %s wants clientrack %s, but it doesn't exist...", getName(), value);
             return;
         }
     }
@@ -111,7 +112,7 @@ void AM_View_Grid::setProperty(const char* name, std::int32_t index, const char*
     {
         if (!found)
         {
-            std::printf("WOOOPS... %s wants clientpane %s, but it doesn't exist...\n", getName(), value);
+            AM_STD::logPrintf("WOOOPS... %s wants clientpane %s, but it doesn't exist...", getName(), value);
             return;
         }
         pane = found;
@@ -121,8 +122,8 @@ void AM_View_Grid::setProperty(const char* name, std::int32_t index, const char*
         auto* client = dynamic_cast<AM_GridRackClient*>(control);
         if (!client)
         {
-            std::printf("WOOOPS... %s wants client modulation rack %s, but it doesn't exist...\n", getName(),
-                        value);
+            AM_STD::logPrintf("WOOOPS... %s wants client modulation rack %s, but it doesn't exist...",
+                              getName(), value);
             return;
         }
         modRackControl = control;

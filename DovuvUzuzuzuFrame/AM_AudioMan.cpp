@@ -919,7 +919,6 @@ void AM_AudioMan::printParameterList()
         AM_STD::logPrintf("%d: %s:%s:\"%s\"\t\t//%s->%s", i, m ? m->getShortName() : "", info->shortName,
                     info->longName, m ? m->getName() : "", info->longName);
     }
-    std::fflush(stdout);
 }
 
 void AM_AudioMan::messageToInterCom(const char* addressee, const char* subject, const char* body)

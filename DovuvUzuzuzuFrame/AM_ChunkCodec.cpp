@@ -151,7 +151,7 @@ private:
 
 bool fail(const char* message)
 {
-    std::fputs(message, stdout);
+    AM_STD::logText(message);
     return false;
 }
 } // namespace
@@ -321,8 +321,7 @@ bool decode(std::uint8_t* out, const char* text, std::int64_t maxBytes, std::int
     auto closeGroup = [&]() -> bool {
         if (letters == 8)
         {
-            if (nLongs == kRefLongs)
-                return fail("more than 10 reference longs!\n");
+            if (nLongs == kRefLongs) return fail("more than 10 reference longs!");
             std::uint8_t w[4];
             for (int k = 0; k < 4; ++k)
                 w[k] = static_cast<std::uint8_t>((group[2 * k] << 4) | (group[2 * k + 1] & 15));
@@ -330,8 +329,7 @@ bool decode(std::uint8_t* out, const char* text, std::int64_t maxBytes, std::int
         }
         else if (letters == 2)
         {
-            if (nBytes == kRefBytes)
-                return fail("more than 26 reference bytes!\n");
+            if (nBytes == kRefBytes) return fail("more than 26 reference bytes!");
             bytes[nBytes++] = static_cast<std::uint8_t>((group[0] << 4) | (group[1] & 15));
         }
         letters = 0;
@@ -340,8 +338,7 @@ bool decode(std::uint8_t* out, const char* text, std::int64_t maxBytes, std::int
     for (;;)
     {
         const char c = r.next();
-        if (c == 0)
-            return fail("reached EOF too early!\n");
+        if (c == 0) return fail("reached EOF too early!");
         if (c >= 'a')
         {
             if (letters == 16)
@@ -385,8 +382,7 @@ bool decode(std::uint8_t* out, const char* text, std::int64_t maxBytes, std::int
     {
         const char c = held ? held : r.next();
         held = 0;
-        if (c == 0)
-            return done(fail("reached EOF too early!\n"));
+        if (c == 0) return done(fail("reached EOF too early!"));
         if (c == '=')
         {
             AM_STD::logPrintf("EEEK! - We've read '?' at %d of %d", static_cast<int>(r.pos()), static_cast<int>(endPos));

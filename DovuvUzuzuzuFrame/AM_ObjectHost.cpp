@@ -68,8 +68,8 @@ void AM_ObjectHost::addObject(AM_Object* object)
     if (!object) return;
     if (count >= capacity - 1 && capacity < kMaxCapacity)
     {
-        AM_STD::logPrintf("Number of Objects exceeded %d. Please increase initial size in AM_Host!", capacity);
-        std::fflush(stdout);
+        AM_STD::logPrintf("Number of Objects exceeded %d. Please increase initial size in AM_Host!",
+                          capacity);
         grow();
     }
     if (count >= capacity)

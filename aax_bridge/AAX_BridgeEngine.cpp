@@ -216,7 +216,7 @@ bool loadEngine()
 void unloadEngine()
 {
     if (!gEntries.module) return;
-    if (::dlclose(gEntries.module) != 0) std::fputs("Error unloading plugin dll.\n", stderr);
+    if (::dlclose(gEntries.module) != 0) logError("Error unloading plugin dll.");
     gEntries = EngineEntries{};
 }
 } // namespace AAX_Bridge

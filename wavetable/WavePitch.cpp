@@ -1,8 +1,9 @@
 #include "wavetable/WavePitch.h"
 
+#include "ObjectLibrary/AM_STD_Log.h"
+
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 
 namespace WaveAnalysis
 {
@@ -54,7 +55,7 @@ std::pair<double, double> detectPitchYin(WaveFFT& fft, const Vector& window, dou
     // Checked access: an empty window fails here with Eigen's index assertion.
     if (window(0) == 0.0 && window(n - 1) == 0.0 && window.cwiseAbs().sum() == 0.0)
     {
-        std::cout << "No Pitch detected ( zero-array )" << std::endl;
+        AM_STD::logText("No Pitch detected ( zero-array )");
         return {0.0, 0.0};
     }
 

@@ -772,7 +772,7 @@ void AM_AGG_Context::drawText(const char* text, const AM_Rect& r, std::int32_t a
     curveTolerance = 0.1;
     if (!prepareTextEngine())
     {
-        std::fputs("No load font, arrrgh!\n", stdout);
+        AM_STD::logText("No load font, arrrgh!");
         return;
     }
     const char* shown = fitTextMiddle(text, scale * r.width);
@@ -801,7 +801,7 @@ void AM_AGG_Context::drawText(const char* text, const AM_Rect& r, std::int32_t a
         const agg::glyph_cache* glyph = fm.glyph(code);
         if (!glyph)
         {
-            std::fputs("no glyph...\n", stdout);
+            AM_STD::logText("no glyph...");
             continue;
         }
         fm.add_kerning(&px, &py);

@@ -166,8 +166,8 @@ void AM_ViewGraphicControl::setProperty(const char* name, std::int32_t id, const
         if (found)
             attachNodeView(found);
         else
-            std::printf("WOOOPS... %s wants clientNodeView %s, but it doesn't exist...\n", getName(),
-                        value ? value : "");
+            AM_STD::logPrintf("WOOOPS... %s wants clientNodeView %s, but it doesn't exist...", getName(),
+                              value ? value : "");
         return;
     }
     AM_ViewControl::setProperty(name, id, value);

@@ -513,8 +513,8 @@ bool AM_View_Button::attachClientPane(const char* paneName)
     clientPane =
         root && paneName ? dynamic_cast<AM_View_Pane*>(findGuiObjectByName(root, paneName)) : nullptr;
     if (!clientPane)
-        std::printf("WOOOPS... %s wants clientpane %s, but it doesn't exist...\n", getName(),
-                    paneName ? paneName : "");
+        AM_STD::logPrintf("WOOOPS... %s wants clientpane %s, but it doesn't exist...", getName(),
+                          paneName ? paneName : "");
     return clientPane != nullptr;
 }
 
@@ -530,7 +530,7 @@ void AM_View_Button::setProperty(const char* name, std::int32_t id, const char* 
     else if (std::strcmp(name, "master") == 0)
     {
         master = dynamic_cast<AM_View_Button*>(find(v));
-        if (!master) std::printf("WOOOPS... %s wants master %s, but it doesn't exist...\n", getName(), v);
+        if (!master) AM_STD::logPrintf("WOOOPS... %s wants master %s, but it doesn't exist...", getName(), v);
     }
     else if (std::strcmp(name, "ActionID") == 0)
     {

@@ -295,7 +295,8 @@ void AM_View_ControlLink::setProperty(const char* name, std::int32_t id, const c
             AM_ViewControl* root = viewMan ? viewMan->getRootControl() : nullptr;
             auto* found = dynamic_cast<AM_ViewControl*>(root ? findGuiObjectByName(root, value) : nullptr);
             if (!found)
-                std::printf("WOOOPS... %s wants %s %s, but it doesn't exist...\n", getName(), name, value);
+                AM_STD::logPrintf("WOOOPS... %s wants %s %s, but it doesn't exist...", getName(), name,
+                                  value);
             else
                 (first ? linkedControl1 : linkedControl2) = found;
         }

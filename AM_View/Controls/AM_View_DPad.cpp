@@ -882,7 +882,7 @@ void Control::setProperty(const char* name, std::int32_t id, const char* text)
         AM_ViewControl* root = viewMan ? viewMan->getRootControl() : nullptr;
         menuPane = dynamic_cast<AM_View_Pane*>(root ? findGuiObjectByName(root, text) : nullptr);
         if (!menuPane)
-            std::printf("WOOOPS... %s wants menu pane %s, but it doesn't exist...\n", getName(), text);
+            AM_STD::logPrintf("WOOOPS... %s wants menu pane %s, but it doesn't exist...", getName(), text);
     }
 }
 

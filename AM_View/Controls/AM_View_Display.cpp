@@ -1236,7 +1236,7 @@ void AM_View_Display::setProperty(const char* name, std::int32_t id, const char*
         AM_ViewControl* root = viewMan ? viewMan->getRootControl() : nullptr;
         clientPane = dynamic_cast<AM_View_Pane*>(root ? findGuiObjectByName(root, text) : nullptr);
         if (!clientPane)
-            std::printf("WOOOPS... %s wants clientpane %s, but it doesn't exist...\n", getName(), text);
+            AM_STD::logPrintf("WOOOPS... %s wants clientpane %s, but it doesn't exist...", getName(), text);
         else if (getParamInfo(kPortInteger))
             followClientPane(value, false);
     }

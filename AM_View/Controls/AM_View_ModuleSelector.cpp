@@ -172,7 +172,7 @@ bool AM_View_ModuleSelector::copyStructure(const void* value, std::int32_t port,
     if (value) std::memcpy(&tag, value, sizeof tag);
     if (tag != GridStructure::kMagic)
     {
-        std::printf("%s", untagged);
+        AM_STD::logPrintf("%s", untagged);
         return false;
     }
     const AM_ParamInfo* p = getParamInfo(port);
@@ -191,7 +191,7 @@ std::int32_t AM_View_ModuleSelector::setParameterValue(std::int32_t port, const 
     {
     case kPortStructure:
         if (!copyStructure(value, port, current,
-                           "AM_View_Grid::setParameterValue encountered non-Grid parameter structure\n"))
+                           "AM_View_Grid::setParameterValue encountered non-Grid parameter structure"))
             return 0;
         gridChanged = true;
         break;
@@ -204,7 +204,7 @@ std::int32_t AM_View_ModuleSelector::setParameterValue(std::int32_t port, const 
         if (defaultStructure.columns != 0) break;
         if (!copyStructure(value, port, defaultStructure,
                            "AM_View_Grid::setParameterValue encountered non-Grid parameter structure for "
-                           "default\n"))
+                           "default"))
             return 0;
         if (getParamInfo(kPortDisplayGroups)) rebuildCategories();
         gridChanged = true;

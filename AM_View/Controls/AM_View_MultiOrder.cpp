@@ -16,6 +16,7 @@
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/Controls/AM_View_Multipoint.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
+#include "ObjectLibrary/AM_STD_Log.h"
 
 namespace
 {
@@ -112,7 +113,7 @@ void AM_View_MultiOrder::setProperty(const char* name, std::int32_t id, const ch
     markAllStale();
     if (!found)
     {
-        std::printf("WOOOPS... %s wants clientpane %s, but it doesn't exist...\n", getName(), value);
+        AM_STD::logPrintf("WOOOPS... %s wants clientpane %s, but it doesn't exist...", getName(), value);
         return;
     }
     editor = found;

@@ -327,7 +327,8 @@ std::int32_t AM_View_MultiStage::setParameterValue(std::int32_t port, const void
     const AM_ParamInfo* info = getParamInfo(port);
     if (!info || !value)
     {
-        std::printf("AM_View_MultiStage::setParameterValue ( int inNumPort, void* inValue ) value NULL\n");
+        AM_STD::logPrintf(
+            "AM_View_MultiStage::setParameterValue ( int inNumPort, void* inValue ) value NULL");
         return result;
     }
     // A parameter that claims more than the record fills only the record; a shorter one
@@ -1138,14 +1139,14 @@ void AM_View_MultiStage::draw(AM_Context& context)
             if (i == selectedEnvelope || !portBound(envelopePort(i)) || envActive[i] == 0) continue;
             if (env[i].numSegments > 32)
             {
-                std::printf("env[ %d ].numSegments %d\n", i, env[i].numSegments);
+                AM_STD::logPrintf("env[ %d ].numSegments %d", i, env[i].numSegments);
                 continue;
             }
             context.setColour(shade);
             strokeEnvelope(context, env[i], std::max(env[i].numSegments, 0), false);
         }
     if (sel.numSegments > 32)
-        std::printf("oh - env[ %d ].numSegments %d\n", selectedEnvelope, sel.numSegments);
+        AM_STD::logPrintf("oh - env[ %d ].numSegments %d", selectedEnvelope, sel.numSegments);
     {
         AM_Colour* line =
             envActive[selectedEnvelope] == 0 && getColour(kOffLine) ? getColour(kOffLine) : getColour(kLine);

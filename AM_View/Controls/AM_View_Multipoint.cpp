@@ -18,6 +18,7 @@
 #include "AM_View/Controls/AM_ValueMapping.h"
 #include "AM_View/Controls/AM_View_MultiOrder.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
+#include "ObjectLibrary/AM_STD_Log.h"
 
 namespace
 {
@@ -303,12 +304,13 @@ std::int32_t AM_View_Multipoint::setParameterValue(std::int32_t port, const void
     if (value == own) return result;
     if (!info || !value)
     {
-        std::printf("AM_View_Multipoint::setParameterValue ( int inNumPort, void* inValue ) value NULL\n");
+        AM_STD::logPrintf(
+            "AM_View_Multipoint::setParameterValue ( int inNumPort, void* inValue ) value NULL");
         return result;
     }
     const auto size = static_cast<std::size_t>(std::max(0.0f, info->maxValue));
     if (port == kPortTables && size != sizeof tables)
-        std::printf("oops... Wavevalues size is %d\n", static_cast<int>(size));
+        AM_STD::logPrintf("oops... Wavevalues size is %d", static_cast<int>(size));
     std::memcpy(own, value, std::min(size, port == kPortCurve ? sizeof points : sizeof tables));
     markAllStale();
     return result;
@@ -882,12 +884,12 @@ void AM_View_Multipoint::runCommand(std::int32_t cmd)
                 }
             if (f < 0)
             {
-                std::printf("damn, havn't found selected start...\n");
+                AM_STD::logPrintf("damn, havn't found selected start...");
                 return;
             }
             if (l < 0)
             {
-                std::printf("damn, havn't found selected end...\n");
+                AM_STD::logPrintf("damn, havn't found selected end...");
                 return;
             }
             float slope = 0.0f;

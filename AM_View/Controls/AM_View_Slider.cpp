@@ -780,7 +780,7 @@ void AM_View_Slider::setProperty(const char* name, std::int32_t id, const char* 
         auto* pane = dynamic_cast<AM_ViewControl*>(findGuiObjectByName(viewMan->getRootControl(), text));
         if (!pane)
         {
-            std::printf("WOOOPS... %s wants clientpane %s, but it doesn't exist...\n", getName(), text);
+            AM_STD::logPrintf("WOOOPS... %s wants clientpane %s, but it doesn't exist...", getName(), text);
             return;
         }
         attachPane(pane, id);

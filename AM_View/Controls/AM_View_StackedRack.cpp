@@ -581,8 +581,8 @@ void AM_View_StackedRack::setProperty(const char* name, std::int32_t id, const c
     if (type && std::strcmp(type->typeName, "Button On-Off") == 0)
         attachFilterButton(found);
     else
-        std::printf("WOOOPS... %s wants FilterOnOffButton %s, but it doesn't exist...\n", getName(),
-                    value ? value : "");
+        AM_STD::logPrintf("WOOOPS... %s wants FilterOnOffButton %s, but it doesn't exist...", getName(),
+                          value ? value : "");
 }
 
 void AM_View_StackedRack::outputControl(std::FILE* file)

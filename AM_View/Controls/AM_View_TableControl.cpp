@@ -925,7 +925,8 @@ void AM_View_AbstractTableControl::setProperty(const char* name, std::int32_t id
     {
         deleteAllPane = root ? dynamic_cast<AM_ViewControl*>(findGuiObjectByName(root, value)) : nullptr;
         if (!deleteAllPane)
-            std::printf("WOOOPS... %s wants deleteAllPane %s, but it doesn't exist...\n", getName(), value);
+            AM_STD::logPrintf("WOOOPS... %s wants deleteAllPane %s, but it doesn't exist...", getName(),
+                              value);
     }
     else if (std::strcmp(name, "masterTable") == 0)
     {
@@ -934,7 +935,7 @@ void AM_View_AbstractTableControl::setProperty(const char* name, std::int32_t id
         if (master && master != this)
             master->setSlaveTable(this);
         else
-            std::printf("WOOOPS... %s wants masterTable %s, but it doesn't exist...\n", getName(), value);
+            AM_STD::logPrintf("WOOOPS... %s wants masterTable %s, but it doesn't exist...", getName(), value);
     }
     else if (std::strcmp(name, "displayTextAlignment") == 0)
         AM_TextControl::scanInt(value, fontAlignment);

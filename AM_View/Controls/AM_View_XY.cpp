@@ -15,6 +15,7 @@
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "DovuvUzuzuzuFrame/AM_ProcessDescription.h"
 #include "ObjectLibrary/AM_Name32.h"
+#include "ObjectLibrary/AM_STD_Log.h"
 
 namespace
 {
@@ -214,7 +215,7 @@ void AM_View_XY::runWizard(std::int32_t t)
     AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
     if (!vi || !isWizardProduct() || t < 0 || t >= kWizards)
     {
-        std::printf("NO WIZARD SELECTED\n");
+        AM_STD::logPrintf("NO WIZARD SELECTED");
         return;
     }
     const XYWizard& wizard = kXYWizards[t];
@@ -232,19 +233,19 @@ void AM_View_XY::runWizard(std::int32_t t)
         // The interface's used-module flag is the engine's word for an active module.
         if (!vi->isModuleUsedByName(row.module))
         {
-            std::printf("XY Wizard: Module inactive: %s\n", row.module);
+            AM_STD::logPrintf("XY Wizard: Module inactive: %s", row.module);
             continue;
         }
         const AM_ParamInfo* target = vi->findParameter(row.module, row.parameter);
         if (!target)
         {
-            std::printf("XY Wizard can't find parameter %s:%s\n", row.module, row.parameter);
+            AM_STD::logPrintf("XY Wizard can't find parameter %s:%s", row.module, row.parameter);
             continue;
         }
         const std::int32_t g = 2 * padNumber - 1 + row.axis;
         if (g < 1 || g > 8)
         {
-            std::printf("XY Wizard: Meta out of range...\n");
+            AM_STD::logPrintf("XY Wizard: Meta out of range...");
             return;
         }
         const std::int32_t s = row.axis == 0 ? ++kx : ++ky;
@@ -253,12 +254,13 @@ void AM_View_XY::runWizard(std::int32_t t)
         const AM_ParamInfo* mt = meta("MT%d%d", g, s);
         if (!ml || !mr || !mt)
         {
-            std::printf("XY Wizard: Can't find meta parameters...\n");
+            AM_STD::logPrintf("XY Wizard: Can't find meta parameters...");
             return;
         }
-        std::printf("XY Setup: %s - %s - %s -> %s\n", mt->longName, ml->longName, mr->longName, target->longName);
-        std::printf("setting %s to %f -> %s\n", mt->shortName, static_cast<double>(target->ParamID),
-                    target->longName);
+        AM_STD::logPrintf("XY Setup: %s - %s - %s -> %s", mt->longName, ml->longName, mr->longName,
+                          target->longName);
+        AM_STD::logPrintf("setting %s to %f -> %s", mt->shortName, static_cast<double>(target->ParamID),
+                          target->longName);
         setEngineParameter(*mt, static_cast<float>(target->ParamID));
         const float lo = target->minValue, hi = target->maxValue;
         const float c = vi->getParameterValue(target->ParamID, false);
@@ -281,7 +283,7 @@ void AM_View_XY::runWizard(std::int32_t t)
         const AM_ParamInfo* mt = meta("MT%d%d", 2 * padNumber - 1, s);
         if (!mt)
         {
-            std::printf("XY Wizard: Can't find X meta parameters for clearing...\n");
+            AM_STD::logPrintf("XY Wizard: Can't find X meta parameters for clearing...");
             return;
         }
         setEngineParameter(*mt, -1.0f);
@@ -291,7 +293,7 @@ void AM_View_XY::runWizard(std::int32_t t)
         const AM_ParamInfo* mt = meta("MT%d%d", 2 * padNumber, s);
         if (!mt)
         {
-            std::printf("XY Wizard: Can't find Y meta parameters for clearing...\n");
+            AM_STD::logPrintf("XY Wizard: Can't find Y meta parameters for clearing...");
             return;
         }
         setEngineParameter(*mt, -1.0f);

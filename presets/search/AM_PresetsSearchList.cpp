@@ -118,7 +118,7 @@ void SearchList::createTable()
     }
     catch (const std::exception& e)
     {
-        std::fprintf(stderr, "sqlite error:%s\n", e.what());
+        AM_STD::logPrintf("sqlite error:%s", e.what());
     }
 }
 
@@ -142,7 +142,7 @@ void SearchList::load()
             catch (const AM_Sqlite::sqlite_exception& e)
             {
                 // A row that cannot be read ends the list like its last row.
-                std::fprintf(stderr, "sqlite error:%s\n", e.what());
+                AM_STD::logPrintf("sqlite error:%s", e.what());
             }
             if (!row) break;
             auto item = std::make_shared<SearchItem>();
@@ -161,7 +161,7 @@ void SearchList::load()
     }
     catch (const std::exception& e)
     {
-        std::fprintf(stderr, "sqlite error:%s\n", e.what());
+        AM_STD::logPrintf("sqlite error:%s", e.what());
         return;
     }
     if (newest && removeDuplicatesOf(newest->ID)) return;
@@ -241,7 +241,7 @@ void SearchList::deleteItem(std::int64_t ID)
     }
     catch (const std::exception& e)
     {
-        std::fprintf(stderr, "error:%s\n", e.what());
+        AM_STD::logPrintf("error:%s", e.what());
         return;
     }
     items.erase(at);
@@ -269,7 +269,7 @@ void SearchList::rename(const AM_LocaleSource* locale, const std::shared_ptr<Sea
     }
     catch (const std::exception& e)
     {
-        std::fprintf(stderr, "error:%s\n", e.what());
+        AM_STD::logPrintf("error:%s", e.what());
         return;
     }
     item->name = name;
@@ -284,7 +284,7 @@ void SearchList::clearAll()
     }
     catch (const std::exception& e)
     {
-        std::fprintf(stderr, "sqlite error:%s\n", e.what());
+        AM_STD::logPrintf("sqlite error:%s", e.what());
         return;
     }
     items.clear();

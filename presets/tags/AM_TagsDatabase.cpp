@@ -101,7 +101,7 @@ void createTagTables(const AM_Sqlite::database& db, const std::string& tagListSt
     }
     catch (const std::runtime_error& e)
     {
-        std::fprintf(stderr, "sqlite error createing tag database:%s\n", e.what());
+        AM_STD::logPrintf("sqlite error createing tag database:%s", e.what());
     }
     const std::string product = tagListStem.size() < 8 ? tagListStem : tagListStem.substr(0, tagListStem.size() - 8);
     const auto now = std::chrono::duration_cast<std::chrono::seconds>(

@@ -11,6 +11,7 @@
 #include "AM_CLAP/AM_CLAP_StateConverter.h"
 #include "ClapTestRig.h"
 #include "sdk/clapwrapper/vst3_info.h"
+#include "support/LogCapture.h"
 
 using namespace clap_test_host;
 
@@ -91,8 +92,18 @@ TEST(ClapEntry, CreateNeedsTheExactIdentifierAndACompatibleHost)
     for (const auto& c : cases)
     {
         Host host("host", c.hostVersion);
+        TestLogCapture log;
+        testing::internal::CaptureStderr();
         const clap_plugin_t* p = f->create_plugin(f, host.clapHost(), c.id);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the host's console stays quiet";
         EXPECT_EQ(p != nullptr, c.created) << c.id << " host " << c.hostVersion.major;
+        const std::string refusal =
+            std::string(c.id) + " is incompatible with host due to incompatible versions: plugin:" +
+            std::to_string(CLAP_VERSION.major) + "." + std::to_string(CLAP_VERSION.minor) + "." +
+            std::to_string(CLAP_VERSION.revision) + " vs host:" + std::to_string(c.hostVersion.major) + "." +
+            std::to_string(c.hostVersion.minor) + "." + std::to_string(c.hostVersion.revision);
+        EXPECT_EQ(TestLogCapture::countEqual(refusal), clap_version_is_compatible(c.hostVersion) ? 0 : 1)
+            << c.id;
         if (p)
         {
             EXPECT_STREQ(p->desc->id, "com.ostra.sarvopro");

@@ -13,6 +13,7 @@
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_ValueToString.h"
 #include "TableInterfaceRig.h"
+#include "support/LogCapture.h"
 
 namespace
 {
@@ -226,15 +227,16 @@ TEST(ReassignModule, PortsMoveToTheSameNameInTheOtherModuleThroughTheTree)
         ASSERT_TRUE(c->connectParameterPort(0, rig.parameter(0)));
     ASSERT_TRUE(pane->connectParameterPort(1, rig.parameter(1)));
 
+    TestLogCapture log;
     testing::internal::CaptureStdout();
     pane->reassignModule(1, false);
-    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the host's console stays quiet";
     EXPECT_EQ(pane->getPort(0)->parameter, 2);
     EXPECT_EQ(pane->getPort(0)->value, 0.75f) << "the new parameter's value arrives";
     EXPECT_EQ(pane->getPort(1)->parameter, 1) << "no Drive in FX2: the port stays";
     EXPECT_EQ(inner->getPort(0)->parameter, 2) << "children follow";
     EXPECT_EQ(next->getPort(0)->parameter, 0) << "siblings only when asked";
-    EXPECT_NE(printed.find("Pane port 0 reassigned to FX2:Cutoff"), std::string::npos) << printed;
+    EXPECT_EQ(TestLogCapture::countEqual("Pane port 0 reassigned to FX2:Cutoff"), 1);
 
     next->reassignModule(1, true);
     EXPECT_EQ(next->getPort(0)->parameter, 2);

@@ -398,13 +398,17 @@ TEST(ViewControlChains, AnEditDeletionRebuildsTheChainsAndAnyDeletionLeavesThem)
     const std::string aName = a->getName();
     const std::string cName = c->getName();
 
-    testing::internal::CaptureStdout();
-    b->unlink();
-    b->setDisposing(true, false);
-    delete b;
-    const std::string printed = testing::internal::GetCapturedStdout();
-    EXPECT_NE(printed.find("ViewMan->updateTimerChain();"), std::string::npos);
-    EXPECT_NE(printed.find("ViewMan->updateDisplayChain();"), std::string::npos);
+    const std::string bName = b->getName();
+    {
+        TestLogCapture log;
+        testing::internal::CaptureStdout();
+        b->unlink();
+        b->setDisposing(true, false);
+        delete b;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the host's console stays quiet";
+        EXPECT_EQ(TestLogCapture::countEqual(bName + " ViewMan->updateTimerChain();"), 1);
+        EXPECT_EQ(TestLogCapture::countEqual(bName + " ViewMan->updateDisplayChain();"), 1);
+    }
     EXPECT_EQ(chainNames(tree.viewMan.getTimerChain(), true), (std::vector<std::string>{aName, cName}));
     EXPECT_EQ(chainNames(tree.viewMan.getDisplayChain(), false), (std::vector<std::string>{aName}));
 
@@ -615,11 +619,12 @@ TEST(ViewControlRename, AnInPlaceRenameKeepsNamesUniqueAndLongEnough)
         c->receiveMessage(nullptr, AM_ViewControl::kMsg_NameEdited, 0, nullptr);
         EXPECT_STREQ(c->getName(), k.typed);
 
+        TestLogCapture log;
         testing::internal::CaptureStdout();
         c->receiveMessage(nullptr, AM_ViewControl::kMsg_NameEdited, 0, buffer);
-        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << k.typed;
         EXPECT_STREQ(c->getName(), k.result) << k.typed;
-        EXPECT_EQ(printed.find("A Control called Taken already exists!") != std::string::npos, k.complains)
+        EXPECT_EQ(TestLogCapture::countEqual("A Control called Taken already exists!"), k.complains ? 1 : 0)
             << k.typed;
     }
 }

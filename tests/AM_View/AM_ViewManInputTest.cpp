@@ -16,6 +16,7 @@
 #include "FreshPreferenceTable.h"
 #include "ObjectLibrary/PreferencesTestSupport.h"
 #include "TableInterfaceRig.h"
+#include "support/LogCapture.h"
 
 namespace
 {
@@ -486,6 +487,35 @@ TEST_F(Input, SkinEditorKeysNudgeDeleteAndToggleModes)
     EXPECT_EQ(root->firstChildControl(), nullptr) << "Backspace deletes the selection";
     vm.undo();
     EXPECT_EQ(root->firstChildControl(), a);
+}
+
+// A skin without the editor's panes says which one is missing in the debug log, whichever
+// key asked for it; the host's console stays quiet.
+TEST_F(Input, SkinEditorPaneKeysWithoutTheirPaneSaySoInTheLog)
+{
+    vm.setSkinEditorKeys(true);
+    const struct
+    {
+        std::int32_t key;
+        const char* opening;
+        const char* missing;
+    } cases[] = {{'C', "opening Colours Panel!", "no ColoursPane detected!"},
+                 {'c', "opening ColourLab!", "no colourlab detected!"},
+                 {'p', "opening Pictures!", "no GraphicsLab detected!"},
+                 {'k', "opening Cursors View!", "no editCursorViewPane detected!"},
+                 {'t', "opening Tree View!", "no TreeViewPane detected!"}};
+    for (const auto& c : cases)
+    {
+        TestLogCapture log;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        vm.handleKeyEvent(c.key, 0, nullptr);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.missing;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.missing;
+        EXPECT_EQ(TestLogCapture::countEqual(c.opening), 1) << c.missing;
+        EXPECT_EQ(TestLogCapture::countEqual(c.missing), 1) << "one line, no blank one after it";
+        EXPECT_EQ(TestLogCapture::countEqual(""), 0) << c.missing;
+    }
 }
 
 // --- wheel and selection --------------------------------------------------------------------------

@@ -291,7 +291,10 @@ TEST(Themes, SwitchingReplacesTheSkinAndFitsTheEditorToIt)
     rig.vm.loadSetup((rig.scripts() / "ThemeTest.txt").wstring(), 0, nullptr);
     ASSERT_NE(rig.control("Main"), nullptr);
     EXPECT_FALSE(rig.vm.isInterfaceSyncPending());
+    testing::internal::CaptureStdout();
     rig.vm.switchTheme(1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the host's console stays quiet";
+    EXPECT_EQ(TestLogCapture::countEqual("done loading '" + (rig.scripts() / "Small.txt").string() + "'"), 1);
     EXPECT_TRUE(rig.vm.isInterfaceSyncPending()) << "the new skin's switches learn the modulators in use";
     EXPECT_EQ(rig.control("Main"), nullptr) << "the old skin went";
     AM_ViewControl* small = rig.control("Small Main");

@@ -1,4 +1,5 @@
 #include "DovuvUzuzuzuFrame/AM_ChunkCodec.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -155,6 +156,43 @@ TEST(ChunkCodec, DecoderFailures)
         EXPECT_FALSE(ok) << c.text;
     }
     EXPECT_TRUE(AM_ChunkCodec::decode(nullptr, valid.c_str(), 8));
+}
+
+// A damaged text says why in the debug log; the host's console stays quiet. Each text
+// carries the checksum it needs, so the decoder reaches the reference table.
+TEST(ChunkCodec, DecoderFailuresAreLogged)
+{
+    auto withChecksum = [](const std::string& code)
+    {
+        std::uint32_t sum = '?';
+        for (char c : code)
+            sum += static_cast<std::uint8_t>(c);
+        return "?" + code + "=" + std::to_string(sum);
+    };
+    std::string longs, bytes;
+    for (int i = 0; i < 11; ++i)
+        longs += "aaaaaaaa:";
+    for (int i = 0; i < 27; ++i)
+        bytes += "aa:";
+    const struct
+    {
+        std::string text;
+        const char* logged;
+    } cases[] = {
+        {withChecksum("aaaa"), "reached EOF too early!"}, // the table never closes
+        {withChecksum(longs + "!"), "more than 10 reference longs!"},
+        {withChecksum(bytes + "!"), "more than 26 reference bytes!"},
+    };
+    for (const auto& c : cases)
+    {
+        TestLogCapture log;
+        testing::internal::CaptureStdout();
+        bool ok = true;
+        decode(c.text, 8, &ok);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.logged;
+        EXPECT_FALSE(ok) << c.logged;
+        EXPECT_EQ(TestLogCapture::snapshot(), std::vector<std::string>{c.logged});
+    }
 }
 
 TEST(ChunkCodec, ZeroRunToken)

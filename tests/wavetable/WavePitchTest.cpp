@@ -1,12 +1,14 @@
 #include "wavetable/WavePitch.h"
 
 #include "Signals.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 using namespace WaveAnalysis;
 
@@ -49,22 +51,15 @@ INSTANTIATE_TEST_SUITE_P(SinesAndSaws, PitchOfTone,
                                          PitchCase{"saw", 440.0}, PitchCase{"saw", 1000.0},
                                          PitchCase{"saw", 1950.0}, PitchCase{"saw", 2000.0}));
 
-int countOf(const std::string& text, const std::string& line)
-{
-    int count = 0;
-    for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
-        ++count;
-    return count;
-}
-
 TEST(PitchDetection, ZeroWindowAnswersNoPitchAndSaysSoOnce)
 {
     WaveFFT fft;
+    TestLogCapture log;
     testing::internal::CaptureStdout();
     const auto result = detectPitchYin(fft, Vector::Zero(3000), 30.0, 44100);
-    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the host's console stays quiet";
     EXPECT_EQ(result, std::make_pair(0.0, 0.0));
-    EXPECT_EQ(countOf(out, "No Pitch detected ( zero-array )\n"), 1) << out;
+    EXPECT_EQ(TestLogCapture::snapshot(), std::vector<std::string>{"No Pitch detected ( zero-array )"});
 }
 
 TEST(PitchDetection, WindowWithANonZeroEndIsNoZeroWindow)
@@ -74,9 +69,11 @@ TEST(PitchDetection, WindowWithANonZeroEndIsNoZeroWindow)
         Vector x = Vector::Zero(3000);
         (atStart ? x(0) : x(2999)) = 1e-300;
         WaveFFT fft;
+        TestLogCapture log;
         testing::internal::CaptureStdout();
         detectPitchYin(fft, x, 30.0, 44100);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << atStart;
+        EXPECT_EQ(TestLogCapture::countContaining("No Pitch detected"), 0) << atStart;
     }
 }
 

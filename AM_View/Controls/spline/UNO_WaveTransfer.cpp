@@ -6,7 +6,7 @@
 #include <cmath>
 #include <ctime>
 #include <iomanip>
-#include <iostream>
+#include <sstream>
 
 #include "AM_Files/AM_STD_Paths.h"
 #include "DovuvUzuzuzuFrame/AM_WavLoader.h"
@@ -149,12 +149,14 @@ bool hasWritePermission(const std::filesystem::path& path)
     const bool exists = std::filesystem::exists(path, error);
     if (error)
     {
-        std::cout << "Filesystem error: " << error.message() << '\n';
+        AM_STD::logPrintf("Filesystem error: %s", error.message().c_str());
         return false;
     }
     if (!exists)
     {
-        std::cout << "Path does not exist: " << std::quoted(path.string(), '"', '&') << '\n';
+        std::ostringstream line;
+        line << "Path does not exist: " << std::quoted(path.string(), '"', '&');
+        AM_STD::logText(line.str().c_str());
         return false;
     }
     return ::access(path.c_str(), W_OK) == 0;

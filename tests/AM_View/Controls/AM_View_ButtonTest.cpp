@@ -206,12 +206,12 @@ TEST(ButtonSwitching, ASlaveSetsItsMastersParameterAndTheOtherSlavesFollow)
     EXPECT_FALSE(two->isOn()) << "message 47 told the other slave";
     EXPECT_EQ(rig.vm.getUndoHistory().stepCount(), 2) << "the master's parameter is undone per click";
     // A missing master is reported and left empty.
+    TestLogCapture log;
     testing::internal::CaptureStdout();
     AM_View_Button* lost =
         rig.addButton("Lost", nullptr, "PROPERTY control='Lost' name='master' id='1' value='Nobody'\n");
-    EXPECT_NE(testing::internal::GetCapturedStdout().find(
-                  "WOOOPS... Lost wants master Nobody, but it doesn't exist..."),
-              std::string::npos);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the host's console stays quiet";
+    EXPECT_EQ(TestLogCapture::countEqual("WOOOPS... Lost wants master Nobody, but it doesn't exist..."), 1);
     EXPECT_EQ(lost->getMaster(), nullptr);
 }
 
@@ -249,10 +249,15 @@ TEST(ButtonClientPane, APaneDeletedInEditModeLeavesAWorkingButton)
     ButtonRig::click(b);
     ButtonRig::deleteInEditMode(rig.control("Client"));
     EXPECT_EQ(b->getClientPane(), nullptr);
-    testing::internal::CaptureStdout();
-    EXPECT_FALSE(b->attachClientPane("Client"));
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("WOOOPS... Opener wants clientpane Client"),
-              std::string::npos);
+    {
+        TestLogCapture log;
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(b->attachClientPane("Client"));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(
+            TestLogCapture::countEqual("WOOOPS... Opener wants clientpane Client, but it doesn't exist..."),
+            1);
+    }
     ButtonRig::click(b);
     b->timerTick();
     AM_Context context;

@@ -155,10 +155,15 @@ TEST(ModuleSelector, StructureBlocksAreTaggedAndCopiedWithinTheStructure)
     EXPECT_EQ(rig.selector->getCurrent().cells[0][0].nameView(), "VCF");
     GridStructure untagged = SelectorRig::arrangement({"VCA"});
     untagged.magic = 0x12345678;
-    testing::internal::CaptureStdout();
-    rig.giveCurrent(untagged);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "AM_View_Grid::setParameterValue encountered non-Grid parameter structure\n");
+    {
+        TestLogCapture log;
+        testing::internal::CaptureStdout();
+        rig.giveCurrent(untagged);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the host's console stays quiet";
+        EXPECT_EQ(TestLogCapture::snapshot(),
+                  std::vector<std::string>{
+                      "AM_View_Grid::setParameterValue encountered non-Grid parameter structure"});
+    }
     EXPECT_EQ(rig.selector->getCurrent().cells[0][0].nameView(), "VCF") << "kept";
 
     rig.vi.editParameter("GRID", "Struct").maxValue = 2000;
@@ -248,11 +253,14 @@ TEST(ModuleSelector, TheGridSlidesItInAndInstallsTheChosenModule)
     s.rows = 2;
     s.cells[0][1].flags = GridObject::kRemoved;
     AM_View_Grid* grid = rig.addGrid(s);
-    testing::internal::CaptureStdout();
-    grid->setProperty("clientModuleSelector", 1, "Nothing");
-    EXPECT_NE(
-        testing::internal::GetCapturedStdout().find("wants module selector Nothing, but it doesn't exist"),
-        std::string::npos);
+    {
+        TestLogCapture log;
+        testing::internal::CaptureStdout();
+        grid->setProperty("clientModuleSelector", 1, "Nothing");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(TestLogCapture::countContaining("wants module selector Nothing, but it doesn't exist..."),
+                  1);
+    }
     grid->setProperty("clientModuleSelector", 1, "ModSel");
     ASSERT_EQ(grid->getModuleSelector(), static_cast<AM_ModuleSelectorFace*>(rig.selector));
     EXPECT_EQ(rig.selector->getDelegate(), static_cast<AM_ModuleSelectorDelegate*>(grid));

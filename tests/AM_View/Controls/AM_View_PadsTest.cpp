@@ -161,10 +161,13 @@ TEST(XYWizard, FiltersOnPadTwoAimsFourSlotsPerGroupAndClearsTheRest)
     xy->buildContextMenu(menu);
     AM_Menu::Action* filters = findMenuAction(menu, "Filters");
     ASSERT_NE(filters, nullptr);
-    testing::internal::CaptureStdout();
-    filters->dispatch(filters->getId());
-    const std::string printed = testing::internal::GetCapturedStdout();
-    EXPECT_NE(printed.find("setting MT31 to"), std::string::npos);
+    {
+        TestLogCapture log;
+        testing::internal::CaptureStdout();
+        filters->dispatch(filters->getId());
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the host's console stays quiet";
+        EXPECT_EQ(TestLogCapture::countContaining("setting MT31 to"), 1);
+    }
 
     const char* vcfs[] = {"VCF1", "VCF2", "VCF3", "VCF4"};
     for (int s = 1; s <= 8; ++s)
@@ -193,10 +196,13 @@ TEST(XYWizard, AnInactiveFilterIsSkippedAndOtherProductsHaveNoWizard)
         rig.vi.setModuleUsed(vcf, true);
     auto* xy = rig.place(new AM_View_XY(&rig.vm, {0, 0, 167, 167}));
     rig.bind(*xy, AM_View_XY::kPortX, "PCore", "X_2");
-    testing::internal::CaptureStdout();
-    xy->runWizard(0);
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("XY Wizard: Module inactive: VCF2"),
-              std::string::npos);
+    {
+        TestLogCapture log;
+        testing::internal::CaptureStdout();
+        xy->runWizard(0);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(TestLogCapture::countEqual("XY Wizard: Module inactive: VCF2"), 2) << "once for each axis";
+    }
     EXPECT_FLOAT_EQ(rig.vi.get("PCore", "MT33"), static_cast<float>(rig.vi.position("VCF4", "Res")));
     EXPECT_FLOAT_EQ(rig.vi.get("PCore", "MT34"), -1.0f);
 
@@ -205,9 +211,13 @@ TEST(XYWizard, AnInactiveFilterIsSkippedAndOtherProductsHaveNoWizard)
     xy->buildContextMenu(menu);
     EXPECT_EQ(findMenuAction(menu, "Filters"), nullptr);
     rig.vi.set("PCore", "MT31", 7);
-    testing::internal::CaptureStdout();
-    xy->runWizard(0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "NO WIZARD SELECTED\n");
+    {
+        TestLogCapture log;
+        testing::internal::CaptureStdout();
+        xy->runWizard(0);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(TestLogCapture::snapshot(), std::vector<std::string>{"NO WIZARD SELECTED"});
+    }
     EXPECT_FLOAT_EQ(rig.vi.get("PCore", "MT31"), 7.0f);
 }
 

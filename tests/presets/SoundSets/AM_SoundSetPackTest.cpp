@@ -202,4 +202,25 @@ TEST(VerifyReport, ByteForByte)
     EXPECT_EQ(verifyReportPath(dir.path() / "Other/"), verifyReportPath(dir.path() / "Other"));
 }
 
+// A report that cannot be written reaches the debug log line by line, never the console,
+// and nothing is opened.
+TEST(VerifyReport, AReportWithoutAFileGoesToTheLog)
+{
+    TempDir dir("report");
+    const fs::path source = dir.path() / "missing folder" / "My Set";
+    VerifyResult failed{source, {"first", "second"}, {"note a"}};
+    std::vector<fs::path> opened;
+    TestLogCapture log;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    writeVerifyReports({failed}, [&](const fs::path& report) { opened.push_back(report); });
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the host's console stays quiet";
+    EXPECT_EQ(TestLogCapture::snapshot(),
+              (std::vector<std::string>{"verify for path " + source.string() + " reported 2 problem(s):",
+                                        "first", "second", "manifest:", "note a"}));
+    EXPECT_TRUE(opened.empty());
+    EXPECT_FALSE(fs::exists(verifyReportPath(source)));
+}
+
 } // namespace
