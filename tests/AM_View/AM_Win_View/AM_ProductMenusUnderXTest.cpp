@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -332,7 +333,18 @@ TEST_F(ProductMenusUnderX, ThePreferencesPageShowsWholeLabelsAUserReads)
     AM_AGG_Context measure(8, 8);
     measure.setFontSize(page->getFontSize());
     std::vector<std::string> labels;
+    // A stored key written as one word ("ResetMidiCtrls") is no label a user reads.
+    const auto isStoredKey = [](const std::string& text)
+    {
+        for (std::size_t i = 1; i < text.size(); ++i)
+            if (std::islower(static_cast<unsigned char>(text[i - 1])) &&
+                std::isupper(static_cast<unsigned char>(text[i])))
+                return true;
+        return false;
+    };
     for (const auto& group : page->getGroups())
+    {
+        EXPECT_FALSE(isStoredKey(group->name)) << group->name << " is a stored key";
         for (const AM_View_PreferencesMenu::Item& item : group->items)
         {
             const std::string label = item.label();
@@ -341,9 +353,11 @@ TEST_F(ProductMenusUnderX, ThePreferencesPageShowsWholeLabelsAUserReads)
                 << label << " is cut";
             for (const char* internal : {"Windows", "Clap", "DirectX"})
                 EXPECT_EQ(label.find(internal), std::string::npos) << label;
+            EXPECT_FALSE(isStoredKey(label)) << label << " is a stored key";
             const std::string value = page->boxText(*item.entry);
             EXPECT_EQ(value.find("DirectX"), std::string::npos) << label << ": " << value;
         }
+    }
     for (const char* shown : {"Renderer", "Remote Control Pages", "Save Into User Folder"})
         EXPECT_NE(std::find(labels.begin(), labels.end(), shown), labels.end()) << shown;
     editor.reset();
