@@ -376,7 +376,7 @@ cat "$work/shot"
 grep -q '^SARVO-DROP-OK' "$work/shot" || fail "the editor in Ardour's window did not take the dropped set"
 installed=""
 for _ in $(seq 120); do
-    installed="$(find "$data" -path '*/UserPresets/SarvoPro/Dark Pads/*.kpz' 2>/dev/null | sort)"
+    installed="$(find "$data" -path '*/UserPresets/Sarvo Pro/Dark Pads/*.kpz' 2>/dev/null | sort)"
     [[ "$(echo "$installed" | grep -c . || true)" == 2 ]] && break
     sleep 0.5
 done
