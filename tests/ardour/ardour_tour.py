@@ -623,7 +623,8 @@ def tour(goldens, screen, data, session, state, ardour_window, plugin_window):
     t.key(dialog, "ctrl+a")
     t.xdo("type", "Tour Preset")
     t.xdo("key", "Return")
-    user = os.path.join(data, "UserPresets", "SarvoPro")
+    # The product's user preset folder, as a fresh data folder names it.
+    user = os.path.join(data, "UserPresets", "Sarvo Pro")
     saved = wait_for("the saved preset is not in the user's presets", lambda: [
         os.path.join(d, f) for d, _, files in os.walk(user) for f in files if f.startswith("Tour Preset")])
     final = save_session()
