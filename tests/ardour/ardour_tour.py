@@ -326,7 +326,8 @@ def value_boxes(picture, page, scale=1):
     150 and 420 pixels into the list and are 102 wide; each box is framed by a dark line, so
     down a column right of the value texts a box lies between two dark lines 10 to 12 rows
     apart (a group's header bar is higher, the gap below a box lower), all of it times the
-    scale on the screen."""
+    scale on the screen. A line that falls between two rows is drawn as two lighter ones,
+    still darker than a box's fill (0x28)."""
     x0, y0, w, h = (int(v) for v in page)
     found = []
     for left in (x0 + 150, x0 + 420):
@@ -334,7 +335,7 @@ def value_boxes(picture, page, scale=1):
         lines = []
         for y in range(y0 * scale, min(EDITOR_H, y0 + h) * scale):
             i = (y * EDITOR_W * scale + probe) * 3
-            if max(picture[i:i + 3]) < 0x10:
+            if max(picture[i:i + 3]) < 0x18:
                 if lines and lines[-1][1] == y - 1:
                     lines[-1][1] = y
                 else:
@@ -554,23 +555,20 @@ def scaled_menus(screen, data, plugin_window, scale, path):
     t = Tour(None, screen, plugin_window, scale)
     t.away()
     sizes = popup_menus(t, skin_rects(os.path.join(data, "Scripts", "SarvoPro.txt")))
-    # Down the page's columns the frames of some boxes are found at the larger scale only, so
-    # it may open more value menus than the tour did; each menu the tour opened must be among
-    # them.
-    seen = dict(sizes)
-    missing = [name for name, _ in read_menu_sizes(path) if name not in seen]
-    if missing:
-        fail("at UI scale %d the editor opened no %s" % (scale, ", ".join(missing)))
+    base = read_menu_sizes(path)
+    if len(sizes) != len(base):
+        fail("%d menus opened at UI scale %d, %d at scale 1: %s" % (len(sizes), scale, len(base),
+                                                                   ", ".join(n for n, _ in sizes)))
+    # In the same order at both scales; a box's middle may round a pixel apart.
     compared = []
-    for name, (bw, bh) in read_menu_sizes(path):
-        w, h = seen[name]
+    for (_, (w, h)), (name, (bw, bh)) in zip(sizes, base):
         if abs(w - bw * scale) > MENU_SLACK or abs(h - bh * scale) > MENU_SLACK:
             fail("the %s is %dx%d at UI scale %d, not %d times its %dx%d at scale 1" % (name, w, h, scale, scale,
                                                                                        bw, bh))
         compared.append("%s %dx%d" % (name, w, h))
     window_rect(plugin_window)
-    print("SARVO-TOUR-OK %d menus opened and closed at UI scale %d, %d of them %d times their size at 1: %s" % (
-        len(sizes), scale, len(compared), scale, ", ".join(compared)))
+    print("SARVO-TOUR-OK %d menus at UI scale %d, each %d times its size at 1: %s" % (
+        len(sizes), scale, scale, ", ".join(compared)))
 
 
 # --- the tour -----------------------------------------------------------------------------------
