@@ -5,11 +5,15 @@
       puts two controller events (CC at 100 half a beat in, at 40 a beat in) into the MIDI
       region of the session's SarvoPro track, so that playing the transport sends them to
       the plug-in.
-  ardour_tour.py tour GOLDENS SCREEN DATA SESSION.ardour STATE ARDOUR_WINDOW PLUGIN_WINDOW
+  ardour_tour.py tour GOLDENS SCREEN DATA SESSION.ardour STATE MENUS ARDOUR_WINDOW PLUGIN_WINDOW
       with Ardour running and the plug-in's window shown, opens every pane of the product
       skin in turn and uses each once with xdotool, each pane's picture against its golden
-      in GOLDENS; saves the session and checks the plug-in state Ardour stored for each
-      change; the final picture goes to STATE for the check after the reopening.
+      in GOLDENS; opens each popup menu, whose sizes go to MENUS; saves the session and
+      checks the plug-in state Ardour stored for each change; the final picture goes to
+      STATE for the check after the reopening.
+  ardour_tour.py menus SCALE MENUS SCREEN DATA PLUGIN_WINDOW
+      with Ardour at that UI scale: each popup menu opens at SCALE times the size in MENUS
+      and closes with Escape.
   ardour_tour.py reopened SCREEN STATE PLUGIN_WINDOW
       after Ardour reopened the session: the editor shows the state the tour left.
 SARVO_UPDATE_GOLDENS=1 writes the pictures as the new goldens. The pictures are the
@@ -163,13 +167,17 @@ def differing(a, b, width, height, mask):
 
 
 class Tour:
-    def __init__(self, goldens, screen, window):
-        self.goldens, self.screen, self.window = goldens, screen, window
+    """The editor in the plug-in's window at the host's UI SCALE: skin coordinates are taken
+    up by it on the way to the screen."""
+
+    def __init__(self, goldens, screen, window, scale=1):
+        self.goldens, self.screen, self.window, self.scale = goldens, screen, window, scale
+        self.width, self.height = EDITOR_W * scale, EDITOR_H * scale
         self.update = os.environ.get("SARVO_UPDATE_GOLDENS") == "1"
         self.rect = window_rect(window)
-        if self.rect[2:] != (EDITOR_W, EDITOR_H):
+        if self.rect[2:] != (self.width, self.height):
             fail("the plug-in's window is %dx%d, not the editor's %dx%d" % (self.rect[2], self.rect[3],
-                                                                               EDITOR_W, EDITOR_H))
+                                                                               self.width, self.height))
         self.mask = live_mask(EDITOR_W, EDITOR_H, LIVE)
         self.checked = []
         self.started = time.time()
@@ -184,7 +192,7 @@ class Tour:
         self.xdo("mousemove", 2550, 1790)
 
     def at(self, x, y):
-        return self.rect[0] + round(x), self.rect[1] + round(y)
+        return self.rect[0] + round(x * self.scale), self.rect[1] + round(y * self.scale)
 
     def click(self, x, y, button=1, repeat=1):
         self.xdo("mousemove", *self.at(x, y))
@@ -220,11 +228,11 @@ class Tour:
         the editor's window only)."""
         if rect is not None or not live:
             return picture
-        out = bytearray(picture)
+        out, s = bytearray(picture), self.scale
         for x0, y0, w, h in live:
-            x0, x1 = max(0, x0), min(EDITOR_W, x0 + w)
-            for y in range(max(0, y0), min(EDITOR_H, y0 + h)):
-                out[(y * EDITOR_W + x0) * 3:(y * EDITOR_W + x1) * 3] = bytes((x1 - x0) * 3)
+            x0, x1 = max(0, x0 * s), min(self.width, (x0 + w) * s)
+            for y in range(max(0, y0 * s), min(self.height, (y0 + h) * s)):
+                out[(y * self.width + x0) * 3:(y * self.width + x1) * 3] = bytes((x1 - x0) * 3)
         return bytes(out)
 
     def settled(self, before=None, rect=None, timeout=10.0, live=()):
@@ -312,27 +320,29 @@ def skin_rects(path):
     return rects
 
 
-def value_boxes(picture, page):
-    """The middles of the preferences page's value boxes. The page lays its groups out in two
-    columns whose boxes start 150 and 420 pixels into the list and are 102 wide; each box is
-    framed by a dark line, so down a column right of the value texts a box lies between two
-    dark lines 10 to 12 rows apart (a group's header bar is higher, the gap below a box
-    lower)."""
+def value_boxes(picture, page, scale=1):
+    """The middles of the preferences page's value boxes, in skin coordinates, from its
+    picture at the UI SCALE. The page lays its groups out in two columns whose boxes start
+    150 and 420 pixels into the list and are 102 wide; each box is framed by a dark line, so
+    down a column right of the value texts a box lies between two dark lines 10 to 12 rows
+    apart (a group's header bar is higher, the gap below a box lower), all of it times the
+    scale on the screen. A line that falls between two rows is drawn as two lighter ones,
+    still darker than a box's fill (0x28)."""
     x0, y0, w, h = (int(v) for v in page)
     found = []
     for left in (x0 + 150, x0 + 420):
-        probe = left + 99
+        probe = (left + 99) * scale
         lines = []
-        for y in range(y0, min(EDITOR_H, y0 + h)):
-            i = (y * EDITOR_W + probe) * 3
-            if max(picture[i:i + 3]) < 0x10:
+        for y in range(y0 * scale, min(EDITOR_H, y0 + h) * scale):
+            i = (y * EDITOR_W * scale + probe) * 3
+            if max(picture[i:i + 3]) < 0x18:
                 if lines and lines[-1][1] == y - 1:
                     lines[-1][1] = y
                 else:
                     lines.append([y, y])
         for (_, top), (bottom, _) in zip(lines, lines[1:]):
-            if 10 <= bottom - top <= 12:
-                found.append((left + 51, (top + bottom) // 2))
+            if 10 * scale <= bottom - top <= 12 * scale:
+                found.append((left + 51, (top + bottom) // 2 / scale))
     return found
 
 
@@ -478,9 +488,92 @@ def wait_for(what, check, timeout=15.0):
     fail(what)
 
 
+# --- popup menus ---------------------------------------------------------------------------------
+
+def popup_menus(t, rects, shown=None):
+    """Opens each of the editor's popup menus with the pointer, the help menu, each value box's
+    menu on the preferences page and a knob's context menu, and closes each with Escape; each
+    must open a top-level window of its own (a value menu once took the host down with the
+    plug-in). SHOWN, when given, is called with each menu's name and rectangle while it is
+    open. Gives each menu's size by name, in the order they opened."""
+    def centre(name):
+        if name not in rects:
+            fail("the product skin has no control %s" % name)
+        x, y, w, h = rects[name]
+        return x + w / 2, y + h / 2
+
+    sizes = []
+
+    def menu(name, action):
+        before = [w for w, _ in top_windows()]
+        action()
+        window, rect = new_window(before)
+        if not window:
+            fail("the %s opened no window" % name)
+        if shown:
+            shown(name, rect)
+        sizes.append((name, rect[2:]))
+        t.key(window, "Escape")
+        wait_for("the %s did not close with Escape" % name, lambda: window not in [w for w, _ in top_windows()], 5)
+
+    menu("help menu", lambda: t.click(*centre("Help Button")))
+    t.click(*centre("Preferences Button"))
+    page = t.settled()
+    boxes = value_boxes(page, rects["Preferences List"], t.scale)
+    if len(boxes) < 10:
+        fail("the preferences page shows %d value boxes" % len(boxes))
+    for x, y in boxes:
+        menu("value menu of the box at %d,%d" % (x, y), lambda: t.click(x, y))
+    t.click(*centre("Preferences Button"))
+    t.settled()
+    menu("context menu of the first tune knob", lambda: t.click(*centre("Osc Tune 1"), button=3))
+    return sizes
+
+
+def write_menu_sizes(path, sizes):
+    with open(path, "w", encoding="utf-8") as out:
+        for name, (w, h) in sizes:
+            out.write("%d %d %s\n" % (w, h, name))
+
+
+def read_menu_sizes(path):
+    sizes = []
+    for line in open(path, encoding="utf-8"):
+        w, h, name = line.rstrip("\n").split(" ", 2)
+        sizes.append((name, (int(w), int(h))))
+    return sizes
+
+
+# Pixels a menu's side may be off the one at scale 1 taken up: a frame or a rounded text
+# width may stay a pixel or two apart.
+MENU_SLACK = 3
+
+
+def scaled_menus(screen, data, plugin_window, scale, path):
+    """At the host's UI SCALE each popup menu opens at SCALE times its size at scale 1 (kept
+    in PATH by the tour) and closes with Escape."""
+    t = Tour(None, screen, plugin_window, scale)
+    t.away()
+    sizes = popup_menus(t, skin_rects(os.path.join(data, "Scripts", "SarvoPro.txt")))
+    base = read_menu_sizes(path)
+    if len(sizes) != len(base):
+        fail("%d menus opened at UI scale %d, %d at scale 1: %s" % (len(sizes), scale, len(base),
+                                                                   ", ".join(n for n, _ in sizes)))
+    # In the same order at both scales; a box's middle may round a pixel apart.
+    compared = []
+    for (_, (w, h)), (name, (bw, bh)) in zip(sizes, base):
+        if abs(w - bw * scale) > MENU_SLACK or abs(h - bh * scale) > MENU_SLACK:
+            fail("the %s is %dx%d at UI scale %d, not %d times its %dx%d at scale 1" % (name, w, h, scale, scale,
+                                                                                       bw, bh))
+        compared.append("%s %dx%d" % (name, w, h))
+    window_rect(plugin_window)
+    print("SARVO-TOUR-OK %d menus at UI scale %d, each %d times its size at 1: %s" % (
+        len(sizes), scale, scale, ", ".join(compared)))
+
+
 # --- the tour -----------------------------------------------------------------------------------
 
-def tour(goldens, screen, data, session, state, ardour_window, plugin_window):
+def tour(goldens, screen, data, session, state, menus, ardour_window, plugin_window):
     t = Tour(goldens, screen, plugin_window)
     rects = skin_rects(os.path.join(data, "Scripts", "SarvoPro.txt"))
 
@@ -552,33 +645,13 @@ def tour(goldens, screen, data, session, state, ardour_window, plugin_window):
     t.away()
     edited = save_session()
 
-    # The help menu: its own popup window.
-    before = [w for w, _ in top_windows()]
-    t.click(*centre("Help Button"))
-    menu, rect = new_window(before)
-    if not menu:
-        fail("the help button opened no menu")
-    t.matches("help", t.settled(rect=rect), rect[2], rect[3], mask=bytearray(rect[2] * rect[3]))
-    t.key(menu, "Escape")
-    wait_for("the help menu did not close", lambda: menu not in [w for w, _ in top_windows()], 5)
+    # The popup menus, the help menu against its golden; their sizes are kept for the check at
+    # a larger UI scale.
+    def shown(name, rect):
+        if name == "help menu":
+            t.matches("help", t.settled(rect=rect), rect[2], rect[3], mask=bytearray(rect[2] * rect[3]))
 
-    # The preferences page: each value box opens the menu of its values in a window of its
-    # own, which Escape closes (a value menu once took the host down with the plug-in).
-    t.click(*centre("Preferences Button"))
-    page = t.settled()
-    boxes = value_boxes(page, rects["Preferences List"])
-    if len(boxes) < 10:
-        fail("the preferences page shows %d value boxes" % len(boxes))
-    for x, y in boxes:
-        before = [w for w, _ in top_windows()]
-        t.click(x, y)
-        menu, rect = new_window(before)
-        if not menu:
-            fail("the value box at %d,%d opened no menu" % (x, y))
-        t.key(menu, "Escape")
-        wait_for("the value menu did not close", lambda: menu not in [w for w, _ in top_windows()], 5)
-    t.click(*centre("Preferences Button"))
-    t.settled()
+    write_menu_sizes(menus, popup_menus(t, rects, shown))
 
     # The MIDI assignment table opens and closes.
     use("midi_table", lambda: t.click(*centre("MIDI Page Button")))
@@ -623,7 +696,6 @@ def tour(goldens, screen, data, session, state, ardour_window, plugin_window):
     t.key(dialog, "ctrl+a")
     t.xdo("type", "Tour Preset")
     t.xdo("key", "Return")
-    # The product's user preset folder, as a fresh data folder names it.
     user = os.path.join(data, "UserPresets", "Sarvo Pro")
     saved = wait_for("the saved preset is not in the user's presets", lambda: [
         os.path.join(d, f) for d, _, files in os.walk(user) for f in files if f.startswith("Tour Preset")])
@@ -689,13 +761,16 @@ def reopened(screen, state, plugin_window):
 def main(argv):
     if len(argv) == 4 and argv[1] == "prepare":
         prepare(argv[2], int(argv[3]))
-    elif len(argv) == 9 and argv[1] == "tour":
-        tour(*argv[2:9])
+    elif len(argv) == 10 and argv[1] == "tour":
+        tour(*argv[2:10])
+    elif len(argv) == 7 and argv[1] == "menus":
+        scaled_menus(argv[4], argv[5], argv[6], int(argv[2]), argv[3])
     elif len(argv) == 5 and argv[1] == "reopened":
         reopened(*argv[2:5])
     else:
         fail("usage: ardour_tour.py prepare SESSION CC | "
-             "tour GOLDENS SCREEN DATA SESSION STATE ARDOUR_WINDOW PLUGIN_WINDOW | reopened SCREEN STATE PLUGIN_WINDOW")
+             "tour GOLDENS SCREEN DATA SESSION STATE MENUS ARDOUR_WINDOW PLUGIN_WINDOW | "
+             "menus SCALE MENUS SCREEN DATA PLUGIN_WINDOW | reopened SCREEN STATE PLUGIN_WINDOW")
 
 
 if __name__ == "__main__":

@@ -13,9 +13,10 @@
 # their pitches. Last, Ardour's GUI opens the session on its own X server (Xvfb) with the
 # plug-in's window marked open, and a look at the server's screen must find the editor's
 # skin drawn in that window, and a sound set another program drops on the editor there
-# must be installed into the user's presets; once more at Ardour's UI scale of 200 %, where
-# the window must hold the whole skin at twice its size; last, a tour of every pane of the
-# editor (ardour_tour.py). Ardour's exit codes are unreliable, so each step is
+# must be installed into the user's presets; then a tour of every pane of the editor
+# (ardour_tour.py); last, once more at Ardour's UI scale of 200 %, where the window must hold
+# the whole skin as the tour left it at twice its size and each popup menu must open at twice
+# its size at 100 %. Ardour's exit codes are unreliable, so each step is
 # judged by the line it prints last. Each step's time goes to the table of scripts/steps.sh.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -386,22 +387,6 @@ echo "installed: $(echo "$installed" | xargs -d '\n' -n1 basename | tr '\n' ' ')
 kill -0 "$ardour" 2>/dev/null || fail "Ardour ended during the install"
 stop_ardour
 
-step_begin "ardour: editor at 200 % UI scale"
-# Ardour gives its UI scale (the preferences' font scale, 1024 a per cent) to the view as its
-# content scale: the editor is 2400 x 1580 and shows the whole skin at twice its size.
-cat >"$HOME/.config/ardour7/ui_config" <<'XML'
-<?xml version="1.0" encoding="UTF-8"?>
-<Ardour>
-  <UI>
-    <Option name="font-scale" value="204800"/>
-  </UI>
-</Ardour>
-XML
-open_editor "Ardour's GUI at 200 %"
-check_editor scaled 2 "$work/editor-at-1" ||
-    fail "Ardour's window at 200 % does not show the editor's whole skin at twice its size"
-stop_ardour
-
 step_begin "ardour: a tour of the whole editor"
 # At UI scale 1 again, with a controller event (CC 21) in the track's region, the tour opens
 # every pane of the product skin in the plug-in's window and uses each with real X input,
@@ -422,7 +407,7 @@ tour_windows() {
 open_editor "Ardour's GUI for the tour"
 tour_windows
 python3 "$here/ardour_tour.py" tour "$root/tests/data/ardour/tour" "$work/screen/Xvfb_screen0" "$data" "$session" \
-    "$work/tour-state.png" "$main" "$plugin" >"$work/shot" 2>&1 || true
+    "$work/tour-state.png" "$work/menus-at-1" "$main" "$plugin" >"$work/shot" 2>&1 || true
 cat "$work/shot"
 grep -q '^SARVO-TOUR-OK [0-9]* pictures' "$work/shot" || fail "the tour of the editor failed"
 stop_ardour
@@ -432,6 +417,34 @@ python3 "$here/ardour_tour.py" reopened "$work/screen/Xvfb_screen0" "$work/tour-
     >"$work/shot" 2>&1 || true
 cat "$work/shot"
 grep -q '^SARVO-TOUR-OK' "$work/shot" || fail "the reopened editor lost the tour's state"
+# The editor's pixels as the tour left them are kept for the check at UI scale 2.
+check_editor check "$work/editor-at-1" || fail "the reopened editor is not drawn"
+stop_ardour
+
+step_begin "ardour: editor at 200 % UI scale"
+# Ardour gives its UI scale (the preferences' font scale, 1024 a per cent) to the view as its
+# content scale: the editor is 2400 x 1580 and shows the whole skin at twice its size.
+cat >"$HOME/.config/ardour7/ui_config" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<Ardour>
+  <UI>
+    <Option name="font-scale" value="204800"/>
+  </UI>
+</Ardour>
+XML
+open_editor "Ardour's GUI at 200 %"
+check_editor scaled 2 "$work/editor-at-1" ||
+    fail "Ardour's window at 200 % does not show the editor's whole skin at twice its size"
+# With the pointer, the preferences page's value menus, the help menu and a knob's context
+# menu each open at twice the size the tour saw at 100 % and close with Escape; Ardour stays.
+plugin="$(xwininfo -tree -id "$window" | awk '/ 2400x1580\+0\+0 / {print $1}' | tail -1)"
+[[ -n "$plugin" ]] || fail "no plug-in window of 2400 x 1580 inside Ardour's at 200 %"
+python3 "$here/ardour_tour.py" menus 2 "$work/menus-at-1" "$work/screen/Xvfb_screen0" "$data" "$plugin" \
+    >"$work/shot" 2>&1 || true
+cat "$work/shot"
+grep -q '^SARVO-TOUR-OK' "$work/shot" || fail "the popup menus at 200 % are not twice their size at 100 %"
+kill -0 "$ardour" 2>/dev/null || fail "Ardour ended while the menus at 200 % were open"
+stop_ardour
 step_end
 retry_summary
 echo "SARVO-VST3-ARDOUR-OK"
