@@ -25,6 +25,7 @@
 #include "AM_View/AM_Win_View/AM_HostedEditor.h"
 #include "AM_View/AM_Win_View/AM_RendererChoice.h"
 #include "platform/x11/AM_XcbConnection.h"
+#include "tests/support/ProductDescription.h"
 #include "tests/support/XvfbServer.cpp"
 #include "tools/clap_host/ClapEditorHost.h"
 #include "tools/clap_host/ClapTestHost.h"
@@ -224,9 +225,7 @@ void BM_IdleHostedEditorSecond(benchmark::State& state)
         return;
     }
     const std::uint32_t parent = x.createWindow(1200, 790);
-    AM_ProcessDescription description{};
-    std::strcpy(description.productName, "SarvoPro");
-    std::strcpy(description.pluginName, "SarvoPro");
+    const AM_ProcessDescription description = productProcessDescription();
     AM_Editor::Options options;
     options.renderer = AM_RendererChoice::kSoftware;
     options.dataFolder = SARVO_CLAP_DATA;
@@ -277,9 +276,7 @@ void BM_HostedEditorAttachToFirstFrame(benchmark::State& state)
         return;
     }
     const std::uint32_t parent = x.createWindow(1200, 790);
-    AM_ProcessDescription description{};
-    std::strcpy(description.productName, "SarvoPro");
-    std::strcpy(description.pluginName, "SarvoPro");
+    const AM_ProcessDescription description = productProcessDescription();
     for (auto _ : state)
     {
         AM_Editor::Options options;
