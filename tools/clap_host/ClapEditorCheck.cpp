@@ -71,7 +71,8 @@ std::vector<std::string> checkEditor(PluginLibrary& library, const char* pluginI
                                      std::string& summary, double scale, double holdSeconds)
 {
     std::vector<std::uint32_t> base;
-    std::vector<std::string> failures = checkEditorAt(library, pluginId, display, 1.0, base, summary, holdSeconds);
+    std::vector<std::string> failures =
+        checkEditorAt(library, pluginId, display, 1.0, base, summary, holdSeconds);
     if (scale == 1.0 || !failures.empty()) return failures;
     std::vector<std::uint32_t> scaled;
     std::string scaledSummary;

@@ -133,7 +133,8 @@ TEST_F(PresetManagerView, DropsGoOnAFolderRowNotAtTheEdgesOrBelowTheRows)
 
     ASSERT_EQ(manager->getFirstRow(), 0);
     const AM_DragDrop::DropQuery top = hover(2.0f, drag);
-    EXPECT_EQ(top.effect, hover(8.0f, drag).effect) << "with nothing above, the top edge is the first row";
+    EXPECT_NE(top.effect, AM_DragDrop::kEffectNone) << "with nothing above, the top edge is the first row";
+    EXPECT_EQ(top.effect, hover(8.0f, drag).effect);
     EXPECT_EQ(manager->getAutoScroll(), 0);
     const float below = 16.0f * static_cast<float>(manager->rows().size()) + 20.0f;
     EXPECT_EQ(hover(below, drag).effect, AM_DragDrop::kEffectNone);
@@ -147,8 +148,8 @@ TEST_F(PresetManagerView, EveryKindOfFolderAnswersADropByItsOwnRulesAndTakesIt)
     PresetRootFolder& root = list.getRoot();
     auto* favourite =
         static_cast<PresetFolder*>(root.addChild(std::make_unique<PresetFavouriteFolder>("Favourite 1", 1)));
-    auto* favourites =
-        static_cast<PresetFolder*>(root.addChild(std::make_unique<PresetFavouriteParentFolder>("Favourites")));
+    auto* favourites = static_cast<PresetFolder*>(
+        root.addChild(std::make_unique<PresetFavouriteParentFolder>("Favourites")));
     at(u"\\Local")->setExpanded(true);
     AM_Context context;
     manager->draw(context);

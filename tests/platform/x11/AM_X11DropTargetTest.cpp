@@ -46,19 +46,33 @@ struct Receiver : AM_X11DropClient
     void dragLeave() override { log.push_back("leave"); }
 };
 
+// The editor's window, on a connection of its own as the host's would be, 300 x 200 at
+// (100, 50) of the screen.
+struct HostWindow
+{
+    HostWindow()
+    {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        window = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 100, 50, 300, 200, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_map_window(c, window);
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    }
+    ~HostWindow() { xcb_disconnect(c); }
+    HostWindow(const HostWindow&) = delete;
+    HostWindow& operator=(const HostWindow&) = delete;
+    xcb_connection_t* c = xcb_connect(x11DropTargetXvfb().displayName().c_str(), nullptr);
+    xcb_window_t window = 0;
+};
+
 } // namespace
 
 TEST(X11DropTarget, AFileDroppedByAnotherProgramArrivesWithItsAction)
 {
     SARVO_REQUIRE_XVFB(x11DropTargetXvfb());
-    // The editor's window, on a connection of its own as the host's would be.
-    xcb_connection_t* host = xcb_connect(x11DropTargetXvfb().displayName().c_str(), nullptr);
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(host)).data;
-    const xcb_window_t window = xcb_generate_id(host);
-    xcb_create_window(host, XCB_COPY_FROM_PARENT, window, screen->root, 100, 50, 300, 200, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
-    xcb_map_window(host, window);
-    std::free(xcb_get_input_focus_reply(host, xcb_get_input_focus(host), nullptr));
+    const HostWindow host;
+    const xcb_window_t window = host.window;
 
     Receiver receiver;
     std::string error;
@@ -120,7 +134,6 @@ TEST(X11DropTarget, AFileDroppedByAnotherProgramArrivesWithItsAction)
     target->selection().setWaitHook(nullptr);
     target.reset();
     EXPECT_EQ(source.proxyOf(window), window) << "a detached window names no proxy";
-    xcb_disconnect(host);
 }
 
 namespace
@@ -146,13 +159,8 @@ struct EffectRoute : AM_DragDrop::DropRoute
 TEST(X11DropTarget, AnotherProgramsDragAlsoOffersTheEffectsATargetCarriesOutOnItsOwn)
 {
     SARVO_REQUIRE_XVFB(x11DropTargetXvfb());
-    xcb_connection_t* host = xcb_connect(x11DropTargetXvfb().displayName().c_str(), nullptr);
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(host)).data;
-    const xcb_window_t window = xcb_generate_id(host);
-    xcb_create_window(host, XCB_COPY_FROM_PARENT, window, screen->root, 100, 50, 300, 200, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
-    xcb_map_window(host, window);
-    std::free(xcb_get_input_focus_reply(host, xcb_get_input_focus(host), nullptr));
+    const HostWindow host;
+    const xcb_window_t window = host.window;
 
     EffectRoute route;
     AM_X11DropRouting routing(route);
@@ -176,13 +184,16 @@ TEST(X11DropTarget, AnotherProgramsDragAlsoOffersTheEffectsATargetCarriesOutOnIt
         std::uint32_t answer; // what the target under the pointer chooses
         const char* answered; // the action the window answers; null: refused
     } cases[] = {
-        {"a sample onto the file pad", "XdndActionCopy", AM_DragDrop::kCopy, AM_DragDrop::kUnpack, "XdndActionCopy"},
+        {"a sample onto the file pad", "XdndActionCopy", AM_DragDrop::kCopy, AM_DragDrop::kUnpack,
+         "XdndActionCopy"},
         {"presets onto a favourites folder", "XdndActionCopy", AM_DragDrop::kCopy, AM_DragDrop::kLink,
          "XdndActionCopy"},
         {"presets onto a tag folder, moving", "XdndActionMove", AM_DragDrop::kMove, AM_DragDrop::kOther,
          "XdndActionCopy"},
-        {"a move the source asks for", "XdndActionMove", AM_DragDrop::kMove, AM_DragDrop::kMove, "XdndActionMove"},
-        {"a move the source does not offer", "XdndActionCopy", AM_DragDrop::kCopy, AM_DragDrop::kMove, nullptr},
+        {"a move the source asks for", "XdndActionMove", AM_DragDrop::kMove, AM_DragDrop::kMove,
+         "XdndActionMove"},
+        {"a move the source does not offer", "XdndActionCopy", AM_DragDrop::kCopy, AM_DragDrop::kMove,
+         nullptr},
     };
     for (const auto& c : cases)
     {
@@ -190,7 +201,8 @@ TEST(X11DropTarget, AnotherProgramsDragAlsoOffersTheEffectsATargetCarriesOutOnIt
         route.offered = 0;
         route.dropped = AM_DragDrop::kEffectNone;
         source.send(proxy, window, "XdndEnter", 5u << 24, source.atom("text/uri-list"), 0, 0);
-        source.send(proxy, window, "XdndPosition", 0, (130u << 16) | 80u, XCB_CURRENT_TIME, source.atom(c.action));
+        source.send(proxy, window, "XdndPosition", 0, (130u << 16) | 80u, XCB_CURRENT_TIME,
+                    source.atom(c.action));
         const std::vector<std::uint32_t> status = source.await("XdndStatus", pump);
         ASSERT_EQ(status.size(), 5u) << c.label;
         EXPECT_EQ(route.offered, c.sourceEffect | onTheirOwn) << c.label;
@@ -205,5 +217,4 @@ TEST(X11DropTarget, AnotherProgramsDragAlsoOffersTheEffectsATargetCarriesOutOnIt
     }
     target->selection().setWaitHook(nullptr);
     target.reset();
-    xcb_disconnect(host);
 }
