@@ -1236,6 +1236,8 @@ private:
         vec2 start{};
         bool running = false;
         bool droppedHere = false;
+        // The initiator's effects; over this editor the drag offers no others.
+        std::uint32_t allowed = 0;
         AM_Clipboard::Items items;
         DragRunner runner;
     } dragOut;

@@ -50,6 +50,9 @@ std::uint32_t AM_ViewMan::dragOver(AM_DragDrop::RoutedDrop& drop)
 {
     if (!input.dragRunning) startDropSession(drop);
     input.dragRunning = true;
+    // The window widens other programs' drags with the effects a target carries out on its
+    // own; a drag of ours keeps to what its initiator allows.
+    if (dragOut.running) drop.session.allowedEffects &= dragOut.allowed;
     if (AM_DragDrop::Receiver* global = input.globalDropReceiver)
     {
         global->dropVerdict(drop.answer, drop.session);
@@ -201,6 +204,7 @@ void AM_ViewMan::runDragOut(const vec2& point)
         AM_ViewControl* pressed = input.activeControl;
         dragOut.running = true;
         dragOut.droppedHere = false;
+        dragOut.allowed = allowed;
         effect = dragOut.runner(dragOut.items, allowed);
         dragOut.running = false;
         if (input.activeControl != pressed && pressed && rootControl && inTree(rootControl, pressed))

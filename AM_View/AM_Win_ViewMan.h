@@ -56,8 +56,9 @@ public:
     // A part of the window in view units must reach the screen now.
     void paintWindowRegion(const AM_Rect& rect);
     // Adds the delta to the accumulator and takes out whole notches of 120 in either
-    // direction; the remainder (-119 ... 119) stays. Answers the notches taken, at most
-    // three either way, so a burst of wheel input cannot fling a value across its range.
+    // direction, at most three either way, so a burst of wheel input cannot fling a value
+    // across its range; what is left stays for the next event (240 after a delta of 600).
+    // Answers the notches taken.
     static std::int32_t accumulateWheelNotches(std::int32_t& accumulator, std::int32_t delta);
     std::int32_t& wheelAccumulator(bool horizontal) { return horizontal ? horizontalWheel : verticalWheel; }
     void resetWheelAccumulators() { verticalWheel = horizontalWheel = 0; }

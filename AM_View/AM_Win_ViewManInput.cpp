@@ -22,10 +22,11 @@ void AM_Win_ViewMan::paintWindowRegion(const AM_Rect& rect)
 std::int32_t AM_Win_ViewMan::accumulateWheelNotches(std::int32_t& accumulator, std::int32_t delta)
 {
     accumulator += delta;
-    // Division truncates towards zero, which keeps the remainder's sign with the turn.
-    const std::int32_t notches = accumulator / 120;
+    // Division truncates towards zero, which keeps the remainder's sign with the turn. At
+    // most three notches go at once; the rest of a fast turn stays for the next event.
+    const std::int32_t notches = std::clamp(accumulator / 120, -3, 3);
     accumulator -= notches * 120;
-    return notches < -3 ? -3 : (notches > 3 ? 3 : notches);
+    return notches;
 }
 
 bool AM_Win_ViewMan::isNaturalScrolling()

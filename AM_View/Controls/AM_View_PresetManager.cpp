@@ -652,36 +652,41 @@ void AM_View_PresetManager::examine(AM_DragDrop::Session&) {}
 
 void AM_View_PresetManager::dropVerdict(AM_DragDrop::DropQuery& query, AM_DragDrop::Session& session)
 {
-    query.text = "Not Allowed";
-    query.effect = AM_DragDrop::kEffectNone;
+    query = AM_DragDrop::refusingAnswer();
+    PresetFolder* const hoveredBefore = dropTarget;
     dropTarget = nullptr;
     autoScroll = 0;
-    if (!list || !list->getDatabase(1)) return;
+    if (!takesDrops()) return;
     // Drags of this editor's own views: only those of a list of this list's kind.
     if (const AM_Clipboard::Initiator* source = viewMan ? viewMan->getRunningDragSource() : nullptr)
         if (source->getSourceName() != getSourceName()) return;
+    rowCount = static_cast<std::int32_t>(rows().size());
+    visibleRows = static_cast<std::int32_t>(bounds.height / lineHeight);
     const float y = dragPoint.y - bounds.y;
-    // Near an edge the tree scrolls instead of taking the drop.
-    if (y >= 0.0f && y < kAutoScrollZone)
+    // Near an edge the tree scrolls instead of taking the drop, where there is more to see.
+    if (y >= 0.0f && y < kAutoScrollZone && firstRow > 0)
     {
         autoScroll = 1;
         return;
     }
-    if (y > bounds.height - kAutoScrollZone && y <= bounds.height)
+    if (y > bounds.height - kAutoScrollZone && y <= bounds.height && firstRow + visibleRows < rowCount)
     {
         autoScroll = 2;
         return;
     }
-    auto* target = dynamic_cast<PresetFileFolder*>(rowAt(dragPoint).second);
-    if (!target) return; // below the last row, or a folder that holds no files
-    const PasteQuery found = list->queryPaste(session, *target);
-    if (found.itemCount == 0 || found.selfCount == found.itemCount) return;
-    dropTarget = target;
-    // On one volume Control asks for a copy; from another, copying is the plain drop.
-    AM_DragDrop::chooseDropEffect(query, session, AM_DragDrop::kMove | AM_DragDrop::kCopy,
-                                  found.sameVolumeCount != 0);
-    if (query.effect != AM_DragDrop::kEffectNone)
-        query.text = query.effect == AM_DragDrop::kMove ? "Move" : "Copy";
+    PresetFolder* folder = rowAt(dragPoint).second;
+    if (folder != hoveredBefore) invalidate();
+    if (!folder) return; // below the last row
+    // Every kind of folder has its own rules: files go into a directory, a favourites
+    // folder marks the presets, a tag folder tags them.
+    query = folder->queryDrop(session);
+    if (query.effect != AM_DragDrop::kEffectNone) dropTarget = folder;
+}
+
+bool AM_View_PresetManager::takesDrops() const
+{
+    if (viewMan && viewMan->isArchiveOperationRunning()) return false;
+    return list && list->getDatabase(1);
 }
 
 void AM_View_PresetManager::autoScrollStep()
@@ -803,15 +808,38 @@ std::optional<AM_Clipboard::WidePath> AM_View_PresetManager::resolvePromise()
 
 bool AM_View_PresetManager::drop(AM_DragDrop::Session& session)
 {
-    auto* target = dynamic_cast<PresetFileFolder*>(dropTarget);
+    PresetFolder* const accepted = dropTarget;
     dropTarget = nullptr;
     autoScroll = 0;
-    if (!list || !target) return false;
-    const bool move = session.chosenEffect == AM_DragDrop::kMove;
-    const std::vector<std::string> written =
-        move ? list->moveItems(session, *target) : list->pasteItems(session, *target);
+    mouseHeld = false;
+    if (!takesDrops()) return false;
+    // The folder under the drop performs it, once it said it takes the drag.
+    PresetFolder* folder = rowAt(dragPoint).second;
+    if (!folder || folder != accepted) return false;
+    const std::vector<std::string> written = folder->performDrop(session);
     invalidate();
     return !written.empty();
+}
+
+void AM_View_PresetManager::dropOver(AM_DragDrop::RoutedDrop& routed)
+{
+    if (viewMan) setDragPoint(viewMan->dropPoint(routed));
+    AM_DragDrop::DropQuery query;
+    dropVerdict(query, routed.session);
+    routed.noteFeedback(query);
+    routed.session.chosenEffect = query.effect;
+}
+
+void AM_View_PresetManager::dropLeave(AM_DragDrop::RoutedDrop& routed)
+{
+    leave(routed.session);
+}
+
+void AM_View_PresetManager::dropHere(AM_DragDrop::RoutedDrop& routed)
+{
+    if (viewMan) setDragPoint(viewMan->dropPoint(routed));
+    // Lists of this name show what the drop wrote once the drag is over.
+    if (drop(routed.session) && list) routed.targetPresetList = list->getName();
 }
 
 void AM_View_PresetManager::leave(AM_DragDrop::Session&)

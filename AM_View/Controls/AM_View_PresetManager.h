@@ -13,6 +13,7 @@
 #include "ObjectLibrary/AM_Clipboard.h"
 #include "ObjectLibrary/AM_ClipboardInitiator.h"
 #include "platform/AM_DragDrop.h"
+#include "platform/AM_DropRouting.h"
 
 class ModulePresetList;
 class PresetFolder;
@@ -28,6 +29,7 @@ class AM_Graphic;
 // the counts of the shown folders up to date. GUI thread only.
 class AM_View_PresetManager : public AM_ViewControl,
                               public AM_DragDrop::Receiver,
+                              public AM_DragDrop::DropTarget,
                               public AM_Clipboard::Initiator,
                               public AM_Clipboard::Promiser
 {
@@ -100,6 +102,10 @@ public:
     void leave(AM_DragDrop::Session& session) override;
     // The pointer position of the hovering drag, in the view's coordinates.
     void setDragPoint(const vec2& point) { dragPoint = point; }
+    // Drags over the editor reach the tree here: the folder under the pointer answers.
+    void dropOver(AM_DragDrop::RoutedDrop& drop) override;
+    void dropLeave(AM_DragDrop::RoutedDrop& drop) override;
+    void dropHere(AM_DragDrop::RoutedDrop& drop) override;
 
     // Drags of folders out of the editor (the window's XDND source carries them).
     void fillDragItems(AM_Clipboard::Items& items) override;
@@ -133,6 +139,8 @@ private:
     void keepCurrentInView();
     float treeWidth() const;
     bool editable() const;
+    // Drops wait while a sound set is being installed and while the library is busy.
+    bool takesDrops() const;
     bool copySelection();
     bool pasteIntoCurrent();
     void addExpansionMenu(AM_Menu::Menu& menu);

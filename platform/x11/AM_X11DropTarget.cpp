@@ -40,6 +40,23 @@ const char* AM_X11DropTarget::actionOfEffect(std::uint32_t effect)
     return nullptr;
 }
 
+std::uint32_t AM_X11DropTarget::offeredEffects(std::uint32_t sourceEffects)
+{
+    // Unpacking, marking and the other effects of a drop on its own never change the
+    // source's data, so a target may choose them whatever the source asked for.
+    if (sourceEffects == AM_DragDrop::kEffectNone) return AM_DragDrop::kEffectNone;
+    return sourceEffects | AM_DragDrop::kUnpack | AM_DragDrop::kLink | AM_DragDrop::kOther;
+}
+
+const char* AM_X11DropTarget::actionAnswering(std::uint32_t effect, std::uint32_t sourceEffects)
+{
+    if (effect == AM_DragDrop::kEffectNone) return nullptr;
+    if (const char* own = actionOfEffect(effect & sourceEffects)) return own;
+    // An effect the target adds: XDND lets a target always answer a copy, and a copy is
+    // what leaves the source's data alone.
+    return "XdndActionCopy";
+}
+
 AM_X11DropTarget::AM_X11DropTarget(AM_X11DropClient& client) : client(client) {}
 
 std::unique_ptr<AM_X11DropTarget> AM_X11DropTarget::attach(const char* display, std::uint32_t window,
@@ -115,7 +132,7 @@ void AM_X11DropTarget::message(const void* event)
     {
         source = l[0];
         items.reset();
-        effect = AM_DragDrop::kEffectNone;
+        effect = sourceEffects = AM_DragDrop::kEffectNone;
         if ((l[1] >> 24) > kXdndVersion) AM_STD::logPrintf("XDND: the source speaks version %u.", l[1] >> 24);
         return;
     }
@@ -139,9 +156,9 @@ void AM_X11DropTarget::message(const void* event)
             items = data->read();
             if (!items) items.emplace(); // nothing readable: every target refuses
         }
-        const std::uint32_t offered = effectOfAction(data->atomNameOf(l[4]));
-        effect = client.dragOver(*items, x, y, offered);
-        const char* action = actionOfEffect(effect);
+        sourceEffects = effectOfAction(data->atomNameOf(l[4]));
+        effect = client.dragOver(*items, x, y, offeredEffects(sourceEffects));
+        const char* action = actionAnswering(effect, sourceEffects);
         // Bit 1: send positions even inside this window, as the answer depends on the spot.
         answer(source, "XdndStatus", (action ? 1u : 0u) | 2u, action ? data->atomOf(action) : 0u);
         return;
@@ -156,7 +173,7 @@ void AM_X11DropTarget::message(const void* event)
     // XdndDrop
     bool taken = false;
     if (items && effect != AM_DragDrop::kEffectNone) taken = client.drop(*items, x, y, effect);
-    const char* action = taken ? actionOfEffect(effect) : nullptr;
+    const char* action = taken ? actionAnswering(effect, sourceEffects) : nullptr;
     answer(source, "XdndFinished", taken ? 1u : 0u, action ? data->atomOf(action) : 0u);
     source = 0;
     items.reset();

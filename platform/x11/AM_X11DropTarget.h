@@ -30,7 +30,9 @@ public:
 // dragged data, never pass through the window's own event loop. The dragged data are read
 // once per drag, at its first position, bounded and timed out like the clipboard's;
 // files arrive as a "text/uri-list". XDND actions map to effects: copy, move, link and
-// private (kOther).
+// private (kOther). Besides the effect of the source's action, a drag offers the effects
+// a target carries out on its own (offeredEffects); a drop with one of those is answered as
+// a copy.
 //
 // GUI thread only; pump it with the editor's timer.
 class AM_X11DropTarget
@@ -46,6 +48,12 @@ public:
 
     static std::uint32_t effectOfAction(const std::string& action);
     static const char* actionOfEffect(std::uint32_t effect);
+    // The effects a drag of another program offers the editor's targets, for the effects
+    // of its action (none: none).
+    static std::uint32_t offeredEffects(std::uint32_t sourceEffects);
+    // The action that answers a target's effect: the source's own, else a copy; null for
+    // no effect.
+    static const char* actionAnswering(std::uint32_t effect, std::uint32_t sourceEffects);
 
 private:
     explicit AM_X11DropTarget(AM_X11DropClient& client);
@@ -57,6 +65,8 @@ private:
     std::uint32_t target = 0;
     std::uint32_t source = 0;
     std::uint32_t effect = 0;
+    // The effects of the action the source asks for, at its last position.
+    std::uint32_t sourceEffects = 0;
     std::int32_t x = 0;
     std::int32_t y = 0;
     std::optional<AM_Clipboard::Items> items;

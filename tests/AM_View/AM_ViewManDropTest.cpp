@@ -27,6 +27,7 @@ struct DropProbe : AM_ViewControl, AM_DragDrop::DropTarget
     void dropOver(RoutedDrop& drop) override
     {
         journal.push_back(tag + " over");
+        allowedSeen = drop.session.allowedEffects;
         drop.answer.effect = effect;
         drop.answer.text = "Copy to " + tag;
         drop.answerValues = {tag};
@@ -40,6 +41,7 @@ struct DropProbe : AM_ViewControl, AM_DragDrop::DropTarget
     std::string tag;
     std::vector<std::string>& journal;
     std::uint32_t effect = AM_DragDrop::kCopy;
+    std::uint32_t allowedSeen = 0;
     std::string listName;
 };
 
@@ -461,6 +463,37 @@ TEST_F(DropRouting, ADragOutStartsPastItsThresholdAndAMoveTellsTheInitiator)
         vm.handleMouseDrag(vec2{40, 110});
         EXPECT_EQ(runs, 1) << "one drag per press";
     }
+}
+
+TEST_F(DropRouting, ADragOfThisEditorOffersItsTargetsOnlyWhatItsInitiatorAllows)
+{
+    place(vm.getRootControl(), new DragStarter(&vm, AM_Rect{0, 100, 100, 50}));
+    // The window widens a copying drag with the effects a target carries out on its own.
+    const std::uint32_t widened =
+        AM_DragDrop::kCopy | AM_DragDrop::kUnpack | AM_DragDrop::kLink | AM_DragDrop::kOther;
+    left->effect = AM_DragDrop::kLink;
+    vm.setDragRunner(
+        [&](const AM_Clipboard::Items& items, std::uint32_t)
+        {
+            RoutedDrop drop = at(50, 50);
+            drop.session.items = items;
+            drop.session.allowedEffects = widened;
+            vm.dragOver(drop);
+            vm.dragLeave(drop);
+            vm.dropDone(drop);
+            return std::uint32_t{AM_DragDrop::kEffectNone};
+        });
+    ASSERT_TRUE(vm.handleMouseDown(vec2{10, 110}, 0));
+    vm.handleMouseDrag(vec2{30, 110});
+    EXPECT_EQ(left->allowedSeen, std::uint32_t{AM_DragDrop::kCopy}) << "the starter allows copy and move";
+    vm.setDragRunner(nullptr);
+
+    RoutedDrop fromOutside = at(50, 50);
+    fromOutside.session.allowedEffects = widened;
+    EXPECT_EQ(vm.dragOver(fromOutside), std::uint32_t{AM_DragDrop::kLink});
+    EXPECT_EQ(left->allowedSeen, widened) << "another program's drag keeps all it offers";
+    vm.dragLeave(fromOutside);
+    vm.dropDone(fromOutside);
 }
 
 TEST_F(DropRouting, APromisedFileIsNeverReportedMovedAndAReleaseInPlaceIsAClick)

@@ -5,8 +5,10 @@
 //   sarvo_clap_host validate PLUGIN.clap                   the validator checks
 //   sarvo_clap_host discover PLUGIN.clap [PRESET...]       preset discovery's metadata of files, or
 //                                                          without files its locations and their presets
-//   sarvo_clap_host editor PLUGIN.clap [--scale S]         the editor embedded in a window on $DISPLAY,
-//                                                          again at host scale S when given
+//   sarvo_clap_host editor PLUGIN.clap [--scale S] [--hold SECONDS]
+//                                                          the editor embedded in a window on $DISPLAY,
+//                                                          again at host scale S when given; held open
+//                                                          that long once drawn, for checks from outside
 //   sarvo_clap_host concurrent PLUGIN.clap [--loads N]     loads on the main thread beside a running
 //                                                          audio thread (ClapConcurrent.h)
 //   sarvo_clap_host compare OUT.wav REFERENCE.wav [--max-db D]
@@ -40,7 +42,7 @@ int usage()
 {
     std::fprintf(stderr,
                  "usage: sarvo_clap_host render|check|validate|discover|editor|concurrent PLUGIN.clap "
-                 "[OUT.wav [seconds] | [PRESET...]] [--id ID] [--loads N] [--scale S]\n"
+                 "[OUT.wav [seconds] | [PRESET...]] [--id ID] [--loads N] [--scale S] [--hold SECONDS]\n"
                  "       sarvo_clap_host compare OUT.wav REFERENCE.wav [--max-db D]\n");
     return 2;
 }
@@ -98,6 +100,7 @@ int main(int argc, char** argv)
     std::string id;
     int loads = 1000;
     double scale = 1.0;
+    double hold = 0.0;
     double maxDb = -80.0;
     for (int k = 1; k < argc; ++k)
     {
@@ -107,6 +110,8 @@ int main(int argc, char** argv)
             loads = std::atoi(argv[++k]);
         else if (std::strcmp(argv[k], "--scale") == 0 && k + 1 < argc)
             scale = std::atof(argv[++k]);
+        else if (std::strcmp(argv[k], "--hold") == 0 && k + 1 < argc)
+            hold = std::atof(argv[++k]);
         else if (std::strcmp(argv[k], "--max-db") == 0 && k + 1 < argc)
             maxDb = std::atof(argv[++k]);
         else
@@ -192,7 +197,7 @@ int main(int argc, char** argv)
     if (command == "editor")
     {
         std::string summary;
-        const std::vector<std::string> failures = checkEditor(lib, id.c_str(), nullptr, summary, scale);
+        const std::vector<std::string> failures = checkEditor(lib, id.c_str(), nullptr, summary, scale, hold);
         for (const std::string& f : failures)
             std::printf("FAIL: %s\n", f.c_str());
         std::printf("%s: %s\n", id.c_str(), failures.empty() ? summary.c_str() : "editor checks failed");

@@ -998,6 +998,43 @@ TEST_F(DataGraphSkinWindow, WavFilesFromAnotherClientReachSamplePathAndThePeaksP
 
 namespace
 {
+class FilePadSkinWindow : public SliderWindowEditor
+{
+protected:
+    void beforeOpening() override { useFixtureSkin("FilePadFixtureSkin.txt"); }
+    std::string samplePath()
+    {
+        const auto& b = vi.blocks[vi.position("Sample", "SmpPath")];
+        return b.empty() ? std::string() : std::string(reinterpret_cast<const char*>(b.data()));
+    }
+};
+} // namespace
+
+// A file manager drags a WAV file onto the file pad asking for a copy, as it always does:
+// the pad loads the sample (its own effect, which the window offers beside the copy).
+TEST_F(FilePadSkinWindow, AWavFileFromAFileManagerIsTakenByTheFilePad)
+{
+    ASSERT_NE(editor->dropReceiver(), nullptr);
+    const std::filesystem::path wav = data.path / "Kick.wav";
+    std::ofstream(wav, std::ios::binary) << "RIFF....WAVEfmt ";
+    XdndSource source(sliderWindowXvfb().displayName());
+    source.offer = {{"text/uri-list", AM_X11DataFormats::uriList({wav})}};
+    source.own("XdndSelection");
+    editor->dropReceiver()->selection().setWaitHook([&] { source.serveKeeping(); });
+    std::string shown;
+    const XdndSource::DragAnswers answers = source.dragAndDrop(
+        editor->window().id(), 100, 60, [&] { editor->tick(); },
+        [&] { shown = editor->viewMan().getDropDescription(); });
+    editor->dropReceiver()->selection().setWaitHook({});
+    EXPECT_EQ(shown, "Load Sample");
+    ASSERT_TRUE(answers.accepted()) << "the pad takes WAV files";
+    EXPECT_EQ(answers.status[4], source.atom("XdndActionCopy")) << "the file manager keeps its file";
+    EXPECT_TRUE(answers.dropped());
+    EXPECT_EQ(samplePath(), wav.string());
+}
+
+namespace
+{
 // The editor opened on the module grid's fixture skin: four lanes, a crossing connection
 // from lane 1 into lane 2, a module switched off and one removed.
 class GridSkinWindow : public SliderWindowEditor

@@ -13,6 +13,7 @@
 #include "ObjectLibrary/AM_FileTypes.h"
 #include "platform/AM_Dialogs.h"
 #include "presets/lists/AM_FileFolders.h"
+#include "presets/lists/AM_SpecialFolders.h"
 #include "support/LogCapture.h"
 #include "support/ViewGraphics.h"
 #include "tests/AM_View/Controls/PresetBrowserRig.h"
@@ -130,14 +131,76 @@ TEST_F(PresetManagerView, DropsGoOnAFolderRowNotAtTheEdgesOrBelowTheRows)
     const float rowY = 16.0f * static_cast<float>(lead) + 8.0f;
     EXPECT_NE(hover(rowY, drag).effect, AM_DragDrop::kEffectNone) << "a file folder takes the preset";
 
+    ASSERT_EQ(manager->getFirstRow(), 0);
     const AM_DragDrop::DropQuery top = hover(2.0f, drag);
-    EXPECT_EQ(top.text, "Not Allowed");
-    EXPECT_EQ(top.effect, AM_DragDrop::kEffectNone);
+    EXPECT_NE(top.effect, AM_DragDrop::kEffectNone) << "with nothing above, the top edge is the first row";
+    EXPECT_EQ(top.effect, hover(8.0f, drag).effect);
+    EXPECT_EQ(manager->getAutoScroll(), 0);
     const float below = 16.0f * static_cast<float>(manager->rows().size()) + 20.0f;
     EXPECT_EQ(hover(below, drag).effect, AM_DragDrop::kEffectNone);
     drag.chosenEffect = AM_DragDrop::kCopy;
     EXPECT_FALSE(manager->drop(drag)) << "a drop below the last row";
     EXPECT_FALSE(std::filesystem::exists(path("Local/Lead/New.kpz")));
+}
+
+TEST_F(PresetManagerView, EveryKindOfFolderAnswersADropByItsOwnRulesAndTakesIt)
+{
+    PresetRootFolder& root = list.getRoot();
+    auto* favourite =
+        static_cast<PresetFolder*>(root.addChild(std::make_unique<PresetFavouriteFolder>("Favourite 1", 1)));
+    auto* favourites = static_cast<PresetFolder*>(
+        root.addChild(std::make_unique<PresetFavouriteParentFolder>("Favourites")));
+    at(u"\\Local")->setExpanded(true);
+    AM_Context context;
+    manager->draw(context);
+    // A preset of the library dragged from a file manager that asks for a copy: the
+    // window offers the effects a folder carries out on its own as well.
+    const std::uint32_t fromFileManager =
+        AM_DragDrop::kCopy | AM_DragDrop::kUnpack | AM_DragDrop::kLink | AM_DragDrop::kOther;
+    const struct
+    {
+        const char* label;
+        PresetFolder* folder;
+        const char* shown;
+        std::uint32_t effect;
+    } cases[] = {
+        {"a file folder copies", at(u"\\Local\\Lead"), "Copy To Lead", AM_DragDrop::kCopy},
+        {"a favourites folder marks", favourite, "Mark As Favourite 1", AM_DragDrop::kLink},
+        {"the favourites parent takes only favourites files", favourites, "Not Allowed",
+         AM_DragDrop::kEffectNone},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_GE(rowOf(c.folder), 0) << c.label;
+        AM_DragDrop::Session drag = dragOf("Local/Bass/Pad.kpz");
+        drag.allowedEffects = fromFileManager;
+        const AM_DragDrop::DropQuery q = hover(rowPoint(c.folder).y, drag);
+        EXPECT_EQ(AM_DragDrop::shownText(q), c.shown) << c.label;
+        EXPECT_EQ(q.effect, c.effect) << c.label;
+    }
+
+    // Through the editor's drop routing, as the window delivers a drag: the favourites row
+    // takes the drop and marks the preset.
+    AM_DragDrop::RoutedDrop routed;
+    routed.x = rowPoint(favourite).x;
+    routed.y = rowPoint(favourite).y;
+    routed.session = dragOf("Local/Bass/Sub.kpz");
+    routed.session.allowedEffects = fromFileManager;
+    EXPECT_EQ(vm.dragOver(routed), std::uint32_t{AM_DragDrop::kLink});
+    EXPECT_EQ(AM_DragDrop::shownText(routed.answer), "Mark As Favourite 1");
+    vm.dropOn(routed);
+    vm.dropDone(routed);
+    EXPECT_EQ(tagsOf(id("Local/Bass/Sub.kpz")), (std::vector<std::string>{"1"}));
+    EXPECT_EQ(routed.targetPresetList, list.getName()) << "the list shows the mark once the drag is over";
+
+    // A drop on another row than the one that said yes takes nothing.
+    const std::vector<std::string> padTags = tagsOf(id("Local/Bass/Pad.kpz"));
+    AM_DragDrop::Session drag = dragOf("Local/Bass/Pad.kpz");
+    drag.allowedEffects = fromFileManager;
+    ASSERT_EQ(hover(rowPoint(favourite).y, drag).effect, std::uint32_t{AM_DragDrop::kLink});
+    manager->setDragPoint(rowPoint(favourites));
+    EXPECT_FALSE(manager->drop(drag));
+    EXPECT_EQ(tagsOf(id("Local/Bass/Pad.kpz")), padTags);
 }
 
 namespace
