@@ -397,6 +397,7 @@ bool AM_View_SVG::fillRectRun(AM_Context& context, std::size_t first, const Plac
     const std::size_t count = static_cast<std::size_t>(rectRuns[first].count);
     if (count > layers.size() - first) return false;
     const SvgLayer& lead = layers[first];
+    if (!lead.fill) return false;
     float leadRgba[4];
     lead.fill->getRGBAf(leadRgba);
     for (std::size_t i = 0; i < count; ++i)
