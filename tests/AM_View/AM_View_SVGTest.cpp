@@ -407,6 +407,17 @@ TEST(Svg, RectangleRunsAreFoundOncePerBuild)
     const AM_View_SVG crowded(svg(many, "width=\"400\" height=\"20\""));
     for (const SvgRectRun& run : crowded.getRectRuns())
         EXPECT_LT(run.count, 2u);
+
+    // Up to 2048 layers can form runs; one more and every layer is drawn on its own.
+    for (const int layers : {2048, 2049})
+    {
+        std::string dots;
+        for (int i = 0; i < layers; ++i)
+            dots += rect((i % 64) * 4, (i / 64) * 4, 2, 2, black);
+        const AM_View_SVG display(svg(dots, "width=\"256\" height=\"256\""));
+        ASSERT_EQ(display.getLayers().size(), static_cast<std::size_t>(layers));
+        EXPECT_EQ(display.getRectRuns().at(0).count, layers == 2048 ? 2048u : 0u) << layers;
+    }
 }
 
 TEST(Svg, ParametersDragWriteAndRead)

@@ -1,4 +1,6 @@
 #include "AM_View/AM_DX2D_ViewGraphic/AM_DX2D_Context.h"
+#include "AM_View/AM_Colour.h"
+#include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_SVG.h"
 
 #include <gtest/gtest.h>
@@ -421,4 +423,18 @@ TEST(DXNativeContext, SvgRectangleRunsAreFilledInOnePiece)
             }
         EXPECT_GT(painted, 0) << c.name;
     }
+
+    // A skin colour in one of the run's colour slots recolours that layer, so the run is
+    // drawn layer by layer.
+    AM_ViewMan vm;
+    auto* red = new AM_Colour(&vm, "Red", 0xff0000ffu);
+    vm.addColour(red);
+    runs.setColour(3, red); // the second layer's fill
+    FillCountingContext recoloured(64, 64);
+    recoloured.beginFrame();
+    runs.paint(recoloured, {0, 0, 32, 32}, 0, 0, 1, nullptr, nullptr);
+    recoloured.endFrame();
+    EXPECT_EQ(recoloured.fills, 3);
+    EXPECT_EQ(pixelOf(recoloured, 12, 4), 0xFFFF0000u);
+    runs.setColour(3, nullptr); // the colour goes with its view manager
 }
