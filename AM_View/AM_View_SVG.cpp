@@ -5,6 +5,7 @@
 #include "AM_View/AM_NameField.h"
 #include "AM_View/AM_PathGeometry.h"
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_Win_Context.h"
 #include "DovuvUzuzuzuFrame/UnoSpline.h"
 #include "ObjectLibrary/AM_Preferences.h"
 #include "ObjectLibrary/AM_RegularFile.h"
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 
 namespace
 {
@@ -95,6 +97,94 @@ void appendOutline(SplineArray& out, const std::vector<vec2>& points, std::size_
     out.push_back(breakSegment());
 }
 
+// Rectangle runs: beyond these a skin graphic is drawn layer by layer.
+constexpr std::size_t kMaxRunLayers = 2048;
+constexpr std::size_t kMaxRunColours = 64;
+// A rectangle this close to one of another colour is drawn on its own, in layer order.
+constexpr float kForeignColourDistance = 2.0f;
+
+struct Box
+{
+    float x0 = 0.0f, y0 = 0.0f, x1 = -1.0f, y1 = -1.0f;
+    bool empty() const { return !(x1 > x0) || !(y1 > y0); }
+};
+
+Box boxOf(const SvgLayer& layer)
+{
+    Box b;
+    bool any = false;
+    for (const SvgPath& p : layer.paths)
+        for (const vec2& v : p.points)
+        {
+            b.x0 = any ? std::min(b.x0, v.x) : v.x;
+            b.y0 = any ? std::min(b.y0, v.y) : v.y;
+            b.x1 = any ? std::max(b.x1, v.x) : v.x;
+            b.y1 = any ? std::max(b.y1, v.y) : v.y;
+            any = true;
+        }
+    return b;
+}
+
+// The larger of the horizontal and vertical gap between two boxes; 0 or less when they
+// touch or overlap.
+float gapBetween(const Box& a, const Box& b)
+{
+    const float gx = std::max(b.x0 - a.x1, a.x0 - b.x1);
+    const float gy = std::max(b.y0 - a.y1, a.y0 - b.y1);
+    return std::max(gx, gy);
+}
+
+bool isWhole(float v)
+{
+    return std::isfinite(v) && v == std::floor(v);
+}
+
+// One closed path of four axis-parallel edges that start at the four corners of the
+// layer's box, with whole-number corners; a fifth segment may only be a closing point.
+bool isRectangleLayer(const SvgLayer& layer, const Box& box)
+{
+    if (box.empty() || !layer.autoNamed || layer.morph || !layer.hasFill || layer.hasStroke ||
+        layer.opacity != 1.0f || !layer.fill || layer.fill->isGradient() || layer.paths.size() != 1)
+        return false;
+    float rgba[4];
+    layer.fill->getRGBAf(rgba);
+    if (rgba[3] != 1.0f) return false;
+    const SvgPath& path = layer.paths.front();
+    const std::vector<vec2>& p = path.points;
+    if (!path.closed || (p.size() != 13 && p.size() != 16) || !equalPoints(p.front(), p.back())) return false;
+    if (p.size() == 16 &&
+        !(equalPoints(p[12], p[13]) && equalPoints(p[12], p[14]) && equalPoints(p[12], p[15])))
+        return false;
+    bool cornerTaken[4] = {};
+    for (std::size_t s = 0; s < 4; ++s)
+    {
+        const vec2* q = &p[3 * s];
+        const bool horizontal = q[0].y == q[1].y && q[0].y == q[2].y && q[0].y == q[3].y;
+        const bool vertical = q[0].x == q[1].x && q[0].x == q[2].x && q[0].x == q[3].x;
+        if (!(horizontal || vertical) || equalPoints(q[0], q[3]) || !isWhole(q[0].x) || !isWhole(q[0].y))
+            return false;
+        const bool left = q[0].x == box.x0, right = q[0].x == box.x1;
+        const bool top = q[0].y == box.y0, bottom = q[0].y == box.y1;
+        if (!(left || right) || !(top || bottom)) return false;
+        const std::size_t corner = (right ? 1u : 0u) + (bottom ? 2u : 0u);
+        if (cornerTaken[corner]) return false;
+        cornerTaken[corner] = true;
+    }
+    return true;
+}
+
+bool samePaths(const std::vector<SvgPath>& a, const std::vector<SvgPath>& b)
+{
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+    {
+        if (a[i].closed != b[i].closed || a[i].points.size() != b[i].points.size()) return false;
+        for (std::size_t j = 0; j < a[i].points.size(); ++j)
+            if (!equalPoints(a[i].points[j], b[i].points[j])) return false;
+    }
+    return true;
+}
+
 } // namespace
 
 SvgLayer::SvgLayer() = default;
@@ -139,6 +229,7 @@ AM_ViewMan* AM_View_SVG::colourOwner()
 void AM_View_SVG::clearLayers()
 {
     layers.clear();
+    rectRuns.clear();
 }
 
 void AM_View_SVG::rebuildFromText(const std::string& text)
@@ -157,6 +248,7 @@ void AM_View_SVG::rebuildFromText(const std::string& text, const char* baseUrl)
     setWidth(imageWidth);
     setHeight(imageHeight);
     markMorphLayers();
+    computeRectRuns();
     coloursDirty = true;
 }
 
@@ -224,6 +316,111 @@ void AM_View_SVG::markMorphLayers()
     }
 }
 
+void AM_View_SVG::computeRectRuns()
+{
+    rectRuns.assign(layers.size(), SvgRectRun{});
+    if (layers.size() > kMaxRunLayers) return;
+    const std::size_t n = layers.size();
+    std::vector<Box> boxes(n);
+    // The colour group of each rectangle layer; -1 for every other layer.
+    std::vector<std::int32_t> group(n, -1);
+    struct GroupKey
+    {
+        bool evenOdd;
+        float rgba[4];
+    };
+    std::vector<GroupKey> keys;
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        boxes[i] = boxOf(layers[i]);
+        if (!isRectangleLayer(layers[i], boxes[i])) continue;
+        GroupKey key{layers[i].evenOdd, {}};
+        layers[i].fill->getRGBAf(key.rgba);
+        std::size_t g = 0;
+        while (g < keys.size() &&
+               !(keys[g].evenOdd == key.evenOdd && std::equal(key.rgba, key.rgba + 4, keys[g].rgba)))
+            ++g;
+        if (g == keys.size())
+        {
+            if (keys.size() == kMaxRunColours) return;
+            keys.push_back(key);
+        }
+        group[i] = static_cast<std::int32_t>(g);
+    }
+    // Near a rectangle of another colour the drawing order matters (antialiased edges
+    // meet), so such a rectangle keeps its place in the layer order.
+    std::vector<bool> runnable(n, false);
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        if (group[i] < 0) continue;
+        bool clear = true;
+        for (std::size_t j = 0; j < n && clear; ++j)
+            clear = group[j] < 0 || group[j] == group[i] ||
+                    gapBetween(boxes[i], boxes[j]) >= kForeignColourDistance;
+        runnable[i] = clear;
+    }
+    for (std::size_t first = 0; first < n;)
+    {
+        std::size_t end = first;
+        while (end < n && runnable[end] && group[end] == group[first])
+            ++end;
+        if (end - first < 2)
+        {
+            first = std::max(end, first + 1);
+            continue;
+        }
+        std::vector<const Box*> sorted;
+        for (std::size_t i = first; i < end; ++i)
+            sorted.push_back(&boxes[i]);
+        std::sort(sorted.begin(), sorted.end(), [](const Box* a, const Box* b) { return a->x0 < b->x0; });
+        float smallest = std::numeric_limits<float>::infinity();
+        for (std::size_t i = 0; i < sorted.size(); ++i)
+            for (std::size_t j = i + 1; j < sorted.size(); ++j)
+            {
+                // Sorted by the left edge, the horizontal gap only grows from here on.
+                if (sorted[j]->x0 - sorted[i]->x1 >= smallest) break;
+                smallest = std::min(smallest, gapBetween(*sorted[i], *sorted[j]));
+            }
+        if (smallest > 0.0f)
+        {
+            rectRuns[first] = {end - first, smallest};
+            for (std::size_t i = first; i < end; ++i)
+                layers[i].cachedPaths = layers[i].paths;
+        }
+        first = end;
+    }
+}
+
+bool AM_View_SVG::fillRectRun(AM_Context& context, std::size_t first, const Placement& at,
+                              std::int32_t drawIndex)
+{
+    const std::size_t count = static_cast<std::size_t>(rectRuns[first].count);
+    if (count > layers.size() - first) return false;
+    const SvgLayer& lead = layers[first];
+    if (!lead.fill) return false;
+    float leadRgba[4];
+    lead.fill->getRGBAf(leadRgba);
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const SvgLayer& layer = layers[first + i];
+        const std::int32_t slot = drawIndex + 2 * static_cast<std::int32_t>(i);
+        float rgba[4];
+        if (layer.fill) layer.fill->getRGBAf(rgba);
+        if (layer.morph || !layer.hasFill || layer.hasStroke || layer.opacity != 1.0f || !layer.fill ||
+            layer.fill->isGradient() || rgba[3] != 1.0f || !std::equal(rgba, rgba + 4, leadRgba) ||
+            layer.evenOdd != lead.evenOdd || (slot < kMaxColours && colours[slot]) ||
+            (slot + 1 < kMaxColours && colours[slot + 1]) || !samePaths(layer.paths, layer.cachedPaths))
+            return false;
+    }
+    SplineArray segments;
+    for (std::size_t i = 0; i < count; ++i)
+        for (const SvgPath& p : layers[first + i].paths)
+            appendOutline(segments, p.points, p.points.size(), p.closed, at);
+    context.setColourAlpha(lead.fill.get(), 1.0f);
+    context.fillCurve(segments);
+    return true;
+}
+
 bool AM_View_SVG::reload(bool withSiblings)
 {
     coloursDirty = true;
@@ -283,12 +480,30 @@ void AM_View_SVG::paint(AM_Context& context, const AM_Rect& rect, float position
     }
     const Placement at = placementFor(rect);
     context.setColourRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
+    // Only a device-drawn context gains from one fill per run, and only where the run's
+    // rectangles land on whole device pixels, so that filling them together colours
+    // exactly the pixels that filling them one by one would.
+    const auto* device = dynamic_cast<const AM_WindowsDXContext*>(&context);
+    const float deviceScale = context.getScale();
+    const vec2 contextOrigin = context.getOrigin();
+    const bool runsAllowed = device && device->drawsNatively() && soloLayer < 0 && alpha == 1.0f &&
+                             isWhole(at.scaleX * deviceScale) && isWhole(at.scaleY * deviceScale) &&
+                             isWhole((at.originX + contextOrigin.x) * deviceScale) &&
+                             isWhole((at.originY + contextOrigin.y) * deviceScale);
     std::int32_t drawIndex = 0;
     SplineArray outline, filled;
     for (std::size_t li = 0; li < layers.size(); ++li)
     {
         const SvgLayer& layer = layers[li];
         if (soloLayer >= 0 && static_cast<std::size_t>(soloLayer) != li) continue;
+        if (runsAllowed && li < rectRuns.size() && rectRuns[li].count >= 2 &&
+            deviceScale * std::min(at.scaleX, at.scaleY) * rectRuns[li].gap >= 1.0f &&
+            fillRectRun(context, li, at, drawIndex))
+        {
+            drawIndex += 2 * static_cast<std::int32_t>(rectRuns[li].count);
+            li += static_cast<std::size_t>(rectRuns[li].count) - 1;
+            continue;
+        }
         outline.clear();
         bool closed = true;
         if (layer.morph && layer.paths.size() >= 2)

@@ -36,6 +36,20 @@ struct SvgLayer
     // The point count every version of a morph layer's outline uses.
     std::int32_t morphPoints = 0;
     std::vector<SvgPath> paths;
+    // The paths as they were when the layer joined a rectangle run: a run is filled in one
+    // piece only while its layers still hold these.
+    std::vector<SvgPath> cachedPaths;
+};
+
+// Consecutive layers that are all pixel-aligned, same-coloured, unstroked rectangles which
+// touch nothing: a device-drawn context fills such a run with one fill. Stored at the run's
+// first layer; a count of 0 or 1 starts no run.
+struct SvgRectRun
+{
+    std::uint64_t count = 0;
+    // The smallest gap between two of the run's rectangles (the larger of the horizontal
+    // and vertical gap of the pair), in SVG units.
+    float gap = 0.0f;
 };
 
 // A vector shape drawn from SVG text: each layer's outlines filled and stroked in its
@@ -84,6 +98,8 @@ public:
     std::unique_ptr<UnoSpline::Array> readCurveGroups() const;
 
     const std::vector<SvgLayer>& getLayers() const { return layers; }
+    // Indexed like the layers.
+    const std::vector<SvgRectRun>& getRectRuns() const { return rectRuns; }
     float getImageWidth() const { return imageWidth; }
     float getImageHeight() const { return imageHeight; }
     float getParameter(std::int32_t i) const { return i >= 0 && i < kNumParameters ? parameters[i] : 0.0f; }
@@ -104,10 +120,15 @@ public:
 private:
     void buildLayers(const SvgImage& image);
     void markMorphLayers();
+    void computeRectRuns();
+    // Fills the run that starts at layer `first` in one piece when the context and every
+    // layer of the run allow it; answers whether it did.
+    bool fillRectRun(AM_Context& context, std::size_t first, const Placement& at, std::int32_t drawIndex);
     AM_ViewMan* colourOwner();
 
     float parameters[kNumParameters] = {};
     std::vector<SvgLayer> layers;
+    std::vector<SvgRectRun> rectRuns;
     float imageWidth = 0.0f;
     float imageHeight = 0.0f;
     bool coloursDirty = true;

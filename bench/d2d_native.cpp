@@ -1,16 +1,21 @@
 // A full 1200 x 800 editor redraw through the native device-drawn context and through
 // the software context, side by side: a grid of panels with gradient backgrounds,
 // framed knobs (arcs), value lines and labels. And text alone with warm caches, where a
-// redraw must create no layouts or formats.
+// redraw must create no layouts or formats. And a pixel-art SVG (a display of 64 x 32
+// unnamed square dots of one colour) painted natively, which fills its rectangle runs
+// in one piece.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <memory>
 #include <vector>
 
+#include "AM_View/AM_AGG/AM_AGG_Context.h"
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_DX2D_ViewGraphic/AM_DX2D_Context.h"
-#include "AM_View/AM_AGG/AM_AGG_Context.h"
+#include "AM_View/AM_View_SVG.h"
+
+#include <string>
 
 #include "FixtureSkin.h"
 
@@ -86,4 +91,25 @@ void BM_TextWarmCachesSoftware(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 96);
 }
 BENCHMARK(BM_TextWarmCachesSoftware)->Unit(benchmark::kMicrosecond);
+
+void BM_PixelArtSvgNative(benchmark::State& state)
+{
+    std::string body;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x)
+            body += "<rect x=\"" + std::to_string(x * 4) + "\" y=\"" + std::to_string(y * 4) +
+                    "\" width=\"3\" height=\"3\" fill=\"#40c0ff\"/>";
+    AM_View_SVG display("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"128\">" + body +
+                        "</svg>");
+    AM_DX2D_Context c(512, 256, true);
+    for (auto _ : state)
+    {
+        c.beginFrame();
+        display.paint(c, {0, 0, 512, 256}, 0, 0, 1, nullptr, nullptr);
+        c.endFrame();
+        benchmark::DoNotOptimize(c.getPixels());
+    }
+    state.counters["layers"] = double(display.getLayers().size());
+}
+BENCHMARK(BM_PixelArtSvgNative)->Unit(benchmark::kMillisecond);
 } // namespace

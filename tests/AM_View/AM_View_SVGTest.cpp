@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
@@ -175,11 +177,8 @@ TEST(Svg, ArcsBecomeCurvesOrLinesToTheirEnd)
         const char* arc;
         float height; // how far the outline leaves the line from (0, 50) to (20, 50)
     } cases[] = {
-        {"A10,10 0 0 1 20,50", 10.0f},
-        {"a10,10 0 0 0 20,0", 10.0f},
-        {"A0,5 0 0 1 20,50", 0.0f},
-        {"A1e308,1e308 0 1 1 20,50", 0.0f},
-        {"A1e-320,1e308 0 1 0 20,50", 0.0f},
+        {"A10,10 0 0 1 20,50", 10.0f},      {"a10,10 0 0 0 20,0", 10.0f},        {"A0,5 0 0 1 20,50", 0.0f},
+        {"A1e308,1e308 0 1 1 20,50", 0.0f}, {"A1e-320,1e308 0 1 0 20,50", 0.0f},
     };
     for (const auto& c : cases)
     {
@@ -336,6 +335,89 @@ TEST(Svg, SlotsRecolourLayersAndAlphaApplies)
     EXPECT_NEAR(static_cast<double>(recoloured.c.getPixel(5, 5) >> 24), 127.5, 1.0);
     EXPECT_EQ(recoloured.c.getPixel(5, 5) & 0xffu, recoloured.c.getPixel(5, 5) >> 24); // all blue
     EXPECT_EQ(blue->getAlpha(), 1.0f);
+}
+
+// Runs of consecutive unnamed, unstroked, opaque, pixel-aligned rectangles of one colour
+// that touch nothing are found once per build; everything else breaks a run.
+TEST(Svg, RectangleRunsAreFoundOncePerBuild)
+{
+    const std::string black = R"(fill="#000000")";
+    const auto rect = [](int x, int y, int w, int h, const std::string& more)
+    {
+        return "<rect x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" width=\"" +
+               std::to_string(w) + "\" height=\"" + std::to_string(h) + "\" " + more + "/>";
+    };
+    const struct
+    {
+        const char* name;
+        std::string body;
+        std::vector<std::pair<std::size_t, std::uint64_t>> runs; // first layer, count
+        float gap = 0.0f;                                        // of the first run
+    } cases[] = {
+        {"three apart",
+         rect(0, 0, 4, 4, black) + rect(10, 0, 4, 4, black) + rect(0, 7, 4, 4, black),
+         {{0, 3}},
+         3.0f},
+        {"as paths",
+         R"(<path d="M0,0 H4 V4 H0 Z" fill="#000"/><path d="M6,0 H9 V4 H6 Z" fill="#000"/>)",
+         {{0, 2}},
+         2.0f},
+        {"touching", rect(0, 0, 4, 4, black) + rect(4, 0, 4, 4, black), {}},
+        {"overlapping", rect(0, 0, 4, 4, black) + rect(2, 2, 4, 4, black), {}},
+        {"named", rect(0, 0, 4, 4, black) + rect(10, 0, 4, 4, R"(id="Lamp" fill="#000000")"), {}},
+        {"stroked", rect(0, 0, 4, 4, black) + rect(10, 0, 4, 4, R"(fill="#000000" stroke="#ff0000")"), {}},
+        {"translucent", rect(0, 0, 4, 4, black) + rect(10, 0, 4, 4, R"(fill="#000000" opacity="0.5")"), {}},
+        {"off the pixel grid",
+         rect(0, 0, 4, 4, black) + "<rect x=\"10.5\" y=\"0\" width=\"4\" height=\"4\" " + black + "/>",
+         {}},
+        {"not a rectangle", rect(0, 0, 4, 4, black) + R"(<path d="M10,0 L14,0 L14,4 Z" fill="#000"/>)", {}},
+        {"colour change splits",
+         rect(0, 0, 2, 2, black) + rect(5, 0, 2, 2, black) + rect(40, 40, 2, 2, R"(fill="red")") +
+             rect(50, 40, 2, 2, R"(fill="red")"),
+         {{0, 2}, {2, 2}},
+         3.0f},
+        // Near a rectangle of another colour a rectangle keeps its own place in the order.
+        {"near another colour",
+         rect(0, 0, 2, 2, black) + rect(5, 0, 2, 2, black) + rect(8, 0, 2, 2, R"(fill="red")"),
+         {}},
+    };
+    for (const auto& c : cases)
+    {
+        const AM_View_SVG g(svg(c.body));
+        const auto& runs = g.getRectRuns();
+        ASSERT_EQ(runs.size(), g.getLayers().size()) << c.name;
+        std::vector<std::pair<std::size_t, std::uint64_t>> found;
+        for (std::size_t i = 0; i < runs.size(); ++i)
+            if (runs[i].count >= 2) found.emplace_back(i, runs[i].count);
+        EXPECT_EQ(found, c.runs) << c.name;
+        if (!c.runs.empty())
+        {
+            EXPECT_EQ(runs[c.runs[0].first].gap, c.gap) << c.name;
+        }
+    }
+
+    // Past 64 colours no runs are kept at all.
+    std::string many;
+    for (int i = 0; i < 65; ++i)
+    {
+        char colour[32];
+        std::snprintf(colour, sizeof colour, "fill=\"#%06x\"", i * 3);
+        many += rect(i * 6, 0, 2, 2, colour) + rect(i * 6, 10, 2, 2, colour);
+    }
+    const AM_View_SVG crowded(svg(many, "width=\"400\" height=\"20\""));
+    for (const SvgRectRun& run : crowded.getRectRuns())
+        EXPECT_LT(run.count, 2u);
+
+    // Up to 2048 layers can form runs; one more and every layer is drawn on its own.
+    for (const int layers : {2048, 2049})
+    {
+        std::string dots;
+        for (int i = 0; i < layers; ++i)
+            dots += rect((i % 64) * 4, (i / 64) * 4, 2, 2, black);
+        const AM_View_SVG display(svg(dots, "width=\"256\" height=\"256\""));
+        ASSERT_EQ(display.getLayers().size(), static_cast<std::size_t>(layers));
+        EXPECT_EQ(display.getRectRuns().at(0).count, layers == 2048 ? 2048u : 0u) << layers;
+    }
 }
 
 TEST(Svg, ParametersDragWriteAndRead)

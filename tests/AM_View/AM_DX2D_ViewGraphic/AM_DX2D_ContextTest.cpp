@@ -1,4 +1,7 @@
 #include "AM_View/AM_DX2D_ViewGraphic/AM_DX2D_Context.h"
+#include "AM_View/AM_Colour.h"
+#include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_View_SVG.h"
 
 #include <gtest/gtest.h>
 
@@ -37,11 +40,20 @@ TEST(DXNativeContext, OperationsWithoutColourCountAFallbackEach)
         const char* name;
         std::function<void()> draw;
     } cases[] = {
-        {"fillRect", [&] { c->fillRect({0, 0, 8, 8}); }},
-        {"drawLine", [&] { c->drawLine({0, 0}, {8, 8}, 1.0f); }},
+        {"fillRect",
+         [&] {
+             c->fillRect({0, 0, 8, 8});
+         }},
+        {"drawLine",
+         [&] {
+             c->drawLine({0, 0}, {8, 8}, 1.0f);
+         }},
         {"fillPath", [&] { c->fillPath(square); }},
         {"strokePath", [&] { c->strokePath(square, 1.0f, true); }},
-        {"drawArc", [&] { c->drawArc({16, 16}, 4, 8, 0, 90, true); }},
+        {"drawArc",
+         [&] {
+             c->drawArc({16, 16}, 4, 8, 0, 90, true);
+         }},
     };
     std::uint64_t expected = 0;
     for (const auto& k : cases)
@@ -143,10 +155,11 @@ TEST(DXNativeContext, TwoEndDrawFailuresInAFrameLogOnceAndCountTwice)
     }
     EXPECT_EQ(TestLogCapture::countEqual("DX2D backbuffer EndDraw failed hr=0x8899000c"), 1);
     EXPECT_EQ(TestLogCapture::countContaining("DX2D backbuffer EndDraw failed"), 1);
-    EXPECT_EQ(TestLogCapture::countEqual("DX2D context summary framesWithFallbacks=1 aggFallbacks=1 pixmapFallbacks=0 "
-                                         "ctxBitmapFallbacks=0 offscreenBlendFallbacks=0 nativeOffscreenFallbacks=0 "
-                                         "bitmapReadbacks=1 paintOffscreenSyncs=0 backbufferFailures=2 "
-                                         "lastHr=0x80004005"),
+    EXPECT_EQ(TestLogCapture::countEqual(
+                  "DX2D context summary framesWithFallbacks=1 aggFallbacks=1 pixmapFallbacks=0 "
+                  "ctxBitmapFallbacks=0 offscreenBlendFallbacks=0 nativeOffscreenFallbacks=0 "
+                  "bitmapReadbacks=1 paintOffscreenSyncs=0 backbufferFailures=2 "
+                  "lastHr=0x80004005"),
               1);
 }
 
@@ -230,7 +243,7 @@ TEST(DXNativeContext, CompositingThatCannotBeDoneNativelyIsCounted)
     auto dest = offscreen(8, 8);
     dest->beginFrame();
     const AM_Rect r{0, 0, 8, 8};
-    EXPECT_FALSE(dest->drawNativeContext(dest.get(), &r, 1)); // itself
+    EXPECT_FALSE(dest->drawNativeContext(dest.get(), &r, 1));   // itself
     EXPECT_FALSE(dest->drawNativeContext(source.get(), &r, 2)); // another mode
     EXPECT_FALSE(dest->drawContextNative(source.get(), &r, 2));
     EXPECT_FALSE(dest->drawContextNative(nullptr, &r, 1));
@@ -343,4 +356,85 @@ TEST(DXNativeContext, MeasuresTextInDevicePixels)
     c->setScale(2.0f, 16, 16);
     EXPECT_NEAR(c->measureText("Resonance").width, 2 * w1, 3.0f);
     EXPECT_EQ(c->measureText("").width, 0.0f);
+}
+
+namespace
+{
+// Counts the fills that reach the device.
+class FillCountingContext : public AM_DX2D_Context
+{
+public:
+    FillCountingContext(int w, int h) : AM_DX2D_Context(w, h, true) {}
+    void fillPath(std::vector<vec2>& points) override
+    {
+        ++fills;
+        AM_DX2D_Context::fillPath(points);
+    }
+    int fills = 0;
+};
+
+std::string rectangles(bool named)
+{
+    std::string body;
+    for (int i = 0; i < 3; ++i)
+        body += "<rect " + (named ? "id=\"r" + std::to_string(i) + "\" " : std::string()) + "x=\"" +
+                std::to_string(2 + 8 * i) + "\" y=\"2\" width=\"5\" height=\"6\" fill=\"#336699\"/>";
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"32\" height=\"32\">" + body + "</svg>";
+}
+} // namespace
+
+// A skin graphic of pixel-aligned rectangles of one colour is filled with one fill on the
+// device-drawn context, colouring exactly the pixels that one fill per rectangle gives;
+// where the rectangles would not land on whole pixels each is filled on its own.
+TEST(DXNativeContext, SvgRectangleRunsAreFilledInOnePiece)
+{
+    AM_View_SVG runs(rectangles(false)), single(rectangles(true));
+    ASSERT_EQ(runs.getRectRuns().at(0).count, 3u);
+    const struct
+    {
+        const char* name;
+        float size; // the rectangle painted into
+        float alpha;
+        int fills;
+    } cases[] = {
+        {"whole pixels", 32.0f, 1.0f, 1},
+        {"twice the size", 64.0f, 1.0f, 1},
+        {"a scale off the pixel grid", 48.0f, 1.0f, 3},
+        {"translucent paint", 32.0f, 0.5f, 3},
+    };
+    for (const auto& c : cases)
+    {
+        FillCountingContext together(64, 64), apart(64, 64);
+        for (auto [context, graphic] : {std::pair{&together, &runs}, std::pair{&apart, &single}})
+        {
+            context->beginFrame();
+            graphic->paint(*context, {0, 0, c.size, c.size}, 0, 0, c.alpha, nullptr, nullptr);
+            context->endFrame();
+        }
+        EXPECT_EQ(together.fills, c.fills) << c.name;
+        EXPECT_EQ(apart.fills, 3) << c.name;
+        int painted = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+            {
+                const std::uint32_t p = pixelOf(together, x, y);
+                painted += p != 0;
+                ASSERT_EQ(p, pixelOf(apart, x, y)) << c.name << " at " << x << "," << y;
+            }
+        EXPECT_GT(painted, 0) << c.name;
+    }
+
+    // A skin colour in one of the run's colour slots recolours that layer, so the run is
+    // drawn layer by layer.
+    AM_ViewMan vm;
+    auto* red = new AM_Colour(&vm, "Red", 0xff0000ffu);
+    vm.addColour(red);
+    runs.setColour(3, red); // the second layer's fill
+    FillCountingContext recoloured(64, 64);
+    recoloured.beginFrame();
+    runs.paint(recoloured, {0, 0, 32, 32}, 0, 0, 1, nullptr, nullptr);
+    recoloured.endFrame();
+    EXPECT_EQ(recoloured.fills, 3);
+    EXPECT_EQ(pixelOf(recoloured, 12, 4), 0xFFFF0000u);
+    runs.setColour(3, nullptr); // the colour goes with its view manager
 }
