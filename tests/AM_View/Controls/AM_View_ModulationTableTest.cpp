@@ -340,6 +340,30 @@ TEST(ModulationTable, AddAndAMenuSlotAssignTheSlotInOneUndoStepAsTheLastRow)
     }
 }
 
+// The new row's menu offers only the slots of modules the engine runs: a switched-off
+// module has no sub-menu, and comes back once it runs again.
+TEST(ModulationTable, TheSlotMenuLeavesOutModulesThatAreSwitchedOff)
+{
+    ModTableRig rig;
+    AM_View_ModulationTable* t = rig.table("Mods");
+    t->setProperty("watchedModSource", 0, "LFO 1");
+    auto titles = [&] {
+        AM_Menu::Menu menu(&rig.vm);
+        t->buildSlotMenu(menu);
+        std::vector<std::string> names;
+        for (const auto& item : menu.getItems())
+            if (auto* sub = dynamic_cast<AM_Menu::Menu*>(item.get())) names.push_back(sub->getText());
+        return names;
+    };
+    EXPECT_EQ(titles(), (std::vector<std::string>{"MM1", "MM2"}));
+    rig.vi.switchedOff = {"MM1"};
+    EXPECT_EQ(titles(), (std::vector<std::string>{"MM2"}));
+    rig.vi.switchedOff = {"MM1", "MM2"};
+    EXPECT_TRUE(titles().empty());
+    rig.vi.switchedOff.clear();
+    EXPECT_EQ(titles(), (std::vector<std::string>{"MM1", "MM2"}));
+}
+
 TEST(ModulationTable, TheDepthBarCoversItsRangeIn400PixelsAndADoubleClickResetsIt)
 {
     ModTableRig rig;
