@@ -189,6 +189,24 @@ TEST(TableControl, ColumnIdsRouteClicksAndThePageButtonsTurnPages)
     EXPECT_EQ(t->getPage(), 1);
 }
 
+// A table makes its page actions before the skin names it; a button's edit menu lists
+// them under the table's name as it is at the listing, renamed or not.
+TEST(TableControl, ThePageActionsAreListedUnderTheTablesCurrentName)
+{
+    ModTableRig rig;
+    AM_View_ModulationTable* t = rig.table("PageTable");
+    AM_View_Button* button = rig.place(new AM_View_Button(&rig.vm, {0, 300, 20, 10}));
+    auto listed = [&] {
+        std::vector<std::string> names;
+        for (const auto& a : button->listAvailableActions(rig.vm.getRootControl()))
+            names.push_back(a.action->getQualifiedName());
+        return names;
+    };
+    EXPECT_EQ(listed(), (std::vector<std::string>{"PageTable:next Page", "PageTable:previous Page"}));
+    t->setName("Pages");
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Pages:next Page", "Pages:previous Page"}));
+}
+
 TEST(TableControl, AMasterOrDeleteAllPaneDeletedInEditModeLeavesAWorkingTable)
 {
     ModTableRig rig;
