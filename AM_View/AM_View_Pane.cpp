@@ -49,8 +49,9 @@ AM_View_Pane::~AM_View_Pane()
 {
     if (!viewMan) return;
     viewMan->removeOverlay(this);
-    // At editor teardown or a skin reload the count goes with the whole tree.
-    if (aboveOverlaysCounted && isDisposing()) viewMan->suspendOverlays(false);
+    // A shown pane deleted with its skin or by an edit no longer holds the overlays back; at
+    // editor teardown nothing is drawn again.
+    if (aboveOverlaysCounted && !viewMan->isClosing()) viewMan->suspendOverlays(false);
     viewMan->getAltKey().removeListener(this);
     viewMan->getShiftKey().removeListener(this);
 }

@@ -42,7 +42,10 @@ View_ButtonAction::View_ButtonAction(View_AbstractButtonActionProvider* owner, c
     setAction(actionName);
 }
 
-void View_ButtonAction::setAction(const char* actionName) { name = actionName ? actionName : ""; }
+void View_ButtonAction::setAction(const char* actionName)
+{
+    name = actionName ? actionName : "";
+}
 
 std::string View_ButtonAction::getQualifiedName() const
 {

@@ -309,12 +309,13 @@ TEST(PaneSkinKeys, TheInspectorListsSixteenSettingsAndTheSwitchesRoundTripOnce)
     AM_View_Property records[iView_PropertyInterface::kMaxProperties];
     const std::int32_t n = rig.pane->describeProperties(records);
     std::vector<std::string> names;
-    for (std::int32_t i = 0; i < n; ++i) names.emplace_back(records[i].name);
-    EXPECT_EQ(names, (std::vector<std::string>{"BlendMode", "Inset", "Radius", "Highlight Width", "highlightAbove",
-                                                "useOffscreen", "keepOffscreenCached", "filtersOnBackground",
-                                                "composite Controls", "isAboveOverlays", "Z Layer", "clickThrough",
-                                                "disableStandardMenu", "ModifierMode", "Associated Module",
-                                                "isModMatrixSlot"}));
+    for (std::int32_t i = 0; i < n; ++i)
+        names.emplace_back(records[i].name);
+    EXPECT_EQ(names, (std::vector<std::string>{"BlendMode", "Inset", "Radius", "Highlight Width",
+                                               "highlightAbove", "useOffscreen", "keepOffscreenCached",
+                                               "filtersOnBackground", "composite Controls", "isAboveOverlays",
+                                               "Z Layer", "clickThrough", "disableStandardMenu",
+                                               "ModifierMode", "Associated Module", "isModMatrixSlot"}));
 
     for (const char* key : {"isAboveOverlays", "clickThrough", "disableStandardMenu"})
         rig.pane->setProperty(key, 0, "YES");
@@ -333,7 +334,8 @@ TEST(PaneSkinKeys, TheInspectorListsSixteenSettingsAndTheSwitchesRoundTripOnce)
     auto* copy = new AM_View_Pane(&rig.vm, {0, 0, 50, 50});
     rig.parent->addChildControl(copy, 0xFFFFFFFFu, false);
     rig.log.lines().clear();
-    for (const char* key : {"isAboveOverlays", "clickThrough", "disableStandardMenu", "isModMatrixSlot", "layers"})
+    for (const char* key :
+         {"isAboveOverlays", "clickThrough", "disableStandardMenu", "isModMatrixSlot", "layers"})
         copy->setProperty(key, 0, key == std::string("layers") ? "3" : "YES");
     EXPECT_TRUE(copy->isAboveOverlays());
     EXPECT_TRUE(copy->isClickThrough());
@@ -384,6 +386,13 @@ TEST(PaneAboveOverlays, AShownPaneOfThatKindSuspendsTheOverlaysUntilItHides)
     delete rig.pane;
     rig.pane = nullptr;
     EXPECT_EQ(rig.vm.getOverlaysSuspended(), 0) << "a pane deleted while shown no longer holds them";
+    auto* again = new AM_View_Pane(&rig.vm, {0, 0, 20, 20});
+    rig.parent->addChildControl(again, 0xFFFFFFFFu, false);
+    again->setAboveOverlays(true);
+    shown(again, true);
+    ASSERT_EQ(rig.vm.getOverlaysSuspended(), 1);
+    rig.vm.clearSetup();
+    EXPECT_EQ(rig.vm.getOverlaysSuspended(), 0) << "nor one that goes with its skin";
 }
 
 // The rename entry edits the shown layer's name in place, 32 bytes with the terminator.

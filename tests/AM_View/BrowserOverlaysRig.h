@@ -27,7 +27,8 @@ struct BrowserOverlaysRig
     std::vector<bool> shown() const
     {
         std::vector<bool> list;
-        for (const AM_ViewControl* p : panes) list.push_back(p->isVisible(false));
+        for (const AM_ViewControl* p : panes)
+            list.push_back(p->isVisible(false));
         return list;
     }
     std::array<AM_ViewControl*, 3> panes{};

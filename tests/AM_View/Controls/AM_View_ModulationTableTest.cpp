@@ -196,7 +196,8 @@ TEST(TableControl, ThePageActionsAreListedUnderTheTablesCurrentName)
     ModTableRig rig;
     AM_View_ModulationTable* t = rig.table("PageTable");
     AM_View_Button* button = rig.place(new AM_View_Button(&rig.vm, {0, 300, 20, 10}));
-    auto listed = [&] {
+    auto listed = [&]
+    {
         std::vector<std::string> names;
         for (const auto& a : button->listAvailableActions(rig.vm.getRootControl()))
             names.push_back(a.action->getQualifiedName());
@@ -365,7 +366,8 @@ TEST(ModulationTable, TheSlotMenuLeavesOutModulesThatAreSwitchedOff)
     ModTableRig rig;
     AM_View_ModulationTable* t = rig.table("Mods");
     t->setProperty("watchedModSource", 0, "LFO 1");
-    auto titles = [&] {
+    auto titles = [&]
+    {
         AM_Menu::Menu menu(&rig.vm);
         t->buildSlotMenu(menu);
         std::vector<std::string> names;
