@@ -691,7 +691,8 @@ public:
     // higher drawing level. A listed control moves instead of being listed twice.
     void addOverlay(AM_ViewControl* control, bool ordered, std::int32_t extra);
     bool removeOverlay(AM_ViewControl* control);
-    // Nested: overlays take no part in drawing while any suspension holds.
+    // Nested: overlays take no part in drawing while any suspension holds (a shown
+    // above-overlay pane holds one). The editor is redrawn when that starts or ends.
     void suspendOverlays(bool on);
     bool overlaysCover(const AM_Rect& rect);
     // Nothing outside the clip rectangle is collected; the exclusion rectangle (a native

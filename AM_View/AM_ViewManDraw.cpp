@@ -64,7 +64,9 @@ void AM_ViewMan::suspendOverlays(bool on)
 {
     const bool before = overlaysSuspended > 0;
     overlaysSuspended = on ? overlaysSuspended + 1 : std::max(0, overlaysSuspended - 1);
-    if (before != (overlaysSuspended > 0)) drawAll();
+    // Marked rather than drawn at once: a pane's visibility change calls this from inside
+    // event handling and deletion.
+    if (before != (overlaysSuspended > 0)) redrawAll();
 }
 
 bool AM_ViewMan::overlaysCover(const AM_Rect& rect)

@@ -49,6 +49,9 @@ AM_View_Pane::~AM_View_Pane()
 {
     if (!viewMan) return;
     viewMan->removeOverlay(this);
+    // A shown pane deleted with its skin or by an edit no longer holds the overlays back; at
+    // editor teardown nothing is drawn again.
+    if (aboveOverlaysCounted && !viewMan->isClosing()) viewMan->suspendOverlays(false);
     viewMan->getAltKey().removeListener(this);
     viewMan->getShiftKey().removeListener(this);
 }
@@ -192,6 +195,14 @@ void AM_View_Pane::attachObserver(PaneObserver* added)
     if (!added) return;
     if (!observer) observer.reset(added);
     else observer->appendSibling(added);
+}
+
+void AM_View_Pane::visibilitySet(bool shown)
+{
+    const bool counted = shown && aboveOverlays;
+    if (counted == aboveOverlaysCounted || !viewMan) return;
+    aboveOverlaysCounted = counted;
+    viewMan->suspendOverlays(counted);
 }
 
 void AM_View_Pane::timerTick()
@@ -358,7 +369,6 @@ const AM_Name32 kModifierModeNames[] = {AM_Name32("none"), AM_Name32("Alt"), AM_
 std::int32_t AM_View_Pane::describeProperties(AM_View_Property* records)
 {
     std::int32_t n = 0;
-    records[n++] = integerProperty("layers", &layerCount, nullptr, 1.0f, static_cast<float>(kMaxLayers), 1.0f);
     records[n++] = integerProperty("BlendMode", &BlendMode, blendModeNames, 0.0f, 14.0f, 1.0f);
     records[n++] = floatProperty("Inset", &Inset, 0.0f, 10.0f, 0.0f, 1.0f);
     records[n++] = floatProperty("Radius", &Radius, 0.0f, 30.0f, 12.0f, 0.1f);
@@ -370,7 +380,11 @@ std::int32_t AM_View_Pane::describeProperties(AM_View_Property* records)
     records[n++] = integerProperty("keepOffscreenCached", &keepOffscreenCached, kCacheModeNames, 0.0f, 2.0f, 2.0f);
     records[n++] = yesNoProperty("filtersOnBackground", &filtersOnBackground, true);
     records[n++] = yesNoProperty("composite Controls", &compositeControls, false);
+    records[n++] = yesNoProperty("isAboveOverlays", &aboveOverlays, false);
     records[n++] = integerProperty("Z Layer", &drawLevel, nullptr, 0.0f, 127.0f, 0.0f);
+    // The skin lines of these two are the pane's own (outputControl); here they are settings.
+    records[n++] = yesNoProperty("clickThrough", &clickThrough, false);
+    records[n++] = yesNoProperty("disableStandardMenu", &disableStandardMenu, false);
     records[n++] = integerProperty("ModifierMode", &ModifierMode, kModifierModeNames, 0.0f, 3.0f, 0.0f);
     AM_View_Property module;
     module.kind = AM_View_Property::kText;
@@ -382,6 +396,7 @@ std::int32_t AM_View_Pane::describeProperties(AM_View_Property* records)
     // Most panes stand for no module: their skin text stays as it was.
     module.emptyTextIsDefault = true;
     records[n++] = module;
+    records[n++] = yesNoProperty("isModMatrixSlot", &modMatrixSlot, false);
     return n;
 }
 
@@ -870,6 +885,9 @@ void AM_View_Pane::setProperty(const char* name, std::int32_t id, const char* va
         setAssociatedModule(value);
         return;
     }
+    // Written by earlier versions as a setting; the "layer" lines that follow it define
+    // the layers.
+    if (std::strcmp(name, "layers") == 0) return;
     for (const auto& f : switches())
         if (std::strcmp(name, f.key) == 0)
         {
@@ -904,8 +922,12 @@ void AM_View_Pane::outputControl(std::FILE* file)
                              g->getName());
     }
     for (const auto& f : switches())
-        if (this->*f.flag)
+    {
+        // These two are inspector settings too, whose lines the property pass writes.
+        const bool inspected = f.flag == &AM_View_Pane::clickThrough || f.flag == &AM_View_Pane::disableStandardMenu;
+        if (this->*f.flag && !inspected)
             std::fprintf(file, "\nPROPERTY control='%s' name='%s' id='0' value='YES'", getName(), f.key);
+    }
 }
 
 namespace

@@ -255,6 +255,12 @@ public:
     bool isClickThrough() const { return clickThrough; }
     void setClickThrough(bool on) { clickThrough = on; }
     bool isStandardMenuDisabled() const { return disableStandardMenu; }
+    // A pane that must not be drawn over (a dialog-like pane): while one of them is shown
+    // the view manager leaves its overlays out.
+    bool isAboveOverlays() const { return aboveOverlays; }
+    void setAboveOverlays(bool on) { aboveOverlays = on; }
+    // Counts the pane with the view manager's shown above-overlay panes while it is shown.
+    void visibilitySet(bool shown) override;
 
     // The edit menu adds the pane's own entries (code kOwnEntries, the entry in the
     // high 16 bits) after the base ones: renaming the shown layer, the pane's switches,
@@ -388,6 +394,10 @@ protected:
     bool collapsible = false;
     bool clickThrough = false;
     bool disableStandardMenu = false;
+    bool aboveOverlays = false;
+    // Whether this pane is one of the view manager's shown above-overlay panes; the count
+    // follows this flag, so switching the setting while shown never unbalances it.
+    bool aboveOverlaysCounted = false;
     bool layerPortConnected = false;
     bool offscreenRefused = false; // the view manager could make no offscreen context
     bool polledLayerValid = false;

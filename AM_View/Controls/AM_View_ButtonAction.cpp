@@ -45,10 +45,14 @@ View_ButtonAction::View_ButtonAction(View_AbstractButtonActionProvider* owner, c
 void View_ButtonAction::setAction(const char* actionName)
 {
     name = actionName ? actionName : "";
+}
+
+std::string View_ButtonAction::getQualifiedName() const
+{
     const std::string prefix =
         provider ? (byTypeName ? provider->getProviderTypeName() : provider->getProviderName())
                  : std::string();
-    qualifiedName = prefix + ":" + name;
+    return prefix + ":" + name;
 }
 
 bool View_ButtonAction::sameAs(const View_ButtonAction& other) const

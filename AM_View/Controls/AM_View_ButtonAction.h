@@ -33,11 +33,12 @@ public:
     // The action's command; `source` is the client face of the button that fired.
     virtual void trigger(View_ButtonActionClient* source) = 0;
 
-    // Stores the name and rebuilds the qualified name from the provider's current name
-    // (its type name when the action is identified by type), so it follows renames.
     void setAction(const char* actionName);
     const std::string& getName() const { return name; }
-    const std::string& getQualifiedName() const { return qualifiedName; }
+    // "provider:name" for the edit menu, from the provider's name as it is now (its type
+    // name when the action is identified by type): a provider is usually named by the
+    // skin after it made its actions, and may be renamed later.
+    std::string getQualifiedName() const;
     bool isByTypeName() const { return byTypeName; }
     View_AbstractButtonActionProvider* getProvider() const { return provider; }
     // Two actions are the same entry of a menu: equal names and equal provider names, or
@@ -46,7 +47,6 @@ public:
 
 private:
     View_AbstractButtonActionProvider* provider = nullptr;
-    std::string qualifiedName;
     std::string name;
     bool byTypeName = false;
 };

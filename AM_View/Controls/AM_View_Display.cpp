@@ -21,6 +21,7 @@
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/Controls/AM_TextControlShared.h"
+#include "AM_View/Controls/AM_View_PreferencesMenu.h"
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"
 #include "DovuvUzuzuzuFrame/AM_NamedValueLists.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
@@ -517,6 +518,8 @@ std::int32_t AM_View_Display::playMouseDrag(const vec2& point)
     {
         AM_ViewControl* previous = beamTarget;
         const vec2 oldEnd = mousePoint;
+        // The browser panes would hide the destinations the beam can reach.
+        if (viewMan) AM_View_PreferencesMenu::closeBrowserOverlays(*viewMan, true, overlaysHidden);
         updateBeamBounds(true);
         mousePoint = point;
         beamTarget = nullptr;
@@ -1072,6 +1075,7 @@ void AM_View_Display::invalidateBeam(const vec2& oldEnd, AM_ViewControl* previou
 
 void AM_View_Display::endBeam()
 {
+    if (viewMan) AM_View_PreferencesMenu::closeBrowserOverlays(*viewMan, false, overlaysHidden);
     updateBeamBounds(true);
     beamDragging = false;
     if (viewMan)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -214,6 +215,8 @@ private:
     bool iterate = false;
     bool invisibleDefault = false;
     bool beamDragging = false;
+    // The browser overlays a beam drag closed, opened again when it ends.
+    std::array<bool, 3> overlaysHidden{};
     bool menuUpsideDown = false;
     bool sortMenu = false;
     bool onOffFeedback = false;

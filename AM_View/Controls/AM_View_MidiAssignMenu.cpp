@@ -12,6 +12,7 @@
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/AM_View_ButtonAction.h"
+#include "AM_View/Controls/AM_View_PreferencesMenu.h"
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"
 #include "DovuvUzuzuzuFrame/AM_MidiAssignProvider.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
@@ -606,8 +607,21 @@ void AM_View_MidiAssignMenu::receiveCom(const char* subject, const char* body)
     if (seen != lastSeenStamp) reload(seen);
 }
 
+void AM_View_MidiAssignMenu::visibilitySet(bool shown)
+{
+    AM_View_AbstractTableControl::visibilitySet(shown);
+    if (viewMan) AM_View_PreferencesMenu::closeBrowserOverlays(*viewMan, shown, overlaysHidden);
+}
+
 void AM_View_MidiAssignMenu::timerTick()
 {
+    // The confirmation pane closes itself; "Delete All" is drawn active again.
+    if (takeDeleteAllPaneClosed())
+    {
+        AM_STD::logPrintf(
+            "AM_View_MidiAssignMenu::timer resetting button state because client pane is null / not visible");
+        invalidate();
+    }
     if (++ticks % kPollTicks != 0) return;
     ticks = 0;
     if (!isVisible(false)) return;

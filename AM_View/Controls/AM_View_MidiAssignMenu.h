@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -42,6 +43,8 @@ public:
     void playMouseUp(const vec2& point) override;
     void timerTick() override;
     void receiveCom(const char* subject, const char* body) override;
+    // Shown, the table closes the browser overlays; hidden, it opens those it closed again.
+    void visibilitySet(bool shown) override;
 
     // The assignment of data row `row`: a map record, the pending one for the new row,
     // null beyond.
@@ -98,4 +101,5 @@ private:
     std::int32_t modeLast = 5;
     std::int32_t ticks = 0;
     std::int64_t lastSeenStamp = -1;
+    std::array<bool, 3> overlaysHidden{};
 };

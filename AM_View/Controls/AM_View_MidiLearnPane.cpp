@@ -326,6 +326,7 @@ void AM_View_MidiLearnPane::timerTick()
 
 void AM_View_MidiLearnPane::visibilitySet(bool shown)
 {
+    AM_View_Pane::visibilitySet(shown);
     if (viewMan) AM_View_PreferencesMenu::closeBrowserOverlays(*viewMan, shown, overlaysHidden);
     if (shown) refreshLearnables();
     // The resampled layer is as large as the editor's frame; a hidden pane does not keep it.

@@ -21,6 +21,7 @@
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/AM_TextControlShared.h"
 #include "AM_View/Controls/AM_View_ModClient.h"
+#include "AM_View/Controls/AM_View_PreferencesMenu.h"
 #include "AM_View/ModMatrix_Complete_Undo.h"
 #include "DovuvUzuzuzuFrame/AM_AudioMan.h"
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"
@@ -420,6 +421,8 @@ bool AM_View_ModAssigner::playMouseDown(const vec2& point, std::uint32_t modifie
 std::int32_t AM_View_ModAssigner::playMouseDrag(const vec2& point)
 {
     if (!viewMan) return 0;
+    // The browser panes would hide the controls the source can be dropped on.
+    AM_View_PreferencesMenu::closeBrowserOverlays(*viewMan, true, overlaysHidden);
     computeOverlayBounds(true);
     dragPoint = point;
     dropTarget = nullptr;
@@ -449,6 +452,7 @@ std::int32_t AM_View_ModAssigner::playMouseDrag(const vec2& point)
 void AM_View_ModAssigner::playMouseUp(const vec2&)
 {
     if (!viewMan) return;
+    AM_View_PreferencesMenu::closeBrowserOverlays(*viewMan, false, overlaysHidden);
     computeOverlayBounds(true);
     viewMan->removeOverlay(this);
     redrawOverlay();

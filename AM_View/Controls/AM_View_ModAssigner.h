@@ -180,6 +180,8 @@ private:
     vec2 centre{};
     AM_ViewControl* dropTarget = nullptr; // not owned
     AM_Rect overlayRect{};
+    // The browser overlays a drag closed, opened again on release.
+    std::array<bool, 3> overlaysHidden{};
     bool dropAsSourceSelector = false;
     bool dropAsModTarget = false;
     std::int32_t countdown = 0;

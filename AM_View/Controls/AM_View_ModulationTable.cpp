@@ -435,9 +435,11 @@ void AM_View_ModulationTable::buildSlotMenu(AM_Menu::Menu& menu)
     std::vector<const AM_ModuleTableEntry*> modules;
     for (const Row& r : list)
         if (std::find(modules.begin(), modules.end(), r.module) == modules.end()) modules.push_back(r.module);
+    AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
     for (const AM_ModuleTableEntry* m : modules)
     {
-        if (!m) continue;
+        // A slot of a module the engine does not run would modulate nothing.
+        if (!m || !vi || !vi->isModuleActive(m)) continue;
         AM_Menu::Menu* sub = nullptr;
         for (const Row& r : list)
         {

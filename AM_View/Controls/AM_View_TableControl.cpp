@@ -760,6 +760,13 @@ void AM_View_AbstractTableControl::drawScrollbar(AM_Context& context, float x, f
     if (AM_Graphic* g = getGraphic(kGraphicScrollDown)) g->paint(context, down, 1.0f, 0.0f, 1.0f, nullptr, nullptr);
 }
 
+bool AM_View_AbstractTableControl::takeDeleteAllPaneClosed()
+{
+    if (!deleteAllPaneShown || (deleteAllPane && deleteAllPane->isVisible(false))) return false;
+    deleteAllPaneShown = false;
+    return true;
+}
+
 void AM_View_AbstractTableControl::draw(AM_Context& context)
 {
     if (!coloursResolved || isEditMode()) resolveColours();

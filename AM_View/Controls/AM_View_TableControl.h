@@ -374,6 +374,9 @@ public:
     virtual bool dragTo(const vec2& point);
     virtual void createPageActions();
     virtual AM_ViewControl* getDeleteAllPane() const { return deleteAllPane; }
+    // True once, when the delete-all pane that was shown at a draw is gone or hidden: the
+    // state is forgotten, and the caller redraws the toolbar.
+    bool takeDeleteAllPaneClosed();
     virtual void setSlaveTable(AM_View_AbstractTableControl* table);
     virtual void showNewRow(bool on);
     virtual void selectRow(std::int32_t displayRow, bool clearMasters, bool clearSlaves);

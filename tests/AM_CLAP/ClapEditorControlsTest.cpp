@@ -113,6 +113,15 @@ protected:
         button("mouseup");
         settle();
     }
+    // Pressed at `from` and carried to `to` in ten moves, still held.
+    void pressAndCarry(const vec2& from, const vec2& to)
+    {
+        moveTo(from);
+        button("mousedown");
+        for (int step = 1; step <= 10; ++step)
+            moveTo({from.x + (to.x - from.x) * static_cast<float>(step) / 10.0f,
+                    from.y + (to.y - from.y) * static_cast<float>(step) / 10.0f});
+    }
     void click(const vec2& at)
     {
         moveTo(at);
@@ -290,12 +299,7 @@ TEST_P(ClapSkinPerson, AnAssignmentShowsInTheSourcesTableAndAsTheTargetsSpot)
     auto* table = dynamic_cast<AM_View_ModulationTable*>(named("LFO1 Mod Table"));
     ASSERT_TRUE(lfo && cutoff && table);
     const GoldenPng::Image before = shot();
-    const vec2 from = centre(lfo), to = centre(cutoff);
-    moveTo(from);
-    button("mousedown");
-    for (int step = 1; step <= 10; ++step)
-        moveTo({from.x + (to.x - from.x) * static_cast<float>(step) / 10.0f,
-                from.y + (to.y - from.y) * static_cast<float>(step) / 10.0f});
+    pressAndCarry(centre(lfo), centre(cutoff));
     button("mouseup");
     for (int i = 0; i < 40; ++i) // the table reads the slots every sixteenth tick
         serve();
@@ -315,4 +319,41 @@ TEST_P(ClapSkinPerson, AnAssignmentShowsInTheSourcesTableAndAsTheTargetsSpot)
         changed += !closeColour(is[i], was[i], 40);
     EXPECT_GT(changed, is.size() / 4)
         << "the spot stands out from the bar at cutoff " << value("VCF", "Cutoff");
+}
+
+// With the preset browser open over the filters, a drag from LFO 1 closes it, so that the
+// cutoff under it shows and takes the drop; the release opens the browser again.
+TEST_P(ClapSkinPerson, AnAssignerDragClosesTheOpenBrowserAndTheReleaseOpensItAgain)
+{
+    if (!open()) GTEST_SKIP() << "xdotool could not run";
+    auto* lfo = dynamic_cast<AM_View_ModAssigner*>(named("LFO1 Assigner"));
+    auto* cutoff = dynamic_cast<AM_View_Slider*>(named("Cutoff"));
+    AM_ViewControl* browser = named("PresetBrowserOVL");
+    AM_ViewControl* presets = named("Presets Button");
+    ASSERT_TRUE(lfo && cutoff && browser && presets);
+    // The oscillators' knobs, which the browser covers, well away from the line the drag draws.
+    const AM_Rect aside{365, 105, 180, 60};
+    // The knobs' orange arcs there: how many pixels show them.
+    const auto arcs = [&](const GoldenPng::Image& image)
+    {
+        const std::vector<std::uint32_t> pixels = region(image, aside);
+        return std::count_if(pixels.begin(), pixels.end(),
+                             [](std::uint32_t px) { return closeColour(px, kSkinValueBar, 40); });
+    };
+    const auto shown = arcs(shot());
+    ASSERT_GT(shown, 100);
+    click(centre(presets));
+    ASSERT_TRUE(browser->isVisible(false)) << "the header's button opens the browser";
+    ASSERT_LT(arcs(shot()), shown / 10) << "the browser covers the knobs";
+
+    pressAndCarry(centre(lfo), centre(cutoff));
+    settle();
+    EXPECT_FALSE(browser->isVisible(false)) << "closed while the drag runs";
+    EXPECT_GT(arcs(shot()), shown * 9 / 10) << "the skin under the browser shows";
+    button("mouseup");
+    settle();
+    EXPECT_TRUE(browser->isVisible(false)) << "open again after the release";
+    EXPECT_LT(arcs(shot()), shown / 10) << "and drawn";
+    EXPECT_TRUE(cutoff->isModulatable()) << "the cutoff the browser had covered took the drop";
+    EXPECT_FLOAT_EQ(value("MM1", "Source"), static_cast<float>(lfo->findModSourceIndex()));
 }

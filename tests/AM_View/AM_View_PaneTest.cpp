@@ -301,6 +301,100 @@ TEST(PaneSkinKeys, TheAssociatedModuleIsAnInspectorTextWrittenOnlyWhenSet)
     EXPECT_EQ(text.find(line), text.rfind(line)) << "written once";
 }
 
+// The inspector lists the pane's sixteen settings in their order; the switches among them
+// that are skin keys too are written once each and read back.
+TEST(PaneSkinKeys, TheInspectorListsSixteenSettingsAndTheSwitchesRoundTripOnce)
+{
+    PaneMenuRig rig;
+    AM_View_Property records[iView_PropertyInterface::kMaxProperties];
+    const std::int32_t n = rig.pane->describeProperties(records);
+    std::vector<std::string> names;
+    for (std::int32_t i = 0; i < n; ++i)
+        names.emplace_back(records[i].name);
+    EXPECT_EQ(names, (std::vector<std::string>{"BlendMode", "Inset", "Radius", "Highlight Width",
+                                               "highlightAbove", "useOffscreen", "keepOffscreenCached",
+                                               "filtersOnBackground", "composite Controls", "isAboveOverlays",
+                                               "Z Layer", "clickThrough", "disableStandardMenu",
+                                               "ModifierMode", "Associated Module", "isModMatrixSlot"}));
+
+    for (const char* key : {"isAboveOverlays", "clickThrough", "disableStandardMenu"})
+        rig.pane->setProperty(key, 0, "YES");
+    rig.pane->setModMatrixSlot(true);
+    EXPECT_TRUE(rig.pane->isAboveOverlays());
+    const std::string text = PaneMenuRig::skinText(*rig.pane, true);
+    const std::string name = rig.pane->getName();
+    for (const char* key : {"isAboveOverlays", "clickThrough", "disableStandardMenu", "isModMatrixSlot"})
+    {
+        const std::string line = "\nPROPERTY control='" + name + "' name='" + key + "' id='0' value='YES'";
+        ASSERT_NE(text.find(line), std::string::npos) << key << text;
+        EXPECT_EQ(text.find(line), text.rfind(line)) << key << " written once";
+    }
+    EXPECT_EQ(text.find("name='layers'"), std::string::npos) << "the layer lines carry the count";
+
+    auto* copy = new AM_View_Pane(&rig.vm, {0, 0, 50, 50});
+    rig.parent->addChildControl(copy, 0xFFFFFFFFu, false);
+    rig.log.lines().clear();
+    for (const char* key :
+         {"isAboveOverlays", "clickThrough", "disableStandardMenu", "isModMatrixSlot", "layers"})
+        copy->setProperty(key, 0, key == std::string("layers") ? "3" : "YES");
+    EXPECT_TRUE(copy->isAboveOverlays());
+    EXPECT_TRUE(copy->isClickThrough());
+    EXPECT_TRUE(copy->isStandardMenuDisabled());
+    EXPECT_TRUE(copy->isModMatrixSlot());
+    EXPECT_EQ(copy->getLayerCount(), 1) << "an older skin's count is left to its layer lines";
+    EXPECT_TRUE(rig.log.lines().empty());
+}
+
+// While an above-overlay pane is shown the view manager leaves its overlays out; the
+// count follows what is shown, through the pane's own switch and its parent's, and a
+// setting changed while shown never unbalances it.
+TEST(PaneAboveOverlays, AShownPaneOfThatKindSuspendsTheOverlaysUntilItHides)
+{
+    PaneMenuRig rig;
+    rig.vm.setEditModeOn(false);
+    auto* plain = new AM_View_Pane(&rig.vm, {0, 0, 20, 20});
+    rig.parent->addChildControl(plain, 0xFFFFFFFFu, false);
+    const auto shown = [&](AM_ViewControl* c, bool on) { c->setVisibleInLayers(on, 0xFFFFFFFFu, false); };
+
+    shown(plain, false);
+    shown(plain, true);
+    EXPECT_EQ(rig.vm.getOverlaysSuspended(), 0) << "a plain pane suspends nothing";
+
+    rig.pane->setProperty("isAboveOverlays", 0, "YES");
+    shown(rig.pane, false);
+    EXPECT_EQ(rig.vm.getOverlaysSuspended(), 0);
+    shown(rig.pane, true);
+    shown(rig.pane, true);
+    EXPECT_EQ(rig.vm.getOverlaysSuspended(), 1) << "counted once however often it is shown";
+    shown(rig.parent, false);
+    EXPECT_EQ(rig.vm.getOverlaysSuspended(), 0) << "hidden with its parent";
+    shown(rig.parent, true);
+    EXPECT_EQ(rig.vm.getOverlaysSuspended(), 1);
+
+    rig.pane->setAboveOverlays(false);
+    shown(rig.pane, false);
+    EXPECT_EQ(rig.vm.getOverlaysSuspended(), 0) << "the setting switched off while shown";
+    shown(rig.pane, true);
+    EXPECT_EQ(rig.vm.getOverlaysSuspended(), 0);
+
+    rig.pane->setAboveOverlays(true);
+    shown(rig.pane, false);
+    shown(rig.pane, true);
+    ASSERT_EQ(rig.vm.getOverlaysSuspended(), 1);
+    rig.pane->unlink();
+    rig.pane->setDisposing(true, false);
+    delete rig.pane;
+    rig.pane = nullptr;
+    EXPECT_EQ(rig.vm.getOverlaysSuspended(), 0) << "a pane deleted while shown no longer holds them";
+    auto* again = new AM_View_Pane(&rig.vm, {0, 0, 20, 20});
+    rig.parent->addChildControl(again, 0xFFFFFFFFu, false);
+    again->setAboveOverlays(true);
+    shown(again, true);
+    ASSERT_EQ(rig.vm.getOverlaysSuspended(), 1);
+    rig.vm.clearSetup();
+    EXPECT_EQ(rig.vm.getOverlaysSuspended(), 0) << "nor one that goes with its skin";
+}
+
 // The rename entry edits the shown layer's name in place, 32 bytes with the terminator.
 TEST(PaneEditMenu, RenameEditsTheShownLayersName)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -54,11 +55,19 @@ public:
         const bool source = getParamInfo(p, false) && (parameter(p).flags & kParam_ModSourceSelector) && i < 9;
         return out = ValueString(source ? kSources[i] : "?", "", AM_ValueToString::kTemplate);
     }
+    // The engine's answer whether a module runs: every module does but those named here.
+    bool isModuleActive(std::int32_t moduleId) override
+    {
+        const AM_ModuleTableEntry* m = getModuleInfo(moduleId);
+        return m && std::find(switchedOff.begin(), switchedOff.end(), m->shortName) == switchedOff.end();
+    }
+    using AM_View_Interface::isModuleActive;
     float& slot(std::int32_t i) { return values[static_cast<std::size_t>(slots[static_cast<std::size_t>(i)])]; }
     float& depth(std::int32_t i) { return values[static_cast<std::size_t>(depths[static_cast<std::size_t>(i)])]; }
 
     std::vector<std::int32_t> slots;  // in module order
     std::vector<std::int32_t> depths; // of the slots that have one
+    std::vector<std::string> switchedOff;
 };
 
 // The colours the golden tests draw a table in: fills, frames, text, scrollbar, meter.

@@ -14,6 +14,7 @@
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Pane.h"
+#include "AM_View/BrowserOverlaysRig.h"
 #include "AM_View/Controls/AM_View_Slider.h"
 #include "AM_View/SliderTestEngine.h"
 #include "DovuvUzuzuzuFrame/AM_NamedValueLists.h"
@@ -340,6 +341,25 @@ TEST(DisplayBeam, ADragFromADestinationOntoATargetAssignsItAndTheTargetIsKeptPer
     dest->mouseDrag({300, 300});
     EXPECT_EQ(dest->getBeamTarget(), nullptr);
     dest->mouseUp({300, 300});
+    EXPECT_FLOAT_EQ(rig.vi.get("MM1", "Dest1"), static_cast<float>(rig.vi.position("VCF", "Cutoff")));
+}
+
+// The browser overlays would hide the destinations the beam reaches for: the drag closes
+// the open ones, the release opens those again and leaves a closed one closed.
+TEST(DisplayBeam, TheDragClosesTheOpenBrowserOverlaysAndTheReleaseReopensThem)
+{
+    DisplayRig rig;
+    AM_View_Display* dest = rig.display("MM1", "Dest1", {10, 10, 80, 14});
+    auto* slider = rig.place(new AM_View_Slider(&rig.vm, {150, 60, 24, 100}));
+    slider->connectParameterPort(0, rig.vi.parameter("VCF", "Cutoff"));
+    BrowserOverlaysRig overlays(rig.vm, {false, true, true});
+    dest->mouseDown({50, 17}, 0);
+    EXPECT_EQ(overlays.shown(), (std::vector<bool>{false, true, true})) << "a press alone keeps them";
+    dest->mouseDrag({160, 100});
+    EXPECT_EQ(overlays.shown(), (std::vector<bool>{false, false, false}));
+    dest->mouseDrag({161, 100});
+    dest->mouseUp({161, 100});
+    EXPECT_EQ(overlays.shown(), (std::vector<bool>{false, true, true}));
     EXPECT_FLOAT_EQ(rig.vi.get("MM1", "Dest1"), static_cast<float>(rig.vi.position("VCF", "Cutoff")));
 }
 

@@ -13,6 +13,7 @@
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/BrowserOverlaysRig.h"
 #include "AM_View/ModulationTableRig.h"
 #include "AM_View/SliderTestEngine.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
@@ -166,6 +167,43 @@ TEST(MidiAssignMenu, EditsOfARowGoToTheEngine)
     rig.table->deleteRow(0);
     EXPECT_EQ(rig.table->getRowCount(), 0);
     EXPECT_EQ(rig.vi.messages.back(), "Preferences|SINGLE_MIDI_ASSIGN_DELETED|0");
+}
+
+// Shown, the table closes the open browser overlays and, hidden, opens those again; its
+// timer notices once that the "Delete All" confirmation pane has closed and redraws the
+// toolbar.
+TEST(MidiAssignMenu, ShowingClosesTheBrowserOverlaysAndTheTimerNoticesTheClosedDeleteAllPane)
+{
+    TableRig rig;
+    rig.table->setVisibleInLayers(false, kAssignTableAllLayers, false);
+    BrowserOverlaysRig overlays(rig.vm, {true, true, false});
+    rig.table->setVisibleInLayers(true, kAssignTableAllLayers, false);
+    EXPECT_EQ(overlays.shown(), (std::vector<bool>{false, false, false}));
+    rig.table->setVisibleInLayers(false, kAssignTableAllLayers, false);
+    EXPECT_EQ(overlays.shown(), (std::vector<bool>{true, true, false}));
+    rig.table->setVisibleInLayers(true, kAssignTableAllLayers, false);
+
+    auto* pane = new AM_ViewControl(&rig.vm, {0, 0, 100, 40});
+    pane->setName("Confirm");
+    rig.vm.getSkinRoot()->addChildControl(pane, kAssignTableAllLayers, false);
+    pane->setVisibleInLayers(false, kAssignTableAllLayers, false);
+    rig.table->setProperty("deleteAllPane", 1, "Confirm");
+    rig.add(1, 7, rig.vi.parameter("VCF", "Cutoff")->ParamID);
+    rig.table->deleteAllMidiAssigns();
+    ASSERT_TRUE(pane->isVisible(false)) << "\"Delete All\" asks first";
+    AM_Context context;
+    context.resize(430, 200);
+    rig.table->draw(context);
+    TestLogCapture log;
+    const char* reset =
+        "AM_View_MidiAssignMenu::timer resetting button state because client pane is null / not visible";
+    rig.table->timerTick();
+    EXPECT_EQ(log.countEqual(reset), 0) << "still asking";
+    pane->setVisibleInLayers(false, kAssignTableAllLayers, false);
+    rig.table->timerTick();
+    rig.table->timerTick();
+    EXPECT_EQ(log.countEqual(reset), 1);
+    rig.table->deleteRow(0); // the map is the process's
 }
 
 // Three assignments (a 14-bit pair, one following the last clicked control, a hand-edited

@@ -17,6 +17,7 @@
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ModMatrixModel.h"
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/BrowserOverlaysRig.h"
 #include "AM_View/Controls/AM_View_Knob.h"
 #include "AM_View/Controls/AM_View_ModAssigner.h"
 #include "AM_View/Controls/AM_View_Slider.h"
@@ -148,6 +149,22 @@ TEST(ModAssignerDrop, AFreeModuleTakesSourceAndDestTheSpotEditsTheDepthAndOneUnd
     rig.vm.undo(); // the depth
     rig.vm.undo(); // the drop
     EXPECT_EQ(rig.vi.values, before) << "one undo step restores the module's earlier settings";
+}
+
+// The browser overlays would hide the knobs a source is dragged to: the drag closes the
+// open ones and the release opens those again, leaving a closed one closed.
+TEST(ModAssignerDrop, TheDragClosesTheOpenBrowserOverlaysAndTheReleaseReopensThem)
+{
+    AssignerRig rig;
+    BrowserOverlaysRig overlays(rig.vm, {true, false, true});
+    rig.lfo->mouseDown(AssignerRig::centreOf(*rig.lfo), 0);
+    EXPECT_EQ(overlays.shown(), (std::vector<bool>{true, false, true})) << "a press alone keeps them";
+    rig.lfo->mouseDrag({200, 200});
+    EXPECT_EQ(overlays.shown(), (std::vector<bool>{false, false, false}));
+    rig.lfo->mouseDrag(AssignerRig::centreOf(*rig.amount));
+    rig.lfo->mouseUp(AssignerRig::centreOf(*rig.amount));
+    EXPECT_EQ(overlays.shown(), (std::vector<bool>{true, false, true}));
+    EXPECT_FLOAT_EQ(rig.vi.get("MM1", "Dest1"), rig.position("KNOB", "Amount")) << "and the drop is made";
 }
 
 TEST(ModAssignerDrop, AModuleCarryingTheSourceLendsItsFreeSlotAndAFullMatrixChangesNothing)

@@ -189,6 +189,25 @@ TEST(TableControl, ColumnIdsRouteClicksAndThePageButtonsTurnPages)
     EXPECT_EQ(t->getPage(), 1);
 }
 
+// A table makes its page actions before the skin names it; a button's edit menu lists
+// them under the table's name as it is at the listing, renamed or not.
+TEST(TableControl, ThePageActionsAreListedUnderTheTablesCurrentName)
+{
+    ModTableRig rig;
+    AM_View_ModulationTable* t = rig.table("PageTable");
+    AM_View_Button* button = rig.place(new AM_View_Button(&rig.vm, {0, 300, 20, 10}));
+    auto listed = [&]
+    {
+        std::vector<std::string> names;
+        for (const auto& a : button->listAvailableActions(rig.vm.getRootControl()))
+            names.push_back(a.action->getQualifiedName());
+        return names;
+    };
+    EXPECT_EQ(listed(), (std::vector<std::string>{"PageTable:next Page", "PageTable:previous Page"}));
+    t->setName("Pages");
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Pages:next Page", "Pages:previous Page"}));
+}
+
 TEST(TableControl, AMasterOrDeleteAllPaneDeletedInEditModeLeavesAWorkingTable)
 {
     ModTableRig rig;
@@ -338,6 +357,31 @@ TEST(ModulationTable, AddAndAMenuSlotAssignTheSlotInOneUndoStepAsTheLastRow)
                                                              context.getStride()),
                                        2));
     }
+}
+
+// The new row's menu offers only the slots of modules the engine runs: a switched-off
+// module has no sub-menu, and comes back once it runs again.
+TEST(ModulationTable, TheSlotMenuLeavesOutModulesThatAreSwitchedOff)
+{
+    ModTableRig rig;
+    AM_View_ModulationTable* t = rig.table("Mods");
+    t->setProperty("watchedModSource", 0, "LFO 1");
+    auto titles = [&]
+    {
+        AM_Menu::Menu menu(&rig.vm);
+        t->buildSlotMenu(menu);
+        std::vector<std::string> names;
+        for (const auto& item : menu.getItems())
+            if (auto* sub = dynamic_cast<AM_Menu::Menu*>(item.get())) names.push_back(sub->getText());
+        return names;
+    };
+    EXPECT_EQ(titles(), (std::vector<std::string>{"MM1", "MM2"}));
+    rig.vi.switchedOff = {"MM1"};
+    EXPECT_EQ(titles(), (std::vector<std::string>{"MM2"}));
+    rig.vi.switchedOff = {"MM1", "MM2"};
+    EXPECT_TRUE(titles().empty());
+    rig.vi.switchedOff.clear();
+    EXPECT_EQ(titles(), (std::vector<std::string>{"MM1", "MM2"}));
 }
 
 TEST(ModulationTable, TheDepthBarCoversItsRangeIn400PixelsAndADoubleClickResetsIt)
