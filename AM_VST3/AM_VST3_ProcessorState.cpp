@@ -48,8 +48,9 @@ std::string programNameOf(SarvoPro_AudioMan& engine)
 
 bool AM_VST3_Processor::loadEngineState(const char* text, std::int32_t length, bool inSong)
 {
-    // A load that belongs to a project is applied on top of the current values.
-    return engine->loadHostState(text, length, inSong ? 1 : 0);
+    // A load that belongs to a project restores the instance's locks and own settings with it.
+    return engine->loadHostState(text, length,
+                                 inSong ? AM_AudioMan::kHostStateMode : AM_AudioMan::kSoundStateMode);
 }
 
 tresult AM_VST3_Processor::getState(IBStream* stream)
