@@ -139,6 +139,10 @@ bool readHostState(AM_AudioMan& engine, const char* data, std::int32_t length, b
         return engine.loadHostState(data, length,
                                     merge ? AM_AudioMan::kHostStateMode : AM_AudioMan::kSoundStateMode);
     }
+    catch (const std::exception& e)
+    {
+        AM_STD::logPrintf("ERROR: the state could not be read - %s", e.what());
+    }
     catch (...)
     {
         AM_STD::logPrintf("ERROR: the state could not be read - unknown exception");
