@@ -129,6 +129,27 @@ bool readState(AM_AudioMan& engine, const char* data, std::int32_t length, bool 
     return false;
 }
 
+// A chunk the host restores: read only when it reads whole as a state of this product, so
+// a foreign, damaged or cut chunk is refused (the engine logs why) and the sound stays.
+bool readHostState(AM_AudioMan& engine, const char* data, std::int32_t length, bool merge) noexcept
+{
+    if (!data || length < 0) return false;
+    try
+    {
+        return engine.loadHostState(data, length,
+                                    merge ? AM_AudioMan::kHostStateMode : AM_AudioMan::kSoundStateMode);
+    }
+    catch (const std::exception& e)
+    {
+        AM_STD::logPrintf("ERROR: the state could not be read - %s", e.what());
+    }
+    catch (...)
+    {
+        AM_STD::logPrintf("ERROR: the state could not be read - unknown exception");
+    }
+    return false;
+}
+
 // The current state text without the writer's zero padding, or null (logged).
 const char* stateText(AM_AudioMan& engine, std::int32_t& length) noexcept
 {
@@ -647,7 +668,7 @@ AAX_Result AM_AAX_Parameters::SetChunk(AAX_CTypeID chunkId, const AAX_SPlugInChu
     const bool merge = sessionLoadState == 2;
     // The host's notice covers the one load that follows it.
     sessionLoadState = 0;
-    if (!readState(*engine, chunk->fData, chunk->fSize - 1, merge)) return AAX_ERROR_INVALID_CHUNK_DATA;
+    if (!readHostState(*engine, chunk->fData, chunk->fSize - 1, merge)) return AAX_ERROR_INVALID_CHUNK_DATA;
     UpdateParametersInHost();
     hostChangeCount = 0;
     return AAX_SUCCESS;

@@ -142,9 +142,11 @@ bool CLAP::parseProgramNameHeader(AM_CLAP_Plugin& plugin, const clap_istream_t* 
             // block never sees one without the other).
             const SarvoPro_AudioMan::RenderHold hold(*engine);
             if (!hold.held()) return false;
-            // A complete state replaces every value: a merge would keep values of the
-            // previous sound that the saved text does not mention.
-            if (!engine->loadHostState(buffer.data() + start, static_cast<std::int32_t>(size - start), 0))
+            // A host state restores the instance as it was saved: its locks, the locked
+            // values and the instance's own settings come back, where a preset (mode 0)
+            // keeps them. Values the text does not mention still return to their defaults.
+            if (!engine->loadHostState(buffer.data() + start, static_cast<std::int32_t>(size - start),
+                                       SarvoPro_AudioMan::kHostStateMode))
                 return false;
 
             if (headerFound)

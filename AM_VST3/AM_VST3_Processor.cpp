@@ -113,6 +113,13 @@ bool AM_VST3_Processor::isA(const char* className, bool askBaseClasses) const
     return false;
 }
 
+std::int64_t AM_VST3_Processor::steadyMilliseconds()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 bool AM_VST3_Processor::isCubaseName(const std::string& lower)
 {
     return !lower.empty() && std::string_view("cubase").find(lower) != std::string_view::npos;
@@ -211,9 +218,7 @@ void AM_VST3_Processor::initAudioProcessor()
             engine->setParameterValueComplex(file->ParamID, "initialize", 11);
     }
 
-    initialisationTime =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count();
+    initialisationTime = steadyMilliseconds();
     engine->setHostCallback(&AM_VST3_Processor::engineHostCallback, this);
     findControllerMirrorParameters();
 

@@ -305,8 +305,11 @@ public:
         kMirrorCount
     };
     std::int32_t getMirrorIndex(Mirror m) const { return mirrorIndices[m]; }
+    // When the engine was created, in milliseconds of the steady clock (steadyMilliseconds):
+    // state loads within the first second after it belong to the project (in song).
     std::int64_t getInitialisationTime() const { return initialisationTime; }
-    void setInitialisationTime(std::int64_t seconds) { initialisationTime = seconds; }
+    void setInitialisationTime(std::int64_t milliseconds) { initialisationTime = milliseconds; }
+    static std::int64_t steadyMilliseconds();
 
     // Whether a lower-cased host name counts as Cubase: it must be part of the text
     // "cubase"; an empty name is none.

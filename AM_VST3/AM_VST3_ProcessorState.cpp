@@ -2,7 +2,6 @@
 // state text), read back also from older and foreign containers.
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <exception>
 #include <new>
@@ -48,8 +47,9 @@ std::string programNameOf(SarvoPro_AudioMan& engine)
 
 bool AM_VST3_Processor::loadEngineState(const char* text, std::int32_t length, bool inSong)
 {
-    // A load that belongs to a project is applied on top of the current values.
-    return engine->loadHostState(text, length, inSong ? 1 : 0);
+    // A load that belongs to a project restores the instance's locks and own settings with it.
+    return engine->loadHostState(text, length,
+                                 inSong ? AM_AudioMan::kHostStateMode : AM_AudioMan::kSoundStateMode);
 }
 
 tresult AM_VST3_Processor::getState(IBStream* stream)
@@ -198,11 +198,10 @@ try
     }
     if (s > length) s = length;
 
-    const std::int64_t now =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count();
-    const bool inSong =
-        AM_VST3_Text::equalsIgnoringCase(engine->getHostName(), "Cakewalk") || (now - initialisationTime < 1);
+    // The instance's first second is elapsed time: whole calendar seconds would count a load
+    // a moment after creation as a sound whenever the clock's second turned in between.
+    const bool inSong = AM_VST3_Text::equalsIgnoringCase(engine->getHostName(), "Cakewalk") ||
+                        (steadyMilliseconds() - initialisationTime < 1000);
     if (inSong) AM_STD::logPrintf("IN SONG!");
 
     if (length >= 5 && std::string_view(buffer.data(), 5) == "#pgm=")

@@ -388,6 +388,11 @@ public:
     static bool canRender(double sampleRate, std::int64_t maxBlock);
 
     // --- state info (main thread; AM_AudioManState.cpp) --------------------------------
+    // The modes of setStateInfo (the parameter manager's load modes). A sound (a preset, a
+    // program, the initial state) keeps the instance's locks, locked values and instance
+    // settings; a host's saved state restores them and obeys its "#lock=" lines.
+    static constexpr std::int32_t kSoundStateMode = 0;
+    static constexpr std::int32_t kHostStateMode = 1;
     virtual const char* getStateInfo(std::int32_t* lengthOut, std::int32_t flag, const char* option);
     virtual std::int32_t prepareStateInfo(const char* option);
     virtual const char* fetchStateInfo(std::int32_t* lengthOut);

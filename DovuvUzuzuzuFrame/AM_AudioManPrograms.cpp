@@ -130,9 +130,9 @@ void AM_AudioMan::createMidiPrograms()
         if (text && length > 0) saved.assign(text, static_cast<std::size_t>(length));
     }
     // Each program below writes its folder and name into these texts. The display folder
-    // is an instance setting that no state load sets, so the saved state alone would not
-    // bring it back: the next save would carry the programs folder, which an instance
-    // loading that state does not take, and save, load and save again would differ.
+    // is an instance setting, which the sound load that restores the state below does not
+    // set, so the saved state alone would not bring it back: the next save would carry the
+    // programs folder, and save, load and save again would differ.
     std::vector<std::pair<std::int32_t, std::string>> texts;
     if (paraMan)
         for (const char* parameter : kProgramTexts)

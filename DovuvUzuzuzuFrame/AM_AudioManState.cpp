@@ -314,7 +314,7 @@ void AM_AudioMan::reloadState()
     const char* text = getStateInfo(&length, 1, nullptr);
     // The text lives in the parameter manager's buffer, which reading may reuse.
     const std::vector<char> saved(text, text + (text && length > 0 ? length : 0));
-    setStateInfo(saved.data(), static_cast<std::int32_t>(saved.size()), 1);
+    setStateInfo(saved.data(), static_cast<std::int32_t>(saved.size()), kHostStateMode);
 }
 
 void AM_AudioMan::importStateInfo()

@@ -152,6 +152,50 @@ TEST(AM_AAX_Chunk, CutPaddedOrOversizedChunksAreRefusedAndTheStateKept)
     EXPECT_EQ(engine.stateModes.size(), loads);
 }
 
+// A chunk whose text does not read whole as a state of this product (foreign text, a chunk
+// section that fails its checksum, settings cut before the chunk section) is refused and
+// changes nothing, as in the other formats: read as far as it goes, it would load part of
+// a sound and report success.
+TEST(AM_AAX_Chunk, ChunksThatDoNotReadWholeAreRefusedAndTheStateKept)
+{
+    LogCapture log;
+    Instance in;
+    RecordingEngine& engine = *in.effect.recording();
+    const AM_ParamInfo* real = firstReal(engine);
+    ASSERT_NE(real, nullptr);
+    auto saved = saveChunk(in.effect);
+    const std::string text(asChunk(saved)->fData);
+    const auto section = text.find("$$$$");
+    ASSERT_NE(section, std::string::npos);
+    const auto code = text.find('?', section);
+    ASSERT_NE(code, std::string::npos);
+    std::string damaged = text;
+    damaged[code + 1] = damaged[code + 1] == 'a' ? 'b' : 'a';
+
+    const std::string id = AM_AAX_Parameters::makeParameterId(real->hostIndex);
+    const float original = engine.getParameterValue(real->hostIndex, true);
+    const double x = (original - real->minValue) / (real->maxValue - real->minValue) > 0.5 ? 0.1 : 0.9;
+    in.effect.UpdateParameterNormalizedValue(id.c_str(), x, AAX_eUpdateSource_Parameter);
+    const float current = engine.getParameterValue(real->hostIndex, true);
+    ASSERT_NE(current, original);
+    const std::size_t loads = engine.stateModes.size();
+
+    for (const std::string& body : {std::string("hello, this is no state"), damaged, text.substr(0, section)})
+    {
+        auto bytes = allocateChunk(static_cast<std::uint32_t>(body.size() + 1));
+        asChunk(bytes)->fSize = static_cast<std::int32_t>(body.size() + 1);
+        std::memcpy(asChunk(bytes)->fData, body.c_str(), body.size() + 1);
+        EXPECT_EQ(in.effect.SetChunk(AM_AAX_Parameters::kChunkId, asChunk(bytes)),
+                  AAX_ERROR_INVALID_CHUNK_DATA)
+            << body.substr(0, 40);
+        EXPECT_EQ(engine.getParameterValue(real->hostIndex, true), current) << body.substr(0, 40);
+    }
+    EXPECT_EQ(engine.stateModes.size(), loads);
+    // The saved chunk itself still loads.
+    EXPECT_EQ(in.effect.SetChunk(AM_AAX_Parameters::kChunkId, asChunk(saved)), AAX_SUCCESS);
+    EXPECT_NEAR(engine.getParameterValue(real->hostIndex, true), original, 1e-4f);
+}
+
 TEST(AM_AAX_CustomData, SizeQueriesAndBlocksAreCheckedAgainstTheirSizes)
 {
     LogCapture log;

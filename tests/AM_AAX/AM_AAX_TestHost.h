@@ -114,6 +114,13 @@ public:
         stateModes.push_back(mode);
         SarvoPro_AudioMan::setStateInfo(text, length, mode);
     }
+    // A host state counts as a load only when it was read.
+    bool loadHostState(const char* text, std::int32_t length, std::int32_t mode) override
+    {
+        const bool loaded = SarvoPro_AudioMan::loadHostState(text, length, mode);
+        if (loaded) stateModes.push_back(mode);
+        return loaded;
+    }
     void setParameterValueNormalized(std::int32_t index, float x, bool published) override
     {
         SarvoPro_AudioMan::setParameterValueNormalized(index, x, published);

@@ -456,6 +456,52 @@ TEST(ClapState, ARestoredProjectKeepsNoValueFromBeforeTheLoad)
         EXPECT_FLOAT_EQ(e.getParameterValue(id, false), value) << e.getParamInfo(id, false)->longName;
 }
 
+// A project is restored as it was saved: the parameters the user locked come back locked and
+// with their saved values, and the instance's own settings (the control sources' controller
+// numbers here) come back too, where a preset load would keep the instance's.
+TEST(ClapState, AProjectRestoresLocksAndInstanceSettings)
+{
+    ClapRig saved;
+    saved.create().init();
+    SarvoPro_AudioMan& s = saved.engine();
+    const AM_ParamInfo* control = s.findParameter("PCore", "CtrlA");
+    ASSERT_NE(control, nullptr);
+    ASSERT_TRUE(control->flags & kParam_InstanceSetting);
+    const AM_ParamInfo* locked = nullptr;
+    for (std::int32_t k = 0; k < s.getNumParams(true) && !locked; ++k)
+    {
+        const AM_ParamInfo* info = s.getParamInfo(k, true);
+        if (info && info->kindLow() == kParamKind_Float && info->maxValue > info->minValue &&
+            !(info->flags & (kParam_Locked | kParam_Hidden | kParam_InstanceSetting)))
+            locked = s.getParamInfo(info->ParamID, false);
+    }
+    ASSERT_NE(locked, nullptr);
+    const float lockedValue = locked->minValue + 0.25f * (locked->maxValue - locked->minValue);
+    s.setParameterValue(control->ParamID, 7.0f, false);
+    s.setParameterValue(locked->ParamID, lockedValue, false);
+    const float storedLocked = s.getParameterValue(locked->ParamID, false);
+    s.getParaMan()->getParamInfoMutable(locked->ParamID)->flags |= kParam_Locked;
+    std::vector<std::uint8_t> state;
+    ASSERT_TRUE(saved.instance->saveState(state));
+
+    // Into a fresh instance, and into one where the same parameter is locked at another value.
+    for (const bool lockedBefore : {false, true})
+    {
+        ClapRig other;
+        other.create().init();
+        SarvoPro_AudioMan& e = other.engine();
+        e.setParameterValue(locked->ParamID, locked->maxValue, false);
+        if (lockedBefore) e.getParaMan()->getParamInfoMutable(locked->ParamID)->flags |= kParam_Locked;
+        ASSERT_TRUE(other.instance->loadState(state));
+        EXPECT_FLOAT_EQ(e.getParameterValue(control->ParamID, false), 7.0f) << lockedBefore;
+        EXPECT_FLOAT_EQ(e.getParameterValue(locked->ParamID, false), storedLocked) << lockedBefore;
+        EXPECT_TRUE(e.getParamInfo(locked->ParamID, false)->flags & kParam_Locked) << lockedBefore;
+        std::vector<std::uint8_t> again;
+        ASSERT_TRUE(other.instance->saveState(again));
+        EXPECT_TRUE(again == state) << lockedBefore;
+    }
+}
+
 TEST(ClapState, StreamsThatLoadAndStreamsThatAreRefused)
 {
     ClapRig rig;

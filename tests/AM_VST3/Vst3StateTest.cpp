@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DovuvUzuzuzuFrame/AM_ChunkCodec.h"
@@ -254,3 +256,106 @@ TEST_F(StateFixture, WheelsComeBackFromHostStatesButNotFromPresets)
 }
 
 } // namespace
+
+namespace
+{
+// A saved state that differs from a fresh instance in an instance setting (control source
+// A's controller) and in a locked parameter.
+struct ProjectState
+{
+    std::string bytes;
+    std::int32_t control = -1, locked = -1;
+    float lockedValue = 0.0f;
+};
+
+ProjectState projectState()
+{
+    ProjectState s;
+    Plugin plugin;
+    SarvoPro_AudioMan& e = *plugin.processor->getEngine();
+    const AM_ParamInfo* control = e.findParameter("PCore", "CtrlA");
+    const int32 visible = firstContinuousParameter(e);
+    if (!control || visible < 0) return s;
+    const AM_ParamInfo* locked = e.getParamInfo(visible, true);
+    s.control = control->ParamID;
+    s.locked = locked->ParamID;
+    e.setParameterValue(s.control, 7.0f, false);
+    e.setParameterValue(s.locked, locked->minValue + 0.25f * (locked->maxValue - locked->minValue), false);
+    s.lockedValue = e.getParameterValue(s.locked, false);
+    e.getParaMan()->getParamInfoMutable(s.locked)->flags |= kParam_Locked;
+    MemoryStream out;
+    if (plugin.processor->getState(&out) == kResultOk) s.bytes = out.bytes;
+    return s;
+}
+
+// Whether a load restored the project's locks and instance settings (a load in song) or
+// kept the instance's, as a sound the user loads does.
+bool restoredAsProject(AM_VST3_Processor& p, const ProjectState& s)
+{
+    SarvoPro_AudioMan& e = *p.getEngine();
+    const bool control = e.getParameterValue(s.control, false) == 7.0f;
+    const bool locked = (e.getParamInfo(s.locked, false)->flags & kParam_Locked) != 0;
+    EXPECT_EQ(control, locked);
+    if (locked)
+    {
+        EXPECT_FLOAT_EQ(e.getParameterValue(s.locked, false), s.lockedValue);
+    }
+    return control && locked;
+}
+} // namespace
+
+// A load belongs to a project when it comes within the instance's first second, or always
+// under Cakewalk; other loads are sounds.
+TEST(Vst3State, LoadsInSongRestoreLocksAndInstanceSettings)
+{
+    const ProjectState saved = projectState();
+    ASSERT_FALSE(saved.bytes.empty());
+    const struct
+    {
+        const char* name;
+        const char* hostName; // null: the test program's own
+        std::int64_t ageMs;
+        bool inSong;
+    } cases[] = {
+        {"right after creation", nullptr, 0, true},
+        {"five seconds after creation", nullptr, 5000, false},
+        {"Cakewalk, five seconds after creation", "cakewalk", 5000, true},
+    };
+    for (const auto& c : cases)
+    {
+        Plugin plugin;
+        AM_VST3_Processor& p = *plugin.processor;
+        if (c.hostName) p.getEngine()->setHostName(c.hostName);
+        p.setInitialisationTime(p.getInitialisationTime() - c.ageMs);
+        MemoryStream in(saved.bytes);
+        ASSERT_EQ(p.setState(&in), kResultOk) << c.name;
+        EXPECT_EQ(restoredAsProject(p, saved), c.inSong) << c.name;
+    }
+}
+
+// The first second is a second of elapsed time, not the calendar second the instance was
+// created in: a project load a fraction of a second later, after the clock's second has
+// turned, still belongs to the project.
+TEST(Vst3State, TheFirstSecondIsElapsedTime)
+{
+    const ProjectState saved = projectState();
+    ASSERT_FALSE(saved.bytes.empty());
+    using namespace std::chrono;
+    const auto sinceEpoch = []
+    { return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count(); };
+    // Created late in a clock second, loaded just after the next one began.
+    while (sinceEpoch() % 1000 < 650 || sinceEpoch() % 1000 >= 700)
+        std::this_thread::sleep_for(milliseconds(1));
+    const auto start = sinceEpoch() / 1000;
+    const auto created = steady_clock::now();
+    Plugin plugin;
+    while (sinceEpoch() / 1000 == start)
+        std::this_thread::sleep_for(milliseconds(5));
+    if (steady_clock::now() - created > milliseconds(900))
+    {
+        GTEST_SKIP() << "the instance took too long to build";
+    }
+    MemoryStream in(saved.bytes);
+    ASSERT_EQ(plugin.processor->setState(&in), kResultOk);
+    EXPECT_TRUE(restoredAsProject(*plugin.processor, saved));
+}

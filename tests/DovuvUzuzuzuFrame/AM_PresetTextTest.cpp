@@ -471,3 +471,79 @@ TEST(PresetTextReader, ModulePresetsStayInTheirModule)
     EXPECT_FLOAT_EQ(rig.value(rig.att), 1);
     EXPECT_FLOAT_EQ(rig.value(rig.wave), 3); // reading ended at the foreign section
 }
+
+// What each load mode may set: presets (0) keep locked parameters, host states (1) set
+// them and obey "#lock=" lines, the manager's own messages (2) reach hidden ones too.
+TEST(PresetTextReader, LoadModesDecideWhatIsSet)
+{
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        std::int32_t mode;
+        bool lockTune; // lock Tune before reading
+        float tune, hidden;
+        bool tuneLockedAfter;
+    };
+    const Case cases[] = {
+        {"preset keeps a locked value", "#cm=OSC1\nTune=2.00\n", 0, true, 5, 0, true},
+        {"host state sets a locked value", "#cm=OSC1\nTune=2.00\n", 1, true, 2, 0, true},
+        {"host state obeys a lock line", "#cm=OSC1\nTune=2.00\n#lock=OSC1:Tune\n", 1, false, 2, 0, true},
+        {"preset ignores a lock line", "#cm=OSC1\nTune=2.00\n#lock=OSC1:Tune\n", 0, false, 2, 0, false},
+        {"preset leaves hidden parameters", "#defaults=no\n#cm=OSC1\nHidden=0.50\n", 0, false, 5, 0, false},
+        {"own message sets hidden parameters", "#cm=OSC1\nHidden=0.50\n", 2, false, 5, 0.5f, false},
+    };
+    for (const Case& c : cases)
+    {
+        Rig rig;
+        rig.set(rig.tune, 5);
+        if (c.lockTune) rig.pm().getParamInfoMutable(rig.tune)->flags |= kParam_Locked;
+        rig.read(c.text, c.mode);
+        EXPECT_FLOAT_EQ(rig.value(rig.tune), c.tune) << c.name;
+        EXPECT_FLOAT_EQ(rig.value(rig.hidden), c.hidden) << c.name;
+        EXPECT_EQ((rig.pm().getParamInfo(rig.tune)->flags & kParam_Locked) != 0, c.tuneLockedAfter) << c.name;
+    }
+    Rig rig;
+    AM_FrameLogCapture log;
+    rig.read("#cm=OSC1\n#lock=OSC1:Nope\n", 1);
+    EXPECT_EQ(log.count("#lock, no Param found : 'OSC1:Nope'"), 1);
+}
+
+// Stored source indices past the stored table: the index just past it stays, later ones
+// move up by the sources the running engine has more, and one past the selector's range
+// becomes no source. A text without a table stored none.
+TEST(PresetTextReader, SourceIndicesPastTheStoredTable)
+{
+    struct Case
+    {
+        const char* table;
+        const char* stored;
+        float expected;
+    };
+    // Running sources: none, ADSR1, "LFO 1" (the selector's maximum is 2).
+    const Case cases[] = {
+        {"#nm=2\n#ms=none\n#ms=ADSR1\n", "1", 1},
+        {"#nm=2\n#ms=none\n#ms=ADSR1\n", "2", 2},
+        {"#nm=1\n#ms=none\n", "1", 1},
+        {"#nm=1\n#ms=none\n", "2", 0},
+        {"", "1", 0},
+    };
+    for (const Case& c : cases)
+    {
+        Rig rig;
+        rig.set(rig.src, 1);
+        rig.read(std::string(c.table) + "#cm=OSC1\nSrc=" + c.stored + "\n");
+        EXPECT_FLOAT_EQ(rig.value(rig.src), c.expected) << c.table << c.stored;
+    }
+}
+
+// A comment mark ends a line even inside single quotes, so a quoted value holding "//"
+// loses its end, and the next line reads on.
+TEST(PresetTextReader, CommentMarkInsideQuotes)
+{
+    Rig rig;
+    rig.set(rig.wave, 3);
+    rig.read("#defaults=no\n#cm=OSC1\nWave='Sq//uare'\nTune=1.00\n");
+    EXPECT_FLOAT_EQ(rig.value(rig.wave), 1);
+    EXPECT_FLOAT_EQ(rig.value(rig.tune), 1);
+}
