@@ -4,8 +4,8 @@ namespace AM_BrowserPaneTables
 {
 
 const AM_Name32 kScrollDirectionNames[3] = {AM_Name32("Vertical"), AM_Name32("Horizonal"), AM_Name32()};
-const AM_Name32 kScrollVisibleNames[4] = {AM_Name32("Always"), AM_Name32("IfRequired"),
-                                          AM_Name32("OnScroll"), AM_Name32()};
+const AM_Name32 kScrollVisibleNames[4] = {AM_Name32("Always"), AM_Name32("IfRequired"), AM_Name32("OnScroll"),
+                                          AM_Name32()};
 const AM_Name32 kScrollPositionNames[3] = {AM_Name32("NextToView"), AM_Name32("Overlay"), AM_Name32()};
 const AM_Name32 kScrollHandleStyleNames[3] = {AM_Name32("Square"), AM_Name32("Rounded"), AM_Name32()};
 

@@ -365,7 +365,8 @@ void AM_View_PresetSaver::saveNativePatch()
                         {
                             if (button != "Save") return;
                             bool present = false;
-                            const std::string name = cleanDialogText(valueOf(result, AM_BrowserPaneTables::kNameTextKey, present));
+                            const std::string name =
+                                cleanDialogText(valueOf(result, AM_BrowserPaneTables::kNameTextKey, present));
                             if (present && !name.empty()) list->savePresetAs(name, false, false, nullptr);
                         });
 }
@@ -400,7 +401,8 @@ void AM_View_PresetSaver::saveKPZPatch()
         {
             if (button != "Save") return;
             bool present = false;
-            const std::string name = cleanDialogText(valueOf(result, AM_BrowserPaneTables::kNameTextKey, present));
+            const std::string name =
+                cleanDialogText(valueOf(result, AM_BrowserPaneTables::kNameTextKey, present));
             if (name.empty()) return;
             const std::pair<const char*, const AM_ParamInfo*> fields[] = {
                 {AM_BrowserPaneTables::kAuthorTextKey, author},
@@ -443,7 +445,8 @@ void AM_View_PresetSaver::saveModule()
                         {
                             if (button != "Save") return;
                             bool present = false;
-                            const std::string name = cleanDialogText(valueOf(result, AM_BrowserPaneTables::kNameTextKey, present));
+                            const std::string name =
+                                cleanDialogText(valueOf(result, AM_BrowserPaneTables::kNameTextKey, present));
                             if (!name.empty()) list->saveModulePreset(name);
                         });
 }

@@ -35,7 +35,8 @@ struct SelectorInterface : TableInterface
     ValueString& getParameterDisplayForValue(ValueString& out, std::int32_t position, float value,
                                              std::int32_t format) override
     {
-        if (position != page) return TableInterface::getParameterDisplayForValue(out, position, value, format);
+        if (position != page)
+            return TableInterface::getParameterDisplayForValue(out, position, value, format);
         out = ValueString("Page " + std::to_string(static_cast<std::int32_t>(value)), "pg", "{value} {unit}");
         return out;
     }
