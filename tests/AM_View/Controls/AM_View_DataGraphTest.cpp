@@ -37,6 +37,21 @@ struct GraphRig
         return g;
     }
     const AM_ParamInfo* p(const char* name) { return vi.parameter("GRAPH", name); }
+    // A graph of the "Curves" records, drawn as outlines.
+    AM_View_DataGraph* curvesGraph(AM_Rect bounds)
+    {
+        auto* g = graph(bounds);
+        g->connectParameterPort(AM_View_DataGraph::kPortValue, p("Curves"));
+        g->setProperty("PolygonLine", 0, "4");
+        return g;
+    }
+    // Writes a field of the "Curves" block at a byte offset.
+    template <typename T>
+    void putCurves(std::size_t at, T v)
+    {
+        std::memcpy(curvesBlock().data() + at, &v, sizeof v);
+    }
+    std::vector<std::uint8_t>& curvesBlock() { return vi.blocks[vi.position("GRAPH", "Curves")]; }
     std::string samplePath()
     {
         const auto& b = vi.blocks[vi.position("Sample", "SmpPath")];
@@ -286,12 +301,9 @@ TEST(DataGraph, DroppedWavFilesReachSamplePathAndLongPathsAreRefused)
 TEST(DataGraph, AClickNearAReferencePointDeletesIt)
 {
     GraphRig rig;
-    auto* g = rig.graph({0, 0, 400, 200});
-    g->connectParameterPort(AM_View_DataGraph::kPortValue, rig.p("Curves"));
-    g->setProperty("PolygonLine", 0, "4");
+    auto* g = rig.curvesGraph({0, 0, 400, 200});
     // One spectrum curve from 20 Hz to 20 kHz, its zero line in the middle.
-    auto& block = rig.vi.blocks[rig.vi.position("GRAPH", "Curves")];
-    auto put = [&](std::size_t at, auto v) { std::memcpy(block.data() + at, &v, sizeof v); };
+    auto put = [&](std::size_t at, auto v) { rig.putCurves(at, v); };
     put(0, std::int32_t{1});
     put(4, std::int32_t{64});
     put(144, 0.5f);
@@ -334,12 +346,9 @@ TEST(DataGraph, HoverFindsTheNearestPeakWithin100Pixels)
 {
     GraphRig rig;
     AM_View_DataGraph::setGraphMode(2);
-    auto* g = rig.graph({0, 0, 800, 500});
-    g->connectParameterPort(AM_View_DataGraph::kPortValue, rig.p("Curves"));
-    g->setProperty("PolygonLine", 0, "4");
+    auto* g = rig.curvesGraph({0, 0, 800, 500});
     // Values 0.2 with one peak of 1 at index 32 of 64 (plain curve, kind 1).
-    auto& block = rig.vi.blocks[rig.vi.position("GRAPH", "Curves")];
-    auto put = [&](std::size_t at, auto v) { std::memcpy(block.data() + at, &v, sizeof v); };
+    auto put = [&](std::size_t at, auto v) { rig.putCurves(at, v); };
     put(0, std::int32_t{1});
     put(4, std::int32_t{64});
     put(144, 0.0f);
@@ -384,16 +393,13 @@ TEST(DataGraph, CopyPeaksTakesTheHoveredGraphAndItsPointAsTheFundamental)
     GraphClipboard clipboard;
     rig.vm.setClipboard(&clipboard);
     AM_View_DataGraph::setGraphMode(2);
-    auto* g = rig.graph({0, 0, 800, 500});
-    g->connectParameterPort(AM_View_DataGraph::kPortValue, rig.p("Curves"));
-    g->setProperty("PolygonLine", 0, "4");
+    auto* g = rig.curvesGraph({0, 0, 800, 500});
     // Two spectra of 64 values: "Low" peaks at 10 and 40, "High" at 20 and 50.
-    auto& block = rig.vi.blocks[rig.vi.position("GRAPH", "Curves")];
-    auto put = [&](std::size_t at, auto v) { std::memcpy(block.data() + at, &v, sizeof v); };
+    auto put = [&](std::size_t at, auto v) { rig.putCurves(at, v); };
     put(0, std::int32_t{2});
     put(4, std::int32_t{64});
-    std::strcpy(reinterpret_cast<char*>(block.data()) + 16, "Low");
-    std::strcpy(reinterpret_cast<char*>(block.data()) + 48, "High");
+    std::strcpy(reinterpret_cast<char*>(rig.curvesBlock().data()) + 16, "Low");
+    std::strcpy(reinterpret_cast<char*>(rig.curvesBlock().data()) + 48, "High");
     for (std::size_t i = 0; i < 2; ++i)
     {
         put(144 + 4 * i, 0.5f);
