@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AM_AAX/AM_AAX_CStateDisplayDelegate.h"
+#include "AM_AAX/AM_AAX_Process.h"
 #include "DovuvUzuzuzuFrame/AM_ParaMan.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_Name32.h"
@@ -385,6 +386,10 @@ void AM_AAX_Parameters::handleEngineNotification(std::int32_t code, std::intptr_
     case AM_AudioMan::kHost_LatencyChanged:
         reportLatency();
         return;
+    case AM_AudioMan::kHost_TimerTick:
+        // A quad block longer than the zeros at hand asked for more on the audio thread.
+        if (AM_AAX_Process::silenceWanted() > AM_AAX_Process::silenceLength()) AM_AAX_Process::growSilence(0);
+        return;
     default:
         return;
     }
@@ -542,6 +547,8 @@ AAX_Result AM_AAX_Parameters::ResetFieldData(AAX_CFieldIndex field, void* data, 
         r->secondsPerSample = 1.0 / static_cast<double>(rate);
     }
     engine->requestReset();
+    // The quad procedure's zeros, laid in before processing starts.
+    AM_AAX_Process::growSilence(AM_AAX_Process::kSilenceLength);
     const std::uint32_t copies = size / 8;
     AM_STD::logPrintf("AM_AAX_Parameters::ResetFieldData AudioMen: %d", static_cast<std::int32_t>(copies));
     AM_AudioMan* pointer = engine;

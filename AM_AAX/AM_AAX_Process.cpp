@@ -1,7 +1,11 @@
 #include "AM_AAX/AM_AAX_Process.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 #include "DovuvUzuzuzuFrame/AM_AudioMan.h"
 #include "DovuvUzuzuzuFrame/AM_HeldBlock.h"
@@ -43,9 +47,36 @@ constexpr ChannelMap kMaps[] = {
 };
 // clang-format on
 
-// Shared by every quad instance; never written, so instances on several host threads
-// may read it at once.
-const float gSilence[AM_AAX_Process::kSilenceLength] = {};
+// The zeros of every quad instance: instances on several host threads read them at once,
+// nobody writes them. A growth publishes a longer run and keeps the shorter ones alive, as
+// a block on another thread may still be reading one.
+struct Silence
+{
+    std::atomic<const float*> samples{nullptr};
+    std::atomic<std::int32_t> length{0};
+    std::atomic<std::int32_t> wanted{0};
+    std::mutex growing; // main thread against main thread only
+    std::vector<std::unique_ptr<float[]>> runs;
+};
+
+Silence& silence()
+{
+    static Silence s;
+    return s;
+}
+
+// Audio thread: zeros of at least `frames` samples, or null after asking for them.
+const float* silenceFor(std::int32_t frames)
+{
+    Silence& s = silence();
+    // The length is published after its samples: a length read here covers what is read next.
+    if (frames <= s.length.load(std::memory_order_acquire)) return s.samples.load(std::memory_order_acquire);
+    std::int32_t asked = s.wanted.load(std::memory_order_relaxed);
+    while (asked < frames && !s.wanted.compare_exchange_weak(asked, frames, std::memory_order_relaxed))
+    {
+    }
+    return nullptr;
+}
 
 // The host's transport as the engine's intake takes it; without a transport node the
 // block plays stopped at 120 in 4/4 from the start.
@@ -72,6 +103,9 @@ AM_HostTransport readTransport(const AAX_ITransport* t)
     t->GetBarBeatPosition(&bars, &beat, &displayTicks, sample);
     beat -= 1; // the host counts beats from 1
     t->GetCurrentMeter(&out.numerator, &out.denominator);
+    // A meter without a denominator is counted in whole notes, as the host's own count
+    // of beats would be: 5/0 makes bars of 20 quarters.
+    if (out.denominator == 0) out.denominator = 1;
     const std::int32_t denominator = out.denominator > 0 ? out.denominator : 4;
     const float intoBar = static_cast<float>(static_cast<double>(displayTicks) / q) +
                           static_cast<float>(beat) * 4.0f / static_cast<float>(denominator);
@@ -135,16 +169,29 @@ void processContext(const ChannelMap& map, const AM_AAX_AlgorithmContext& c)
         r->outputs[s] = nullptr;
         r->sideChainInputs[s] = nullptr;
     }
+    r->quadLayout = 0;
+    // Quad is rendered as 5.1 without its centre and LFE, in quad order.
+    const bool quad = map.stemFormat == AAX_eStemFormat_Quad;
+    const auto setQuadSwitches = [&]
+    {
+        if (!quad) return;
+        r->noCentreRequest = 1;
+        r->noLfeRequest = 1;
+        r->quadLayout = 1;
+    };
+    const float* zeros = quad ? silenceFor(n) : nullptr;
     for (std::int32_t s = 0; s < kSlots; ++s)
     {
         const std::int8_t h = map.inputs[s];
         if (h == kSilence)
-            r->inputs[s] = n <= AM_AAX_Process::kSilenceLength ? const_cast<float*>(gSilence) : nullptr;
+            r->inputs[s] = const_cast<float*>(zeros);
         else if (h >= 0 && c.inputs)
             r->inputs[s] = c.inputs[h];
     }
+    setQuadSwitches();
     for (std::int32_t s = 0; s < kSlots; ++s)
         if (map.outputs[s] >= 0 && c.outputs) r->outputs[s] = c.outputs[map.outputs[s]];
+    setQuadSwitches();
     if (engine->getProcessDescription()->numInputBuses > 1 && c.sideChain && c.inputs)
     {
         const std::int32_t index = *c.sideChain;
@@ -178,6 +225,27 @@ static_assert(std::size(kProcedures) == std::size(kMaps));
 
 namespace AM_AAX_Process
 {
+void growSilence(std::int32_t frames)
+{
+    Silence& s = silence();
+    const std::lock_guard<std::mutex> lock(s.growing);
+    const std::int32_t target = std::max(frames, s.wanted.load(std::memory_order_relaxed));
+    if (target <= s.length.load(std::memory_order_relaxed)) return;
+    s.runs.push_back(std::make_unique<float[]>(static_cast<std::size_t>(target))); // value-initialised: zeros
+    s.samples.store(s.runs.back().get(), std::memory_order_release);
+    s.length.store(target, std::memory_order_release);
+}
+
+std::int32_t silenceLength()
+{
+    return silence().length.load(std::memory_order_acquire);
+}
+
+std::int32_t silenceWanted()
+{
+    return silence().wanted.load(std::memory_order_relaxed);
+}
+
 AAX_CProcessProc procedureFor(std::uint32_t stemFormat)
 {
     for (std::size_t i = 0; i < std::size(kMaps); ++i)

@@ -44,9 +44,20 @@ static_assert(offsetof(AM_AAX_AlgorithmContext, sideChain) == 9 * sizeof(void*))
 
 namespace AM_AAX_Process
 {
-// Zero samples for the quad format's unused engine inputs; blocks longer than this get
-// no pointer there.
+// Zero samples for the quad format's unused engine inputs (centre and LFE), shared by
+// every instance. The audio thread never allocates them: an instance's reset lays in
+// kSilenceLength samples before processing starts; a quad block longer than the zeros
+// at hand asks for more and reads no input in those two slots, and the main thread grows
+// the zeros to the longest block asked for at its next tick, so the blocks after it find
+// them. Zeros once handed out are never freed while the library is loaded.
 inline constexpr std::int32_t kSilenceLength = 32768;
+
+// Main thread: grows the zeros to at least `frames` samples and to the longest block the
+// audio thread asked for. Safe to call while quad instances render.
+void growSilence(std::int32_t frames);
+// The samples of zeros at hand, and the longest quad block that asked for more (0: none).
+std::int32_t silenceLength();
+std::int32_t silenceWanted();
 
 // The procedure of a stem format, null for a format the effect does not describe.
 AAX_CProcessProc procedureFor(std::uint32_t stemFormat);

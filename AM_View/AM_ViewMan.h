@@ -565,7 +565,9 @@ public:
         addMenuActions(menu);
         return runMenu(mode);
     }
-    void showMenuAt(const vec2& point, std::uint32_t mode, AM_Menu::Menu& menu);
+    // Answers whether an entry was chosen: a menu that runs to its end inside the show tells
+    // at once; one whose choice arrives later (the base shows nothing) answers false.
+    bool showMenuAt(const vec2& point, std::uint32_t mode, AM_Menu::Menu& menu);
     void showMenu(AM_Menu::Menu& menu, std::uint32_t mode) { showMenuAt(vec2{0.0f, 0.0f}, mode, menu); }
     bool menuCommand(AM_ViewControl* owner, const vec2& point, std::int32_t kind, std::int32_t entryNumber,
                      const AM_MenuEntry& entry);
@@ -1134,6 +1136,8 @@ private:
     bool menuOpen = false;
     std::unique_ptr<AM_Menu::Menu> mainMenu;
     std::int32_t menuDispatchDepth = 0;
+    // Whether the last finished menu had an entry chosen (showMenuAt's answer).
+    bool menuEntryChosen = false;
     std::vector<std::unique_ptr<AM_Menu::Menu>> retiredMenus;
     std::int32_t nextMenuEntry();
     void replaceMainMenu(std::unique_ptr<AM_Menu::Menu> next);

@@ -151,6 +151,8 @@ void AM_ViewMan::finishPopupMenu(std::int32_t chosen)
         menuCommand(menuOwner, menuPoint, kind, chosen, copy);
         --menuDispatchDepth;
     }
+    // After the command: a menu it opened in turn has given its own answer by now.
+    menuEntryChosen = chosen != 0;
     clearMenu();
     if (menuDispatchDepth == 0) retiredMenus.clear();
 }
@@ -185,10 +187,12 @@ void AM_ViewMan::showMenuObject(AM_Menu::Menu& menu, std::uint32_t mode)
     showPopupMenu(mode);
 }
 
-void AM_ViewMan::showMenuAt(const vec2& point, std::uint32_t mode, AM_Menu::Menu& menu)
+bool AM_ViewMan::showMenuAt(const vec2& point, std::uint32_t mode, AM_Menu::Menu& menu)
 {
+    menuEntryChosen = false;
     beginPopupMenu(nullptr, point, 0);
     showMenuObject(menu, mode);
+    return menuEntryChosen;
 }
 
 bool AM_ViewMan::menuCommand(AM_ViewControl* owner, const vec2& point, std::int32_t kind, std::int32_t entryNumber,

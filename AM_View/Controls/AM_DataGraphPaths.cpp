@@ -255,9 +255,9 @@ void Calculator::points(const void* block, std::size_t size, const Area& area)
 
 void Calculator::spectrum(const void* block, std::size_t size, const Area& area, const Settings& settings)
 {
-    clearPaths();
     if (block && size != kSpectrumBlockSize)
     {
+        clearPaths();
         AM_STD::logPrintf("AM_View_DataGraph %s Param 3 / %s is wrong type", settings.controlName.c_str(),
                           settings.parameterName.c_str());
         return;
@@ -315,10 +315,13 @@ void Calculator::spectrum(const void* block, std::size_t size, const Area& area,
     const float end = highHz / binHz;
     if (l < 0.0f || l > 500.0f || end < l)
     {
+        // The curve stays as the last good block left it: a range the resolution cannot
+        // show must not blank the display.
         AM_STD::logPrintf("DataGraph Error: startBin %f, endBin %f", static_cast<double>(l),
                           static_cast<double>(end));
         return;
     }
+    clearPaths();
     const float q = width > 0 ? std::pow(end / l, 1.0f / static_cast<float>(width)) : 1.0f;
 
     std::int32_t column = 0, label = 0;

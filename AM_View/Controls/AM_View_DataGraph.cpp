@@ -135,6 +135,10 @@ bool AM_View_DataGraph::copyPeaks()
         if (fundamental == 0.0f && !graphs[gi].peaks.empty()) fundamental = graphs[gi].peaks.front().x;
         count += graphs[gi].peaks.size();
     }
+    // With a graph under the pointer only its peaks are of interest, measured against the
+    // point the user is looking at.
+    const bool graphHovered = hoveredGraph >= 0 && hoveredGraph < AM_DataGraphPaths::kMaxGraphs;
+    const bool pointHovered = graphHovered && (infoPoint.x >= 0.0f || infoPoint.y >= 0.0f);
     if (count == 0)
     {
         // The curves' own peaks above the bottom edge; a new one only after the curve has
@@ -143,6 +147,7 @@ bool AM_View_DataGraph::copyPeaks()
         const float bottom = b.y + b.height;
         for (std::int32_t g = 0; g < AM_DataGraphPaths::kMaxGraphs; ++g)
         {
+            if (graphHovered && g != hoveredGraph) continue;
             const auto& path = calc.graphPath(g);
             auto& peaks = graphs[static_cast<std::size_t>(g)].peaks;
             bool wasBelow = true;
@@ -159,12 +164,14 @@ bool AM_View_DataGraph::copyPeaks()
             }
             count += peaks.size();
         }
+        if (pointHovered) fundamental = screenToData(infoPoint, hoveredGraph).x;
         for (const auto& g : graphs)
         {
+            if (fundamental > 0.0f) break;
             std::vector<float> f;
             for (const auto& p : g.peaks)
                 f.push_back(p.x);
-            if (fundamental <= 0.0f) fundamental = dataGraphFundamental(f);
+            fundamental = dataGraphFundamental(f);
         }
         if (fundamental <= 0.0f)
         {
@@ -180,6 +187,9 @@ bool AM_View_DataGraph::copyPeaks()
         }
     }
     if (count == 0) return false;
+    if (graphHovered)
+        for (std::int32_t g = 0; g < AM_DataGraphPaths::kMaxGraphs; ++g)
+            if (g != hoveredGraph) graphs[static_cast<std::size_t>(g)].peaks.clear();
     AM_ViewMan* vm = getViewMan();
     if (!vm || !vm->getClipboard()) return false;
     vm->getClipboard()->copyText(dataGraphPeaksText(fundamental, graphs));

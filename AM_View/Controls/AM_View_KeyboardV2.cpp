@@ -443,8 +443,7 @@ bool AM_View_KeyboardV2::showContextMenu(const vec2& point, std::uint32_t)
     if (!viewMan) return false;
     AM_Menu::Menu menu(viewMan);
     buildContextMenu(menu);
-    viewMan->showMenuAt(point, 0, menu);
-    return true;
+    return viewMan->showMenuAt(point, 0, menu);
 }
 
 void AM_View_KeyboardV2::addControlMenuItems(AM_Menu::Menu& menu)

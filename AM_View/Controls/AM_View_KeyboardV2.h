@@ -75,6 +75,7 @@ public:
     // The context menu: "Stop All Notes" (keyboard mode), the scales and "Clear" when a
     // mark (or a key in scale mode) was pressed, the parameter entries.
     void buildContextMenu(AM_Menu::Menu& menu);
+    // Whether an entry was chosen.
     bool showContextMenu(const vec2& point, std::uint32_t modifiers);
     // The control's own entries for a menu another part of the editor builds.
     void addControlMenuItems(AM_Menu::Menu& menu);

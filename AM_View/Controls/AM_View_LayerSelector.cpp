@@ -290,9 +290,8 @@ bool AM_View_LayerSelector::connectParameterPort(std::int32_t port, const AM_Par
             {
                 AM_View_Interface::ValueString text;
                 vi->getParameterDisplayForValue(text, parameter->ParamID, static_cast<float>(i), 0);
-                std::string display(text.text());
-                if (!text.unitText().empty()) display += " " + std::string(text.unitText());
-                valueNames.push_back(cutLabel(display.c_str()));
+                // The value's own text: a tab is too narrow for a unit beside it.
+                valueNames.push_back(cutLabel(std::string(text.text()).c_str()));
             }
     }
     return AM_FontControl::connectParameterPort(port, parameter);

@@ -228,7 +228,7 @@ void AM_View_Meter::draw(AM_Context& context)
         }
         const float range = maximum - minimum;
         AM_Colour* bar = getColour(kColourValue);
-        if (drawn && bar && !getGraphic(kGraphicValue))
+        if (drawn && bar)
         {
             const AM_Rect inner{x + 1.0f, y + 1.0f, w - 2.0f, h - 2.0f};
             if (runningLight)

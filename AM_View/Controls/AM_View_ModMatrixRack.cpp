@@ -14,6 +14,7 @@
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/AM_View_Pane.h"
+#include "AM_View/Controls/AM_BrowserPaneTables.h"
 #include "AM_View/Controls/AM_View_Button.h"
 #include "AM_View/Controls/AM_View_Label.h"
 #include "AM_View/Controls/AM_View_ModAssigner.h"
@@ -42,7 +43,7 @@ bool endsWith(const char* text, const char* tail)
 
 std::string slotName(std::int32_t number)
 {
-    return "MM" + std::to_string(number);
+    return AM_BrowserPaneTables::kModMatrixModulePrefix + std::to_string(number);
 }
 
 bool contains(const std::vector<std::string>& list, const std::string& text)
@@ -654,7 +655,7 @@ void Control::setProperty(const char* name, std::int32_t id, const char* value)
 {
     AM_View_StackedRack::setProperty(name, id, value);
     if (!name || !value || !viewMan) return;
-    if (std::strcmp(name, "SlotPrototype") == 0)
+    if (std::strcmp(name, AM_BrowserPaneTables::kSlotPrototypeKey) == 0)
     {
         auto* pane = dynamic_cast<AM_View_Pane*>(
             static_cast<AM_GuiObject*>(findGuiObjectByName(viewMan->getRootControl(), value)));
@@ -673,8 +674,8 @@ void Control::outputProperties(std::FILE* file)
         std::fprintf(file, "\nPROPERTY control='%s' name='FilterOnOffButton' id='1' value='%s'", getName(),
                      filterButton->getName());
     if (slotPrototype)
-        std::fprintf(file, "\nPROPERTY control='%s' name='SlotPrototype' id='1' value='%s'", getName(),
-                     slotPrototype->getName());
+        std::fprintf(file, "\nPROPERTY control='%s' name='%s' id='1' value='%s'", getName(),
+                     AM_BrowserPaneTables::kSlotPrototypeKey, slotPrototype->getName());
 }
 
 std::int32_t Control::describeProperties(AM_View_Property* records)

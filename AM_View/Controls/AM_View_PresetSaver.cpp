@@ -20,6 +20,7 @@
 #include "AM_View/AM_ViewEffect.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
+#include "AM_View/Controls/AM_BrowserPaneTables.h"
 #include "AM_View/Controls/AM_TextControlShared.h"
 #include "AM_View/Controls/AM_View_PresetManager.h"
 #include "AM_View/Controls/AM_View_PresetSelector.h"
@@ -364,7 +365,8 @@ void AM_View_PresetSaver::saveNativePatch()
                         {
                             if (button != "Save") return;
                             bool present = false;
-                            const std::string name = cleanDialogText(valueOf(result, "NameText", present));
+                            const std::string name =
+                                cleanDialogText(valueOf(result, AM_BrowserPaneTables::kNameTextKey, present));
                             if (present && !name.empty()) list->savePresetAs(name, false, false, nullptr);
                         });
 }
@@ -399,10 +401,13 @@ void AM_View_PresetSaver::saveKPZPatch()
         {
             if (button != "Save") return;
             bool present = false;
-            const std::string name = cleanDialogText(valueOf(result, "NameText", present));
+            const std::string name =
+                cleanDialogText(valueOf(result, AM_BrowserPaneTables::kNameTextKey, present));
             if (name.empty()) return;
             const std::pair<const char*, const AM_ParamInfo*> fields[] = {
-                {"AuthorText", author}, {"DescriptionText", description}, {"UsageText", usage}};
+                {AM_BrowserPaneTables::kAuthorTextKey, author},
+                {AM_BrowserPaneTables::kDescriptionTextKey, description},
+                {AM_BrowserPaneTables::kUsageTextKey, usage}};
             for (const auto& [key, parameter] : fields)
             {
                 const std::string text = valueOf(result, key, present);
@@ -440,7 +445,8 @@ void AM_View_PresetSaver::saveModule()
                         {
                             if (button != "Save") return;
                             bool present = false;
-                            const std::string name = cleanDialogText(valueOf(result, "NameText", present));
+                            const std::string name =
+                                cleanDialogText(valueOf(result, AM_BrowserPaneTables::kNameTextKey, present));
                             if (!name.empty()) list->saveModulePreset(name);
                         });
 }

@@ -12,6 +12,7 @@
 #include "AM_View/AM_Shape.h"
 #include "AM_View/AM_ViewEffect.h"
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/Controls/AM_BrowserPaneTables.h"
 #include "ObjectLibrary/AM_Name32.h"
 
 namespace
@@ -28,12 +29,6 @@ enum ScrollViewColour : std::int32_t
     kScrollFrame = 3,
     kScrollHandle = 4,
 };
-// "Horizonal" is how the skin files spell it.
-const AM_Name32 kDirectionNames[] = {AM_Name32("Vertical"), AM_Name32("Horizonal"), AM_Name32()};
-const AM_Name32 kVisibilityNames[] = {AM_Name32("Always"), AM_Name32("IfRequired"), AM_Name32("OnScroll"),
-                                      AM_Name32()};
-const AM_Name32 kBarPositionNames[] = {AM_Name32("NextToView"), AM_Name32("Overlay"), AM_Name32()};
-const AM_Name32 kHandleStyleNames[] = {AM_Name32("Square"), AM_Name32("Rounded"), AM_Name32()};
 
 float scrollViewAxisLength(const AM_Rect& r, bool vertical) { return vertical ? r.height : r.width; }
 
@@ -224,11 +219,12 @@ void AM_View_ScrollView::propertyChanged(const char* name)
 
 std::int32_t AM_View_ScrollView::describeProperties(AM_View_Property* records)
 {
-    records[0] = integerProperty("Scroll Direction", &direction, kDirectionNames, 0, 1, 0);
+    using namespace AM_BrowserPaneTables;
+    records[0] = integerProperty("Scroll Direction", &direction, kScrollDirectionNames, 0, 1, 0);
     records[1] = floatProperty("Scroll Size", &scrollSize, 0, 99, 16, 1.0f);
-    records[2] = integerProperty("Scroll Visible", &visibility, kVisibilityNames, 0, 2, 1);
-    records[3] = integerProperty("Scroll Position", &barPosition, kBarPositionNames, 0, 1, 0);
-    records[4] = integerProperty("Scroll Handle Style", &handleStyle, kHandleStyleNames, 0, 1, 1);
+    records[2] = integerProperty("Scroll Visible", &visibility, kScrollVisibleNames, 0, 2, 1);
+    records[3] = integerProperty("Scroll Position", &barPosition, kScrollPositionNames, 0, 1, 0);
+    records[4] = integerProperty("Scroll Handle Style", &handleStyle, kScrollHandleStyleNames, 0, 1, 1);
     records[5] = yesNoProperty("Hide on Init", &hideOnInit, false);
     records[6] = floatProperty("Mouse Wheel Scroll Speed", &wheelSpeed, 0.2f, 99, 1, 0.1f);
     return 7 + addResizeProperties(records + 7);

@@ -351,7 +351,7 @@ float AM_View_Slider::snapToPoints(float v) const
     else if (above)
         w = above->position - u < u ? above->position : 0.0f;
     else
-        w = 1.0f - u < u - below->position ? 1.0f : below->position;
+        w = 1.0f - u <= u - below->position ? 1.0f : below->position;
     return minValue + range() * w;
 }
 
@@ -399,8 +399,7 @@ bool AM_View_Slider::playMouseDown(const vec2& p, std::uint32_t modifiers)
     {
         AM_Menu::Menu menu(viewMan);
         buildContextMenu(menu);
-        if (viewMan && !menu.empty()) viewMan->showMenuAt(p, 0, menu);
-        return false;
+        return viewMan && !menu.empty() && viewMan->showMenuAt(p, 0, menu);
     }
     const AM_ParameterPort* feedback = getPort(kPortFeedback);
     const bool feedbackConnected = feedback && feedback->parameter >= 0;

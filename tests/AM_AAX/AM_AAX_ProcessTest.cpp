@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <thread>
 
 #include "AM_AAX/AM_AAX_Process.h"
@@ -89,6 +90,52 @@ TEST(AM_AAX_Process, QuadReadsSilenceInTheCentreSlotsAndSurroundsAfterThem)
     EXPECT_EQ(r.outputs[5], block.hostOut(3));
 }
 
+// Quad is 5.1 without centre and LFE in quad order: the record says so for every quad
+// block, and another format's block takes the quad layout back.
+TEST(AM_AAX_Process, QuadBlocksSetTheQuadSwitchesAndOtherFormatsClearTheLayout)
+{
+    Instance in;
+    HostBlock block(in, 4);
+    AM_ProcessRecord& r = *in.engine().getProcessRecord();
+    r.noCentreRequest = r.noLfeRequest = 0; // as the engine leaves them once taken
+    block.run(AAX_eStemFormat_Quad);
+    EXPECT_EQ(r.noCentreRequest, 1);
+    EXPECT_EQ(r.noLfeRequest, 1);
+    EXPECT_EQ(r.quadLayout, 1);
+    block.run(AAX_eStemFormat_Stereo);
+    EXPECT_EQ(r.quadLayout, 0);
+}
+
+// A quad block longer than the zeros at hand reads none in its centre and LFE slots and
+// allocates nothing; the main thread's next tick grows the zeros, and the next such block
+// reads zeros of its whole length.
+TEST(AM_AAX_Process, ALongerQuadBlockGrowsTheZerosOnTheMainThread)
+{
+    constexpr std::int32_t kLong = AM_AAX_Process::kSilenceLength + 4096;
+    Instance in;
+    auto block = std::make_unique<AM_AAX_HostBlock<kLong>>(in, 4);
+    ASSERT_GE(AM_AAX_Process::silenceLength(), AM_AAX_Process::kSilenceLength) << "laid in by the reset";
+    const AM_ProcessRecord& r = *in.engine().getProcessRecord();
+    const bool firstTime = AM_AAX_Process::silenceLength() < kLong;
+    if (firstTime)
+    {
+        AM_AllocationCounter::begin();
+        block->run(AAX_eStemFormat_Quad);
+        EXPECT_EQ(AM_AllocationCounter::end(), 0);
+        EXPECT_EQ(r.inputs[2], nullptr);
+        EXPECT_EQ(r.inputs[3], nullptr);
+        EXPECT_GE(AM_AAX_Process::silenceWanted(), kLong);
+        in.engine().timerTick(true);
+    }
+    EXPECT_GE(AM_AAX_Process::silenceLength(), kLong);
+    block->run(AAX_eStemFormat_Quad);
+    ASSERT_NE(r.inputs[2], nullptr);
+    ASSERT_NE(r.inputs[3], nullptr);
+    for (std::int32_t i = 0; i < kLong; ++i)
+        ASSERT_EQ(r.inputs[2][i] + r.inputs[3][i], 0.0f) << i;
+    EXPECT_EQ(r.inputs[4], block->hostIn(2));
+}
+
 TEST(AM_AAX_Process, TransportGapsFallBackToTheDefaults)
 {
     Instance in;
@@ -101,7 +148,7 @@ TEST(AM_AAX_Process, TransportGapsFallBackToTheDefaults)
     block.run(AAX_eStemFormat_Stereo);
     const AM_ProcessRecord& r = *in.engine().getProcessRecord();
     EXPECT_EQ(r.tempo, 120.0);
-    EXPECT_FLOAT_EQ(r.quartersPerBar, 4.0f); // 5/0 is no signature
+    EXPECT_FLOAT_EQ(r.quartersPerBar, 20.0f); // a denominator of 0 counts as 1
     EXPECT_DOUBLE_EQ(r.hostQuarter, 3.0);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,4 +72,18 @@ inline std::vector<std::string> textsIn(const AM_ViewMan& vm, const std::string&
                             ((e->flags & AM_Menu::Action::kChecked) ? " *" : ""));
     return texts;
 }
+
+// A view manager whose menus, once `answer` is set, end inside the show as the editor
+// window's do: with the first entry showing that text chosen, or dismissed for an empty
+// text. Without an answer the table stays open as the base leaves it.
+class AnsweringViewMan : public AM_ViewMan
+{
+public:
+    using AM_ViewMan::AM_ViewMan;
+    std::optional<std::string> answer;
+    void showPopupMenu(std::uint32_t) override
+    {
+        if (answer) finishPopupMenu(answer->empty() ? 0 : find(*this, *answer));
+    }
+};
 } // namespace OpenMenu

@@ -24,12 +24,16 @@ TEST(BrowserPaneTables, OptionListsHoldTheirNamesAtTheirIndices)
         {kScrollHandleStyleNames, {"Square", "Rounded"}},
     };
     for (const List& list : lists)
+    {
         for (std::size_t i = 0; i < list.names.size(); ++i)
         {
             const char* slot = reinterpret_cast<const char*>(list.first) + 32 * i;
             EXPECT_EQ(std::string(slot), list.names[i]);
             EXPECT_EQ(slot[31], '\0');
         }
+        // Property records read a name list up to its first empty name.
+        EXPECT_EQ(list.first[list.names.size()].text[0], '\0') << list.names[0];
+    }
 }
 
 TEST(BrowserPaneTables, KeyTexts)

@@ -213,10 +213,10 @@ TEST(DataGraphPaths, SpectrumRefusalsAndThrottledMessages)
 
     calc.setFrequencyRange(30000.0f, 40000.0f); // start bin far above 500
     const auto previous = calc.path(0);
+    ASSERT_FALSE(previous.empty());
     calc.spectrum(badRate.data(), badRate.size(), kArea, s);
     EXPECT_EQ(log.countContaining("DataGraph Error: startBin"), 1);
-    EXPECT_TRUE(calc.path(0).empty()) << "the path has no points of its own this time";
-    (void)previous;
+    EXPECT_EQ(calc.path(0), previous) << "the last good curve stays";
 }
 
 TEST(DataGraphPaths, OscilloscopeAndPoints)

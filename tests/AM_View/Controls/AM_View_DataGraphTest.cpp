@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Context.h"
+#include "AM_View/AM_ViewClipboard.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/SliderTestEngine.h"
 #include "ObjectLibrary/AM_STD_String.h"
@@ -34,11 +37,35 @@ struct GraphRig
         return g;
     }
     const AM_ParamInfo* p(const char* name) { return vi.parameter("GRAPH", name); }
+    // A graph of the "Curves" records, drawn as outlines.
+    AM_View_DataGraph* curvesGraph(AM_Rect bounds)
+    {
+        auto* g = graph(bounds);
+        g->connectParameterPort(AM_View_DataGraph::kPortValue, p("Curves"));
+        g->setProperty("PolygonLine", 0, "4");
+        return g;
+    }
+    // Writes a field of the "Curves" block at a byte offset.
+    template <typename T>
+    void putCurves(std::size_t at, T v)
+    {
+        std::memcpy(curvesBlock().data() + at, &v, sizeof v);
+    }
+    std::vector<std::uint8_t>& curvesBlock() { return vi.blocks[vi.position("GRAPH", "Curves")]; }
     std::string samplePath()
     {
         const auto& b = vi.blocks[vi.position("Sample", "SmpPath")];
         return b.empty() ? std::string() : std::string(reinterpret_cast<const char*>(b.data()));
     }
+};
+
+// Holds what the graph copies.
+class GraphClipboard : public AM_ViewClipboard
+{
+public:
+    std::optional<AM_Clipboard::Items> paste() override { return held; }
+    void copy(AM_Clipboard::Items items) override { held = std::move(items); }
+    std::optional<AM_Clipboard::Items> held;
 };
 
 AM_Clipboard::Item wavItem(const std::string& path)
@@ -274,12 +301,9 @@ TEST(DataGraph, DroppedWavFilesReachSamplePathAndLongPathsAreRefused)
 TEST(DataGraph, AClickNearAReferencePointDeletesIt)
 {
     GraphRig rig;
-    auto* g = rig.graph({0, 0, 400, 200});
-    g->connectParameterPort(AM_View_DataGraph::kPortValue, rig.p("Curves"));
-    g->setProperty("PolygonLine", 0, "4");
+    auto* g = rig.curvesGraph({0, 0, 400, 200});
     // One spectrum curve from 20 Hz to 20 kHz, its zero line in the middle.
-    auto& block = rig.vi.blocks[rig.vi.position("GRAPH", "Curves")];
-    auto put = [&](std::size_t at, auto v) { std::memcpy(block.data() + at, &v, sizeof v); };
+    auto put = [&](std::size_t at, auto v) { rig.putCurves(at, v); };
     put(0, std::int32_t{1});
     put(4, std::int32_t{64});
     put(144, 0.5f);
@@ -322,12 +346,9 @@ TEST(DataGraph, HoverFindsTheNearestPeakWithin100Pixels)
 {
     GraphRig rig;
     AM_View_DataGraph::setGraphMode(2);
-    auto* g = rig.graph({0, 0, 800, 500});
-    g->connectParameterPort(AM_View_DataGraph::kPortValue, rig.p("Curves"));
-    g->setProperty("PolygonLine", 0, "4");
+    auto* g = rig.curvesGraph({0, 0, 800, 500});
     // Values 0.2 with one peak of 1 at index 32 of 64 (plain curve, kind 1).
-    auto& block = rig.vi.blocks[rig.vi.position("GRAPH", "Curves")];
-    auto put = [&](std::size_t at, auto v) { std::memcpy(block.data() + at, &v, sizeof v); };
+    auto put = [&](std::size_t at, auto v) { rig.putCurves(at, v); };
     put(0, std::int32_t{1});
     put(4, std::int32_t{64});
     put(144, 0.0f);
@@ -362,6 +383,62 @@ TEST(DataGraph, HoverFindsTheNearestPeakWithin100Pixels)
     EXPECT_EQ(g->getInfoPoint(), peak);
     rig.vm.handleMouseHover({peak.x + 5.0f, peak.y + 160.0f});
     EXPECT_EQ(g->getInfoPoint(), (AM_DataGraphPaths::Point{-1.0f, -1.0f}));
+}
+
+// "Copy Peaks" over a hovered curve writes that curve's peaks only, with the hovered point
+// as the fundamental; with nothing hovered every curve's peaks go to the clipboard.
+TEST(DataGraph, CopyPeaksTakesTheHoveredGraphAndItsPointAsTheFundamental)
+{
+    GraphRig rig;
+    GraphClipboard clipboard;
+    rig.vm.setClipboard(&clipboard);
+    AM_View_DataGraph::setGraphMode(2);
+    auto* g = rig.curvesGraph({0, 0, 800, 500});
+    // Two spectra of 64 values: "Low" peaks at 10 and 40, "High" at 20 and 50.
+    auto put = [&](std::size_t at, auto v) { rig.putCurves(at, v); };
+    put(0, std::int32_t{2});
+    put(4, std::int32_t{64});
+    std::strcpy(reinterpret_cast<char*>(rig.curvesBlock().data()) + 16, "Low");
+    std::strcpy(reinterpret_cast<char*>(rig.curvesBlock().data()) + 48, "High");
+    for (std::size_t i = 0; i < 2; ++i)
+    {
+        put(144 + 4 * i, 0.5f);
+        put(160 + 4 * i, 0.01f);
+        put(352 + 4 * i, std::int32_t{3});
+    }
+    put(208, 20000.0f);
+    put(212, 20.0f);
+    for (std::size_t k = 0; k < 64; ++k)
+    {
+        // Between the peaks the curves fall below the bottom edge: each peak is an entry.
+        put(384 + 4 * k, k == 10 || k == 40 ? 0.8f : -0.1f);
+        put(384 + 4 * (64 + k), k == 20 ? 0.6f : k == 50 ? 0.7f : -0.1f);
+    }
+    // The record's names are taken from the second reading on.
+    g->calculatePath();
+    g->calculatePath();
+    ASSERT_TRUE(g->paths().peaksMode());
+    const auto copied = [&]
+    {
+        EXPECT_TRUE(g->copyPeaks());
+        return clipboard.pasteText().value_or("");
+    };
+    const std::string all = copied();
+    EXPECT_NE(all.find("Graph Low (2 peaks)\n"), std::string::npos) << all;
+    EXPECT_NE(all.find("Graph High (2 peaks)\n"), std::string::npos) << all;
+
+    const auto peak = g->paths().graphPath(1)[20];
+    ASSERT_EQ(g->hoverSearch({peak.x, peak.y + 3.0f}), 1);
+    const std::string hovered = copied();
+    EXPECT_EQ(hovered.find("Graph Low"), std::string::npos) << hovered;
+    const std::size_t lines = hovered.find("Graph High (2 peaks)\n");
+    ASSERT_NE(lines, std::string::npos) << hovered;
+    // The hovered peak is the first entry and the fundamental: its ratio is 1.
+    EXPECT_EQ(hovered.compare(lines + 21, 2, "1,"), 0) << hovered;
+    const float f = 20.0f * std::pow(1000.0f, (peak.x - 0.0f) / 800.0f);
+    const std::string head = hovered.substr(0, hovered.find('\n'));
+    EXPECT_NEAR(std::stof(head.substr(head.find("= ") + 2)), f, f * 1e-4f) << head;
+    rig.vm.setClipboard(nullptr);
 }
 
 TEST(DataGraph, DrawsTheOscilloscopeInItsValueColour)

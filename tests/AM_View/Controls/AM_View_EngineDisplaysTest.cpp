@@ -309,6 +309,27 @@ TEST(ViewMeter, SurroundVULampsShowBothNibblesOfEachByte)
     }
 }
 
+// A meter with both a frame graphic and a "Value" colour shows the graphic's frame and
+// then the bar over it: skins pair a scale picture with a coloured bar.
+TEST(ViewMeter, TheBarIsDrawnOverTheFrameGraphic)
+{
+    EngineDisplayRig rig;
+    AM_View_Meter* m = rig.meter(0.0f, 1.0f);
+    auto* lamp = new MeterLevelLamp(&rig.vm);
+    rig.vm.addGraphic(lamp);
+    m->setGraphic(lamp, AM_View_Meter::kGraphicValue);
+    m->setColour(rig.colour("Meter Bar", 0xff0000ffu), AM_View_Meter::kColourValue);
+    const float value = 0.5f;
+    m->setParameterValue(AM_View_Meter::kPortValue, &value);
+    AM_Context context;
+    drawnMeter(context, *m);
+    // The lamp lights the whole meter at half strength; the bar covers the left half.
+    const std::uint32_t frame = context.getPixel(90, 8);
+    EXPECT_NEAR(static_cast<std::int32_t>(frame >> 24), 128, 2);
+    EXPECT_NE(context.getPixel(25, 8), frame);
+    EXPECT_EQ(context.getPixel(25, 8) >> 24, 255u);
+}
+
 // A record that keeps its bytes is read again only every fifth tick; a change is read on
 // the next tick again. A missing record ends the tick without harm.
 TEST(ViewMeter, AnUnchangedRecordIsPolledEveryFifthTick)

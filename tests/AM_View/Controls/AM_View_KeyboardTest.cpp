@@ -80,7 +80,7 @@ struct KeyboardInterface : TableInterface
 struct KeyboardRig
 {
     KeyboardInterface vi;
-    AM_ViewMan vm{&vi, nullptr};
+    OpenMenu::AnsweringViewMan vm{&vi, nullptr};
 
     KeyboardRig() { vm.clearSetup(); }
     template <class T>
@@ -421,6 +421,20 @@ TEST(KeyboardV2, AContextClickOnAMarkOffersTheScalesForItsSemitone)
     rig.click(*k, {mark.x + 10, mark.y + 10});
     EXPECT_EQ(k->getQuantizeBits(), before ^ 4);
     EXPECT_TRUE(rig.vi.notes().empty());
+}
+
+// A context press answers whether an entry of its menu was chosen.
+TEST(KeyboardV2, AContextPressAnswersWhetherAnEntryWasChosen)
+{
+    for (const char* answer : {"NoteOffOnMouseUp", ""})
+    {
+        KeyboardRig rig;
+        auto* k = rig.keyboard<AM_View_KeyboardV2>();
+        rig.vm.answer = answer;
+        const bool chosen = *answer != '\0';
+        EXPECT_EQ(k->mouseDown({100, 40}, kKeyboardRightButton), chosen) << answer;
+        EXPECT_EQ(k->getControlMode(), chosen ? 0 : 1) << answer;
+    }
 }
 
 TEST(KeyboardV2, NoteOffOnMouseUpSwitchesFromEitherMenu)

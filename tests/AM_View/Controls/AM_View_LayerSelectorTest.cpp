@@ -31,6 +31,15 @@ struct SelectorInterface : TableInterface
         page = addParameter("Page", kParamKind_Int, 0, 2, 0);
         finishTable();
     }
+    // Every value is shown as "Page n" with the unit "pg".
+    ValueString& getParameterDisplayForValue(ValueString& out, std::int32_t position, float value,
+                                             std::int32_t format) override
+    {
+        if (position != page)
+            return TableInterface::getParameterDisplayForValue(out, position, value, format);
+        out = ValueString("Page " + std::to_string(static_cast<std::int32_t>(value)), "pg", "{value} {unit}");
+        return out;
+    }
 };
 
 struct SelectorRig
@@ -137,6 +146,7 @@ TEST(LayerSelector, AParameterWithANoneValueCountsFromZeroAndRestoresTheDefaultV
     // Parameter mode alone: a click sets the value, outside every tab the minimum.
     AM_View_LayerSelector* p = rig.selector("PageSel");
     p->connectParameterPort(0, rig.vi.getParamInfo(rig.vi.page, false));
+    EXPECT_EQ(p->getValueNames(), (std::vector<std::string>{"Page 0", "Page 1", "Page 2"})) << "no unit";
     p->mouseDown({100, 8}, 0);
     EXPECT_FLOAT_EQ(rig.vi.values[static_cast<std::size_t>(rig.vi.page)], 2.0f);
     p->mouseDown({200, 8}, 0);

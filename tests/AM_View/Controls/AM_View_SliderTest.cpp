@@ -37,6 +37,7 @@
 #include "ObjectLibrary/AM_PreferencesView.h"
 #include "support/GoldenPng.h"
 #include "support/LogCapture.h"
+#include "support/OpenMenu.h"
 #include "tests/AM_View/MenuActions.h"
 
 namespace
@@ -50,7 +51,7 @@ constexpr std::uint32_t kSliderShift = 1, kSliderContext = 2, kSliderControl = 4
 struct SliderRig
 {
     SliderTestInterface vi;
-    AM_ViewMan vm{&vi, nullptr};
+    OpenMenu::AnsweringViewMan vm{&vi, nullptr};
 
     SliderRig() { vm.clearSetup(); }
 
@@ -202,6 +203,30 @@ TEST(Slider, AltSnapsAHorizontalPressToTheNearestSnapPoint)
     s->mouseDown({30, 10}, 0); // without Alt the press drags relatively from where it is
     s->mouseUp({30, 10});
     EXPECT_FLOAT_EQ(rig.vi.get("VCF", "Cutoff"), 100.0f);
+}
+
+// An exact tie goes to the point at or below between two points, and to the range's ends
+// when only one side has a point.
+TEST(Slider, SnapTiesGoToThePointBelowOrToTheRangeEnds)
+{
+    const struct
+    {
+        std::vector<std::pair<float, const char*>> points;
+        float value, snapped;
+    } cases[] = {{{{0.75f, "Upper"}, {0.25f, "Lower"}}, 50.0f, 25.0f},
+                 {{{0.5f, "Half"}}, 25.0f, 0.0f},
+                 {{{0.5f, "Half"}}, 75.0f, 100.0f}};
+    for (const auto& c : cases)
+    {
+        SliderRig rig;
+        rig.vi.setSnapPoints(c.points);
+        AM_View_Slider* s = rig.slider("VCF", "Cutoff", {0, 0, 100, 20});
+        s->setProperty("direction", 0, "horizontal");
+        s->connectParameterPort(AM_View_Slider::kPortSnapping, rig.vi.parameter("SNAP", "Points"));
+        s->loadSnapPoints();
+        s->snapWithAlt = true;
+        EXPECT_FLOAT_EQ(s->snapToPoints(c.value), c.snapped) << c.value;
+    }
 }
 
 TEST(Slider, DetentsFromTheSkinHoldAWheelOnTheirValue)
@@ -803,6 +828,29 @@ TEST(SliderContextMenu, SnapPointsAreListedFromTheLowestAndSetTheValue)
     EXPECT_EQ(snaps, (std::vector<std::string>{"set to Quarter", "set to High"}));
     runMenuAction(findMenuAction(menu, "set to High"));
     EXPECT_FLOAT_EQ(rig.vi.get("VCF", "Cutoff"), 80.0f);
+}
+
+// A context press answers whether an entry of its menu was chosen.
+TEST(SliderContextMenu, APressAnswersWhetherAnEntryWasChosen)
+{
+    const struct
+    {
+        const char* answer;
+        bool taken;
+        float value;
+    } cases[] = {{"set to High", true, 80.0f}, {"", false, 50.0f}};
+    for (const auto& c : cases)
+    {
+        SliderRig rig;
+        rig.vi.setSnapPoints({{0.8f, "High"}});
+        AM_View_Slider* s = rig.slider("VCF", "Cutoff");
+        s->connectParameterPort(AM_View_Slider::kPortSnapping, rig.vi.parameter("SNAP", "Points"));
+        rig.vi.set("VCF", "Cutoff", 50.0f);
+        rig.vm.answer = c.answer;
+        EXPECT_EQ(s->mouseDown({12, 50}, kSliderContext), c.taken) << c.answer;
+        s->mouseUp({12, 50});
+        EXPECT_FLOAT_EQ(rig.vi.get("VCF", "Cutoff"), c.value) << c.answer;
+    }
 }
 
 // The context menu's learn entries and the slider's own commands 200 and 201 both learn
