@@ -1,6 +1,8 @@
 // sarvo_clap_host: drives a CLAP plug-in library from the command line.
 //
-//   sarvo_clap_host render PLUGIN.clap OUT.wav [seconds]   render the demo phrase
+//   sarvo_clap_host render PLUGIN.clap OUT.wav [seconds] [--preset FILE]
+//                                                          render the demo phrase, with FILE loaded
+//                                                          through the preset-load extension first
 //   sarvo_clap_host check PLUGIN.clap                      load, play, save, restore, save, compare
 //   sarvo_clap_host validate PLUGIN.clap                   the validator checks
 //   sarvo_clap_host discover PLUGIN.clap [PRESET...]       preset discovery's metadata of files, or
@@ -40,7 +42,7 @@ int usage()
 {
     std::fprintf(stderr,
                  "usage: sarvo_clap_host render|check|validate|discover|editor|concurrent PLUGIN.clap "
-                 "[OUT.wav [seconds] | [PRESET...]] [--id ID] [--loads N] [--scale S]\n"
+                 "[OUT.wav [seconds] | [PRESET...]] [--id ID] [--loads N] [--scale S] [--preset FILE]\n"
                  "       sarvo_clap_host compare OUT.wav REFERENCE.wav [--max-db D]\n");
     return 2;
 }
@@ -86,6 +88,23 @@ std::vector<std::pair<clap_id, double>> demoSettings(const Instance& i)
     return {};
 }
 
+// Loads a preset file as a host's preset browser does; false, with the reason on stderr, when
+// the plug-in refuses it or reports an error for it.
+bool loadPreset(Instance& i, Host& host, const std::string& path)
+{
+    const auto* load = i.extension<clap_plugin_preset_load_t>(CLAP_EXT_PRESET_LOAD);
+    if (!load) return std::fprintf(stderr, "%s: no preset-load extension\n", path.c_str()), false;
+    const std::string absolute = std::filesystem::absolute(path).string();
+    const bool loaded = load->from_location(i.get(), CLAP_PRESET_DISCOVERY_LOCATION_FILE, absolute.c_str(), nullptr);
+    i.onMainThread();
+    if (!loaded || !host.presetErrors.empty())
+        return std::fprintf(stderr, "%s: the plug-in did not load the preset%s%s\n", path.c_str(),
+                            host.presetErrors.empty() ? "" : ": ",
+                            host.presetErrors.empty() ? "" : host.presetErrors.front().c_str()),
+               false;
+    return true;
+}
+
 bool startInstance(Instance& i, double rate, std::uint32_t block)
 {
     return i.created() && i.init() && i.activate(rate, 1, block) && i.startProcessing();
@@ -99,6 +118,7 @@ int main(int argc, char** argv)
     int loads = 1000;
     double scale = 1.0;
     double maxDb = -80.0;
+    std::string preset;
     for (int k = 1; k < argc; ++k)
     {
         if (std::strcmp(argv[k], "--id") == 0 && k + 1 < argc)
@@ -109,6 +129,8 @@ int main(int argc, char** argv)
             scale = std::atof(argv[++k]);
         else if (std::strcmp(argv[k], "--max-db") == 0 && k + 1 < argc)
             maxDb = std::atof(argv[++k]);
+        else if (std::strcmp(argv[k], "--preset") == 0 && k + 1 < argc)
+            preset = argv[++k];
         else
             args.emplace_back(argv[k]);
     }
@@ -136,8 +158,10 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "cannot start %s\n", id.c_str());
             return 1;
         }
+        // A preset plays as it is stored; only the init sound gets the demo's chorus.
+        if (!preset.empty() && !loadPreset(instance, host, preset)) return 1;
         renderPhrase(instance, rate, static_cast<std::uint32_t>(seconds * rate), block,
-                     demoSettings(instance));
+                     preset.empty() ? demoSettings(instance) : std::vector<std::pair<clap_id, double>>{});
         if (!writeWav(args[2], instance.left, instance.right, static_cast<std::uint32_t>(rate)))
         {
             std::fprintf(stderr, "cannot write %s\n", args[2].c_str());
