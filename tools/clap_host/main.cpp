@@ -63,8 +63,8 @@ int compareRenders(const std::string& path, const std::string& referencePath, do
     if (!readWav(referencePath, refL, refR, refRate))
         return std::fprintf(stderr, "cannot read %s\n", referencePath.c_str()), 1;
     if (rate != refRate || l.size() != refL.size())
-        return std::fprintf(stderr, "%s: %zu frames at %u Hz, the reference %zu at %u Hz\n", path.c_str(), l.size(),
-                            rate, refL.size(), refRate),
+        return std::fprintf(stderr, "%s: %zu frames at %u Hz, the reference %zu at %u Hz\n", path.c_str(),
+                            l.size(), rate, refL.size(), refRate),
                1;
     const double db = differenceDb(l, r, refL, refR);
     const bool same = l == refL && r == refR;
@@ -95,7 +95,8 @@ bool loadPreset(Instance& i, Host& host, const std::string& path)
     const auto* load = i.extension<clap_plugin_preset_load_t>(CLAP_EXT_PRESET_LOAD);
     if (!load) return std::fprintf(stderr, "%s: no preset-load extension\n", path.c_str()), false;
     const std::string absolute = std::filesystem::absolute(path).string();
-    const bool loaded = load->from_location(i.get(), CLAP_PRESET_DISCOVERY_LOCATION_FILE, absolute.c_str(), nullptr);
+    const bool loaded =
+        load->from_location(i.get(), CLAP_PRESET_DISCOVERY_LOCATION_FILE, absolute.c_str(), nullptr);
     i.onMainThread();
     if (!loaded || !host.presetErrors.empty())
         return std::fprintf(stderr, "%s: the plug-in did not load the preset%s%s\n", path.c_str(),
@@ -226,7 +227,9 @@ int main(int argc, char** argv)
     {
         ConcurrentOptions options;
         options.loads = loads;
-        options.folder = (std::filesystem::temp_directory_path() / ("sarvo_concurrent_" + std::to_string(getpid()))).string();
+        options.folder =
+            (std::filesystem::temp_directory_path() / ("sarvo_concurrent_" + std::to_string(getpid())))
+                .string();
         const ConcurrentResult result = runConcurrent(lib, id.c_str(), options);
         std::error_code ignored;
         std::filesystem::remove_all(options.folder, ignored);

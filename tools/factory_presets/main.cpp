@@ -53,8 +53,8 @@ struct Patch
 const std::map<std::string, std::string>& metaParameters()
 {
     static const std::map<std::string, std::string> keys = {
-        {"Author", "MetaA"},     {"Description", "MetaD"}, {"Usage", "MetaH"}, {"Categories", "MetaCat"},
-        {"Features", "MetaF"},   {"Character", "MetaCha"}, {"Bank", "MetaB"}};
+        {"Author", "MetaA"},   {"Description", "MetaD"}, {"Usage", "MetaH"}, {"Categories", "MetaCat"},
+        {"Features", "MetaF"}, {"Character", "MetaCha"}, {"Bank", "MetaB"}};
     return keys;
 }
 
@@ -95,20 +95,25 @@ bool readPatches(const fs::path& path, std::vector<Patch>& patches)
         if (colon != std::string::npos && (equals == std::string::npos || colon < equals))
         {
             const auto key = metaParameters().find(text.substr(0, colon));
-            if (key == metaParameters().end()) return fail(where, "no meta key '" + text.substr(0, colon) + "'");
+            if (key == metaParameters().end())
+                return fail(where, "no meta key '" + text.substr(0, colon) + "'");
             patch.meta[key->second] = trimmed(text.substr(colon + 1));
             continue;
         }
         const std::size_t slash = text.find('/');
         if (slash == std::string::npos || equals == std::string::npos || equals < slash)
             return fail(where, "not Module/Parameter=value: " + text);
-        patch.settings.push_back({trimmed(text.substr(0, slash)), trimmed(text.substr(slash + 1, equals - slash - 1)),
+        patch.settings.push_back({trimmed(text.substr(0, slash)),
+                                  trimmed(text.substr(slash + 1, equals - slash - 1)),
                                   trimmed(text.substr(equals + 1)), number});
     }
     return true;
 }
 
-std::string nameText(const char* field, std::size_t size) { return std::string(field, strnlen(field, size)); }
+std::string nameText(const char* field, std::size_t size)
+{
+    return std::string(field, strnlen(field, size));
+}
 
 // The modulation source's index in the engine's list; -1 when there is none.
 float sourceIndex(SarvoPro_AudioMan& engine, const std::string& name)
