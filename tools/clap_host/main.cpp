@@ -9,6 +9,9 @@
 //                                                          without files its locations and their presets
 //   sarvo_clap_host editor PLUGIN.clap [--scale S]         the editor embedded in a window on $DISPLAY,
 //                                                          again at host scale S when given
+//   sarvo_clap_host hold PLUGIN.clap [seconds]            the editor in a window on $DISPLAY, served for
+//                                                          that long (60 s unless given), for a user's
+//                                                          or a script's pointer and keys
 //   sarvo_clap_host concurrent PLUGIN.clap [--loads N]     loads on the main thread beside a running
 //                                                          audio thread (ClapConcurrent.h)
 //   sarvo_clap_host compare OUT.wav REFERENCE.wav [--max-db D]
@@ -30,6 +33,7 @@
 
 #include "tools/clap_host/ClapConcurrent.h"
 #include "tools/clap_host/ClapEditorCheck.h"
+#include "tools/clap_host/ClapEditorHost.h"
 #include "tools/clap_host/ClapPresetDiscovery.h"
 #include "tools/clap_host/ClapTestHost.h"
 #include "tools/clap_host/ClapValidator.h"
@@ -41,7 +45,7 @@ namespace
 int usage()
 {
     std::fprintf(stderr,
-                 "usage: sarvo_clap_host render|check|validate|discover|editor|concurrent PLUGIN.clap "
+                 "usage: sarvo_clap_host render|check|validate|discover|editor|hold|concurrent PLUGIN.clap "
                  "[OUT.wav [seconds] | [PRESET...]] [--id ID] [--loads N] [--scale S] [--preset FILE]\n"
                  "       sarvo_clap_host compare OUT.wav REFERENCE.wav [--max-db D]\n");
     return 2;
@@ -222,6 +226,40 @@ int main(int argc, char** argv)
             std::printf("FAIL: %s\n", f.c_str());
         std::printf("%s: %s\n", id.c_str(), failures.empty() ? summary.c_str() : "editor checks failed");
         return failures.empty() ? 0 : 1;
+    }
+    if (command == "hold")
+    {
+        const double seconds = args.size() > 2 ? std::atof(args[2].c_str()) : 60.0;
+        EditorHost x(nullptr);
+        if (!x.ok()) return std::fprintf(stderr, "%s\n", x.error().c_str()), 1;
+        Host host("sarvo_clap_host");
+        Instance instance(lib, host, id.c_str());
+        const auto* gui = instance.extension<clap_plugin_gui_t>(CLAP_EXT_GUI);
+        const clap_plugin_t* p = instance.get();
+        if (!startInstance(instance, rate, block) || !gui || !gui->create(p, CLAP_WINDOW_API_X11, false))
+            return std::fprintf(stderr, "cannot open the editor of %s\n", id.c_str()), 1;
+        std::uint32_t w = 0, h = 0;
+        gui->get_size(p, &w, &h);
+        clap_window_t window{};
+        window.api = CLAP_WINDOW_API_X11;
+        window.x11 = x.createWindow(static_cast<std::int32_t>(w), static_cast<std::int32_t>(h));
+        if (!window.x11 || !gui->set_parent(p, &window))
+            return std::fprintf(stderr, "set parent failed\n"), 1;
+        gui->show(p);
+        std::printf("%s: editor %u x %u in window 0x%x for %.0f s\n", id.c_str(), w, h,
+                    static_cast<unsigned>(window.x11), seconds);
+        std::fflush(stdout);
+        // Blocks keep running beside the editor, silent, as a host's transport stopped.
+        EventList events;
+        for (int round = 0; round < static_cast<int>(seconds * 20); ++round)
+        {
+            x.run(host, p, 50);
+            events.clear();
+            instance.process(block, &events);
+        }
+        gui->destroy(p);
+        x.run(host, p, 50);
+        return 0;
     }
     if (command == "concurrent")
     {
