@@ -1,4 +1,5 @@
 cmake_minimum_required(VERSION 3.20)
+include("${CMAKE_CURRENT_LIST_DIR}/install_factory_files.cmake")
 # Makes the plug-in's data folder, or completes an existing one without touching what it
 # holds: the "Data" folder by which the plug-in recognises it, and the fallback text font
 # "Vera.ttf" in "Fonts", where the editor's font list and the software renderer look,
@@ -50,101 +51,16 @@ endif()
 # The factory presets ("Presets/Factory/<folder>/<name>.kpz") go into the factory preset
 # folder, "Presets/Sarvo Pro" (or the blank-free spelling an earlier release made, when only
 # that one exists: the plug-in lists either), and the tag list with its NKS map into the data
-# folder, where the preset library reads them. A record of what was installed
-# (".SarvoPro.factory-presets": content hash and path per file) lets the next install replace
-# exactly those files and drop the ones a newer library no longer has. Everything else in the
-# folder is the user's and stays; a factory file the user changed since, and a file of the
-# user's that a factory preset's name now takes, are kept in "Backups/Factory presets".
+# folder, where the preset library reads them. A factory preset the user changed since the
+# last install, and a file of the user's that a factory preset's name now takes, are kept in
+# "Backups/Factory presets" (install_factory_files.cmake).
 function(install_factory_presets source)
-  set(base "${DATA_FOLDER}/Presets")
   set(folder "Presets/Sarvo Pro")
-  if(NOT IS_DIRECTORY "${base}/Sarvo Pro" AND IS_DIRECTORY "${base}/SarvoPro")
+  if(NOT IS_DIRECTORY "${DATA_FOLDER}/Presets/Sarvo Pro" AND IS_DIRECTORY "${DATA_FOLDER}/Presets/SarvoPro")
     set(folder "Presets/SarvoPro")
   endif()
-  set(record "${DATA_FOLDER}/.SarvoPro.factory-presets")
-  set(backups "${DATA_FOLDER}/Backups/Factory presets")
-
-  # Earlier install: path -> hash.
-  set(earlier "")
-  if(EXISTS "${record}")
-    file(STRINGS "${record}" lines)
-    foreach(line IN LISTS lines)
-      if(line MATCHES "^([0-9a-f]+)\t(.+)$")
-        list(APPEND earlier "${CMAKE_MATCH_2}")
-        string(MAKE_C_IDENTIFIER "${CMAKE_MATCH_2}" key)
-        set(hash_${key} "${CMAKE_MATCH_1}")
-      endif()
-    endforeach()
-  endif()
-
-  # Sets `kept` when the installed file at rel holds what the earlier install put there.
-  macro(earlier_unchanged rel)
-    string(MAKE_C_IDENTIFIER "${rel}" key)
-    set(kept FALSE)
-    if(DEFINED hash_${key} AND EXISTS "${DATA_FOLDER}/${rel}")
-      file(SHA256 "${DATA_FOLDER}/${rel}" now)
-      if(now STREQUAL hash_${key})
-        set(kept TRUE)
-      endif()
-    endif()
-  endmacro()
-  function(back_up rel)
-    string(REGEX REPLACE "^Presets/[^/]+/" "" inside "${rel}")
-    get_filename_component(parent "${backups}/${inside}" DIRECTORY)
-    file(MAKE_DIRECTORY "${parent}")
-    file(RENAME "${DATA_FOLDER}/${rel}" "${backups}/${inside}" RESULT moved)
-    if(NOT moved STREQUAL "0")
-      message(FATAL_ERROR "could not keep '${DATA_FOLDER}/${rel}' aside in '${backups}': ${moved}")
-    endif()
-  endfunction()
-
-  file(GLOB_RECURSE presets LIST_DIRECTORIES false RELATIVE "${source}" "${source}/*.kpz")
-  list(SORT presets)
-  set(installed "")
-  foreach(name IN LISTS presets)
-    list(APPEND installed "${folder}/${name}")
-  endforeach()
-
-  # Factory files of the earlier install that this one does not bring again.
-  foreach(rel IN LISTS earlier)
-    if(rel IN_LIST installed OR NOT EXISTS "${DATA_FOLDER}/${rel}")
-      continue()
-    endif()
-    earlier_unchanged("${rel}")
-    if(kept)
-      file(REMOVE "${DATA_FOLDER}/${rel}")
-      # The folder it leaves empty goes too, unless the user keeps something in it.
-      get_filename_component(parent "${DATA_FOLDER}/${rel}" DIRECTORY)
-      file(GLOB left "${parent}/*")
-      if(NOT left AND NOT parent STREQUAL "${DATA_FOLDER}/${folder}")
-        file(REMOVE_RECURSE "${parent}")
-      endif()
-    else()
-      back_up("${rel}")
-    endif()
-  endforeach()
-
-  set(lines "")
-  foreach(name IN LISTS presets)
-    set(rel "${folder}/${name}")
-    set(target "${DATA_FOLDER}/${rel}")
-    file(SHA256 "${source}/${name}" hash)
-    if(EXISTS "${target}")
-      file(SHA256 "${target}" now)
-      earlier_unchanged("${rel}")
-      if(NOT now STREQUAL hash AND NOT kept)
-        back_up("${rel}")
-      endif()
-    endif()
-    get_filename_component(parent "${target}" DIRECTORY)
-    file(MAKE_DIRECTORY "${parent}")
-    file(COPY_FILE "${source}/${name}" "${target}" RESULT copied ONLY_IF_DIFFERENT)
-    if(NOT copied STREQUAL "0")
-      message(FATAL_ERROR "could not install the factory preset '${name}': ${copied}")
-    endif()
-    string(APPEND lines "${hash}\t${rel}\n")
-  endforeach()
-  file(WRITE "${record}" "${lines}")
+  install_factory_files("${source}" "*.kpz" "${DATA_FOLDER}" "${folder}/" "${DATA_FOLDER}/.SarvoPro.factory-presets"
+                        "${DATA_FOLDER}/Backups/Factory presets")
 endfunction()
 
 # The preset library remakes its tags database when the tag list is newer than it (a new NKS

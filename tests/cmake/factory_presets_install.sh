@@ -2,7 +2,8 @@
 # The factory presets as a user's installs leave them (`cmake --install BUILD --component
 # clap|vst3`, HOME a folder of the run's own): the first install puts the library into the
 # factory preset folder with the tag list and NKS map beside it, and the CLAP plug-in lists
-# every preset there; a reinstall puts back the factory's own presets, drops those a newer
+# every preset there; the VST3 install puts each of them as a VST3 preset file where VST3
+# hosts list a plug-in's presets; a reinstall puts back the factory's own presets, drops those a newer
 # library no longer has, keeps what the user changed of them aside and never touches the
 # user's own presets, wherever they lie.
 # Usage: factory_presets_install.sh BUILD SOURCE sarvo_clap_host
@@ -49,6 +50,9 @@ echo "edited" >>"$factory/$changed"
 rm "$factory/$removed"
 mkdir -p "$factory/Retired"
 echo "old" >"$factory/Retired/Old Pad.kpz"
+vst3presets="$HOME/.vst3/presets/ostra/Sarvo Pro"
+mkdir -p "$vst3presets"
+echo "saved by a host" >"$vst3presets/Host Saved.vstpreset"
 printf '%s\t%s\n' "$(sha256sum "$factory/Retired/Old Pad.kpz" | cut -d' ' -f1)" "Presets/Sarvo Pro/Retired/Old Pad.kpz" \
     >>"$shared/.SarvoPro.factory-presets"
 
@@ -64,5 +68,10 @@ for format in vst3 clap; do
     [[ "$(tree "$shared/Backups/Factory presets")" == "$changed" ]] ||
         fail "the $format reinstall kept aside: $(tree "$shared/Backups/Factory presets")"
     tail -n1 "$shared/Backups/Factory presets/$changed" | grep -qx "edited" || fail "the kept copy is not the user's"
+    # One VST3 preset file per factory preset, beside the one a host saved there.
+    names=$( (tree "$library/Factory" | sed 's|.*/||; s|\.kpz$||'; echo "Host Saved") | LC_ALL=C sort)
+    [[ "$(cd "$vst3presets" && ls -- *.vstpreset | sed 's|\.vstpreset$||' | LC_ALL=C sort)" == "$names" ]] ||
+        fail "after the $format reinstall the VST3 preset folder holds: $(ls "$vst3presets")"
+    [[ "$(cat "$vst3presets/Host Saved.vstpreset")" == "saved by a host" ]] || fail "the $format reinstall touched a host's preset"
 done
 echo "reinstalled: the factory presets are the library's again, the user's presets untouched"
