@@ -57,7 +57,7 @@ export HOME="$work/home"
 mkdir -p "$HOME/.vst3" "$HOME/.config/ardour7/export" "$work/out"
 cmake -DFORMAT=vst3 -DPLUGIN="$bundle" -DVERA_FONT=/usr/share/fonts/truetype/ttf-bitstream-vera/Vera.ttf \
     -DSCRIPTS="$root/resources/Scripts" -DDATA_SCRIPT="$root/cmake/install_data_folder.cmake" \
-    -DVST3_PRESETS="$(dirname "$bundle")/SarvoPro.vstpresets" \
+    -DVST3_PRESETS="$(cd "$(dirname "$bundle")" && pwd)/SarvoPro.vstpresets" \
     -P "$root/cmake/install_plugin.cmake" >"$work/install.log" 2>&1 || { cat "$work/install.log"; exit 1; }
 # The plug-in's data folder as the install left it, shared with the CLAP plug-in.
 data="$HOME/.local/share/ostra/SarvoPro.data"

@@ -22,25 +22,20 @@ for j, control in pairs(controls) do
   end
 end
 
--- Ardour's preset menu lists the factory presets, and one of them loads: on an instance of a
--- track of its own, which then goes, so the session plays the start-up preset as before.
+-- Ardour's preset menu lists the factory presets, and one of them loads: into an instance
+-- of its own that no track holds, so the session plays the start-up preset as before.
 for p in plug:get_info():get_presets(false):iter() do print("PRESET " .. p.label) end
-local other = Session:new_midi_track(ARDOUR.ChanCount(ARDOUR.DataType("midi"), 1),
-  ARDOUR.ChanCount(ARDOUR.DataType("audio"), 2), true, plug:get_info(), nil, nil, 1, "Presets",
-  ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true, false):front()
-local otherSynth = other:nth_plugin(0)
-local otherControls, otherPlug = sarvo.controls_of(otherSynth)
-local loaded = otherPlug:preset_by_label("Acid Line")
-if loaded and otherPlug:load_preset(loaded) then
+local other = ARDOUR.LuaAPI.new_plugin(Session, "Sarvo Pro", ARDOUR.PluginType.VST3, "")
+local otherControls, otherPlug = sarvo.controls_of(other)
+local preset = otherPlug:preset_by_label("Acid Line")
+if preset and otherPlug:load_preset(preset) then
   for j, control in pairs(otherControls) do
     if otherPlug:parameter_label(j) == "Resonance" then
-      print("PRESETLOADED Resonance " .. ARDOUR.LuaAPI.get_processor_param(otherSynth, control))
+      print("PRESETLOADED Resonance " .. ARDOUR.LuaAPI.get_processor_param(other, control))
     end
   end
 end
-local gone = ARDOUR.RouteListPtr()
-gone:push_back(other)
-Session:remove_routes(gone)
+other = nil
 
 local region = sarvo.record_region(track)
 local model = region:to_midiregion():midi_source(0):model()

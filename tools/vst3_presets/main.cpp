@@ -26,7 +26,8 @@ namespace
 {
 namespace fs = std::filesystem;
 
-template <typename T> void put(std::string& out, T value)
+template <typename T>
+void put(std::string& out, T value)
 {
     for (std::size_t i = 0; i < sizeof value; ++i)
         out.push_back(static_cast<char>((static_cast<std::uint64_t>(value) >> (8 * i)) & 0xFF));
@@ -65,7 +66,8 @@ int main(int argc, char** argv)
         std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned>(static_cast<unsigned char>(byte)));
         classId += hex;
     }
-    const fs::path folder = fs::path(argv[2]) / AM_VST3_PluginFactory::kVendor / AM_VST3_PluginFactory::kClassName;
+    const fs::path folder =
+        fs::path(argv[2]) / AM_VST3_PluginFactory::kVendor / AM_VST3_PluginFactory::kClassName;
     std::error_code ec;
     fs::remove_all(folder, ec);
     fs::create_directories(folder, ec);
