@@ -425,11 +425,16 @@ endfunction()
 # `cmake --build DIR --target install_<format>` and `cmake --install DIR --component <format>`
 # install the built plug-in for the user who runs them (cmake/install_plugin.cmake: HOME is
 # read then, not when the build was configured).
+# VST3_PRESETS names the folder of the factory presets' VST3 preset files (vst3 only).
 function(sarvo_install_plugin format target plugin)
+  cmake_parse_arguments(A "" "VST3_PRESETS" "" ${ARGN})
   find_file(SARVO_VERA_FONT Vera.ttf PATHS /usr/share/fonts/truetype/ttf-bitstream-vera NO_DEFAULT_PATH)
   set(args "-DFORMAT=${format}" "-DPLUGIN=${plugin}" "-DVERA_FONT=${SARVO_VERA_FONT}"
            "-DSCRIPTS=${PROJECT_SOURCE_DIR}/resources/Scripts"
            "-DDATA_SCRIPT=${PROJECT_SOURCE_DIR}/cmake/install_data_folder.cmake" "-DSTRIP=${CMAKE_STRIP}")
+  if(A_VST3_PRESETS)
+    list(APPEND args "-DVST3_PRESETS=${A_VST3_PRESETS}")
+  endif()
   add_custom_target(install_${format}
     COMMAND ${CMAKE_COMMAND} ${args} -P ${PROJECT_SOURCE_DIR}/cmake/install_plugin.cmake
     DEPENDS ${target}

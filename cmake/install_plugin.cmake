@@ -3,7 +3,9 @@ cmake_minimum_required(VERSION 3.21)
 # install time) and the data folder both formats share:
 #   clap: PLUGIN (SarvoPro.clap) into ~/.clap
 #   vst3: PLUGIN (the SarvoPro.vst3 bundle) into ~/.vst3, replaced whole, without the data
-#         folder the build keeps inside it
+#         folder the build keeps inside it; with VST3_PRESETS the factory presets' VST3 preset
+#         files into ~/.vst3/presets (<vendor>/<name>/), where VST3 hosts list them
+#         (install_factory_files.cmake: the user's own presets there stay)
 #   both: $XDG_DATA_HOME/ostra/SarvoPro.data (else ~/.local/share/ostra/SarvoPro.data),
 #         where the plug-in looks when no data folder stands beside it.
 # The data folder's factory parts (the "Data" marker, "Fonts", "Scripts", "Images",
@@ -14,7 +16,8 @@ cmake_minimum_required(VERSION 3.21)
 # with other content goes to "Backups/Earlier install/<format>" instead of over it.
 #
 # cmake -DFORMAT=clap|vst3 -DPLUGIN=<built plug-in> -DVERA_FONT=<Vera.ttf> -DSCRIPTS=<skin scripts>
-#       -DDATA_SCRIPT=<install_data_folder.cmake> [-DSTRIP=<strip>] -P install_plugin.cmake
+#       -DDATA_SCRIPT=<install_data_folder.cmake> [-DSTRIP=<strip>] [-DVST3_PRESETS=<folder>]
+#       -P install_plugin.cmake
 if(NOT DEFINED ENV{HOME} OR "$ENV{HOME}" STREQUAL "")
   message(FATAL_ERROR "HOME is not set: nowhere to install SarvoPro")
 endif()
@@ -127,5 +130,13 @@ else()
   foreach(module IN LISTS modules)
     strip_debug_info("${module}")
   endforeach()
+  if(VST3_PRESETS)
+    if(NOT IS_DIRECTORY "${VST3_PRESETS}")
+      message(FATAL_ERROR "no VST3 preset files at '${VST3_PRESETS}' (the target SarvoPro_vst3_presets makes them)")
+    endif()
+    include("${CMAKE_CURRENT_LIST_DIR}/install_factory_files.cmake")
+    install_factory_files("${VST3_PRESETS}" "*.vstpreset" "${target}/presets" "" "${data}/.SarvoPro.vst3-presets"
+                          "${data}/Backups/Factory presets/VST3")
+  endif()
 endif()
 message(STATUS "Installed SarvoPro.${FORMAT} into ${target}, its data in ${data}")

@@ -606,10 +606,15 @@ def tour(goldens, screen, data, session, state, menus, ardour_window, plugin_win
     discover = (108, 110, 243, 14)
     use("browser", lambda: t.click(*centre("Presets Button")), extra_live=[discover])
     # The folder tree and the list lie in layout stacks below their rows of buttons: the
-    # set's folder is the tree's fifth row (under "User"), its first preset the list's top row.
+    # set's folder is the row under "User", which follows "Local" and its open folders (the
+    # factory library's), its first preset the list's top row.
     tree_x, tree_y = rects["_PresetManagerView"][:2]
     list_x, list_y = rects["_PresetSelectorView"][:2]
-    use("browser_folder", lambda: t.click(tree_x + 54, tree_y + 20 + 4 * 16 + 7), extra_live=[discover])
+    factory = os.path.join(data, "Presets", "Sarvo Pro")
+    local_folders = len([f for f in os.listdir(factory) if os.path.isdir(os.path.join(factory, f))]) \
+        if os.path.isdir(factory) else 0
+    use("browser_folder", lambda: t.click(tree_x + 54, tree_y + 20 + (4 + local_folders) * 16 + 7),
+        extra_live=[discover])
     # The inspector shows the preset's folder, which lies in this run's own HOME.
     use("browser_loaded", lambda: t.click(list_x + 31, list_y + 20 + 7, repeat=2),
         extra_live=[discover, (845, 110, 250, 18)])

@@ -57,6 +57,7 @@ export HOME="$work/home"
 mkdir -p "$HOME/.vst3" "$HOME/.config/ardour7/export" "$work/out"
 cmake -DFORMAT=vst3 -DPLUGIN="$bundle" -DVERA_FONT=/usr/share/fonts/truetype/ttf-bitstream-vera/Vera.ttf \
     -DSCRIPTS="$root/resources/Scripts" -DDATA_SCRIPT="$root/cmake/install_data_folder.cmake" \
+    -DVST3_PRESETS="$(cd "$(dirname "$bundle")" && pwd)/SarvoPro.vstpresets" \
     -P "$root/cmake/install_plugin.cmake" >"$work/install.log" 2>&1 || { cat "$work/install.log"; exit 1; }
 # The plug-in's data folder as the install left it, shared with the CLAP plug-in.
 data="$HOME/.local/share/ostra/SarvoPro.data"
@@ -196,6 +197,15 @@ grep -q '^SARVO-VST3-SESSION-DONE' "$work/log" || fail "the session script did n
 grep '^PLUGIN \|^NOTE \|^PARAM \|^OSC2GAIN ' "$work/log"
 grep -Eq '^OSC2GAIN -100(\.0*)?$' "$work/log" ||
     fail "Ardour shows the table's default instead of the start-up preset's value ($(grep '^OSC2GAIN' "$work/log"))"
+# Its preset menu lists every factory preset (the VST3 install's preset files), and one of
+# them loads: "Acid Line" sets the filter's resonance to 78 %.
+listed="$(sed -n 's/^PRESET //p' "$work/log" | LC_ALL=C sort)"
+factory="$(find "$root/resources/Presets/Factory" -name '*.kpz' -printf '%f\n' | sed 's/\.kpz$//' | LC_ALL=C sort)"
+missing="$(LC_ALL=C comm -13 <(echo "$listed") <(echo "$factory"))"
+[[ -z "$missing" ]] || fail "Ardour's preset menu lacks the factory presets: $(echo "$missing" | tr '\n' ',')"
+echo "preset menu: $(echo "$factory" | grep -c .) factory presets listed"
+grep -Eq '^PRESETLOADED Resonance 78(\.0*)?$' "$work/log" ||
+    fail "the factory preset Ardour loaded did not reach the plug-in ($(grep '^PRESETLOADED' "$work/log" || echo nothing loaded))"
 
 step_end
 # The session reopened in a fresh process (the plug-in restores its state) and exported there:

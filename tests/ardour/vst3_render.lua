@@ -22,6 +22,21 @@ for j, control in pairs(controls) do
   end
 end
 
+-- Ardour's preset menu lists the factory presets, and one of them loads: into an instance
+-- of its own that no track holds, so the session plays the start-up preset as before.
+for p in plug:get_info():get_presets(false):iter() do print("PRESET " .. p.label) end
+local other = ARDOUR.LuaAPI.new_plugin(Session, "Sarvo Pro", ARDOUR.PluginType.VST3, "")
+local otherControls, otherPlug = sarvo.controls_of(other)
+local preset = otherPlug:preset_by_label("Acid Line")
+if preset and otherPlug:load_preset(preset) then
+  for j, control in pairs(otherControls) do
+    if otherPlug:parameter_label(j) == "Resonance" then
+      print("PRESETLOADED Resonance " .. ARDOUR.LuaAPI.get_processor_param(other, control))
+    end
+  end
+end
+other = nil
+
 local region = sarvo.record_region(track)
 local model = region:to_midiregion():midi_source(0):model()
 local command = model:new_note_diff_command("exact notes")

@@ -63,16 +63,14 @@ std::size_t threadCount()
 namespace
 {
 std::vector<std::string> checkEditorAt(PluginLibrary& library, const char* pluginId, const char* display,
-                                       double scale, std::vector<std::uint32_t>& shot, std::string& summary,
-                                       double holdSeconds = 0.0);
+                                       double scale, std::vector<std::uint32_t>& shot, std::string& summary);
 } // namespace
 
 std::vector<std::string> checkEditor(PluginLibrary& library, const char* pluginId, const char* display,
-                                     std::string& summary, double scale, double holdSeconds)
+                                     std::string& summary, double scale)
 {
     std::vector<std::uint32_t> base;
-    std::vector<std::string> failures =
-        checkEditorAt(library, pluginId, display, 1.0, base, summary, holdSeconds);
+    std::vector<std::string> failures = checkEditorAt(library, pluginId, display, 1.0, base, summary);
     if (scale == 1.0 || !failures.empty()) return failures;
     std::vector<std::uint32_t> scaled;
     std::string scaledSummary;
@@ -94,8 +92,7 @@ std::vector<std::string> checkEditor(PluginLibrary& library, const char* pluginI
 namespace
 {
 std::vector<std::string> checkEditorAt(PluginLibrary& library, const char* pluginId, const char* display,
-                                       double scale, std::vector<std::uint32_t>& shot, std::string& summary,
-                                       double holdSeconds)
+                                       double scale, std::vector<std::uint32_t>& shot, std::string& summary)
 {
     std::vector<std::string> failures;
     auto fail = [&](const std::string& text) { failures.push_back(text); };
@@ -166,7 +163,6 @@ std::vector<std::string> checkEditorAt(PluginLibrary& library, const char* plugi
     if (kids.size() != 1)
         fail("the editor's window is not in ours (" + std::to_string(kids.size()) + " children)");
     if (!drawn) fail("the editor drew no skin: its window shows one colour");
-    if (drawn && holdSeconds > 0.0) x.run(host, p, static_cast<int>(holdSeconds * 1000.0));
     // A skin's frame has graded fills and images; the message an editor shows when it
     // found no skin (no data folder beside the plug-in) has a few flat colours.
     std::set<std::uint32_t> colours(shot.begin(), shot.end());

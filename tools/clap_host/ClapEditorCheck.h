@@ -15,9 +15,8 @@ namespace clap_test_host
 // summary says whether the editor drew. With a scale other than 1 the editor is opened
 // again at that scale (set before the window exists): it must answer, open with and draw
 // its size at that scale, show the frame at scale 1 taken up, and follow a scale change
-// while open through the host's resize request. With a hold, the drawn editor (at scale 1)
-// is served that many seconds first, for a person or a script to use it from outside.
+// while open through the host's resize request.
 std::vector<std::string> checkEditor(PluginLibrary& library, const char* pluginId, const char* display,
-                                     std::string& summary, double scale = 1.0, double holdSeconds = 0.0);
+                                     std::string& summary, double scale = 1.0);
 
 } // namespace clap_test_host

@@ -1,14 +1,17 @@
 // sarvo_clap_host: drives a CLAP plug-in library from the command line.
 //
-//   sarvo_clap_host render PLUGIN.clap OUT.wav [seconds]   render the demo phrase
+//   sarvo_clap_host render PLUGIN.clap OUT.wav [seconds] [--preset FILE]
+//                                                          render the demo phrase, with FILE loaded
+//                                                          through the preset-load extension first
 //   sarvo_clap_host check PLUGIN.clap                      load, play, save, restore, save, compare
 //   sarvo_clap_host validate PLUGIN.clap                   the validator checks
 //   sarvo_clap_host discover PLUGIN.clap [PRESET...]       preset discovery's metadata of files, or
 //                                                          without files its locations and their presets
-//   sarvo_clap_host editor PLUGIN.clap [--scale S] [--hold SECONDS]
-//                                                          the editor embedded in a window on $DISPLAY,
-//                                                          again at host scale S when given; held open
-//                                                          that long once drawn, for checks from outside
+//   sarvo_clap_host editor PLUGIN.clap [--scale S]         the editor embedded in a window on $DISPLAY,
+//                                                          again at host scale S when given
+//   sarvo_clap_host hold PLUGIN.clap [seconds]            the editor in a window on $DISPLAY, served for
+//                                                          that long (60 s unless given), for a user's
+//                                                          or a script's pointer and keys
 //   sarvo_clap_host concurrent PLUGIN.clap [--loads N]     loads on the main thread beside a running
 //                                                          audio thread (ClapConcurrent.h)
 //   sarvo_clap_host compare OUT.wav REFERENCE.wav [--max-db D]
@@ -30,6 +33,7 @@
 
 #include "tools/clap_host/ClapConcurrent.h"
 #include "tools/clap_host/ClapEditorCheck.h"
+#include "tools/clap_host/ClapEditorHost.h"
 #include "tools/clap_host/ClapPresetDiscovery.h"
 #include "tools/clap_host/ClapTestHost.h"
 #include "tools/clap_host/ClapValidator.h"
@@ -41,8 +45,8 @@ namespace
 int usage()
 {
     std::fprintf(stderr,
-                 "usage: sarvo_clap_host render|check|validate|discover|editor|concurrent PLUGIN.clap "
-                 "[OUT.wav [seconds] | [PRESET...]] [--id ID] [--loads N] [--scale S] [--hold SECONDS]\n"
+                 "usage: sarvo_clap_host render|check|validate|discover|editor|hold|concurrent PLUGIN.clap "
+                 "[OUT.wav [seconds] | [PRESET...]] [--id ID] [--loads N] [--scale S] [--preset FILE]\n"
                  "       sarvo_clap_host compare OUT.wav REFERENCE.wav [--max-db D]\n");
     return 2;
 }
@@ -63,8 +67,8 @@ int compareRenders(const std::string& path, const std::string& referencePath, do
     if (!readWav(referencePath, refL, refR, refRate))
         return std::fprintf(stderr, "cannot read %s\n", referencePath.c_str()), 1;
     if (rate != refRate || l.size() != refL.size())
-        return std::fprintf(stderr, "%s: %zu frames at %u Hz, the reference %zu at %u Hz\n", path.c_str(), l.size(),
-                            rate, refL.size(), refRate),
+        return std::fprintf(stderr, "%s: %zu frames at %u Hz, the reference %zu at %u Hz\n", path.c_str(),
+                            l.size(), rate, refL.size(), refRate),
                1;
     const double db = differenceDb(l, r, refL, refR);
     const bool same = l == refL && r == refR;
@@ -88,6 +92,24 @@ std::vector<std::pair<clap_id, double>> demoSettings(const Instance& i)
     return {};
 }
 
+// Loads a preset file as a host's preset browser does; false, with the reason on stderr, when
+// the plug-in refuses it or reports an error for it.
+bool loadPreset(Instance& i, Host& host, const std::string& path)
+{
+    const auto* load = i.extension<clap_plugin_preset_load_t>(CLAP_EXT_PRESET_LOAD);
+    if (!load) return std::fprintf(stderr, "%s: no preset-load extension\n", path.c_str()), false;
+    const std::string absolute = std::filesystem::absolute(path).string();
+    const bool loaded =
+        load->from_location(i.get(), CLAP_PRESET_DISCOVERY_LOCATION_FILE, absolute.c_str(), nullptr);
+    i.onMainThread();
+    if (!loaded || !host.presetErrors.empty())
+        return std::fprintf(stderr, "%s: the plug-in did not load the preset%s%s\n", path.c_str(),
+                            host.presetErrors.empty() ? "" : ": ",
+                            host.presetErrors.empty() ? "" : host.presetErrors.front().c_str()),
+               false;
+    return true;
+}
+
 bool startInstance(Instance& i, double rate, std::uint32_t block)
 {
     return i.created() && i.init() && i.activate(rate, 1, block) && i.startProcessing();
@@ -100,8 +122,8 @@ int main(int argc, char** argv)
     std::string id;
     int loads = 1000;
     double scale = 1.0;
-    double hold = 0.0;
     double maxDb = -80.0;
+    std::string preset;
     for (int k = 1; k < argc; ++k)
     {
         if (std::strcmp(argv[k], "--id") == 0 && k + 1 < argc)
@@ -110,10 +132,10 @@ int main(int argc, char** argv)
             loads = std::atoi(argv[++k]);
         else if (std::strcmp(argv[k], "--scale") == 0 && k + 1 < argc)
             scale = std::atof(argv[++k]);
-        else if (std::strcmp(argv[k], "--hold") == 0 && k + 1 < argc)
-            hold = std::atof(argv[++k]);
         else if (std::strcmp(argv[k], "--max-db") == 0 && k + 1 < argc)
             maxDb = std::atof(argv[++k]);
+        else if (std::strcmp(argv[k], "--preset") == 0 && k + 1 < argc)
+            preset = argv[++k];
         else
             args.emplace_back(argv[k]);
     }
@@ -141,8 +163,10 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "cannot start %s\n", id.c_str());
             return 1;
         }
+        // A preset plays as it is stored; only the init sound gets the demo's chorus.
+        if (!preset.empty() && !loadPreset(instance, host, preset)) return 1;
         renderPhrase(instance, rate, static_cast<std::uint32_t>(seconds * rate), block,
-                     demoSettings(instance));
+                     preset.empty() ? demoSettings(instance) : std::vector<std::pair<clap_id, double>>{});
         if (!writeWav(args[2], instance.left, instance.right, static_cast<std::uint32_t>(rate)))
         {
             std::fprintf(stderr, "cannot write %s\n", args[2].c_str());
@@ -197,17 +221,53 @@ int main(int argc, char** argv)
     if (command == "editor")
     {
         std::string summary;
-        const std::vector<std::string> failures = checkEditor(lib, id.c_str(), nullptr, summary, scale, hold);
+        const std::vector<std::string> failures = checkEditor(lib, id.c_str(), nullptr, summary, scale);
         for (const std::string& f : failures)
             std::printf("FAIL: %s\n", f.c_str());
         std::printf("%s: %s\n", id.c_str(), failures.empty() ? summary.c_str() : "editor checks failed");
         return failures.empty() ? 0 : 1;
     }
+    if (command == "hold")
+    {
+        const double seconds = args.size() > 2 ? std::atof(args[2].c_str()) : 60.0;
+        EditorHost x(nullptr);
+        if (!x.ok()) return std::fprintf(stderr, "%s\n", x.error().c_str()), 1;
+        Host host("sarvo_clap_host");
+        Instance instance(lib, host, id.c_str());
+        const auto* gui = instance.extension<clap_plugin_gui_t>(CLAP_EXT_GUI);
+        const clap_plugin_t* p = instance.get();
+        if (!startInstance(instance, rate, block) || !gui || !gui->create(p, CLAP_WINDOW_API_X11, false))
+            return std::fprintf(stderr, "cannot open the editor of %s\n", id.c_str()), 1;
+        std::uint32_t w = 0, h = 0;
+        gui->get_size(p, &w, &h);
+        clap_window_t window{};
+        window.api = CLAP_WINDOW_API_X11;
+        window.x11 = x.createWindow(static_cast<std::int32_t>(w), static_cast<std::int32_t>(h));
+        if (!window.x11 || !gui->set_parent(p, &window))
+            return std::fprintf(stderr, "set parent failed\n"), 1;
+        gui->show(p);
+        std::printf("%s: editor %u x %u in window 0x%x for %.0f s\n", id.c_str(), w, h,
+                    static_cast<unsigned>(window.x11), seconds);
+        std::fflush(stdout);
+        // Blocks keep running beside the editor, silent, as a host's transport stopped.
+        EventList events;
+        for (int round = 0; round < static_cast<int>(seconds * 20); ++round)
+        {
+            x.run(host, p, 50);
+            events.clear();
+            instance.process(block, &events);
+        }
+        gui->destroy(p);
+        x.run(host, p, 50);
+        return 0;
+    }
     if (command == "concurrent")
     {
         ConcurrentOptions options;
         options.loads = loads;
-        options.folder = (std::filesystem::temp_directory_path() / ("sarvo_concurrent_" + std::to_string(getpid()))).string();
+        options.folder =
+            (std::filesystem::temp_directory_path() / ("sarvo_concurrent_" + std::to_string(getpid())))
+                .string();
         const ConcurrentResult result = runConcurrent(lib, id.c_str(), options);
         std::error_code ignored;
         std::filesystem::remove_all(options.folder, ignored);
