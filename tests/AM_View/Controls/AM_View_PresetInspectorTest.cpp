@@ -143,6 +143,14 @@ TEST_F(PresetInspectorView, CategoryTagsAreFiledUnderTheirSubGroupsAndTheShowcas
         EXPECT_EQ(inspector->getTags("Categories"), c.shown)
             << "groups shown " << c.displaysGroups << ", factory content " << c.factoryContent;
     }
+    // The sub-groups' order is the vocabulary's, and a tag no sub-group holds is left out.
+    AM_Tags::Description& tags = lib.impl().tagsDescription();
+    tags.displaysGroups = true;
+    std::swap(tags.groups[2], tags.groups[3]);
+    ASSERT_EQ(tags.groups[2]->name, "Lead");
+    list.writePCoreText("MetaCat", "Bass:Sub, Favourites:1, Lead:Saw");
+    inspector->updateFromSelection();
+    EXPECT_EQ(inspector->getTags("Categories"), (std::vector<std::string>{"Lead:Saw", "Bass:Sub"}));
 }
 
 TEST_F(PresetInspectorView, TheCategoriesSectionFollowsTheTagInspectorSetting)
