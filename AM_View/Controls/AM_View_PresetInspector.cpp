@@ -645,7 +645,7 @@ void AM_View_PresetInspector::startRename()
     if (!list || !viewMan) return;
     std::snprintf(renameBuffer.data(), renameBuffer.size(), "%s", list->getPresetName().c_str());
     viewMan->startTextInputInplace(this, static_cast<std::int32_t>(renameBuffer.size()), renameBuffer.data(),
-                                   const_cast<std::int32_t*>(&kRenameRequestValue));
+                                   &renameRequest);
 }
 
 std::int32_t AM_View_PresetInspector::receiveMessage(AM_Object* sender, std::uint32_t message,
@@ -786,7 +786,9 @@ void AM_View_PresetInspector::draw(AM_Context& context)
         computeGeometry();
         if (contentStack)
         {
-            contentStack->setLayoutSize(contentRect.width, contentStack->getBounds().height);
+            const AM_Rect& b = contentStack->getBounds();
+            if (b.x != contentRect.x) contentStack->moveBy(contentRect.x - b.x, 0.0f, false, false);
+            contentStack->setLayoutSize(contentRect.width, b.height);
             AM_Layout::Base::invalidateAll(contentStack);
             contentStack->layout(context, bounds);
         }
@@ -811,20 +813,8 @@ void AM_View_PresetInspector::draw(AM_Context& context)
     }
     context.popClip();
 
-    if (bar.contentLength <= bar.usableLength()) return; // all of it shows: no bar
-    if (bar.handleDirty) bar.updateHandle();
-    if (AM_Colour* track = getColour(kInspectorScrollBackground))
-    {
-        context.setColour(track);
-        context.fillRect(bar.trackRect);
-    }
-    if (AM_Colour* frame = getColour(kInspectorScrollFrame))
-    {
-        context.setColour(frame);
-        context.strokeRect(bar.trackRect, 1.0f);
-    }
-    if (AM_Colour* handle = getColour(kInspectorScrollHandle))
-        AM_ScrollBar::draw(context, handle, bar.handleRect, bar.roundedHandle != 0, false);
+    bar.drawInPane(context, getColour(kInspectorScrollBackground), getColour(kInspectorScrollFrame),
+                   getColour(kInspectorScrollHandle));
 }
 
 bool AM_View_PresetInspector::buildEditMenu(const vec2& point, bool topLevel)

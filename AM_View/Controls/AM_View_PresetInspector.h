@@ -228,7 +228,8 @@ private:
     bool lastVisible = false;
     bool nativePresetShown = true;
     std::array<char, 256> renameBuffer{};
-    static constexpr std::int32_t kRenameRequestValue = kRenameRequest;
+    // The text entry's request datum.
+    std::int32_t renameRequest = kRenameRequest;
     // What the name, path, author and bank rows show.
     std::string nameText;
     std::string pathText;
