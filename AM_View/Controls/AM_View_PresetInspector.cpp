@@ -76,15 +76,19 @@ enum InspectorGraphic : std::int32_t
     kInspectorGraphicTriangleClosed,
     kInspectorGraphicCount
 };
-const AM_Name32 kInspectorGraphics[kInspectorGraphicCount] = {AM_Name32("Background"), AM_Name32("Triangle Open"),
-                                                     AM_Name32("Triangle Closed")};
+const AM_Name32 kInspectorGraphics[kInspectorGraphicCount] = {
+    AM_Name32("Background"), AM_Name32("Triangle Open"), AM_Name32("Triangle Closed")};
 const std::int32_t kInspectorTextKinds[] = {static_cast<std::int32_t>(kParamKind_Text)};
 const AM_ViewPortDefinition kInspectorPorts[AM_View_PresetInspector::kPortCount] = {
-    {0, "Name", 1, kInspectorTextKinds},     {1, "Path", 1, kInspectorTextKinds},     {2, "Author", 1, kInspectorTextKinds},
-    {3, "Description", 1, kInspectorTextKinds}, {4, "Usage", 1, kInspectorTextKinds}, {5, "Category", 1, kInspectorTextKinds},
-    {6, "Features", 1, kInspectorTextKinds}, {7, "Character", 1, kInspectorTextKinds}, {8, "Bank", 1, kInspectorTextKinds}};
-const AM_Name32 kInspectorAlignNames[4] = {AM_Name32("left"), AM_Name32("center"), AM_Name32("right"), AM_Name32("")};
-const AM_Name32 kInspectorTriangleNames[4] = {AM_Name32("none"), AM_Name32("left"), AM_Name32("right"), AM_Name32("")};
+    {0, "Name", 1, kInspectorTextKinds},     {1, "Path", 1, kInspectorTextKinds},
+    {2, "Author", 1, kInspectorTextKinds},   {3, "Description", 1, kInspectorTextKinds},
+    {4, "Usage", 1, kInspectorTextKinds},    {5, "Category", 1, kInspectorTextKinds},
+    {6, "Features", 1, kInspectorTextKinds}, {7, "Character", 1, kInspectorTextKinds},
+    {8, "Bank", 1, kInspectorTextKinds}};
+const AM_Name32 kInspectorAlignNames[4] = {AM_Name32("left"), AM_Name32("center"), AM_Name32("right"),
+                                           AM_Name32("")};
+const AM_Name32 kInspectorTriangleNames[4] = {AM_Name32("none"), AM_Name32("left"), AM_Name32("right"),
+                                              AM_Name32("")};
 
 constexpr std::uint32_t kInspectorVisibilityCheck = 46;
 constexpr std::uint32_t kInspectorBoundsChanged = 75;
@@ -119,8 +123,8 @@ const std::vector<std::string> kInspectorNoLines;
 
 AM_View_PresetInspector::AM_View_PresetInspector(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
 {
-    declareResources(0, kPortCount, kInspectorPorts, 0, nullptr, kInspectorColourCount, kInspectorColours, kInspectorGraphicCount,
-                     kInspectorGraphics, false);
+    declareResources(0, kPortCount, kInspectorPorts, 0, nullptr, kInspectorColourCount, kInspectorColours,
+                     kInspectorGraphicCount, kInspectorGraphics, false);
     char name[40];
     AM_NameField::format(name, sizeof name, "%s %d", typeRecord.typeName, getObjectId());
     setName(name);
@@ -167,11 +171,12 @@ std::int32_t AM_View_PresetInspector::describeProperties(AM_View_Property* recor
     records[5] = floatProperty("tag font size", &tagFontSize, 0.0f, 99.0f, 2.0f, 1.0f);
     records[6] = floatProperty("tag font v offset", &tagFontVOffset, -50.0f, 50.0f, -2.0f, 1.0f);
     records[7] = floatProperty("tag separator line size", &separatorLineSize, 0.0f, 99.0f, 1.0f, 1.0f);
-    records[8] = integerProperty("tag separator line align", &tagSeparatorLineAlign, kInspectorAlignNames, 0.0f, 2.0f,
-                                 0.0f);
-    records[9] = integerProperty("header alignment", &headerAlignment, kInspectorAlignNames, 0.0f, 2.0f, 0.0f);
-    records[10] =
-        integerProperty("header triangle position", &headerTrianglePosition, kInspectorTriangleNames, 0.0f, 2.0f, 0.0f);
+    records[8] = integerProperty("tag separator line align", &tagSeparatorLineAlign, kInspectorAlignNames,
+                                 0.0f, 2.0f, 0.0f);
+    records[9] =
+        integerProperty("header alignment", &headerAlignment, kInspectorAlignNames, 0.0f, 2.0f, 0.0f);
+    records[10] = integerProperty("header triangle position", &headerTrianglePosition,
+                                  kInspectorTriangleNames, 0.0f, 2.0f, 0.0f);
     records[11] = floatProperty("header font size", &headerFontSize, 0.0f, 99.0f, 10.0f, 1.0f);
     records[12] = floatProperty("header font v offset", &headerFontVOffset, -50.0f, 50.0f, -2.0f, 1.0f);
     records[13] = floatProperty("header line size", &headerLineSize, 0.0f, 99.0f, 1.0f, 1.0f);
@@ -295,7 +300,8 @@ void AM_View_PresetInspector::computeGeometry()
 AM_View_Label* AM_View_PresetInspector::makeLabel(const char* name, const char* text, std::int32_t background,
                                                   std::int32_t ink)
 {
-    auto* label = new AM_View_Label(viewMan, {contentRect.x, contentRect.y, contentRect.width, layoutLineHeight});
+    auto* label =
+        new AM_View_Label(viewMan, {contentRect.x, contentRect.y, contentRect.width, layoutLineHeight});
     label->setFlags(0);
     label->setName(name);
     label->setShortText(text);
@@ -380,7 +386,7 @@ AM_View_Header* AM_View_PresetInspector::makeTagSection(const std::string& group
 }
 
 AM_StateButton::Control* AM_View_PresetInspector::makeTagButton(std::int64_t tag, std::int64_t group,
-                                                               const std::string& text, AM_Context& context)
+                                                                const std::string& text, AM_Context& context)
 {
     auto* button = new AM_StateButton::Control(viewMan, {0, 0, 0, 0});
     button->setFlags(0);
@@ -423,13 +429,15 @@ void AM_View_PresetInspector::rebuildContent(AM_Context& context)
     contentStack->setColour(nullptr, 0);
     contentStack->setColour(nullptr, 1);
     addChildControl(contentStack, 0xFFFFFFFFu, false);
-    const auto append = [this](AM_ViewControl* row) { contentStack->addChildControl(row, 0xFFFFFFFFu, false); };
+    const auto append = [this](AM_ViewControl* row)
+    { contentStack->addChildControl(row, 0xFFFFFFFFu, false); };
 
     nameLabel = makeLabel("Name", "name", kInspectorNameBackground, kInspectorNameText);
     pathLabel = makeLabel("Path", "path", kInspectorPathBackground, kInspectorPathText);
     bankLabel = makeLabel("Bank", "bank", kInspectorAuthorBackground, kInspectorAuthorText);
     authorLabel = makeLabel("Author", "by", kInspectorAuthorBackground, kInspectorAuthorText);
-    for (AM_ViewControl* row : std::initializer_list<AM_ViewControl*>{nameLabel, pathLabel, bankLabel, authorLabel})
+    for (AM_ViewControl* row :
+         std::initializer_list<AM_ViewControl*>{nameLabel, pathLabel, bankLabel, authorLabel})
         append(row);
     append(makeSpacer());
     descriptionSection = makeTextSection("Description");
@@ -504,7 +512,8 @@ void AM_View_PresetInspector::fillTagSection(AM_View_Header* section, const std:
     const AM_Tags::Description& tags = library->impl->tagsDescription();
     const std::int64_t group = inspectorValue<std::int64_t>(*section, "TagGroupID").value_or(0);
     for (const std::int64_t id : ids)
-        flow->addChildControl(makeTagButton(id, group, tags.getTagName(id, mode), context), 0xFFFFFFFFu, false);
+        flow->addChildControl(makeTagButton(id, group, tags.getTagName(id, mode), context), 0xFFFFFFFFu,
+                              false);
     flow->setMutability(false, true, false);
 }
 
@@ -580,7 +589,8 @@ void AM_View_PresetInspector::showMeta(ModulePresetList& list, AM_Context& conte
             label->setMultiLineText(list.readPCoreText(parameter));
             label->setLayoutSize(contentRect.width, layoutLineHeight);
             label->splitLines(context);
-            label->setLayoutSize(contentRect.width, static_cast<float>(label->getLines().size()) * layoutLineHeight);
+            label->setLayoutSize(contentRect.width,
+                                 static_cast<float>(label->getLines().size()) * layoutLineHeight);
         }
     if (!categoriesSection) return;
     const AM_Presets::Database* library = list.getLibrary().get();
@@ -613,9 +623,10 @@ void AM_View_PresetInspector::showMeta(ModulePresetList& list, AM_Context& conte
         if (const auto found = byGroup.find(sub->id); found != byGroup.end())
             for (const std::int64_t id : found->second)
                 if (!showcase || id != *showcase) shown.push_back(id);
-    fillTagSection(categoriesSection, shown, tags.displaysGroups ? AM_Tags::kQualified : AM_Tags::kAlternative,
-                   context);
-    for (const auto& [section, name] : {std::pair{featuresSection, "Features"}, std::pair{characterSection, "Character"}})
+    fillTagSection(categoriesSection, shown,
+                   tags.displaysGroups ? AM_Tags::kQualified : AM_Tags::kAlternative, context);
+    for (const auto& [section, name] :
+         {std::pair{featuresSection, "Features"}, std::pair{characterSection, "Character"}})
         if (const AM_Tags::TagGroup* g = section ? tags.findGroupByName(name) : nullptr)
         {
             const auto found = byGroup.find(g->id);
@@ -779,8 +790,8 @@ void AM_View_PresetInspector::drawTree(AM_Context& context, const AM_Rect& dirty
 
 void AM_View_PresetInspector::draw(AM_Context& context)
 {
-    if (bounds.x != lastDrawnBounds.x || bounds.y != lastDrawnBounds.y || bounds.width != lastDrawnBounds.width ||
-        bounds.height != lastDrawnBounds.height)
+    if (bounds.x != lastDrawnBounds.x || bounds.y != lastDrawnBounds.y ||
+        bounds.width != lastDrawnBounds.width || bounds.height != lastDrawnBounds.height)
     {
         lastDrawnBounds = bounds;
         computeGeometry();
@@ -879,18 +890,20 @@ const std::vector<std::int64_t>* tagsIn(const AM_Presets::PresetMetaData* meta,
 }
 } // namespace
 
-std::optional<AM_View_PresetInspector::TagMenuRequest> AM_View_PresetInspector::requestFor(
-    AM_ViewControl* control) const
+std::optional<AM_View_PresetInspector::TagMenuRequest>
+AM_View_PresetInspector::requestFor(AM_ViewControl* control) const
 {
     if (const auto* button = dynamic_cast<const AM_StateButton::Control*>(control))
     {
         const std::optional<std::int64_t> tag = inspectorValue<std::int64_t>(*button, "TagID");
         if (!tag) return std::nullopt;
-        return TagMenuRequest{tag, button->getText(), inspectorValue<std::int64_t>(*button, "TagGroupID").value_or(0)};
+        return TagMenuRequest{tag, button->getText(),
+                              inspectorValue<std::int64_t>(*button, "TagGroupID").value_or(0)};
     }
     for (AM_View_Header* section : {categoriesSection, featuresSection, characterSection})
         if (section && section == control)
-            return TagMenuRequest{std::nullopt, "", inspectorValue<std::int64_t>(*section, "TagGroupID").value_or(0)};
+            return TagMenuRequest{std::nullopt, "",
+                                  inspectorValue<std::int64_t>(*section, "TagGroupID").value_or(0)};
     return std::nullopt;
 }
 

@@ -71,8 +71,9 @@ TEST_F(PresetInspectorView, BuildsAStackOfLabelsSectionsAndTagButtons)
                                          "\n\nCategories:\n'Bass:Sub'\n\nFeatures:\n'Mono, Arp'\n\n"));
     scanFolder("Local/Notes");
     load(u"\\Local\\Notes", 0);
-    EXPECT_EQ(rows(), (std::vector<std::string>{"Name", "Path", "Bank", "Author", "-", "DESCRIPTION", "-", "USAGE",
-                                                "-", "CATEGORIES", "-", "FEATURES", "-", "CHARACTER"}));
+    EXPECT_EQ(rows(),
+              (std::vector<std::string>{"Name", "Path", "Bank", "Author", "-", "DESCRIPTION", "-", "USAGE",
+                                        "-", "CATEGORIES", "-", "FEATURES", "-", "CHARACTER"}));
     ASSERT_EQ(inspector->getNameText(), "Told");
     EXPECT_STREQ(row("Name")->getText(), "Told");
     EXPECT_TRUE(inspector->showsAuthorAndBank());
@@ -170,8 +171,9 @@ TEST_F(PresetInspectorView, TheCategoriesSectionFollowsTheTagInspectorSetting)
 
     // A library without a "Categories" group has no such section.
     auto& groups = lib.impl().tagsDescription().groups;
-    groups.erase(std::remove_if(groups.begin(), groups.end(), [](const auto& g) { return g->name == "Categories"; }),
-                 groups.end());
+    groups.erase(
+        std::remove_if(groups.begin(), groups.end(), [](const auto& g) { return g->name == "Categories"; }),
+        groups.end());
     inspector->rebuild();
     EXPECT_EQ(inspector->sectionHeader("Categories"), nullptr);
     EXPECT_NE(inspector->sectionHeader("Features"), nullptr);
@@ -205,7 +207,9 @@ TEST_F(PresetInspectorView, ATextEntryWithTheRenameRequestRenamesTheCurrentPrese
         const char* button;
         std::int32_t discardedLines;
         bool renamed;
-    } cases[] = {{"", "OK", 1, false}, {"Saw", "OK", 1, false}, {"Sharp Saw", "Cancel", 0, false},
+    } cases[] = {{"", "OK", 1, false},
+                 {"Saw", "OK", 1, false},
+                 {"Sharp Saw", "Cancel", 0, false},
                  {"Sharp Saw", "OK", 0, true}};
     for (const auto& c : cases)
     {
@@ -215,7 +219,8 @@ TEST_F(PresetInspectorView, ATextEntryWithTheRenameRequestRenamesTheCurrentPrese
         inspector->startRename();
         EXPECT_EQ(log.countEqual("no new name given - current preset rename discarded"), c.discardedLines)
             << c.typed << " " << c.button;
-        EXPECT_EQ(std::filesystem::exists(path("Local/Lead/Sharp Saw.kpz")), c.renamed) << c.typed << " " << c.button;
+        EXPECT_EQ(std::filesystem::exists(path("Local/Lead/Sharp Saw.kpz")), c.renamed)
+            << c.typed << " " << c.button;
     }
     vm.setDialogService(nullptr);
 
@@ -228,8 +233,8 @@ TEST_F(PresetInspectorView, ATextEntryWithTheRenameRequestRenamesTheCurrentPrese
 TEST_F(PresetInspectorView, DeclaresTheSkinsPortsColoursAndSettings)
 {
     ASSERT_EQ(inspector->getNumPorts(), 9);
-    const char* ports[] = {"Name", "Path", "Author", "Description", "Usage", "Category", "Features", "Character",
-                           "Bank"};
+    const char* ports[] = {"Name",     "Path",     "Author",    "Description", "Usage",
+                           "Category", "Features", "Character", "Bank"};
     for (std::int32_t i = 0; i < 9; ++i)
         EXPECT_STREQ(inspector->getPort(i)->definition->name, ports[i]);
     EXPECT_EQ(inspector->getNumColours(), 18);

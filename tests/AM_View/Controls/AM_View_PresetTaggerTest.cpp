@@ -220,7 +220,10 @@ namespace
 class CellTextContext : public AM_Context
 {
 public:
-    void drawText(const char* text, const AM_Rect&, std::int32_t, std::int32_t) override { texts.emplace_back(text); }
+    void drawText(const char* text, const AM_Rect&, std::int32_t, std::int32_t) override
+    {
+        texts.emplace_back(text);
+    }
     std::vector<std::string> texts;
 };
 } // namespace
