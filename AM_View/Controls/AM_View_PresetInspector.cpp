@@ -433,6 +433,8 @@ void AM_View_PresetInspector::rebuildContent(AM_Context& context)
     { contentStack->addChildControl(row, 0xFFFFFFFFu, false); };
 
     nameLabel = makeLabel("Name", "name", kInspectorNameBackground, kInspectorNameText);
+    // Clicks on the name reach the inspector, where a double click renames the preset.
+    nameLabel->setProperty("clickThrough", 0, "YES");
     pathLabel = makeLabel("Path", "path", kInspectorPathBackground, kInspectorPathText);
     bankLabel = makeLabel("Bank", "bank", kInspectorAuthorBackground, kInspectorAuthorText);
     authorLabel = makeLabel("Author", "by", kInspectorAuthorBackground, kInspectorAuthorText);
@@ -754,6 +756,20 @@ bool AM_View_PresetInspector::playMouseDown(const vec2& point, std::uint32_t)
     bool captured = false;
     if (bar.mouseDown(point, captured)) invalidate();
     return captured;
+}
+
+void AM_View_PresetInspector::playDoubleClick(const vec2& point, std::uint32_t modifiers)
+{
+    if (nameLabel && nameLabel->isVisible(true))
+    {
+        const AM_Rect& r = nameLabel->getBounds();
+        if (point.x >= r.x && point.x < r.x + r.width && point.y >= r.y && point.y < r.y + r.height)
+        {
+            startRename();
+            return;
+        }
+    }
+    playMouseDown(point, modifiers);
 }
 
 std::int32_t AM_View_PresetInspector::playMouseDrag(const vec2& point)

@@ -128,10 +128,8 @@ public:
                                 void* data) override;
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
-    void playDoubleClick(const vec2& point, std::uint32_t modifiers) override
-    {
-        playMouseDown(point, modifiers);
-    }
+    // A double click on the name row renames the preset; elsewhere it is a press.
+    void playDoubleClick(const vec2& point, std::uint32_t modifiers) override;
     std::int32_t playMouseDrag(const vec2& point) override;
     void playMouseUp(const vec2& point) override;
     void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point,

@@ -216,7 +216,11 @@ TEST_F(PresetInspectorView, ATextEntryWithTheRenameRequestRenamesTheCurrentPrese
         TestLogCapture log;
         dialog.answer = c.typed;
         dialog.button = c.button;
-        inspector->startRename();
+        // A double click on the name row opens the entry.
+        const AM_Rect name = row("Name")->getBounds();
+        const vec2 at{name.x + 20.0f, name.y + name.height / 2};
+        ASSERT_EQ(inspector->getControlInPoint(at, false, nullptr), inspector);
+        inspector->playDoubleClick(at, 0);
         EXPECT_EQ(log.countEqual("no new name given - current preset rename discarded"), c.discardedLines)
             << c.typed << " " << c.button;
         EXPECT_EQ(std::filesystem::exists(path("Local/Lead/Sharp Saw.kpz")), c.renamed)
