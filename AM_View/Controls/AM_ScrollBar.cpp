@@ -128,3 +128,20 @@ void AM_ScrollBar::draw(AM_Context& context, const AM_Colour* colour, const AM_R
         context.drawArc({body.x + body.width, r.y + radius}, 0.0f, radius, 0.0f, 180.0f, true);
     }
 }
+
+void AM_ScrollBar::drawInPane(AM_Context& context, AM_Colour* track, AM_Colour* frame, AM_Colour* handle)
+{
+    if (contentLength <= usableLength()) return; // all of it shows: no bar
+    if (handleDirty) updateHandle();
+    if (track)
+    {
+        context.setColour(track);
+        context.fillRect(trackRect);
+    }
+    if (frame)
+    {
+        context.setColour(frame);
+        context.strokeRect(trackRect, 1.0f);
+    }
+    if (handle) draw(context, handle, handleRect, roundedHandle != 0, orientation != 0);
+}

@@ -61,4 +61,8 @@ struct AM_ScrollBar
     // A handle in the colour: filled, or as a pill with half-disc ends.
     static void draw(AM_Context& context, const AM_Colour* colour, const AM_Rect& rect, bool rounded,
                      bool horizontal);
+    // The bar of a browser pane (the tag filter, the preset inspector): nothing while the
+    // content fits the usable length; else the track filled and framed 1 wide, then the
+    // handle, each in its colour and left out without one.
+    void drawInPane(AM_Context& context, AM_Colour* track, AM_Colour* frame, AM_Colour* handle);
 };

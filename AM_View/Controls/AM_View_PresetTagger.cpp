@@ -418,7 +418,7 @@ void AM_View_PresetTagger::draw(AM_Context& context)
     AM_Colour* backSelect = colourOr(kTaggerColourBackSelect, background);
     AM_Colour* textSelect = colourOr(kTaggerColourTextSelect, text);
     const AM_Tags::Description* tags = description();
-    const std::optional<std::int64_t> showcase = tags ? tags->getShowcaseTagID() : std::nullopt;
+    const std::optional<std::int64_t> showcase = hiddenShowcase();
     const auto drawCell = [&](const AM_Rect& r, std::int64_t tag, bool set) {
         if (background && backSelect)
         {
@@ -461,7 +461,18 @@ void AM_View_PresetTagger::draw(AM_Context& context)
     }
     const std::vector<std::int64_t> subs = subCategoryTags();
     for (std::size_t j = 0; j < subs.size(); ++j)
-        drawCell(subCellRect(static_cast<std::int32_t>(j)), subs[j], isSet(subs[j]));
+        if (!showcase || subs[j] != *showcase)
+            drawCell(subCellRect(static_cast<std::int32_t>(j)), subs[j], isSet(subs[j]));
+}
+
+std::optional<std::int64_t> AM_View_PresetTagger::hiddenShowcase() const
+{
+    // The showcase tag is the factory's own: it is offered only while factory content is made.
+    ModulePresetList* list = presetList();
+    const AM_Tags::Description* tags = description();
+    if (!tags || (list && list->getOptions()[PresetBrowserPrefs::kFactoryContentCreation].get()))
+        return std::nullopt;
+    return tags->getShowcaseTagID();
 }
 
 std::int32_t AM_View_PresetTagger::describeProperties(AM_View_Property* records)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,8 @@ private:
     void clearTag(std::int64_t tag);
     void toggleSubCategory(std::int64_t tag);
     std::int32_t kind() const;
+    // The showcase tag while it is left out of the cells ("Factory Content Creation" off).
+    std::optional<std::int64_t> hiddenShowcase() const;
     void findPendingGroup();
 
     const AM_Tags::TagGroup* group = nullptr;

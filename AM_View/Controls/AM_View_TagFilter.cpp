@@ -1043,20 +1043,7 @@ void AM_View_TagFilter::drawTree(AM_Context& context, const AM_Rect& dirty, bool
 
 void AM_View_TagFilter::drawOverlay(AM_Context& context, const AM_Rect&)
 {
-    if (bar.contentLength <= bar.usableLength()) return; // all of it shows: no bar
-    if (bar.handleDirty) bar.updateHandle();
-    if (AM_Colour* track = getColour(kScrollBackground))
-    {
-        context.setColour(track);
-        context.fillRect(bar.trackRect);
-    }
-    if (AM_Colour* frame = getColour(kScrollFrame))
-    {
-        context.setColour(frame);
-        context.strokeRect(bar.trackRect, 1.0f);
-    }
-    if (AM_Colour* handle = getColour(kScrollHandle))
-        AM_ScrollBar::draw(context, handle, bar.handleRect, true, false);
+    bar.drawInPane(context, getColour(kScrollBackground), getColour(kScrollFrame), getColour(kScrollHandle));
 }
 
 void AM_View_TagFilter::draw(AM_Context& context)

@@ -22,6 +22,7 @@
 #include "AM_View/AM_Win_View/AM_EditorDialogs.h"
 #include "AM_View/AM_Win_View/AM_RendererChoice.h"
 #include "AM_View/Controls/AM_View_EffectDisplay.h"
+#include "AM_View/Controls/AM_View_Header.h"
 #include "AM_View/Controls/AM_View_InfoDisplay.h"
 #include "AM_View/Controls/AM_View_Knob.h"
 #include "AM_View/Controls/AM_View_LayerSelector.h"
@@ -29,8 +30,10 @@
 #include "AM_View/Controls/AM_View_MidiLearnPane.h"
 #include "AM_View/Controls/AM_View_ModAssigner.h"
 #include "AM_View/Controls/AM_View_PreferencesMenu.h"
+#include "AM_View/Controls/AM_View_PresetInspector.h"
 #include "AM_View/Controls/AM_View_PresetManager.h"
 #include "AM_View/Controls/AM_View_Slider.h"
+#include "AM_View/Controls/AM_View_StateButton.h"
 #include "AM_View/Controls/AM_View_Wires.h"
 #include "ClapEditorUnderX.h"
 #include "ObjectLibrary/AM_MidiAssign.h"
@@ -88,8 +91,11 @@ protected:
     vec2 centre(const char* name)
     {
         AM_ViewControl* c = control(name);
-        if (!c) return {0.0f, 0.0f};
-        const AM_Rect& b = c->getBounds();
+        return c ? centre(*c) : vec2{0.0f, 0.0f};
+    }
+    static vec2 centre(const AM_ViewControl& c)
+    {
+        const AM_Rect& b = c.getBounds();
         return {b.x + b.width / 2, b.y + b.height / 2};
     }
     bool moveTo(const vec2& at)
@@ -677,6 +683,20 @@ TEST_F(ClapEditorTour, ThePreferencesValueMenusAndTheOtherMenusOpenAtScales1And2
             ASSERT_TRUE(clickAt(centre("Presets Button").x * s, centre("Presets Button").y * s));
             serve();
             take(menuAt(centre("_PresetSelectorView"), "3"), "the preset list");
+            // A click loads a preset of the library; the inspector's tag buttons and
+            // tag-group headers open their tag menus.
+            list()->showFolder(list()->folderAt(u"\\Local\\Bass"), true);
+            serve();
+            ASSERT_TRUE(clickAt(entryPoint("Deep Bass").x * s, entryPoint("Deep Bass").y * s));
+            serve(5);
+            auto* inspector = named<AM_View_PresetInspector>("_PresetInspectorView");
+            ASSERT_NE(inspector, nullptr);
+            const std::vector<AM_StateButton::Control*> tags = inspector->tagButtons("Categories");
+            ASSERT_EQ(tags.size(), 1u) << "the preset's category tag";
+            take(menuAt(centre(*tags.front()), "3"), "the inspector's tag");
+            const AM_Rect strip = inspector->sectionHeader("Categories")->getBounds();
+            take(menuAt({strip.x + strip.width / 2, strip.y + AM_View_Header::kStripHeight / 2}, "3"),
+                 "the inspector's Categories header");
             ASSERT_TRUE(clickAt(centre("Presets Button").x * s, centre("Presets Button").y * s));
             serve();
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "AM_View/AM_Colour.h"
+#include "AM_View/AM_Context.h"
 #include "AM_View/AM_ViewMan.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "presets/tags/AM_TagsDescription.h"
@@ -210,4 +212,37 @@ TEST_F(PresetTagger, SubCategoriesStandInForTheirCategorysOwnTag)
     // The category itself, set through a sub-category, clears them all.
     clickCell(*categories, 0);
     EXPECT_TRUE(tagsOf(pad).empty());
+}
+
+namespace
+{
+// The names the cells write.
+class CellTextContext : public AM_Context
+{
+public:
+    void drawText(const char* text, const AM_Rect&, std::int32_t, std::int32_t) override
+    {
+        texts.emplace_back(text);
+    }
+    std::vector<std::string> texts;
+};
+} // namespace
+
+TEST_F(PresetTagger, TheShowcaseTagIsOfferedOnlyWhileFactoryContentIsMade)
+{
+    for (const auto& g : lib.impl().tagsDescription().groups)
+        if (g->name == "Features") g->addTag({kMono + 1, "Showcase", {}});
+    AM_View_PresetTagger* features = tagger("MetaF");
+    AM_Colour ink{nullptr, "ink", 0xffffffffu};
+    for (std::int32_t slot = 0; slot < 5; ++slot)
+        features->setColour(&ink, slot);
+    for (const bool factory : {false, true})
+    {
+        list.getOptions()[PresetBrowserPrefs::kFactoryContentCreation].set(factory);
+        CellTextContext drawn;
+        features->draw(drawn);
+        EXPECT_EQ(drawn.texts, factory ? (std::vector<std::string>{"Arp", "Mono", "Showcase"})
+                                       : (std::vector<std::string>{"Arp", "Mono"}))
+            << "factory content creation " << factory;
+    }
 }
