@@ -402,6 +402,36 @@ TEST(SarvoPro_AudioMan, ANoteReleasedUnderThePedalEndsWhenThePedalComesUp)
     EXPECT_EQ(ended, (std::vector<std::intptr_t>{2 * 65536 + 69}));
 }
 
+// Pitch-bend sensitivity (RPN 0) sent by a controller sets the range that the bend
+// settings "MPE" follow, up and down.
+TEST(SarvoPro_AudioMan, PitchBendSensitivitySetsTheRangeTheMpeBendSettingFollows)
+{
+    ProcessRecordsGuard guard;
+    SarvoPro_AudioMan engine(AM_PluginDefinitions::kSarvoProId);
+    engine.engage();
+    std::vector<float> left(480), right(480);
+    startRendering(engine, left, right);
+    for (const char* bend : {"PB", "PBD"})
+        engine.setParameterValue(engine.findParameter("VCC", bend)->ParamID, 27.0f, false);
+    engine.midiController(0, 101, 0, 0);
+    engine.midiController(0, 100, 0, 0);
+    engine.midiController(0, 6, 12, 0);
+    engine.queueMidiEvent(AMET_Note, 0, 69.0f, 100.0f, 0);
+    auto pitchAfterBend = [&](float bend)
+    {
+        engine.queueMidiEvent(AMET_PitchBend, 0, 0.0f, bend, 0);
+        std::vector<float> played;
+        for (int b = 0; b < 40; ++b)
+        {
+            engine.render();
+            if (b >= 20) played.insert(played.end(), left.begin(), left.end());
+        }
+        return SignalMeasure::fundamental(played, 0, played.size(), 48000.0);
+    };
+    EXPECT_NEAR(pitchAfterBend(1.0f), 880.0, 880.0 * 0.006);
+    EXPECT_NEAR(pitchAfterBend(-1.0f), 220.0, 220.0 * 0.006);
+}
+
 TEST(SarvoPro_AudioMan, TheModulationMenuIsRegisteredAtLoad)
 {
     const AM_NamedValueList* list = AM_NamedValueLists::find("Sarvo Pro", "ModulationMenu");
