@@ -40,6 +40,18 @@ std::vector<std::string> mainCircuitOrder(SarvoPro_AudioMan& engine)
     return childOrder(engine.mainCircuit);
 }
 
+// The note ends the engine reports to the host (channel x 65536 + key), in order.
+void collectNoteEnds(SarvoPro_AudioMan& engine, std::vector<std::intptr_t>& ended)
+{
+    engine.setHostCallback(
+        [](std::int32_t opcode, std::intptr_t value, void* context, std::intptr_t) -> std::intptr_t
+        {
+            if (opcode == 9) static_cast<std::vector<std::intptr_t>*>(context)->push_back(value);
+            return 0;
+        },
+        &ended);
+}
+
 
 } // namespace
 
@@ -307,13 +319,7 @@ TEST(SarvoPro_AudioMan, TheDefaultPresetPlaysAnA4AndFallsSilentAfterItsRelease)
     {
         SarvoPro_AudioMan engine(AM_PluginDefinitions::kSarvoProId);
         std::vector<std::intptr_t> ended;
-        engine.setHostCallback(
-            [](std::int32_t opcode, std::intptr_t value, void* context, std::intptr_t) -> std::intptr_t
-            {
-                if (opcode == 9) static_cast<std::vector<std::intptr_t>*>(context)->push_back(value);
-                return 0;
-            },
-            &ended);
+        collectNoteEnds(engine, ended);
         engine.engage();
         std::vector<float> left(480), right(480);
         startRendering(engine, left, right);
@@ -364,13 +370,7 @@ TEST(SarvoPro_AudioMan, ANoteReleasedUnderThePedalEndsWhenThePedalComesUp)
     ProcessRecordsGuard guard;
     SarvoPro_AudioMan engine(AM_PluginDefinitions::kSarvoProId);
     std::vector<std::intptr_t> ended;
-    engine.setHostCallback(
-        [](std::int32_t opcode, std::intptr_t value, void* context, std::intptr_t) -> std::intptr_t
-        {
-            if (opcode == 9) static_cast<std::vector<std::intptr_t>*>(context)->push_back(value);
-            return 0;
-        },
-        &ended);
+    collectNoteEnds(engine, ended);
     engine.engage();
     std::vector<float> left(480), right(480);
     startRendering(engine, left, right);
