@@ -82,14 +82,19 @@ bool AM_MIDI_Hold::handle(std::int32_t type, std::int32_t channel, float key, fl
 bool AM_MIDI_Hold::processEvent(AM_MidiEvent& event, std::uint32_t& time)
 {
     const float value = static_cast<float>(event.field2);
-    const bool passOn = handle(event.type, event.id, event.field1, value,
-                               [&](std::int32_t key)
-                               {
-                                   AM_MidiEvent off;
-                                   off.setFields(AMET_Note, event.id, static_cast<float>(key), 0.0f, time);
-                                   std::uint32_t t = time;
-                                   forwardEvent(off, t);
-                               });
+    const bool passOn =
+        handle(event.type, event.id, event.field1, value,
+               [&](std::int32_t key)
+               {
+                   AM_MidiEvent off;
+                   off.setFields(AMET_Note, event.id, static_cast<float>(key), 0.0f, time);
+                   // The voices read notes in their field form only: a released
+                   // note-off that no link takes as a record goes on as fields,
+                   // as the engine hands on every event, or the note never ends.
+                   std::uint32_t t = time;
+                   if (!forwardEvent(off, t))
+                       forwardEventFields(AMET_Note, event.id, static_cast<float>(key), 0.0f, time);
+               });
     return passOn ? forwardEvent(event, time) : true;
 }
 

@@ -80,7 +80,9 @@ void AM_MIDI_RPNs::send()
     out.id = rpnChannel;
     out.channel = rpnChannel;
     out.field1 = range;
-    out.field2 = 0.0f;
+    // The voice circuit reads the range from the value of the field form: a value of 0
+    // there would set its "MPE" bend range to nothing.
+    out.field2 = range;
     out.value = static_cast<double>(range);
     out.timestamp = 0;
     AM_RealtimeLog::post("AM_MIDI_RPNs sends Pitch Bend Range %f on channel %d", static_cast<double>(range),

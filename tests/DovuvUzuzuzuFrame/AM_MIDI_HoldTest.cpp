@@ -106,6 +106,46 @@ TEST_P(HoldForms, AllNotesOffReleasesButKeepsThePedalDown)
 
 INSTANTIATE_TEST_SUITE_P(RecordAndFields, HoldForms, ::testing::Bool());
 
+// The engine offers every event as a record first and, when no link takes it, in its
+// field form; the voice circuit reads only the field form. Note-offs held back while
+// the pedal was down must reach such a link when the pedal comes up.
+TEST(AM_MIDI_Hold, HeldNoteOffsReachALinkThatReadsOnlyTheFieldForm)
+{
+    struct FieldsOnly : AM_MidiEventChain
+    {
+        void receiveEventFields(std::int32_t type, std::int32_t id, float f1, float f2,
+                                std::uint32_t time) override
+        {
+            seen.push_back({type, id, f1, f2, time});
+        }
+        std::vector<Seen> seen;
+    } voices;
+    AM_MIDI_Hold hold{nullptr, "Hold: Hold"};
+    hold.initialise();
+    hold.nextMidiLink = &voices;
+    auto deliver = [&](std::int32_t type, std::int32_t channel, float key, float value, std::uint32_t time)
+    {
+        AM_MidiEvent e;
+        e.setFields(type, channel, key, value, time);
+        std::uint32_t t = time;
+        if (!hold.processEvent(e, t)) hold.processEventFields(type, channel, key, value, time);
+    };
+    deliver(AMET_Sustain, 1, 64.0f, 127.0f, 0);
+    deliver(AMET_Note, 1, 60.0f, 100.0f, 0);
+    deliver(AMET_Note, 1, 60.0f, 0.0f, 16);
+    deliver(AMET_Sustain, 1, 64.0f, 0.0f, 40);
+    deliver(AMET_Sustain, 1, 64.0f, 127.0f, 48);
+    deliver(AMET_Note, 1, 60.0f, 100.0f, 48);
+    deliver(AMET_Note, 1, 60.0f, 0.0f, 48);
+    deliver(AMET_AllNotesOff, 1, 123.0f, 0.0f, 56);
+    const std::vector<Seen> expected = {
+        {AMET_Sustain, 1, 64.0f, 127.0f, 0},  {AMET_Note, 1, 60.0f, 100.0f, 0},
+        {AMET_Note, 1, 60.0f, 0.0f, 40},      {AMET_Sustain, 1, 64.0f, 0.0f, 40},
+        {AMET_Sustain, 1, 64.0f, 127.0f, 48}, {AMET_Note, 1, 60.0f, 100.0f, 48},
+        {AMET_Note, 1, 60.0f, 0.0f, 56},      {AMET_AllNotesOff, 1, 123.0f, 0.0f, 56}};
+    EXPECT_EQ(voices.seen, expected);
+}
+
 TEST(AM_MIDI_Hold, EventsBeyondTheChannelRangePassUntouched)
 {
     HoldRig rig;

@@ -49,6 +49,11 @@ TEST(AM_MIDI_RPNs, PitchBendSensitivitySendsTheRangeWithCents)
     for (const auto& c : rig.capture.events)
     {
         raw += c.raw && c.event.type == AMET_MPE_PitchBendRange;
+        // The field form carries the range as its value: that is what the voice circuit reads.
+        if (c.raw && c.event.type == AMET_MPE_PitchBendRange)
+        {
+            EXPECT_EQ(c.event.field2, c.event.field1);
+        }
         controllers += !c.raw && c.event.type == AMET_Controller;
     }
     EXPECT_EQ(raw, 2);

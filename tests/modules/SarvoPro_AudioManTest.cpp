@@ -40,6 +40,18 @@ std::vector<std::string> mainCircuitOrder(SarvoPro_AudioMan& engine)
     return childOrder(engine.mainCircuit);
 }
 
+// The note ends the engine reports to the host (channel x 65536 + key), in order.
+void collectNoteEnds(SarvoPro_AudioMan& engine, std::vector<std::intptr_t>& ended)
+{
+    engine.setHostCallback(
+        [](std::int32_t opcode, std::intptr_t value, void* context, std::intptr_t) -> std::intptr_t
+        {
+            if (opcode == 9) static_cast<std::vector<std::intptr_t>*>(context)->push_back(value);
+            return 0;
+        },
+        &ended);
+}
+
 
 } // namespace
 
@@ -307,13 +319,7 @@ TEST(SarvoPro_AudioMan, TheDefaultPresetPlaysAnA4AndFallsSilentAfterItsRelease)
     {
         SarvoPro_AudioMan engine(AM_PluginDefinitions::kSarvoProId);
         std::vector<std::intptr_t> ended;
-        engine.setHostCallback(
-            [](std::int32_t opcode, std::intptr_t value, void* context, std::intptr_t) -> std::intptr_t
-            {
-                if (opcode == 9) static_cast<std::vector<std::intptr_t>*>(context)->push_back(value);
-                return 0;
-            },
-            &ended);
+        collectNoteEnds(engine, ended);
         engine.engage();
         std::vector<float> left(480), right(480);
         startRendering(engine, left, right);
@@ -355,6 +361,75 @@ TEST(SarvoPro_AudioMan, TheDefaultPresetPlaysAnA4AndFallsSilentAfterItsRelease)
     }
     AM_InstanceRecs::destroyPreferences();
     AM_InstanceRecs::resetForTesting();
+}
+
+// A key released under the sustain pedal sounds on while the pedal is down and ends when
+// it comes up: the note-off held back by the hold module reaches the voices.
+TEST(SarvoPro_AudioMan, ANoteReleasedUnderThePedalEndsWhenThePedalComesUp)
+{
+    ProcessRecordsGuard guard;
+    SarvoPro_AudioMan engine(AM_PluginDefinitions::kSarvoProId);
+    std::vector<std::intptr_t> ended;
+    collectNoteEnds(engine, ended);
+    engine.engage();
+    std::vector<float> left(480), right(480);
+    startRendering(engine, left, right);
+    auto peakOver = [&](int blocks)
+    {
+        float peak = 0.0f;
+        for (int b = 0; b < blocks; ++b)
+        {
+            engine.render();
+            for (float x : left)
+                peak = std::max(peak, std::fabs(x));
+        }
+        return peak;
+    };
+    engine.queueMidiEvent(AMET_Note, 2, 69.0f, 100.0f, 0);
+    const float held = peakOver(20);
+    engine.midiController(2, 64, 127, 0);
+    engine.queueMidiEvent(AMET_Note, 2, 69.0f, 0.0f, 0);
+    // The default sound sustains: a second later the note still sounds at its level.
+    peakOver(100);
+    EXPECT_GT(peakOver(10), 0.5f * held);
+    EXPECT_EQ(engine.getEventSink()->countSoundingNotes(-1, -1), 1);
+    EXPECT_TRUE(ended.empty());
+
+    engine.midiController(2, 64, 0, 0);
+    peakOver(400); // its release, delay and reverb
+    EXPECT_LT(peakOver(10), held * 1e-3f);
+    EXPECT_EQ(engine.getEventSink()->countSoundingNotes(-1, -1), 0);
+    EXPECT_EQ(ended, (std::vector<std::intptr_t>{2 * 65536 + 69}));
+}
+
+// Pitch-bend sensitivity (RPN 0) sent by a controller sets the range that the bend
+// settings "MPE" follow, up and down.
+TEST(SarvoPro_AudioMan, PitchBendSensitivitySetsTheRangeTheMpeBendSettingFollows)
+{
+    ProcessRecordsGuard guard;
+    SarvoPro_AudioMan engine(AM_PluginDefinitions::kSarvoProId);
+    engine.engage();
+    std::vector<float> left(480), right(480);
+    startRendering(engine, left, right);
+    for (const char* bend : {"PB", "PBD"})
+        engine.setParameterValue(engine.findParameter("VCC", bend)->ParamID, 27.0f, false);
+    engine.midiController(0, 101, 0, 0);
+    engine.midiController(0, 100, 0, 0);
+    engine.midiController(0, 6, 12, 0);
+    engine.queueMidiEvent(AMET_Note, 0, 69.0f, 100.0f, 0);
+    auto pitchAfterBend = [&](float bend)
+    {
+        engine.queueMidiEvent(AMET_PitchBend, 0, 0.0f, bend, 0);
+        std::vector<float> played;
+        for (int b = 0; b < 40; ++b)
+        {
+            engine.render();
+            if (b >= 20) played.insert(played.end(), left.begin(), left.end());
+        }
+        return SignalMeasure::fundamental(played, 0, played.size(), 48000.0);
+    };
+    EXPECT_NEAR(pitchAfterBend(1.0f), 880.0, 880.0 * 0.006);
+    EXPECT_NEAR(pitchAfterBend(-1.0f), 220.0, 220.0 * 0.006);
 }
 
 TEST(SarvoPro_AudioMan, TheModulationMenuIsRegisteredAtLoad)

@@ -428,6 +428,45 @@ double tailPeak(const Instance& i, std::size_t samples)
     return p;
 }
 
+// A key released while the sustain pedal (MIDI controller 64) is down sounds on with no
+// note end; the pedal coming up releases it, and the host hears of its end.
+void checkSustainPedal(PluginLibrary& library, Host& host, const char* pluginId, Check& check)
+{
+    Instance i(library, host, pluginId);
+    if (!i.created() || !i.init() || !i.activate(kRate, 1, kBlock) || !i.startProcessing())
+        return check.expect(false, "sustain pedal: could not start an instance");
+    EventList events;
+    addNote(events, {CLAP_EVENT_NOTE_ON, 64, 0, 5});
+    i.process(kBlock, &events);
+    for (int b = 0; b < 19; ++b)
+        i.process(kBlock);
+    const double sounding = blockPeak(i);
+    events.clear();
+    events.midi(0, 0xB0, 64, 127);
+    addNote(events, {CLAP_EVENT_NOTE_OFF, 64, 0, 5});
+    i.process(kBlock, &events);
+    for (int b = 0; b < static_cast<int>(kRate / kBlock); ++b)
+        i.process(kBlock);
+    check.expect(takeEnds(i).empty() && blockPeak(i) > 0.5 * sounding,
+                 "sustain pedal: a key released under the pedal stopped before the pedal came up");
+    events.clear();
+    events.midi(0, 0xB0, 64, 0);
+    i.process(kBlock, &events);
+    std::vector<NoteEnd> ends;
+    for (int b = 0; b < static_cast<int>(3.0 * kRate / kBlock); ++b)
+    {
+        i.process(kBlock);
+        const std::vector<NoteEnd> got = takeEnds(i);
+        ends.insert(ends.end(), got.begin(), got.end());
+    }
+    const std::vector<NoteEnd> expected{{5, 64, 0}};
+    check.expect(ends == expected,
+                 "sustain pedal: after the pedal came up the host heard of" + describe(ends) + ", not of" +
+                     describe(expected));
+    check.expect(blockPeak(i) < 1e-4,
+                 "sustain pedal: the key still sounds three seconds after the pedal came up");
+}
+
 // reset() kills every voice, and an activation starts the engine anew at its rate: both
 // start silent, with held notes still held, and the host hears of the end of each note they
 // ended. Quick activations one after another each start from silence, so their notes never
@@ -943,6 +982,7 @@ void checkConformance(PluginLibrary& library, const char* pluginId, std::vector<
         checkNewAudioThread(library, host, pluginId, check);
         checkNotes(library, host, pluginId, check);
         checkReleasingNotesKeepTheirIds(library, host, pluginId, check);
+        checkSustainPedal(library, host, pluginId, check);
         checkResetAndActivationStartSilent(library, host, pluginId, check);
         checkNoteModulation(library, host, pluginId, check);
         checkNoteExpressions(library, host, pluginId, check);
