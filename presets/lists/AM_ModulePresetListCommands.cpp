@@ -53,6 +53,18 @@ const AM_Clipboard::Entry* firstAccepted(const AM_Clipboard::Item& item, const s
     return nullptr;
 }
 
+// The tree path with its leading folder `from` replaced by `to`; none when it lies neither
+// at `from` nor below it (a sibling whose name only begins alike included).
+std::optional<std::u16string> movedTreePath(const std::u16string& path, const std::u16string& from,
+                                            const std::u16string& to)
+{
+    if (path == from) return to;
+    const bool below = path.size() > from.size() && path.starts_with(from) &&
+                       (path[from.size()] == u'\\' || path[from.size()] == u'/');
+    if (below) return to + path.substr(from.size());
+    return std::nullopt;
+}
+
 std::optional<fs::path> plainPath(const AM_Clipboard::Entry& e)
 {
     if (e.promised || e.kind != AM_Clipboard::kPathEntry) return std::nullopt;
@@ -151,13 +163,14 @@ bool ModulePresetList::renameFolder(PresetFolder& folder, const std::string& new
     try
     {
         if (library && library->impl) library->impl->movePresetPaths(oldTree, newTree, false);
-        const std::string shown = AM_STD::wideToUtf8(shownFolderPath);
-        const std::string oldText = AM_STD::wideToUtf8(oldTree);
-        if (shown == oldText)
-            shownFolderPath = newTree;
-        else if (shown.size() > oldText.size() && shown.starts_with(oldText) &&
-                 (shown[oldText.size()] == '\\' || shown[oldText.size()] == '/'))
-            shownFolderPath = newTree + shownFolderPath.substr(oldTree.size());
+        // Every remembered path in or below the folder follows it: the listed folder, the root
+        // of the shown tree and the current preset's folder, and the engine's copies of the
+        // latter two, which a project reload and the next engine report read back.
+        for (std::u16string* path : {&shownFolderPath, &displayRootPath, &presetFolderPath})
+            if (const auto moved = movedTreePath(*path, oldTree, newTree)) *path = *moved;
+        for (const char* parameter : {"PFold", "DFold"})
+            if (const auto moved = movedTreePath(AM_STD::utf8ToWideLenient(readPCoreText(parameter)), oldTree, newTree))
+                writePCoreText(parameter, AM_STD::wideToUtf8(*moved));
         folderVanished = false;
         const auto began = std::chrono::steady_clock::now();
         // The folder object of the old name goes; its parent reads the disk again.

@@ -133,6 +133,26 @@ TEST_F(Renaming, FolderRenameMovesLibraryPathsAndTheListedPath)
     EXPECT_TRUE(at(u"\\Local\\Basses\\Deep"));
 }
 
+TEST_F(Renaming, FolderRenameCarriesTheDisplayRootAndTheCurrentPresetsFolder)
+{
+    // The root of the shown tree and the folder the current preset came from lie in or below
+    // the renamed folder: both follow it, as the listed folder does.
+    list.setDisplayRootFolder(at(u"\\Local\\Bass"));
+    list.showFolder(at(u"\\Local\\Bass\\Deep"), false);
+    ASSERT_TRUE(item("Low"));
+    list.loadItem(*item("Low"));
+    ASSERT_EQ(list.getPresetFolderPath(), u"\\Local\\Bass\\Deep");
+    ASSERT_EQ(list.readPCoreText("DFold"), "\\Local\\Bass");
+    ASSERT_EQ(list.readPCoreText("PFold"), "\\Local\\Bass\\Deep");
+    ASSERT_TRUE(list.renameFolder(*at(u"\\Local\\Bass"), "Basses"));
+    EXPECT_EQ(list.readPCoreText("DFold"), "\\Local\\Basses");
+    EXPECT_EQ(list.readPCoreText("PFold"), "\\Local\\Basses\\Deep");
+    EXPECT_EQ(list.getDisplayRootPath(), u"\\Local\\Basses");
+    EXPECT_EQ(list.getShownFolder(), at(u"\\Local\\Basses"));
+    EXPECT_EQ(list.getPresetFolderPath(), u"\\Local\\Basses\\Deep");
+    EXPECT_EQ(list.getShownFolderPath(), u"\\Local\\Basses\\Deep");
+}
+
 TEST_F(Renaming, CreatingRefusesAnExistingName)
 {
     PresetFolder* local = at(u"\\Local");
