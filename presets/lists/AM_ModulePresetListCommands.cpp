@@ -53,16 +53,21 @@ const AM_Clipboard::Entry* firstAccepted(const AM_Clipboard::Item& item, const s
     return nullptr;
 }
 
+// True when the tree path names the folder or one below it; a sibling whose name only
+// begins alike is neither.
+bool liesAtOrBelow(const std::u16string& path, const std::u16string& folder)
+{
+    return path == folder || (path.size() > folder.size() && path.starts_with(folder) &&
+                              (path[folder.size()] == u'\\' || path[folder.size()] == u'/'));
+}
+
 // The tree path with its leading folder `from` replaced by `to`; none when it lies neither
-// at `from` nor below it (a sibling whose name only begins alike included).
+// at `from` nor below it.
 std::optional<std::u16string> movedTreePath(const std::u16string& path, const std::u16string& from,
                                             const std::u16string& to)
 {
-    if (path == from) return to;
-    const bool below = path.size() > from.size() && path.starts_with(from) &&
-                       (path[from.size()] == u'\\' || path[from.size()] == u'/');
-    if (below) return to + path.substr(from.size());
-    return std::nullopt;
+    if (!liesAtOrBelow(path, from)) return std::nullopt;
+    return to + path.substr(from.size());
 }
 
 std::optional<fs::path> plainPath(const AM_Clipboard::Entry& e)
@@ -240,6 +245,9 @@ bool ModulePresetList::deleteFolder(PresetFolder& folder, bool alreadyGone)
                      localised("Sorry, this didn't work.\nPlease check your permissions or contact ostra support."));
         return false;
     }
+    // A shown tree rooted in the folder loses its root: the folder's parent takes over.
+    if (liesAtOrBelow(displayRootPath, folder.getPath()))
+        if (PresetFolder* parentFolder = folder.getParent()) setDisplayRootFolder(parentFolder);
     try
     {
         if (library && library->impl) library->impl->deletePresetsWhere(folder.getPath());

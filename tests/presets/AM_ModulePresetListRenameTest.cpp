@@ -178,6 +178,20 @@ TEST_F(Renaming, DeletingTheListedFolderShowsTheOneAbove)
     EXPECT_EQ(at(u"\\Local\\Lead"), nullptr);
 }
 
+TEST_F(Renaming, DeletingTheFolderThatHoldsTheShownTreeHandsItsRootToTheParent)
+{
+    // The listed folder and the root of the shown tree lie below the deleted folder.
+    list.setDisplayRootFolder(at(u"\\Local\\Bass"));
+    list.showFolder(at(u"\\Local\\Bass\\Deep"), false);
+    PresetFolder* bass = at(u"\\Local\\Bass");
+    const std::u16string above = bass->getPrevious(false)->getPath();
+    ASSERT_TRUE(list.deleteFolder(*bass, false));
+    EXPECT_EQ(at(u"\\Local\\Bass"), nullptr);
+    EXPECT_EQ(list.getShownFolderPath(), above);
+    EXPECT_NE(list.getShownFolder(), nullptr);
+    EXPECT_EQ(list.getDisplayRootPath(), u"\\Local");
+}
+
 TEST_F(Renaming, BackupsRotate)
 {
     const std::string file = "Local/Bass/Pad.kpz";
