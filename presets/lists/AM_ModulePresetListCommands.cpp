@@ -168,14 +168,7 @@ bool ModulePresetList::renameFolder(PresetFolder& folder, const std::string& new
     try
     {
         if (library && library->impl) library->impl->movePresetPaths(oldTree, newTree, false);
-        // Every remembered path in or below the folder follows it: the listed folder, the root
-        // of the shown tree and the current preset's folder, and the engine's copies of the
-        // latter two, which a project reload and the next engine report read back.
-        for (std::u16string* path : {&shownFolderPath, &displayRootPath, &presetFolderPath})
-            if (const auto moved = movedTreePath(*path, oldTree, newTree)) *path = *moved;
-        for (const char* parameter : {"PFold", "DFold"})
-            if (const auto moved = movedTreePath(AM_STD::utf8ToWideLenient(readPCoreText(parameter)), oldTree, newTree))
-                writePCoreText(parameter, AM_STD::wideToUtf8(*moved));
+        followMovedFolder(oldTree, newTree);
         folderVanished = false;
         const auto began = std::chrono::steady_clock::now();
         // The folder object of the old name goes; its parent reads the disk again.
@@ -190,6 +183,16 @@ bool ModulePresetList::renameFolder(PresetFolder& folder, const std::string& new
                           newPath.string().c_str(), e.what());
     }
     return true;
+}
+
+void ModulePresetList::followMovedFolder(const std::u16string& oldTree, const std::u16string& newTree)
+{
+    for (std::u16string* path : {&shownFolderPath, &displayRootPath, &presetFolderPath})
+        if (const auto moved = movedTreePath(*path, oldTree, newTree)) *path = *moved;
+    // The engine keeps them for a project reload and its next report.
+    for (const char* parameter : {"PFold", "DFold"})
+        if (const auto moved = movedTreePath(AM_STD::utf8ToWideLenient(readPCoreText(parameter)), oldTree, newTree))
+            writePCoreText(parameter, AM_STD::wideToUtf8(*moved));
 }
 
 PresetFolder* ModulePresetList::createFolder(PresetFolder& parentFolder, const std::string& folderName)
@@ -466,6 +469,12 @@ std::vector<std::string> ModulePresetList::transferItems(const AM_DragDrop::Sess
         if (!pressed || *pressed == 2) return results;
         mode = *pressed == 0 ? ClipboardJobList::kReplace : ClipboardJobList::kKeepBoth;
     }
+    // The tree paths of the folders a move takes away, for the paths that follow them.
+    std::vector<std::pair<std::size_t, std::u16string>> movedFolders;
+    for (std::size_t i = 0; moving && i < jobs.jobs().size(); ++i)
+        if (jobs.jobs()[i].kind == ClipboardCopyJob::kDirectory)
+            if (const PresetFolder* folder = rootFolder->findFolderForPath(AM_STD::wideOfPath(jobs.jobs()[i].source)))
+                movedFolders.emplace_back(i, folder->getPath());
     if (moving)
         jobs.executeMove(mode);
     else
@@ -486,7 +495,12 @@ std::vector<std::string> ModulePresetList::transferItems(const AM_DragDrop::Sess
     }
     reportRefused();
     if (!jobs.anyWritten()) return results;
-    folderTreeChangedOnDisk(&target);
+    // A folder moved out of the tree's own folders leaves its old parent changed too.
+    folderTreeChangedOnDisk(movedFolders.empty() ? &target : nullptr);
+    for (const auto& [index, oldTree] : movedFolders)
+        if (const ClipboardCopyJob& job = jobs.jobs()[index]; job.ok)
+            if (const PresetFolder* now = rootFolder->findFolderForPath(AM_STD::wideOfPath(job.result)))
+                followMovedFolder(oldTree, now->getPath());
     if (jobs.directoryWritten() && moving)
         if (PresetFolder* shown = rootFolder->findFolderForPath(AM_STD::wideOfPath(jobs.lastDirectory())))
             showFolder(shown, true);
