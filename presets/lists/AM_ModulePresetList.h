@@ -459,6 +459,10 @@ private:
                          const char* confirm);
     std::vector<std::string> transferItems(const AM_DragDrop::Session& drag, PresetFileFolder& target, bool moving);
     void folderTreeChangedOnDisk(PresetFileFolder* parentFolder);
+    // A folder of the tree now lies at another tree path: the remembered paths in or below it
+    // (listed folder, root of the shown tree, current preset's folder, and the engine's copies
+    // of the latter two) follow it.
+    void followMovedFolder(const std::u16string& oldTree, const std::u16string& newTree);
     void fileEvent(std::int32_t isDirectory, bool itemsToo);
 
     std::string listName;

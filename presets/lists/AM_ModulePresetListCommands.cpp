@@ -53,6 +53,23 @@ const AM_Clipboard::Entry* firstAccepted(const AM_Clipboard::Item& item, const s
     return nullptr;
 }
 
+// True when the tree path names the folder or one below it; a sibling whose name only
+// begins alike is neither.
+bool liesAtOrBelow(const std::u16string& path, const std::u16string& folder)
+{
+    return path == folder || (path.size() > folder.size() && path.starts_with(folder) &&
+                              (path[folder.size()] == u'\\' || path[folder.size()] == u'/'));
+}
+
+// The tree path with its leading folder `from` replaced by `to`; none when it lies neither
+// at `from` nor below it.
+std::optional<std::u16string> movedTreePath(const std::u16string& path, const std::u16string& from,
+                                            const std::u16string& to)
+{
+    if (!liesAtOrBelow(path, from)) return std::nullopt;
+    return to + path.substr(from.size());
+}
+
 std::optional<fs::path> plainPath(const AM_Clipboard::Entry& e)
 {
     if (e.promised || e.kind != AM_Clipboard::kPathEntry) return std::nullopt;
@@ -151,13 +168,7 @@ bool ModulePresetList::renameFolder(PresetFolder& folder, const std::string& new
     try
     {
         if (library && library->impl) library->impl->movePresetPaths(oldTree, newTree, false);
-        const std::string shown = AM_STD::wideToUtf8(shownFolderPath);
-        const std::string oldText = AM_STD::wideToUtf8(oldTree);
-        if (shown == oldText)
-            shownFolderPath = newTree;
-        else if (shown.size() > oldText.size() && shown.starts_with(oldText) &&
-                 (shown[oldText.size()] == '\\' || shown[oldText.size()] == '/'))
-            shownFolderPath = newTree + shownFolderPath.substr(oldTree.size());
+        followMovedFolder(oldTree, newTree);
         folderVanished = false;
         const auto began = std::chrono::steady_clock::now();
         // The folder object of the old name goes; its parent reads the disk again.
@@ -172,6 +183,16 @@ bool ModulePresetList::renameFolder(PresetFolder& folder, const std::string& new
                           newPath.string().c_str(), e.what());
     }
     return true;
+}
+
+void ModulePresetList::followMovedFolder(const std::u16string& oldTree, const std::u16string& newTree)
+{
+    for (std::u16string* path : {&shownFolderPath, &displayRootPath, &presetFolderPath})
+        if (const auto moved = movedTreePath(*path, oldTree, newTree)) *path = *moved;
+    // The engine keeps them for a project reload and its next report.
+    for (const char* parameter : {"PFold", "DFold"})
+        if (const auto moved = movedTreePath(AM_STD::utf8ToWideLenient(readPCoreText(parameter)), oldTree, newTree))
+            writePCoreText(parameter, AM_STD::wideToUtf8(*moved));
 }
 
 PresetFolder* ModulePresetList::createFolder(PresetFolder& parentFolder, const std::string& folderName)
@@ -227,6 +248,9 @@ bool ModulePresetList::deleteFolder(PresetFolder& folder, bool alreadyGone)
                      localised("Sorry, this didn't work.\nPlease check your permissions or contact ostra support."));
         return false;
     }
+    // A shown tree rooted in the folder loses its root: the folder's parent takes over.
+    if (liesAtOrBelow(displayRootPath, folder.getPath()))
+        if (PresetFolder* parentFolder = folder.getParent()) setDisplayRootFolder(parentFolder);
     try
     {
         if (library && library->impl) library->impl->deletePresetsWhere(folder.getPath());
@@ -445,6 +469,12 @@ std::vector<std::string> ModulePresetList::transferItems(const AM_DragDrop::Sess
         if (!pressed || *pressed == 2) return results;
         mode = *pressed == 0 ? ClipboardJobList::kReplace : ClipboardJobList::kKeepBoth;
     }
+    // The tree paths of the folders a move takes away, for the paths that follow them.
+    std::vector<std::pair<std::size_t, std::u16string>> movedFolders;
+    for (std::size_t i = 0; moving && i < jobs.jobs().size(); ++i)
+        if (jobs.jobs()[i].kind == ClipboardCopyJob::kDirectory)
+            if (const PresetFolder* folder = rootFolder->findFolderForPath(AM_STD::wideOfPath(jobs.jobs()[i].source)))
+                movedFolders.emplace_back(i, folder->getPath());
     if (moving)
         jobs.executeMove(mode);
     else
@@ -465,7 +495,12 @@ std::vector<std::string> ModulePresetList::transferItems(const AM_DragDrop::Sess
     }
     reportRefused();
     if (!jobs.anyWritten()) return results;
-    folderTreeChangedOnDisk(&target);
+    // A folder moved out of the tree's own folders leaves its old parent changed too.
+    folderTreeChangedOnDisk(movedFolders.empty() ? &target : nullptr);
+    for (const auto& [index, oldTree] : movedFolders)
+        if (const ClipboardCopyJob& job = jobs.jobs()[index]; job.ok)
+            if (const PresetFolder* now = rootFolder->findFolderForPath(AM_STD::wideOfPath(job.result)))
+                followMovedFolder(oldTree, now->getPath());
     if (jobs.directoryWritten() && moving)
         if (PresetFolder* shown = rootFolder->findFolderForPath(AM_STD::wideOfPath(jobs.lastDirectory())))
             showFolder(shown, true);

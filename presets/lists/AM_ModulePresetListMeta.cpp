@@ -16,6 +16,7 @@
 #include "presets/library/AM_PresetsFolderQueries.h"
 #include "presets/lists/AM_ModulePresetList.h"
 #include "presets/lists/AM_ModulePresetListText.h"
+#include "presets/lists/AM_SpecialFolders.h"
 #include "presets/manager/AM_PresetMetaHeader.h"
 
 namespace fs = std::filesystem;
@@ -183,6 +184,14 @@ std::int32_t ModulePresetList::removeMetaData(const std::vector<std::u16string>&
 bool ModulePresetList::renameMetaData(std::int32_t kind, const std::string& oldValue, const std::string& newValue)
 {
     if (!getDatabase(1) || !metaKind(kind)) return false;
+    // Only a remembered path that names this kind's folder of the old value follows the
+    // rename; a file folder, or an author's folder when a bank is renamed, keeps its name.
+    // Looked at before the library changes, while the tree still holds the old folder.
+    std::vector<std::u16string*> following;
+    for (std::u16string* path : {&displayRootPath, &shownFolderPath, &presetFolderPath})
+        if (const auto* folder = dynamic_cast<const PresetMetaDataFolder*>(folderAt(*path));
+            folder && folder->getMetaKind() == kind)
+            following.push_back(path);
     try
     {
         if (countPresetsWithMetaValue(kind, newValue) >= 1 &&
@@ -200,7 +209,7 @@ bool ModulePresetList::renameMetaData(std::int32_t kind, const std::string& oldV
     }
     const std::u16string oldWide = AM_STD::utf8ToWideLenient(oldValue);
     const std::u16string newWide = AM_STD::utf8ToWideLenient(newValue);
-    for (std::u16string* path : {&displayRootPath, &shownFolderPath, &presetFolderPath})
+    for (std::u16string* path : following)
         renameLastComponent(*path, oldWide, newWide);
     sendMetaParameters();
     forwardMetaDataChanged(kind);

@@ -279,13 +279,20 @@ void ModulePresetList::importFavouritesFile(const std::u16string& file, bool rep
 {
     AM_Presets::Database* db = getDatabase(1);
     if (!db) return;
+    const PlugInInfo names = viewManager ? viewManager->plugInInfo() : PlugInInfo{};
     if (replace)
     {
-        std::optional<std::vector<std::int32_t>> marks;
-        if (toSlot) marks = std::vector<std::int32_t>{*toSlot};
-        db->impl->clearFavouriteMarks(marks);
+        // The old marks go only for a file the import takes: one it refuses (another
+        // product's, or one that does not read) would otherwise leave neither old nor new.
+        const AM_Presets::FavouritesFileInfo info = AM_Presets::readFavouritesFileInfo(file);
+        if (!info.error && info.manufacturer == names.manufacturer && info.mainProduct == names.mainProduct &&
+            info.subProduct == names.subProduct)
+        {
+            std::optional<std::vector<std::int32_t>> marks;
+            if (toSlot) marks = std::vector<std::int32_t>{*toSlot};
+            db->impl->clearFavouriteMarks(marks);
+        }
     }
-    const PlugInInfo names = viewManager ? viewManager->plugInInfo() : PlugInInfo{};
     const AM_Presets::FavouritesImportResult result =
         db->impl->importFavourites(file, names.manufacturer, names.mainProduct, names.subProduct, fromSlot, toSlot);
     if (result.error)

@@ -177,8 +177,10 @@ std::string buildMetaBlock(const AM_Presets::PresetMetaData& meta, const AM_Tags
 
 std::size_t metaBlockEnd(std::string_view content)
 {
-    if (content.size() < 2) return 0;
-    const std::size_t close = content.find("*/");
+    // Only a block that opens the file is one: the readers take no other. A file without
+    // one keeps all of its text, also when a comment further down closes with "*/".
+    if (!content.starts_with("/*@Meta") && !content.starts_with("/*@meta")) return 0;
+    const std::size_t close = content.find("*/", 2);
     if (close == std::string_view::npos) return 0;
     return std::min(close + 3, content.size());
 }

@@ -88,7 +88,8 @@ struct MetaRewriteOptions
 std::string buildMetaBlock(const AM_Presets::PresetMetaData& meta, const AM_Tags::Description* tags);
 
 // Where the old block ends: after the first "*/" and the byte following it (but never past
-// the end); 0 when the text holds no "*/", so all of it is kept.
+// the end) when the text opens with a "/*@Meta" or "/*@meta" block; 0 otherwise, and when
+// that block is not closed, so all of the text is kept.
 std::size_t metaBlockEnd(std::string_view content);
 
 // Replaces the file's meta block with one built from the meta data (the library gives the

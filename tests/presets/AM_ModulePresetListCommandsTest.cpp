@@ -278,6 +278,18 @@ TEST_F(DiskCommands, AFolderDraggedAsAZipFromTheBrowserIsUnpackedWhenDroppedBack
     EXPECT_FALSE(fs::exists(disk.path / "Local/Lead/Bass/Bass")) << "the archive's top folder is the folder";
 }
 
+TEST_F(DiskCommands, AMovedFolderTakesTheShownTreesRootAlong)
+{
+    list.setDisplayRootFolder(at(u"\\Local\\Bass"));
+    ASSERT_EQ(list.getDisplayRootPath(), u"\\Local\\Bass");
+    AM_DragDrop::Session q = dropOf({"Local/Bass"}, kFolder);
+    ASSERT_EQ(list.moveItems(q, *static_cast<PresetFileFolder*>(at(u"\\Local\\Lead"))),
+              std::vector<std::string>{(disk.path / "Local/Lead/Bass").string()});
+    EXPECT_EQ(list.getDisplayRootPath(), u"\\Local\\Lead\\Bass");
+    EXPECT_EQ(list.getShownFolder(), at(u"\\Local\\Lead\\Bass"));
+    EXPECT_EQ(at(u"\\Local\\Bass"), nullptr) << "the folder left its old parent";
+}
+
 TEST_F(DiskCommands, MoveTakesFilesAndFoldersAndShowsAMovedFolder)
 {
     auto* lead = static_cast<PresetFileFolder*>(at(u"\\Local\\Lead"));

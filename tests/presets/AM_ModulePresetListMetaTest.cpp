@@ -1,8 +1,11 @@
 // Authors and banks edited through the list: the library and the presets' meta blocks
 // change together; and consolidating a folder's presets from the library.
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "LibraryListFixture.h"
+#include "presets/lists/AM_SpecialFolders.h"
 #include "support/LogCapture.h"
 
 namespace fs = std::filesystem;
@@ -13,17 +16,21 @@ namespace
 class MetaValues : public ::testing::Test, public LibraryList
 {
 protected:
-    // Folders named by their bank, as the bank folders are; the first one listed.
-    void showBankFolders(std::initializer_list<const char*> banks)
+    // Folders of a kind's values below a parent of the kind's name, as the author and bank
+    // folders are; the first one listed.
+    void showValueFolders(std::int32_t kind, std::initializer_list<const char*> values)
     {
+        PresetFolder* parent = list.getRoot().addChild(
+            std::make_unique<PresetVirtualFolder>(kind == AM_Presets::kMetaBank ? "Bank" : "Author"));
         PresetFolder* first = nullptr;
-        for (const char* bank : banks)
+        for (const char* value : values)
         {
-            PresetFolder* folder = list.getRoot().addChild(std::make_unique<PresetVirtualFolder>(bank));
+            PresetFolder* folder = parent->addChild(std::make_unique<PresetMetaDataFolder>(kind, value));
             if (!first) first = folder;
         }
         list.showFolder(first, false);
     }
+    void showBankFolders(std::initializer_list<const char*> banks) { showValueFolders(AM_Presets::kMetaBank, banks); }
 };
 
 TEST_F(MetaValues, RenamingABankToOneInUseAsksAndMerges)
@@ -41,7 +48,7 @@ TEST_F(MetaValues, RenamingABankToOneInUseAsksAndMerges)
     EXPECT_EQ(viewMan.dialogs[0].message, "There is already a Bank named 'Keys'");
     EXPECT_EQ(viewMan.dialogs[0].buttons, (std::vector<std::string>{"Cancel", "Merge"}));
     EXPECT_EQ(authorAndBank(pad), "Ann|Pads");
-    EXPECT_EQ(list.getShownFolderPath(), u"\\Pads");
+    EXPECT_EQ(list.getShownFolderPath(), u"\\Bank\\Pads");
 
     RecordingListener listener;
     lib.impl().addListener(&listener);
@@ -55,7 +62,7 @@ TEST_F(MetaValues, RenamingABankToOneInUseAsksAndMerges)
     EXPECT_EQ(text("Local/Bass/Pad.kpz"),
               preset("Bank:\n'Keys'\n\nAuthor:\n'Ann'\n\nCategories:\n'Bass:Sub'\n\n"));
     EXPECT_EQ(text("Local/Lead/Saw.kpz"), preset("Bank:\n'Keys'\n\n"));
-    EXPECT_EQ(list.getShownFolderPath(), u"\\Keys");
+    EXPECT_EQ(list.getShownFolderPath(), u"\\Bank\\Keys");
     EXPECT_EQ(listener.folders, 1) << "the folders rebuild for the changed field";
 
     // A new name nobody uses needs no question.
@@ -65,6 +72,30 @@ TEST_F(MetaValues, RenamingABankToOneInUseAsksAndMerges)
     EXPECT_EQ(authorAndBank(sub), "Robert|Keys");
     EXPECT_EQ(text("Local/Bass/Sub.kpz"), preset("Bank:\n'Keys'\n\nAuthor:\n'Robert'\n\n"));
     EXPECT_FALSE(list.renameMetaData(AM_Presets::kMetaDescription, "a", "b")) << "authors and banks only";
+}
+
+TEST_F(MetaValues, ARenameMovesOnlyThePathOfItsOwnValueFolder)
+{
+    // The listed folder carries the old value's name but is no folder of the renamed kind.
+    const struct
+    {
+        const char* name;
+        std::function<void()> show;
+        const char16_t* listed;
+    } cases[] = {
+        {"plain folder",
+         [&] { list.showFolder(list.getRoot().addChild(std::make_unique<PresetVirtualFolder>("Pads")), false); },
+         u"\\Pads"},
+        {"author of that name", [&] { showValueFolders(AM_Presets::kMetaAuthor, {"Pads"}); }, u"\\Author\\Pads"},
+    };
+    for (const auto& c : cases)
+    {
+        c.show();
+        ASSERT_EQ(list.getShownFolderPath(), c.listed) << c.name;
+        ASSERT_TRUE(list.renameMetaData(AM_Presets::kMetaBank, "Pads", "Pads2")) << c.name;
+        EXPECT_EQ(list.getShownFolderPath(), c.listed) << c.name;
+        ASSERT_TRUE(list.renameMetaData(AM_Presets::kMetaBank, "Pads2", "Pads")) << c.name;
+    }
 }
 
 TEST_F(MetaValues, AssigningABankToNestedFoldersTouchesOnlyNativePresets)

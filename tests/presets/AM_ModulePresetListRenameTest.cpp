@@ -133,6 +133,26 @@ TEST_F(Renaming, FolderRenameMovesLibraryPathsAndTheListedPath)
     EXPECT_TRUE(at(u"\\Local\\Basses\\Deep"));
 }
 
+TEST_F(Renaming, FolderRenameCarriesTheDisplayRootAndTheCurrentPresetsFolder)
+{
+    // The root of the shown tree and the folder the current preset came from lie in or below
+    // the renamed folder: both follow it, as the listed folder does.
+    list.setDisplayRootFolder(at(u"\\Local\\Bass"));
+    list.showFolder(at(u"\\Local\\Bass\\Deep"), false);
+    ASSERT_TRUE(item("Low"));
+    list.loadItem(*item("Low"));
+    ASSERT_EQ(list.getPresetFolderPath(), u"\\Local\\Bass\\Deep");
+    ASSERT_EQ(list.readPCoreText("DFold"), "\\Local\\Bass");
+    ASSERT_EQ(list.readPCoreText("PFold"), "\\Local\\Bass\\Deep");
+    ASSERT_TRUE(list.renameFolder(*at(u"\\Local\\Bass"), "Basses"));
+    EXPECT_EQ(list.readPCoreText("DFold"), "\\Local\\Basses");
+    EXPECT_EQ(list.readPCoreText("PFold"), "\\Local\\Basses\\Deep");
+    EXPECT_EQ(list.getDisplayRootPath(), u"\\Local\\Basses");
+    EXPECT_EQ(list.getShownFolder(), at(u"\\Local\\Basses"));
+    EXPECT_EQ(list.getPresetFolderPath(), u"\\Local\\Basses\\Deep");
+    EXPECT_EQ(list.getShownFolderPath(), u"\\Local\\Basses\\Deep");
+}
+
 TEST_F(Renaming, CreatingRefusesAnExistingName)
 {
     PresetFolder* local = at(u"\\Local");
@@ -156,6 +176,20 @@ TEST_F(Renaming, DeletingTheListedFolderShowsTheOneAbove)
     EXPECT_EQ(trash.trashed[0], path("Local/Lead"));
     EXPECT_TRUE(lib.column("SELECT name FROM presets WHERE presetID=" + std::to_string(sawID) + ";").empty());
     EXPECT_EQ(at(u"\\Local\\Lead"), nullptr);
+}
+
+TEST_F(Renaming, DeletingTheFolderThatHoldsTheShownTreeHandsItsRootToTheParent)
+{
+    // The listed folder and the root of the shown tree lie below the deleted folder.
+    list.setDisplayRootFolder(at(u"\\Local\\Bass"));
+    list.showFolder(at(u"\\Local\\Bass\\Deep"), false);
+    PresetFolder* bass = at(u"\\Local\\Bass");
+    const std::u16string above = bass->getPrevious(false)->getPath();
+    ASSERT_TRUE(list.deleteFolder(*bass, false));
+    EXPECT_EQ(at(u"\\Local\\Bass"), nullptr);
+    EXPECT_EQ(list.getShownFolderPath(), above);
+    EXPECT_NE(list.getShownFolder(), nullptr);
+    EXPECT_EQ(list.getDisplayRootPath(), u"\\Local");
 }
 
 TEST_F(Renaming, BackupsRotate)

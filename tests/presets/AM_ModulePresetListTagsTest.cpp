@@ -182,6 +182,20 @@ TEST_F(Tagging, ImportedFavouritesAndTheirErrors)
     EXPECT_EQ(viewMan.dialogs[0].message, "manufacturer is Other, but expected ostra.");
     EXPECT_EQ(lib.impl().getPresetTagInRange(id("Local/Bass/Pad.kpz")), std::nullopt);
 
+    // A file the import refuses takes nothing away, also when the old marks were to be replaced.
+    write("Damaged.ostra-fav", "{\"manufacturer\": ");
+    for (const auto& [name, file] :
+         {std::pair<const char*, std::u16string>{"another product's", favourites("Other")},
+          {"damaged", wide("Damaged.ostra-fav")}})
+        for (const std::optional<std::int32_t> slot :
+             {std::optional<std::int32_t>(), std::optional<std::int32_t>(1)})
+        {
+            viewMan.dialogs.clear();
+            list.importFavouritesFile(file, true, slot, slot);
+            EXPECT_EQ(viewMan.dialogs.size(), 1u) << name;
+            EXPECT_EQ(lib.impl().getPresetTagInRange(sub), 1) << name << " file, slot " << slot.value_or(-1);
+        }
+
     viewMan.dialogs.clear();
     list.importFavouritesFile(favourites("ostra"), true, std::nullopt, std::nullopt);
     EXPECT_TRUE(viewMan.dialogs.empty());

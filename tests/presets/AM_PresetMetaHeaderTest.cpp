@@ -64,14 +64,22 @@ TEST_F(MetaHeader, WritesTheBlockAndKeepsTheRestByteForByte)
     const LayoutCase cases[] = {
         {"oldBlockReplaced", "/*@Meta\nAuthor:\n'Old'\n*/\n#AM=SarvoPro\nCcOp=2\n", "Factory", "Ann", "", "", {},
          full + "#AM=SarvoPro\nCcOp=2\n"},
-        {"laterCommentIsTakenForTheBlock", "#AM=SarvoPro\n/* note */\nCcOp=2\n", "Factory", "Ann", "", "", {},
-         full + "CcOp=2\n"},
+        // A preset without a block loses nothing to a comment further down, nor to a leading
+        // comment that is no meta block.
+        {"laterCommentIsKept", "#AM=SarvoPro\n/* note */\nCcOp=2\n", "Factory", "Ann", "", "", {},
+         full + "#AM=SarvoPro\n/* note */\nCcOp=2\n"},
+        {"leadingPlainCommentIsKept", "/* note */\n#AM=SarvoPro\n", "Factory", "Ann", "", "", {},
+         full + "/* note */\n#AM=SarvoPro\n"},
+        {"unclosedBlockIsKept", "/*@Meta\nAuthor:\n'Old'\n#AM=SarvoPro\n", "Factory", "Ann", "", "", {},
+         full + "/*@Meta\nAuthor:\n'Old'\n#AM=SarvoPro\n"},
+        {"olderLowerCaseBlockReplaced", "/*@meta\nAuthor:\n'Old'\n*/\n#AM=SarvoPro\n", "Factory", "Ann", "", "",
+         {}, full + "#AM=SarvoPro\n"},
         {"noCommentEnd", "#AM=SarvoPro\nCcOp=2\n", "Factory", "Ann", "", "", {}, full + "#AM=SarvoPro\nCcOp=2\n"},
         {"emptyFile", "", "Factory", "Ann", "", "", {}, full},
         {"oneByte", "x", "Factory", "Ann", "", "", {}, full + "x"},
         {"endsWithTheCommentEnd", "/*@Meta\n*/", "Factory", "Ann", "", "", {}, full},
         {"allTextsEmpty", "/*@Meta\nBank:\n'B'\n*/\nrest", "", "", "", "", {}, empty + "rest"},
-        {"quoteAndLineBreakOnOneLine", "*/\n", "", "", "It's\nwide", "", {},
+        {"quoteAndLineBreakOnOneLine", "/*@Meta\n*/\n", "", "", "It's\nwide", "", {},
          "/*@Meta\n\nDescription:\n'It\\'s\\nwide'\n\n*/\n"},
         {"allFieldsInOrder", "", "B", "A", "D", "U", {},
          "/*@Meta\n\nBank:\n'B'\n\nAuthor:\n'A'\n\nDescription:\n'D'\n\nUsage:\n'U'\n\n*/\n"},
@@ -143,7 +151,7 @@ TEST_F(MetaHeader, AFailureAtAnyStepLeavesTheOriginal)
 
 TEST_F(MetaHeader, ABackupThatFreesUpOnALaterAttemptCounts)
 {
-    const fs::path p = preset("*/\nCcOp=2\n");
+    const fs::path p = preset("/*@Meta\n*/\nCcOp=2\n");
     AM_PresetManager::MetaRewriteOptions options;
     options.removePause = std::chrono::milliseconds(0);
     int attempts = 0;
