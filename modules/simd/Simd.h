@@ -358,6 +358,11 @@ inline F4 shiftedIn(F4 x, float carried)
 {
     return _mm_move_ss(_mm_shuffle_ps(x.v, x.v, _MM_SHUFFLE(2, 1, 0, 3)), _mm_set_ss(carried));
 }
+// The lanes [from0, x0, x1, x2]: shiftedIn for a carried value in lane 0 of a register.
+inline F4 shiftedIn(F4 x, F4 from)
+{
+    return _mm_move_ss(_mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(x.v), 4)), from.v);
+}
 inline float lastLane(F4 x)
 {
     return _mm_cvtss_f32(_mm_shuffle_ps(x.v, x.v, _MM_SHUFFLE(3, 3, 3, 3)));
