@@ -80,6 +80,16 @@ struct V4
     explicit V4(float s) : v(_mm_set1_ps(s)) {}
     static V4 loadUnaligned(const float* p) { return _mm_loadu_ps(p); }
     void storeUnaligned(float* p) const { _mm_storeu_ps(p, v); }
+    // p[0], p[1] into lanes 0 and 1 (lanes 2 and 3 zero), and lanes 0 and 1 to p[0], p[1]:
+    // 8-byte accesses.
+    static V4 loadPair(const float* p)
+    {
+        return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+    }
+    void storeLowPair(float* p) const
+    {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_castps_si128(v));
+    }
 };
 
 inline V4 operator+(V4 a, V4 b)
@@ -95,6 +105,24 @@ inline V4 operator*(V4 a, V4 b)
     return _mm_mul_ps(a.v, b.v);
 }
 
+// Simd.h's rearrangements of F4 on V4.
+inline V4 interleaveLow(V4 a, V4 b)
+{
+    return _mm_unpacklo_ps(a.v, b.v);
+}
+inline V4 lowHalves(V4 a, V4 b)
+{
+    return _mm_movelh_ps(a.v, b.v);
+}
+inline V4 highHalves(V4 a, V4 b)
+{
+    return _mm_movehl_ps(a.v, b.v);
+}
+template <int i0, int i1, int i2, int i3>
+inline V4 pick(V4 a, V4 b)
+{
+    return _mm_shuffle_ps(a.v, b.v, _MM_SHUFFLE(i3, i2, i1, i0));
+}
 // Simd.h's I4 on eight lanes.
 struct I8
 {
