@@ -195,9 +195,6 @@ inline F4 roundedInteger(F4 sum, F4 magic)
     return _mm_cvtepi32_ps(_mm_sub_epi32(_mm_castps_si128(sum.v), _mm_castps_si128(magic.v)));
 }
 
-
-
-
 // Rearrangements: they only move bits.
 // The lanes [a[i0], a[i1], b[i2], b[i3]] (shufps).
 template <int i0, int i1, int i2, int i3>
@@ -254,9 +251,6 @@ inline std::int32_t roundToInt(float x)
 {
     return _mm_cvtss_si32(_mm_set_ss(x));
 }
-
-
-
 
 // Four 32-bit integers in one SSE2 register, wrapping modulo 2^32, for the integer steps of
 // lane kernels (the white noise generator). Exact on every width.
@@ -415,11 +409,6 @@ inline I4 operator^(I4 a, I4 b)
 }
 // Shifts by n bits of each 32-bit lane (logical, and arithmetic: the sign copied in) and of
 // each 64-bit pair of lanes (logical).
-template <int n>
-inline I4 shiftLeft(I4 a)
-{
-    return _mm_slli_epi32(a.v, n);
-}
 template <int n>
 inline I4 shiftRight(I4 a)
 {
@@ -648,10 +637,6 @@ inline D2 andBits(D2 a, D2 b)
 inline D2 orBits(D2 a, D2 b)
 {
     return _mm_or_pd(a.v, b.v);
-}
-inline D2 andNotBits(D2 a, D2 b)
-{
-    return _mm_andnot_pd(a.v, b.v);
 }
 // The lanes' bits as 32-bit integer lanes (lane l's low word in lane 2l), and back.
 inline I4 asInts(D2 x)

@@ -506,11 +506,6 @@ inline I8 operator^(I8 a, I8 b)
     return _mm256_xor_si256(a.v, b.v);
 }
 template <int n>
-inline I8 shiftLeft(I8 a)
-{
-    return _mm256_slli_epi32(a.v, n);
-}
-template <int n>
 inline I8 shiftRight(I8 a)
 {
     return _mm256_srli_epi32(a.v, n);
@@ -621,10 +616,6 @@ inline F8 shiftedUpInHalves(F8 x)
 inline F8 notEqual(F8 a, F8 b)
 {
     return _mm256_cmp_ps(a.v, b.v, _CMP_NEQ_UQ);
-}
-inline bool anyLane(F8 m)
-{
-    return _mm256_movemask_ps(m.v) != 0;
 }
 // The math of FastMath.h, found for F8 by argument-dependent lookup.
 using Simd::exp2Cubic;
