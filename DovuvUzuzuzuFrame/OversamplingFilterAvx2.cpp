@@ -126,7 +126,11 @@ void downStage(const Vec4* a, StageState& s, float* buf, int m)
         downStageInOrder(a, s, buf, m);
         return;
     }
+    // Every loop below is unrolled, so the arrays of registers stay in registers: gcc's own
+    // estimate leaves some of them rolled for the layer's register type, and the arrays then
+    // go through the stack (measured 9 % slower at factor 2).
     V4 c[kSections], y[kSections], in[kSections];
+#pragma GCC unroll 8
     for (int i = 0; i < kSections; ++i)
     {
         c[i] = V4::loadUnaligned(a[i].v);
@@ -134,6 +138,7 @@ void downStage(const Vec4* a, StageState& s, float* buf, int m)
     }
     // in[i]: section i's previous input.
     in[0] = V4::loadUnaligned(s.x1.v);
+#pragma GCC unroll 8
     for (int i = 1; i < kSections; ++i)
         in[i] = y[i - 1];
     const auto run = [&](int i, V4 x)
@@ -148,11 +153,14 @@ void downStage(const Vec4* a, StageState& s, float* buf, int m)
     // replacing its inputs in v. Section 3's first input in the stagger is section 2's
     // result for vector kFill - kLag[3], one older than section 2's last.
     V4 v[kFill];
+#pragma GCC unroll 8
     for (int k = 0; k < kFill; ++k)
         v[k] = V4::loadUnaligned(buf + 4 * k);
     V4 olderOfTwo = y[2];
+#pragma GCC unroll 8
     for (int i = 0; i < kSections; ++i)
     {
+#pragma GCC unroll 8
         for (int k = 0; k < kFill - kLag[i]; ++k)
             v[k] = run(i, v[k]);
         if (i == 2) olderOfTwo = v[kFill - kLag[3]];
@@ -235,9 +243,11 @@ void downStage(const Vec4* a, StageState& s, float* buf, int m)
     in[5] = highHalf(pC);
     v[kFill - 1] = y[0];
     V4 before = y[kSections - 1];
+#pragma GCC unroll 8
     for (int i = 1; i < kSections; ++i)
     {
         const V4 latest = y[i];
+#pragma GCC unroll 8
         for (int k = kFill - kLag[i]; k < kFill; ++k)
             v[k] = run(i, v[k]);
         if (i == kSections - 1)
@@ -246,6 +256,7 @@ void downStage(const Vec4* a, StageState& s, float* buf, int m)
             v[kFill - 1 - kLag[i]] = latest;
         if (i == 2) v[kFill - 2 - kLag[i]] = lowHalf(yCBefore);
     }
+#pragma GCC unroll 8
     for (int k = 0; k < kFill; k += 2)
     {
         (pick<0, 1, 0, 1>(v[k], v[k + 1]) + pick<2, 3, 2, 3>(before, v[k]))
@@ -253,6 +264,7 @@ void downStage(const Vec4* a, StageState& s, float* buf, int m)
         before = v[k + 1];
     }
     highHalves(v[kFill - 1], v[kFill - 1]).storeLowPair(s.carry);
+#pragma GCC unroll 8
     for (int i = 0; i < kSections; ++i)
         y[i].storeUnaligned(s.y[i].v);
     in[0].storeUnaligned(s.x1.v);
