@@ -44,7 +44,7 @@
 
 namespace
 {
-constexpr std::int32_t kSubBlock = 16;
+constexpr std::int32_t kSubBlock = AM_AudioObject::kSubBlock;
 constexpr std::int32_t kMaxSlice = 64;
 constexpr std::int32_t kFifo = 16;
 constexpr std::int32_t kLanes = 16;

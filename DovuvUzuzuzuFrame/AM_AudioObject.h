@@ -172,6 +172,9 @@ class AM_AudioObject : public AM_Tree, public AM_MidiEventChain, public AM_GateE
 public:
     static constexpr std::int32_t kNameSize = 32;
     static constexpr std::int32_t kMaxShortName = 7;
+    // The frames of one sub-block: the engine renders in whole sub-blocks, and the voices'
+    // modulation, ramps and lane rows are laid out by it.
+    static constexpr std::int32_t kSubBlock = 16;
 
     AM_AudioObject(AM_IAudioObjectEngine* engine, const char* name);
     ~AM_AudioObject() override;

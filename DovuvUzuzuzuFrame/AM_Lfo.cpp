@@ -6,8 +6,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include <emmintrin.h>
-
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
 #include "DovuvUzuzuzuFrame/AM_SharedCell.h"
 #include "DovuvUzuzuzuFrame/AM_TempoSync.h"
@@ -522,9 +520,11 @@ void AM_Lfo::render(std::int32_t first, std::int32_t count, CircuitModule* entry
     // still rising takes the steps one by one.
     const auto runBlocked = [&](auto shape, auto shapeLanes)
     {
-        const __m128d offsets = _mm_set1_pd(offset);
-        const __m128d ones = _mm_set1_pd(1.0);
-        const auto wrapLanes = [&](__m128d x) { return _mm_sub_pd(x, _mm_and_pd(_mm_cmpgt_pd(x, ones), ones)); };
+        using Simd::D2;
+        using Simd::F4;
+        const D2 offsets(offset);
+        const D2 ones(1.0);
+        const auto wrapLanes = [&](D2 x) { return x - andBits(greater(x, ones), ones); };
         for (std::int32_t b = first; b < first + count; ++b)
         {
             const double inc = increment(b);
@@ -540,14 +540,14 @@ void AM_Lfo::render(std::int32_t first, std::int32_t count, CircuitModule* entry
             const double p2 = wrap(p1 + inc);
             const double p3 = wrap(p2 + inc);
             phase = p3;
-            const __m128d a01 = wrapLanes(_mm_add_pd(offsets, _mm_set_pd(p1, p0)));
-            const __m128d a23 = wrapLanes(_mm_add_pd(offsets, _mm_set_pd(p3, p2)));
-            shifted = _mm_cvtsd_f64(_mm_unpackhi_pd(a23, a23));
-            __m128 w = _mm_movelh_ps(shapeLanes(a01), shapeLanes(a23));
-            if (unipolar) w = _mm_mul_ps(_mm_add_ps(w, _mm_set1_ps(1.0f)), _mm_set1_ps(0.5f));
-            const __m128 values = _mm_mul_ps(_mm_mul_ps(w, _mm_set1_ps(fade)), _mm_set1_ps(gain));
-            _mm_storeu_ps(out + 4 * b, values);
-            value = _mm_cvtss_f32(_mm_shuffle_ps(values, values, _MM_SHUFFLE(3, 3, 3, 3)));
+            const D2 a01 = wrapLanes(offsets + D2::ofLanes(p0, p1));
+            const D2 a23 = wrapLanes(offsets + D2::ofLanes(p2, p3));
+            shifted = firstLane(interleaveHigh(a23, a23));
+            F4 w = lowHalves(toFloats(shapeLanes(a01)), toFloats(shapeLanes(a23)));
+            if (unipolar) w = (w + F4(1.0f)) * F4(0.5f);
+            const F4 values = w * F4(fade) * F4(gain);
+            values.storeUnaligned(out + 4 * b);
+            value = lastLane(values);
         }
     };
     // The random shapes draw a new value as the phase crosses into the other half.
@@ -569,21 +569,15 @@ void AM_Lfo::render(std::int32_t first, std::int32_t count, CircuitModule* entry
         break;
     case kTriangle:
         runBlocked([](double a) { return static_cast<float>(1.0 - 4.0 * std::fabs(a - 0.5)); },
-                   [](__m128d a)
-                   {
-                       const __m128d magnitude = _mm_andnot_pd(_mm_set1_pd(-0.0), _mm_sub_pd(a, _mm_set1_pd(0.5)));
-                       return _mm_cvtpd_ps(_mm_sub_pd(_mm_set1_pd(1.0), _mm_mul_pd(_mm_set1_pd(4.0), magnitude)));
-                   });
+                   [](Simd::D2 a) { return Simd::D2(1.0) - Simd::D2(4.0) * abs(a - Simd::D2(0.5)); });
         break;
     case kSawUp:
         runBlocked([](double a) { return static_cast<float>(2.0 * a - 1.0); },
-                   [](__m128d a)
-                   { return _mm_cvtpd_ps(_mm_sub_pd(_mm_mul_pd(_mm_set1_pd(2.0), a), _mm_set1_pd(1.0))); });
+                   [](Simd::D2 a) { return Simd::D2(2.0) * a - Simd::D2(1.0); });
         break;
     case kSawDown:
         runBlocked([](double a) { return static_cast<float>(1.0 - 2.0 * a); },
-                   [](__m128d a)
-                   { return _mm_cvtpd_ps(_mm_sub_pd(_mm_set1_pd(1.0), _mm_mul_pd(_mm_set1_pd(2.0), a))); });
+                   [](Simd::D2 a) { return Simd::D2(1.0) - Simd::D2(2.0) * a; });
         break;
     case kSquareHiLo:
         run([](double a) { return a <= 0.5 ? 1.0f : -1.0f; });

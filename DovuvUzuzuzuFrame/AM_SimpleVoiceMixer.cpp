@@ -4,11 +4,12 @@
 #include <cmath>
 #include <cstring>
 
-#include <xmmintrin.h>
-
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
 #include "DovuvUzuzuzuFrame/AM_SharedCell.h"
 #include "ObjectLibrary/AM_Name32.h"
+#include "modules/simd/Simd.h"
+
+using Simd::F4;
 
 namespace
 {
@@ -471,39 +472,39 @@ void AM_SimpleVoiceMixer::render(std::int32_t* sliceStart, std::int32_t* sliceLe
         // offset, so a sample only ever meets the same sample of a shared channel, and each one
         // sees the steps above in their order.
         alignas(16) float amps[128];
-        __m128 levels = _mm_set1_ps(level);
-        __m128 gains = _mm_setr_ps(gainLeft, gainRight, 0.0f, 0.0f);
-        const __m128 gainSteps = _mm_setr_ps(stepLeft, stepRight, 0.0f, 0.0f);
+        F4 levels = F4(level);
+        F4 gains = F4::ofLanes(gainLeft, gainRight, 0.0f, 0.0f);
+        const F4 gainSteps = F4::ofLanes(stepLeft, stepRight, 0.0f, 0.0f);
         for (std::int32_t g = 0; g < groups; ++g)
         {
             depth += depthStep;
             const float target = (depth * mod[g] + 1.0f) * env[g];
-            const __m128 levelStep = _mm_set1_ps(0.25f * (target - _mm_cvtss_f32(levels)));
+            const F4 levelStep = F4(0.25f * (target - firstLane(levels)));
             float* at = amps + 8 * g;
 #pragma GCC unroll 4
             for (std::int32_t j = 0; j < 4; ++j)
             {
-                levels = _mm_add_ps(levels, levelStep);
-                gains = _mm_add_ps(gains, gainSteps);
-                _mm_storel_pi(reinterpret_cast<__m64*>(at + 2 * j), _mm_mul_ps(gains, levels));
+                levels = levels + levelStep;
+                gains = gains + gainSteps;
+                (gains * levels).storeLowPair(at + 2 * j);
             }
         }
-        level = _mm_cvtss_f32(levels);
-        gainLeft = _mm_cvtss_f32(gains);
-        gainRight = _mm_cvtss_f32(_mm_shuffle_ps(gains, gains, _MM_SHUFFLE(1, 1, 1, 1)));
-        const __m128 zero = _mm_setzero_ps();
+        level = firstLane(levels);
+        gainLeft = firstLane(gains);
+        gainRight = firstLane(broadcast<1>(gains));
+        const F4 zero = F4(0.0f);
         for (std::int32_t k = 0; k < samples; k += 4)
         {
-            const __m128 first = _mm_load_ps(amps + 2 * k);
-            const __m128 second = _mm_load_ps(amps + 2 * k + 4);
-            const __m128 ampLeft = _mm_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0));
-            const __m128 ampRight = _mm_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1));
-            const __m128 x0 = _mm_loadu_ps(in0 + k);
-            const __m128 x1 = Inputs == 2 ? _mm_loadu_ps(in1 + k) : x0;
-            _mm_storeu_ps(in0 + k, zero);
-            if (Inputs == 2) _mm_storeu_ps(in1 + k, zero);
-            _mm_storeu_ps(outL + k, _mm_add_ps(_mm_loadu_ps(outL + k), _mm_mul_ps(ampLeft, x0)));
-            _mm_storeu_ps(outR + k, _mm_add_ps(_mm_loadu_ps(outR + k), _mm_mul_ps(ampRight, x1)));
+            const F4 first = F4::load(amps + 2 * k);
+            const F4 second = F4::load(amps + 2 * k + 4);
+            const F4 ampLeft = pick<0, 2, 0, 2>(first, second);
+            const F4 ampRight = pick<1, 3, 1, 3>(first, second);
+            const F4 x0 = F4::loadUnaligned(in0 + k);
+            const F4 x1 = Inputs == 2 ? F4::loadUnaligned(in1 + k) : x0;
+            zero.storeUnaligned(in0 + k);
+            if (Inputs == 2) zero.storeUnaligned(in1 + k);
+            (F4::loadUnaligned(outL + k) + ampLeft * x0).storeUnaligned(outL + k);
+            (F4::loadUnaligned(outR + k) + ampRight * x1).storeUnaligned(outR + k);
         }
     }
     st->gainLeft = gainLeft;

@@ -8,8 +8,6 @@
 #include "DovuvUzuzuzuFrame/OversamplingStages.h"
 
 #if defined(__AVX2__)
-#include <immintrin.h>
-
 #include "modules/simd/SimdAvx2.h"
 
 namespace
@@ -17,20 +15,6 @@ namespace
 using OversamplingAvx2::StageState;
 using OversamplingAvx2::Vec4;
 
-inline __m256 halves(__m128 low, __m128 high)
-{
-    return _mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1);
-}
-
-inline __m128 twoFloats(const float* p)
-{
-    return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
-}
-
-inline void storeTwoFloats(float* p, __m128 v)
-{
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_castps_si128(v));
-}
 } // namespace
 
 // One filter's vector in a 128-bit register (V4, AVX's three-operand forms).
@@ -45,29 +29,36 @@ struct OversamplingStages::StageLanes<F8>
 {
     static constexpr int kFilters = 2;
     static constexpr bool kOneFrameAStep = false;
-    static F8 vec(const Vec4& a, const Vec4& b) { return halves(_mm_loadu_ps(a.v), _mm_loadu_ps(b.v)); }
+    static F8 vec(const Vec4& a, const Vec4& b) { return vectors(a.v, b.v); }
     static void storeVec(Vec4& a, Vec4& b, F8 x) { storeVectors(a.v, b.v, x); }
-    static F8 vectors(const float* a, const float* b) { return halves(_mm_loadu_ps(a), _mm_loadu_ps(b)); }
+    static F8 vectors(const float* a, const float* b)
+    {
+        return ofHalves(V4::loadUnaligned(a), V4::loadUnaligned(b));
+    }
     static void storeVectors(float* a, float* b, F8 x)
     {
-        _mm_storeu_ps(a, _mm256_castps256_ps128(x.v));
-        _mm_storeu_ps(b, _mm256_extractf128_ps(x.v, 1));
+        lowHalf(x).storeUnaligned(a);
+        highHalf(x).storeUnaligned(b);
     }
-    static F8 pairs(const float* a, const float* b) { return halves(twoFloats(a), twoFloats(b)); }
+    static F8 pairs(const float* a, const float* b) { return ofHalves(V4::loadPair(a), V4::loadPair(b)); }
     static void storePairs(float* a, float* b, F8 x)
     {
-        storeTwoFloats(a, _mm256_castps256_ps128(x.v));
-        storeTwoFloats(b, _mm256_extractf128_ps(x.v, 1));
+        lowHalf(x).storeLowPair(a);
+        highHalf(x).storeLowPair(b);
     }
     static F8 channels(const float* la, const float* ra, const float* lb, const float* rb)
     {
-        return halves(_mm_unpacklo_ps(twoFloats(la), twoFloats(ra)), _mm_unpacklo_ps(twoFloats(lb), twoFloats(rb)));
+        return ofHalves(interleaveLow(V4::loadPair(la), V4::loadPair(ra)),
+                        interleaveLow(V4::loadPair(lb), V4::loadPair(rb)));
     }
-    static F8 frame(float la, float ra, float lb, float rb) { return _mm256_setr_ps(la, ra, la, ra, lb, rb, lb, rb); }
-    static F8 earlier(F8 v) { return _mm256_castpd_ps(_mm256_unpacklo_pd(_mm256_castps_pd(v.v), _mm256_castps_pd(v.v))); }
-    static F8 later(F8 v) { return _mm256_castpd_ps(_mm256_unpackhi_pd(_mm256_castps_pd(v.v), _mm256_castps_pd(v.v))); }
-    static F8 low(F8 x, F8 y) { return _mm256_shuffle_ps(x.v, y.v, _MM_SHUFFLE(1, 0, 1, 0)); }
-    static F8 high(F8 x, F8 y) { return _mm256_shuffle_ps(x.v, y.v, _MM_SHUFFLE(3, 2, 3, 2)); }
+    static F8 frame(float la, float ra, float lb, float rb)
+    {
+        return F8::ofLanes(la, ra, la, ra, lb, rb, lb, rb);
+    }
+    static F8 earlier(F8 v) { return lowPairs(v); }
+    static F8 later(F8 v) { return highPairs(v); }
+    static F8 low(F8 x, F8 y) { return pick<0, 1, 0, 1>(x, y); }
+    static F8 high(F8 x, F8 y) { return pick<2, 3, 2, 3>(x, y); }
 };
 
 namespace OversamplingAvx2
@@ -102,13 +93,10 @@ void upStageFromChannelsTwo(const Vec4* a, int sections, StageState& sa, float* 
 
 namespace
 {
-inline __m128 lowHalf(__m256 v) { return _mm256_castps256_ps128(v); }
-inline __m128 highHalf(__m256 v) { return _mm256_extractf128_ps(v, 1); }
-
 // One section's y[n] = a (x[n] - y[n-1]) + x[n-1] on both halves of a register.
-inline __m256 section(__m256 a, __m256 x, __m256 y, __m256 previousIn)
+inline F8 section(F8 a, F8 x, F8 y, F8 previousIn)
 {
-    return _mm256_add_ps(_mm256_mul_ps(a, _mm256_sub_ps(x, y)), previousIn);
+    return a * (x - y) + previousIn;
 }
 
 // The plain order: every vector through the six sections before the next one.
@@ -138,19 +126,24 @@ void downStage(const Vec4* a, StageState& s, float* buf, int m)
         downStageInOrder(a, s, buf, m);
         return;
     }
-    __m128 c[kSections], y[kSections], in[kSections];
+    // Every loop below is unrolled, so the arrays of registers stay in registers: gcc's own
+    // estimate leaves some of them rolled for the layer's register type, and the arrays then
+    // go through the stack (measured 9 % slower at factor 2).
+    V4 c[kSections], y[kSections], in[kSections];
+#pragma GCC unroll 8
     for (int i = 0; i < kSections; ++i)
     {
-        c[i] = _mm_loadu_ps(a[i].v);
-        y[i] = _mm_loadu_ps(s.y[i].v);
+        c[i] = V4::loadUnaligned(a[i].v);
+        y[i] = V4::loadUnaligned(s.y[i].v);
     }
     // in[i]: section i's previous input.
-    in[0] = _mm_loadu_ps(s.x1.v);
+    in[0] = V4::loadUnaligned(s.x1.v);
+#pragma GCC unroll 8
     for (int i = 1; i < kSections; ++i)
         in[i] = y[i - 1];
-    const auto run = [&](int i, __m128 x)
+    const auto run = [&](int i, V4 x)
     {
-        const __m128 out = _mm_add_ps(_mm_mul_ps(c[i], _mm_sub_ps(x, y[i])), in[i]);
+        const V4 out = c[i] * (x - y[i]) + in[i];
         in[i] = x;
         y[i] = out;
         return out;
@@ -159,40 +152,42 @@ void downStage(const Vec4* a, StageState& s, float* buf, int m)
     // Fill: section i takes vectors 0 .. kFill - kLag[i] - 1, each section's results
     // replacing its inputs in v. Section 3's first input in the stagger is section 2's
     // result for vector kFill - kLag[3], one older than section 2's last.
-    __m128 v[kFill];
+    V4 v[kFill];
+#pragma GCC unroll 8
     for (int k = 0; k < kFill; ++k)
-        v[k] = _mm_loadu_ps(buf + 4 * k);
-    __m128 olderOfTwo = y[2];
+        v[k] = V4::loadUnaligned(buf + 4 * k);
+    V4 olderOfTwo = y[2];
+#pragma GCC unroll 8
     for (int i = 0; i < kSections; ++i)
     {
+#pragma GCC unroll 8
         for (int k = 0; k < kFill - kLag[i]; ++k)
             v[k] = run(i, v[k]);
         if (i == 2) olderOfTwo = v[kFill - kLag[3]];
     }
 
-    const __m256 cA = halves(c[0], c[3]), cB = halves(c[1], c[4]), cC = halves(c[2], c[5]);
-    __m256 yA = halves(y[0], y[3]), yB = halves(y[1], y[4]), yC = halves(y[2], y[5]);
-    __m256 pA = halves(in[0], in[3]), pB = halves(in[1], in[4]), pC = halves(in[2], in[5]);
+    const F8 cA = ofHalves(c[0], c[3]), cB = ofHalves(c[1], c[4]), cC = ofHalves(c[2], c[5]);
+    F8 yA = ofHalves(y[0], y[3]), yB = ofHalves(y[1], y[4]), yC = ofHalves(y[2], y[5]);
+    F8 pA = ofHalves(in[0], in[3]), pB = ofHalves(in[1], in[4]), pC = ofHalves(in[2], in[5]);
     // C of two steps back; only its low half (section 2) is read.
-    __m256 yCBefore = _mm256_castps128_ps256(olderOfTwo);
+    F8 yCBefore = withLowHalf(olderOfTwo);
 
     // Steps t and t + 1: section 5 gives its results for vectors t - kFill and t - kFill + 1
     // in the high halves, which make frames t - kFill and t - kFill + 1 with `last`'s high
     // half (section 5's result for the vector before, whose path-1 lanes carry).
-    const auto twoSteps = [&](int t, __m256 last)
+    const auto twoSteps = [&](int t, F8 last)
     {
-        const __m256 vectors = _mm256_loadu_ps(buf + 4 * t);
-        const __m256 xA0 = _mm256_permute2f128_ps(vectors, yCBefore, 0x20);
-        const __m256 yA0 = section(cA, xA0, yA, pA);
-        const __m256 yB0 = section(cB, yA, yB, pB);
-        const __m256 yC0 = section(cC, yB, yC, pC);
-        const __m256 xA1 = _mm256_permute2f128_ps(vectors, yC, 0x21);
-        const __m256 yA1 = section(cA, xA1, yA0, xA0);
-        const __m256 yB1 = section(cB, yA0, yB0, yA);
-        const __m256 yC1 = section(cC, yB0, yC0, yB);
-        const __m256 sum = _mm256_add_ps(_mm256_shuffle_ps(yC0, yC1, _MM_SHUFFLE(1, 0, 1, 0)),
-                                         _mm256_shuffle_ps(last, yC0, _MM_SHUFFLE(3, 2, 3, 2)));
-        _mm_storeu_ps(buf + 2 * (t - kFill), highHalf(sum));
+        const F8 vectors = F8::loadUnaligned(buf + 4 * t);
+        const F8 xA0 = lowHalves(vectors, yCBefore);
+        const F8 yA0 = section(cA, xA0, yA, pA);
+        const F8 yB0 = section(cB, yA, yB, pB);
+        const F8 yC0 = section(cC, yB, yC, pC);
+        const F8 xA1 = highThenLow(vectors, yC);
+        const F8 yA1 = section(cA, xA1, yA0, xA0);
+        const F8 yB1 = section(cB, yA0, yB0, yA);
+        const F8 yC1 = section(cC, yB0, yC0, yB);
+        const F8 sum = pick<0, 1, 0, 1>(yC0, yC1) + pick<2, 3, 2, 3>(last, yC0);
+        highHalf(sum).storeUnaligned(buf + 2 * (t - kFill));
         pA = xA1;
         pB = yA0;
         pC = yB0;
@@ -201,8 +196,8 @@ void downStage(const Vec4* a, StageState& s, float* buf, int m)
         yCBefore = yC0;
         yC = yC1;
     };
-    const __m128 carry = twoFloats(s.carry);
-    twoSteps(kFill, halves(carry, _mm_movelh_ps(carry, carry)));
+    const V4 carry = V4::loadPair(s.carry);
+    twoSteps(kFill, ofHalves(carry, lowHalves(carry, carry)));
     int t = kFill + 2;
     for (; t + 3 < m; t += 4)
     {
@@ -216,12 +211,12 @@ void downStage(const Vec4* a, StageState& s, float* buf, int m)
     }
     if (t < m)
     {
-        const __m256 xA0 = halves(_mm_loadu_ps(buf + 4 * t), lowHalf(yCBefore));
-        const __m256 yA0 = section(cA, xA0, yA, pA);
-        const __m256 yB0 = section(cB, yA, yB, pB);
-        const __m256 yC0 = section(cC, yB, yC, pC);
-        const __m128 before = highHalf(yC);
-        storeTwoFloats(buf + 2 * (t - kFill), _mm_add_ps(highHalf(yC0), _mm_movehl_ps(before, before)));
+        const F8 xA0 = ofHalves(V4::loadUnaligned(buf + 4 * t), lowHalf(yCBefore));
+        const F8 yA0 = section(cA, xA0, yA, pA);
+        const F8 yB0 = section(cB, yA, yB, pB);
+        const F8 yC0 = section(cC, yB, yC, pC);
+        const V4 before = highHalf(yC);
+        (highHalf(yC0) + highHalves(before, before)).storeLowPair(buf + 2 * (t - kFill));
         pA = xA0;
         pB = yA;
         pC = yB;
@@ -247,10 +242,12 @@ void downStage(const Vec4* a, StageState& s, float* buf, int m)
     in[2] = lowHalf(pC);
     in[5] = highHalf(pC);
     v[kFill - 1] = y[0];
-    __m128 before = y[kSections - 1];
+    V4 before = y[kSections - 1];
+#pragma GCC unroll 8
     for (int i = 1; i < kSections; ++i)
     {
-        const __m128 latest = y[i];
+        const V4 latest = y[i];
+#pragma GCC unroll 8
         for (int k = kFill - kLag[i]; k < kFill; ++k)
             v[k] = run(i, v[k]);
         if (i == kSections - 1)
@@ -259,16 +256,18 @@ void downStage(const Vec4* a, StageState& s, float* buf, int m)
             v[kFill - 1 - kLag[i]] = latest;
         if (i == 2) v[kFill - 2 - kLag[i]] = lowHalf(yCBefore);
     }
+#pragma GCC unroll 8
     for (int k = 0; k < kFill; k += 2)
     {
-        _mm_storeu_ps(buf + 2 * (m - kFill + k), _mm_add_ps(_mm_shuffle_ps(v[k], v[k + 1], _MM_SHUFFLE(1, 0, 1, 0)),
-                                                            _mm_shuffle_ps(before, v[k], _MM_SHUFFLE(3, 2, 3, 2))));
+        (pick<0, 1, 0, 1>(v[k], v[k + 1]) + pick<2, 3, 2, 3>(before, v[k]))
+            .storeUnaligned(buf + 2 * (m - kFill + k));
         before = v[k + 1];
     }
-    storeTwoFloats(s.carry, _mm_movehl_ps(v[kFill - 1], v[kFill - 1]));
+    highHalves(v[kFill - 1], v[kFill - 1]).storeLowPair(s.carry);
+#pragma GCC unroll 8
     for (int i = 0; i < kSections; ++i)
-        _mm_storeu_ps(s.y[i].v, y[i]);
-    _mm_storeu_ps(s.x1.v, in[0]);
+        y[i].storeUnaligned(s.y[i].v);
+    in[0].storeUnaligned(s.x1.v);
 }
 
 void downStageTwo(const Vec4* a, StageState& sa, float* bufA, StageState& sb, float* bufB, int m)
@@ -284,12 +283,10 @@ void downStageTwoMono(const Vec4* a, StageState& sa, float* bufA, const float* r
     OversamplingStages::downFrom<F8>(a, sa, bufA, sb, bufB, m,
                                      [&](int k)
                                      {
-                                         const __m256 left =
-                                             halves(_mm_loadu_ps(bufA + 4 * k), _mm_loadu_ps(bufB + 4 * k));
-                                         const __m256 right =
-                                             halves(_mm_loadu_ps(rightA + 4 * k), _mm_loadu_ps(rightB + 4 * k));
-                                         return F8(_mm256_blend_ps(
-                                             left, _mm256_permute_ps(right, _MM_SHUFFLE(2, 2, 0, 0)), 0xAA));
+                                         using Lanes = OversamplingStages::StageLanes<F8>;
+                                         const F8 left = Lanes::vectors(bufA + 4 * k, bufB + 4 * k);
+                                         const F8 right = Lanes::vectors(rightA + 4 * k, rightB + 4 * k);
+                                         return blend<0xAA>(left, pick<0, 0, 2, 2>(right));
                                      });
 }
 } // namespace OversamplingAvx2

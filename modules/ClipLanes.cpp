@@ -1,7 +1,5 @@
 #include "modules/ClipLanes.h"
 
-#include <emmintrin.h>
-
 #include <bit>
 #include <cfloat>
 #include <cstdint>
@@ -15,7 +13,7 @@ namespace Simd
 // ClipMath's constants as memory operands (see kConstantRows).
 static D2 constantOf(ClipMath::K::Index i, const D2*)
 {
-    return _mm_load_pd(ClipMath::kConstantRows.row[i]);
+    return D2::load(ClipMath::kConstantRows.row[i]);
 }
 
 // ClipMath::logParts(double) on both lanes: the high words' integer work in 32-bit lanes 0
@@ -23,48 +21,39 @@ static D2 constantOf(ClipMath::K::Index i, const D2*)
 // clipper's templates look for it.
 static ClipMath::LogParts<D2, D2> logParts(D2 x)
 {
-    const __m128i bits = _mm_castpd_si128(x.v);
-    const __m128i high = _mm_srli_epi64(bits, 32);
-    const __m128i mantissa = _mm_and_si128(high, _mm_set1_epi32(0x000fffff));
-    const __m128i half = _mm_and_si128(_mm_add_epi32(mantissa, _mm_set1_epi32(0x95f64)), _mm_set1_epi32(0x100000));
-    const __m128i k =
-        _mm_add_epi32(_mm_sub_epi32(_mm_srai_epi32(high, 20), _mm_set1_epi32(1023)), _mm_srli_epi32(half, 20));
-    const __m128i scaledHigh = _mm_or_si128(mantissa, _mm_xor_si128(half, _mm_set1_epi32(0x3ff00000)));
-    const __m128i scaled =
-        _mm_or_si128(_mm_slli_epi64(scaledHigh, 32), _mm_and_si128(bits, _mm_set_epi32(0, -1, 0, -1)));
-    const __m128i edgeWords =
-        _mm_or_si128(_mm_sub_epi32(mantissa, _mm_set1_epi32(0x6147a)), _mm_sub_epi32(_mm_set1_epi32(0x6b851), mantissa));
-    const __m128i edge = _mm_shuffle_epi32(_mm_cmpgt_epi32(edgeWords, _mm_setzero_si128()), _MM_SHUFFLE(2, 2, 0, 0));
-    const __m128d kd = _mm_cvtepi32_pd(_mm_shuffle_epi32(k, _MM_SHUFFLE(3, 1, 2, 0)));
-    return {D2(_mm_castsi128_pd(scaled)) - constantOf(ClipMath::K::one, nullptr), D2(kd), D2(_mm_castsi128_pd(edge))};
+    const I4 bits = asInts(x);
+    const I4 high = shiftRightPairs<32>(bits);
+    const I4 mantissa = high & I4(0x000fffffu);
+    const I4 half = (mantissa + I4(0x95f64u)) & I4(0x100000u);
+    const I4 k = (shiftRightSigned<20>(high) - I4(1023u)) + shiftRight<20>(half);
+    const I4 scaledHigh = mantissa | (half ^ I4(0x3ff00000u));
+    const I4 scaled = shiftLeftPairs<32>(scaledHigh) | (bits & I4::ofLanes(-1, 0, -1, 0));
+    const I4 edgeWords = (mantissa - I4(0x6147au)) | (I4(0x6b851u) - mantissa);
+    const I4 edge = pick<0, 0, 2, 2>(greater(edgeWords, I4(0u)));
+    return {asDoubles(scaled) - constantOf(ClipMath::K::one, nullptr), toDoubles(pick<0, 2, 1, 3>(k)),
+            asDoubles(edge)};
 }
 
 // The silent shortcut's bit tests: every lane of a, b and c is a zero of either sign.
 static bool allZeros(D2 a, D2 b, D2 c)
 {
-    const __m128i bits = _mm_castpd_si128(_mm_or_pd(_mm_or_pd(a.v, b.v), c.v));
-    const __m128i magnitude = _mm_slli_epi64(bits, 1); // the sign shifted out
-    return _mm_movemask_epi8(_mm_cmpeq_epi32(magnitude, _mm_setzero_si128())) == 0xffff;
+    const I4 magnitude = shiftLeftPairs<1>(asInts(orBits(orBits(a, b), c))); // the sign shifted out
+    return allEqual(magnitude, I4(0u));
 }
 
 static D2 gatherOf(const double* base, const int* index, const D2*)
 {
-    return _mm_loadh_pd(_mm_load_sd(base + index[0]), base + index[1]);
+    return D2::gather(base, index);
 }
 
 static void scatterOf(double* base, const int* index, D2 x)
 {
-    _mm_storel_pd(base + index[0], x.v);
-    _mm_storeh_pd(base + index[1], x.v);
-}
-
-static D2 andBits(D2 a, D2 b)
-{
-    return _mm_and_pd(a.v, b.v);
+    x.scatter(base, index);
 }
 } // namespace Simd
 
 using SvfSimd::D2;
+using Simd::F4;
 
 // Flattened: with the shared register type the lane step's instantiation is no longer
 // local to this file, and gcc then left the clipper's formulas as calls (measured 12 % more
@@ -94,21 +83,21 @@ bool ClipLanes::stepAtRest(const float* in, float* out)
     {
         // A full group at rest, the common case, in straight lines. Its outputs' factors are
         // positive and finite, so the zeros come out as they are.
-        const __m128 v0 = _mm_mul_ps(_mm_loadu_ps(in), _mm_loadu_ps(up));
-        const __m128 v1 = _mm_mul_ps(_mm_loadu_ps(in + 4), _mm_loadu_ps(up + 4));
-        const __m128 zero = _mm_setzero_ps();
-        if (_mm_movemask_ps(_mm_or_ps(_mm_cmpneq_ps(v0, zero), _mm_cmpneq_ps(v1, zero))) != 0)
+        const F4 v0 = F4::loadUnaligned(in) * F4::loadUnaligned(up);
+        const F4 v1 = F4::loadUnaligned(in + 4) * F4::loadUnaligned(up + 4);
+        const F4 zero(0.0f);
+        if (anyLane(orBits(notEqual(v0, zero), notEqual(v1, zero))))
         {
             settle();
             return false;
         }
-        const __m128 x10 = _mm_load_ps(restX1), x11 = _mm_load_ps(restX1 + 4);
-        _mm_storeu_ps(out, _mm_and_ps(_mm_load_ps(restX2), v0));
-        _mm_storeu_ps(out + 4, _mm_and_ps(_mm_load_ps(restX2 + 4), v1));
-        _mm_store_ps(restX2, x10);
-        _mm_store_ps(restX2 + 4, x11);
-        _mm_store_ps(restX1, v0);
-        _mm_store_ps(restX1 + 4, v1);
+        const F4 x10 = F4::load(restX1), x11 = F4::load(restX1 + 4);
+        andBits(F4::load(restX2), v0).storeUnaligned(out);
+        andBits(F4::load(restX2 + 4), v1).storeUnaligned(out + 4);
+        x10.store(restX2);
+        x11.store(restX2 + 4);
+        v0.store(restX1);
+        v1.store(restX1 + 4);
         return true;
     }
     return stepAtRestAnyCount(in, out);
@@ -121,24 +110,23 @@ bool ClipLanes::stepAtRestAnyCount(const float* in, float* out)
     constexpr int kMostQuads = kMaxLanes / 4;
     const int quads = count / 4;
     // setInput's float products, four lanes at a time (zero exactly where their doubles are).
-    __m128 v[kMostQuads];
-    __m128 moved = _mm_setzero_ps();
+    F4 v[kMostQuads];
+    F4 moved(0.0f);
     for (int q = 0; q < quads; ++q)
     {
-        v[q] = _mm_mul_ps(_mm_loadu_ps(in + 4 * q), _mm_loadu_ps(up + 4 * q));
-        moved = _mm_or_ps(moved, _mm_cmpneq_ps(v[q], _mm_setzero_ps()));
+        v[q] = F4::loadUnaligned(in + 4 * q) * F4::loadUnaligned(up + 4 * q);
+        moved = orBits(moved, notEqual(v[q], F4(0.0f)));
     }
-    bool still = canRest && _mm_movemask_ps(moved) == 0;
+    bool still = canRest && !anyLane(moved);
     for (int l = 4 * quads; l < count; ++l)
         still = still && in[l] * up[l] == 0.0f;
     if (still && !resting)
     {
         // The lanes come to rest once their last two inputs are zeros.
-        __m128d moving = _mm_setzero_pd();
+        D2 moving(0.0);
         for (int l = 0; l < 4 * quads; l += 2)
-            moving = _mm_or_pd(moving, _mm_or_pd(_mm_cmpneq_pd(_mm_load_pd(a.x1 + l), _mm_setzero_pd()),
-                                                 _mm_cmpneq_pd(_mm_load_pd(a.x2 + l), _mm_setzero_pd())));
-        still = _mm_movemask_pd(moving) == 0;
+            moving = orBits(moving, orBits(notEqual(D2::load(a.x1 + l), D2(0.0)), notEqual(D2::load(a.x2 + l), D2(0.0))));
+        still = !anyLane(moving);
         for (int l = 4 * quads; l < count; ++l)
             still = still && a.x1[l] == 0.0 && a.x2[l] == 0.0;
         if (!still) return false;
@@ -161,10 +149,10 @@ bool ClipLanes::stepAtRestAnyCount(const float* in, float* out)
     for (int q = 0; q < quads; ++q)
     {
         const int l = 4 * q;
-        const __m128 x1 = _mm_load_ps(restX1 + l);
-        _mm_storeu_ps(out + l, _mm_mul_ps(_mm_and_ps(_mm_load_ps(restX2 + l), v[q]), _mm_loadu_ps(down + l)));
-        _mm_store_ps(restX2 + l, x1);
-        _mm_store_ps(restX1 + l, v[q]);
+        const F4 x1 = F4::load(restX1 + l);
+        (andBits(F4::load(restX2 + l), v[q]) * F4::loadUnaligned(down + l)).storeUnaligned(out + l);
+        x1.store(restX2 + l);
+        v[q].store(restX1 + l);
     }
     for (int l = 4 * quads; l < count; ++l)
     {
@@ -223,15 +211,15 @@ void ClipLanes::stepAhead(const float* in, float* out, int stride, int samples)
     alignas(32) double x[kMaxAhead * S], y[kMaxAhead * S];
     if (eight)
     {
-        const __m128 up0 = _mm_loadu_ps(up), up1 = _mm_loadu_ps(up + 4);
+        const F4 up0 = F4::loadUnaligned(up), up1 = F4::loadUnaligned(up + 4);
         for (int j = 0; j < samples; ++j)
         {
-            const __m128 v0 = _mm_mul_ps(_mm_loadu_ps(in + j * stride), up0);
-            const __m128 v1 = _mm_mul_ps(_mm_loadu_ps(in + j * stride + 4), up1);
-            _mm_store_pd(x + j * S, _mm_cvtps_pd(v0));
-            _mm_store_pd(x + j * S + 2, _mm_cvtps_pd(_mm_movehl_ps(v0, v0)));
-            _mm_store_pd(x + j * S + 4, _mm_cvtps_pd(v1));
-            _mm_store_pd(x + j * S + 6, _mm_cvtps_pd(_mm_movehl_ps(v1, v1)));
+            const F4 v0 = F4::loadUnaligned(in + j * stride) * up0;
+            const F4 v1 = F4::loadUnaligned(in + j * stride + 4) * up1;
+            toDoubles(v0).store(x + j * S);
+            toDoubles(highHalves(v0, v0)).store(x + j * S + 2);
+            toDoubles(v1).store(x + j * S + 4);
+            toDoubles(highHalves(v1, v1)).store(x + j * S + 6);
         }
     }
     else
@@ -248,14 +236,14 @@ void ClipLanes::stepAhead(const float* in, float* out, int stride, int samples)
         clipAheadSse2(a, x, y, samples, padded);
     if (eight)
     {
-        const __m128 down0 = _mm_loadu_ps(down), down1 = _mm_loadu_ps(down + 4);
+        const F4 down0 = F4::loadUnaligned(down), down1 = F4::loadUnaligned(down + 4);
         for (int j = 0; j < samples; ++j)
         {
             const double* from = y + j * S;
-            const __m128 v0 = _mm_movelh_ps(_mm_cvtpd_ps(_mm_load_pd(from)), _mm_cvtpd_ps(_mm_load_pd(from + 2)));
-            const __m128 v1 = _mm_movelh_ps(_mm_cvtpd_ps(_mm_load_pd(from + 4)), _mm_cvtpd_ps(_mm_load_pd(from + 6)));
-            _mm_storeu_ps(out + j * stride, _mm_mul_ps(v0, down0));
-            _mm_storeu_ps(out + j * stride + 4, _mm_mul_ps(v1, down1));
+            const F4 v0 = lowHalves(toFloats(D2::load(from)), toFloats(D2::load(from + 2)));
+            const F4 v1 = lowHalves(toFloats(D2::load(from + 4)), toFloats(D2::load(from + 6)));
+            (v0 * down0).storeUnaligned(out + j * stride);
+            (v1 * down1).storeUnaligned(out + j * stride + 4);
         }
     }
     else

@@ -12,8 +12,6 @@
 #include "modules/TravellerNewton.h"
 
 #if defined(__AVX2__)
-#include <immintrin.h>
-
 #include "modules/simd/SimdAvx2.h"
 
 namespace
@@ -22,85 +20,63 @@ namespace
 // cmpge ordered) on eight lanes.
 F8 bendWhere(F8 stabilized, F8 rr, F8 threshold, F8 bend)
 {
-    const __m256 bends = _mm256_and_ps(_mm256_cmp_ps(stabilized.v, _mm256_setzero_ps(), _CMP_NEQ_UQ),
-                                       _mm256_cmp_ps(rr.v, threshold.v, _CMP_GE_OS));
-    return _mm256_and_ps(bends, bend.v);
+    const F8 bends = andBits(notEqual(stabilized, F8(0.0f)), greaterEqual(rr, threshold));
+    return andBits(bends, bend);
 }
 
 F8 selectGreater(F8 a, F8 b, F8 x, F8 y)
 {
-    return _mm256_blendv_ps(y.v, x.v, _mm256_cmp_ps(a.v, b.v, _CMP_GT_OQ));
+    return select(greater(a, b), x, y);
 }
 
 F8 keepGreater(F8 a, F8 b, F8 x)
 {
-    return _mm256_and_ps(_mm256_cmp_ps(a.v, b.v, _CMP_GT_OQ), x.v);
+    return andBits(greater(a, b), x);
 }
 
 std::uint32_t movedLanes(F8 a, F8 lastA, F8 b, F8 lastB, F8 c, F8 lastC)
 {
-    const __m256 moved = _mm256_or_ps(
-        _mm256_or_ps(_mm256_cmp_ps(a.v, lastA.v, _CMP_NEQ_UQ), _mm256_cmp_ps(b.v, lastB.v, _CMP_NEQ_UQ)),
-        _mm256_cmp_ps(c.v, lastC.v, _CMP_NEQ_UQ));
-    return static_cast<std::uint32_t>(_mm256_movemask_ps(moved));
+    const F8 moved = orBits(orBits(notEqual(a, lastA), notEqual(b, lastB)), notEqual(c, lastC));
+    return static_cast<std::uint32_t>(laneBits(moved));
 }
 
 // ClipMath's constants as memory operands (see kConstantRows).
 D4 constantOf(ClipMath::K::Index i, const D4*)
 {
-    return _mm256_load_pd(ClipMath::kConstantRows.row[i]);
+    return D4::load(ClipMath::kConstantRows.row[i]);
 }
 D4 gatherOf(const double* base, const int* index, const D4*)
 {
-    // The masked form with every lane on: gcc's plain one reads an unset register.
-    const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
-    return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), base,
-                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(index)), all, 8);
+    return D4::gather(base, index);
 }
 void scatterOf(double* base, const int* index, D4 x)
 {
-    const __m128d low = _mm256_castpd256_pd128(x.v), high = _mm256_extractf128_pd(x.v, 1);
-    _mm_storel_pd(base + index[0], low);
-    _mm_storeh_pd(base + index[1], low);
-    _mm_storel_pd(base + index[2], high);
-    _mm_storeh_pd(base + index[3], high);
+    x.scatter(base, index);
 }
-__m256i words(ClipMath::Words::Index i)
+I8 words(ClipMath::Words::Index i)
 {
-    return _mm256_load_si256(reinterpret_cast<const __m256i*>(ClipMath::kConstantRows.words[i]));
+    return I8::load(ClipMath::kConstantRows.words[i]);
 }
 // Every lane of a, b and c a zero of either sign: no bit but the signs set.
 bool allZeros(D4 a, D4 b, D4 c)
 {
-    const __m256i bits = _mm256_castpd_si256(_mm256_or_pd(_mm256_or_pd(a.v, b.v), c.v));
-    return _mm256_testz_si256(bits, words(ClipMath::Words::magnitude)) != 0;
-}
-D4 andBits(D4 a, D4 b)
-{
-    return _mm256_and_pd(a.v, b.v);
+    return noCommonBits(asInts(orBits(orBits(a, b), c)), words(ClipMath::Words::magnitude));
 }
 
 ClipMath::LogParts<D4, D4> logParts(D4 x)
 {
     namespace Words = ClipMath::Words;
-    const __m256i bits = _mm256_castpd_si256(x.v);
-    const __m256i high = _mm256_srli_epi64(bits, 32);
-    const __m256i mantissa = _mm256_and_si256(high, words(Words::mantissa));
-    const __m256i half =
-        _mm256_and_si256(_mm256_add_epi32(mantissa, words(Words::halfOffset)), words(Words::halfBit));
-    const __m256i k = _mm256_add_epi32(_mm256_sub_epi32(_mm256_srai_epi32(high, 20), words(Words::bias)),
-                                       _mm256_srli_epi32(half, 20));
-    const __m256i scaledHigh = _mm256_or_si256(mantissa, _mm256_xor_si256(half, words(Words::oneHigh)));
-    const __m256i scaled =
-        _mm256_or_si256(_mm256_slli_epi64(scaledHigh, 32), _mm256_and_si256(bits, words(Words::lowWords)));
-    const __m256i edgeWords = _mm256_or_si256(_mm256_sub_epi32(mantissa, words(Words::edgeFrom)),
-                                              _mm256_sub_epi32(words(Words::edgeTo), mantissa));
-    const __m256i edge =
-        _mm256_shuffle_epi32(_mm256_cmpgt_epi32(edgeWords, _mm256_setzero_si256()), _MM_SHUFFLE(2, 2, 0, 0));
-    const __m128i k4 =
-        _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(k, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)));
-    return {D4(_mm256_castsi256_pd(scaled)) - constantOf(ClipMath::K::one, nullptr),
-            D4(_mm256_cvtepi32_pd(k4)), D4(_mm256_castsi256_pd(edge))};
+    const I8 bits = asInts(x);
+    const I8 high = shiftRightPairs<32>(bits);
+    const I8 mantissa = high & words(Words::mantissa);
+    const I8 half = (mantissa + words(Words::halfOffset)) & words(Words::halfBit);
+    const I8 k = (shiftRightSigned<20>(high) - words(Words::bias)) + shiftRight<20>(half);
+    const I8 scaledHigh = mantissa | (half ^ words(Words::oneHigh));
+    const I8 scaled = shiftLeftPairs<32>(scaledHigh) | (bits & words(Words::lowWords));
+    const I8 edgeWords = (mantissa - words(Words::edgeFrom)) | (words(Words::edgeTo) - mantissa);
+    const I8 edge = pick<0, 0, 2, 2>(greater(edgeWords, I8(0u)));
+    return {asDoubles(scaled) - constantOf(ClipMath::K::one, nullptr), evenLanesToDoubles(k),
+            asDoubles(edge)};
 }
 } // namespace
 
@@ -140,19 +116,19 @@ void clipMapAvx2(int which, const double* x, double* y, int count)
 {
     constexpr int S = ClipMath::LaneArrays::kMaxLanes;
     alignas(32) double x[ClipMath::kMaxAhead * S], y[ClipMath::kMaxAhead * S];
-    const __m256 scaleUp = _mm256_loadu_ps(up), scaleDown = _mm256_loadu_ps(down);
+    const F8 scaleUp = F8::loadUnaligned(up), scaleDown = F8::loadUnaligned(down);
     for (int j = 0; j < samples; ++j)
     {
-        const __m256 v = _mm256_mul_ps(_mm256_loadu_ps(in + j * stride), scaleUp);
-        _mm256_store_pd(x + j * S, _mm256_cvtps_pd(_mm256_castps256_ps128(v)));
-        _mm256_store_pd(x + j * S + 4, _mm256_cvtps_pd(_mm256_extractf128_ps(v, 1)));
+        const F8 v = F8::loadUnaligned(in + j * stride) * scaleUp;
+        toDoubles(lowHalf(v)).store(x + j * S);
+        toDoubles(highHalf(v)).store(x + j * S + 4);
     }
     ClipMath::stepLanesAhead<D4>(a, x, y, samples, 8, ADAA2::kMinStep);
     for (int j = 0; j < samples; ++j)
     {
-        const __m128 low = _mm256_cvtpd_ps(_mm256_load_pd(y + j * S));
-        const __m128 high = _mm256_cvtpd_ps(_mm256_load_pd(y + j * S + 4));
-        _mm256_storeu_ps(out + j * stride, _mm256_mul_ps(_mm256_set_m128(high, low), scaleDown));
+        const V4 low = toFloats(D4::load(y + j * S));
+        const V4 high = toFloats(D4::load(y + j * S + 4));
+        (ofHalves(low, high) * scaleDown).storeUnaligned(out + j * stride);
     }
 }
 
@@ -183,29 +159,27 @@ void turnFrontSourcesAvx2(const FilterFrontLanes& a, int at, int frames, float* 
     // interleaved sources are one register, and an 8 x 8 turn gives the frames' rows.
     const auto turn = [](const float* const* up, int from, float* to, int row)
     {
-        __m256 r[8];
+        F8 r[8];
         for (int l = 0; l < 8; ++l)
-            r[l] = _mm256_loadu_ps(up[l] + from);
-        __m256 t[8], u[8];
+            r[l] = F8::loadUnaligned(up[l] + from);
+        F8 t[8], u[8];
         for (int k = 0; k < 4; ++k)
         {
-            t[2 * k] = _mm256_unpacklo_ps(r[2 * k], r[2 * k + 1]);
-            t[2 * k + 1] = _mm256_unpackhi_ps(r[2 * k], r[2 * k + 1]);
+            t[2 * k] = interleaveLow(r[2 * k], r[2 * k + 1]);
+            t[2 * k + 1] = interleaveHigh(r[2 * k], r[2 * k + 1]);
         }
         for (int k = 0; k < 2; ++k)
         {
-            u[4 * k] = _mm256_shuffle_ps(t[4 * k], t[4 * k + 2], 0x44);
-            u[4 * k + 1] = _mm256_shuffle_ps(t[4 * k], t[4 * k + 2], 0xEE);
-            u[4 * k + 2] = _mm256_shuffle_ps(t[4 * k + 1], t[4 * k + 3], 0x44);
-            u[4 * k + 3] = _mm256_shuffle_ps(t[4 * k + 1], t[4 * k + 3], 0xEE);
+            u[4 * k] = pick<0, 1, 0, 1>(t[4 * k], t[4 * k + 2]);
+            u[4 * k + 1] = pick<2, 3, 2, 3>(t[4 * k], t[4 * k + 2]);
+            u[4 * k + 2] = pick<0, 1, 0, 1>(t[4 * k + 1], t[4 * k + 3]);
+            u[4 * k + 3] = pick<2, 3, 2, 3>(t[4 * k + 1], t[4 * k + 3]);
         }
         // Value e of the lanes' registers (frame e / 2, source e % 2) is row e of the turn.
         for (int e = 0; e < 4; ++e)
         {
-            const __m256 low = _mm256_permute2f128_ps(u[e], u[4 + e], 0x20);
-            const __m256 high = _mm256_permute2f128_ps(u[e], u[4 + e], 0x31);
-            _mm256_store_ps(to + (4 * (e / 2) + row + e % 2) * F::kLanes, low);
-            _mm256_store_ps(to + (4 * (2 + e / 2) + row + e % 2) * F::kLanes, high);
+            lowHalves(u[e], u[4 + e]).store(to + (4 * (e / 2) + row + e % 2) * F::kLanes);
+            highHalves(u[e], u[4 + e]).store(to + (4 * (2 + e / 2) + row + e % 2) * F::kLanes);
         }
     };
     for (int j = 0; j < frames; j += 4)
@@ -254,20 +228,22 @@ void networkInputsAvx2(const float* mix, const float* clipped, const float* gain
     const F8 sum = m + F8::load(clipped);
     m.store(tapMixFeedback);
     sum.store(tapMix);
-    const __m256 x = (sum * F8::load(gain)).v;
-    const auto pair = [&](int p, __m256i pick)
+    const F8 x = sum * F8::load(gain);
+    const auto pair = [&](int p, I8 pick)
     {
-        const __m256 last = _mm256_load_ps(previous + 8 * p);
-        const __m256 shifted = _mm256_castsi256_ps(_mm256_slli_si256(_mm256_castps_si256(last), 4));
-        const __m256 in = _mm256_blend_ps(shifted, _mm256_permutevar8x32_ps(x, pick), 0x11);
-        const __m256 hp = _mm256_load_ps(highPass + 8 * p);
-        _mm256_store_ps(ends + 8 * p, _mm256_andnot_ps(hp, in));
-        _mm256_store_ps(middles + 8 * p, _mm256_and_ps(hp, in));
+        const F8 shifted = shiftedUpInHalves(F8::load(previous + 8 * p));
+        const F8 in = blend<0x11>(shifted, permute(x, pick));
+        const F8 hp = F8::load(highPass + 8 * p);
+        andNotBits(hp, in).store(ends + 8 * p);
+        andBits(hp, in).store(middles + 8 * p);
     };
-    pair(0, _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1));
-    pair(1, _mm256_setr_epi32(2, 2, 2, 2, 3, 3, 3, 3));
-    pair(2, _mm256_setr_epi32(4, 4, 4, 4, 5, 5, 5, 5));
-    pair(3, _mm256_setr_epi32(6, 6, 6, 6, 7, 7, 7, 7));
+    // Voice 2p's input into lanes 0 to 3, voice 2p + 1's into lanes 4 to 7.
+    const auto voices = [](std::uint32_t p)
+    { return I8::fromLanes([p](int l) { return 2 * p + (l < 4 ? 0u : 1u); }); };
+    pair(0, voices(0));
+    pair(1, voices(1));
+    pair(2, voices(2));
+    pair(3, voices(3));
 }
 #else
 // Built without AVX2 (another processor family): the pair of SSE registers serves.
@@ -373,20 +349,19 @@ void networkInputsAvx2(const float* mix, const float* clipped, const float* gain
 {
     for (int b = 0; b < 8; b += 4)
     {
-        const __m128 m = _mm_load_ps(mix + b);
-        const __m128 sum = _mm_add_ps(m, _mm_load_ps(clipped + b));
-        _mm_store_ps(tapMixFeedback + b, m);
-        _mm_store_ps(tapMix + b, sum);
+        using SvfSimd::F4;
+        const F4 m = F4::load(mix + b);
+        const F4 sum = m + F4::load(clipped + b);
+        m.store(tapMixFeedback + b);
+        sum.store(tapMix + b);
         alignas(16) float x[4];
-        _mm_store_ps(x, _mm_mul_ps(sum, _mm_load_ps(gain + b)));
+        (sum * F4::load(gain + b)).store(x);
         for (int v = b; v < b + 4; ++v)
         {
-            const __m128 last = _mm_load_ps(previous + 4 * v);
-            const __m128 in = _mm_move_ss(_mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(last), 4)),
-                                          _mm_set_ss(x[v - b]));
-            const __m128 hp = _mm_load_ps(highPass + 4 * v);
-            _mm_store_ps(ends + 4 * v, _mm_andnot_ps(hp, in));
-            _mm_store_ps(middles + 4 * v, _mm_and_ps(hp, in));
+            const F4 in = shiftedIn(F4::load(previous + 4 * v), x[v - b]);
+            const F4 hp = F4::load(highPass + 4 * v);
+            andNotBits(hp, in).store(ends + 4 * v);
+            andBits(hp, in).store(middles + 4 * v);
         }
     }
 }

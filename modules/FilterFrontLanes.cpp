@@ -8,27 +8,24 @@ namespace Simd
 // front's template looks for them.
 static F4 bendWhere(F4 stabilized, F4 rr, F4 threshold, F4 bend)
 {
-    const __m128 bends =
-        _mm_and_ps(_mm_cmpneq_ps(stabilized.v, _mm_setzero_ps()), _mm_cmpge_ps(rr.v, threshold.v));
-    return _mm_and_ps(bends, bend.v);
+    const F4 bends = andBits(notEqual(stabilized, F4(0.0f)), greaterEqual(rr, threshold));
+    return andBits(bends, bend);
 }
 
 static F4 selectGreater(F4 a, F4 b, F4 x, F4 y)
 {
-    const __m128 m = _mm_cmpgt_ps(a.v, b.v);
-    return _mm_or_ps(_mm_and_ps(m, x.v), _mm_andnot_ps(m, y.v));
+    return select(greater(a, b), x, y);
 }
 
 static F4 keepGreater(F4 a, F4 b, F4 x)
 {
-    return _mm_and_ps(_mm_cmpgt_ps(a.v, b.v), x.v);
+    return andBits(greater(a, b), x);
 }
 
 static std::uint32_t movedLanes(F4 a, F4 lastA, F4 b, F4 lastB, F4 c, F4 lastC)
 {
-    const __m128 moved = _mm_or_ps(_mm_or_ps(_mm_cmpneq_ps(a.v, lastA.v), _mm_cmpneq_ps(b.v, lastB.v)),
-                                   _mm_cmpneq_ps(c.v, lastC.v));
-    return static_cast<std::uint32_t>(_mm_movemask_ps(moved));
+    const F4 moved = orBits(orBits(notEqual(a, lastA), notEqual(b, lastB)), notEqual(c, lastC));
+    return static_cast<std::uint32_t>(laneBits(moved));
 }
 
 // The same helpers on a pair of registers, half by half, for the eight lanes of two cores:
@@ -118,14 +115,15 @@ void turnFrontSources(const FilterFrontLanes& a, int registers, int at, int fram
     // interleaved sources are one register, and a 4 x 4 turn gives the frames' rows.
     const auto turn = [](const float* const* up, float* first, int row)
     {
-        __m128 r0 = _mm_loadu_ps(up[0]), r1 = _mm_loadu_ps(up[1]), r2 = _mm_loadu_ps(up[2]),
-               r3 = _mm_loadu_ps(up[3]);
-        _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+        using Simd::F4;
+        F4 r0 = F4::loadUnaligned(up[0]), r1 = F4::loadUnaligned(up[1]), r2 = F4::loadUnaligned(up[2]),
+           r3 = F4::loadUnaligned(up[3]);
+        _MM_TRANSPOSE4_PS(r0.v, r1.v, r2.v, r3.v);
         float* second = first + 4 * F::kLanes;
-        _mm_store_ps(first + row * F::kLanes, r0);
-        _mm_store_ps(first + (row + 1) * F::kLanes, r1);
-        _mm_store_ps(second + row * F::kLanes, r2);
-        _mm_store_ps(second + (row + 1) * F::kLanes, r3);
+        r0.store(first + row * F::kLanes);
+        r1.store(first + (row + 1) * F::kLanes);
+        r2.store(second + row * F::kLanes);
+        r3.store(second + (row + 1) * F::kLanes);
     };
     for (int r = 0; r < registers; ++r)
     {

@@ -20,6 +20,8 @@
 namespace
 {
 using FilterVoice = SarvoPro_MixerFilterRingmodVoice;
+using Simd::F4;
+using Simd::I4;
 constexpr bool sameRow(FilterFrontLanes::Row row, FilterVoice::Smoother smoother)
 {
     return static_cast<int>(row) == static_cast<int>(smoother);
@@ -607,11 +609,11 @@ namespace
 // high-pass and one low-pass.
 inline void storeSectionLanes(int stages, float h, float n, float* notes)
 {
-    _mm_store_ps(notes, stages == 1 ? _mm_setr_ps(h, h, n, n) : _mm_setr_ps(h, h, h, n));
+    (stages == 1 ? F4::ofLanes(h, h, n, n) : F4::ofLanes(h, h, h, n)).store(notes);
 }
 inline void storeSectionQ(int stages, float qH, float qL, float* q)
 {
-    _mm_store_ps(q, stages == 1 ? _mm_setr_ps(0.1875f, qH, 0.375f, qL) : _mm_setr_ps(0.1875f, 0.1875f, qH, 0.375f));
+    (stages == 1 ? F4::ofLanes(0.1875f, qH, 0.375f, qL) : F4::ofLanes(0.1875f, 0.1875f, qH, 0.375f)).store(q);
 }
 } // namespace
 
@@ -646,14 +648,12 @@ void SarvoPro_MixerFilterRingmodVoice::sectionNotes(SliceRun& run, int j)
     std::uint32_t resonant = 0;
     for (int v = 0; v < S; v += 4)
     {
-        const __m128 note = _mm_load_ps(n + v);
+        const F4 note = F4::load(n + v);
         // newtonNotes' high-pass note, 18 + (n - 30) spread.
-        _mm_store_ps(notes + v, _mm_add_ps(_mm_set1_ps(18.0f),
-                                           _mm_mul_ps(_mm_sub_ps(note, _mm_set1_ps(30.0f)), _mm_load_ps(spread + v))));
-        _mm_store_ps(notes + S + v, note);
-        const __m128i same = _mm_cmpeq_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(rr + v)),
-                                             _mm_load_si128(reinterpret_cast<const __m128i*>(lastRr + v)));
-        resonant |= static_cast<std::uint32_t>(~_mm_movemask_ps(_mm_castsi128_ps(same)) & 15) << v;
+        (F4(18.0f) + (note - F4(30.0f)) * F4::load(spread + v)).store(notes + v);
+        note.store(notes + S + v);
+        const I4 same = equal(asInts(F4::load(rr + v)), asInts(F4::load(lastRr + v)));
+        resonant |= static_cast<std::uint32_t>(~laneBits(same.bitsAsFloats()) & 15) << v;
     }
     for (std::uint32_t moved = (first ? ~0u : resonant) & due; moved != 0; moved &= moved - 1u)
     {
@@ -667,38 +667,38 @@ void SarvoPro_MixerFilterRingmodVoice::sectionNotes(SliceRun& run, int j)
     // Each voice's lanes, as storeSectionLanes puts them: two stages' (h, h, n, n), three
     // stages' (h, h, h, n); the group's voices have one stages setting.
     const bool two = runs[0].stages == 1;
-    const auto spreadLanes = [two](const float* high, const float* cut, __m128* lanes)
+    const auto spreadLanes = [two](const float* high, const float* cut, F4* lanes)
     {
-        const __m128 h = _mm_load_ps(high), c = _mm_load_ps(cut);
-        const __m128 lo = _mm_unpacklo_ps(h, c), hi = _mm_unpackhi_ps(h, c); // h0 c0 h1 c1, h2 c2 h3 c3
+        const F4 h = F4::load(high), c = F4::load(cut);
+        const F4 lo = interleaveLow(h, c), hi = interleaveHigh(h, c); // h0 c0 h1 c1, h2 c2 h3 c3
         if (two)
         {
-            lanes[0] = _mm_shuffle_ps(lo, lo, _MM_SHUFFLE(1, 1, 0, 0));
-            lanes[1] = _mm_shuffle_ps(lo, lo, _MM_SHUFFLE(3, 3, 2, 2));
-            lanes[2] = _mm_shuffle_ps(hi, hi, _MM_SHUFFLE(1, 1, 0, 0));
-            lanes[3] = _mm_shuffle_ps(hi, hi, _MM_SHUFFLE(3, 3, 2, 2));
+            lanes[0] = pick<0, 0, 1, 1>(lo);
+            lanes[1] = pick<2, 2, 3, 3>(lo);
+            lanes[2] = pick<0, 0, 1, 1>(hi);
+            lanes[3] = pick<2, 2, 3, 3>(hi);
         }
         else
         {
-            lanes[0] = _mm_shuffle_ps(lo, lo, _MM_SHUFFLE(1, 0, 0, 0));
-            lanes[1] = _mm_shuffle_ps(lo, lo, _MM_SHUFFLE(3, 2, 2, 2));
-            lanes[2] = _mm_shuffle_ps(hi, hi, _MM_SHUFFLE(1, 0, 0, 0));
-            lanes[3] = _mm_shuffle_ps(hi, hi, _MM_SHUFFLE(3, 2, 2, 2));
+            lanes[0] = pick<0, 0, 0, 1>(lo);
+            lanes[1] = pick<2, 2, 2, 3>(lo);
+            lanes[2] = pick<0, 0, 0, 1>(hi);
+            lanes[3] = pick<2, 2, 2, 3>(hi);
         }
     };
     for (int v = 0; v < S; v += 4)
     {
         const std::uint32_t here = (due >> v) & 15u;
         if (here == 0) continue;
-        __m128 wLanes[4], noteLanes[4];
+        F4 wLanes[4], noteLanes[4];
         spreadLanes(w + v, w + S + v, wLanes);
         spreadLanes(clamped + v, clamped + S + v, noteLanes);
         for (int k = 0; k < 4; ++k)
         {
             if (here != 15u && !(here & (1u << k))) continue;
             NetF& net = voices[v + k]->travellerF;
-            _mm_store_ps(net.w.v, wLanes[k]);
-            _mm_store_ps(net.lastNote.v, noteLanes[k]);
+            wLanes[k].store(net.w.v);
+            noteLanes[k].store(net.lastNote.v);
         }
     }
 }
@@ -709,22 +709,22 @@ namespace
 // one's down-sampler input at `at`, the right channel silent; lanes from count on are not
 // stored. Run is the voice's slice run.
 template <class Run>
-inline void storeDownLanes(Run* runs, int first, int count, int at, __m128 result)
+inline void storeDownLanes(Run* runs, int first, int count, int at, F4 result)
 {
-    const __m128 lo = _mm_unpacklo_ps(result, _mm_setzero_ps());
-    const __m128 hi = _mm_unpackhi_ps(result, _mm_setzero_ps());
-    _mm_storel_pi(reinterpret_cast<__m64*>(runs[first].down + at), lo);
+    const F4 lo = interleaveLow(result, F4(0.0f));
+    const F4 hi = interleaveHigh(result, F4(0.0f));
+    lo.storeLowPair(runs[first].down + at);
     if (first + 4 <= count)
     {
         // Four voices, the common case, without a test per voice.
-        _mm_storeh_pi(reinterpret_cast<__m64*>(runs[first + 1].down + at), lo);
-        _mm_storel_pi(reinterpret_cast<__m64*>(runs[first + 2].down + at), hi);
-        _mm_storeh_pi(reinterpret_cast<__m64*>(runs[first + 3].down + at), hi);
+        lo.storeHighPair(runs[first + 1].down + at);
+        hi.storeLowPair(runs[first + 2].down + at);
+        hi.storeHighPair(runs[first + 3].down + at);
         return;
     }
-    if (first + 1 < count) _mm_storeh_pi(reinterpret_cast<__m64*>(runs[first + 1].down + at), lo);
-    if (first + 2 < count) _mm_storel_pi(reinterpret_cast<__m64*>(runs[first + 2].down + at), hi);
-    if (first + 3 < count) _mm_storeh_pi(reinterpret_cast<__m64*>(runs[first + 3].down + at), hi);
+    if (first + 1 < count) lo.storeHighPair(runs[first + 1].down + at);
+    if (first + 2 < count) hi.storeLowPair(runs[first + 2].down + at);
+    if (first + 3 < count) hi.storeHighPair(runs[first + 3].down + at);
 }
 } // namespace
 
@@ -735,17 +735,17 @@ void SarvoPro_MixerFilterRingmodVoice::sectionInputs(SliceRun& run, float x, Tra
     // High-pass sections take their input at the middle node, low-pass ones at both ends:
     // lane l's input is x for the first section and the previous output of section l - 1
     // for the others, put together in a register and stored whole as the notes are.
-    const __m128 previous = _mm_loadu_ps(prevF);
-    const __m128 in = _mm_move_ss(_mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(previous), 4)), _mm_set_ss(x));
-    const __m128 hp = _mm_castsi128_ps(stages == 1 ? _mm_setr_epi32(-1, -1, 0, 0) : _mm_setr_epi32(-1, -1, -1, 0));
-    _mm_store_ps(v.v, _mm_andnot_ps(hp, in));
-    _mm_store_ps(m.v, _mm_and_ps(hp, in));
+    const F4 previous = F4::loadUnaligned(prevF);
+    const F4 in = shiftedIn(previous, x);
+    const F4 hp = (stages == 1 ? I4::ofLanes(-1, -1, 0, 0) : I4::ofLanes(-1, -1, -1, 0)).bitsAsFloats();
+    andNotBits(hp, in).store(v.v);
+    andBits(hp, in).store(m.v);
 }
 
 float SarvoPro_MixerFilterRingmodVoice::sectionOutput(const TravellerNetwork<float, 4>::Vec& o)
 {
     countSolve(travellerF.iterations);
-    _mm_storeu_ps(prevF, _mm_load_ps(o.v));
+    F4::load(o.v).storeUnaligned(prevF);
     return o[3];
 }
 
@@ -795,19 +795,19 @@ void SarvoPro_MixerFilterRingmodVoice::tailInputs(SliceRun& run, float x, int j,
     // The inputs stored whole: one stage's first section takes x at its middle node, three
     // stages' takes the fourth section's output at its ends; the second takes the first's
     // previous output.
-    _mm_store_ps(v.v, _mm_setr_ps(stages == 0 ? 0.0f : prevF[3], prevTail[0], 0.0f, 0.0f));
-    _mm_store_ps(m.v, _mm_setr_ps(stages == 0 ? x : 0.0f, 0.0f, 0.0f, 0.0f));
+    F4::ofLanes(stages == 0 ? 0.0f : prevF[3], prevTail[0], 0.0f, 0.0f).store(v.v);
+    F4::ofLanes(stages == 0 ? x : 0.0f, 0.0f, 0.0f, 0.0f).store(m.v);
 }
 
 void SarvoPro_MixerFilterRingmodVoice::tuneThreeStageTail(SliceRun& run, float qL, bool sections)
 {
     if (sections)
     {
-        _mm_store_ps(run.tQ.v, _mm_setr_ps(0.375f, qL, qL, qL));
+        F4::ofLanes(0.375f, qL, qL, qL).store(run.tQ.v);
         travellerTail.setSections(run.tQ, run.tBlend, run.tOffset, run.tGain, run.tTilt);
     }
-    _mm_store_ps(travellerTail.w.v, _mm_set1_ps(travellerF.w[3]));
-    _mm_store_ps(travellerTail.lastNote.v, _mm_set1_ps(travellerF.lastNote[3]));
+    F4(travellerF.w[3]).store(travellerTail.w.v);
+    F4(travellerF.lastNote[3]).store(travellerTail.lastNote.v);
 }
 
 float SarvoPro_MixerFilterRingmodVoice::tailOutput(const TravellerNetwork<float, 4>::Vec& o)
@@ -1157,13 +1157,10 @@ struct NetworkSolvePlan
 // counts, 16-byte aligned.
 inline void countSolves(const std::int32_t* const* of, std::int32_t* sums, std::int32_t* mosts)
 {
-    const __m128i it = _mm_setr_epi32(*of[0], *of[1], *of[2], *of[3]);
-    auto* sum = reinterpret_cast<__m128i*>(sums);
-    auto* most = reinterpret_cast<__m128i*>(mosts);
-    _mm_store_si128(sum, _mm_add_epi32(_mm_load_si128(sum), it));
-    const __m128i m = _mm_load_si128(most);
-    const __m128i more = _mm_cmpgt_epi32(it, m);
-    _mm_store_si128(most, _mm_or_si128(_mm_and_si128(more, it), _mm_andnot_si128(more, m)));
+    const I4 it = I4::ofLanes(*of[0], *of[1], *of[2], *of[3]);
+    (I4::load(sums) + it).store(sums);
+    const I4 m = I4::load(mosts);
+    select(greater(it, m), it, m).store(mosts);
 }
 } // namespace
 
@@ -1248,7 +1245,7 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
     const bool tuneTogether = oneRate && oneStages;
     alignas(32) float inGain[L] = {}, outGain[L] = {};
     // The sections' input lanes that take the middle node's input (the high-pass ones).
-    alignas(32) __m128 highPass[L];
+    alignas(32) F4 highPass[L];
     std::uint32_t fmLanes = 0; // bit v: voice v's notes move every sample (filter FM)
     const std::uint32_t allLanes = (1u << count) - 1u;
     // Each voice's sections' last output, its prevF, kept here for the slice; the
@@ -1261,10 +1258,10 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
         iterationsOf[v] = &pair[v]->travellerF.iterations;
         inGain[v] = runs[v].inGain;
         outGain[v] = runs[v].outGain;
-        highPass[v] = _mm_castsi128_ps(runs[v].stages == 1 ? _mm_setr_epi32(-1, -1, 0, 0)
-                                                           : _mm_setr_epi32(-1, -1, -1, 0));
+        highPass[v] =
+            (runs[v].stages == 1 ? I4::ofLanes(-1, -1, 0, 0) : I4::ofLanes(-1, -1, -1, 0)).bitsAsFloats();
         if (runs[v].fmDepth != 0.0f) fmLanes |= 1u << v;
-        _mm_store_ps(out[v].v, _mm_loadu_ps(pair[v]->prevF));
+        F4::loadUnaligned(pair[v]->prevF).store(out[v].v);
     }
     for (int v = count; v < S; ++v)
         iterationsOf[v] = iterationsOf[0]; // read and not used
@@ -1415,26 +1412,25 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
                 {
                     // newtonInput of four voices: the taps, and the input from the mix and the
                     // clipped feedback.
-                    const __m128 m = _mm_load_ps(mix + b);
-                    const __m128 sum = _mm_add_ps(m, _mm_load_ps(clippedFeedback + b));
-                    _mm_store_ps(front.tapMixFeedback + b, m);
-                    _mm_store_ps(front.tapMix + b, sum);
-                    const __m128 x = _mm_mul_ps(sum, _mm_load_ps(inGain + b));
+                    const F4 m = F4::load(mix + b);
+                    const F4 sum = m + F4::load(clippedFeedback + b);
+                    m.store(front.tapMixFeedback + b);
+                    sum.store(front.tapMix + b);
+                    const F4 x = sum * F4::load(inGain + b);
                     // Their sectionInputs: lane l's input is x for the first section and the
                     // previous output of section l - 1 for the others; high-pass sections take it
                     // at the middle node, low-pass ones at both ends.
-                    const auto inputs = [&](int v, __m128 xv)
+                    const auto inputs = [&](int v, F4 xv)
                     {
-                        const __m128 previous = _mm_load_ps(out[v].v);
-                        const __m128 in =
-                            _mm_move_ss(_mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(previous), 4)), xv);
-                        _mm_store_ps(end[v].v, _mm_andnot_ps(highPass[v], in));
-                        _mm_store_ps(middle[v].v, _mm_and_ps(highPass[v], in));
+                        const F4 previous = F4::load(out[v].v);
+                        const F4 in = shiftedIn(previous, xv);
+                        andNotBits(highPass[v], in).store(end[v].v);
+                        andBits(highPass[v], in).store(middle[v].v);
                     };
                     inputs(b, x);
-                    if (b + 1 < count) inputs(b + 1, _mm_shuffle_ps(x, x, _MM_SHUFFLE(1, 1, 1, 1)));
-                    if (b + 2 < count) inputs(b + 2, _mm_shuffle_ps(x, x, _MM_SHUFFLE(2, 2, 2, 2)));
-                    if (b + 3 < count) inputs(b + 3, _mm_shuffle_ps(x, x, _MM_SHUFFLE(3, 3, 3, 3)));
+                    if (b + 1 < count) inputs(b + 1, broadcast<1>(x));
+                    if (b + 2 < count) inputs(b + 2, broadcast<2>(x));
+                    if (b + 3 < count) inputs(b + 3, broadcast<3>(x));
                 }
             }
             plan.solve();
@@ -1446,9 +1442,9 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
             {
                 countSolves(iterationsOf + b, iterations + b, mostIterations + b);
                 // The last section's outputs of the four voices.
-                const __m128 o01 = _mm_unpackhi_ps(_mm_load_ps(out[b].v), _mm_load_ps(out[b + 1].v));
-                const __m128 o23 = _mm_unpackhi_ps(_mm_load_ps(out[b + 2].v), _mm_load_ps(out[b + 3].v));
-                _mm_store_ps(y + b, _mm_movehl_ps(o23, o01));
+                const F4 o01 = interleaveHigh(F4::load(out[b].v), F4::load(out[b + 1].v));
+                const F4 o23 = interleaveHigh(F4::load(out[b + 2].v), F4::load(out[b + 3].v));
+                highHalves(o23, o01).store(y + b);
             }
             if (tailsTogether)
             {
@@ -1465,7 +1461,7 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
                         pair[v]->tuneThreeStageTail(runs[v], 0.75f * rr[v], moved);
                         lastTailRr[v] = rr[v];
                     }
-                    _mm_store_ps(tailEnd[v].v, _mm_setr_ps(out[v][3], tailOut[v][0], 0.0f, 0.0f));
+                    F4::ofLanes(out[v][3], tailOut[v][0], 0.0f, 0.0f).store(tailEnd[v].v);
                 }
                 tailPlan.solve();
                 for (int b = 0; b < S; b += 4)
@@ -1477,17 +1473,17 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
                 for (int v = 0; v < count; ++v)
                 {
                     if (runs[v].stages != 2) continue;
-                    _mm_storeu_ps(pair[v]->prevF, _mm_load_ps(out[v].v));
+                    F4::load(out[v].v).storeUnaligned(pair[v]->prevF);
                     y[v] = pair[v]->tailSections(runs[v], 0.0f, j);
                 }
             // The output after its gain feeds back unclipped; its clipper waits for the
             // modulation step's last sample.
             for (int b = 0; b < S; b += 4)
             {
-                const __m128 gained = _mm_mul_ps(_mm_load_ps(y + b), _mm_load_ps(outGain + b));
-                _mm_store_ps(y + b, gained);
-                _mm_store_ps(front.prevOut + b, gained);
-                _mm_store_ps(outAhead[j] + b, gained);
+                const F4 gained = F4::load(y + b) * F4::load(outGain + b);
+                gained.store(y + b);
+                gained.store(front.prevOut + b);
+                gained.store(outAhead[j] + b);
             }
             if (!sideBySide)
                 for (int v = 0; v < count; ++v)
@@ -1507,7 +1503,7 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
         for (int j = 0; j < samples; ++j)
             for (int b = 0; b < S; b += 4)
                 storeDownLanes(runs, b, count, 2 * (os - samples + j),
-                               _mm_mul_ps(_mm_set1_ps(0.6f), _mm_load_ps(clippedAhead[j] + b)));
+                               F4(0.6f) * F4::load(clippedAhead[j] + b));
     }
     for (int v = 0; v < count; ++v)
     {
@@ -1523,7 +1519,7 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
             voice.prevTail[0] = tailOut[v][0];
             voice.prevTail[1] = tailOut[v][1];
         }
-        _mm_storeu_ps(voice.prevF, _mm_load_ps(out[v].v));
+        F4::load(out[v].v).storeUnaligned(voice.prevF);
         feedbackClips.setHistoryTo(v, voice.clipFeedback);
         outputClips.setHistoryTo(v, voice.clipMain);
     }
@@ -1866,7 +1862,7 @@ struct SarvoPro_MixerFilterRingmodVoice::SharedCoreRun
         // The output into the left channel of each voice's down-sampler input, the right
         // channel silent: a register of four voices gives their pairs.
         for (int b = 0; b < lanes; b += 4)
-            storeDownLanes(runs, b, lanes, at, _mm_mul_ps(_mm_set1_ps(0.6f), _mm_load_ps(front.prevOut + b)));
+            storeDownLanes(runs, b, lanes, at, F4(0.6f) * F4::load(front.prevOut + b));
     }
 
     // The lanes back into the voices after `solves` oversampled samples, and their output.

@@ -52,7 +52,7 @@ class SarvoPro_MixerFilterRingmodVoice : public AM_SimpleAudioObject::Voice
 {
 public:
     using Data = SarvoPro_MixerFilterRingmod::Data;
-    static constexpr int kSubBlock = 16;
+    static constexpr int kSubBlock = AM_AudioObject::kSubBlock;
     static constexpr int kMaxSubBlocks = 4;
     static constexpr int kMaxSlice = kSubBlock * kMaxSubBlocks;
     static constexpr int kMaxFactor = 4;

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
-#include <emmintrin.h>
 #include <mutex>
 #include <type_traits>
 #include <vector>
@@ -735,8 +734,9 @@ void SarvoPro_OscBlep::skipRowFrom(const float* frequencies, int count, const Wr
             const std::uint64_t at = noticeAt / perSample - first; // the notice's sample, > i
             stop = at < static_cast<std::uint64_t>(count) ? static_cast<int>(at) : count;
         }
-        const __m128 r4 = _mm_set1_ps(ratio), l4 = _mm_set1_ps(limit), d4 = _mm_set1_ps(dir);
-        const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+        using Simd::F4;
+        const F4 r4(ratio), l4(limit), d4(dir);
+        const F4 magnitude = Simd::I4(0x7fffffffu).bitsAsFloats();
         while (i < stop)
         {
             constexpr int kRun = 64;
@@ -746,8 +746,8 @@ void SarvoPro_OscBlep::skipRowFrom(const float* frequencies, int count, const Wr
             for (; j + 4 <= m; j += 4)
             {
                 // min(f, limit) answers f < limit ? f : limit, as the plain step does.
-                const __m128 f = _mm_and_ps(_mm_mul_ps(_mm_loadu_ps(frequencies + i + j), r4), magnitude);
-                _mm_store_ps(incs + j, _mm_mul_ps(_mm_min_ps(f, l4), d4));
+                const F4 f = andBits(F4::loadUnaligned(frequencies + i + j) * r4, magnitude);
+                (min(f, l4) * d4).store(incs + j);
             }
             for (; j < m; ++j)
             {
@@ -1193,18 +1193,20 @@ template <unsigned M>
         alignas(16) std::int32_t turns[4];
         // The increments do not depend on the phase: four at once (min(f, limit) answers
         // f < limit ? f : limit, as the plain step does).
-        const __m128 c = OscBlepLanes::blockIncrements(frequencies + k, ratio4, limit4, dir4).v;
-        _mm_store_ps(incs, c);
+        using Simd::F4;
+        using Simd::I4;
+        const F4 c = OscBlepLanes::blockIncrements(frequencies + k, ratio4, limit4, dir4);
+        c.store(incs);
         // Most blocks wrap nowhere: the four sums one after the other, as the steps add them,
         // and one test that each lies in [0, 1), where the step answers the sum itself.
         float end = ph;
-        __m128 b = OscBlepLanes::phaseLanes<Simd::F4>(end, incs).v;
-        __m128 a;
-        __m128i turns4 = _mm_setzero_si128();
-        const bool still = OscBlepLanes::allInCycle(Simd::F4(b));
+        F4 b = OscBlepLanes::phaseLanes<F4>(end, incs);
+        F4 a;
+        I4 turns4(0u);
+        const bool still = OscBlepLanes::allInCycle(b);
         if (still)
         {
-            a = shiftedIn(Simd::F4(b), ph).v;
+            a = shiftedIn(b, ph);
             ph = end;
             inc = incs[3];
         }
@@ -1229,37 +1231,36 @@ template <unsigned M>
             }
             // Gathered from the registers rather than loaded back: four single stores read as
             // one register would wait for the stores to land.
-            b = _mm_setr_ps(to[0], to[1], to[2], to[3]);
-            a = shiftedIn(Simd::F4(b), from[0]).v;
-            turns4 = _mm_setr_epi32(turns[0], turns[1], turns[2], turns[3]);
+            b = F4::ofLanes(to[0], to[1], to[2], to[3]);
+            a = shiftedIn(b, from[0]);
+            turns4 = I4::ofLanes(turns[0], turns[1], turns[2], turns[3]);
         }
         counter += 4;
-        const __m128 zero = _mm_setzero_ps();
+        const F4 zero(0.0f);
         // The positions of a still block from a phase in [0, 1) are plain where the offset
         // lies in [0, 1) (see blockLanes); the sine's need only the block still.
         const bool plain = still && fromCycle;
         fromCycle = true;
         const bool plainAt[4] = {still && sineInCycle, plain && triangleInCycle, plain && sawInCycle,
                                  plain && pulseInCycle};
-        const OscBlepLanes::BlockFound<Simd::F4> found =
-            OscBlepLanes::blockLanes(row, plainAt, Simd::F4(a), Simd::F4(b), Simd::F4(c), Simd::I4(turns4),
-                                     Simd::F4::loadUnaligned(widths + k), h.pulse.previousWidth, at[0]);
-        __m128 endLanes[4], startLanes[4];
+        const OscBlepLanes::BlockFound<F4> found = OscBlepLanes::blockLanes(
+            row, plainAt, a, b, c, turns4, F4::loadUnaligned(widths + k), h.pulse.previousWidth, at[0]);
+        F4 endLanes[4], startLanes[4];
         for (int q = 0; q < 4; ++q)
         {
-            endLanes[q] = found.ends[q].v;
-            startLanes[q] = found.starts[q].v;
+            endLanes[q] = found.ends[q];
+            startLanes[q] = found.starts[q];
         }
-        const __m128 value = found.value.v;
+        const F4 value = found.value;
         const int corrections = Simd::laneBits(found.crossed);
         // Nothing crossed and neither run of four slots wraps around the ring: the four
         // samples' slots in three register operations. The write slots and the read slots of
         // the four steps are apart (they lie kLookAhead apart), so the order does not matter.
         if (corrections == 0 && w <= kRingSize - 4 && r <= kRingSize - 4)
         {
-            _mm_storeu_ps(rg + w, _mm_add_ps(_mm_loadu_ps(rg + w), value));
-            _mm_storeu_ps(out + k, _mm_loadu_ps(rg + r));
-            _mm_storeu_ps(rg + r, zero);
+            (F4::loadUnaligned(rg + w) + value).storeUnaligned(rg + w);
+            F4::loadUnaligned(rg + r).storeUnaligned(out + k);
+            zero.storeUnaligned(rg + r);
             w = (w + 4) & (kRingSize - 1);
             r = (w - kLookAhead) & (kRingSize - 1);
             h.pulse.previousWidth = h.pulse.width = widths[k + 3];
@@ -1271,16 +1272,16 @@ template <unsigned M>
         for (int q = 0; q < 4; ++q)
             if (on[q])
             {
-                _mm_store_ps(ends[q], endLanes[q]);
-                _mm_store_ps(starts[q], startLanes[q]);
+                endLanes[q].store(ends[q]);
+                startLanes[q].store(starts[q]);
             }
         alignas(16) float values[4];
-        _mm_store_ps(values, value);
+        value.store(values);
         if (still)
         {
-            _mm_store_ps(from, a);
-            _mm_store_ps(to, b);
-            _mm_store_si128(reinterpret_cast<__m128i*>(turns), turns4);
+            a.store(from);
+            b.store(to);
+            turns4.store(turns);
         }
         for (int j = 0; j < 4; ++j)
         {

@@ -2,9 +2,6 @@
 
 #include "DovuvUzuzuzuFrame/AM_ModMatrix.h"
 
-#include <emmintrin.h>
-#include <xmmintrin.h>
-
 #include <bit>
 #include <cmath>
 #include <cstdlib>
@@ -20,6 +17,7 @@
 #include "modules/simd/SimdPath.h"
 
 using namespace SarvoPro_OscSection;
+using Simd::F4;
 
 namespace
 {
@@ -116,7 +114,7 @@ inline std::int32_t exponentOf(float x)
     if (!(y < 127.0f)) return 127;
     // lrint's rounding (to nearest, ties to even) in one instruction; the library call
     // it compiled to cost more than the polynomial it feeds.
-    return _mm_cvtss_si32(_mm_set_ss(y));
+    return Simd::roundToInt(y);
 }
 
 // m x 2^n by adding n to the exponent field of m (m lies in [1, 2], so no overflow of it).
@@ -131,41 +129,38 @@ namespace
 {
 // OscBlepLanes' exp2Cubic on four lanes, the same operations in the same order as the
 // scalar one (the packed conversion rounds as the scalar one does, by the control word).
-inline __m128 exp2CubicLanes(__m128 x)
+inline F4 exp2CubicLanes(F4 x)
 {
-    return OscBlepLanes::exp2CubicLanes(Simd::F4(x)).v;
+    return OscBlepLanes::exp2CubicLanes(x);
 }
 
 // clampf on four lanes (a NaN lane stays NaN, as there).
-inline __m128 clampLanes(__m128 v, float lo, float hi)
+inline F4 clampLanes(F4 v, float lo, float hi)
 {
-    const __m128 l = _mm_set1_ps(lo), h = _mm_set1_ps(hi);
-    const __m128 above = _mm_cmpgt_ps(v, h);
-    const __m128 below = _mm_cmplt_ps(v, l);
-    const __m128 r = _mm_or_ps(_mm_and_ps(above, h), _mm_andnot_ps(above, v));
-    return _mm_or_ps(_mm_and_ps(below, l), _mm_andnot_ps(below, r));
+    const F4 l(lo), h(hi);
+    return select(less(v, l), l, select(greater(v, h), h, v));
 }
 
 // The engine-rate row's values under samples j .. j+3 at factor N (a power of 2; j a
 // multiple of 4; the row 16-byte aligned): sample j takes the row's value j / N.
 template <int N>
-inline __m128 engineRateLanes(const float* row, int j)
+inline F4 engineRateLanes(const float* row, int j)
 {
     if constexpr (N == 1)
-        return _mm_load_ps(row + j);
+        return F4::load(row + j);
     else if constexpr (N == 2)
     {
         const float a = row[j / 2], b = row[j / 2 + 1];
-        return _mm_setr_ps(a, a, b, b);
+        return F4::ofLanes(a, a, b, b);
     }
     else
-        return _mm_set1_ps(row[j / N]);
+        return F4(row[j / N]);
 }
 
 // pitchToIncrement of four semitone values.
-inline __m128 incrementLanes(__m128 semitones, __m128 inv)
+inline F4 incrementLanes(F4 semitones, F4 inv)
 {
-    return OscBlepLanes::incrementLanes(Simd::F4(semitones), Simd::F4(inv)).v;
+    return OscBlepLanes::incrementLanes(semitones, inv);
 }
 
 // The ramp's values after each of `count` advances, leaving it as those advances would.
@@ -204,7 +199,7 @@ void SarvoPro_OscSection_Voice::exp2CubicRow(const float* x, float* out, int cou
 {
     int k = 0;
     for (; k + 4 <= count; k += 4)
-        _mm_storeu_ps(out + k, exp2CubicLanes(_mm_loadu_ps(x + k)));
+        exp2CubicLanes(F4::loadUnaligned(x + k)).storeUnaligned(out + k);
     for (; k < count; ++k)
         out[k] = exp2Cubic(x[k]);
 }
@@ -213,21 +208,21 @@ void SarvoPro_OscSection_Voice::pitchesToIncrements(const float* semitones, floa
                                                     float invRate)
 {
     if (count <= 0) return;
-    const __m128 inv = _mm_set1_ps(invRate);
+    const F4 inv = F4(invRate);
     // Pitches come in runs (a held note, or one modulation value over several oversampled
     // steps): a register equal to the one before takes its increments again.
-    __m128 last = _mm_loadu_ps(semitones);
-    __m128 inc = incrementLanes(last, inv);
-    _mm_storeu_ps(out, inc);
+    F4 last = F4::loadUnaligned(semitones);
+    F4 inc = incrementLanes(last, inv);
+    inc.storeUnaligned(out);
     for (int k = 4; k < count; k += 4)
     {
-        const __m128 s = _mm_loadu_ps(semitones + k);
-        if (_mm_movemask_ps(_mm_cmpneq_ps(s, last)) != 0) // a NaN lane is never equal
+        const F4 s = F4::loadUnaligned(semitones + k);
+        if (anyLane(notEqual(s, last))) // a NaN lane is never equal
         {
             last = s;
             inc = incrementLanes(s, inv);
         }
-        _mm_storeu_ps(out + k, inc);
+        inc.storeUnaligned(out + k);
     }
 }
 
@@ -642,19 +637,19 @@ inline void SarvoPro_OscSection_Voice::modulationRows(const SliceFrame& f)
         auto lanes = [&](int d, int i)
         {
             if constexpr (kRest)
-                return _mm_set1_ps(held[d]);
+                return F4(held[d]);
             else
-                return _mm_load_ps(rows[d] + i);
+                return F4::load(rows[d] + i);
         };
         // One modulation value per four samples: a register of samples per value.
         static_assert(kModStep == 4);
         for (int q = 0; q < n / kModStep; ++q)
         {
             const int i = q * kModStep;
-            const __m128 vib = _mm_mul_ps(lanes(2, i), _mm_set1_ps(LF[q]));
-            _mm_store_ps(det + i, _mm_mul_ps(lanes(3, i), _mm_set1_ps(SV[q])));
-            _mm_store_ps(mod1 + i, _mm_add_ps(_mm_mul_ps(lanes(0, i), _mm_set1_ps(T1[q])), vib));
-            _mm_store_ps(mod2 + i, _mm_add_ps(_mm_mul_ps(lanes(1, i), _mm_set1_ps(T2[q])), vib));
+            const F4 vib = lanes(2, i) * F4(LF[q]);
+            (lanes(3, i) * F4(SV[q])).store(det + i);
+            (lanes(0, i) * F4(T1[q]) + vib).store(mod1 + i);
+            (lanes(1, i) * F4(T2[q]) + vib).store(mod2 + i);
         }
         // The modulated pitch of each oscillator at the first modulation step (a retune
         // that moves it restarts the oscillator) and at the last (the next slice's reference).
@@ -712,15 +707,14 @@ inline void SarvoPro_OscSection_Voice::pitchRows(const SliceFrame& f)
     auto pitchRows = [&](auto rest)
     {
         constexpr bool kRest = decltype(rest)::value;
-        __m128 tune1At = _mm_setzero_ps(), fine1At = tune1At, pwDptAt = tune1At, tune2At = tune1At,
-               fine2At = tune1At;
+        F4 tune1At = F4(0.0f), fine1At = tune1At, pwDptAt = tune1At, tune2At = tune1At, fine2At = tune1At;
         if constexpr (kRest)
         {
-            tune1At = _mm_set1_ps(tune1.advance());
-            fine1At = _mm_set1_ps(fine1.advance());
-            pwDptAt = _mm_set1_ps(pwDpt.advance());
-            tune2At = _mm_set1_ps(tune2.advance());
-            fine2At = _mm_set1_ps(fine2.advance());
+            tune1At = F4(tune1.advance());
+            fine1At = F4(fine1.advance());
+            pwDptAt = F4(pwDpt.advance());
+            tune2At = F4(tune2.advance());
+            fine2At = F4(fine2.advance());
         }
         else
         {
@@ -730,36 +724,30 @@ inline void SarvoPro_OscSection_Voice::pitchRows(const SliceFrame& f)
             rampValues(tune2, rowD, nN);
             rampValues(fine2, fine2Row, nN);
         }
-        auto at = [&](const __m128& held, const float* r, int j)
+        auto at = [&](const F4& held, const float* r, int j)
         {
             if constexpr (kRest)
                 return held;
             else
-                return _mm_load_ps(r + j);
+                return F4::load(r + j);
         };
         // Four samples per register: at the engine rate one modulation step, oversampled
         // (N >= 4) one engine sample or (N = 2) two; either way in one modulation step.
         static_assert(kSubBlock % 4 == 0); // so N x n is a whole number of registers
-        const __m128 c64 = _mm_set1_ps(64.0f), half = _mm_set1_ps(0.5f);
+        const F4 c64 = F4(64.0f), half = F4(0.5f);
         for (int j = 0; j < nN; j += 4)
         {
             const int q = j / (N * kModStep);
-            const __m128 base =
-                _mm_add_ps(_mm_mul_ps(_mm_mul_ps(at(pwDptAt, rowC, j), _mm_set1_ps(PW[q])), half), half);
-            const __m128 d = engineRateLanes<N>(det, j);
-            const __m128 p1 = _mm_add_ps(
-                _mm_add_ps(_mm_mul_ps(_mm_add_ps(engineRateLanes<N>(mod1, j), _mm_set1_ps(KF[q])), c64), c64),
-                _mm_add_ps(_mm_add_ps(at(fine1At, fine1Row, j), at(tune1At, rowA, j)), d));
-            const __m128 p2 = _mm_add_ps(
-                _mm_add_ps(_mm_mul_ps(_mm_add_ps(engineRateLanes<N>(mod2, j), _mm_set1_ps(KF2[q])), c64),
-                           c64),
-                _mm_add_ps(_mm_add_ps(at(fine2At, fine2Row, j), at(tune2At, rowD, j)), d));
-            _mm_store_ps(semis1 + j, p1);
-            _mm_store_ps(semis2 + j, p2);
-            _mm_store_ps(pwBase + j, base);
-            _mm_store_ps(width + j,
-                         clampLanes(_mm_add_ps(_mm_mul_ps(base, _mm_set1_ps(0.998f)), _mm_set1_ps(0.001f)),
-                                    0.001f, 0.999f));
+            const F4 base = at(pwDptAt, rowC, j) * F4(PW[q]) * half + half;
+            const F4 d = engineRateLanes<N>(det, j);
+            const F4 p1 = (engineRateLanes<N>(mod1, j) + F4(KF[q])) * c64 + c64 +
+                          (at(fine1At, fine1Row, j) + at(tune1At, rowA, j) + d);
+            const F4 p2 = (engineRateLanes<N>(mod2, j) + F4(KF2[q])) * c64 + c64 +
+                          (at(fine2At, fine2Row, j) + at(tune2At, rowD, j) + d);
+            p1.store(semis1 + j);
+            p2.store(semis2 + j);
+            base.store(pwBase + j);
+            clampLanes(base * F4(0.998f) + F4(0.001f), 0.001f, 0.999f).store(width + j);
         }
     };
     // Oversampled four times or more with the ramps at rest, each engine sample's steps
@@ -767,42 +755,34 @@ inline void SarvoPro_OscSection_Voice::pitchRows(const SliceFrame& f)
     // converted there, and each lane is spread over its sample's steps.
     auto heldPitchRows = [&]() __attribute__((always_inline))
     {
-        const __m128 tune1At = _mm_set1_ps(tune1.advance()), fine1At = _mm_set1_ps(fine1.advance()),
-                     pwDptAt = _mm_set1_ps(pwDpt.advance()), tune2At = _mm_set1_ps(tune2.advance()),
-                     fine2At = _mm_set1_ps(fine2.advance());
-        const __m128 c64 = _mm_set1_ps(64.0f), half = _mm_set1_ps(0.5f), inv = _mm_set1_ps(invRate);
-        auto spread = [&](float* r, int i, __m128 v)
+        const F4 tune1At = F4(tune1.advance()), fine1At = F4(fine1.advance()), pwDptAt = F4(pwDpt.advance()),
+                 tune2At = F4(tune2.advance()), fine2At = F4(fine2.advance());
+        const F4 c64 = F4(64.0f), half = F4(0.5f), inv = F4(invRate);
+        auto spread = [&](float* r, int i, F4 v)
         {
-            const __m128 lanes[4] = {_mm_shuffle_ps(v, v, 0x00), _mm_shuffle_ps(v, v, 0x55),
-                                     _mm_shuffle_ps(v, v, 0xAA), _mm_shuffle_ps(v, v, 0xFF)};
+            const F4 lanes[4] = {broadcast<0>(v), broadcast<1>(v), broadcast<2>(v), broadcast<3>(v)};
             for (int l = 0; l < 4; ++l)
                 for (int k = 0; k < N; k += 4)
-                    _mm_store_ps(r + (i + l) * N + k, lanes[l]);
+                    lanes[l].store(r + (i + l) * N + k);
         };
         // A register whose four lanes hold one value already is each lane spread.
-        auto fill = [&](float* r, int i, __m128 v)
+        auto fill = [&](float* r, int i, F4 v)
         {
             for (int k = 0; k < 4 * N; k += 4)
-                _mm_store_ps(r + i * N + k, v);
+                v.store(r + i * N + k);
         };
         for (int i = 0; i < n; i += kModStep) // one modulation step: q = i / 4 for all four
         {
             const int q = i / kModStep;
-            const __m128 base = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(pwDptAt, _mm_set1_ps(PW[q])), half), half);
-            const __m128 d = _mm_load_ps(det + i);
-            const __m128 p1 = _mm_add_ps(
-                _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_load_ps(mod1 + i), _mm_set1_ps(KF[q])), c64), c64),
-                _mm_add_ps(_mm_add_ps(fine1At, tune1At), d));
-            const __m128 p2 = _mm_add_ps(
-                _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_load_ps(mod2 + i), _mm_set1_ps(KF2[q])), c64), c64),
-                _mm_add_ps(_mm_add_ps(fine2At, tune2At), d));
+            const F4 base = pwDptAt * F4(PW[q]) * half + half;
+            const F4 d = F4::load(det + i);
+            const F4 p1 = (F4::load(mod1 + i) + F4(KF[q])) * c64 + c64 + (fine1At + tune1At + d);
+            const F4 p2 = (F4::load(mod2 + i) + F4(KF2[q])) * c64 + c64 + (fine2At + tune2At + d);
             spread(inc1, i, incrementLanes(p1, inv));
             spread(semis2, i, fm ? p2 : incrementLanes(p2, inv)); // FM adds to the pitch first
             // The width's inputs are held over the modulation step: one value in all lanes.
             if (pwm) fill(pwBase, i, base); // only PWM reads it
-            fill(width, i,
-                 clampLanes(_mm_add_ps(_mm_mul_ps(base, _mm_set1_ps(0.998f)), _mm_set1_ps(0.001f)), 0.001f,
-                            0.999f));
+            fill(width, i, clampLanes(base * F4(0.998f) + F4(0.001f), 0.001f, 0.999f));
         }
     };
     if (N >= 4 && rowsRest)
@@ -1106,14 +1086,14 @@ inline void SarvoPro_OscSection_Voice::writeChannels(const SliceFrame& f, const 
     }
     else
     {
-        const __m128 gain2 = _mm_set1_ps(oscGain);
+        const F4 gain2(oscGain);
         for (int j = 0; j < nN; j += 4)
         {
-            const __m128 a = _mm_mul_ps(_mm_load_ps(y1 + j), _mm_set1_ps(gain1));
-            __m128 b = _mm_load_ps(y2 + j);
-            if (y2Ungained) b = _mm_mul_ps(b, gain2);
-            _mm_store_ps(stream + 2 * j, _mm_unpacklo_ps(a, b));
-            _mm_store_ps(stream + 2 * j + 4, _mm_unpackhi_ps(a, b));
+            const F4 a = F4::load(y1 + j) * F4(gain1);
+            F4 b = F4::load(y2 + j);
+            if (y2Ungained) b = b * gain2;
+            interleaveLow(a, b).store(stream + 2 * j);
+            interleaveHigh(a, b).store(stream + 2 * j + 4);
         }
     }
 }
@@ -1208,18 +1188,18 @@ void SarvoPro_OscSection_Voice::kernel(const Data& p, std::int32_t firstSubBlock
     alignas(16) float xm[kLen];
     if (xmMoves) // a moving depth takes its steps even where nothing reads it
         rampValues(xmDpt, xm, nN);
-    const __m128 xmHeld = _mm_set1_ps(xmDpt.current);
-    auto depthAt = [&](int j) { return xmMoves ? _mm_load_ps(xm + j) : xmHeld; };
+    const F4 xmHeld = F4(xmDpt.current);
+    auto depthAt = [&](int j) { return xmMoves ? F4::load(xm + j) : xmHeld; };
     const float* pw2 = width;
     if (fm)
     {
         // The modulated pitch changes at every step: converted straight away.
-        const __m128 inv = _mm_set1_ps(invRate);
+        const F4 inv = F4(invRate);
         const int wide = Simd::avx2InUse()
                              ? Blep::fmIncrementsAvx2(semis2, xmMoves ? xm : nullptr, xmDpt.current, y1,
                                                       gain1, inc2, nN, invRate)
                              : 0;
-        const __m128 g1 = _mm_set1_ps(gain1);
+        const F4 g1 = F4(gain1);
         for (int j = wide; j < nN; j += 4)
         {
             OscBlepLanes::fmIncrementLanes(Simd::F4(depthAt(j)), Simd::F4::load(y1 + j), Simd::F4(g1),
@@ -1230,15 +1210,12 @@ void SarvoPro_OscSection_Voice::kernel(const Data& p, std::int32_t firstSubBlock
     else if (pwm)
     {
         float* const pwmWidth = rowE;
-        const __m128 g1 = _mm_set1_ps(gain1);
+        const F4 g1 = F4(gain1);
         for (int j = 0; j < nN; j += 4)
         {
-            const __m128 shift =
-                _mm_mul_ps(_mm_mul_ps(depthAt(j), _mm_set1_ps(0.005f)), _mm_mul_ps(_mm_load_ps(y1 + j), g1));
-            const __m128 v =
-                _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_load_ps(pwBase + j), shift), _mm_set1_ps(0.998f)),
-                           _mm_set1_ps(0.001f));
-            _mm_store_ps(pwmWidth + j, clampLanes(v, 0.001f, 0.999f));
+            const F4 shift = depthAt(j) * F4(0.005f) * (F4::load(y1 + j) * g1);
+            const F4 v = (F4::load(pwBase + j) + shift) * F4(0.998f) + F4(0.001f);
+            clampLanes(v, 0.001f, 0.999f).store(pwmWidth + j);
         }
         pw2 = pwmWidth;
     }

@@ -32,7 +32,7 @@ class SarvoPro_OscSection_Voice : public AM_SimpleAudioObject::Voice
 public:
     using Data = SarvoPro_OscSection::Data;
     using Slice = SarvoPro_OscSection::Slice;
-    static constexpr int kSubBlock = 16;
+    static constexpr int kSubBlock = AM_AudioObject::kSubBlock;
     static constexpr int kMaxSubBlocks = 4;
     static constexpr int kMaxSlice = kSubBlock * kMaxSubBlocks;
     static constexpr int kMaxFactor = 8;

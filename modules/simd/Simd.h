@@ -119,6 +119,9 @@ struct F4
     }
     void store(float* p) const { _mm_store_ps(p, v); }
     void storeUnaligned(float* p) const { _mm_storeu_ps(p, v); }
+    // Lanes 0, 1 or lanes 2, 3 to p[0], p[1], in one 8-byte store.
+    void storeLowPair(float* p) const { _mm_storel_pi(reinterpret_cast<__m64*>(p), v); }
+    void storeHighPair(float* p) const { _mm_storeh_pi(reinterpret_cast<__m64*>(p), v); }
 };
 
 inline F4 operator+(F4 a, F4 b)
@@ -192,8 +195,62 @@ inline F4 roundedInteger(F4 sum, F4 magic)
     return _mm_cvtepi32_ps(_mm_sub_epi32(_mm_castps_si128(sum.v), _mm_castps_si128(magic.v)));
 }
 
-
-
+// Rearrangements: they only move bits.
+// The lanes [a[i0], a[i1], b[i2], b[i3]] (shufps).
+template <int i0, int i1, int i2, int i3>
+inline F4 pick(F4 a, F4 b)
+{
+    return _mm_shuffle_ps(a.v, b.v, _MM_SHUFFLE(i3, i2, i1, i0));
+}
+// The lanes [x[i0], x[i1], x[i2], x[i3]].
+template <int i0, int i1, int i2, int i3>
+inline F4 pick(F4 x)
+{
+    return pick<i0, i1, i2, i3>(x, x);
+}
+// Lane l in every lane.
+template <int l>
+inline F4 broadcast(F4 x)
+{
+    return pick<l, l, l, l>(x);
+}
+// [a0, b0, a1, b1] and [a2, b2, a3, b3].
+inline F4 interleaveLow(F4 a, F4 b)
+{
+    return _mm_unpacklo_ps(a.v, b.v);
+}
+inline F4 interleaveHigh(F4 a, F4 b)
+{
+    return _mm_unpackhi_ps(a.v, b.v);
+}
+// [a0, a1, b0, b1] and [b2, b3, a2, a3] (movelhps, movehlps).
+inline F4 lowHalves(F4 a, F4 b)
+{
+    return _mm_movelh_ps(a.v, b.v);
+}
+inline F4 highHalves(F4 a, F4 b)
+{
+    return _mm_movehl_ps(a.v, b.v);
+}
+inline float firstLane(F4 x)
+{
+    return _mm_cvtss_f32(x.v);
+}
+// Unordered or unequal, as cmpneqps: true where either lane is NaN.
+inline F4 notEqual(F4 a, F4 b)
+{
+    return _mm_cmpneq_ps(a.v, b.v);
+}
+inline bool anyLane(F4 m)
+{
+    return _mm_movemask_ps(m.v) != 0;
+}
+// One float rounded to an integer by the control word (to nearest, ties to even), as the
+// lanes' roundToInt does: lrint in one instruction.
+inline std::int32_t roundToInt(float x)
+{
+    return _mm_cvtss_si32(_mm_set_ss(x));
+}
 
 // Four 32-bit integers in one SSE2 register, wrapping modulo 2^32, for the integer steps of
 // lane kernels (the white noise generator). Exact on every width.
@@ -219,6 +276,9 @@ struct I4
     }
     // The lanes' bits as floats.
     F4 bitsAsFloats() const { return _mm_castsi128_ps(v); }
+    static I4 ofLanes(int l0, int l1, int l2, int l3) { return _mm_setr_epi32(l0, l1, l2, l3); }
+    static I4 load(const std::int32_t* p) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p)); }
+    void store(std::int32_t* p) const { _mm_store_si128(reinterpret_cast<__m128i*>(p), v); }
 };
 
 inline I4 operator+(I4 a, I4 b)
@@ -292,6 +352,11 @@ inline F4 shiftedIn(F4 x, float carried)
 {
     return _mm_move_ss(_mm_shuffle_ps(x.v, x.v, _MM_SHUFFLE(2, 1, 0, 3)), _mm_set_ss(carried));
 }
+// The lanes [from0, x0, x1, x2]: shiftedIn for a carried value in lane 0 of a register.
+inline F4 shiftedIn(F4 x, F4 from)
+{
+    return _mm_move_ss(_mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(x.v), 4)), from.v);
+}
 inline float lastLane(F4 x)
 {
     return _mm_cvtss_f32(_mm_shuffle_ps(x.v, x.v, _MM_SHUFFLE(3, 3, 3, 3)));
@@ -337,6 +402,43 @@ inline I4 select(I4 m, I4 a, I4 b)
 inline F4 scaleByExponent(F4 p, I4 n)
 {
     return _mm_castsi128_ps(_mm_add_epi32(_mm_castps_si128(p.v), _mm_slli_epi32(n.v, 23)));
+}
+inline I4 operator^(I4 a, I4 b)
+{
+    return _mm_xor_si128(a.v, b.v);
+}
+// Shifts by n bits of each 32-bit lane (logical, and arithmetic: the sign copied in) and of
+// each 64-bit pair of lanes (logical).
+template <int n>
+inline I4 shiftRight(I4 a)
+{
+    return _mm_srli_epi32(a.v, n);
+}
+template <int n>
+inline I4 shiftRightSigned(I4 a)
+{
+    return _mm_srai_epi32(a.v, n);
+}
+template <int n>
+inline I4 shiftLeftPairs(I4 a)
+{
+    return _mm_slli_epi64(a.v, n);
+}
+template <int n>
+inline I4 shiftRightPairs(I4 a)
+{
+    return _mm_srli_epi64(a.v, n);
+}
+// The lanes [a[i0], a[i1], a[i2], a[i3]].
+template <int i0, int i1, int i2, int i3>
+inline I4 pick(I4 a)
+{
+    return _mm_shuffle_epi32(a.v, _MM_SHUFFLE(i3, i2, i1, i0));
+}
+// Whether every lane of a equals its lane of b.
+inline bool allEqual(I4 a, I4 b)
+{
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(a.v, b.v)) == 0xffff;
 }
 
 // Eight lanes in two registers stepped together: the two halves' operations interleave,
@@ -427,6 +529,17 @@ struct D2
     D2(__m128d x) : v(x) {}
     explicit D2(double s) : v(_mm_set1_pd(s)) {}
     static D2 load(const double* p) { return _mm_load_pd(p); }
+    static D2 ofLanes(double l0, double l1) { return _mm_setr_pd(l0, l1); }
+    // Lane l from base[index[l]], and stored there.
+    static D2 gather(const double* base, const std::int32_t* index)
+    {
+        return _mm_loadh_pd(_mm_load_sd(base + index[0]), base + index[1]);
+    }
+    void scatter(double* base, const std::int32_t* index) const
+    {
+        _mm_storel_pd(base + index[0], v);
+        _mm_storeh_pd(base + index[1], v);
+    }
     void store(double* p) const { _mm_store_pd(p, v); }
 };
 
@@ -512,6 +625,50 @@ inline bool allLanes(D2 m)
 inline int laneBits(D2 m)
 {
     return _mm_movemask_pd(m.v);
+}
+inline D2 notEqual(D2 a, D2 b)
+{
+    return _mm_cmpneq_pd(a.v, b.v);
+}
+inline D2 andBits(D2 a, D2 b)
+{
+    return _mm_and_pd(a.v, b.v);
+}
+inline D2 orBits(D2 a, D2 b)
+{
+    return _mm_or_pd(a.v, b.v);
+}
+// The lanes' bits as 32-bit integer lanes (lane l's low word in lane 2l), and back.
+inline I4 asInts(D2 x)
+{
+    return _mm_castpd_si128(x.v);
+}
+inline D2 asDoubles(I4 x)
+{
+    return _mm_castsi128_pd(x.v);
+}
+// Lanes 0 and 1 of a converted exactly to doubles, and a's lanes rounded to floats in lanes
+// 0 and 1 (lanes 2 and 3 zero).
+inline D2 toDoubles(F4 a)
+{
+    return _mm_cvtps_pd(a.v);
+}
+inline D2 toDoubles(I4 a)
+{
+    return _mm_cvtepi32_pd(a.v);
+}
+inline F4 toFloats(D2 a)
+{
+    return _mm_cvtpd_ps(a.v);
+}
+inline double firstLane(D2 x)
+{
+    return _mm_cvtsd_f64(x.v);
+}
+// [a1, b1].
+inline D2 interleaveHigh(D2 a, D2 b)
+{
+    return _mm_unpackhi_pd(a.v, b.v);
 }
 
 inline D2 fastExp(D2 z)

@@ -78,6 +78,18 @@ struct V4
     V4() = default;
     V4(__m128 x) : v(x) {}
     explicit V4(float s) : v(_mm_set1_ps(s)) {}
+    static V4 loadUnaligned(const float* p) { return _mm_loadu_ps(p); }
+    void storeUnaligned(float* p) const { _mm_storeu_ps(p, v); }
+    // p[0], p[1] into lanes 0 and 1 (lanes 2 and 3 zero), and lanes 0 and 1 to p[0], p[1]:
+    // 8-byte accesses.
+    static V4 loadPair(const float* p)
+    {
+        return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+    }
+    void storeLowPair(float* p) const
+    {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_castps_si128(v));
+    }
 };
 
 inline V4 operator+(V4 a, V4 b)
@@ -93,6 +105,24 @@ inline V4 operator*(V4 a, V4 b)
     return _mm_mul_ps(a.v, b.v);
 }
 
+// Simd.h's rearrangements of F4 on V4.
+inline V4 interleaveLow(V4 a, V4 b)
+{
+    return _mm_unpacklo_ps(a.v, b.v);
+}
+inline V4 lowHalves(V4 a, V4 b)
+{
+    return _mm_movelh_ps(a.v, b.v);
+}
+inline V4 highHalves(V4 a, V4 b)
+{
+    return _mm_movehl_ps(a.v, b.v);
+}
+template <int i0, int i1, int i2, int i3>
+inline V4 pick(V4 a, V4 b)
+{
+    return _mm_shuffle_ps(a.v, b.v, _MM_SHUFFLE(i3, i2, i1, i0));
+}
 // Simd.h's I4 on eight lanes.
 struct I8
 {
@@ -111,6 +141,7 @@ struct I8
                                  static_cast<int>(make(6)), static_cast<int>(make(7)));
     }
     std::uint32_t last() const { return static_cast<std::uint32_t>(_mm256_extract_epi32(v, 7)); }
+    static I8 load(const std::int32_t* p) { return _mm256_load_si256(reinterpret_cast<const __m256i*>(p)); }
     F8 bitsAsFloats() const { return _mm256_castsi256_ps(v); }
 };
 
@@ -364,6 +395,22 @@ struct D4
     explicit D4(double s) : v(_mm256_set1_pd(s)) {}
     static D4 load(const double* p) { return _mm256_load_pd(p); }
     void store(double* p) const { _mm256_store_pd(p, v); }
+    // Lane l from base[index[l]], and stored there.
+    static D4 gather(const double* base, const std::int32_t* index)
+    {
+        // The masked form with every lane on: gcc's plain one reads an unset register.
+        const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+        return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), base,
+                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(index)), all, 8);
+    }
+    void scatter(double* base, const std::int32_t* index) const
+    {
+        const __m128d low = _mm256_castpd256_pd128(v), high = _mm256_extractf128_pd(v, 1);
+        _mm_storel_pd(base + index[0], low);
+        _mm_storeh_pd(base + index[1], low);
+        _mm_storel_pd(base + index[2], high);
+        _mm_storeh_pd(base + index[3], high);
+    }
 };
 
 inline D4 operator+(D4 a, D4 b)
@@ -417,6 +464,158 @@ inline bool allLanes(D4 m)
 inline int laneBits(D4 m)
 {
     return _mm256_movemask_pd(m.v);
+}
+inline D4 andBits(D4 a, D4 b)
+{
+    return _mm256_and_pd(a.v, b.v);
+}
+inline D4 orBits(D4 a, D4 b)
+{
+    return _mm256_or_pd(a.v, b.v);
+}
+// The lanes' bits as 32-bit integer lanes (lane l's low word in lane 2l), and back.
+inline I8 asInts(D4 x)
+{
+    return _mm256_castpd_si256(x.v);
+}
+inline D4 asDoubles(I8 x)
+{
+    return _mm256_castsi256_pd(x.v);
+}
+// Lanes 0, 2, 4 and 6 converted exactly to doubles (Simd.h's toDoubles of pick<0, 2, 1, 3>
+// on each half).
+inline D4 evenLanesToDoubles(I8 a)
+{
+    return _mm256_cvtepi32_pd(
+        _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(a.v, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6))));
+}
+// Four floats converted exactly to doubles, and four doubles rounded to floats.
+inline D4 toDoubles(V4 a)
+{
+    return _mm256_cvtps_pd(a.v);
+}
+inline V4 toFloats(D4 a)
+{
+    return _mm256_cvtpd_ps(a.v);
+}
+
+// Simd.h's integer steps on eight lanes: bits, shifts (of 32-bit lanes, logical and
+// arithmetic, and of 64-bit pairs) and picks within each half.
+inline I8 operator^(I8 a, I8 b)
+{
+    return _mm256_xor_si256(a.v, b.v);
+}
+template <int n>
+inline I8 shiftRight(I8 a)
+{
+    return _mm256_srli_epi32(a.v, n);
+}
+template <int n>
+inline I8 shiftRightSigned(I8 a)
+{
+    return _mm256_srai_epi32(a.v, n);
+}
+template <int n>
+inline I8 shiftLeftPairs(I8 a)
+{
+    return _mm256_slli_epi64(a.v, n);
+}
+template <int n>
+inline I8 shiftRightPairs(I8 a)
+{
+    return _mm256_srli_epi64(a.v, n);
+}
+template <int i0, int i1, int i2, int i3>
+inline I8 pick(I8 a)
+{
+    return _mm256_shuffle_epi32(a.v, _MM_SHUFFLE(i3, i2, i1, i0));
+}
+// Whether no bit is set in both a and b.
+inline bool noCommonBits(I8 a, I8 b)
+{
+    return _mm256_testz_si256(a.v, b.v) != 0;
+}
+
+// F8's rearrangements: they only move bits. Within each half as Simd.h's on F4:
+// [a0, b0, a1, b1 | a4, b4, a5, b5], [a2, b2, a3, b3 | a6, b6, a7, b7] and
+// [a[i0], a[i1], b[i2], b[i3]] per half.
+inline F8 interleaveLow(F8 a, F8 b)
+{
+    return _mm256_unpacklo_ps(a.v, b.v);
+}
+inline F8 interleaveHigh(F8 a, F8 b)
+{
+    return _mm256_unpackhi_ps(a.v, b.v);
+}
+template <int i0, int i1, int i2, int i3>
+inline F8 pick(F8 a, F8 b)
+{
+    return _mm256_shuffle_ps(a.v, b.v, _MM_SHUFFLE(i3, i2, i1, i0));
+}
+template <int i0, int i1, int i2, int i3>
+inline F8 pick(F8 x)
+{
+    return _mm256_permute_ps(x.v, _MM_SHUFFLE(i3, i2, i1, i0));
+}
+// Pairs of lanes as doubles: [x0, x1, x0, x1 | x4, x5, x4, x5] and [x2, x3, x2, x3 | ...].
+inline F8 lowPairs(F8 x)
+{
+    return _mm256_castpd_ps(_mm256_unpacklo_pd(_mm256_castps_pd(x.v), _mm256_castps_pd(x.v)));
+}
+inline F8 highPairs(F8 x)
+{
+    return _mm256_castpd_ps(_mm256_unpackhi_pd(_mm256_castps_pd(x.v), _mm256_castps_pd(x.v)));
+}
+// Across the halves: [a.low, b.low], [a.high, b.high] and [a.high, b.low].
+inline F8 lowHalves(F8 a, F8 b)
+{
+    return _mm256_permute2f128_ps(a.v, b.v, 0x20);
+}
+inline F8 highHalves(F8 a, F8 b)
+{
+    return _mm256_permute2f128_ps(a.v, b.v, 0x31);
+}
+inline F8 highThenLow(F8 a, F8 b)
+{
+    return _mm256_permute2f128_ps(a.v, b.v, 0x21);
+}
+inline V4 lowHalf(F8 x)
+{
+    return _mm256_castps256_ps128(x.v);
+}
+inline V4 highHalf(F8 x)
+{
+    return _mm256_extractf128_ps(x.v, 1);
+}
+inline F8 ofHalves(V4 low, V4 high)
+{
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(low.v), high.v, 1);
+}
+// A register whose low half is low (its high half not to be read).
+inline F8 withLowHalf(V4 low)
+{
+    return _mm256_castps128_ps256(low.v);
+}
+// Lane l from a where bit l of mask is clear, from b where it is set.
+template <int mask>
+inline F8 blend(F8 a, F8 b)
+{
+    return _mm256_blend_ps(a.v, b.v, mask);
+}
+// Lane l from x[index[l]].
+inline F8 permute(F8 x, I8 index)
+{
+    return _mm256_permutevar8x32_ps(x.v, index.v);
+}
+// Each half's lanes one up, a zero into lanes 0 and 4: [0, x0, x1, x2 | 0, x4, x5, x6].
+inline F8 shiftedUpInHalves(F8 x)
+{
+    return _mm256_castsi256_ps(_mm256_slli_si256(_mm256_castps_si256(x.v), 4));
+}
+// Unordered or unequal, as Simd.h's notEqual.
+inline F8 notEqual(F8 a, F8 b)
+{
+    return _mm256_cmp_ps(a.v, b.v, _CMP_NEQ_UQ);
 }
 // The math of FastMath.h, found for F8 by argument-dependent lookup.
 using Simd::exp2Cubic;
