@@ -318,6 +318,8 @@ def main():
     prop("Sound Panel", "colours", "Sarvo Back", 0)
     prop("Sound Panel", "colours", "Sarvo Section Edge", 1)
     prop("Sound Panel", "hideOnInit", "YES")
+    # Drawn above the main view's moving pictures, which otherwise repaint through it.
+    prop("Sound Panel", "Z Layer", "1")
     control("Pane", "Sound Pages", 10, 34, PAGES_W, PAGES_H, "Sound Panel")
     prop("Sound Pages", "colours", "none", 0)
     prop("Sound Pages", "colours", "none", 1)

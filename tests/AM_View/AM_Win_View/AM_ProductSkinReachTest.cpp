@@ -308,8 +308,7 @@ TEST_F(ProductSkinReach, EverySoundParameterAPlayerSetsIsWithinTwoClicks)
 }
 
 // Each page of the sound panel as a player sees it, at scales 1 and 2, opened by its button
-// in the opening view and turned by its tabs. The effect pictures of the main view keep
-// moving under the panel, so a few pixels may differ a little.
+// in the opening view and turned by its tabs.
 TEST_F(ProductSkinReach, EachPageOfTheSoundPanelDrawsAtBothScales)
 {
     VeraFontOnlyScope vera;
@@ -342,7 +341,7 @@ TEST_F(ProductSkinReach, EachPageOfTheSoundPanelDrawsAtBothScales)
         {
             click(middle(rects[t]));
             EXPECT_EQ(tabs->currentTab(), static_cast<std::int32_t>(t));
-            EXPECT_TRUE(GoldenPng::matches("sound_panel_page" + std::to_string(t + 1) + suffix, frame(), 8));
+            EXPECT_TRUE(GoldenPng::matches("sound_panel_page" + std::to_string(t + 1) + suffix, frame(), 3));
         }
     }
 }
