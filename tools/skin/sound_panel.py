@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
-"""Writes the product skin's sound panel into resources/Scripts/SarvoPro.txt (between its
-two sound panel marker lines) from the tables
-below: a pane over the main view opened by the "SOUND PANEL" button, with a tab per page
-and on each page framed sections of named controls on one grid.
+"""Writes the product skin's sound panel into resources/Scripts/SarvoPro.txt, between its
+two sound panel marker lines, from the tables below: a pane over the main view opened by
+the "SOUND PANEL" button, a tab per page and on each page framed sections of named
+controls on one grid; and the labels that name the main view's controls.
 
-Run from the repository root: python3 tools/skin/sound_panel.py
+Run it from anywhere: python3 tools/skin/sound_panel.py
 The output is committed; edit the tables here and run the script again.
 """
 

@@ -100,6 +100,7 @@ bool leftOut(const std::string& module, const std::string& parameter)
     return false;
 }
 
+// The name of a short-name area, without the aliases that follow its terminator.
 std::string firstName(const char* area)
 {
     return std::string(area);
