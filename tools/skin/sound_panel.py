@@ -1,0 +1,383 @@
+#!/usr/bin/env python3
+"""Writes the product skin's sound panel into resources/Scripts/SarvoPro.txt, between its
+two sound panel marker lines, from the tables below: a pane over the main view opened by
+the "SOUND PANEL" button, a tab per page and on each page framed sections of named
+controls on one grid; and the labels that name the main view's controls.
+
+Run it from anywhere: python3 tools/skin/sound_panel.py
+The output is committed; edit the tables here and run the script again.
+"""
+
+import pathlib
+
+# The panel lives in the skin file itself: the skin editor saves one file, and a script
+# pulled in by INCLUDE would come back doubled after a save.
+OUT = pathlib.Path(__file__).resolve().parents[2] / "resources" / "Scripts" / "SarvoPro.txt"
+BEGIN = "// --- the sound panel, written by tools/skin/sound_panel.py ---"
+END = "// --- end of the sound panel ---"
+
+# The grid: a cell is one control with its name above it and, for a knob, its value
+# below it. Sections are framed panes of cells; each page holds rows of sections.
+CELL_W, CELL_H = 70, 66
+PAD, TITLE_H, GAP = 10, 24, 8
+PAGES_W, PAGES_H = 1160, 436
+
+# A control: (label, module, parameter, kind). kind "knob" for a continuous value (a knob
+# with its value text), "menu" for a choice or a switch (the value's name, a click opens
+# the list of choices).
+K, M = "knob", "menu"
+
+# A section: (title, columns, controls); a display still to come: (title, columns, rows, None).
+# A page: (tab, [row of sections, ...]).
+PAGES = [
+    ("OSCILLATORS", [
+        [("OSC 1", 3, [("TUNE", "VCO", "Tune1", K), ("FINE", "VCO", "Fine1", K),
+                       ("WAVE", "VCO", "Wave1", K), ("INVERT", "VCO", "saw1Fa", M),
+                       ("MOD SOURCE", "VCO", "TMSrc1", M), ("MOD DEPTH", "VCO", "TMDpt1", K)]),
+         ("OSC 2", 3, [("TUNE", "VCO", "Tune2", K), ("FINE", "VCO", "Fine2", K),
+                       ("WAVE", "VCO", "Wave2", K), ("INVERT", "VCO", "saw2Fa", M),
+                       ("MOD SOURCE", "VCO", "TMSrc2", M), ("MOD DEPTH", "VCO", "TMDpt2", K)]),
+         ("PULSE WIDTH & SYNC", 2, [("PWM SOURCE", "VCO", "PWSrc", M), ("PWM DEPTH", "VCO", "PWDpt", K),
+                                    ("SYNC MODE", "VCO", "syncMd", M), ("SYNC", "VCO", "Sync", K)]),
+         ("SUB & CROSS MOD", 3, [("SUB OCTAVE", "VCO", "subOct", M), ("SUB WAVE", "VCO", "subWav", K), ("DETUNE", "VCO", "Detune", K),
+                                 ("VIBRATO", "VCO", "VibDpt", K), ("XMOD MODE", "VCO", "XMMode", M),
+                                 ("XMOD DEPTH", "VCO", "XMDpt", K)]),
+         ("OSCILLATOR SHAPES", 3, 2, None)],
+        [("MIXER", 7, [("OSC 1", "Mix", "Osc1", K), ("OSC 2", "Mix", "Osc2", K),
+                       ("SUB", "Mix", "OscSub", K), ("NOISE", "Mix", "Noise", K),
+                       ("RING", "Mix", "Ringm", K), ("FEEDBACK", "Mix", "Feedb", K),
+                       ("NOISE COLOUR", "NSE", "Mix", K)]),
+         ("NOISE", 3, [("VOLUME", "NSE", "Vol", K), ("KEY SOURCE", "NSE", "KeySrc", M),
+                       ("TRIGGER", "NSE", "Trigger", M)]),
+         ("RING MODULATOR", 4, [("MODE", "Ring", "RMmode", M), ("INPUT 1", "Ring", "RMi1", M),
+                                ("INPUT 2", "Ring", "RMi2", M), ("DRIVE", "Ring", "Drv", K)])],
+    ]),
+    ("FILTER & AMP", [
+        [("FILTER", 4, [("MODE", "VCF", "VCFMode", M), ("CUTOFF", "VCF", "Cutoff", K),
+                        ("RESONANCE", "VCF", "Res", K), ("STAGES", "VCF", "Stages", M),
+                        ("KEY FOLLOW", "VCF", "KeyFol", K), ("MIX / SPREAD", "VCF", "MixSp", K),
+                        ("BEHAVIOUR", "VCF", "VCFBhv", M), ("KEY SOURCE", "VCF", "KeySrc", M)]),
+         ("FILTER MODULATION", 4, [("ENV SOURCE", "VCF", "FEnvSrc", M), ("ENV DEPTH", "VCF", "FEnvDpt", K),
+                                   ("MOD 1 SOURCE", "VCF", "FM1src", M), ("MOD 1 DEPTH", "VCF", "FM1Dpt", K),
+                                   ("MOD 2 SOURCE", "VCF", "FM2src", M), ("MOD 2 DEPTH", "VCF", "FM2Dpt", K),
+                                   ("FM SOURCE", "VCF", "FFMsrc", M), ("FM DEPTH", "VCF", "FFMDpt", K)]),
+         ("AMPLIFIER", 4, [("VOLUME", "VCA", "Vol", K), ("PAN", "VCA", "Pan", K),
+                           ("GATE", "VCA", "Gate", M), ("VCA MODE", "VCA", "VCA", M),
+                           ("MOD SOURCE", "VCA", "ModSrc", M), ("MOD DEPTH", "VCA", "ModDpt", K),
+                           ("PAN SOURCE", "VCA", "PanSrc", M), ("PAN DEPTH", "VCA", "PanDpt", K)])],
+        [("FILTER RESPONSE", 8, 2, None)],
+    ]),
+    ("ENVELOPES", [
+        [("ENVELOPE 1", 10, [("ATTACK", "ENV1", "Atk", K), ("DECAY", "ENV1", "Dec", K),
+                            ("SUSTAIN", "ENV1", "Sus", K), ("FALL / RISE", "ENV1", "FR", K),
+                            ("RELEASE", "ENV1", "Rel", K), ("VELOCITY", "ENV1", "Vel", K),
+                            ("TIME SCALE", "ENV1", "TScale", K), ("SCALE BY", "ENV1", "TsSrc", M),
+                            ("TRIGGER", "ENV1", "Trig", M), ("VELO SOURCE", "ENV1", "VSrc", M),
+                            ("LEVEL MOD", "ENV1", "LMod", K), ("LEVEL SOURCE", "ENV1", "LMSrc", M),
+                            ("RATE SOURCE", "ENV1", "RMSrc", M), ("RATE MOD 2", "ENV1", "RMod2", K),
+                            ("RATE SOURCE 2", "ENV1", "RM2Src", M), ("F/R RANGE", "ENV1", "FRRng", K),
+                            ("ATTRACT", "ENV1", "Attr", K), ("LAG", "ENV1", "Lag", K),
+                            ("CONST RATE", "ENV1", "CRate", M), ("SNAPPY", "ENV1", "Snappy", M)]),
+         ("ENVELOPE 1 SHAPE", 5, 2, None)],
+        [("ENVELOPE 2", 10, [("ATTACK", "ENV2", "Atk", K), ("DECAY", "ENV2", "Dec", K),
+                            ("SUSTAIN", "ENV2", "Sus", K), ("FALL / RISE", "ENV2", "FR", K),
+                            ("RELEASE", "ENV2", "Rel", K), ("VELOCITY", "ENV2", "Vel", K),
+                            ("TIME SCALE", "ENV2", "TScale", K), ("SCALE BY", "ENV2", "TsSrc", M),
+                            ("TRIGGER", "ENV2", "Trig", M), ("VELO SOURCE", "ENV2", "VSrc", M),
+                            ("LEVEL MOD", "ENV2", "LMod", K), ("LEVEL SOURCE", "ENV2", "LMSrc", M),
+                            ("RATE SOURCE", "ENV2", "RMSrc", M), ("RATE MOD 2", "ENV2", "RMod2", K),
+                            ("RATE SOURCE 2", "ENV2", "RM2Src", M), ("F/R RANGE", "ENV2", "FRRng", K),
+                            ("ATTRACT", "ENV2", "Attr", K), ("LAG", "ENV2", "Lag", K),
+                            ("CONST RATE", "ENV2", "CRate", M), ("SNAPPY", "ENV2", "Snappy", M)]),
+         ("ENVELOPE 2 SHAPE", 5, 2, None)],
+    ]),
+    ("LFOS", [
+        [("LFO 1", 6, [("RATE", "LFO1", "Rate", K), ("SYNC", "LFO1", "Sync", M),
+                        ("WAVE", "LFO1", "Wave", M), ("RESTART", "LFO1", "Trig", M),
+                        ("PHASE", "LFO1", "Phse", K), ("DELAY", "LFO1", "Dly", K),
+                        ("DEPTH SOURCE", "LFO1", "DMS1", M), ("DEPTH MOD", "LFO1", "DMDpt", K),
+                        ("RATE SOURCE", "LFO1", "FMS1", M), ("RATE MOD", "LFO1", "FMDpt", K),
+                        ("POLARITY", "LFO1", "Polar", M), ("SWING", "LFO1", "Swing", K)]),
+         ("LFO 1 SHAPE", 5, 2, None)],
+        [("LFO 2", 6, [("RATE", "LFO2", "Rate", K), ("SYNC", "LFO2", "Sync", M),
+                        ("WAVE", "LFO2", "Wave", M), ("RESTART", "LFO2", "Trig", M),
+                        ("PHASE", "LFO2", "Phse", K), ("DELAY", "LFO2", "Dly", K),
+                        ("DEPTH SOURCE", "LFO2", "DMS1", M), ("DEPTH MOD", "LFO2", "DMDpt", K),
+                        ("RATE SOURCE", "LFO2", "FMS1", M), ("RATE MOD", "LFO2", "FMDpt", K),
+                        ("POLARITY", "LFO2", "Polar", M), ("SWING", "LFO2", "Swing", K)]),
+         ("LFO 2 SHAPE", 5, 2, None)],
+    ]),
+    ("MATRIX", "matrix"),
+    ("VOICING", [
+        [("VOICES", 5, [("VOICES", "VCC", "Voices", M), ("STACK", "VCC", "Voicing", M),
+                        ("MODE", "VCC", "Mode", M), ("PRIORITY", "VCC", "Prior", M),
+                        ("TRANSPOSE", "VCC", "Trsp", M)]),
+         ("GLIDE & BEND", 4, [("GLIDE MODE", "VCC", "PortaM", M), ("GLIDE", "VCC", "Glide", K),
+                              ("GLIDE 2", "VCC", "Glide2", K), ("GLIDE RANGE", "VCC", "PRange", K),
+                              ("BEND UP", "VCC", "PB", M), ("BEND DOWN", "VCC", "PBD", M)]),
+         ("TUNING", 2, [("MODE", "VCC", "MTunS", M), ("FINE TUNE", "VCC", "FTun", K),
+                        ("CONT. ENV", "VCC", "ContEn", M), ("MULTI CORE", "VCC", "MuCore", M)])],
+        [("STACK VOICES", 8, [(f"VOICE {v}", "VCC", f"Vc{v}", K) for v in range(1, 9)])],
+        [("VINTAGE", 10, [("ON", "VKnob", "viTog", M), ("AMOUNT", "VKnob", "ViAmt", K), ("TUNING", "VKnob", "viTun", M),
+                         ("TIMBRE", "VKnob", "viTmb", M), ("FILTER", "VKnob", "viFil", M),
+                         ("GAIN", "VKnob", "viGai", M), ("ENVELOPE", "VKnob", "viEnv", M),
+                         ("LFO", "VKnob", "viLfo", M), ("PAN", "VKnob", "viPan", M),
+                         ("MODE", "VKnob", "viMod", M)])],
+    ]),
+    ("EFFECTS", [
+        [("CHORUS", 4, [("TYPE", "Chrs", "Type", M), ("RATE", "Chrs", "Rate", K),
+                        ("DEPTH", "Chrs", "Depth", K), ("MIX", "Chrs", "Mix", K)]),
+         ("REVERB", 6, [("PRE-DELAY", "Rev", "Pre", K), ("SIZE", "Rev", "Size", K),
+                        ("DECAY", "Rev", "Decay", K), ("DIFFUSION", "Rev", "Diff", K),
+                        ("DAMP", "Rev", "Damp", K), ("MIX", "Rev", "Mix", K)])],
+        [("DELAY", 14, [("MODE", "Dly", "Mode", M), ("LEFT", "Dly", "LDelay", M),
+                        ("MID", "Dly", "MDelay", M), ("RIGHT", "Dly", "RDelay", M),
+                        ("LINK", "Dly", "Link", M), ("FEEDBACK", "Dly", "FeedBck", K),
+                        ("WIDTH", "Dly", "Width", K), ("DIFFUSE", "Dly", "Diffuse", K),
+                        ("HIGH PASS", "Dly", "HP", K), ("LOW PASS", "Dly", "LP", K),
+                        ("TIME SCALE", "Dly", "TimeScl", K), ("WOW", "Dly", "Wow", K),
+                        ("PAN", "Dly", "Pan", K), ("MIX", "Dly", "Mix", K)])],
+    ]),
+]
+
+# The matrix page: a row per slot, a column per setting, the settings named once above.
+MATRIX_COLUMNS = [("ON", "Active", M), ("SOURCE", "Source", M), ("VIA", "Via", M),
+                  ("VIA DEPTH", "ViaDpt", K), ("TARGET", "Dest1", M), ("DEPTH", "Depth1", K), ("CURVE", "Curve1", M),
+                  ("QUANTIZE", "Qntze1", M), ("RECTIFY", "Rect1", M), ("S+H", "SH1", M),
+                  ("SLEW", "Slew1", M)]
+MATRIX_CELL_W, MATRIX_ROW_H = 98, 46
+
+# The main view's names: a label under or beside each control a player sets, in the pane
+# that holds the control (x, y, width, height relative to it). The meters and the
+# displays still to come go without, so the two renderers' drawings of the opening view
+# stay within a hundredth of each other.
+MAIN_LABELS = [
+    ("Oscillators", [("SYNC MODE", "SYNC", 290, 92, 50, 11), ("OSC TUNE 1", "TUNE 1", 354, 90, 60, 11),
+                     ("OSC TUNE 2", "TUNE 2", 414, 90, 60, 11), ("OSC WAVE 1", "WAVE 1", 474, 90, 60, 11),
+                     ("OSC XMOD", "X-MOD", 354, 160, 60, 11), ("MIX OSC1", "OSC 1", 4, 277, 56, 11),
+                     ("MIX OSC2", "OSC 2", 64, 277, 56, 11), ("MIX SUB", "SUB", 124, 277, 56, 11),
+                     ("MIX NOISE", "NOISE", 184, 277, 56, 11)]),
+    ("Filters", [("ENV1 ATTACK", "ATTACK", 4, 277, 56, 11), ("ENV1 DECAY", "DECAY", 64, 277, 56, 11),
+                 ("ENV1 SUSTAIN", "SUSTAIN", 124, 277, 56, 11), ("ENV1 RELEASE", "RELEASE", 184, 277, 56, 11),
+                 ("CUTOFF", "CUTOFF", 300, 251, 60, 11), ("FILTER RES", "RES", 414, 279, 60, 11),
+                 ("AMP VOLUME", "VOLUME", 460, 279, 60, 11), ("FILTER PAD", "X / Y", 506, 233, 40, 11),
+                 ("FILTER TYPE", "TYPE", 508, 279, 36, 11)]),
+    ("Modulation", [("LFO1 RATE", "RATE", 14, 157, 48, 11), ("LFO1 SHAPE", "SHAPE", 52, 157, 44, 11),
+                    ("LFO2 RATE", "RATE", 94, 157, 48, 11), ("LFO2 SHAPE", "SHAPE", 132, 157, 44, 11),
+                    ("ENV2", "ENV 2", 704, 138, 80, 11)]),
+]
+
+lines = []
+
+
+def emit(text):
+    lines.append(text)
+
+
+def control(kind, name, x, y, w, h, parent, mask="ffffffff"):
+    assert len(name) <= 31, f"'{name}': a control's name holds 31 characters"
+    emit(f"CONTROL type='{kind}' name='{name}' bounds='{x} {y} {w} {h}' parent='{parent}' layerMask='{mask}'")
+
+
+def prop(name, key, value, idx=0):
+    emit(f"PROPERTY control='{name}' name='{key}' id='{idx}' value='{value}'")
+
+
+def label(name, text, x, y, w, h, parent, size=9, colour="Sarvo Text", align="center"):
+    control("Label", name, x, y, w, h, parent)
+    prop(name, "colours", "none", 0)
+    prop(name, "colours", colour, 1)
+    prop(name, "font", "Vera")
+    prop(name, "labeltext", text)
+    prop(name, "FontSize", str(size))
+    prop(name, "FontAlignment", align)
+    prop(name, "FontVOffset", "0")
+
+
+def knob(name, x, y, size, parent, module, parameter):
+    control("Knob", name, x, y, size, size, parent)
+    prop(name, "graphics", "KnobFace.svg", 0)
+    prop(name, "graphics", "Sarvo Knob Arc", 1)
+    prop(name, "graphics", "KnobPointer.svg", 2)
+    prop(name, "pointerSize", "14.00")
+    prop(name, "pointerRadius", "46.00")
+    emit(f"PARAMETER control='{name}' port='Knob Value' module='{module}' parameter='{parameter}'")
+
+
+def value(name, x, y, w, parent, module, parameter):
+    control("ValueDisplay", name, x, y, w, 12, parent)
+    prop(name, "colours", "Sarvo Text", 2)
+    prop(name, "font", "Vera")
+    prop(name, "FontSize", "9")
+    prop(name, "FontAlignment", "center")
+    prop(name, "Text Format", "Generic")
+    emit(f"PARAMETER control='{name}' port='meter / parameter' module='{module}' parameter='{parameter}'")
+
+
+def menu(name, x, y, w, parent, module, parameter):
+    control("Display", name, x, y, w, 16, parent)
+    prop(name, "colours", "Sarvo Back", 0)
+    prop(name, "colours", "Sarvo Section Edge", 1)
+    prop(name, "colours", "Sarvo Text", 2)
+    prop(name, "font", "Vera")
+    prop(name, "FontSize", "9")
+    emit(f"PARAMETER control='{name}' port='integer' module='{module}' parameter='{parameter}'")
+
+
+def section_pane(name, x, y, w, h, mask, title):
+    control("Pane", name, x, y, w, h, "Sound Pages", mask)
+    prop(name, "colours", "Sarvo Section", 0)
+    prop(name, "colours", "Sarvo Section Edge", 1)
+    prop(name, "graphics", "Sarvo Plate", 0)
+    label(f"{name} Title", title, PAD, 6, w - 2 * PAD, 14, name, size=10, colour="Sarvo Accent", align="left")
+
+
+def cell(section, x, y, text, module, parameter, kind):
+    base = f"Panel {module} {parameter}"
+    label(f"{base} Label", text, x, y, CELL_W, 12, section)
+    if kind == K:
+        knob(f"{base} Knob", x + (CELL_W - 34) // 2, y + 13, 34, section, module, parameter)
+        value(f"{base} Value", x, y + 50, CELL_W, section, module, parameter)
+    else:
+        menu(f"{base} Menu", x + 3, y + 24, CELL_W - 6, section, module, parameter)
+
+
+def placeholder(name, x, y, w, h, mask, title):
+    # A display of the sound still to come: framed and named, its screen dark until it shows.
+    section_pane(name, x, y, w, h, mask, title)
+    control("RoundedPane", f"{name} Screen", PAD, TITLE_H, w - 2 * PAD, h - TITLE_H - PAD, name)
+    prop(f"{name} Screen", "colours", "Sarvo Back", 0)
+    prop(f"{name} Screen", "colours", "Sarvo Section Edge", 1)
+
+
+def section_size(columns, rows):
+    return 2 * PAD + columns * CELL_W, TITLE_H + rows * CELL_H + PAD // 2
+
+
+def page_rows(rows, mask, page):
+    y = 0
+    for row in rows:
+        x = 0
+        height = 0
+        for i, section in enumerate(row):
+            title, columns = section[0], section[1]
+            if section[-1] is None:
+                rows_count = section[2]
+                w, h = section_size(columns, rows_count)
+                if i == len(row) - 1:
+                    w = PAGES_W - x  # the last display takes the rest of the row
+                placeholder(f"SP {title.title()}", x, y, w, h, mask, title)
+            else:
+                controls = section[2]
+                rows_count = (len(controls) + columns - 1) // columns
+                w, h = section_size(columns, rows_count)
+                name = f"SP {title.title()}"
+                section_pane(name, x, y, w, h, mask, title)
+                for n, (text, module, parameter, kind) in enumerate(controls):
+                    cell(name, PAD + (n % columns) * CELL_W, TITLE_H + (n // columns) * CELL_H, text, module,
+                         parameter, kind)
+            assert x + w <= PAGES_W, f"{title} leaves the page"
+            x += w + GAP
+            height = max(height, h)
+        y += height + GAP
+        assert y - GAP <= PAGES_H, f"page {page} is too tall"
+
+
+def matrix_page(mask):
+    name = "SP Matrix"
+    w = 2 * PAD + 40 + len(MATRIX_COLUMNS) * MATRIX_CELL_W
+    h = TITLE_H + 14 + 8 * MATRIX_ROW_H + PAD // 2
+    assert w <= PAGES_W and h <= PAGES_H
+    section_pane(name, 0, 0, w, h, mask, "MODULATION MATRIX")
+    for c, (text, parameter, kind) in enumerate(MATRIX_COLUMNS):
+        label(f"SP Matrix {parameter} Heading", text, PAD + 40 + c * MATRIX_CELL_W, TITLE_H, MATRIX_CELL_W, 12, name)
+    for slot in range(1, 9):
+        module = f"MM{slot}"
+        y = TITLE_H + 14 + (slot - 1) * MATRIX_ROW_H
+        label(f"Panel {module} Slot Label", f"SLOT {slot}", PAD, y + 14, 40, 14, name, size=9, align="left")
+        for c, (text, parameter, kind) in enumerate(MATRIX_COLUMNS):
+            x = PAD + 40 + c * MATRIX_CELL_W
+            if kind == K:
+                knob(f"Panel {module} {parameter} Knob", x + 4, y + 6, 30, name, module, parameter)
+                value(f"Panel {module} {parameter} Value", x + 36, y + 15, MATRIX_CELL_W - 40, name, module, parameter)
+            else:
+                menu(f"Panel {module} {parameter} Menu", x + 4, y + 13, MATRIX_CELL_W - 8, name, module, parameter)
+
+
+def main():
+    emit("// The sound panel: every setting of the sound in one pane over the main view (10 66")
+    emit("// 1180 x 478), opened and closed by the \"SOUND PANEL\" button of the keyboard strip.")
+    emit("// A tab bar picks the page; the pages are the layers of \"Sound Pages\" (1160 x 436).")
+    emit(f"// Each page holds rows of framed sections on one grid: a cell is {CELL_W} x {CELL_H}, the")
+    emit("// setting's name above its knob and the knob's value text below it, or the name above the")
+    emit("// list of its choices. Sections stand 8 pixels apart; a section's heading is in the")
+    emit("// accent colour. Where a display of the sound will show (the oscillators' shapes, the")
+    emit("// filter's response, each envelope and LFO) a framed, named screen holds its place.")
+    for page, (tab, rows) in enumerate(PAGES):
+        y = 0
+        emit(f"//   page {page + 1} {tab}:")
+        if rows == "matrix":
+            emit("//     one section, a row per slot 1-8, a column per setting")
+            continue
+        for row in rows:
+            x = 0
+            parts = []
+            for section in row:
+                title, columns = section[0], section[1]
+                rows_count = section[2] if section[-1] is None else (len(section[2]) + columns - 1) // columns
+                w, h = section_size(columns, rows_count)
+                if section[-1] is None and section is row[-1]:
+                    w = PAGES_W - x
+                parts.append(f"{title} {x} {y} {w}x{h}")
+                x += w + GAP
+            emit("//     " + "; ".join(parts))
+            y += max(section_size(s[1], s[2] if s[-1] is None else (len(s[2]) + s[1] - 1) // s[1])[1]
+                     for s in row) + GAP
+
+    # The main view's names in a quieter colour than its values.
+    emit("COLOUR name='Sarvo Label' rgba='7a828eff'")
+    control("Pane", "Sound Panel", 10, 66, 1180, 478, "Sarvo Main")
+    prop("Sound Panel", "colours", "Sarvo Back", 0)
+    prop("Sound Panel", "colours", "Sarvo Section Edge", 1)
+    prop("Sound Panel", "hideOnInit", "YES")
+    # Drawn above the main view's moving pictures, which otherwise repaint through it.
+    prop("Sound Panel", "Z Layer", "1")
+    control("Pane", "Sound Pages", 10, 34, PAGES_W, PAGES_H, "Sound Panel")
+    prop("Sound Pages", "colours", "none", 0)
+    prop("Sound Pages", "colours", "none", 1)
+    for page, (tab, _) in enumerate(PAGES):
+        prop("Sound Pages", "layer", tab, page)
+    control("LayerSelector", "Sound Page Tabs", 10, 8, PAGES_W, 18, "Sound Panel")
+    for i, colour in enumerate(["Sarvo Back", "Sarvo Section Edge", "Sarvo Text", "Sarvo Section Edge",
+                                "Sarvo Accent"]):
+        prop("Sound Page Tabs", "colours", colour, i)
+    prop("Sound Page Tabs", "font", "Vera")
+    prop("Sound Page Tabs", "FontSize", "10")
+    prop("Sound Page Tabs", "clientpane", "Sound Pages")
+    for page, (tab, rows) in enumerate(PAGES):
+        mask = format(1 << page, "x")
+        if rows == "matrix":
+            matrix_page(mask)
+        else:
+            page_rows(rows, mask, tab.title().replace(" & ", " "))
+
+    for pane, labels in MAIN_LABELS:
+        for name, text, x, y, w, h in labels:
+            label(f"Main {name.title()} Label", text, x, y, w, h, pane, size=8, colour="Sarvo Label")
+            prop(f"Main {name.title()} Label", "clickThrough", "yes")
+
+    # The switch that opens the panel: in the keyboard strip under the editor's other
+    # buttons, where neither the panel nor an opened modulation row covers it.
+    control("Button On-Off", "Sound Panel Button", 970, 98, 220, 16, "Keyboard Strip")
+    prop("Sound Panel Button", "clientpane", "Sound Panel", 1)
+    for i, colour in enumerate(["Sarvo Back", "Sarvo Section Edge", "none", "Sarvo Accent", "none"]):
+        prop("Sound Panel Button", "colours", colour, i)
+    label("Sound Panel Caption", "SOUND PANEL", 0, 0, 220, 16, "Sound Panel Button", size=9)
+    prop("Sound Panel Caption", "clickThrough", "yes")
+
+    skin = OUT.read_text()
+    start, stop = skin.index(BEGIN), skin.index(END)
+    OUT.write_text(skin[:start] + BEGIN + "\n" + "\n".join(lines) + "\n" + skin[stop:])
+
+
+main()
