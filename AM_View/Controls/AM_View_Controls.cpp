@@ -32,6 +32,7 @@
 #include "AM_View/Controls/AM_View_Meter.h"
 #include "AM_View/Controls/AM_View_ModAssigner.h"
 #include "AM_View/Controls/AM_View_ModGraphView.h"
+#include "AM_View/Controls/AM_View_SoundShape.h"
 #include "AM_View/Controls/AM_View_ModMatrixRack.h"
 #include "AM_View/Controls/AM_View_ModulationTable.h"
 #include "AM_View/Controls/AM_View_MultiOrder.h"
@@ -285,4 +286,6 @@ void AM_View_Controls::provideControlClasses()
     AM_Edit_Cursors::DetailView::provideControlClass();
     AM_View_GraphicsPlotter::provideControlClass();
     AM_View_Hotspot::provideControlClass();
+    // The sound panel's screens of waveforms, envelopes, filter responses and LFOs.
+    AM_View_SoundShape::provideControlClass();
 }
