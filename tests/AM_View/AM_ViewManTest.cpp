@@ -220,7 +220,7 @@ TEST(ViewManRegistry, EditorsShareOneRegistryAndALaterOneStartsAfresh)
     AM_ViewMan later;
     EXPECT_EQ(loggedRegistrarNumber(), firstNumber + 1);
     EXPECT_EQ(later.getRegistrar()->countTypes(), 0);
-    EXPECT_EQ(AM_View_ControlsRegistrar::builtInTypes().size(), 100u); // the fixed list and the sticker
+    EXPECT_EQ(AM_View_ControlsRegistrar::builtInTypes().size(), 101u); // the fixed list, the sticker, the sound screen
 }
 
 // Every registered type carries the default size, the "create control" group and the
