@@ -144,7 +144,10 @@ std::vector<std::vector<vec2>> AM_View_SoundShape::curves() const
     {
         S::Lfo l;
         l.wave = round(input(0));
-        l.rateHz = S::lfoRateHz(input(1), round(input(2)));
+        // Past six pixels a cycle the waves would alias into noise: the fastest rates show
+        // as the densest clean waves the screen holds.
+        const double densest = std::max(1.0, static_cast<double>(r.width) / 6.0) / S::kLfoSeconds;
+        l.rateHz = std::min(S::lfoRateHz(input(1), round(input(2))), densest);
         l.phase = input(3);
         l.positive = input(4) >= 0.5f;
         l.delay = input(5);

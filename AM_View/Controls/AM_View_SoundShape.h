@@ -15,7 +15,8 @@
 //   0 oscillators: Wave1, Wave2, subWav, subOct, PWDpt, saw1Fa, saw2Fa
 //   1 envelope:    Atk, Dec, Sus, Rel, FR
 //   2 filter:      VCFMode, Cutoff, Res, MixSp, Stages
-//   3 LFO:         Wave, Rate, Sync, Phse, Polar, Dly
+//   3 LFO:         Wave, Rate, Sync, Phse, Polar, Dly (over two seconds, at most a cycle
+//                  every six pixels)
 // An input without a parameter keeps the module's default. Nothing is edited here. GUI
 // thread only.
 class AM_View_SoundShape : public AM_ViewControl

@@ -291,3 +291,31 @@ TEST_F(SoundDisplays, EachScreenDrawsAtBothScales)
         }
     }
 }
+
+// The fastest LFO rates would alias into noise at one sample a pixel: the screen draws no
+// more cycles than it holds cleanly, and a slow one its true count.
+TEST_F(SoundDisplays, TheLfoScreenCountsItsCyclesUpToTheDensestItHolds)
+{
+    VeraFontOnlyScope vera;
+    ASSERT_NO_FATAL_FAILURE(openPanel(1.0f));
+    ASSERT_NO_FATAL_FAILURE(showTab(3));
+    auto* display = dynamic_cast<AM_View_SoundShape*>(control("SP Lfo 1 Shape Display"));
+    ASSERT_NE(display, nullptr);
+    const auto cycles = [&]
+    {
+        const std::vector<vec2> c = display->curves().front();
+        const float middle = display->getBounds().y + display->getBounds().height / 2.0f;
+        int n = 0;
+        for (std::size_t i = 1; i < c.size(); ++i)
+            if (c[i - 1].y > middle && c[i].y <= middle) ++n; // rising on the screen
+        return n;
+    };
+    ASSERT_NO_FATAL_FAILURE(set("LFO1", "Sync", -2.0f)); // the free rate "1s"
+    ASSERT_NO_FATAL_FAILURE(set("LFO1", "Rate", 0.0f));
+    EXPECT_EQ(cycles(), 2) << "a cycle a second over two seconds";
+    ASSERT_NO_FATAL_FAILURE(set("LFO1", "Sync", -3.0f)); // "0.1s", and five octaves up: 320 Hz
+    ASSERT_NO_FATAL_FAILURE(set("LFO1", "Rate", 5.0f));
+    const int densest = cycles();
+    EXPECT_LE(densest, static_cast<int>(display->getBounds().width / 6.0f) + 1);
+    EXPECT_GT(densest, 40) << "still the densest";
+}
