@@ -1107,11 +1107,13 @@ AM_ValueToString::ValueString AM_AudioMan::getValueString(std::int32_t index, fl
         AM_ValueToString::ValueString s = m->valueToString(info->localIndex, value, 0);
         if (s.value[0] != '\0') return s;
     }
+    // Without a module text the converter of the parameter's unit speaks, so the value
+    // carries its unit (%, Hz, ms, dB, ct) wherever it is shown.
     AM_ValueToString::ValueString out;
     const ConverterProvider provider(*this);
     const auto record = provider.parameterRecord(internal);
-    AM_ValueToString::Converter().convertParam(out, provider, record ? &*record : nullptr,
-                                               AM_ValueToString::ParamValue(value), 0);
+    AM_ValueToString::makeConverter(out, provider, record ? &*record : nullptr, AM_ValueToString::ParamValue(value),
+                                    0);
     return out;
 }
 

@@ -24,11 +24,11 @@ constexpr float kMinGateVelocity = 1.0f / 127.0f;
 
 AM_ParamInfo makeRecord(const char* shortName, const char* longName, std::uint32_t kind, float minValue,
                         float maxValue, float defaultValue, std::uint32_t flags, std::uint32_t flags2 = 0,
-                        std::int32_t hostOrder = 0)
+                        std::int32_t hostOrder = 0, std::int32_t unit = kUnit_Generic)
 {
     AM_ParamInfo r{};
     AM_ParamInfo::init(r, shortName, longName, static_cast<std::int32_t>(kind), minValue, maxValue,
-                       defaultValue, kUnit_Generic);
+                       defaultValue, unit);
     r.flags = flags;
     r.flags2 = flags2;
     r.automationSlot = hostOrder;
@@ -42,10 +42,10 @@ const std::array<AM_ParamInfo, Brindle_ADSR::kNumParameters>& table()
     static const std::array<AM_ParamInfo, Brindle_ADSR::kNumParameters> records = {
         makeRecord("Atk", "Attack", kParamKind_Float, 0, 100, 1, 0xF),
         makeRecord("Dec", "Decay", kParamKind_Float, 0, 100, 50, 0xF),
-        makeRecord("Sus", "Sustain", kParamKind_Float, 0, 100, 100, 0xF),
+        makeRecord("Sus", "Sustain", kParamKind_Float, 0, 100, 100, 0xF, 0, 0, kUnit_Percent),
         makeRecord("FR", "Fall-Rise", kParamKind_Float, -100, 100, 0, 0xF),
         makeRecord("Rel", "Release", kParamKind_Float, 0, 100, 20, 0xF),
-        makeRecord("Vel", "Velocity", kParamKind_Float, 0, 100, 0, 0xF),
+        makeRecord("Vel", "Velocity", kParamKind_Float, 0, 100, 0, 0xF, 0, 0, kUnit_Percent),
         makeRecord("VSrc", "VelocitySource", kParamKind_Int, 0, 0, 0, 0x30110),
         makeRecord("RMod", "RateMod", kParamKind_Float, -100, 100, 0, 0xF),
         makeRecord("RMSrc", "RateModSource", kParamKind_Int, 0, 0, 0, 0x14, 0x8),

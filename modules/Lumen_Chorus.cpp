@@ -36,8 +36,8 @@ const AM_ParamInfo* table()
             rows[0].flags = kParam_Automatable | kParam_NotifyModule; // a change re-fetches the kernel
             rows[0].valueNames = &typeNames;
             AM_ParamInfo::init(rows[1], "Rate", "Rate", kParamKind_Float, 0, 100, 50, kUnit_Generic);
-            AM_ParamInfo::init(rows[2], "Depth", "Depth", kParamKind_Float, 0, 100, 50, kUnit_Generic);
-            AM_ParamInfo::init(rows[3], "Wet", "Wet", kParamKind_Float, 0, 100, 100, kUnit_Generic);
+            AM_ParamInfo::init(rows[2], "Depth", "Depth", kParamKind_Float, 0, 100, 50, kUnit_Percent);
+            AM_ParamInfo::init(rows[3], "Wet", "Wet", kParamKind_Float, 0, 100, 100, kUnit_Percent);
             for (int i = 0; i < 4; ++i)
             {
                 if (i > 0) rows[i].flags = kCont;

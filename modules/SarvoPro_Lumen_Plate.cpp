@@ -30,18 +30,21 @@ void fillRows(AM_ParamInfo* rows, bool product)
         const char* shortName;
         const char* longName;
         float lo, hi, def;
+        std::int32_t unit = kUnit_Generic;
     };
-    const Row base[7] = {{"Pre", "PreDelay", 0, 250, 0}, {"Diff", "Diffusion", 0, 100, 100},
-                         {"Damp", "Damp", 0, 100, 80},   {"Decay", "Decay", 0, 100, 50},
-                         {"Size", "Size", 1, 200, 150},  {"Dry", "Dry", 0, 100, 90},
-                         {"Wet", "Wet", 0, 100, 40}};
-    const Row mix = {"Mix", "Mix", 0, 100, 40};
+    const Row base[7] = {{"Pre", "PreDelay", 0, 250, 0, kUnit_Milliseconds},
+                         {"Diff", "Diffusion", 0, 100, 100},
+                         {"Damp", "Damp", 0, 100, 80},
+                         {"Decay", "Decay", 0, 100, 50},
+                         {"Size", "Size", 1, 200, 150},
+                         {"Dry", "Dry", 0, 100, 90, kUnit_Percent},
+                         {"Wet", "Wet", 0, 100, 40, kUnit_Percent}};
+    const Row mix = {"Mix", "Mix", 0, 100, 40, kUnit_Percent};
     const int count = product ? 6 : 7;
     for (int i = 0; i < count; ++i)
     {
         const Row& r = product && i == 5 ? mix : base[i];
-        AM_ParamInfo::init(rows[i], r.shortName, r.longName, kParamKind_Float, r.lo, r.hi, r.def,
-                           kUnit_Generic);
+        AM_ParamInfo::init(rows[i], r.shortName, r.longName, kParamKind_Float, r.lo, r.hi, r.def, r.unit);
         rows[i].flags = kParam_Continuous | kParam_Smoothed | kParam_Automatable | kParam_ModTarget;
         rows[i].localIndex = i;
         rows[i].storageKind = kParamStorage_ParameterBlock;

@@ -108,7 +108,10 @@ std::array<AM_ParamInfo, kNumParams> buildTable()
     {
         const Row& r = kRows[i];
         AM_ParamInfo& p = table[static_cast<std::size_t>(i)];
-        const std::int32_t unit = r.valueNames ? kUnit_Custom : kUnit_Generic;
+        // The fine tunings are in cents.
+        const std::int32_t unit = r.valueNames               ? kUnit_Custom
+                                  : i == kFine1 || i == kFine2 ? kUnit_Cent
+                                                               : kUnit_Generic;
         AM_ParamInfo::init(p, r.names, r.longName, static_cast<std::int32_t>(r.kind), r.minValue, r.maxValue,
                            r.defaultValue, unit);
         if (std::strlen(r.names) + 1 < r.namesSize)

@@ -53,15 +53,16 @@ void fill(AM_ParamInfo* t, bool product)
         float lo, hi, def;
         std::uint32_t flags;
         AM_ValueNamesFunction names;
+        std::int32_t unit = kUnit_Generic;
     };
     const Row rows[14] = {
         {"Mode", "Mode", kParamKind_Int, 0, 2, 1, kAuto, &modeNames},
         {"LDelay", "Left Delay", kParamKind_Int, 0, 13, 7, kAuto, &syncNames},
         {"RDelay", "Right Delay", kParamKind_Int, 0, 13, 9, kAuto, &syncNames},
-        {"TimeScl", "Time Scale", kParamKind_Float, 50, 150, 100, kMod | kInternal, nullptr},
-        {"Width", "Width", kParamKind_Float, 0, 100, 75, kFine | kSmooth | kAuto | kMod, nullptr},
-        {"Mix", "DryWetMix", kParamKind_Float, 0, 100, 20, kFine | kSmooth | kAuto | kMod, nullptr},
-        {"FeedBck", "Feedback", kParamKind_Float, 0, 100, 50, kFine | kSmooth | kAuto | kMod, nullptr},
+        {"TimeScl", "Time Scale", kParamKind_Float, 50, 150, 100, kMod | kInternal, nullptr, kUnit_Percent},
+        {"Width", "Width", kParamKind_Float, 0, 100, 75, kFine | kSmooth | kAuto | kMod, nullptr, kUnit_Percent},
+        {"Mix", "DryWetMix", kParamKind_Float, 0, 100, 20, kFine | kSmooth | kAuto | kMod, nullptr, kUnit_Percent},
+        {"FeedBck", "Feedback", kParamKind_Float, 0, 100, 50, kFine | kSmooth | kAuto | kMod, nullptr, kUnit_Percent},
         {"HP", "HighPass", kParamKind_Float, 0, 100, 0, kFine | kSmooth | kAuto | kMod, nullptr},
         {"LP", "LowPass", kParamKind_Float, 0, 100, 100, kFine | kSmooth | kAuto | kMod, nullptr},
         {"Wow", "Wow", kParamKind_Float, 0, 100, 50, kMod | kInternal, nullptr},
@@ -74,7 +75,7 @@ void fill(AM_ParamInfo* t, bool product)
     for (int i = 0; i < count; ++i)
     {
         const Row& r = rows[i];
-        AM_ParamInfo::init(t[i], r.shortName, r.longName, r.kind, r.lo, r.hi, r.def, kUnit_Generic);
+        AM_ParamInfo::init(t[i], r.shortName, r.longName, r.kind, r.lo, r.hi, r.def, r.unit);
         t[i].flags = r.flags;
         t[i].valueNames = r.names;
         t[i].localIndex = i;

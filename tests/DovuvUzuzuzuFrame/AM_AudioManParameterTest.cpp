@@ -171,8 +171,11 @@ TEST_F(AM_AudioManParameters, ParseValueTextNeverThrows)
             EXPECT_NEAR(v.value, c.value, 0.0001f) << c.text;
         }
     }
-    // The unit text of the parameter's display is ignored in the input.
+    // The unit text of the parameter's display is ignored in the input (shown at the value
+    // typed, so the display's unit is the one the number is in).
+    engine.setParameterValue(cutoff, 250.0f, false);
     const auto shown = engine.getCurrentValueString(cutoff, false);
+    EXPECT_EQ(shown.unitText(), "Hz") << "the display carries the parameter's unit";
     if (!shown.unitText().empty())
     {
         const std::string typed = "250 " + std::string(shown.unitText());

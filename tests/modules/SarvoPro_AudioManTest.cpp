@@ -173,6 +173,43 @@ TEST(SarvoPro_AudioMan, EngagesWithItsTreeAndPublishesTheLayerMemory)
     AM_InstanceRecs::resetForTesting();
 }
 
+// The value texts a player reads on the panel and in the host carry the parameter's unit;
+// a choice shows its name. Stored values stay what they were: only the text changes.
+TEST(SarvoPro_AudioMan, ValueTextsCarryTheirUnits)
+{
+    AM_InstanceRecs::resetForTesting();
+    {
+        SarvoPro_AudioMan engine(AM_PluginDefinitions::kSarvoProId);
+        engine.engage();
+        struct Case
+        {
+            const char* module;
+            const char* parameter;
+            float value;
+            const char* text;
+        };
+        const Case cases[] = {
+            {"VCF", "Res", 50.0f, "50.00 %"},       {"VCF", "KeyFol", 100.0f, "100.00 %"},
+            {"ENV2", "Sus", 25.0f, "25.00 %"},      {"ENV2", "Vel", 60.0f, "60.00 %"},
+            {"VCO", "Fine2", -12.5f, "-12.50 ct"},  {"Chrs", "Mix", 40.0f, "40.00 %"},
+            {"Dly", "FeedBck", 30.0f, "30.00 %"},   {"Rev", "Pre", 20.0f, "20.0 ms"},
+            {"Rev", "Mix", 10.0f, "10.00 %"},       {"VCO", "Wave2", 4.0f, "Sqr"},
+            {"VCF", "Stages", 1.0f, "2 Stages"},
+        };
+        for (const Case& c : cases)
+        {
+            const std::int32_t id = engine.getParameterId(c.module, c.parameter);
+            ASSERT_GE(id, 0) << c.module << " " << c.parameter;
+            const float before = engine.getParameterValue(id, false);
+            EXPECT_EQ(AM_ValueToString::formatValueString(engine.getValueString(id, c.value, false)), c.text)
+                << c.module << " " << c.parameter;
+            EXPECT_EQ(engine.getParameterValue(id, false), before) << "a text leaves the value alone";
+        }
+    }
+    AM_InstanceRecs::destroyPreferences();
+    AM_InstanceRecs::resetForTesting();
+}
+
 namespace
 {
 
