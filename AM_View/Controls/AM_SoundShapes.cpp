@@ -12,7 +12,10 @@ namespace
 {
 constexpr double kTwoPi = 6.283185307179586;
 
-float clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+float clampf(float v, float lo, float hi)
+{
+    return v < lo ? lo : (v > hi ? hi : v);
+}
 
 // The morph's weight of waveform k (1 sine … 4 square): full at k, fading to none one step away.
 float weight(float morph, std::int32_t k)
@@ -21,7 +24,10 @@ float weight(float morph, std::int32_t k)
     return d > 0.0f ? d : 0.0f;
 }
 
-double noteHz(double note) { return 440.0 * std::exp2((note - 69.0) / 12.0); }
+double noteHz(double note)
+{
+    return 440.0 * std::exp2((note - 69.0) / 12.0);
+}
 
 // One two-pole state-variable section at the frequency ratio x = f / fc with quality q.
 struct Section
@@ -60,7 +66,8 @@ float waveform(float morph, float phase, float width, bool invertSaw)
     const float triangle = 1.0f - 4.0f * std::fabs(p - 0.5f);
     const float saw = invertSaw ? 1.0f - 2.0f * p : 2.0f * p - 1.0f;
     const float pulse = p < width ? 1.0f : -1.0f;
-    return weight(morph, 1) * sine + weight(morph, 2) * triangle + weight(morph, 3) * saw + weight(morph, 4) * pulse;
+    return weight(morph, 1) * sine + weight(morph, 2) * triangle + weight(morph, 3) * saw +
+           weight(morph, 4) * pulse;
 }
 
 std::vector<float> envelope(const Envelope& e, std::int32_t samples, float (&stageEnds)[3])
@@ -120,7 +127,8 @@ std::vector<float> filterResponse(const Filter& f, std::int32_t samples)
     const double octaves = std::log2(kHighestHz / kLowestHz);
     for (std::size_t i = 0; i < out.size(); ++i)
     {
-        const double hz = kLowestHz * std::exp2(octaves * static_cast<double>(i) / static_cast<double>(out.size() - 1));
+        const double hz =
+            kLowestHz * std::exp2(octaves * static_cast<double>(i) / static_cast<double>(out.size() - 1));
         std::complex<double> h = 1.0;
         for (std::int32_t s = 0; s < stages; ++s)
         {
@@ -170,19 +178,33 @@ std::vector<float> lfo(const Lfo& l, std::int32_t samples)
         float v;
         switch (l.wave)
         {
-        case 0: v = static_cast<float>(std::sin(kTwoPi * a)); break;
-        case 2: v = static_cast<float>(2.0 * a - 1.0); break;
-        case 3: v = static_cast<float>(1.0 - 2.0 * a); break;
-        case 4: v = a <= 0.5 ? 1.0f : -1.0f; break;
-        case 5: v = a <= 0.5 ? -1.0f : 1.0f; break;
-        case 6: v = randomStep(half); break;
+        case 0:
+            v = static_cast<float>(std::sin(kTwoPi * a));
+            break;
+        case 2:
+            v = static_cast<float>(2.0 * a - 1.0);
+            break;
+        case 3:
+            v = static_cast<float>(1.0 - 2.0 * a);
+            break;
+        case 4:
+            v = a <= 0.5 ? 1.0f : -1.0f;
+            break;
+        case 5:
+            v = a <= 0.5 ? -1.0f : 1.0f;
+            break;
+        case 6:
+            v = randomStep(half);
+            break;
         case 7:
         {
             const double f = cycles * 2.0 - std::floor(cycles * 2.0);
             v = static_cast<float>(randomStep(half - 1) + (randomStep(half) - randomStep(half - 1)) * f);
             break;
         }
-        default: v = static_cast<float>(1.0 - 4.0 * std::fabs(a - 0.5)); break;
+        default:
+            v = static_cast<float>(1.0 - 4.0 * std::fabs(a - 0.5));
+            break;
         }
         const float fade = fadeSeconds > 0.0 ? static_cast<float>(std::min(1.0, t / fadeSeconds)) : 1.0f;
         v *= fade;

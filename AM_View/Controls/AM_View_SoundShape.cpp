@@ -25,14 +25,17 @@ const AM_Name32 kColours[] = {AM_Name32("Background"), AM_Name32("Border"), AM_N
 
 // The modules' defaults, by picture and input.
 constexpr float kDefaults[4][AM_View_SoundShape::kInputs] = {
-    {3, 3, 4, -1, 0, 0, 0, 0},       // saws, a square sub an octave down
-    {1, 50, 100, 20, 0, 0, 0, 0},    // the envelope's defaults
-    {0, 150, 0, 0, 0, 0, 0, 0},      // an open low-pass
-    {1, 0, 2, 0, 0, 0, 0, 0},        // a triangle at the first LFO's rate
+    {3, 3, 4, -1, 0, 0, 0, 0},    // saws, a square sub an octave down
+    {1, 50, 100, 20, 0, 0, 0, 0}, // the envelope's defaults
+    {0, 150, 0, 0, 0, 0, 0, 0},   // an open low-pass
+    {1, 0, 2, 0, 0, 0, 0, 0},     // a triangle at the first LFO's rate
 };
 
 // The samples a curve takes across w pixels: two a pixel, so that steep edges stay sharp.
-std::int32_t samplesFor(float w) { return std::clamp(static_cast<std::int32_t>(2.0f * w), 16, 4096); }
+std::int32_t samplesFor(float w)
+{
+    return std::clamp(static_cast<std::int32_t>(2.0f * w), 16, 4096);
+}
 
 std::vector<vec2> place(const std::vector<float>& v, const AM_Rect& r, float bottom, float top)
 {
@@ -50,14 +53,17 @@ std::vector<vec2> place(const std::vector<float>& v, const AM_Rect& r, float bot
 
 AM_View_SoundShape::AM_View_SoundShape(AM_ViewMan* vm, const AM_Rect& b) : AM_ViewControl(vm, b)
 {
-    declareResources(0, kInputs, kPorts, 0, nullptr, static_cast<std::int32_t>(std::size(kColours)), kColours, 0,
-                     nullptr, false);
+    declareResources(0, kInputs, kPorts, 0, nullptr, static_cast<std::int32_t>(std::size(kColours)), kColours,
+                     0, nullptr, false);
     char name[32];
     AM_NameField::format(name, sizeof name, "%s %d", "SoundShape", getObjectId());
     setName(name);
 }
 
-AM_ViewControl* AM_View_SoundShape::create(AM_ViewMan* vm, const AM_Rect& b) { return new AM_View_SoundShape(vm, b); }
+AM_ViewControl* AM_View_SoundShape::create(AM_ViewMan* vm, const AM_Rect& b)
+{
+    return new AM_View_SoundShape(vm, b);
+}
 
 void AM_View_SoundShape::provideControlClass()
 {
@@ -91,7 +97,8 @@ AM_Rect AM_View_SoundShape::plotRect() const
 {
     const AM_Rect& b = getBounds();
     const float inset = std::min(6.0f, std::min(b.width, b.height) / 8.0f);
-    return {b.x + inset, b.y + inset, std::max(0.0f, b.width - 2 * inset), std::max(0.0f, b.height - 2 * inset)};
+    return {b.x + inset, b.y + inset, std::max(0.0f, b.width - 2 * inset),
+            std::max(0.0f, b.height - 2 * inset)};
 }
 
 std::vector<std::vector<vec2>> AM_View_SoundShape::curves() const
@@ -120,8 +127,8 @@ std::vector<std::vector<vec2>> AM_View_SoundShape::curves() const
             for (std::int32_t i = 0; i < n; ++i)
             {
                 const float phase = cycles * static_cast<float>(i) / static_cast<float>(n - 1);
-                v[static_cast<std::size_t>(i)] =
-                    S::waveform(morphs[k], phase == cycles ? phase - 1e-6f : phase, k < 2 ? width : 0.5f, inverts[k]);
+                v[static_cast<std::size_t>(i)] = S::waveform(
+                    morphs[k], phase == cycles ? phase - 1e-6f : phase, k < 2 ? width : 0.5f, inverts[k]);
             }
             out.push_back(place(v, l, -1.1f, 1.1f));
         }
@@ -172,7 +179,8 @@ std::vector<vec2> AM_View_SoundShape::stagePoints() const
     {
         const float at = r.x + x * r.width;
         // The curve's sample nearest the stage's end.
-        const auto nearest = std::min_element(curve.begin(), curve.end(), [at](const vec2& a, const vec2& b)
+        const auto nearest = std::min_element(curve.begin(), curve.end(),
+                                              [at](const vec2& a, const vec2& b)
                                               { return std::fabs(a.x - at) < std::fabs(b.x - at); });
         out.push_back(*nearest);
     }

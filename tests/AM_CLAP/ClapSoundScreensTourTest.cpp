@@ -9,8 +9,8 @@
 
 #include "AM_CLAP/AM_CLAP_View_Interface.h"
 #include "AM_View/AM_View_Interface.h"
-#include "AM_View/AM_Win_ViewMan.h"
 #include "AM_View/AM_Win_Context.h"
+#include "AM_View/AM_Win_ViewMan.h"
 #include "AM_View/Controls/AM_View_LayerSelector.h"
 #include "AM_View/Controls/AM_View_SoundShape.h"
 #include "ClapEditorUnderX.h"
@@ -31,7 +31,10 @@ protected:
         }
         editor().connection().sync();
     }
-    bool person(const std::vector<std::string>& args) { return xtestPerson(clapEditorXvfb().displayName(), args); }
+    bool person(const std::vector<std::string>& args)
+    {
+        return xtestPerson(clapEditorXvfb().displayName(), args);
+    }
     bool moveTo(const vec2& at)
     {
         const std::string window = std::to_string(rig.plugin().getHostedEditor()->windowId());
@@ -74,9 +77,9 @@ protected:
         AM_Win_Context* context = editor().viewMan().getWinContext();
         const AM_Rect& b = c->getBounds();
         const std::int32_t stride = context->getStride();
-        return GoldenPng::fromBuffer(context->getPixels() + static_cast<std::int32_t>(b.y) * stride +
-                                         static_cast<std::int32_t>(b.x),
-                                     static_cast<std::int32_t>(b.width), static_cast<std::int32_t>(b.height), stride);
+        return GoldenPng::fromBuffer(
+            context->getPixels() + static_cast<std::int32_t>(b.y) * stride + static_cast<std::int32_t>(b.x),
+            static_cast<std::int32_t>(b.width), static_cast<std::int32_t>(b.height), stride);
     }
     float engineValue(AM_ViewControl* knob)
     {
@@ -131,7 +134,8 @@ TEST_F(ClapSoundScreensTour, EachScreenFollowsTheKnobsTurnedBesideIt)
         const float before = engineValue(knob);
         const GoldenPng::Image was = picture(screen);
         // Wave1 and Cutoff start at their tops: those are turned down (a drag the other way).
-        const bool atTop = std::string(t.knob) == "Panel VCO Wave1 Knob" || std::string(t.knob) == "Panel VCF Cutoff Knob";
+        const bool atTop =
+            std::string(t.knob) == "Panel VCO Wave1 Knob" || std::string(t.knob) == "Panel VCF Cutoff Knob";
         if (atTop)
         {
             ASSERT_TRUE(moveTo(middle(knob->getBounds())));

@@ -200,7 +200,8 @@ TEST_F(SoundDisplays, EachDisplaySitsInItsScreenOnItsPage)
         EXPECT_TRUE(display->isVisible(true));
         const AM_Rect& d = display->getBounds();
         const AM_Rect& o = screen->getBounds();
-        EXPECT_TRUE(d.x >= o.x && d.y >= o.y && d.x + d.width <= o.x + o.width && d.y + d.height <= o.y + o.height)
+        EXPECT_TRUE(d.x >= o.x && d.y >= o.y && d.x + d.width <= o.x + o.width &&
+                    d.y + d.height <= o.y + o.height)
             << "inside its screen";
         EXPECT_GT(d.width, o.width * 0.9f) << "and filling it";
         for (std::int32_t p = 0; p < display->getNumPorts(); ++p)

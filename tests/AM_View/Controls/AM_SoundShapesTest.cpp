@@ -36,15 +36,14 @@ TEST(SoundShapes, TheWaveformMorphBlendsAsTheEngineWeighs)
         float expected;
     };
     const Case cases[] = {
-        {1.0f, 0.25f, 0.5f, false, 1.0f},   // sine at its peak
-        {2.0f, 0.5f, 0.5f, false, 1.0f},    // triangle's top in the middle
-        {2.0f, 0.0f, 0.5f, false, -1.0f},
-        {3.0f, 0.75f, 0.5f, false, 0.5f},   // the saw rises
-        {3.0f, 0.75f, 0.5f, true, -0.5f},   // and falls when inverted
-        {4.0f, 0.6f, 0.5f, false, -1.0f},   // past a half width the pulse is low
-        {4.0f, 0.6f, 0.7f, false, 1.0f},    // a wider pulse still high
-        {2.5f, 0.75f, 0.5f, false, 0.25f},  // half triangle (0), half saw (0.5)
-        {3.5f, 0.25f, 0.5f, false, 0.25f},  // half saw (-0.5), half square (1)
+        {1.0f, 0.25f, 0.5f, false, 1.0f},                                    // sine at its peak
+        {2.0f, 0.5f, 0.5f, false, 1.0f},                                     // triangle's top in the middle
+        {2.0f, 0.0f, 0.5f, false, -1.0f},  {3.0f, 0.75f, 0.5f, false, 0.5f}, // the saw rises
+        {3.0f, 0.75f, 0.5f, true, -0.5f},                                    // and falls when inverted
+        {4.0f, 0.6f, 0.5f, false, -1.0f},  // past a half width the pulse is low
+        {4.0f, 0.6f, 0.7f, false, 1.0f},   // a wider pulse still high
+        {2.5f, 0.75f, 0.5f, false, 0.25f}, // half triangle (0), half saw (0.5)
+        {3.5f, 0.25f, 0.5f, false, 0.25f}, // half saw (-0.5), half square (1)
     };
     for (const Case& c : cases)
         EXPECT_NEAR(S::waveform(c.morph, c.phase, c.width, c.invert), c.expected, 1e-4f)
@@ -64,8 +63,7 @@ TEST(SoundShapes, TheEnvelopeReachesEachStageLevel)
         float held; // the level when the release starts
     };
     const Case cases[] = {
-        {{1, 50, 100, 20, 0}, 1.0f},
-        {{30, 40, 40, 60, 0}, 0.4f},
+        {{1, 50, 100, 20, 0}, 1.0f},    {{30, 40, 40, 60, 0}, 0.4f},
         {{30, 40, 40, 60, -100}, 0.0f}, // falls to silence over the hold
         {{30, 40, 40, 60, 100}, 1.0f},  // rises to full
         {{30, 40, 40, 60, -50}, 0.2f},
@@ -92,8 +90,9 @@ TEST(SoundShapes, TheEnvelopeReachesEachStageLevel)
 
 TEST(SoundShapes, TheFilterResponseFollowsModeCutoffResonanceAndStages)
 {
-    const auto response = [](std::int32_t mode, float cutoff, float res, float mix, std::int32_t stages)
-    { return S::filterResponse({mode, cutoff, res, mix, stages}, 1000); };
+    const auto response = [](std::int32_t mode, float cutoff, float res, float mix, std::int32_t stages) {
+        return S::filterResponse({mode, cutoff, res, mix, stages}, 1000);
+    };
     // Note 69 is 440 Hz.
     const std::vector<float> low = response(0, 69, 0, 0, 0);
     EXPECT_NEAR(dbAt(low, 50), 0.0f, 0.5f) << "a low-pass passes the lows";
@@ -109,7 +108,8 @@ TEST(SoundShapes, TheFilterResponseFollowsModeCutoffResonanceAndStages)
     EXPECT_GT(dbAt(band, 440), dbAt(band, 50) + 20.0f) << "a band-pass keeps its middle";
     EXPECT_GT(dbAt(response(0, 69, 100, 0, 0), 440), 15.0f) << "the resonance peaks at the cutoff";
     // The spread low-pass: its high-pass climbs from note 18 towards the cutoff.
-    EXPECT_NEAR(dbAt(response(2, 100, 0, 0, 0), 1000), 0.0f, 1.0f) << "with no spread the band is wide open below the cutoff";
+    EXPECT_NEAR(dbAt(response(2, 100, 0, 0, 0), 1000), 0.0f, 1.0f)
+        << "with no spread the band is wide open below the cutoff";
     EXPECT_LT(dbAt(response(2, 100, 0, 100, 0), 100), dbAt(response(2, 100, 0, 0, 0), 100) - 20.0f);
 }
 
@@ -135,8 +135,8 @@ TEST(SoundShapes, TheLfoShowsItsRateShapePhaseDelayAndPolarity)
         float phase;
         float expected;
     };
-    const Case cases[] = {{0, 0, 1.0f},  {1, 0, 0.0f},  {2, 0, -0.5f}, {3, 0, 0.5f},
-                          {4, 0, 1.0f},  {5, 0, -1.0f}, {0, 50, -1.0f}, {4, 50, -1.0f}};
+    const Case cases[] = {{0, 0, 1.0f}, {1, 0, 0.0f},  {2, 0, -0.5f},  {3, 0, 0.5f},
+                          {4, 0, 1.0f}, {5, 0, -1.0f}, {0, 50, -1.0f}, {4, 50, -1.0f}};
     for (const Case& c : cases)
     {
         S::Lfo q;
@@ -151,7 +151,10 @@ TEST(SoundShapes, TheLfoShowsItsRateShapePhaseDelayAndPolarity)
     l.delay = 100.0f;
     const std::vector<float> faded = S::lfo(l, 4001);
     const auto peak = [](const std::vector<float>& v, std::size_t from, std::size_t to)
-    { return *std::max_element(v.begin() + static_cast<std::ptrdiff_t>(from), v.begin() + static_cast<std::ptrdiff_t>(to)); };
+    {
+        return *std::max_element(v.begin() + static_cast<std::ptrdiff_t>(from),
+                                 v.begin() + static_cast<std::ptrdiff_t>(to));
+    };
     EXPECT_LT(peak(faded, 0, 500), 0.2f);
     EXPECT_GT(peak(faded, 3000, 4001), 0.4f);
     l.delay = 0.0f;
