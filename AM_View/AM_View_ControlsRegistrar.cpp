@@ -161,6 +161,8 @@ const std::vector<AM_View_ControlsRegistrar::BuiltInType>& AM_View_ControlsRegis
         {"MultiKnob", kHiddenCategory},
         // The sticker, under "Other".
         {"Sticker", 6},
+        // The sound panel's screens, made by the product skin.
+        {"SoundShape", kHiddenCategory},
     };
     return types;
 }

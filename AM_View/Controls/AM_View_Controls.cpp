@@ -54,6 +54,7 @@
 #include "AM_View/Controls/AM_View_SegmentEnvelope.h"
 #include "AM_View/Controls/AM_View_SegmentSelector.h"
 #include "AM_View/Controls/AM_View_Slider.h"
+#include "AM_View/Controls/AM_View_SoundShape.h"
 #include "AM_View/Controls/AM_View_StackedRack.h"
 #include "AM_View/Controls/AM_View_StateButton.h"
 #include "AM_View/Controls/AM_View_TagFilter.h"
@@ -285,4 +286,6 @@ void AM_View_Controls::provideControlClasses()
     AM_Edit_Cursors::DetailView::provideControlClass();
     AM_View_GraphicsPlotter::provideControlClass();
     AM_View_Hotspot::provideControlClass();
+    // The sound panel's screens of waveforms, envelopes, filter responses and LFOs.
+    AM_View_SoundShape::provideControlClass();
 }

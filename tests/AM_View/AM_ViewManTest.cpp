@@ -152,13 +152,14 @@ TEST(ViewManRegistry, EditorsShareOneRegistryAndALaterOneStartsAfresh)
         constexpr std::int32_t kInfoDisplay = 1;
         // The sticker, the cursor tool's two views, the graphics scene and the hotspot.
         constexpr std::int32_t kNotesAndEditTools = 5;
+        constexpr std::int32_t kSoundScreens = 1; // the sound panel's waveform, envelope, filter and LFO screen
         constexpr std::int32_t kTypes =
             2 + 6 + 1 + 1 + 2 + 1 + 1 + 3 + 3 + 4 + 4 + kScrollingContainers + 2 + 2 + 3 + 1 + kPads +
             kDials + kRangeAndLink + kModulationWiring + kPresetBrowserViews + kPresetSaver + kPointEditors +
             kStepEditor + kWireJacks + kKeyboardsAndSelector + kModuleGrid + kEngineDisplays + kDataGraph +
             kMultiDataGraph + kGenericEQ + kCurveViews + kMidiLearnPane + kMidiAssignMenu + kMetaPad +
             kGraphicTools + kFilePanes + kSplineEditors + kGridCompanions + kSegmentControls + kInfoDisplay +
-            kNotesAndEditTools;
+            kNotesAndEditTools + kSoundScreens;
         EXPECT_EQ(log.countContaining("warning: control type already registered"), kTypes);
         EXPECT_EQ(log.countContaining("warning: ValueToStringObject already registered"), 14);
         EXPECT_EQ(one.getRegistrar(), two.getRegistrar());
@@ -220,7 +221,7 @@ TEST(ViewManRegistry, EditorsShareOneRegistryAndALaterOneStartsAfresh)
     AM_ViewMan later;
     EXPECT_EQ(loggedRegistrarNumber(), firstNumber + 1);
     EXPECT_EQ(later.getRegistrar()->countTypes(), 0);
-    EXPECT_EQ(AM_View_ControlsRegistrar::builtInTypes().size(), 100u); // the fixed list and the sticker
+    EXPECT_EQ(AM_View_ControlsRegistrar::builtInTypes().size(), 101u); // the fixed list, the sticker, the sound screen
 }
 
 // Every registered type carries the default size, the "create control" group and the
