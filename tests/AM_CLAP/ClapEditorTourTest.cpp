@@ -760,14 +760,25 @@ protected:
                     }
         FAIL() << "no tab reads " << caption;
     }
-    // The section whose heading reads `heading` and that holds a setting named `name`: the
-    // frame the heading stands at the top of (the main view below the panel has headings
-    // of the same words).
+    // Whether the pointer at the control's middle meets it (or what it holds): no pane over
+    // it hides it.
+    bool inSight(AM_ViewControl* c)
+    {
+        const AM_Rect& b = c->getBounds();
+        for (AM_ViewControl* hit = vm().getRootControl()->getControlInPoint(
+                 {b.x + b.width / 2, b.y + b.height / 2}, false, nullptr);
+             hit; hit = hit->parentControl())
+            if (hit == c) return true;
+        return false;
+    }
+    // The section in sight whose heading reads `heading` and that holds a setting named
+    // `name`: the frame the heading stands at the top of (the main view below the panel
+    // has headings and names of the same words).
     AM_ViewControl* section(const std::string& heading, const std::string& name)
     {
         for (AM_ViewControl* label : labelsReading(heading))
             if (AM_ViewControl* frame = label->parentControl();
-                frame && label->getBounds().y < frame->getBounds().y + 12.0f &&
+                frame && inSight(frame) && label->getBounds().y < frame->getBounds().y + 12.0f &&
                 !labelsReading(name, frame).empty())
                 return frame;
         ADD_FAILURE() << "no section headed " << heading << " names " << name;
