@@ -1112,8 +1112,8 @@ AM_ValueToString::ValueString AM_AudioMan::getValueString(std::int32_t index, fl
     AM_ValueToString::ValueString out;
     const ConverterProvider provider(*this);
     const auto record = provider.parameterRecord(internal);
-    AM_ValueToString::makeConverter(out, provider, record ? &*record : nullptr, AM_ValueToString::ParamValue(value),
-                                    0);
+    AM_ValueToString::makeConverter(out, provider, record ? &*record : nullptr,
+                                    AM_ValueToString::ParamValue(value), 0);
     return out;
 }
 

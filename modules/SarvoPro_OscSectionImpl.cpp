@@ -109,7 +109,7 @@ std::array<AM_ParamInfo, kNumParams> buildTable()
         const Row& r = kRows[i];
         AM_ParamInfo& p = table[static_cast<std::size_t>(i)];
         // The fine tunings are in cents.
-        const std::int32_t unit = r.valueNames               ? kUnit_Custom
+        const std::int32_t unit = r.valueNames                 ? kUnit_Custom
                                   : i == kFine1 || i == kFine2 ? kUnit_Cent
                                                                : kUnit_Generic;
         AM_ParamInfo::init(p, r.names, r.longName, static_cast<std::int32_t>(r.kind), r.minValue, r.maxValue,

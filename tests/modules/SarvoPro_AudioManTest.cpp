@@ -189,11 +189,11 @@ TEST(SarvoPro_AudioMan, ValueTextsCarryTheirUnits)
             const char* text;
         };
         const Case cases[] = {
-            {"VCF", "Res", 50.0f, "50.00 %"},       {"VCF", "KeyFol", 100.0f, "100.00 %"},
-            {"ENV2", "Sus", 25.0f, "25.00 %"},      {"ENV2", "Vel", 60.0f, "60.00 %"},
-            {"VCO", "Fine2", -12.5f, "-12.50 ct"},  {"Chrs", "Mix", 40.0f, "40.00 %"},
-            {"Dly", "FeedBck", 30.0f, "30.00 %"},   {"Rev", "Pre", 20.0f, "20.0 ms"},
-            {"Rev", "Mix", 10.0f, "10.00 %"},       {"VCO", "Wave2", 4.0f, "Sqr"},
+            {"VCF", "Res", 50.0f, "50.00 %"},      {"VCF", "KeyFol", 100.0f, "100.00 %"},
+            {"ENV2", "Sus", 25.0f, "25.00 %"},     {"ENV2", "Vel", 60.0f, "60.00 %"},
+            {"VCO", "Fine2", -12.5f, "-12.50 ct"}, {"Chrs", "Mix", 40.0f, "40.00 %"},
+            {"Dly", "FeedBck", 30.0f, "30.00 %"},  {"Rev", "Pre", 20.0f, "20.0 ms"},
+            {"Rev", "Mix", 10.0f, "10.00 %"},      {"VCO", "Wave2", 4.0f, "Sqr"},
             {"VCF", "Stages", 1.0f, "2 Stages"},
         };
         for (const Case& c : cases)

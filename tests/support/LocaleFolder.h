@@ -13,3 +13,18 @@ inline void installProductLocale(const std::filesystem::path& dataFolder)
     std::filesystem::copy(source, dataFolder / "Locale" / "en.ostra-locale",
                           std::filesystem::copy_options::recursive);
 }
+
+// The product skin's data folder for an editor under test: its pictures and scripts from
+// the source tree, the Vera font the tests draw with, and the locale.
+inline void installProductSkin(const std::filesystem::path& dataFolder, const char* veraFolder)
+{
+    const std::filesystem::path resources =
+        std::filesystem::path(SARVO_TEST_DATA) / ".." / ".." / "resources";
+    for (const char* folder : {"Images", "Scripts"})
+        std::filesystem::copy(resources / folder, dataFolder / folder,
+                              std::filesystem::copy_options::recursive);
+    std::filesystem::create_directories(dataFolder / "Fonts");
+    std::filesystem::copy_file(std::filesystem::path(veraFolder) / "Vera.ttf",
+                               dataFolder / "Fonts" / "Vera.ttf");
+    installProductLocale(dataFolder);
+}

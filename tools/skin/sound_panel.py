@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
-"""Writes the product skin's sound panel into resources/Scripts/SarvoPro.txt (between its
-two sound panel marker lines) from the tables
-below: a pane over the main view opened by the "SOUND PANEL" button, with a tab per page
-and on each page framed sections of named controls on one grid.
+"""Writes the product skin's sound panel into resources/Scripts/SarvoPro.txt, between its
+two sound panel marker lines, from the tables below: a pane over the main view opened by
+the "SOUND PANEL" button, a tab per page and on each page framed sections of named
+controls on one grid; and the labels that name the main view's controls.
 
-Run from the repository root: python3 tools/skin/sound_panel.py
+Run it from anywhere: python3 tools/skin/sound_panel.py
 The output is committed; edit the tables here and run the script again.
 """
 
@@ -146,6 +146,26 @@ MATRIX_COLUMNS = [("ON", "Active", M), ("SOURCE", "Source", M), ("VIA", "Via", M
                   ("QUANTIZE", "Qntze1", M), ("RECTIFY", "Rect1", M), ("S+H", "SH1", M),
                   ("SLEW", "Slew1", M)]
 MATRIX_CELL_W, MATRIX_ROW_H = 98, 46
+
+# The main view's names: a label under or beside each control a player sets, in the pane
+# that holds the control (x, y, width, height relative to it). The meters and the
+# displays still to come go without, so the two renderers' drawings of the opening view
+# stay within a hundredth of each other.
+MAIN_LABELS = [
+    ("Oscillators", [("SYNC MODE", "SYNC", 290, 92, 50, 11), ("OSC TUNE 1", "TUNE 1", 354, 90, 60, 11),
+                     ("OSC TUNE 2", "TUNE 2", 414, 90, 60, 11), ("OSC WAVE 1", "WAVE 1", 474, 90, 60, 11),
+                     ("OSC XMOD", "X-MOD", 354, 160, 60, 11), ("MIX OSC1", "OSC 1", 4, 277, 56, 11),
+                     ("MIX OSC2", "OSC 2", 64, 277, 56, 11), ("MIX SUB", "SUB", 124, 277, 56, 11),
+                     ("MIX NOISE", "NOISE", 184, 277, 56, 11)]),
+    ("Filters", [("ENV1 ATTACK", "ATTACK", 4, 277, 56, 11), ("ENV1 DECAY", "DECAY", 64, 277, 56, 11),
+                 ("ENV1 SUSTAIN", "SUSTAIN", 124, 277, 56, 11), ("ENV1 RELEASE", "RELEASE", 184, 277, 56, 11),
+                 ("CUTOFF", "CUTOFF", 300, 251, 60, 11), ("FILTER RES", "RES", 414, 279, 60, 11),
+                 ("AMP VOLUME", "VOLUME", 460, 279, 60, 11), ("FILTER PAD", "X / Y", 506, 233, 40, 11),
+                 ("FILTER TYPE", "TYPE", 508, 279, 36, 11)]),
+    ("Modulation", [("LFO1 RATE", "RATE", 14, 157, 48, 11), ("LFO1 SHAPE", "SHAPE", 52, 157, 44, 11),
+                    ("LFO2 RATE", "RATE", 94, 157, 48, 11), ("LFO2 SHAPE", "SHAPE", 132, 157, 44, 11),
+                    ("ENV2", "ENV 2", 704, 138, 80, 11)]),
+]
 
 lines = []
 
@@ -314,6 +334,8 @@ def main():
             y += max(section_size(s[1], s[2] if s[-1] is None else (len(s[2]) + s[1] - 1) // s[1])[1]
                      for s in row) + GAP
 
+    # The main view's names in a quieter colour than its values.
+    emit("COLOUR name='Sarvo Label' rgba='7a828eff'")
     control("Pane", "Sound Panel", 10, 66, 1180, 478, "Sarvo Main")
     prop("Sound Panel", "colours", "Sarvo Back", 0)
     prop("Sound Panel", "colours", "Sarvo Section Edge", 1)
@@ -338,6 +360,11 @@ def main():
             matrix_page(mask)
         else:
             page_rows(rows, mask, tab.title().replace(" & ", " "))
+
+    for pane, labels in MAIN_LABELS:
+        for name, text, x, y, w, h in labels:
+            label(f"Main {name.title()} Label", text, x, y, w, h, pane, size=8, colour="Sarvo Label")
+            prop(f"Main {name.title()} Label", "clickThrough", "yes")
 
     # The switch that opens the panel: in the keyboard strip under the editor's other
     # buttons, where neither the panel nor an opened modulation row covers it.

@@ -69,12 +69,7 @@ protected:
         host = AM_XcbConnection::open(productMenusXvfb().displayName().c_str(), error);
         ASSERT_TRUE(host) << error;
         parent = host->createWindow(0, 2400, 1580);
-        const fs::path resources = fs::path(SARVO_TEST_DATA) / ".." / ".." / "resources";
-        for (const char* folder : {"Images", "Scripts"})
-            fs::copy(resources / folder, data.path / folder, fs::copy_options::recursive);
-        fs::create_directories(data.path / "Fonts");
-        fs::copy_file(std::string(kTestVeraFolder) + "/Vera.ttf", data.path / "Fonts" / "Vera.ttf");
-        installProductLocale(data.path);
+        installProductSkin(data.path, kTestVeraFolder);
         options.display = productMenusXvfb().displayName();
         options.dataFolder = data.path;
         options.loaderTiming = {std::chrono::milliseconds(0), std::chrono::milliseconds(0), 10};

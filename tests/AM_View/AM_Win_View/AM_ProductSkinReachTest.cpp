@@ -36,7 +36,6 @@
 
 namespace
 {
-namespace fs = std::filesystem;
 
 XvfbServer& reachXvfb()
 {
@@ -101,6 +100,7 @@ bool leftOut(const std::string& module, const std::string& parameter)
     return false;
 }
 
+// The name of a short-name area, without the aliases that follow its terminator.
 std::string firstName(const char* area)
 {
     return std::string(area);
@@ -116,12 +116,7 @@ protected:
         host = AM_XcbConnection::open(reachXvfb().displayName().c_str(), error);
         ASSERT_TRUE(host) << error;
         parent = host->createWindow(0, 2400, 1580);
-        const fs::path resources = fs::path(SARVO_TEST_DATA) / ".." / ".." / "resources";
-        for (const char* folder : {"Images", "Scripts"})
-            fs::copy(resources / folder, data.path / folder, fs::copy_options::recursive);
-        fs::create_directories(data.path / "Fonts");
-        fs::copy_file(std::string(kTestVeraFolder) + "/Vera.ttf", data.path / "Fonts" / "Vera.ttf");
-        installProductLocale(data.path);
+        installProductSkin(data.path, kTestVeraFolder);
         options.display = reachXvfb().displayName();
         options.dataFolder = data.path;
         options.forceSoftware = true;
