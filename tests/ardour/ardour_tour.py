@@ -374,6 +374,15 @@ def plugin_state(session):
     return values
 
 
+def saved_state(t, ardour_window, session):
+    """The plug-in's state once Ardour saved the session at the keys that save it."""
+    stamp = os.stat(session).st_mtime_ns
+    t.key(ardour_window, "ctrl+s")
+    wait_for("Ardour did not save the session", lambda: os.stat(session).st_mtime_ns != stamp)
+    time.sleep(0.5)
+    return plugin_state(session)
+
+
 # --- the session's MIDI region ------------------------------------------------------------------
 
 def vlq(value):
@@ -595,11 +604,7 @@ def tour(goldens, screen, data, session, state, menus, ardour_window, plugin_win
         t.matches(name, picture, mask=live_mask(EDITOR_W, EDITOR_H, LIVE + list(extra_live)))
 
     def save_session():
-        stamp = os.stat(session).st_mtime_ns
-        t.key(ardour_window, "ctrl+s")
-        wait_for("Ardour did not save the session", lambda: os.stat(session).st_mtime_ns != stamp)
-        time.sleep(0.5)
-        return plugin_state(session)
+        return saved_state(t, ardour_window, session)
 
     t.away()
     t.matches("editor", t.drawn(t.golden("editor")))
@@ -841,11 +846,7 @@ def patch(screen, data, session, ardour_window, plugin_window):
     panel = Panel(os.path.join(data, "Scripts", "SarvoPro.txt"))
 
     def save_session():
-        stamp = os.stat(session).st_mtime_ns
-        t.key(ardour_window, "ctrl+s")
-        wait_for("Ardour did not save the session", lambda: os.stat(session).st_mtime_ns != stamp)
-        time.sleep(0.5)
-        return plugin_state(session)
+        return saved_state(t, ardour_window, session)
 
     start = save_session()
     caption = panel.labels("SOUND PANEL")
