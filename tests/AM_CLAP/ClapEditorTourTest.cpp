@@ -21,10 +21,12 @@
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/AM_Win_View/AM_EditorDialogs.h"
 #include "AM_View/AM_Win_View/AM_RendererChoice.h"
+#include "AM_View/Controls/AM_View_Display.h"
 #include "AM_View/Controls/AM_View_EffectDisplay.h"
 #include "AM_View/Controls/AM_View_Header.h"
 #include "AM_View/Controls/AM_View_InfoDisplay.h"
 #include "AM_View/Controls/AM_View_Knob.h"
+#include "AM_View/Controls/AM_View_Label.h"
 #include "AM_View/Controls/AM_View_LayerSelector.h"
 #include "AM_View/Controls/AM_View_MidiAssignMenu.h"
 #include "AM_View/Controls/AM_View_MidiLearnPane.h"
@@ -34,6 +36,7 @@
 #include "AM_View/Controls/AM_View_PresetManager.h"
 #include "AM_View/Controls/AM_View_Slider.h"
 #include "AM_View/Controls/AM_View_StateButton.h"
+#include "AM_View/Controls/AM_View_ValueDisplay.h"
 #include "AM_View/Controls/AM_View_Wires.h"
 #include "ClapEditorUnderX.h"
 #include "ObjectLibrary/AM_MidiAssign.h"
@@ -716,4 +719,336 @@ TEST_F(ClapEditorTour, ThePreferencesValueMenusAndTheOtherMenusOpenAtScales1And2
         }
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// A patch made from the init preset on the sound panel by a player who reads only what the
+// panel shows: the keyboard strip's "SOUND PANEL" caption, a page tab's caption, a section's
+// heading and the name above a control. Knobs are dragged with the pointer while the value is
+// watched (Shift held for the last small steps), lists are opened with a click and a choice
+// made with the keys, and every value is then read back through the host's parameters.
+class ClapSoundPanelTour : public ClapEditorTour
+{
+protected:
+    // Every control shown, in the skin's order.
+    void shownControls(AM_ViewControl* c, std::vector<AM_ViewControl*>& out)
+    {
+        for (AM_ViewControl* child = c ? c->firstChildControl() : nullptr; child;
+             child = child->nextControl())
+            if (child->isVisible(true))
+            {
+                out.push_back(child);
+                shownControls(child, out);
+            }
+    }
+    std::vector<AM_ViewControl*> shown(AM_ViewControl* within = nullptr)
+    {
+        std::vector<AM_ViewControl*> out;
+        shownControls(within ? within : vm().getRootControl(), out);
+        return out;
+    }
+    static std::string textOf(AM_ViewControl* c)
+    {
+        auto* label = dynamic_cast<AM_View_Label*>(c);
+        const char* t = label ? label->getText() : nullptr;
+        return t ? t : "";
+    }
+    // The labels shown that read `text`, within a control or anywhere.
+    std::vector<AM_ViewControl*> labelsReading(const std::string& text, AM_ViewControl* within = nullptr)
+    {
+        std::vector<AM_ViewControl*> found;
+        for (AM_ViewControl* c : shown(within))
+            if (textOf(c) == text) found.push_back(c);
+        return found;
+    }
+    void clickCentre(const AM_Rect& b)
+    {
+        ASSERT_TRUE(clickAt(b.x + b.width / 2, b.y + b.height / 2));
+        serve();
+    }
+    // The tab whose caption reads `caption`, clicked.
+    void openPage(const std::string& caption)
+    {
+        for (AM_ViewControl* c : shown())
+            if (auto* bar = dynamic_cast<AM_View_LayerSelector*>(c))
+                for (std::int32_t t = 0; t < bar->tabCount(); ++t)
+                    if (bar->tabLabel(t) == caption)
+                    {
+                        ASSERT_LT(static_cast<std::size_t>(t), bar->getTabRects().size());
+                        ASSERT_NO_FATAL_FAILURE(clickCentre(bar->getTabRects()[static_cast<std::size_t>(t)]));
+                        EXPECT_EQ(bar->currentTab(), t) << caption;
+                        return;
+                    }
+        FAIL() << "no tab reads " << caption;
+    }
+    // Whether the pointer at the control's middle meets it (or what it holds): no pane over
+    // it hides it.
+    bool inSight(AM_ViewControl* c)
+    {
+        const AM_Rect& b = c->getBounds();
+        for (AM_ViewControl* hit = vm().getRootControl()->getControlInPoint(
+                 {b.x + b.width / 2, b.y + b.height / 2}, false, nullptr);
+             hit; hit = hit->parentControl())
+            if (hit == c) return true;
+        return false;
+    }
+    // The section in sight whose heading reads `heading` and that holds a setting named
+    // `name`: the frame the heading stands at the top of (the main view below the panel
+    // has headings and names of the same words).
+    AM_ViewControl* section(const std::string& heading, const std::string& name)
+    {
+        for (AM_ViewControl* label : labelsReading(heading))
+            if (AM_ViewControl* frame = label->parentControl();
+                frame && inSight(frame) && label->getBounds().y < frame->getBounds().y + 12.0f &&
+                !labelsReading(name, frame).empty())
+                return frame;
+        ADD_FAILURE() << "no section headed " << heading << " names " << name;
+        return nullptr;
+    }
+    // The control a name stands above, in the section headed so: the nearest control below
+    // the name that the name's middle stands over.
+    AM_ViewControl* controlNamed(const std::string& heading, const std::string& name)
+    {
+        AM_ViewControl* frame = section(heading, name);
+        if (!frame) return nullptr;
+        const std::vector<AM_ViewControl*> names = labelsReading(name, frame);
+        if (names.size() != 1)
+        {
+            ADD_FAILURE() << names.size() << " names read " << name << " in " << heading;
+            return nullptr;
+        }
+        const AM_Rect& n = names[0]->getBounds();
+        const float middle = n.x + n.width / 2, bottom = n.y + n.height;
+        AM_ViewControl* best = nullptr;
+        for (AM_ViewControl* c = frame->firstChildControl(); c; c = c->nextControl())
+        {
+            const AM_Rect& b = c->getBounds();
+            if (!c->isVisible(true) || dynamic_cast<AM_View_Label*>(c) || b.y < bottom - 1.0f ||
+                middle < b.x || middle > b.x + b.width)
+                continue;
+            if (!best || b.y < best->getBounds().y) best = c;
+        }
+        EXPECT_NE(best, nullptr) << "nothing below " << name << " in " << heading;
+        return best;
+    }
+    // What the host is told the control sets.
+    const AM_ParamInfo* setting(AM_ViewControl* c)
+    {
+        const AM_ParamInfo* info = c ? c->getParamInfo(0) : nullptr;
+        EXPECT_NE(info, nullptr);
+        return info;
+    }
+    // A knob dragged up or down by so many pixels, fine with Shift held.
+    bool dragKnob(AM_ViewControl* knob, float pixels, bool fine)
+    {
+        const AM_Rect& b = knob->getBounds();
+        const vec2 from{b.x + b.width / 2, b.y + b.height / 2};
+        // A pause first: a press where the last one was, as quickly, would be a double
+        // click, which sets the default.
+        if (!person({"sleep", "0.5"})) return false;
+        if (fine && !person({"keydown", "shift"})) return false;
+        const bool dragged =
+            drag(from, {from.x, from.y - pixels}, std::max(4, static_cast<int>(std::fabs(pixels) / 8.0f)));
+        if (fine && !person({"keyup", "shift"})) return false;
+        serve();
+        return dragged;
+    }
+    // Dragged, looking at the value after each stroke, until the host reads within
+    // `within` of the target; the value then read.
+    double turnTo(AM_ViewControl* knob, double target, double within)
+    {
+        const AM_ParamInfo* info = setting(knob);
+        if (!info) return std::nan("");
+        // The first stroke tells how far a pixel turns it.
+        double before = hostValue(info);
+        double perPixel = 0.0;
+        for (int stroke = 0; stroke < 12; ++stroke)
+        {
+            const double error = target - hostValue(info);
+            if (std::fabs(error) <= within) break;
+            // Shift turns by a hundredth a pixel: for the last steps.
+            const bool fine = std::fabs(error) < 1.0 && within < 0.5;
+            float pixels = 0.0f;
+            if (fine)
+                pixels = static_cast<float>(error / 0.01);
+            else if (perPixel == 0.0)
+            {
+                // Until it moves, each stroke twice as long: a rest at a value holds a while.
+                pixels = (error > 0 ? 20.0f : -20.0f) * static_cast<float>(1 << std::min(stroke, 4));
+            }
+            else
+                pixels = static_cast<float>(error / perPixel);
+            pixels = std::clamp(pixels, -300.0f, 300.0f);
+            if (!dragKnob(knob, pixels, fine)) return std::nan("");
+            const double after = hostValue(info);
+            if (!fine && after != before) perPixel = (after - before) / pixels;
+            before = after;
+        }
+        return hostValue(info);
+    }
+    // The list under the name opened with a click, and the entry that reads `choice`
+    // chosen with the keys (Down to it, Return), as the player reads the list.
+    void choose(AM_ViewControl* list, const std::string& choice)
+    {
+        auto* display = dynamic_cast<AM_View_Display*>(list);
+        ASSERT_NE(display, nullptr) << "a list of choices under the name";
+        AM_Menu::Menu menu(&vm());
+        display->buildContextMenu(menu);
+        int downs = 0;
+        bool found = false;
+        for (const auto& item : menu.getItems())
+        {
+            if (dynamic_cast<AM_Menu::Separator*>(item.get())) continue;
+            ++downs;
+            if (item->getText() == choice)
+            {
+                found = true;
+                break;
+            }
+        }
+        ASSERT_TRUE(found) << "the list offers " << choice;
+        const AM_Rect& b = list->getBounds();
+        ASSERT_TRUE(moveTo({b.x + b.width / 2, b.y + b.height / 2}));
+        ASSERT_TRUE(person({"click", "1"}));
+        // The list runs inside the editor's press: the player reads it and keys from outside.
+        std::thread player(
+            [&]
+            {
+                person({"sleep", "0.8"});
+                std::vector<std::string> keys;
+                for (int i = 0; i < downs; ++i)
+                    keys.insert(keys.end(), {"key", "Down", "sleep", "0.05"});
+                keys.insert(keys.end(), {"key", "Return"});
+                person(keys);
+            });
+        serve(3);
+        player.join();
+        serve(3);
+    }
+    // What the value display under a knob reads (blanks left out).
+    std::string readout(AM_ViewControl* knob)
+    {
+        serve(3);
+        const AM_Rect& k = knob->getBounds();
+        AM_View_ValueDisplay* below = nullptr;
+        for (AM_ViewControl* c = knob->parentControl()->firstChildControl(); c; c = c->nextControl())
+            if (auto* v = dynamic_cast<AM_View_ValueDisplay*>(c);
+                v && c->getBounds().y >= k.y + k.height - 1.0f && c->getBounds().x <= k.x + k.width / 2 &&
+                c->getBounds().x + c->getBounds().width >= k.x + k.width / 2 &&
+                (!below || c->getBounds().y < below->getBounds().y))
+                below = v;
+        std::string text = below ? below->valueText() : "(no value display)";
+        text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+        return text;
+    }
+    // The host's value as text.
+    std::string hostText(const AM_ParamInfo* info)
+    {
+        AM_View_Interface::ValueString s;
+        vi().getParameterDisplayForValue(s, info->ParamID, static_cast<float>(hostValue(info)), 0);
+        return std::string(s.text()) + std::string(s.unitText());
+    }
+};
+
+// The patch: oscillator 2 a square an octave down and a little detuned, synced; the filter a
+// two-stage band-pass following the keys, opened by envelope 2 with velocity; the ring
+// modulator mixed in; LFO 1 on the pitch after a delay; the chorus at 40 %; glide on.
+TEST_F(ClapSoundPanelTour, APatchMadeByReadingTheNamesOnlyReachesTheHost)
+{
+    VeraFontOnlyScope vera;
+    StillClocks still;
+    ASSERT_NO_FATAL_FAILURE(openAfterFirstScan());
+    if (!person({"mousemove", "1", "1"})) GTEST_SKIP() << "xdotool could not run";
+    ASSERT_TRUE(rig.instance->activate(48000.0, 1, 128));
+    rig.instance->startProcessing();
+
+    const std::vector<AM_ViewControl*> caption = labelsReading("SOUND PANEL");
+    ASSERT_EQ(caption.size(), 1u) << "one caption in the opening view reads SOUND PANEL";
+    ASSERT_NO_FATAL_FAILURE(clickCentre(caption[0]->getBounds()));
+
+    ASSERT_NO_FATAL_FAILURE(openPage("OSCILLATORS"));
+    AM_ViewControl* wave = controlNamed("OSC 2", "WAVE");
+    AM_ViewControl* tune = controlNamed("OSC 2", "TUNE");
+    AM_ViewControl* fine = controlNamed("OSC 2", "FINE");
+    AM_ViewControl* sync = controlNamed("PULSE WIDTH & SYNC", "SYNC");
+    AM_ViewControl* vibrato = controlNamed("SUB & CROSS MOD", "VIBRATO");
+    AM_ViewControl* ring = controlNamed("MIXER", "RING");
+    ASSERT_TRUE(wave && tune && fine && sync && vibrato && ring);
+    // The wave's last shape is the square: turned all the way up.
+    ASSERT_TRUE(dragKnob(wave, 300.0f, false));
+    EXPECT_NEAR(turnTo(tune, -12.0, 0.005), -12.0, 0.005) << "an octave down";
+    const double detune = turnTo(fine, 8.0, 2.0);
+    EXPECT_GE(detune, 4.0);
+    EXPECT_LE(detune, 12.0) << "a few cents";
+    EXPECT_GT(turnTo(sync, 60.0, 10.0), 0.0);
+    EXPECT_GT(turnTo(vibrato, 30.0, 10.0), 0.0);
+    // The oscillators' levels stand at 0: the ring at theirs.
+    EXPECT_NEAR(turnTo(ring, 0.0, 3.0), 0.0, 3.0);
+    for (AM_ViewControl* k : {wave, tune, fine, sync, vibrato, ring})
+        EXPECT_EQ(readout(k), hostText(setting(k))) << "the value under the knob reads the host's";
+
+    ASSERT_NO_FATAL_FAILURE(openPage("FILTER & AMP"));
+    AM_ViewControl* mode = controlNamed("FILTER", "MODE");
+    AM_ViewControl* stages = controlNamed("FILTER", "STAGES");
+    AM_ViewControl* keyFollow = controlNamed("FILTER", "KEY FOLLOW");
+    AM_ViewControl* envSource = controlNamed("FILTER MODULATION", "ENV SOURCE");
+    AM_ViewControl* envDepth = controlNamed("FILTER MODULATION", "ENV DEPTH");
+    ASSERT_TRUE(mode && stages && keyFollow && envSource && envDepth);
+    ASSERT_NO_FATAL_FAILURE(choose(mode, "BP"));
+    ASSERT_NO_FATAL_FAILURE(choose(stages, "2 Stages"));
+    EXPECT_GT(turnTo(keyFollow, 50.0, 10.0), 0.0);
+    ASSERT_NO_FATAL_FAILURE(choose(envSource, "Envelope 2"));
+    EXPECT_GT(turnTo(envDepth, 50.0, 10.0), 0.0);
+    for (AM_ViewControl* k : {keyFollow, envDepth})
+        EXPECT_EQ(readout(k), hostText(setting(k))) << "the value under the knob reads the host's";
+
+    ASSERT_NO_FATAL_FAILURE(openPage("ENVELOPES"));
+    AM_ViewControl* velocity = controlNamed("ENVELOPE 2", "VELOCITY");
+    ASSERT_TRUE(velocity);
+    EXPECT_GT(turnTo(velocity, 50.0, 10.0), 0.0);
+
+    ASSERT_NO_FATAL_FAILURE(openPage("LFOS"));
+    AM_ViewControl* delay = controlNamed("LFO 1", "DELAY");
+    ASSERT_TRUE(delay);
+    EXPECT_GT(turnTo(delay, 30.0, 10.0), 0.0);
+
+    ASSERT_NO_FATAL_FAILURE(openPage("EFFECTS"));
+    AM_ViewControl* chorusMix = controlNamed("CHORUS", "MIX");
+    ASSERT_TRUE(chorusMix);
+    turnTo(chorusMix, 40.0, 0.5);
+    for (AM_ViewControl* k : {chorusMix})
+        EXPECT_EQ(readout(k), hostText(setting(k))) << "the value under the knob reads the host's";
+
+    ASSERT_NO_FATAL_FAILURE(openPage("VOICING"));
+    AM_ViewControl* glide = controlNamed("GLIDE & BEND", "GLIDE");
+    ASSERT_TRUE(glide);
+    EXPECT_GT(turnTo(glide, 20.0, 10.0), 0.0);
+
+    // Read back by module and parameter, as the host sees them.
+    const auto host = [&](const char* module, const char* parameter)
+    {
+        const AM_ParamInfo* info = rig.engine().findParameter(module, parameter);
+        EXPECT_NE(info, nullptr) << module << " " << parameter;
+        return info ? hostValue(info) : std::nan("");
+    };
+    const auto text = [&](const char* module, const char* parameter)
+    {
+        const AM_ParamInfo* info = rig.engine().findParameter(module, parameter);
+        return info ? hostText(info) : std::string();
+    };
+    EXPECT_EQ(text("VCO", "Wave2"), "Sqr");
+    EXPECT_NEAR(host("VCO", "Tune2"), -12.0, 0.005);
+    EXPECT_GT(host("VCO", "Fine2"), 0.0);
+    EXPECT_LT(host("VCO", "Fine2"), 20.0);
+    EXPECT_GT(host("VCO", "Sync"), 0.0);
+    EXPECT_EQ(text("VCF", "VCFMode"), "BP");
+    EXPECT_EQ(text("VCF", "Stages"), "2 Stages");
+    EXPECT_GT(host("VCF", "KeyFol"), 0.0);
+    EXPECT_GT(host("Mix", "Ringm"), -100.0) << "the ring modulator is mixed in";
+    EXPECT_EQ(text("VCF", "FEnvSrc"), "Envelope 2");
+    EXPECT_GT(host("VCF", "FEnvDpt"), 0.0);
+    EXPECT_GT(host("ENV2", "Vel"), 0.0);
+    EXPECT_GT(host("VCO", "VibDpt"), 0.0) << "LFO 1 on both oscillators' pitch";
+    EXPECT_GT(host("LFO1", "Dly"), 0.0);
+    EXPECT_NEAR(host("Chrs", "Mix"), 40.0, 0.5);
+    EXPECT_GT(host("VCC", "Glide"), 0.0);
 }

@@ -16,6 +16,11 @@
       and closes with Escape.
   ardour_tour.py reopened SCREEN STATE PLUGIN_WINDOW
       after Ardour reopened the session: the editor shows the state the tour left.
+  ardour_tour.py patch SCREEN DATA SESSION.ardour ARDOUR_WINDOW PLUGIN_WINDOW
+      with the plug-in at its init preset: makes a patch on the sound panel finding each
+      control only by the words a player reads there (the panel button's caption, a page
+      tab, a section's heading, the name above a control), then saves the session and
+      checks each value in the plug-in's state Ardour stored.
 SARVO_UPDATE_GOLDENS=1 writes the pictures as the new goldens. The pictures are the
 plug-in's own X window cut from the server's screen (Xvfb -fbdir). Prints one line
 starting with SARVO-TOUR-OK or SARVO-TOUR-FAIL.
@@ -369,6 +374,15 @@ def plugin_state(session):
     return values
 
 
+def saved_state(t, ardour_window, session):
+    """The plug-in's state once Ardour saved the session at the keys that save it."""
+    stamp = os.stat(session).st_mtime_ns
+    t.key(ardour_window, "ctrl+s")
+    wait_for("Ardour did not save the session", lambda: os.stat(session).st_mtime_ns != stamp)
+    time.sleep(0.5)
+    return plugin_state(session)
+
+
 # --- the session's MIDI region ------------------------------------------------------------------
 
 def vlq(value):
@@ -590,11 +604,7 @@ def tour(goldens, screen, data, session, state, menus, ardour_window, plugin_win
         t.matches(name, picture, mask=live_mask(EDITOR_W, EDITOR_H, LIVE + list(extra_live)))
 
     def save_session():
-        stamp = os.stat(session).st_mtime_ns
-        t.key(ardour_window, "ctrl+s")
-        wait_for("Ardour did not save the session", lambda: os.stat(session).st_mtime_ns != stamp)
-        time.sleep(0.5)
-        return plugin_state(session)
+        return saved_state(t, ardour_window, session)
 
     t.away()
     t.matches("editor", t.drawn(t.golden("editor")))
@@ -763,6 +773,180 @@ def reopened(screen, state, plugin_window):
     print("SARVO-TOUR-OK the reopened editor shows the state the tour left (%.1f s)" % (time.time() - t.started))
 
 
+# --- a patch made on the sound panel by reading its names -----------------------------------
+
+PROPERTY_LINE = re.compile(r"^PROPERTY control='([^']*)' name='([^']*)' id='([^']*)' value='([^']*)'")
+
+
+class Panel:
+    """The product skin as a player reads it: what each label says, the page tabs' captions,
+    and where a control stands below a name in a framed section of a page."""
+
+    def __init__(self, path):
+        self.rects = skin_rects(path)
+        self.kind, self.parent, self.mask, self.text = {}, {}, {}, {}
+        self.layers, self.clients = {}, {}
+        for line in open(path, encoding="utf-8"):
+            m = CONTROL_LINE.match(line)
+            if m:
+                name = m.group(2)
+                self.kind[name], self.parent[name] = m.group(1), m.group(4)
+                mask = re.search(r"layerMask='([0-9a-fA-F]+)'", line)
+                self.mask[name] = int(mask.group(1), 16) if mask else 0xFFFFFFFF
+                continue
+            m = PROPERTY_LINE.match(line)
+            if not m:
+                continue
+            control, key, idx, value = m.groups()
+            if key == "labeltext":
+                self.text[control] = value
+            elif key == "layer":
+                self.layers.setdefault(control, {})[int(idx)] = value
+            elif key == "clientpane":
+                self.clients[control] = value
+
+    def labels(self, text, parent=None):
+        return [n for n, t in self.text.items() if t == text and (parent is None or self.parent[n] == parent)]
+
+    def middle(self, name):
+        x, y, w, h = self.rects[name]
+        return x + w / 2, y + h / 2
+
+    def tab(self, caption):
+        """The middle of the tab that reads CAPTION, and its page's layer bit: the tab bars
+        share their width evenly among the pages of the pane they switch."""
+        for bar, kind in self.kind.items():
+            pages = self.layers.get(self.clients.get(bar), {})
+            if kind != "LayerSelector" or caption not in pages.values():
+                continue
+            page = next(i for i, c in pages.items() if c == caption)
+            x, y, w, h = self.rects[bar]
+            return (x + (page + 0.5) * w / len(pages), y + h / 2), 1 << page
+        fail("no tab reads %s" % caption)
+
+    def below(self, heading, name, page):
+        """The control a NAME stands above in the section headed HEADING on the page with
+        that layer bit: the section is the pane the heading tops; the control is the
+        nearest one below the name that the name's middle stands over."""
+        for title in self.labels(heading):
+            frame = self.parent[title]
+            # A section of the page shows on that page alone (the main view below the panel
+            # has headings of the same words).
+            if self.mask.get(frame) != page or self.rects[title][1] > self.rects[frame][1] + 12:
+                continue
+            names = self.labels(name, frame)
+            if len(names) != 1:
+                continue
+            nx, ny, nw, nh = self.rects[names[0]]
+            middle, bottom = nx + nw / 2, ny + nh
+            under = [c for c, p in self.parent.items() if p == frame and self.kind[c] != "Label" and
+                     self.rects[c][1] >= bottom - 1 and self.rects[c][0] <= middle <= self.rects[c][0] + self.rects[c][2]]
+            if under:
+                return min(under, key=lambda c: self.rects[c][1])
+        fail("no control under %s in the section %s" % (name, heading))
+
+
+def patch(screen, data, session, ardour_window, plugin_window):
+    t = Tour(None, screen, plugin_window)
+    panel = Panel(os.path.join(data, "Scripts", "SarvoPro.txt"))
+
+    def save_session():
+        return saved_state(t, ardour_window, session)
+
+    start = save_session()
+    caption = panel.labels("SOUND PANEL")
+    if len(caption) != 1:
+        fail("%d captions read SOUND PANEL" % len(caption))
+    t.click(*panel.middle(caption[0]))
+    t.settled()
+
+    page = [0]
+
+    def open_page(name):
+        at, page[0] = panel.tab(name)
+        t.click(*at)
+        t.settled()
+
+    def turn(heading, name, pixels):
+        # A knob dragged up (down for less) by so many pixels: these knobs turn half a
+        # unit a pixel, the fine tune two cents. A pause before, so that no press makes a
+        # double click with the one before.
+        control = panel.below(heading, name, page[0])
+        if panel.kind[control] != "Knob":
+            fail("under %s in %s is a %s, not a knob" % (name, heading, panel.kind[control]))
+        x, y = panel.middle(control)
+        time.sleep(0.5)
+        t.drag((x, y), (x, y - pixels), steps=max(8, abs(pixels) // 10))
+
+    def choose(heading, name, downs):
+        # The list under the name opened with a click, its entry chosen with the keys: so
+        # many rows down, then Return.
+        control = panel.below(heading, name, page[0])
+        before = [w for w, _ in top_windows()]
+        t.click(*panel.middle(control))
+        window, _ = new_window(before)
+        if not window:
+            fail("the list under %s in %s did not open" % (name, heading))
+        time.sleep(0.3)
+        t.key(window, *(["Down"] * downs + ["Return"]))
+        wait_for("the list under %s did not close" % name, lambda: window not in [w for w, _ in top_windows()], 5)
+        t.settled()
+
+    open_page("OSCILLATORS")
+    turn("OSC 2", "WAVE", 300)          # to its last shape, Sqr
+    turn("OSC 2", "TUNE", -24)          # -12 semitones
+    turn("OSC 2", "FINE", 4)            # 8 cents
+    turn("PULSE WIDTH & SYNC", "SYNC", 120)
+    turn("SUB & CROSS MOD", "VIBRATO", 60)
+    turn("MIXER", "RING", 200)          # from -100 (off) to 0, the oscillators' level
+    open_page("FILTER & AMP")
+    choose("FILTER", "MODE", 2)         # LP/HP, BP, LP+HP
+    choose("FILTER", "STAGES", 2)       # 1 Stage, 2 Stages, 3 Stages
+    turn("FILTER", "KEY FOLLOW", 100)
+    choose("FILTER MODULATION", "ENV SOURCE", 2)  # Envelope 1, Envelope 2
+    turn("FILTER MODULATION", "ENV DEPTH", 100)
+    open_page("ENVELOPES")
+    turn("ENVELOPE 2", "VELOCITY", 100)
+    open_page("LFOS")
+    turn("LFO 1", "DELAY", 60)
+    open_page("EFFECTS")
+    turn("CHORUS", "MIX", 20)           # from 30 % to 40 %
+    open_page("VOICING")
+    turn("GLIDE & BEND", "GLIDE", 40)
+    t.away()
+    made = save_session()
+
+    # Each value in the state Ardour saved: (module, name), the wanted value or a test of it.
+    wanted = [
+        ("oscillator 2's wave, the square", ("VCO", "Wave2"), lambda v: abs(v - 4.0) < 0.01),
+        ("oscillator 2 an octave down", ("VCO", "Tune2"), lambda v: abs(v + 12.0) < 0.01),
+        ("oscillator 2 detuned by a few cents", ("VCO", "Fine2"), lambda v: 0.0 < v < 20.0),
+        ("sync", ("VCO", "Sync"), lambda v: v > 0.0),
+        ("the filter a band-pass", ("VCF", "VCFMode"), lambda v: v == 1.0),
+        ("the filter's two stages", ("VCF", "Stages"), lambda v: v == 1.0),
+        ("the filter's key follow", ("VCF", "KeyFol"), lambda v: v > 0.0),
+        ("the ring modulator mixed in", ("Mix", "Ringm"), lambda v: v > -100.0),
+        ("envelope 2 on the filter", ("VCF", "FEnvSrc"), lambda v: v == 1.0),
+        ("the filter envelope's depth", ("VCF", "FEnvDpt"), lambda v: v > 0.0),
+        ("envelope 2's velocity", ("ENV2", "Vel"), lambda v: v > 0.0),
+        ("LFO 1 on the pitch (vibrato)", ("VCO", "VibDpt"), lambda v: v > 0.0),
+        ("LFO 1's delay", ("LFO1", "Dly"), lambda v: v > 0.0),
+        ("the chorus mix at 40 %", ("Chrs", "Mix"), lambda v: abs(v - 40.0) <= 0.5),
+        ("glide", ("VCC", "Glide"), lambda v: v > 0.0),
+    ]
+    for what, key, ok in wanted:
+        print("%s %s: %s -> %s" % (what, "/".join(key), start.get(key), made.get(key)))
+    for what, key, ok in wanted:
+        try:
+            good = ok(float(made.get(key)))
+        except (TypeError, ValueError):
+            good = False
+        if not good:
+            fail("%s (%s) is %s in the plug-in's state" % (what, "/".join(key), made.get(key)))
+    print("SARVO-TOUR-OK the patch made on the sound panel is in the plug-in's state (%.1f s)" %
+          (time.time() - t.started))
+
+
 def main(argv):
     if len(argv) == 4 and argv[1] == "prepare":
         prepare(argv[2], int(argv[3]))
@@ -772,10 +956,13 @@ def main(argv):
         scaled_menus(argv[4], argv[5], argv[6], int(argv[2]), argv[3])
     elif len(argv) == 5 and argv[1] == "reopened":
         reopened(*argv[2:5])
+    elif len(argv) == 7 and argv[1] == "patch":
+        patch(*argv[2:7])
     else:
         fail("usage: ardour_tour.py prepare SESSION CC | "
              "tour GOLDENS SCREEN DATA SESSION STATE MENUS ARDOUR_WINDOW PLUGIN_WINDOW | "
-             "menus SCALE MENUS SCREEN DATA PLUGIN_WINDOW | reopened SCREEN STATE PLUGIN_WINDOW")
+             "menus SCALE MENUS SCREEN DATA PLUGIN_WINDOW | reopened SCREEN STATE PLUGIN_WINDOW | "
+             "patch SCREEN DATA SESSION ARDOUR_WINDOW PLUGIN_WINDOW")
 
 
 if __name__ == "__main__":

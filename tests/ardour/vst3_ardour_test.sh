@@ -397,6 +397,29 @@ echo "installed: $(echo "$installed" | xargs -d '\n' -n1 basename | tr '\n' ' ')
 kill -0 "$ardour" 2>/dev/null || fail "Ardour ended during the install"
 stop_ardour
 
+# The plug-in's own window inside Ardour's, and Ardour's main window (which takes the keys
+# that save the session).
+tour_windows() {
+    plugin="$(xwininfo -tree -id "$window" | awk '/ 1200x790\+0\+0 / {print $1}' | tail -1)"
+    main="$(xdotool search --onlyvisible --name "^$SARVO_SESSION_NAME - Ardour" 2>/dev/null | head -1 || true)"
+    [[ -n "$plugin" && -n "$main" ]] || fail "no plug-in window inside Ardour's ($plugin) or no main window ($main)"
+}
+
+step_begin "ardour: a patch made on the sound panel by reading its names"
+# From the init preset the plug-in starts with, a player who reads only the panel's words
+# (its button's caption, the page tabs, the sections' headings and the names above the
+# controls) makes a patch with real X input; Ardour saves the session and the plug-in's state
+# there must hold each value. The session goes back as it was for the tour.
+cp "$session" "$work/session-before-patch"
+open_editor "Ardour's GUI for the patch"
+tour_windows
+python3 "$here/ardour_tour.py" patch "$work/screen/Xvfb_screen0" "$data" "$session" "$main" "$plugin" \
+    >"$work/shot" 2>&1 || true
+cat "$work/shot"
+grep -q '^SARVO-TOUR-OK' "$work/shot" || fail "the patch made on the sound panel is not in the plug-in's state"
+stop_ardour
+cp "$work/session-before-patch" "$session"
+
 step_begin "ardour: a tour of the whole editor"
 # At UI scale 1 again, with a controller event (CC 21) in the track's region, the tour opens
 # every pane of the product skin in the plug-in's window and uses each with real X input,
@@ -407,13 +430,6 @@ step_begin "ardour: a tour of the whole editor"
 rm -f "$HOME/.config/ardour7/ui_config"
 python3 "$here/ardour_tour.py" prepare "$session" 21 >"$work/shot" 2>&1 ||
     { cat "$work/shot"; fail "no controller in the region"; }
-# The plug-in's own window inside Ardour's, and Ardour's main window (which takes the keys
-# that save the session).
-tour_windows() {
-    plugin="$(xwininfo -tree -id "$window" | awk '/ 1200x790\+0\+0 / {print $1}' | tail -1)"
-    main="$(xdotool search --onlyvisible --name "^$SARVO_SESSION_NAME - Ardour" 2>/dev/null | head -1 || true)"
-    [[ -n "$plugin" && -n "$main" ]] || fail "no plug-in window inside Ardour's ($plugin) or no main window ($main)"
-}
 open_editor "Ardour's GUI for the tour"
 tour_windows
 python3 "$here/ardour_tour.py" tour "$root/tests/data/ardour/tour" "$work/screen/Xvfb_screen0" "$data" "$session" \
