@@ -142,9 +142,11 @@ bool CLAP::parseProgramNameHeader(AM_CLAP_Plugin& plugin, const clap_istream_t* 
             // block never sees one without the other).
             const SarvoPro_AudioMan::RenderHold hold(*engine);
             if (!hold.held()) return false;
-            // A complete state replaces every value: a merge would keep values of the
-            // previous sound that the saved text does not mention.
-            if (!engine->loadHostState(buffer.data() + start, static_cast<std::int32_t>(size - start), 0))
+            // A complete state replaces every value (values the text does not mention go back
+            // to their defaults), and as a host's restore it sets the locked parameters and the
+            // instance settings too (the browser's display folder, the default controllers):
+            // the saved project comes back as it was.
+            if (!engine->loadHostState(buffer.data() + start, static_cast<std::int32_t>(size - start), 1))
                 return false;
 
             if (headerFound)
