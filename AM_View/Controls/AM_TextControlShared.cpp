@@ -123,8 +123,14 @@ bool executeAlignedMenuCommand(AM_FontControl& control, const vec2& point, std::
 void drawAligned(AM_Context& context, const char* text, AM_Rect rect, std::int32_t alignment,
                  std::int32_t vAlignment, float fontSize)
 {
+    // The context lets a text a little wider than its rectangle run on past it; a control
+    // redraws its own box only, so ink beyond the box's sides would stay behind under the
+    // next text. Above and below, the glyphs keep the room they had.
+    context.pushClip();
+    context.intersectClip({rect.x, rect.y - rect.height, rect.width, 3.0f * rect.height});
     if (vAlignment == 2) rect.y += rect.height - fontSize;
     context.drawText(text, rect, alignment, vAlignment == 1 ? 1 : 0);
+    context.popClip();
 }
 
 std::string fittedText(AM_Context& context, const std::string& text, std::string& cache, float width,
