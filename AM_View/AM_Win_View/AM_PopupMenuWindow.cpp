@@ -68,7 +68,8 @@ void AM_PopupMenuWindow::Level::windowMotion(float x, float y, std::uint32_t, bo
     owner.motion(depth, x, y);
 }
 
-void AM_PopupMenuWindow::Level::windowWheel(bool horizontal, std::int32_t delta, float x, float y, std::uint32_t)
+void AM_PopupMenuWindow::Level::windowWheel(bool horizontal, std::int32_t delta, float x, float y,
+                                            std::uint32_t)
 {
     if (!horizontal) owner.wheel(depth, delta, x, y);
 }
@@ -179,7 +180,8 @@ std::int32_t AM_PopupMenuWindow::run()
     {
         xcb_flush(display->raw());
         pollfd p{xcb_get_file_descriptor(display->raw()), POLLIN, 0};
-        const bool onArrow = std::any_of(levels.begin(), levels.end(), [](const auto& l) { return l->arrowHover != 0; });
+        const bool onArrow =
+            std::any_of(levels.begin(), levels.end(), [](const auto& l) { return l->arrowHover != 0; });
         ::poll(&p, 1, onArrow ? static_cast<int>(kArrowRepeat.count()) : 50);
         if (!pump()) done = true;
     }
@@ -417,7 +419,8 @@ void AM_PopupMenuWindow::scrollIntoView(Level& level, std::int32_t row)
     // The first and the last row come into view with the page's margin.
     const auto last = static_cast<std::int32_t>(pages.pages[static_cast<std::size_t>(level.page)].size()) - 1;
     const std::int32_t top = row == 0 ? 0 : pages.rowTop(level.page, row);
-    const std::int32_t bottom = row >= last ? pages.pageHeight(level.page) : pages.rowTop(level.page, row + 1);
+    const std::int32_t bottom =
+        row >= last ? pages.pageHeight(level.page) : pages.rowTop(level.page, row + 1);
     if (top < level.scroll)
         scrollBy(level, top - level.scroll);
     else if (bottom > level.scroll + rowsHeight(level))
@@ -454,7 +457,8 @@ void AM_PopupMenuWindow::drawScrollArrows(Level& level, float w, float h)
         const float middle = std::floor(w / 2.0f);
         for (int k = 0; k < 5; ++k)
         {
-            const float y = side == 0 ? top + 5.0f + static_cast<float>(k) : top + 10.0f - static_cast<float>(k);
+            const float y =
+                side == 0 ? top + 5.0f + static_cast<float>(k) : top + 10.0f - static_cast<float>(k);
             context.fillRect({middle - static_cast<float>(k), y, 1.0f + 2.0f * static_cast<float>(k), 1.0f});
         }
     }

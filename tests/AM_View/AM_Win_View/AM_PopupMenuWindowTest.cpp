@@ -306,7 +306,8 @@ TEST_F(PopupUnderX, APageTallerThanTheScreenScrollsToEveryRow)
     constexpr std::int32_t row = AM_PopupMenuPages::kRowHeight;
     const std::int32_t most = tall.pageHeight(0) - (screen - 2 * strip);
     // The window y of a row's middle as the page is scrolled now.
-    const auto shownAt = [&](std::int32_t r) { return strip + rowMiddle(tall, 0, r) - popup->scrollOffset(); };
+    const auto shownAt = [&](std::int32_t r)
+    { return strip + rowMiddle(tall, 0, r) - popup->scrollOffset(); };
 
     popup->window().sendMotion(30, shownAt(0), 0);
     settle();

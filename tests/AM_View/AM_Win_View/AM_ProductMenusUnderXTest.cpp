@@ -190,8 +190,8 @@ protected:
             const ShownMenu& m = menus[i];
             const bool right =
                 m.scale == scale &&
-                m.height == std::min(m.screenHeight,
-                                     static_cast<std::int32_t>(std::ceil(m.unscaledHeight * scale - 0.001f))) &&
+                m.height == std::min(m.screenHeight, static_cast<std::int32_t>(
+                                                         std::ceil(m.unscaledHeight * scale - 0.001f))) &&
                 m.width >= static_cast<std::int32_t>(AM_PopupMenuWindow::kMinimumWidth * scale) &&
                 m.iconsAtScale;
             if (!right) wrong.push_back(m.labels.empty() ? "" : m.labels.front());

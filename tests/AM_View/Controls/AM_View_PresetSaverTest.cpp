@@ -449,7 +449,10 @@ TEST_F(PresetSaver, OneDroppedPresetLoadsAndTwoAreRefused)
         const char* loaded;
     } cases[] = {
         {"one preset loads", {"Local/Bass/Sub.kpz"}, "Load Preset 'Sub'", AM_DragDrop::kUnpack, "Sub"},
-        {"two are refused", {"Local/Bass/Pad.kpz", "Local/Bass/Sub.kpz"}, "Not Allowed", AM_DragDrop::kEffectNone,
+        {"two are refused",
+         {"Local/Bass/Pad.kpz", "Local/Bass/Sub.kpz"},
+         "Not Allowed",
+         AM_DragDrop::kEffectNone,
          "Sub"},
     };
     for (const auto& c : cases)
