@@ -360,7 +360,15 @@ float AM_Context::drawTextBlock(const char* text, const AM_Rect& rect, std::int3
             line[n++] = c;
             if (n == 127)
             {
-                next = i + 1;
+                // The line buffer is full: the line ends at its last space, as it would at
+                // the block's width; only a word longer than the buffer is split.
+                if (lastSpace != SIZE_MAX)
+                {
+                    n = lastSpace;
+                    next = position + lastSpace + 1;
+                }
+                else
+                    next = i + 1;
                 break;
             }
         }

@@ -18,6 +18,10 @@ constexpr std::int32_t kKeyLeft = 0x25;
 constexpr std::int32_t kKeyUp = 0x26;
 constexpr std::int32_t kKeyRight = 0x27;
 constexpr std::int32_t kKeyDown = 0x28;
+constexpr std::int32_t kKeyEnd = 0x23;
+constexpr std::int32_t kKeyHome = 0x24;
+// How often a scroll strip the pointer rests on moves the rows by one.
+constexpr std::chrono::milliseconds kArrowRepeat{40};
 constexpr float kTextInset = 22.0f; // room for the tick
 constexpr float kArrowRoom = 18.0f;
 constexpr float kFontSize = 12.0f;
@@ -62,6 +66,12 @@ void AM_PopupMenuWindow::Level::windowButton(bool down, std::int32_t button, flo
 void AM_PopupMenuWindow::Level::windowMotion(float x, float y, std::uint32_t, bool)
 {
     owner.motion(depth, x, y);
+}
+
+void AM_PopupMenuWindow::Level::windowWheel(bool horizontal, std::int32_t delta, float x, float y,
+                                            std::uint32_t)
+{
+    if (!horizontal) owner.wheel(depth, delta, x, y);
 }
 
 void AM_PopupMenuWindow::Level::windowKey(bool down, std::int32_t virtualKey, std::uint32_t, std::uint32_t)
@@ -112,7 +122,16 @@ bool AM_PopupMenuWindow::openLevel(std::int32_t page, std::int32_t rootX, std::i
 {
     auto level = std::make_unique<Level>(*this, levels.size(), page);
     const std::int32_t w = toPixels(pageWidth(*level->context, page));
-    const std::int32_t h = toPixels(pages.pageHeight(page));
+    std::int32_t h = toPixels(pages.pageHeight(page));
+    // A page taller than the screen gets the screen's height and scrolls; any page is
+    // moved up until its bottom is on the screen.
+    const std::int32_t screenHeight = display->screenHeight();
+    if (screenHeight > 0 && h > screenHeight)
+    {
+        h = screenHeight;
+        level->scrolls = true;
+    }
+    if (rootY + h > screenHeight) rootY = std::max(0, screenHeight - h);
     level->x11 = AM_X11Window::createPopup(*display, rootX, rootY, w, h, *level, error);
     if (!level->x11) return false;
     level->rootX = rootX;
@@ -146,6 +165,7 @@ bool AM_PopupMenuWindow::pump()
         applyPending();
         if (done) break;
     }
+    if (!done) repeatArrowScroll();
     if (xcb_connection_has_error(c) != 0)
     {
         done = true;
@@ -160,7 +180,9 @@ std::int32_t AM_PopupMenuWindow::run()
     {
         xcb_flush(display->raw());
         pollfd p{xcb_get_file_descriptor(display->raw()), POLLIN, 0};
-        ::poll(&p, 1, 50);
+        const bool onArrow =
+            std::any_of(levels.begin(), levels.end(), [](const auto& l) { return l->arrowHover != 0; });
+        ::poll(&p, 1, onArrow ? static_cast<int>(kArrowRepeat.count()) : 50);
         if (!pump()) done = true;
     }
     return chosen;
@@ -188,12 +210,11 @@ void AM_PopupMenuWindow::openSubMenu(std::size_t depth, std::int32_t row)
     if (levels.size() > depth + 1 && levels[depth + 1]->page == r.subPage) return;
     closeDeeperThan(depth);
     const std::int32_t w = toPixels(pageWidth(*parent.context, r.subPage));
-    const std::int32_t h = toPixels(pages.pageHeight(r.subPage));
     // Beside the row, on the left instead where the right would leave the screen.
     std::int32_t x = parent.rootX + parent.x11->width();
-    std::int32_t y = parent.rootY + toPixels(pages.rowTop(parent.page, row) - AM_PopupMenuPages::kMargin);
+    const std::int32_t rowTop = pages.rowTop(parent.page, row) - parent.scroll + rowsTop(parent);
+    const std::int32_t y = parent.rootY + toPixels(rowTop - AM_PopupMenuPages::kMargin);
     if (x + w > display->screenWidth() && parent.rootX - w >= 0) x = parent.rootX - w;
-    if (y + h > display->screenHeight()) y = std::max(0, display->screenHeight() - h);
     std::string error;
     // A sub-menu the server refuses stays shut; the rest of the menu goes on working.
     if (!openLevel(r.subPage, x, y, error)) parent.x11->grabInput();
@@ -255,10 +276,16 @@ void AM_PopupMenuWindow::button(std::size_t depth, bool down, std::int32_t butto
             chosen = 0;
             done = true;
         }
+        else if (button == 1 || button == 3)
+        {
+            Level& level = *levels[hit];
+            const std::int32_t arrow = arrowAt(level, toUnits(ry - level.rootY));
+            if (arrow != 0) scrollBy(level, arrow * AM_PopupMenuPages::kRowHeight);
+        }
         return;
     }
     if (button != 1 && button != 3) return;
-    if (inside) activate(hit, pages.rowAt(levels[hit]->page, toUnits(ry - levels[hit]->rootY)));
+    if (inside) activate(hit, rowAtWindowY(*levels[hit], toUnits(ry - levels[hit]->rootY)));
 }
 
 void AM_PopupMenuWindow::motion(std::size_t depth, float x, float y)
@@ -268,7 +295,10 @@ void AM_PopupMenuWindow::motion(std::size_t depth, float x, float y)
     std::size_t hit = levels.size() - 1;
     const bool inside = levelAt(rx, ry, hit);
     Level& level = *levels[hit];
-    const std::int32_t row = inside ? pages.rowAt(level.page, toUnits(ry - level.rootY)) : -1;
+    for (auto& l : levels)
+        l->arrowHover = 0;
+    if (inside) level.arrowHover = arrowAt(level, toUnits(ry - level.rootY));
+    const std::int32_t row = inside ? rowAtWindowY(level, toUnits(ry - level.rootY)) : -1;
     const std::int32_t next = pages.isSelectable(level.page, row) ? row : -1;
     if (next == level.highlighted) return;
     level.highlighted = next;
@@ -304,6 +334,13 @@ void AM_PopupMenuWindow::key(std::int32_t virtualKey)
     case kKeyUp:
     case kKeyDown:
         level.highlighted = pages.nextSelectable(level.page, level.highlighted, virtualKey == kKeyDown ? 1 : -1);
+        scrollIntoView(level, level.highlighted);
+        draw(level);
+        break;
+    case kKeyHome:
+    case kKeyEnd:
+        level.highlighted = pages.nextSelectable(level.page, -1, virtualKey == kKeyHome ? 1 : -1);
+        scrollIntoView(level, level.highlighted);
         draw(level);
         break;
     case kKeyReturn:
@@ -321,6 +358,112 @@ void AM_PopupMenuWindow::key(std::int32_t virtualKey)
     default:
         break;
     }
+}
+
+void AM_PopupMenuWindow::wheel(std::size_t depth, std::int32_t delta, float x, float y)
+{
+    const std::int32_t rx = levels[depth]->rootX + pixelOf(x);
+    const std::int32_t ry = levels[depth]->rootY + pixelOf(y);
+    std::size_t hit = 0;
+    if (!levelAt(rx, ry, hit)) return;
+    Level& level = *levels[hit];
+    if (!level.scrolls) return;
+    // A notch up (a positive delta) shows the rows above.
+    const std::int32_t notches = delta / 120 != 0 ? delta / 120 : (delta > 0 ? 1 : -1);
+    scrollBy(level, -notches * kWheelRows * AM_PopupMenuPages::kRowHeight);
+    // The highlight follows the row that came under the pointer.
+    motion(depth, x, y);
+}
+
+std::int32_t AM_PopupMenuWindow::rowsTop(const Level& level) const
+{
+    return level.scrolls ? kScrollArrowHeight : 0;
+}
+
+std::int32_t AM_PopupMenuWindow::rowsHeight(const Level& level) const
+{
+    const std::int32_t h = toUnits(level.x11->height());
+    return level.scrolls ? std::max(0, h - 2 * kScrollArrowHeight) : h;
+}
+
+std::int32_t AM_PopupMenuWindow::arrowAt(const Level& level, std::int32_t y) const
+{
+    if (!level.scrolls) return 0;
+    if (y < kScrollArrowHeight) return -1;
+    if (y >= kScrollArrowHeight + rowsHeight(level)) return 1;
+    return 0;
+}
+
+std::int32_t AM_PopupMenuWindow::rowAtWindowY(const Level& level, std::int32_t y) const
+{
+    if (arrowAt(level, y) != 0) return -1;
+    return pages.rowAt(level.page, y - rowsTop(level) + level.scroll);
+}
+
+void AM_PopupMenuWindow::scrollBy(Level& level, std::int32_t units)
+{
+    if (!level.scrolls) return;
+    const std::int32_t most = std::max(0, pages.pageHeight(level.page) - rowsHeight(level));
+    const std::int32_t next = std::clamp(level.scroll + units, 0, most);
+    if (next == level.scroll) return;
+    level.scroll = next;
+    // Sub-menus opened beside a row that moved would stand beside another one; they close
+    // once the event at hand has been handed out.
+    if (levels.size() > level.depth + 1) pendingKeep = level.depth + 1;
+    draw(level);
+}
+
+void AM_PopupMenuWindow::scrollIntoView(Level& level, std::int32_t row)
+{
+    if (!level.scrolls || row < 0) return;
+    // The first and the last row come into view with the page's margin.
+    const auto last = static_cast<std::int32_t>(pages.pages[static_cast<std::size_t>(level.page)].size()) - 1;
+    const std::int32_t top = row == 0 ? 0 : pages.rowTop(level.page, row);
+    const std::int32_t bottom =
+        row >= last ? pages.pageHeight(level.page) : pages.rowTop(level.page, row + 1);
+    if (top < level.scroll)
+        scrollBy(level, top - level.scroll);
+    else if (bottom > level.scroll + rowsHeight(level))
+        scrollBy(level, bottom - level.scroll - rowsHeight(level));
+}
+
+void AM_PopupMenuWindow::repeatArrowScroll()
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastArrowScroll < kArrowRepeat) return;
+    for (std::size_t i = 0; i < levels.size(); ++i)
+        if (levels[i]->arrowHover != 0)
+        {
+            lastArrowScroll = now;
+            scrollBy(*levels[i], levels[i]->arrowHover * AM_PopupMenuPages::kRowHeight);
+            applyPending();
+            break;
+        }
+}
+
+void AM_PopupMenuWindow::drawScrollArrows(Level& level, float w, float h)
+{
+    AM_AGG_Context& context = *level.context;
+    const auto strip = static_cast<float>(kScrollArrowHeight);
+    const std::int32_t most = std::max(0, pages.pageHeight(level.page) - rowsHeight(level));
+    for (int side = 0; side < 2; ++side)
+    {
+        const float top = side == 0 ? 0.0f : h - strip;
+        context.setColourRGBA32(kBackgroundColour);
+        context.fillRect({1.0f, top + (side == 0 ? 1.0f : 0.0f), w - 2.0f, strip - 1.0f});
+        // A small triangle pointing the way the strip scrolls, grey at that end.
+        const bool more = side == 0 ? level.scroll > 0 : level.scroll < most;
+        context.setColourRGBA32(more ? kTextColour : kGreyTextColour);
+        const float middle = std::floor(w / 2.0f);
+        for (int k = 0; k < 5; ++k)
+        {
+            const float y =
+                side == 0 ? top + 5.0f + static_cast<float>(k) : top + 10.0f - static_cast<float>(k);
+            context.fillRect({middle - static_cast<float>(k), y, 1.0f + 2.0f * static_cast<float>(k), 1.0f});
+        }
+    }
+    context.setColourRGBA32(0x7a7a7affu);
+    context.frameRect({0.0f, 0.0f, w, h});
 }
 
 void AM_PopupMenuWindow::drawIcon(AM_AGG_Context& context, const AM_PopupMenuRow& row, std::int32_t top)
@@ -368,7 +511,10 @@ void AM_PopupMenuWindow::draw(Level& level)
     for (std::size_t i = 0; i < rows.size(); ++i)
     {
         const AM_PopupMenuRow& row = rows[i];
-        const auto top = static_cast<float>(pages.rowTop(page, static_cast<std::int32_t>(i)));
+        const auto top = static_cast<float>(pages.rowTop(page, static_cast<std::int32_t>(i)) - level.scroll +
+                                            rowsTop(level));
+        // Rows scrolled out of the window are not drawn.
+        if (top + static_cast<float>(AM_PopupMenuPages::kRowHeight) < 0.0f || top > h) continue;
         if (row.separator)
         {
             context->setColourRGBA32(0xc4c4c4ffu);
@@ -399,5 +545,6 @@ void AM_PopupMenuWindow::draw(Level& level)
         context->drawText(row.label.c_str(), {kTextInset, top, w - kTextInset - kArrowRoom, rowHeight}, 0, 1);
         if (!row.icon.empty()) drawIcon(*context, row, static_cast<std::int32_t>(top) + 2);
     }
+    if (level.scrolls) drawScrollArrows(level, w, h);
     context->presentRect({0.0f, 0.0f, w, h}, true);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -17,6 +18,10 @@ class AM_XcbConnection;
 // Escape on the main page closes the menu; a press outside every one of its windows closes
 // them all without a choice. Up and Down move past separators and grey rows of the
 // deepest page, Return chooses. Grey rows never choose.
+//
+// A page taller than the screen gets a window as tall as the screen with an arrow strip at
+// its top and bottom: resting on a strip or pressing it scrolls the rows, so does the
+// wheel, and the keys (Up, Down, Home, End) scroll the row they move to into view.
 //
 // The popup has an X connection of its own: pumping the editor's would hand the editor
 // window's events to the popup, which would drop them. Its windows share that connection,
@@ -58,6 +63,12 @@ public:
     std::int32_t levelX(std::size_t level) const { return levels.at(level)->rootX; }
     std::int32_t levelY(std::size_t level) const { return levels.at(level)->rootY; }
     float getScale() const { return scale; }
+    // How far the deepest page's rows are scrolled up, in unscaled units (0: not scrolled).
+    std::int32_t scrollOffset() const { return deepest().scroll; }
+    // Height of the arrow strips of a page that scrolls, in unscaled units.
+    static constexpr std::int32_t kScrollArrowHeight = 16;
+    // Rows a wheel notch scrolls.
+    static constexpr std::int32_t kWheelRows = 3;
 
     // The colours of a row's text: grey rows are drawn in the grey one.
     static constexpr std::uint32_t kTextColour = 0x101010ffu;
@@ -75,7 +86,7 @@ private:
         void windowPaint(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) override;
         void windowButton(bool down, std::int32_t button, float x, float y, std::uint32_t modifiers) override;
         void windowMotion(float x, float y, std::uint32_t modifiers, bool buttonHeld) override;
-        void windowWheel(bool, std::int32_t, float, float, std::uint32_t) override {}
+        void windowWheel(bool horizontal, std::int32_t delta, float x, float y, std::uint32_t) override;
         void windowKey(bool down, std::int32_t virtualKey, std::uint32_t character, std::uint32_t modifiers) override;
         bool contains(std::int32_t x, std::int32_t y) const;
 
@@ -85,6 +96,12 @@ private:
         std::int32_t highlighted = -1;
         std::int32_t rootX = 0;
         std::int32_t rootY = 0;
+        // A page taller than its window scrolls: its rows are moved up by scroll units and
+        // drawn between two arrow strips; arrowHover is -1 or 1 while the pointer rests on
+        // the upper or lower one.
+        bool scrolls = false;
+        std::int32_t scroll = 0;
+        std::int32_t arrowHover = 0;
         std::unique_ptr<AM_AGG_Context> context;
         std::unique_ptr<AM_X11Window> x11;
     };
@@ -98,6 +115,19 @@ private:
     void button(std::size_t depth, bool down, std::int32_t button, float x, float y);
     void motion(std::size_t depth, float x, float y);
     void key(std::int32_t virtualKey);
+    void wheel(std::size_t depth, std::int32_t delta, float x, float y);
+    // Scrolling of a level: the rows' top in the window, the height they are shown in, the
+    // row under a y of the window (-1 on an arrow strip) and the strip under it (-1 upper,
+    // 1 lower, 0 none), all in unscaled units.
+    std::int32_t rowsTop(const Level& level) const;
+    std::int32_t rowsHeight(const Level& level) const;
+    std::int32_t rowAtWindowY(const Level& level, std::int32_t y) const;
+    std::int32_t arrowAt(const Level& level, std::int32_t y) const;
+    void scrollBy(Level& level, std::int32_t units);
+    void scrollIntoView(Level& level, std::int32_t row);
+    // One scroll step for each level the pointer rests on an arrow strip of, at most every
+    // kArrowRepeat.
+    void repeatArrowScroll();
     // The deepest level whose window holds a root point; false for none.
     bool levelAt(std::int32_t rootX, std::int32_t rootY, std::size_t& depth) const;
     void activate(std::size_t depth, std::int32_t row);
@@ -109,6 +139,7 @@ private:
     std::int32_t toUnits(std::int32_t pixels) const;
     void draw(Level& level);
     void drawIcon(AM_AGG_Context& context, const AM_PopupMenuRow& row, std::int32_t top);
+    void drawScrollArrows(Level& level, float w, float h);
 
     std::unique_ptr<AM_XcbConnection> display;
     AM_PopupMenuPages pages;
@@ -121,4 +152,5 @@ private:
     std::int32_t pendingOpenRow = -1;
     std::int32_t chosen = 0;
     bool done = false;
+    std::chrono::steady_clock::time_point lastArrowScroll{};
 };

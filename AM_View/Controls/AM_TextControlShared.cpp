@@ -123,8 +123,18 @@ bool executeAlignedMenuCommand(AM_FontControl& control, const vec2& point, std::
 void drawAligned(AM_Context& context, const char* text, AM_Rect rect, std::int32_t alignment,
                  std::int32_t vAlignment, float fontSize)
 {
+    // The context lets a text a little wider than its rectangle run on past it, away from
+    // the side it is aligned to (both sides when centred); a control redraws its own box
+    // only, so ink beyond it would stay behind under the next text. The aligned side and the
+    // rows above and below keep their room, for glyphs that reach a little past the pen.
+    const float room = rect.height;
+    const float left = alignment == 0 ? rect.x - room : rect.x;
+    const float right = alignment == 2 ? rect.x + rect.width + room : rect.x + rect.width;
+    context.pushClip();
+    context.intersectClip({left, rect.y - room, right - left, rect.height + 2.0f * room});
     if (vAlignment == 2) rect.y += rect.height - fontSize;
     context.drawText(text, rect, alignment, vAlignment == 1 ? 1 : 0);
+    context.popClip();
 }
 
 std::string fittedText(AM_Context& context, const std::string& text, std::string& cache, float width,

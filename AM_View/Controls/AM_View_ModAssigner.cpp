@@ -408,7 +408,7 @@ bool AM_View_ModAssigner::playMouseDown(const vec2& point, std::uint32_t modifie
     }
     lastHit = this;
     centre = rectCentre(bounds);
-    viewMan->addOverlay(this, false, 0);
+    viewMan->addOverlay(this, true, 0);
     computeOverlayBounds(true);
     redrawOverlay();
     dropTarget = nullptr;
@@ -750,6 +750,11 @@ void AM_View_ModAssigner::drawCrosshair(AM_Context& context, const vec2& at, boo
     }
 }
 
+AM_Rect AM_View_ModAssigner::getOverlayBounds() const
+{
+    return overlayRect.width > 0 && overlayRect.height > 0 ? uniteRect(overlayRect, bounds) : bounds;
+}
+
 void AM_View_ModAssigner::drawOverlay(AM_Context& context, const AM_Rect&)
 {
     if (!finderActive)
@@ -841,7 +846,7 @@ bool AM_View_ModAssigner::mouseEnter()
     finderActive = computeTargetFinder();
     if (finderActive && viewMan)
     {
-        viewMan->addOverlay(this, false, 0);
+        viewMan->addOverlay(this, true, 0);
         computeOverlayBounds(true);
         redrawOverlay();
     }

@@ -134,6 +134,9 @@ public:
     void getPreferenceDefinitions(std::vector<const AM_PreferenceDefinition*>& list) const override;
     void draw(AM_Context& context) override;
     void drawOverlay(AM_Context& context, const AM_Rect& rect) override;
+    // The drag line, its crosshair and the finder's marks reach far past the assigner: a
+    // redraw of any part of them draws the overlay.
+    AM_Rect getOverlayBounds() const override;
     AM_ViewControl* getControlInPoint(const vec2& point, bool relative, AM_ViewControl* best) override;
     // "ModSource" resets the source index; every name goes to the font control first.
     void setProperty(const char* name, std::int32_t id, const char* value) override;

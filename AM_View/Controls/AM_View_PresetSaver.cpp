@@ -840,6 +840,32 @@ bool AM_View_PresetSaver::drop(AM_DragDrop::Session& session)
     return true;
 }
 
+void AM_View_PresetSaver::dropOver(AM_DragDrop::RoutedDrop& routed)
+{
+    AM_DragDrop::DropQuery query;
+    try
+    {
+        dropVerdict(query, routed.session);
+    }
+    catch (const std::exception& e)
+    {
+        // A list of a kind the saver cannot load takes nothing.
+        AM_STD::logPrintf("ERROR(AM_View_PresetSaver::dropOver): %s", e.what());
+        query = AM_DragDrop::refusingAnswer();
+    }
+    if (query.text.empty()) query = AM_DragDrop::refusingAnswer();
+    routed.noteFeedback(query);
+    routed.session.chosenEffect = query.effect;
+}
+
+void AM_View_PresetSaver::dropHere(AM_DragDrop::RoutedDrop& routed)
+{
+    // Only a drag the saver said yes to loads.
+    dropOver(routed);
+    if (routed.answer.effect == AM_DragDrop::kEffectNone) return;
+    drop(routed.session);
+}
+
 // --- drawing and properties ------------------------------------------------------------
 
 void AM_View_PresetSaver::draw(AM_Context& c)

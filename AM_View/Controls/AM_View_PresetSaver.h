@@ -11,6 +11,7 @@
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/Controls/AM_View_ButtonAction.h"
 #include "platform/AM_DragDrop.h"
+#include "platform/AM_DropRouting.h"
 
 class AM_View_Interface;
 class ModulePresetList;
@@ -25,6 +26,7 @@ struct AM_ModuleTableEntry;
 // related modules are offered as swap actions to the skin's buttons. GUI thread only.
 class AM_View_PresetSaver : public AM_FontControl,
                             public AM_DragDrop::Receiver,
+                            public AM_DragDrop::DropTarget,
                             public virtual View_AbstractButtonActionProvider
 {
 public:
@@ -104,6 +106,9 @@ public:
     void examine(AM_DragDrop::Session&) override {}
     void dropVerdict(AM_DragDrop::DropQuery& query, AM_DragDrop::Session& session) override;
     bool drop(AM_DragDrop::Session& session) override;
+    // Drags over the editor reach the saver here: one preset file of its list loads.
+    void dropOver(AM_DragDrop::RoutedDrop& drop) override;
+    void dropHere(AM_DragDrop::RoutedDrop& drop) override;
 
     bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;

@@ -289,6 +289,44 @@ TEST_P(ClapSkinPerson, TheMatrixTabShowsTheFirstSlotFirstAndItsKnobTurnsIt)
     EXPECT_NE(region(shot(), knob->getBounds()), region(before, knob->getBounds())) << "the knob turned";
 }
 
+// While a hand drags from LFO 1's assigner, the line from the assigner to the pointer and
+// the crosshair at the pointer are on the screen, far from the assigner itself.
+TEST_P(ClapSkinPerson, TheAssignersLineAndCrosshairShowWhileItIsDragged)
+{
+    if (!open()) GTEST_SKIP() << "xdotool could not run";
+    auto* lfo = dynamic_cast<AM_View_ModAssigner*>(named("LFO1 Assigner"));
+    ASSERT_NE(lfo, nullptr);
+    const GoldenPng::Image before = shot();
+    const vec2 from = centre(lfo);
+    const vec2 to{from.x + 160.0f, from.y + 120.0f};
+    moveTo(from);
+    button("mousedown");
+    for (int step = 1; step <= 10; ++step)
+        moveTo({from.x + (to.x - from.x) * static_cast<float>(step) / 10.0f,
+                from.y + (to.y - from.y) * static_cast<float>(step) / 10.0f});
+    settle();
+    const GoldenPng::Image during = shot();
+    button("mouseup");
+    settle();
+    // Whether a small box around a point of the skin has pixels the drag changed.
+    const auto marked = [&](const vec2& at)
+    {
+        const AM_Rect box{at.x - 2.0f, at.y - 2.0f, 4.0f, 4.0f};
+        const std::vector<std::uint32_t> was = region(before, box), is = region(during, box);
+        for (std::size_t i = 0; i < is.size() && i < was.size(); ++i)
+            if (!closeColour(is[i], was[i], 40)) return true;
+        return false;
+    };
+    for (const float t : {0.3f, 0.5f, 0.7f, 0.9f})
+        EXPECT_TRUE(marked({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t}))
+            << "the line at " << t << " of the way";
+    EXPECT_TRUE(marked({to.x + 10.0f, to.y})) << "the crosshair beside the pointer";
+    const GoldenPng::Image after = shot();
+    EXPECT_EQ(region(after, {to.x - 20.0f, to.y - 20.0f, 40.0f, 40.0f}),
+              region(before, {to.x - 20.0f, to.y - 20.0f, 40.0f, 40.0f}))
+        << "released over nothing, the marks are gone";
+}
+
 // LFO 1 dropped on the cutoff: LFO 1's modulation table lists the cutoff, and the cutoff's
 // depth spot shows over the slider at the init cutoff.
 TEST_P(ClapSkinPerson, AnAssignmentShowsInTheSourcesTableAndAsTheTargetsSpot)

@@ -710,7 +710,9 @@ TEST_F(ClapEditorTour, ThePreferencesValueMenusAndTheOtherMenusOpenAtScales1And2
                 ASSERT_EQ(sizes.size(), atOne[renderer].size());
                 for (std::size_t i = 0; i < sizes.size(); ++i)
                 {
-                    EXPECT_EQ(sizes[i].second, 2 * atOne[renderer][i].second)
+                    // A menu taller than the screen fits the screen and scrolls.
+                    EXPECT_EQ(sizes[i].second,
+                              std::min(kClapEditorScreenHeight, 2 * atOne[renderer][i].second))
                         << "menu " << i << " twice as high";
                     EXPECT_GE(sizes[i].first, 2 * atOne[renderer][i].first - 2)
                         << "menu " << i << " twice as wide";

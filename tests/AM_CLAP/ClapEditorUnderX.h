@@ -45,9 +45,10 @@
 #include "tools/clap_host/ClapEditorHost.h"
 
 // Large enough to hold the editor whole at scale 2 (2400 x 1580), so it can be read back.
+inline constexpr std::int32_t kClapEditorScreenHeight = 1600;
 inline XvfbServer& clapEditorXvfb()
 {
-    static XvfbServer s("-screen 0 2560x1600x24");
+    static XvfbServer s("-screen 0 2560x" + std::to_string(kClapEditorScreenHeight) + "x24");
     return s;
 }
 

@@ -502,6 +502,35 @@ TEST(ClapState, AProjectRestoresLocksAndInstanceSettings)
     }
 }
 
+// The instance's own settings (the browser's display folder, the default controllers) are
+// part of a saved project: a restored one shows them as they were saved.
+TEST(ClapState, InstanceSettingsOfASavedStateAreRestored)
+{
+    ClapRig rig;
+    rig.create().init();
+    SarvoPro_AudioMan& e = rig.engine();
+    const AM_ParamInfo* dFold = e.findParameter("PCore", "DFold");
+    const AM_ParamInfo* ctrlA = e.findParameter("PCore", "CtrlA");
+    ASSERT_NE(dFold, nullptr);
+    ASSERT_NE(ctrlA, nullptr);
+    e.setParameterValueComplex(dFold->ParamID, "/home/user/Sounds/Pads", 0);
+    e.setParameterValue(ctrlA->ParamID, 74.0f, false);
+    std::vector<std::uint8_t> state;
+    ASSERT_TRUE(rig.instance->saveState(state));
+
+    ClapRig other;
+    other.create().init();
+    SarvoPro_AudioMan& o = other.engine();
+    o.setParameterValueComplex(dFold->ParamID, "/elsewhere", 0);
+    ASSERT_TRUE(other.instance->loadState(state));
+    const auto* folder = static_cast<const char*>(o.getParameterValueComplex(dFold->ParamID));
+    EXPECT_STREQ(folder ? folder : "", "/home/user/Sounds/Pads");
+    EXPECT_FLOAT_EQ(o.getParameterValue(ctrlA->ParamID, false), 74.0f);
+    std::vector<std::uint8_t> again;
+    ASSERT_TRUE(other.instance->saveState(again));
+    EXPECT_TRUE(again == state) << firstLine(again);
+}
+
 TEST(ClapState, StreamsThatLoadAndStreamsThatAreRefused)
 {
     ClapRig rig;

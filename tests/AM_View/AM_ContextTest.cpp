@@ -277,6 +277,20 @@ TEST(Context, TextBlockBreaksAtSpacesAndLineEnds)
     TextContext c;
     c.drawTextBlock(std::string(300, 'x').c_str(), {0, 0, 10000, 10000}, 0, 10.0f);
     EXPECT_EQ(c.lines, (std::vector<std::string>{std::string(127, 'x'), std::string(127, 'x'), std::string(46, 'x')}));
+
+    // A line that fills the line buffer before the block's width ends at its last space,
+    // never inside a word (the word went on to be cut in the middle when drawn).
+    std::string words;
+    for (int k = 0; k < 30; ++k)
+        words += "word" + std::to_string(k % 10) + " ";
+    TextContext wide;
+    wide.drawTextBlock(words.c_str(), {0, 0, 10000, 10000}, 0, 10.0f);
+    ASSERT_EQ(wide.lines.size(), 2u);
+    EXPECT_EQ(wide.lines[0].size(), 125u) << wide.lines[0];
+    std::string joined;
+    for (const std::string& line : wide.lines)
+        joined += line + " ";
+    EXPECT_EQ(joined, words + " ") << "every word whole, in order";
 }
 
 TEST(Context, RegistriesIgnoreObjectsBeyondTheirRoom)

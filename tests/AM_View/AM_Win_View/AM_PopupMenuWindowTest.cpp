@@ -282,6 +282,80 @@ TEST_F(PopupUnderX, AtTwiceTheScaleRowsAndSubMenusAreWhereTheyAreShown)
     EXPECT_EQ(popup->chosenEntry(), 5);
 }
 
+// A page taller than the screen (a list of every MIDI controller) fits the screen and
+// scrolls: by its arrow strips (pressed or rested on), by the wheel and by the keys, and a
+// click chooses the row shown under it.
+TEST_F(PopupUnderX, APageTallerThanTheScreenScrollsToEveryRow)
+{
+    constexpr std::int32_t kRows = 200;
+    AM_PopupMenuPages tall;
+    tall.pages.resize(1);
+    for (std::int32_t i = 0; i < kRows; ++i)
+        tall.pages[0].push_back({"Controller " + std::to_string(i), i + 1, -1, false, false, false});
+    const std::int32_t screen = popup->connection().screenHeight();
+    ASSERT_GT(tall.pageHeight(0), screen);
+    std::string error;
+    popup = AM_PopupMenuWindow::open(popupMenuWindowXvfb().displayName(), tall, 40, 30, error);
+    ASSERT_TRUE(popup) << error;
+    EXPECT_EQ(popup->height(), screen);
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    ASSERT_TRUE(popup->window().originOnScreen(x, y));
+    EXPECT_EQ(y, 0) << "moved up so that all of it is on the screen";
+    constexpr std::int32_t strip = AM_PopupMenuWindow::kScrollArrowHeight;
+    constexpr std::int32_t row = AM_PopupMenuPages::kRowHeight;
+    const std::int32_t most = tall.pageHeight(0) - (screen - 2 * strip);
+    // The window y of a row's middle as the page is scrolled now.
+    const auto shownAt = [&](std::int32_t r)
+    { return strip + rowMiddle(tall, 0, r) - popup->scrollOffset(); };
+
+    popup->window().sendMotion(30, shownAt(0), 0);
+    settle();
+    EXPECT_EQ(popup->highlightedRow(), 0) << "the first row sits below the upper strip";
+    popup->window().sendButton(true, 1, 30, screen - strip / 2, 0);
+    popup->window().sendButton(false, 1, 30, screen - strip / 2, 0);
+    settle();
+    EXPECT_FALSE(popup->isDone()) << "pressing a strip never chooses";
+    EXPECT_EQ(popup->scrollOffset(), row);
+    const std::int32_t before = popup->scrollOffset();
+    popup->window().sendButton(true, 5, 30, screen / 2, 0);
+    popup->window().sendButton(true, 5, 30, screen / 2, 0);
+    settle();
+    EXPECT_EQ(popup->scrollOffset(), before + 2 * AM_PopupMenuWindow::kWheelRows * row) << "two notches down";
+    popup->window().sendButton(true, 4, 30, screen / 2, 0);
+    settle();
+    EXPECT_EQ(popup->scrollOffset(), before + AM_PopupMenuWindow::kWheelRows * row) << "one notch back up";
+
+    key(XKB_KEY_End);
+    EXPECT_EQ(popup->highlightedRow(), kRows - 1);
+    EXPECT_EQ(popup->scrollOffset(), most) << "the last row is in view";
+    key(XKB_KEY_Home);
+    EXPECT_EQ(popup->highlightedRow(), 0);
+    EXPECT_EQ(popup->scrollOffset(), 0);
+    key(XKB_KEY_Up);
+    EXPECT_EQ(popup->highlightedRow(), kRows - 1) << "Up from the first row wraps to the last";
+    EXPECT_EQ(popup->scrollOffset(), most);
+
+    // Resting on the upper strip goes on scrolling up while the pointer stays there.
+    popup->window().sendMotion(30, strip / 2, 0);
+    for (int i = 0; i < 10; ++i)
+        settle();
+    EXPECT_LT(popup->scrollOffset(), most - 2 * row);
+    popup->window().sendMotion(30, screen / 2, 0);
+    settle();
+    const std::int32_t rested = popup->scrollOffset();
+    settle();
+    EXPECT_EQ(popup->scrollOffset(), rested) << "leaving the strip stops it";
+
+    const std::int32_t target = kRows - 3;
+    key(XKB_KEY_End);
+    popup->window().sendButton(true, 1, 30, shownAt(target), 0);
+    popup->window().sendButton(false, 1, 30, shownAt(target), 0);
+    settle();
+    EXPECT_TRUE(popup->isDone());
+    EXPECT_EQ(popup->chosenEntry(), target + 1) << "the row shown under the click";
+}
+
 TEST(PopupMenuWindow, NoDisplayIsAnError)
 {
     std::string error;

@@ -55,6 +55,7 @@ struct ShownMenu
     std::vector<std::string> labels;    // of its main page
     std::int32_t width = 0, height = 0; // of its window, in pixels
     std::int32_t unscaledHeight = 0;    // of its main page
+    std::int32_t screenHeight = 0;      // a taller page scrolls in a window this tall
     float scale = 0.0f;                 // the popup's
     bool iconsAtScale = true;           // every icon drawn at its size on the screen
 };
@@ -169,6 +170,7 @@ protected:
                 popup->pump();
                 m.width = popup->width();
                 m.height = popup->height();
+                m.screenHeight = popup->connection().screenHeight();
                 m.scale = popup->getScale();
                 menus.push_back(std::move(m));
                 return 0;
@@ -183,7 +185,8 @@ protected:
             const ShownMenu& m = menus[i];
             const bool right =
                 m.scale == scale &&
-                m.height == static_cast<std::int32_t>(std::ceil(m.unscaledHeight * scale - 0.001f)) &&
+                m.height == std::min(m.screenHeight, static_cast<std::int32_t>(
+                                                         std::ceil(m.unscaledHeight * scale - 0.001f))) &&
                 m.width >= static_cast<std::int32_t>(AM_PopupMenuWindow::kMinimumWidth * scale) &&
                 m.iconsAtScale;
             if (!right) wrong.push_back(m.labels.empty() ? "" : m.labels.front());

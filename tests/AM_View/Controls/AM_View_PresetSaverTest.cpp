@@ -438,6 +438,37 @@ TEST_F(PresetSaver, OneDroppedPresetLoadsAndTwoAreRefused)
     EXPECT_EQ(AM_DragDrop::shownText(query), "Load Preset 'Pad'");
     EXPECT_TRUE(s->drop(one));
     EXPECT_EQ(list.getPresetName(), "Pad");
+
+    // Through the editor's drop routing, as the window delivers a drag from a file manager.
+    const struct
+    {
+        const char* label;
+        std::vector<std::string> files;
+        const char* shown;
+        std::uint32_t effect;
+        const char* loaded;
+    } cases[] = {
+        {"one preset loads", {"Local/Bass/Sub.kpz"}, "Load Preset 'Sub'", AM_DragDrop::kUnpack, "Sub"},
+        {"two are refused",
+         {"Local/Bass/Pad.kpz", "Local/Bass/Sub.kpz"},
+         "Not Allowed",
+         AM_DragDrop::kEffectNone,
+         "Sub"},
+    };
+    for (const auto& c : cases)
+    {
+        AM_DragDrop::RoutedDrop routed;
+        routed.x = 30.0f;
+        routed.y = 8.0f;
+        for (const std::string& f : c.files)
+            routed.session.items.add(item(f));
+        routed.session.allowedEffects = AM_DragDrop::kCopy | AM_DragDrop::kUnpack | AM_DragDrop::kLink;
+        EXPECT_EQ(vm.dragOver(routed), c.effect) << c.label;
+        EXPECT_EQ(AM_DragDrop::shownText(routed.answer), c.shown) << c.label;
+        vm.dropOn(routed);
+        vm.dropDone(routed);
+        EXPECT_EQ(list.getPresetName(), c.loaded) << c.label;
+    }
 }
 
 TEST_F(PresetSaver, ASelectorOffersItsModuleSaveAndItsClickTogglesTheBrowserPane)
