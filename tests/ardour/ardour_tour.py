@@ -573,10 +573,12 @@ def scaled_menus(screen, data, plugin_window, scale, path):
     if len(sizes) != len(base):
         fail("%d menus opened at UI scale %d, %d at scale 1: %s" % (len(sizes), scale, len(base),
                                                                    ", ".join(n for n, _ in sizes)))
-    # In the same order at both scales; a box's middle may round a pixel apart.
+    # In the same order at both scales; a box's middle may round a pixel apart. A menu taller
+    # than the screen fits the screen and scrolls, at either scale.
+    screen_h = ardour_editor.read_screen(screen)[2]
     compared = []
     for (_, (w, h)), (name, (bw, bh)) in zip(sizes, base):
-        if abs(w - bw * scale) > MENU_SLACK or abs(h - bh * scale) > MENU_SLACK:
+        if abs(w - bw * scale) > MENU_SLACK or abs(h - min(bh * scale, screen_h)) > MENU_SLACK:
             fail("the %s is %dx%d at UI scale %d, not %d times its %dx%d at scale 1" % (name, w, h, scale, scale,
                                                                                        bw, bh))
         compared.append("%s %dx%d" % (name, w, h))
