@@ -1,5 +1,6 @@
 #include "AM_View/Controls/AM_View_Header.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -167,14 +168,18 @@ void AM_View_Header::draw(AM_Context& context)
         enabled ? getGraphic(kGraphicBackground)
                 : (getGraphic(kGraphicBackgroundDisabled) ? getGraphic(kGraphicBackgroundDisabled)
                                                           : getGraphic(kGraphicBackground));
-    if (graphic) graphic->paint(context, bounds, 1.0f, 0.0f, 1.0f, nullptr, nullptr);
+    // The background is the title strip's: an expanded header's bounds also hold its section,
+    // whose content (tag buttons coloured like the strip among them) draws on its owner's
+    // background.
+    const AM_Rect strip{bounds.x, bounds.y, bounds.width, std::min(stripHeight, bounds.height)};
+    if (graphic) graphic->paint(context, strip, 1.0f, 0.0f, 1.0f, nullptr, nullptr);
     AM_Colour* fill = enabled ? getColour(kColourBackground)
                               : (getColour(kColourBackgroundDisabled) ? getColour(kColourBackgroundDisabled)
                                                                       : getColour(kColourBackground));
     if (fill)
     {
         context.setColour(fill);
-        context.fillRect(bounds);
+        context.fillRect(strip);
     }
     AM_Colour* colour =
         !enabled && getColour(kColourTextDisabled) ? getColour(kColourTextDisabled) : getColour(kColourText);
