@@ -168,18 +168,16 @@ void AM_View_Header::draw(AM_Context& context)
         enabled ? getGraphic(kGraphicBackground)
                 : (getGraphic(kGraphicBackgroundDisabled) ? getGraphic(kGraphicBackgroundDisabled)
                                                           : getGraphic(kGraphicBackground));
-    // The background is the title strip's: an expanded header's bounds also hold its section,
-    // whose content (tag buttons coloured like the strip among them) draws on its owner's
-    // background.
-    const AM_Rect strip{bounds.x, bounds.y, bounds.width, std::min(stripHeight, bounds.height)};
-    if (graphic) graphic->paint(context, strip, 1.0f, 0.0f, 1.0f, nullptr, nullptr);
+    const AM_Rect back =
+        backgroundStripOnly ? AM_Rect{bounds.x, bounds.y, bounds.width, std::min(stripHeight, bounds.height)} : bounds;
+    if (graphic) graphic->paint(context, back, 1.0f, 0.0f, 1.0f, nullptr, nullptr);
     AM_Colour* fill = enabled ? getColour(kColourBackground)
                               : (getColour(kColourBackgroundDisabled) ? getColour(kColourBackgroundDisabled)
                                                                       : getColour(kColourBackground));
     if (fill)
     {
         context.setColour(fill);
-        context.fillRect(strip);
+        context.fillRect(back);
     }
     AM_Colour* colour =
         !enabled && getColour(kColourTextDisabled) ? getColour(kColourTextDisabled) : getColour(kColourText);

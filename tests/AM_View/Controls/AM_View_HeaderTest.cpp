@@ -172,26 +172,33 @@ public:
 };
 } // namespace
 
-// The background colour fills the title strip only: an expanded header's bounds also hold
-// its section, whose content must not sit on the strip's colour.
-TEST(ViewHeader, TheBackgroundFillsTheStripOnly)
+// The background colour fills the bounds, the section below the strip included (skins
+// use it as the section's panel), or, when asked, the strip alone.
+TEST(ViewHeader, TheBackgroundFillsTheSectionOrOnlyTheStrip)
 {
-    for (const bool collapsed : {false, true})
+    struct Case
     {
-        SCOPED_TRACE(collapsed ? "collapsed" : "expanded");
+        bool collapsed;
+        bool stripOnly;
+        float filledHeight;
+    };
+    for (const Case& c : {Case{false, false, 116.0f}, Case{false, true, 16.0f}, Case{true, false, 16.0f},
+                          Case{true, true, 16.0f}})
+    {
+        SCOPED_TRACE(::testing::Message() << "collapsed " << c.collapsed << ", strip only " << c.stripOnly);
         HeaderStackRig rig;
         AM_Colour back{nullptr, "back", 0x336699ffu};
         rig.header->setColour(&back, AM_View_Header::kColourBackground);
-        rig.header->setCollapsed(collapsed);
+        rig.header->setBackgroundStripOnly(c.stripOnly);
+        rig.header->setCollapsed(c.collapsed);
         FillRecordingContext context;
         rig.header->draw(context);
-        EXPECT_EQ(rig.header->getBounds().height, collapsed ? 16.0f : 116.0f);
         ASSERT_EQ(context.fills.size(), 1u);
         const AM_Rect& fill = context.fills.front();
         EXPECT_EQ(fill.x, 0.0f);
         EXPECT_EQ(fill.y, 0.0f);
         EXPECT_EQ(fill.width, 200.0f);
-        EXPECT_EQ(fill.height, 16.0f);
+        EXPECT_EQ(fill.height, c.filledHeight);
     }
 }
 
