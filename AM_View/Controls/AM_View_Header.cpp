@@ -1,5 +1,6 @@
 #include "AM_View/Controls/AM_View_Header.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -167,14 +168,16 @@ void AM_View_Header::draw(AM_Context& context)
         enabled ? getGraphic(kGraphicBackground)
                 : (getGraphic(kGraphicBackgroundDisabled) ? getGraphic(kGraphicBackgroundDisabled)
                                                           : getGraphic(kGraphicBackground));
-    if (graphic) graphic->paint(context, bounds, 1.0f, 0.0f, 1.0f, nullptr, nullptr);
+    const AM_Rect back =
+        backgroundStripOnly ? AM_Rect{bounds.x, bounds.y, bounds.width, std::min(stripHeight, bounds.height)} : bounds;
+    if (graphic) graphic->paint(context, back, 1.0f, 0.0f, 1.0f, nullptr, nullptr);
     AM_Colour* fill = enabled ? getColour(kColourBackground)
                               : (getColour(kColourBackgroundDisabled) ? getColour(kColourBackgroundDisabled)
                                                                       : getColour(kColourBackground));
     if (fill)
     {
         context.setColour(fill);
-        context.fillRect(bounds);
+        context.fillRect(back);
     }
     AM_Colour* colour =
         !enabled && getColour(kColourTextDisabled) ? getColour(kColourTextDisabled) : getColour(kColourText);

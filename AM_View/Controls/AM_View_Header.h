@@ -78,6 +78,10 @@ public:
     void setTrianglePosition(std::int32_t position) { trianglePosition = position; }
     std::int32_t getTrianglePosition() const { return trianglePosition; }
     void setCollapseCallback(CollapseCallback callback) { collapseCallback = std::move(callback); }
+    // The background graphic and colour fill the whole bounds, the section below the strip
+    // included, which skins use as the section's panel; a section whose content draws on its
+    // owner's background fills only the strip.
+    void setBackgroundStripOnly(bool value) { backgroundStripOnly = value; }
     void setMouseHook(MouseHook hook) { mouseHook = std::move(hook); }
     void setKeyHandler(KeyHandler handler) { keyHandler = std::move(handler); }
     // The first child when it is a control.
@@ -120,6 +124,7 @@ private:
     float stripHeight = kStripHeight;
     std::int32_t textTruncation = 1;
     bool collapsed = false;
+    bool backgroundStripOnly = false;
     std::int32_t renderStyle = 0;
     std::int32_t trianglePosition = kTriangleNone;
     CollapseCallback collapseCallback;

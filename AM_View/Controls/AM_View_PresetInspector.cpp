@@ -335,6 +335,9 @@ AM_View_Header* AM_View_PresetInspector::makeHeader(const std::string& title)
     header->setName(title.c_str());
     header->setText(inspectorUpperCase(title));
     header->setColour(getColour(kInspectorHeaderBackground), AM_View_Header::kColourBackground);
+    // The tag buttons of a section are coloured like the strip: they sit on the inspector's
+    // background, not on the header's.
+    header->setBackgroundStripOnly(true);
     header->setColour(getColour(kInspectorHeaderText), AM_View_Header::kColourText);
     header->setColour(getColour(kInspectorHeaderLine), AM_View_Header::kColourLine);
     header->setGraphic(getGraphic(kInspectorGraphicTriangleOpen), AM_View_Header::kGraphicExpanded);

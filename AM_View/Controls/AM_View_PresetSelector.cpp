@@ -908,15 +908,11 @@ void AM_View_PresetSelector::draw(AM_Context& c)
         c.setColour(text);
     else
         c.setColourRGBAf(0.0f, 0.0f, 0.0f, 1.0f);
-    const char* notice = nullptr;
-    if (l->getLibrary() && !l->getDatabase(0))
-        notice = "updating database...";
-    else if (l->getItemCount() == 0)
-        notice = "folder empty";
-    if (notice)
+    const bool updating = l->getLibrary() && !l->getDatabase(0);
+    if (updating || l->getItemCount() == 0)
     {
-        const std::string& shown =
-            viewMan ? AM_Locale::getString(viewMan->getRuntime().locale.get(), notice) : std::string(notice);
+        AM_Locale* locale = viewMan ? viewMan->getRuntime().locale.get() : nullptr;
+        const std::string shown = AM_Locale::getString(locale, updating ? "updating database..." : "folder empty");
         AM_TextControl::drawAligned(c, shown.c_str(), bounds, 1, 1, fontSize);
         return;
     }

@@ -435,7 +435,9 @@ std::optional<std::int64_t> AM_View_TagFilter::leftOutShowcase() const
 {
     ModulePresetList* list = presetList();
     const AM_Tags::Description* tags = description();
-    if (!list || !tags || list->getOptions()[PresetBrowserPrefs::kHideShowcaseFolder].get() == false)
+    // The showcase tag is the factory's own: it is a filter only while factory content is made,
+    // as in the inspector and the tagger, whether or not its folder is hidden.
+    if (!tags || (list && list->getOptions()[PresetBrowserPrefs::kFactoryContentCreation].get()))
         return std::nullopt;
     return tags->getShowcaseTagID();
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <unordered_map>
+#include <utility>
 
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "DovuvUzuzuzuFrame/iAM_View_Interface.h"
@@ -493,6 +494,7 @@ void ModulePresetList::showFolder(PresetFolder* folder, bool notify)
     const bool changed = folder->getPath() != shownFolderPath;
     setItems({});
     shownFolderPath = folder->getPath();
+    if (changed && shownFolderPath != firstFolderPending) firstFolderPending.clear();
     for (PresetFolder* a = folder->getParent(); a; a = a->getParent())
         if (!a->isExpanded()) a->setExpanded(true);
     setItems(folder->getPresets());
@@ -526,6 +528,16 @@ void ModulePresetList::showFolder(PresetFolder* folder, bool notify)
         forwardPresetsChanged();
         post(kMsgItemsChanged, 0, std::shared_ptr<void>(std::shared_ptr<void>(), this));
     }
+}
+
+void ModulePresetList::showFirstFolder(PresetFolder* folder)
+{
+    if (!folder) return;
+    PresetFolder* first = folder->firstWithPresets();
+    showFolder(first, true);
+    // Before the first scan ends a fresh library knows neither the sub-folders nor their presets.
+    const bool undecided = first == folder && library && !getDatabase(1);
+    firstFolderPending = undecided ? folder->getPath() : std::u16string();
 }
 
 void ModulePresetList::selectDefaultFolder(bool notify)
@@ -1083,6 +1095,11 @@ void ModulePresetList::databaseReady(AM_Presets::Database& db, bool flag)
     }
     else if (flag)
         postWithName(kMsgLibraryReady);
+    // The first scan of a fresh library has now listed what the opening folder's
+    // sub-folders hold.
+    if (const std::u16string pending = std::exchange(firstFolderPending, {});
+        !pending.empty() && pending == shownFolderPath)
+        if (PresetFolder* f = folderAt(pending)) showFolder(f->firstWithPresets(), true);
     folderCountState = 1;
 }
 

@@ -155,6 +155,10 @@ public:
 
     // --- folder display ------------------------------------------------------------------
     void showFolder(PresetFolder* folder, bool notify);
+    // Opens the list on `folder`'s first folder with presets (PresetFolder::firstWithPresets).
+    // While the library is not ready yet the choice is made again once it is, unless another
+    // folder was shown in between.
+    void showFirstFolder(PresetFolder* folder);
     virtual void selectDefaultFolder(bool notify);
     void setDisplayRootFolder(PresetFolder* folder);
     // Follows the folder and display root the engine reports ("PFold", "DFold").
@@ -475,6 +479,9 @@ private:
     bool needsLibraryRefresh = true;
     std::shared_ptr<AM_FilesystemObserver> filesystemObserver;
     std::u16string shownFolderPath;
+    // The folder showFirstFolder opened on before the library could tell its presets; empty
+    // once settled.
+    std::u16string firstFolderPending;
     std::u16string displayRootPath;
     std::string presetName = "...";
     std::string presetExtension = "host";

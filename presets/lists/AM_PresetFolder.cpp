@@ -144,6 +144,14 @@ PresetFolder* PresetFolder::getAncestorAtDepth(std::int32_t d)
     return f;
 }
 
+PresetFolder* PresetFolder::firstWithPresets()
+{
+    if (children.empty() || hasPresets()) return this;
+    for (const auto& child : children)
+        if (child->hasPresets()) return child.get();
+    return this;
+}
+
 PresetFolder* PresetFolder::visit(const std::function<bool(const PresetFolder&)>& accept) const
 {
     for (const auto& c : children)

@@ -85,6 +85,10 @@ public:
     virtual std::vector<PresetListItem> getPresets() { return {}; }
     virtual std::vector<std::u16string> getPresetPaths();
     virtual bool hasPresets() { return !getPresets().empty(); }
+    // The folder to open on for this one: itself, or, when it lists nothing of its own and
+    // keeps its presets in sub-folders, its first child that has presets (itself when none
+    // has), so a library sorted into category folders does not open on an empty list.
+    PresetFolder* firstWithPresets();
     virtual void updatePath();
     virtual void onFoldersRebuilt() {}
     virtual void onCountsInvalid(std::int32_t) {}

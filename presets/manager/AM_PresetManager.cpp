@@ -523,7 +523,7 @@ void AM_PresetManagerImpl::setupDomainFolders(ModulePresetList& list, std::int32
             !options[PresetBrowserPrefs::kHideShowcaseFolder].get())
             first = child.get();
     if (!first) first = shownLocal ? shownLocal : shownUser;
-    list.showFolder(first, true);
+    list.showFirstFolder(first);
     list.applyFolderExpansionLevel();
 }
 
@@ -585,15 +585,7 @@ void AM_PresetManagerImpl::addModuleRootFolder(ModulePresetList& list, std::uniq
     }
     PresetFolder* added = list.getRoot().addChild(std::move(folder));
     if (auto* files = dynamic_cast<PresetFileFolder*>(added)) files->rescan();
-    PresetFolder* shown = added;
-    if (!added->getChildren().empty() && !added->hasPresets())
-        for (const auto& child : added->getChildren())
-            if (child->hasPresets())
-            {
-                shown = child.get();
-                break;
-            }
-    list.showFolder(shown, true);
+    list.showFirstFolder(added);
 }
 
 void AM_PresetManagerImpl::setupModuleRoots(ModulePresetList& list, std::int32_t kind,

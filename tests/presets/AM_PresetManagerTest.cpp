@@ -81,6 +81,44 @@ TEST_F(PresetManager, OneTagGroupGivesNoShowcaseAndNoTags)
                                         "Bank", "Favourites", "Junk", "Author", "Duplicate Names"}));
 }
 
+// A fresh library sorted into category folders opens on the first category with presets,
+// once the first scan has listed them; a domain folder with presets of its own, or a folder
+// the user chose while the scan ran, stays shown.
+TEST(PresetManagerFirstFolder, IsTheFirstWithPresets)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> presets;
+        const char16_t* chosenWhileScanning;
+        const char16_t* shown;
+    };
+    const Case cases[] = {
+        {"categories only", {"Presets/SarvoPro/Bass/A.kpz", "Presets/SarvoPro/Keys/B.kpz"}, nullptr,
+         u"\\Local\\Bass"},
+        {"empty first category", {"Presets/SarvoPro/Keys/B.kpz", "Presets/SarvoPro/Pad/C.kpz"}, nullptr,
+         u"\\Local\\Keys"},
+        {"presets of its own", {"Presets/SarvoPro/Top.kpz", "Presets/SarvoPro/Bass/A.kpz"}, nullptr, u"\\Local"},
+        {"chosen while scanning", {"Presets/SarvoPro/Bass/A.kpz"}, u"\\User", u"\\User"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PresetManagerRig machine;
+        machine.installTagList(false);
+        fs::create_directories(machine.data / "Presets" / "SarvoPro" / "Bass");
+        for (const std::string& p : c.presets)
+            machine.writePreset(p);
+        AM_PresetManagerImpl manager;
+        auto list = machine.setup(manager);
+        ASSERT_FALSE(list->getDatabase(1)) << "the first scan is still to run";
+        if (c.chosenWhileScanning) list->showFolder(list->folderAt(c.chosenWhileScanning), true);
+        ASSERT_TRUE(machine.waitReady(*list));
+        EXPECT_EQ(AM_STD::wideToUtf8(list->getShownFolderPath()), AM_STD::wideToUtf8(std::u16string(c.shown)));
+        EXPECT_EQ(list->getItemCount() > 0, !c.chosenWhileScanning);
+    }
+}
+
 TEST_F(PresetManager, SecondListOnTheSameFileSharesTheLibrary)
 {
     rig.installTagList();

@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Context.h"
 #include "AM_View/Controls/AM_LayoutLineFlow.h"
 #include "AM_View/Controls/AM_LayoutStack.h"
@@ -158,6 +160,46 @@ TEST(ViewHeader, TheTextIsCutToTheStripAndRefittedAfterAWidthChange)
     rig.header->setLayoutSize(600, rig.header->getBounds().height);
     rig.header->draw(context);
     EXPECT_EQ(rig.header->getShownText(), std::string(30, 'x') + "END");
+}
+
+namespace
+{
+class FillRecordingContext : public AM_Context
+{
+public:
+    void fillRect(const AM_Rect& rect) override { fills.push_back(rect); }
+    std::vector<AM_Rect> fills;
+};
+} // namespace
+
+// The background colour fills the bounds, the section below the strip included (skins
+// use it as the section's panel), or, when asked, the strip alone.
+TEST(ViewHeader, TheBackgroundFillsTheSectionOrOnlyTheStrip)
+{
+    struct Case
+    {
+        bool collapsed;
+        bool stripOnly;
+        float filledHeight;
+    };
+    for (const Case& c : {Case{false, false, 116.0f}, Case{false, true, 16.0f}, Case{true, false, 16.0f},
+                          Case{true, true, 16.0f}})
+    {
+        SCOPED_TRACE(::testing::Message() << "collapsed " << c.collapsed << ", strip only " << c.stripOnly);
+        HeaderStackRig rig;
+        AM_Colour back{nullptr, "back", 0x336699ffu};
+        rig.header->setColour(&back, AM_View_Header::kColourBackground);
+        rig.header->setBackgroundStripOnly(c.stripOnly);
+        rig.header->setCollapsed(c.collapsed);
+        FillRecordingContext context;
+        rig.header->draw(context);
+        ASSERT_EQ(context.fills.size(), 1u);
+        const AM_Rect& fill = context.fills.front();
+        EXPECT_EQ(fill.x, 0.0f);
+        EXPECT_EQ(fill.y, 0.0f);
+        EXPECT_EQ(fill.width, 200.0f);
+        EXPECT_EQ(fill.height, c.filledHeight);
+    }
 }
 
 // The alignment entries of the edit menu set the alignment; a saved skin keeps the title

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_ViewDialogService.h"
 #include "AM_View/Controls/AM_LayoutStack.h"
@@ -102,6 +103,39 @@ TEST_F(PresetInspectorView, BuildsAStackOfLabelsSectionsAndTagButtons)
     EXPECT_STREQ(row("Bank")->getText(), "in Pads");
     EXPECT_TRUE(inspector->getDescriptionLines().empty()) << inspector->getDescriptionLines().front();
     EXPECT_TRUE(inspector->getTags("Features").empty()) << "the previous preset's buttons are gone";
+}
+
+namespace
+{
+class SectionFillContext : public AM_Context
+{
+public:
+    void fillRect(const AM_Rect& rect) override { fills.push_back(rect); }
+    std::vector<AM_Rect> fills;
+};
+} // namespace
+
+// A section header paints its colour on its title strip only: the tag buttons below it are
+// coloured like the strip and sit on the inspector's background.
+TEST_F(PresetInspectorView, ASectionHeaderPaintsOnlyItsStrip)
+{
+    AM_Colour headerColour{nullptr, "header", 0x405060ffu};
+    inspector->setColour(&headerColour, 2); // "Header Background"
+    inspector->rebuild();
+    loadTold("Features:\n'Mono, Arp'\n\n");
+    AM_View_Header* features = nullptr;
+    for (AM_ViewControl* c = inspector->getContentStack()->firstChildControl(); c; c = c->nextControl())
+        if (auto* h = dynamic_cast<AM_View_Header*>(c); h && h->getText() == "FEATURES") features = h;
+    ASSERT_TRUE(features);
+    ASSERT_EQ(inspector->tagButtons("Features").size(), 2u);
+    SectionFillContext context;
+    inspector->getContentStack()->layout(context, inspector->getBounds());
+    features->draw(context);
+    const AM_Rect section = features->getBounds();
+    EXPECT_GT(section.height, AM_View_Header::kStripHeight) << "the section holds its tag line";
+    ASSERT_EQ(context.fills.size(), 1u);
+    EXPECT_EQ(context.fills.front().y, section.y);
+    EXPECT_EQ(context.fills.front().height, AM_View_Header::kStripHeight);
 }
 
 TEST_F(PresetInspectorView, SeveralSelectedPresetsShowMultipleSelection)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "AM_View/Controls/AM_LayoutStack.h"
 #include "AM_View/Controls/AM_View_Header.h"
 #include "AM_View/Controls/AM_View_StateButton.h"
@@ -366,4 +368,38 @@ TEST_F(TagFilterButtons, WithoutGroupsShownTheCategoriesAreOneFlowOfTheirTags)
     EXPECT_EQ(calls.lastTags, (Ids{browserRigLibrary::TagVocabulary::kSaw}));
     EXPECT_EQ(button("Categories", "Saw")->getCurrentState(), 1);
     lib.impl().tagsDescription().displaysGroups = true;
+}
+
+// The showcase tag is the factory's own: it has a button, among the flat categories and
+// among its category's tags, only while factory content is made, whether its folder is
+// hidden or not.
+TEST_F(TagFilterButtons, TheShowcaseTagIsAFilterOnlyWhileFactoryContentIsMade)
+{
+    for (const auto& g : lib.impl().tagsDescription().groups)
+        if (g->name == "Lead") g->addTag({kSaw + 1, "Showcase", {}});
+    auto& options = list.getOptions();
+    for (const bool factory : {false, true})
+        for (const bool hideFolder : {false, true})
+        {
+            SCOPED_TRACE(::testing::Message() << "factory " << factory << ", folder hidden " << hideFolder);
+            options[PresetBrowserPrefs::kFactoryContentCreation].set(factory);
+            options[PresetBrowserPrefs::kHideShowcaseFolder].set(hideFolder);
+            filter->setSelection({}, {});
+            lib.impl().tagsDescription().displaysGroups = false;
+            filter->receiveMessage(nullptr, 75, 0, nullptr);
+            settle();
+            const std::vector<std::string> flat = texts("Categories");
+            EXPECT_EQ(std::count(flat.begin(), flat.end(), "Showcase"), factory ? 1 : 0);
+
+            lib.impl().tagsDescription().displaysGroups = true;
+            filter->receiveMessage(nullptr, 75, 0, nullptr);
+            settle();
+            click(button("Categories", "Lead"));
+            EXPECT_EQ(texts("SubCategories"), factory ? (std::vector<std::string>{"Lead", "Saw", "Showcase"})
+                                                      : (std::vector<std::string>{"Lead", "Saw"}));
+            click(button("Categories", "Lead"));
+            ASSERT_FALSE(filter->getCurrentCategory());
+        }
+    options[PresetBrowserPrefs::kFactoryContentCreation].set(false);
+    options[PresetBrowserPrefs::kHideShowcaseFolder].set(false);
 }
