@@ -1,6 +1,7 @@
 #include "DovuvUzuzuzuFrame/AM_VoiceCircuit.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "DovuvUzuzuzuFrame/AM_AudioMan.h"
@@ -113,6 +114,22 @@ std::int32_t AM_VoiceCircuit::getValueNames(std::int32_t localIndex, const AM_Na
 {
     if (localIndex < numActiveParameters) return AM_CircuitObject::getValueNames(localIndex, table);
     return P::valueNames(localIndex - numActiveParameters, table);
+}
+
+AM_ValueToString::ValueString AM_VoiceCircuit::valueToString(std::int32_t localIndex, float value,
+                                                             std::int32_t option)
+{
+    const std::int32_t own = localIndex - numActiveParameters;
+    const auto flags = static_cast<std::uint32_t>(option);
+    if (localIndex >= numActiveParameters && std::isfinite(value))
+    {
+        if (own == P::kTranspose)
+            return AM_ValueToString::convertInt(AM_ValueToString::SemitoneConverter(),
+                                                static_cast<std::int32_t>(std::lround(value)), flags);
+        if (own == P::kFineTune)
+            return AM_ValueToString::convertFloat(AM_ValueToString::CentConverter(), value, flags);
+    }
+    return AM_CircuitObject::valueToString(localIndex, value, option);
 }
 
 void* AM_VoiceCircuit::getParameterPointer(std::int32_t localIndex)
