@@ -218,6 +218,8 @@ TEST(SarvoPro_AudioMan, ValueTextsCarryTheirUnits)
             {"VCC", "Trsp", -12.0f, "-12 st"},     {"VCC", "FTun", 25.0f, "25.00 ct"},
             // The rate is octaves around the base the sync sets: 1 Hz when free at "1 Hz".
             {"LFO2", "Rate", 1.0f, "2.00 Hz"},     {"LFO2", "Rate", -5.0f, "0.0312 Hz"},
+            // Glide: t^3 / 4 seconds.
+            {"VCC", "Porta", 100.0f, "250 ms"},    {"VCC", "Porta", 2.0f, "0.00200 ms"},
         };
         const std::int32_t sync = engine.getParameterId("LFO2", "Sync");
         ASSERT_GE(sync, 0);
