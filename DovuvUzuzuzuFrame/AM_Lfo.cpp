@@ -143,6 +143,14 @@ double AM_Lfo::baseFrequency(std::int32_t syncIndex, double tempo)
     return AM_TempoSync::lfoRateHz(syncIndex, tempo);
 }
 
+// Three significant digits at every rate: slow rates keep their digits ("0.0312 Hz"), so
+// each text reads back to its own value.
+AM_ValueToString::ValueString AM_Lfo::valueToString(std::int32_t i, float value, std::int32_t option)
+{
+    if (i != kRate || !std::isfinite(value)) return AM_AudioObject::valueToString(i, value, option);
+    return rateText(i, value, option, 3);
+}
+
 AM_ValueToString::ValueString AM_Lfo::valueToUnitString(std::int32_t i, float value, std::int32_t option)
 {
     const AM_ParamInfo* info = getLocalParameterInfo(i);
@@ -160,11 +168,17 @@ AM_ValueToString::ValueString AM_Lfo::valueToHostUnitString(std::int32_t i, floa
     const AM_ParamInfo* info = getLocalParameterInfo(i);
     if (!info || std::strcmp(info->shortName, "Rate") != 0)
         return AM_AudioObject::valueToHostUnitString(i, value, option);
+    return rateText(i, value, option, 4);
+}
+
+AM_ValueToString::ValueString AM_Lfo::rateText(std::int32_t i, float value, std::int32_t option,
+                                               std::int32_t digits)
+{
     const AM_ValueToString::ValueString shown = valueToUnitString(i, value, option);
     const double hz = rateHz(value);
     const double number = shown.unitText() == "kHz" ? hz / 1000.0 : hz;
     const double magnitude = std::floor(std::log10(std::max(std::fabs(number), 1e-9)));
-    const int decimals = std::clamp(3 - static_cast<int>(magnitude), 0, 9);
+    const int decimals = std::clamp(digits - 1 - static_cast<int>(magnitude), 0, 9);
     char text[32];
     std::snprintf(text, sizeof text, "%.*f", decimals, number);
     return AM_ValueToString::ValueString(text, shown.unitText(), AM_ValueToString::kTemplate);

@@ -100,6 +100,9 @@ public:
     std::int32_t getStateSize() override;
     std::int32_t getParameterBlockSize() override;
     const AM_ParamInfo* getLocalParameterInfo(std::int32_t localIndex) override;
+    // The rate's own text is its frequency as well: a bare octave offset tells a player nothing.
+    AM_ValueToString::ValueString valueToString(std::int32_t localIndex, float value,
+                                                std::int32_t option) override;
     AM_ValueToString::ValueString valueToUnitString(std::int32_t localIndex, float value,
                                                     std::int32_t option) override;
     AM_ValueToString::ValueString valueToHostUnitString(std::int32_t localIndex, float value,
@@ -132,6 +135,9 @@ public:
 private:
     // The rate's cycles per second at the current sync and tempo.
     double rateHz(float value);
+    // The rate's frequency with `digits` significant digits, in the unit the editor shows.
+    AM_ValueToString::ValueString rateText(std::int32_t localIndex, float value, std::int32_t option,
+                                           std::int32_t digits);
     static void kernel(std::int32_t* sliceStart, std::int32_t* sliceLength, CircuitModule* entry,
                        AM_ProcessRecord* record);
     void render(std::int32_t first, std::int32_t count, CircuitModule* entry, AM_ProcessRecord* record);

@@ -1,6 +1,8 @@
 #include "DovuvUzuzuzuFrame/AM_VoiceCircuit.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "DovuvUzuzuzuFrame/AM_AudioMan.h"
@@ -113,6 +115,35 @@ std::int32_t AM_VoiceCircuit::getValueNames(std::int32_t localIndex, const AM_Na
 {
     if (localIndex < numActiveParameters) return AM_CircuitObject::getValueNames(localIndex, table);
     return P::valueNames(localIndex - numActiveParameters, table);
+}
+
+AM_ValueToString::ValueString AM_VoiceCircuit::valueToString(std::int32_t localIndex, float value,
+                                                             std::int32_t option)
+{
+    const std::int32_t own = localIndex - numActiveParameters;
+    const auto flags = static_cast<std::uint32_t>(option);
+    if (localIndex >= numActiveParameters && std::isfinite(value))
+    {
+        if (own == P::kTranspose)
+            return AM_ValueToString::convertInt(AM_ValueToString::SemitoneConverter(),
+                                                static_cast<std::int32_t>(std::lround(value)), flags);
+        if (own == P::kFineTune)
+            return AM_ValueToString::convertFloat(AM_ValueToString::CentConverter(), value, flags);
+        // The pitch moves over t^3 / 4 seconds (t = glide / 100); with constant-rate glide
+        // that is the time an octave takes. Three significant digits down to the shortest
+        // times (at most 250 ms), so each text reads back to its own value.
+        if (own == P::kGlide)
+        {
+            const double t = std::max(0.0, static_cast<double>(value) * 0.01);
+            const double ms = 250.0 * t * t * t;
+            const int decimals =
+                ms > 0.0 ? std::clamp(2 - static_cast<int>(std::floor(std::log10(ms))), 0, 6) : 0;
+            char text[32];
+            std::snprintf(text, sizeof text, "%.*f", decimals, ms);
+            return AM_ValueToString::ValueString(text, "ms", AM_ValueToString::kTemplate);
+        }
+    }
+    return AM_CircuitObject::valueToString(localIndex, value, option);
 }
 
 void* AM_VoiceCircuit::getParameterPointer(std::int32_t localIndex)

@@ -187,6 +187,16 @@ ValueString& CentConverter::convertInt(ValueString& out, std::int32_t v, std::ui
     return make(out, decimal(v), "ct");
 }
 
+ValueString& SemitoneConverter::convertFloat(ValueString& out, double x, std::uint32_t) const
+{
+    return make(out, twoDecimals(x), "st");
+}
+
+ValueString& SemitoneConverter::convertInt(ValueString& out, std::int32_t v, std::uint32_t) const
+{
+    return make(out, decimal(v), "st");
+}
+
 ValueString& MixConverter::convertFloat(ValueString& out, double x, std::uint32_t flags) const
 {
     if (flags & kFlagPlain) return Converter::convertFloat(out, x, flags);
@@ -272,6 +282,20 @@ ValueString& EmptyConverter::convertParam(ValueString& out, const ParameterProvi
 }
 
 // ---- entry points ----
+
+ValueString convertFloat(const Converter& converter, double x, std::uint32_t flags)
+{
+    ValueString out;
+    converter.convertFloat(out, x, flags);
+    return out;
+}
+
+ValueString convertInt(const Converter& converter, std::int32_t v, std::uint32_t flags)
+{
+    ValueString out;
+    converter.convertInt(out, v, flags);
+    return out;
+}
 
 ValueString& makeConverter(ValueString& out, const ParameterProvider& provider, const ParamRecord* record,
                            const ParamValue& value, std::uint32_t flags)

@@ -169,6 +169,15 @@ public:
     ValueString& convertInt(ValueString& out, std::int32_t v, std::uint32_t flags) const override;
 };
 
+// Pitch offsets in semitones ("st").
+class SemitoneConverter : public Converter
+{
+public:
+    SemitoneConverter() : Converter("semitone") {}
+    ValueString& convertFloat(ValueString& out, double x, std::uint32_t flags) const override;
+    ValueString& convertInt(ValueString& out, std::int32_t v, std::uint32_t flags) const override;
+};
+
 class MixConverter : public Converter
 {
 public:
@@ -243,6 +252,12 @@ public:
     ValueString& convertParam(ValueString& out, const ParameterProvider& provider, const ParamRecord* record,
                               const ParamValue& value, std::uint32_t flags) const override;
 };
+
+// The converter's text of a real value: for modules that show a physical quantity
+// (hertz, milliseconds) computed from the stored value.
+ValueString convertFloat(const Converter& converter, double x, std::uint32_t flags);
+
+ValueString convertInt(const Converter& converter, std::int32_t v, std::uint32_t flags);
 
 // Picks the converter by the record's unit type and converts the value.
 ValueString& makeConverter(ValueString& out, const ParameterProvider& provider, const ParamRecord* record,

@@ -160,6 +160,24 @@ void Brindle_ADSR::reset()
     resetVoices();
 }
 
+double Brindle_ADSR::stageMilliseconds(float time)
+{
+    // As the render forms it: w = 2000 t^3 with t = time / 100, and the level covers
+    // 99 percent of its way in w / 100 seconds.
+    const float t = time * 0.01f;
+    const float w = t * (t * t * 2.0f * 1000.0f);
+    return static_cast<double>(w) * 10.0;
+}
+
+AM_ValueToString::ValueString Brindle_ADSR::valueToString(std::int32_t localIndex, float value,
+                                                          std::int32_t option)
+{
+    if ((localIndex != kAtk && localIndex != kDec && localIndex != kRel) || !std::isfinite(value))
+        return AM_AudioObject::valueToString(localIndex, value, option);
+    return AM_ValueToString::convertFloat(AM_ValueToString::MillisecondsConverter(), stageMilliseconds(value),
+                                          static_cast<std::uint32_t>(option));
+}
+
 const AM_ParamInfo* Brindle_ADSR::getLocalParameterInfo(std::int32_t i)
 {
     if (i < 0 || i >= kNumParameters) return nullptr;

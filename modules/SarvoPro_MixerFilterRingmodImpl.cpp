@@ -1,6 +1,7 @@
 #include "modules/SarvoPro_MixerFilterRingmodImpl.h"
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 
@@ -252,6 +253,21 @@ std::int32_t SarvoPro_MixerFilterRingmodImpl::getValueNames(std::int32_t localIn
     default:
         return AM_AudioObjectTmpl::getValueNames(localIndex, table);
     }
+}
+
+double SarvoPro_MixerFilterRingmodImpl::cutoffHertz(float cutoff)
+{
+    // The voice's cutoff note is the parameter less an octave; note 69 is 440 Hz.
+    return 440.0 * std::exp2((static_cast<double>(cutoff) - 12.0 - 69.0) / 12.0);
+}
+
+AM_ValueToString::ValueString SarvoPro_MixerFilterRingmodImpl::valueToString(std::int32_t localIndex,
+                                                                             float value, std::int32_t option)
+{
+    if (localIndex != 1 || !std::isfinite(value))
+        return AM_AudioObjectTmpl::valueToString(localIndex, value, option);
+    return AM_ValueToString::convertFloat(AM_ValueToString::HertzConverter(), cutoffHertz(value),
+                                          static_cast<std::uint32_t>(option));
 }
 
 void* SarvoPro_MixerFilterRingmodImpl::getParameterPointer(std::int32_t localIndex)

@@ -45,6 +45,11 @@ public:
     void update() override;
     const AM_ParamInfo* getLocalParameterInfo(std::int32_t localIndex) override;
     std::int32_t getValueNames(std::int32_t localIndex, const AM_Name32** table) override;
+    // The cutoff in hertz: the frequency of the cutoff note at rest (no modulation, no key
+    // follow) in the low-pass mode.
+    AM_ValueToString::ValueString valueToString(std::int32_t localIndex, float value,
+                                                std::int32_t option) override;
+    static double cutoffHertz(float cutoff);
     void* getParameterPointer(std::int32_t localIndex) override;
     bool hasFixedParameterCells() override { return true; }
     using AM_AudioObjectTmpl::getParameterData;

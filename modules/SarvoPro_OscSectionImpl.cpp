@@ -228,6 +228,10 @@ AM_ValueToString::ValueString SarvoPro_OscSectionImpl::waveformText(float v)
 AM_ValueToString::ValueString SarvoPro_OscSectionImpl::valueToString(std::int32_t localIndex, float value,
                                                                      std::int32_t option)
 {
+    // The coarse tunings are semitones as they are stored.
+    if ((localIndex == kTune1 || localIndex == kTune2) && std::isfinite(value))
+        return AM_ValueToString::convertFloat(AM_ValueToString::SemitoneConverter(), value,
+                                              static_cast<std::uint32_t>(option));
     if (localIndex != kWave1 && localIndex != kWave2)
         return AM_AudioObjectTmpl::valueToString(localIndex, value, option);
     if ((option & (AM_ValueToString::kFlagBaseUnit | AM_ValueToString::kFlagPlain)) != 0 ||

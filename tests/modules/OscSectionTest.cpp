@@ -331,7 +331,7 @@ TEST(OscSectionParameters, WaveformTexts)
         EXPECT_EQ(AM_ValueToString::formatValueString(vs), c.text) << c.value << " flags " << c.flags;
     }
     // Everything else is left to the generic converter.
-    EXPECT_EQ(module.valueToString(kTune1, 3.0f, 0).text(), "");
+    EXPECT_EQ(module.valueToString(kDetune, 3.0f, 0).text(), "");
 }
 
 // Each "Waveform" knob and its "Waveform Select" list follow each other.

@@ -207,7 +207,23 @@ TEST(SarvoPro_AudioMan, ValueTextsCarryTheirUnits)
             {"Dly", "FeedBck", 30.0f, "30.00 %"},  {"Rev", "Pre", 20.0f, "20.0 ms"},
             {"Rev", "Mix", 10.0f, "10.00 %"},      {"VCO", "Wave2", 4.0f, "Sqr"},
             {"VCF", "Stages", 1.0f, "2 Stages"},
+            // The filter's cutoff note (an octave below the stored value) in hertz.
+            {"VCF", "Cutoff", 93.0f, "880 Hz"},    {"VCF", "Cutoff", 105.0f, "1.76 kHz"},
+            {"VCF", "Cutoff", 150.0f, "23.7 kHz"}, {"VCF", "Cutoff", 30.0f, "23.1 Hz"},
+            // Stage times: 99 percent of the way in 20 (t / 100)^3 seconds.
+            {"ENV1", "Atk", 30.0f, "540 ms"},      {"ENV2", "Dec", 50.0f, "2.50 s"},
+            {"ENV1", "Rel", 100.0f, "20.0 s"},     {"ENV2", "Atk", 1.0f, "0.02 ms"},
+            // Pitch offsets in semitones, the circuit's fine tune in cents.
+            {"VCO", "Tune1", -12.0f, "-12.00 st"}, {"VCO", "Tune2", 7.5f, "7.50 st"},
+            {"VCC", "Trsp", -12.0f, "-12 st"},     {"VCC", "FTun", 25.0f, "25.00 ct"},
+            // The rate is octaves around the base the sync sets: 1 Hz when free at "1 Hz".
+            {"LFO2", "Rate", 1.0f, "2.00 Hz"},     {"LFO2", "Rate", -5.0f, "0.0312 Hz"},
+            // Glide: t^3 / 4 seconds.
+            {"VCC", "Porta", 100.0f, "250 ms"},    {"VCC", "Porta", 2.0f, "0.00200 ms"},
         };
+        const std::int32_t sync = engine.getParameterId("LFO2", "Sync");
+        ASSERT_GE(sync, 0);
+        engine.setParameterValue(sync, -2.0f, false);
         for (const Case& c : cases)
         {
             const std::int32_t id = engine.getParameterId(c.module, c.parameter);
