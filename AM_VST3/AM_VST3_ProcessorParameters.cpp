@@ -41,6 +41,20 @@ std::int32_t roundToStep(double n)
     const double unit = std::isfinite(n) ? std::clamp(n, 0.0, 1.0) : 0.0;
     return static_cast<std::int32_t>(std::floor(127.0 * unit + 0.5));
 }
+
+// Whether the unit a parameter's value text shows changes over its range (a time shown in ms
+// and in s, a frequency in Hz and in kHz): looked at the ends, the middle and the quarters.
+bool unitFollowsValue(SarvoPro_AudioMan& engine, std::int32_t index, const AM_ParamInfo& record)
+{
+    if (record.kindLow() != kParamKind_Float) return false;
+    const std::string first(engine.getDisplayValueString(index, record.minValue, true).unitText());
+    for (const float f : {0.25f, 0.5f, 0.75f, 1.0f})
+    {
+        const float v = record.minValue + f * (record.maxValue - record.minValue);
+        if (engine.getDisplayValueString(index, v, true).unitText() != first) return true;
+    }
+    return false;
+}
 } // namespace
 
 std::int32_t AM_VST3_Processor::engineParameterCount()
@@ -144,7 +158,7 @@ try
         if (record->kindLow() == kParamKind_Complex && record->complexKind() == kParamComplex_Text)
             AM_STD::logPrintf(
                 "Warning: AM_VST_base::getParameterLabel paramInfo is null. That's unexpected!");
-        else
+        else if (!unitFollowsValue(*engine, index, *record))
             AM_VST3_Text::copyTo(info.units, 128, engine->getDisplayValueString(index, true).unitText());
     }
     if (AM_VST3_Text::equalsIgnoringCase(fixedText(record->longName, sizeof record->longName), "Bypass") ||
@@ -197,8 +211,12 @@ try
         const double m = record->minValue, M = record->maxValue;
         const auto plain = static_cast<float>(m + (M - m) * n);
         const AM_ValueToString::ValueString shown = engine->getDisplayValueString(index, plain, true);
-        AM_VST3_Text::copyTo(string, 128,
-                             engine->hostValueText(index, plain, true, std::string(shown.text()), true));
+        std::string shownText = engine->hostValueText(index, plain, true, std::string(shown.text()), true);
+        // A unit the value's size picks (ms or s, Hz or kHz) cannot stand in the parameter's
+        // one label: the text carries it, so "1.19 ms" and "20.0 s" read back as they show.
+        if (!shown.unitText().empty() && unitFollowsValue(*engine, index, *record))
+            shownText += " " + std::string(shown.unitText());
+        AM_VST3_Text::copyTo(string, 128, shownText);
         return kResultOk;
     }
     if (valueTexts && text)

@@ -26,6 +26,7 @@
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "platform/x11/AM_XcbConnection.h"
+#include "tests/AM_View/AM_Win_View/ProductSkinEditorRig.h"
 #include "tests/AM_View/EngineInterfaceRig.h"
 #include "tests/support/GoldenPng.h"
 #include "tests/support/LocaleFolder.h"
@@ -106,64 +107,10 @@ std::string firstName(const char* area)
     return std::string(area);
 }
 
-class ProductSkinReach : public ::testing::Test
+class ProductSkinReach : public ProductSkinEditorRig
 {
 protected:
-    void SetUp() override
-    {
-        SARVO_REQUIRE_XVFB(reachXvfb());
-        std::string error;
-        host = AM_XcbConnection::open(reachXvfb().displayName().c_str(), error);
-        ASSERT_TRUE(host) << error;
-        parent = host->createWindow(0, 2400, 1580);
-        installProductSkin(data.path, kTestVeraFolder);
-        options.display = reachXvfb().displayName();
-        options.dataFolder = data.path;
-        options.forceSoftware = true;
-        options.loaderTiming = {std::chrono::milliseconds(0), std::chrono::milliseconds(0), 10};
-    }
-    void TearDown() override
-    {
-        editor.reset();
-        if (host) host->destroyWindow(parent);
-    }
-    void tickUntil(const std::function<bool()>& done)
-    {
-        for (int i = 0; i < 2000 && !done(); ++i)
-        {
-            editor->tick();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
-    void settle()
-    {
-        editor->connection().sync();
-        for (int i = 0; i < 6; ++i)
-        {
-            editor->tick();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
-    // A fresh editor in its opening view.
-    void open()
-    {
-        editor.reset();
-        std::string error;
-        editor = AM_Editor::open(&viewInterface, productProcessDescription(), parent, options, error);
-        ASSERT_TRUE(editor) << error;
-        tickUntil([&] { return editor->window().getPaintCount() > 0 && !editor->imageLoader().isRunning(); });
-        editor->viewMan().setDoubleClickTime(-1);
-    }
-    void click(const vec2& at)
-    {
-        AM_X11Window& w = editor->window().window();
-        const auto x = static_cast<std::int32_t>(at.x * editor->viewMan().getGuiScale());
-        const auto y = static_cast<std::int32_t>(at.y * editor->viewMan().getGuiScale());
-        w.sendButton(true, 1, x, y, 0);
-        w.sendButton(false, 1, x, y, 0x100u);
-        settle();
-    }
-    static vec2 middle(const AM_Rect& r) { return {r.x + r.width / 2.0f, r.y + r.height / 2.0f}; }
+    XvfbServer& xvfb() override { return reachXvfb(); }
     static bool inside(const AM_Rect& outer, const vec2& p)
     {
         return p.x >= outer.x && p.y >= outer.y && p.x < outer.x + outer.width &&
@@ -234,7 +181,7 @@ protected:
     // the bars that it shows.
     void walk()
     {
-        ASSERT_NO_FATAL_FAILURE(open());
+        ASSERT_NO_FATAL_FAILURE(openEditor());
         noteReached(0);
         const std::map<std::string, std::vector<vec2>> openingTabs = shownTabs();
         std::vector<std::string> switches;
@@ -244,7 +191,7 @@ protected:
         clickEveryTab(openingTabs, 1);
         for (const std::string& name : switches)
         {
-            ASSERT_NO_FATAL_FAILURE(open());
+            ASSERT_NO_FATAL_FAILURE(openEditor());
             AM_ViewControl* button = dynamic_cast<AM_ViewControl*>(
                 findGuiObjectByName(editor->viewMan().getRootControl(), name.c_str()));
             ASSERT_NE(button, nullptr) << name;
@@ -257,14 +204,6 @@ protected:
         }
     }
 
-    InstanceRecordsGuard records;
-    EngagedEngine engine;
-    EngineViewInterface viewInterface{engine};
-    std::unique_ptr<AM_XcbConnection> host;
-    std::uint32_t parent = 0;
-    TempFolder data;
-    AM_Editor::Options options;
-    std::unique_ptr<AM_Editor> editor;
     std::map<std::int32_t, std::int32_t> reached; // parameter id -> clicks
 };
 } // namespace
@@ -311,7 +250,7 @@ TEST_F(ProductSkinReach, EachPageOfTheSoundPanelDrawsAtBothScales)
     {
         SCOPED_TRACE("scale " + std::to_string(static_cast<int>(scale)));
         options.dpiScale = scale;
-        ASSERT_NO_FATAL_FAILURE(open());
+        ASSERT_NO_FATAL_FAILURE(openEditor());
         const std::string suffix = "_" + std::to_string(static_cast<int>(scale)) + "x";
         const auto frame = [&]
         {

@@ -24,6 +24,7 @@
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "platform/x11/AM_XcbConnection.h"
+#include "tests/AM_View/AM_Win_View/ProductSkinEditorRig.h"
 #include "tests/AM_View/EngineInterfaceRig.h"
 #include "tests/support/GoldenPng.h"
 #include "tests/support/LocaleFolder.h"
@@ -58,73 +59,20 @@ const Screen kScreens[] = {
     {3, "SP Lfo 2 Shape Display", "SP Lfo 2 Shape Screen"},
 };
 
-class SoundDisplays : public ::testing::Test
+class SoundDisplays : public ProductSkinEditorRig
 {
 protected:
-    void SetUp() override
-    {
-        SARVO_REQUIRE_XVFB(displaysXvfb());
-        std::string error;
-        host = AM_XcbConnection::open(displaysXvfb().displayName().c_str(), error);
-        ASSERT_TRUE(host) << error;
-        parent = host->createWindow(0, 2400, 1580);
-        const fs::path resources = fs::path(SARVO_TEST_DATA) / ".." / ".." / "resources";
-        for (const char* folder : {"Images", "Scripts"})
-            fs::copy(resources / folder, data.path / folder, fs::copy_options::recursive);
-        fs::create_directories(data.path / "Fonts");
-        fs::copy_file(std::string(kTestVeraFolder) + "/Vera.ttf", data.path / "Fonts" / "Vera.ttf");
-        installProductLocale(data.path);
-        options.display = displaysXvfb().displayName();
-        options.dataFolder = data.path;
-        options.forceSoftware = true;
-        options.loaderTiming = {std::chrono::milliseconds(0), std::chrono::milliseconds(0), 10};
-    }
-    void TearDown() override
-    {
-        editor.reset();
-        if (host) host->destroyWindow(parent);
-    }
-    void tickUntil(const std::function<bool()>& done)
-    {
-        for (int i = 0; i < 2000 && !done(); ++i)
-        {
-            editor->tick();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
+    XvfbServer& xvfb() override { return displaysXvfb(); }
     // A fresh editor with the sound panel open.
     void openPanel(float scale)
     {
-        editor.reset();
         options.dpiScale = scale;
-        std::string error;
-        editor = AM_Editor::open(&viewInterface, productProcessDescription(), parent, options, error);
-        ASSERT_TRUE(editor) << error;
-        tickUntil([&] { return editor->window().getPaintCount() > 0 && !editor->imageLoader().isRunning(); });
-        editor->viewMan().setDoubleClickTime(-1);
+        ASSERT_NO_FATAL_FAILURE(openEditor());
         AM_ViewControl* button = control("Sound Panel Button");
         ASSERT_NE(button, nullptr);
         click(middle(button->getBounds()));
         tabs = dynamic_cast<AM_View_LayerSelector*>(control("Sound Page Tabs"));
         ASSERT_TRUE(tabs && tabs->isVisible(true)) << "the button opens the panel";
-    }
-    AM_ViewControl* control(const char* name)
-    {
-        return dynamic_cast<AM_ViewControl*>(findGuiObjectByName(editor->viewMan().getRootControl(), name));
-    }
-    void click(const vec2& at)
-    {
-        AM_X11Window& w = editor->window().window();
-        const auto x = static_cast<std::int32_t>(at.x * editor->viewMan().getGuiScale());
-        const auto y = static_cast<std::int32_t>(at.y * editor->viewMan().getGuiScale());
-        w.sendButton(true, 1, x, y, 0);
-        w.sendButton(false, 1, x, y, 0x100u);
-        editor->connection().sync();
-        for (int i = 0; i < 6; ++i)
-        {
-            editor->tick();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
     }
     void showTab(std::int32_t tab)
     {
@@ -133,7 +81,6 @@ protected:
         click(middle(rects[static_cast<std::size_t>(tab)]));
         ASSERT_EQ(tabs->currentTab(), tab);
     }
-    static vec2 middle(const AM_Rect& r) { return {r.x + r.width / 2.0f, r.y + r.height / 2.0f}; }
     // What the window shows of a control, after whatever redraws are pending.
     GoldenPng::Image picture(AM_ViewControl* c)
     {
@@ -170,14 +117,6 @@ protected:
         viewInterface.view_setParameter(p, &value);
     }
 
-    InstanceRecordsGuard records;
-    EngagedEngine engine;
-    EngineViewInterface viewInterface{engine};
-    std::unique_ptr<AM_XcbConnection> host;
-    std::uint32_t parent = 0;
-    TempFolder data;
-    AM_Editor::Options options;
-    std::unique_ptr<AM_Editor> editor;
     AM_View_LayerSelector* tabs = nullptr;
 };
 } // namespace
