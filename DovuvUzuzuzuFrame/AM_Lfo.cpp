@@ -177,11 +177,8 @@ AM_ValueToString::ValueString AM_Lfo::rateText(std::int32_t i, float value, std:
     const AM_ValueToString::ValueString shown = valueToUnitString(i, value, option);
     const double hz = rateHz(value);
     const double number = shown.unitText() == "kHz" ? hz / 1000.0 : hz;
-    const double magnitude = std::floor(std::log10(std::max(std::fabs(number), 1e-9)));
-    const int decimals = std::clamp(digits - 1 - static_cast<int>(magnitude), 0, 9);
-    char text[32];
-    std::snprintf(text, sizeof text, "%.*f", decimals, number);
-    return AM_ValueToString::ValueString(text, shown.unitText(), AM_ValueToString::kTemplate);
+    return AM_ValueToString::ValueString(AM_STD::toStringDigits(number, digits, 9), shown.unitText(),
+                                         AM_ValueToString::kTemplate);
 }
 
 double AM_Lfo::rateHz(float value)

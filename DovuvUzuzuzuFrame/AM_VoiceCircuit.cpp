@@ -136,11 +136,8 @@ AM_ValueToString::ValueString AM_VoiceCircuit::valueToString(std::int32_t localI
         {
             const double t = std::max(0.0, static_cast<double>(value) * 0.01);
             const double ms = 250.0 * t * t * t;
-            const int decimals =
-                ms > 0.0 ? std::clamp(2 - static_cast<int>(std::floor(std::log10(ms))), 0, 6) : 0;
-            char text[32];
-            std::snprintf(text, sizeof text, "%.*f", decimals, ms);
-            return AM_ValueToString::ValueString(text, "ms", AM_ValueToString::kTemplate);
+            return AM_ValueToString::ValueString(AM_STD::toStringDigits(ms, 3, 6), "ms",
+                                                 AM_ValueToString::kTemplate);
         }
     }
     return AM_CircuitObject::valueToString(localIndex, value, option);

@@ -374,6 +374,13 @@ std::string toStringSignificant(double x, std::int32_t digits)
     return s.str();
 }
 
+std::string toStringDigits(double x, std::int32_t digits, std::int32_t maxDecimals)
+{
+    if (x == 0.0 || !std::isfinite(x)) return toStringFixed(x, 0);
+    const auto magnitude = static_cast<std::int32_t>(std::floor(std::log10(std::fabs(x))));
+    return toStringFixed(x, std::clamp(digits - 1 - magnitude, 0, maxDecimals));
+}
+
 std::string toStringFixed(double x, std::int32_t decimals)
 {
     std::ostringstream s;

@@ -276,6 +276,9 @@ namespace AM_STD
 {
 // x with n significant digits (one fewer below magnitude 1), at most n decimals.
 std::string toStringSignificant(double x, std::int32_t digits);
+// x with `digits` significant digits however small it is, at most `maxDecimals` decimals (0 as
+// "0"): a text that reads back to a value of its own where the shown figure would round it away.
+std::string toStringDigits(double x, std::int32_t digits, std::int32_t maxDecimals);
 // x in fixed notation with the given decimals.
 std::string toStringFixed(double x, std::int32_t decimals);
 // Note name and octave, counting octaves from -1: 60 is C4, 0 is C-1, -1 is B-2.
