@@ -10,7 +10,8 @@
 //   sarvo_clap_host editor PLUGIN.clap [--scale S]         the editor embedded in a window on $DISPLAY,
 //                                                          again at host scale S when given
 //   sarvo_clap_host hold PLUGIN.clap [seconds]            the editor in a window on $DISPLAY, served for
-//                                                          that long (60 s unless given), for a user's
+//                                                          that long (60 s unless given; SIGTERM ends
+//                                                          it early, closing the editor), for a user's
 //                                                          or a script's pointer and keys
 //   sarvo_clap_host concurrent PLUGIN.clap [--loads N]     loads on the main thread beside a running
 //                                                          audio thread (ClapConcurrent.h)
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,6 +52,8 @@ int usage()
                  "       sarvo_clap_host compare OUT.wav REFERENCE.wav [--max-db D]\n");
     return 2;
 }
+
+volatile std::sig_atomic_t holdEnded = 0;
 
 std::string firstId(PluginLibrary& lib)
 {
@@ -249,9 +253,10 @@ int main(int argc, char** argv)
         std::printf("%s: editor %u x %u in window 0x%x for %.0f s\n", id.c_str(), w, h,
                     static_cast<unsigned>(window.x11), seconds);
         std::fflush(stdout);
+        std::signal(SIGTERM, [](int) { holdEnded = 1; });
         // Blocks keep running beside the editor, silent, as a host's transport stopped.
         EventList events;
-        for (int round = 0; round < static_cast<int>(seconds * 20); ++round)
+        for (int round = 0; round < static_cast<int>(seconds * 20) && !holdEnded; ++round)
         {
             x.run(host, p, 50);
             events.clear();

@@ -4,6 +4,7 @@
 //   sarvo_vst3_host concurrent MODULE.so [--loads N]
 //   sarvo_vst3_host paramsets MODULE.so [--rounds N]
 //   sarvo_vst3_host activations MODULE.so
+//   sarvo_vst3_host hold MODULE.so [seconds]
 //
 // The check mode: what a host reads when it lists the plug-in, and its state. A program
 // list, when there is one, is the one the root unit names and holds programs with names
@@ -28,8 +29,15 @@
 //
 // The activations mode: 200 quick deactivations and activations with a note held in each
 // must each start from silence, so the last activation's note peaks like the first's.
+//
+// The hold mode: the editor attached to a window of the host's own on $DISPLAY, served for
+// that long (60 s unless given; SIGTERM ends it early, closing the editor as a host does)
+// while silent blocks run, for a user's or a script's pointer and keys.
 
 #include <dlfcn.h>
+#include <poll.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <atomic>
@@ -46,6 +54,7 @@
 #include "tests/AM_VST3/Vst3TestHost.h"
 #include "tools/clap_host/ClapAllocationProbe.h"
 #include "tools/clap_host/ClapConcurrent.h"
+#include "tools/clap_host/ClapEditorHost.h"
 
 using namespace Steinberg;
 using namespace vst3test;
@@ -586,6 +595,146 @@ Result runActivations(const char* path)
                              db(first) + " dBFS, the highest at " + db(highest) + " dBFS");
     return r;
 }
+
+// The frame a host gives the editor's view, which is also the host's run loop on Linux: the
+// view's connection and timer are served from here, as from a host's main loop.
+class PlugFrame : public IPlugFrame, public Linux::IRunLoop
+{
+public:
+    uint32 addRef() override { return ++refs; }
+    uint32 release() override { return --refs; }
+    tresult queryInterface(const TUID iid, void** obj) override
+    {
+        *obj = nullptr;
+        if (iidEqual(iid, Linux::IRunLoop::iid))
+            *obj = static_cast<Linux::IRunLoop*>(this);
+        else if (iidEqual(iid, IPlugFrame::iid) || iidEqual(iid, FUnknown::iid))
+            *obj = static_cast<IPlugFrame*>(this);
+        else
+            return kNoInterface;
+        addRef();
+        return kResultOk;
+    }
+    // The window keeps the size it was made with: the editor does not resize.
+    tresult resizeView(IPlugView*, ViewRect*) override { return kResultOk; }
+    tresult registerEventHandler(Linux::IEventHandler* h, Linux::FileDescriptor fd) override
+    {
+        handlers.emplace_back(h, fd);
+        return kResultOk;
+    }
+    tresult unregisterEventHandler(Linux::IEventHandler* h) override
+    {
+        std::erase_if(handlers, [&](const auto& e) { return e.first == h; });
+        return kResultOk;
+    }
+    tresult registerTimer(Linux::ITimerHandler* h, Linux::TimerInterval ms) override
+    {
+        timers.push_back({h, std::chrono::milliseconds(std::max<Linux::TimerInterval>(ms, 1)), Clock::now()});
+        return kResultOk;
+    }
+    tresult unregisterTimer(Linux::ITimerHandler* h) override
+    {
+        std::erase_if(timers, [&](const Timer& t) { return t.handler == h; });
+        return kResultOk;
+    }
+
+    // Serves the view for `ms` milliseconds: readable descriptors and due timers. Copies of
+    // the lists are walked, since a callback may register or unregister.
+    void serve(int ms)
+    {
+        const auto end = Clock::now() + std::chrono::milliseconds(ms);
+        for (auto now = Clock::now(); now < end; now = Clock::now())
+        {
+            auto wait = end - now;
+            for (const Timer& t : timers)
+                wait = std::min(wait, std::max(Clock::duration::zero(), t.due + t.period - now));
+            std::vector<pollfd> watched;
+            for (const auto& [h, fd] : handlers)
+                watched.push_back({fd, POLLIN, 0});
+            const auto waitMs = std::chrono::duration_cast<std::chrono::milliseconds>(wait).count();
+            if (::poll(watched.data(), watched.size(), static_cast<int>(waitMs)) > 0)
+                for (const auto& [h, fd] : std::vector(handlers))
+                    for (const pollfd& p : watched)
+                        if (p.fd == fd && p.revents) h->onFDIsSet(fd);
+            now = Clock::now();
+            std::vector<Linux::ITimerHandler*> due;
+            for (Timer& t : timers)
+                if (t.due + t.period <= now)
+                {
+                    due.push_back(t.handler);
+                    t.due = now;
+                }
+            for (Linux::ITimerHandler* h : due)
+                h->onTimer();
+        }
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    struct Timer
+    {
+        Linux::ITimerHandler* handler;
+        Clock::duration period;
+        Clock::time_point due;
+    };
+    std::atomic<uint32> refs{1};
+    std::vector<std::pair<Linux::IEventHandler*, Linux::FileDescriptor>> handlers;
+    std::vector<Timer> timers;
+};
+
+volatile std::sig_atomic_t holdEnded = 0;
+
+Result runHold(const char* path, double seconds)
+{
+    Result r;
+    auto fail = [&](std::string text) { r.failures.push_back(std::move(text)); };
+    clap_test_host::EditorHost x(nullptr);
+    if (!x.ok())
+    {
+        fail(x.error());
+        return r;
+    }
+    Module module(path);
+    Instance instance(module, r.failures);
+    if (!instance.ok()) return r;
+    const Active active(instance);
+    IPlugView* view = instance.controller->createView(Vst::ViewType::kEditor);
+    ViewRect size{};
+    if (!view || view->getSize(&size) != kResultOk)
+    {
+        if (view) view->release();
+        fail("the plug-in has no editor view");
+        return r;
+    }
+    const std::int32_t w = size.right - size.left, h = size.bottom - size.top;
+    const std::uint32_t window = x.createWindow(w, h);
+    PlugFrame frame;
+    view->setFrame(&frame);
+    if (!window || view->attached(reinterpret_cast<void*>(static_cast<std::uintptr_t>(window)),
+                                  kPlatformTypeX11EmbedWindowID) != kResultOk)
+    {
+        view->setFrame(nullptr);
+        view->release();
+        fail("the editor did not attach to window " + std::to_string(window));
+        return r;
+    }
+    std::printf("editor %d x %d in window 0x%x for %.0f s\n", w, h, static_cast<unsigned>(window), seconds);
+    std::fflush(stdout);
+    std::signal(SIGTERM, [](int) { holdEnded = 1; });
+    // Blocks keep running beside the editor, silent, as a host's transport stopped.
+    AudioBlock block{kBlock};
+    for (int round = 0; round < static_cast<int>(seconds * 20) && !holdEnded; ++round)
+    {
+        frame.serve(50);
+        instance.processor->process(block.data);
+        ++r.blocks;
+    }
+    view->removed();
+    view->setFrame(nullptr);
+    view->release();
+    x.destroyWindow(window);
+    return r;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -602,19 +751,22 @@ int main(int argc, char** argv)
         else
             args.emplace_back(argv[k]);
     }
-    const bool known = args.size() == 2 && (args[0] == "concurrent" || args[0] == "check" ||
-                                            args[0] == "paramsets" || args[0] == "activations");
+    const bool hold = !args.empty() && args[0] == "hold" && (args.size() == 2 || args.size() == 3);
+    const bool known = hold || (args.size() == 2 && (args[0] == "concurrent" || args[0] == "check" ||
+                                                     args[0] == "paramsets" || args[0] == "activations"));
     if (!known)
     {
         std::fprintf(stderr, "usage: sarvo_vst3_host check|concurrent MODULE.so [--loads N]\n"
                              "       sarvo_vst3_host paramsets MODULE.so [--rounds N]\n"
-                             "       sarvo_vst3_host activations MODULE.so\n");
+                             "       sarvo_vst3_host activations MODULE.so\n"
+                             "       sarvo_vst3_host hold MODULE.so [seconds]\n");
         return 2;
     }
-    if (args[0] == "paramsets" || args[0] == "activations")
+    if (args[0] == "paramsets" || args[0] == "activations" || hold)
     {
-        const Result r =
-            args[0] == "paramsets" ? runParamSets(args[1].c_str(), rounds) : runActivations(args[1].c_str());
+        const Result r = hold ? runHold(args[1].c_str(), args.size() == 3 ? std::atof(args[2].c_str()) : 60.0)
+                         : args[0] == "paramsets" ? runParamSets(args[1].c_str(), rounds)
+                                                  : runActivations(args[1].c_str());
         for (const std::string& f : r.failures)
             std::printf("FAIL: %s\n", f.c_str());
         return r.failures.empty() ? 0 : 1;
