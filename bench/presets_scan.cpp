@@ -2,8 +2,9 @@
 // with a meta block and tags, spread over 100 folders: a cold full scan into a new library
 // file, and a full rescan of a library whose presets carry favourite marks (dumped before,
 // put back inside the write), and the searches of two threads that search back to back on
-// the library's connection while such a rescan runs. The peak resident size is the
-// process's, so the larger tree runs last in each family.
+// the library's connection while such a rescan runs, and searches as the browser makes them
+// (each writes its history entry first). The peak resident size is the process's, so the
+// larger tree runs last in each family.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -19,9 +20,12 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "presets/library/AM_PresetsDatabaseImpl.h"
 #include "presets/library/AM_PresetsScan.h"
+#include "presets/search/AM_PresetsSearchList.h"
+#include "presets/search/AM_PresetsSearchLists.h"
 #include "presets/sqlite/AM_Sqlite.h"
 #include "tests/presets/PresetsTestSupport.h"
 
@@ -65,10 +69,12 @@ double peakResidentMiB()
 
 struct Library
 {
-    Library(const PresetTree& presets, const fs::path& file) : handle(file.u16string())
+    Library(const PresetTree& presets, const fs::path& file, bool searchLists = false)
+        : handle(file.u16string())
     {
         handle.addRoot(u"\\Local", presets.root.u16string());
         scan = &AM_Presets::installLibraryScan(*handle.impl);
+        if (searchLists) AM_Presets::installSearchLists(*handle.impl);
         handle.impl->hooks.startScanThread = nullptr;
         // Junk and nine marks, as a tags description would give them.
         auto favourites = std::make_unique<AM_Tags::TagGroup>();
@@ -109,10 +115,11 @@ void coldFullScan(benchmark::State& state)
 BENCHMARK(coldFullScan)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // A library in the work folder over the presets, scanned once.
-std::unique_ptr<Library> scannedLibrary(const PresetTree& presets, const TempFolder& work)
+std::unique_ptr<Library> scannedLibrary(const PresetTree& presets, const TempFolder& work,
+                                        bool searchLists = false)
 {
     writeTagsDatabase(work.file("t.tagsdb"), 0);
-    auto library = std::make_unique<Library>(presets, work.path / "lib.presetsdb");
+    auto library = std::make_unique<Library>(presets, work.path / "lib.presetsdb", searchLists);
     library->scan->scanLibrary(AM_Presets::kGlobalsCreated, false, false, 0);
     return library;
 }
@@ -191,4 +198,66 @@ void searchesDuringRescan(benchmark::State& state)
     state.counters["counts_seen"] = static_cast<double>(counts);
 }
 BENCHMARK(searchesDuringRescan)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+double median(std::vector<double> v)
+{
+    if (v.empty()) return 0;
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+// Searches as the browser starts them, one after the other on one thread and the library's
+// connection: the history entry, then the count and the list of the folder showing it. The
+// longest and the median while a full rescan of 30,000 presets runs, and the median of the
+// same searches before it.
+void browserSearchesDuringRescan(benchmark::State& state)
+{
+    const PresetTree& presets = tree(30000);
+    TempFolder work;
+    const auto owned = scannedLibrary(presets, work, true);
+    Library& library = *owned;
+    AM_Presets::SearchHistory& history = *library.handle.impl->searchHistory;
+    // Each search a second later than the one before, so that the history keeps its limit.
+    std::int64_t clock = 1000;
+    history.now = [&clock] { return ++clock; };
+    const AM_Sqlite::database& db = library.handle.impl->database();
+    std::vector<double> idle, during;
+    for (auto _ : state)
+    {
+        // 0: before the rescan, 1: while it runs, 2: done.
+        std::atomic<int> phase{0};
+        std::thread searcher(
+            [&]
+            {
+                for (int n = 0; phase.load() != 2; ++n)
+                {
+                    const int now = phase.load();
+                    const auto began = std::chrono::steady_clock::now();
+                    history.addNewItem("Preset " + std::to_string(n % 50), {}, {});
+                    AM_Sqlite::query_int64(db, "SELECT COUNT(*) FROM presets WHERE name LIKE '%Preset 1%';");
+                    AM_Sqlite::statement found(
+                        db, "SELECT presetID, name FROM presets WHERE name LIKE '%Preset 1%';");
+                    while (found.step())
+                    {
+                    }
+                    const double took =
+                        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began)
+                            .count();
+                    (now == 0 ? idle : during).push_back(took);
+                }
+            });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        phase.store(1);
+        library.handle.impl->dumpFavourites(false);
+        if (!library.scan->scanLibrary(AM_Presets::kGlobalsCurrent, false, false, 0))
+            state.SkipWithError("the rescan did not complete");
+        phase.store(2);
+        searcher.join();
+    }
+    state.counters["idle_median_ms"] = median(idle);
+    state.counters["median_ms"] = median(during);
+    state.counters["longest_ms"] = during.empty() ? 0 : *std::max_element(during.begin(), during.end());
+    state.counters["searches"] = static_cast<double>(during.size());
+}
+BENCHMARK(browserSearchesDuringRescan)->Unit(benchmark::kMillisecond)->Iterations(2);
 } // namespace

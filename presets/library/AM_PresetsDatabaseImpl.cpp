@@ -127,6 +127,8 @@ Database::Impl::~Impl()
     try
     {
         if (hooks.stopScan) hooks.stopScan(*this);
+        // The scan has let go of the write lock: what the search lists left for it goes in now.
+        if (hooks.writeDeferredSearches) hooks.writeDeferredSearches(*this);
     }
     catch (const std::exception& e)
     {

@@ -125,6 +125,8 @@ public:
         std::function<void(Impl&)> loadTagsDescription;
         std::function<void(Impl&)> createSearchLists;
         std::function<void(Impl&)> reloadSearchLists;
+        // Writes the search lists' changes that waited for the write lock, when it is free.
+        std::function<void(Impl&)> writeDeferredSearches;
         std::function<void(Impl&, bool logTimes, std::int32_t globalsResult, bool slowScan)> startScanThread;
         std::function<void(Impl&)> stopScan;
         // Stands in for the installed scan's single-file scan when set.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <stdexcept>
 
 #include "AM_Files/AM_STD_Paths.h"
 #include "ObjectLibrary/AM_STD_Log.h"
@@ -68,6 +69,13 @@ void bindItem(AM_Sqlite::statement& s, const SearchItem& item)
     s.bind_text(9, item.userInput);
 }
 
+std::string insertSql(const std::string& table, const char* verb = "INSERT")
+{
+    return std::string(verb) + " INTO " + table +
+           "(ID, created, name, searchString, searchPath, tagsIncluded, tagsExcluded, allInGroup, userInput) "
+           "VALUES(?,?,?,?,?,?,?,?,?);";
+}
+
 bool stepDone(AM_Sqlite::statement& s)
 {
     try
@@ -89,11 +97,76 @@ std::string replaced(std::string text, const std::string& placeholder, const std
 
 } // namespace
 
+SearchList::SearchList(Database& library) : database(library), owner(*library.impl) {}
+
 std::int64_t SearchList::defaultNow() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
 void SearchList::notifyChanged() { database.impl->notifySearchesChanged(); }
 
-void SearchList::bumpChangeCount() { database.impl->bumpChangeCount(); }
+void SearchList::bumpChangeCount()
+{
+    write(
+        [this](const AM_Sqlite::database& db)
+        {
+            owner.bumpChangeCountOn(db);
+            return true;
+        });
+}
+
+bool SearchList::write(const std::function<bool(const AM_Sqlite::database&)>& statements)
+{
+    const AM_Sqlite::database& db = owner.database();
+    // Earlier changes still wait: this one joins them, for the items hold it too.
+    if (!writeDeferred()) return true;
+    if (AM_Sqlite::in_transaction(db)) return statements(db);
+    AM_Sqlite::transaction frame(db, AM_Sqlite::transaction::Kind::immediateIfFree);
+    if (!frame.held())
+    {
+        deferred = true;
+        return true;
+    }
+    if (!statements(db)) return false;
+    frame.commit();
+    return true;
+}
+
+bool SearchList::writeDeferred()
+{
+    if (!deferred) return true;
+    const AM_Sqlite::database& db = owner.database();
+    if (AM_Sqlite::in_transaction(db)) return false;
+    try
+    {
+        AM_Sqlite::transaction frame(db, AM_Sqlite::transaction::Kind::immediateIfFree);
+        if (!frame.held()) return false;
+        if (deferredClear) AM_Sqlite::exec(db, "DELETE FROM " + getTableName() + ";");
+        AM_Sqlite::statement remove(db, "DELETE FROM " + getTableName() + " WHERE ID=?;");
+        for (const std::int64_t ID : deferredRemovals)
+        {
+            remove.bind_int64(1, ID);
+            remove.step();
+            remove.rewind();
+        }
+        AM_Sqlite::statement insert(db, insertSql(getTableName(), "INSERT OR REPLACE"));
+        for (const auto& item : items)
+        {
+            bindItem(insert, *item);
+            if (!stepDone(insert)) throw std::runtime_error("search item " + std::to_string(item->ID));
+            insert.rewind();
+        }
+        owner.bumpChangeCountOn(db);
+        frame.commit();
+    }
+    catch (const std::exception& e)
+    {
+        AM_STD::logFormatted(
+            "ERROR: the changes of '{}' made while the library was written could not be written: {}",
+            getTableName(), std::string(e.what()));
+    }
+    deferred = deferredClear = false;
+    deferredRemovals.clear();
+    return true;
+}
 
 bool SearchList::hasValidTable()
 {
@@ -124,6 +197,8 @@ void SearchList::createTable()
 
 void SearchList::load()
 {
+    // The items are newer than the table while their changes wait.
+    if (!writeDeferred()) return;
     std::shared_ptr<SearchItem> newest;
     try
     {
@@ -188,12 +263,14 @@ std::shared_ptr<SearchItem> SearchList::addNewItem(const std::string& input, con
 
 bool SearchList::addItem(const std::shared_ptr<SearchItem>& item)
 {
-    AM_Sqlite::statement insert(database.impl->database(),
-                                "INSERT INTO " + getTableName() +
-                                    "(ID, created, name, searchString, searchPath, tagsIncluded, tagsExcluded, "
-                                    "allInGroup, userInput) VALUES(?,?,?,?,?,?,?,?,?);");
-    bindItem(insert, *item);
-    if (!stepDone(insert))
+    const bool added = write(
+        [&](const AM_Sqlite::database& db)
+        {
+            AM_Sqlite::statement insert(db, insertSql(getTableName()));
+            bindItem(insert, *item);
+            return stepDone(insert);
+        });
+    if (!added)
     {
         AM_STD::logPrintf("Failed to add search item with ID:%d", static_cast<int>(item->ID));
         return false;
@@ -209,13 +286,17 @@ bool SearchList::addItem(const std::shared_ptr<SearchItem>& item)
 
 bool SearchList::updateItem(const std::shared_ptr<SearchItem>& item)
 {
-    AM_Sqlite::statement update(database.impl->database(),
-                                "UPDATE " + getTableName() +
-                                    " SET  created = ?2, name = ?3, searchString = ?4, searchPath = ?5, "
-                                    "tagsIncluded = ?6, tagsExcluded = ?7, allInGroup = ?8, userInput = ?9 WHERE "
-                                    "ID = ?1;");
-    bindItem(update, *item);
-    const bool done = stepDone(update);
+    const bool done = write(
+        [&](const AM_Sqlite::database& db)
+        {
+            AM_Sqlite::statement update(
+                db, "UPDATE " + getTableName() +
+                        " SET  created = ?2, name = ?3, searchString = ?4, searchPath = ?5, "
+                        "tagsIncluded = ?6, tagsExcluded = ?7, allInGroup = ?8, userInput = ?9 "
+                        "WHERE ID = ?1;");
+            bindItem(update, *item);
+            return stepDone(update);
+        });
     sortItems();
     bumpChangeCount();
     notifyChanged();
@@ -235,15 +316,21 @@ void SearchList::deleteItem(std::int64_t ID)
     if (at == items.end()) return;
     try
     {
-        AM_Sqlite::statement remove(database.impl->database(), "DELETE FROM " + getTableName() + " WHERE ID=?;");
-        remove.bind_int64(1, ID);
-        remove.step();
+        write(
+            [&](const AM_Sqlite::database& db)
+            {
+                AM_Sqlite::statement remove(db, "DELETE FROM " + getTableName() + " WHERE ID=?;");
+                remove.bind_int64(1, ID);
+                remove.step();
+                return true;
+            });
     }
     catch (const std::exception& e)
     {
         AM_STD::logPrintf("error:%s", e.what());
         return;
     }
+    if (deferred) deferredRemovals.push_back(ID);
     items.erase(at);
 }
 
@@ -262,10 +349,15 @@ void SearchList::rename(const AM_LocaleSource* locale, const std::shared_ptr<Sea
     if (!item) return;
     try
     {
-        AM_Sqlite::statement update(database.impl->database(), "UPDATE " + getTableName() + " SET name = ? WHERE ID = ?;");
-        update.bind_text(1, name);
-        update.bind_int64(2, item->ID);
-        if (update.step()) return;
+        const bool renamed = write(
+            [&](const AM_Sqlite::database& db)
+            {
+                AM_Sqlite::statement update(db, "UPDATE " + getTableName() + " SET name = ? WHERE ID = ?;");
+                update.bind_text(1, name);
+                update.bind_int64(2, item->ID);
+                return !update.step();
+            });
+        if (!renamed) return;
     }
     catch (const std::exception& e)
     {
@@ -280,12 +372,22 @@ void SearchList::clearAll()
 {
     try
     {
-        AM_Sqlite::exec(database.impl->database(), "DELETE FROM " + getTableName() + ";");
+        write(
+            [this](const AM_Sqlite::database& db)
+            {
+                AM_Sqlite::exec(db, "DELETE FROM " + getTableName() + ";");
+                return true;
+            });
     }
     catch (const std::exception& e)
     {
         AM_STD::logPrintf("sqlite error:%s", e.what());
         return;
+    }
+    if (deferred)
+    {
+        deferredClear = true;
+        deferredRemovals.clear();
     }
     items.clear();
     notifyChanged();

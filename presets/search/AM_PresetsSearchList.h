@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "presets/library/AM_PresetsDatabase.h"
 #include "presets/search/AM_PresetsSearchItem.h"
+#include "presets/sqlite/AM_Sqlite.h"
 
 class AM_LocaleSource;
 
@@ -19,10 +21,13 @@ class AM_LocaleSource;
 // at once; they have no lock of their own. Items are shared with the folders that show them.
 // Statement failures of loading, deleting, renaming and clearing go to the standard error
 // stream and leave the list as it was; a failed bind of an add or update throws.
+//
+// Every search writes the history, so a change never waits for the library's write lock:
+// while another connection holds it (the scan replacing all rows takes it for as long as
+// it writes), the change is made to the items only, and writeDeferred() writes what the
+// list holds once the lock is free (the library's timer asks, and the next change or load).
 namespace AM_Presets
 {
-
-class Database;
 
 // What the lists need of a context menu: one action with its label.
 class MenuActions
@@ -37,7 +42,7 @@ protected:
 class SearchList
 {
 public:
-    explicit SearchList(Database& library) : database(library) {}
+    explicit SearchList(Database& library);
     virtual ~SearchList() = default;
     SearchList(const SearchList&) = delete;
     SearchList& operator=(const SearchList&) = delete;
@@ -73,6 +78,10 @@ public:
     // changes nothing.
     void rename(const AM_LocaleSource* locale, const std::shared_ptr<SearchItem>& item, const std::string& newName);
     void clearAll();
+    // Writes the changes left for later, with the change counter, in one transaction when
+    // the write lock is free; true when nothing is left. A failed write is logged and given up.
+    bool writeDeferred();
+    bool hasDeferredWrites() const { return deferred; }
 
     std::vector<std::shared_ptr<SearchItem>> items;
     Database& database;
@@ -84,6 +93,21 @@ public:
 protected:
     void notifyChanged();
     void bumpChangeCount();
+
+private:
+    // Runs the statements on the main connection when the write lock is free at once (or
+    // inside a transaction the connection already holds); otherwise leaves the change to
+    // writeDeferred(), and hasDeferredWrites() is then true. False when the statements fail.
+    bool write(const std::function<bool(const AM_Sqlite::database&)>& statements);
+
+    // The library's implementation, held from the start: the deferred write also runs
+    // while it closes.
+    Database::Impl& owner;
+    bool deferred = false;
+    // What the deferred write removes besides writing every item: the rows of deleted items,
+    // or all rows first after a clear.
+    bool deferredClear = false;
+    std::vector<std::int64_t> deferredRemovals;
 };
 
 class SearchHistory : public SearchList

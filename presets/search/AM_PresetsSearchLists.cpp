@@ -39,6 +39,11 @@ void installSearchLists(Database::Impl& library)
         if (impl.searchHistory) impl.searchHistory->load();
         if (impl.savedSearches) impl.savedSearches->load();
     };
+    library.hooks.writeDeferredSearches = [](Database::Impl& impl)
+    {
+        if (impl.searchHistory) impl.searchHistory->writeDeferred();
+        if (impl.savedSearches) impl.savedSearches->writeDeferred();
+    };
 }
 
 } // namespace AM_Presets

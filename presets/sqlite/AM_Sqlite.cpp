@@ -352,11 +352,28 @@ std::string glob_escape(std::string_view text)
     return out;
 }
 
+bool in_transaction(const database& db)
+{
+    return sqlite3_get_autocommit(db.get()) == 0;
+}
+
 transaction::transaction(const database& d, Kind kind) : db(d)
 {
     char* text = nullptr;
-    const int rc = sqlite3_exec(db.get(), kind == Kind::immediate ? "BEGIN IMMEDIATE TRANSACTION" : "BEGIN TRANSACTION",
-                                nullptr, nullptr, &text);
+    const bool ifFree = kind == Kind::immediateIfFree;
+    // The connection's busy timeout is put back whatever BEGIN answers.
+    const std::int64_t patience = ifFree ? query_int64(db, "PRAGMA busy_timeout;") : 0;
+    if (ifFree) sqlite3_busy_timeout(db.get(), 0);
+    const int rc =
+        sqlite3_exec(db.get(), kind == Kind::deferred ? "BEGIN TRANSACTION" : "BEGIN IMMEDIATE TRANSACTION",
+                     nullptr, nullptr, &text);
+    if (ifFree) sqlite3_busy_timeout(db.get(), static_cast<int>(patience));
+    if (ifFree && (rc & 0xff) == SQLITE_BUSY)
+    {
+        sqlite3_free(text);
+        armed = false;
+        return;
+    }
     if (rc != SQLITE_OK)
     {
         AM_STD::logFormatted("SQLlite error in BEGIN TRANSACTION: #{}-{}", rc, text ? text : "");

@@ -181,6 +181,8 @@ bool table_has_columns(const database& db, const std::string& table,
 void attach_database(const database& db, const std::u16string& path, const std::string& alias);
 // 0 no row, 1 OFF (and anything unknown), 2 DELETE, 3 TRUNCATE, 4 PERSIST, 5 MEMORY, 6 WAL.
 int get_journal_mode(const database& db);
+// True while the connection has a transaction open (no autocommit).
+bool in_transaction(const database& db);
 // A copy that stands literally inside a GLOB pattern: the wildcards "*", "?" and the
 // brackets each become a one-character class.
 std::string glob_escape(std::string_view text);
@@ -194,16 +196,21 @@ public:
     // Deferred takes the write lock at the first write; immediate at once (waiting out
     // another connection's writer), for a write that reads first and must not find its
     // snapshot overtaken by another connection's commit when it comes to write.
+    // immediateIfFree takes the write lock at once or not at all: while another connection
+    // writes, no transaction begins (held() is false) and nothing waits.
     enum class Kind
     {
         deferred,
         immediate,
+        immediateIfFree,
     };
     explicit transaction(const database& db, Kind kind = Kind::deferred);
     ~transaction();
     transaction(const transaction&) = delete;
     transaction& operator=(const transaction&) = delete;
 
+    // Open: begun, neither committed nor rolled back.
+    bool held() const { return armed; }
     void commit();
     void rollback();
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "presets/search/AM_PresetsSearchLists.h"
 #include "support/LogCapture.h"
 #include "tests/platform/PlatformTestSupport.h"
@@ -78,6 +80,100 @@ TEST_F(SearchLists, TableOfAnotherShapeIsCreatedAnew)
     EXPECT_EQ(log.countEqual("Note: 'main.searchHistory' has wrong structure."), 1);
     EXPECT_EQ(log.countEqual("Note: Creating 'main.searchHistory'."), 1);
     EXPECT_TRUE(other.impl().searchHistory->hasValidTable());
+}
+
+// A write transaction another connection holds on the library file, as the scan holds one
+// for as long as it replaces all rows.
+struct HeldWriteLock
+{
+    explicit HeldWriteLock(const AM_Sqlite::database& library)
+        : db(AM_Sqlite::open_database(AM_Sqlite::database_filename(library, "main")))
+    {
+        AM_Sqlite::exec(db, "BEGIN IMMEDIATE;");
+    }
+    void commit() { AM_Sqlite::exec(db, "COMMIT;"); }
+    AM_Sqlite::database db;
+};
+
+TEST_F(SearchLists, ChangesWhileAnotherConnectionWritesNeverWaitAndGoInOnceItCommits)
+{
+    // The same changes to a library nobody else writes, for what the lists, the tables and
+    // the notifications must end as.
+    const auto edit =
+        [](AM_Presets::SearchHistory& history, AM_Presets::SavedSearches& saved, std::int64_t& clock)
+    {
+        auto bass = history.addNewItem("bass", {}, {});
+        ++clock;
+        auto pad = history.addNewItem("pad", {}, {});
+        ++clock;
+        auto lead = history.addNewItem("lead", {}, {});
+        if (!bass || !pad || !lead) return false;
+        history.updateFromInput(pad, "pad #Lead", {}, {});
+        history.deleteItem(bass->ID);
+        auto keys = saved.addNewItem("keys", {}, {}, "Keys");
+        if (!keys) return false;
+        saved.rename(nullptr, keys, "Keys 2");
+        return true;
+    };
+    SearchLibrary alone;
+    AM_Presets::installSearchLists(alone.impl());
+    alone.open();
+    RecordingListener aloneListener;
+    alone.impl().addListener(&aloneListener);
+    std::int64_t aloneClock = clock;
+    alone.impl().searchHistory->now = [&] { return aloneClock; };
+    alone.impl().savedSearches->now = [&] { return aloneClock; };
+    ASSERT_TRUE(edit(*alone.impl().searchHistory, *alone.impl().savedSearches, aloneClock));
+    const std::string everything = "ID||'|'||created||'|'||ifnull(name,'')||'|'||ifnull(searchString,'')";
+
+    const Texts historyBefore = rows("main.searchHistory", everything);
+    const Texts savedBefore = rows("main.savedSearches", everything);
+    const std::int64_t counter = AM_Sqlite::query_int64(db(), "SELECT dbcc FROM main.globals;");
+    HeldWriteLock scan(db());
+    const auto began = std::chrono::steady_clock::now();
+    ASSERT_TRUE(edit(history(), saved(), clock));
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(500))
+        << "the changes waited for the other connection's write";
+    EXPECT_EQ(idsOf(history()), idsOf(*alone.impl().searchHistory));
+    EXPECT_EQ(namesOf(saved()), namesOf(*alone.impl().savedSearches));
+    EXPECT_EQ(listener.searches, aloneListener.searches);
+    // Nothing is written while the other connection holds the lock, the timer included.
+    impl().onTimer();
+    EXPECT_TRUE(history().hasDeferredWrites());
+    EXPECT_TRUE(saved().hasDeferredWrites());
+    EXPECT_EQ(rows("main.searchHistory", everything), historyBefore);
+    EXPECT_EQ(rows("main.savedSearches", everything), savedBefore);
+
+    scan.commit();
+    impl().onTimer();
+    EXPECT_FALSE(history().hasDeferredWrites());
+    EXPECT_FALSE(saved().hasDeferredWrites());
+    EXPECT_EQ(rows("main.searchHistory", everything),
+              textColumn(alone.db(), "SELECT " + everything + " FROM main.searchHistory ORDER BY ID;"));
+    EXPECT_EQ(rows("main.savedSearches", everything),
+              textColumn(alone.db(), "SELECT " + everything + " FROM main.savedSearches ORDER BY ID;"));
+    EXPECT_GT(AM_Sqlite::query_int64(db(), "SELECT dbcc FROM main.globals;"), counter)
+        << "other instances hear of the written changes";
+    EXPECT_EQ(listener.searches, aloneListener.searches);
+    history().load();
+    EXPECT_EQ(idsOf(history()), idsOf(*alone.impl().searchHistory));
+    alone.impl().removeListener(&aloneListener);
+}
+
+TEST_F(SearchLists, ClearingWhileAnotherConnectionWritesEmptiesTheTableOnceItCommits)
+{
+    ASSERT_TRUE(history().addNewItem("bass", {}, {}));
+    HeldWriteLock scan(db());
+    history().clearAll();
+    ++clock;
+    ASSERT_TRUE(history().addNewItem("pad", {}, {}));
+    EXPECT_EQ(rows("main.searchHistory"), Texts{"0:bass"});
+    scan.commit();
+    // A later change writes what waited before it.
+    ++clock;
+    ASSERT_TRUE(history().addNewItem("lead", {}, {}));
+    EXPECT_FALSE(history().hasDeferredWrites());
+    EXPECT_EQ(rows("main.searchHistory"), (Texts{"0:pad", "1:lead"}));
 }
 
 TEST_F(SearchLists, HistoryKeepsTheTenNewestAndDropsEmptyAndRepeatedSearches)
