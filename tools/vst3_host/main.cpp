@@ -21,11 +21,12 @@
 // processing running, and the state the plug-in then saves must be that state.
 //
 // The paramsets mode: a thread processes a burst of blocks and ends without stopping
-// processing (a host that pauses its audio thread, or a validator's thread that finishes),
-// then the main thread sets every automatable parameter N times through the edit
-// controller. Every set must return within a bound (a set never waits for the audio
-// thread), and each parameter must then read its last set as it reads it when set before
-// any block.
+// processing (a host that pauses its audio thread, or a validator's thread that finishes);
+// the main thread sets every automatable parameter through the edit controller, round after
+// round, while those blocks run, and then N rounds more (500 unless given) with the blocks
+// stopped. Every set must return within a bound (a set never waits for the audio thread),
+// the rounds after the blocks within another, and each parameter must then read its last
+// set as it reads it when set before any block.
 //
 // The activations mode: 200 quick deactivations and activations with a note held in each
 // must each start from silence, so the last activation's note peaks like the first's.
@@ -492,7 +493,24 @@ Result runParamSets(const char* path, int rounds)
     for (const Vst::ParameterInfo& p : params)
         expected.push_back(controller->getParamNormalized(p.id));
 
-    // A burst of blocks on a thread of its own, which then ends without stopping processing.
+    using Clock = std::chrono::steady_clock;
+    Clock::duration longest{};
+    const auto setRound = [&](int round)
+    {
+        for (std::size_t k = 0; k < params.size(); ++k)
+        {
+            const auto before = Clock::now();
+            controller->setParamNormalized(params[k].id, roundValue(params[k], round, static_cast<int>(k)));
+            longest = std::max(longest, Clock::now() - before);
+            ++r.sets;
+        }
+    };
+    const auto ms = [](Clock::duration d)
+    { return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(d).count()); };
+
+    // A burst of blocks on a thread of its own, which then ends without stopping processing;
+    // the main thread sets round after round beside it until it has ended.
+    std::atomic<bool> blocksEnded{false};
     std::thread audio(
         [&]
         {
@@ -506,32 +524,35 @@ Result runParamSets(const char* path, int rounds)
                 events.events.clear();
                 ++r.blocks;
             }
+            blocksEnded.store(true);
         });
+    const auto besideStart = Clock::now();
+    int besideRounds = 0;
+    // One round at least, so that sets meet blocks however fast the blocks end.
+    do
+        setRound(besideRounds++);
+    while (!blocksEnded.load() && Clock::now() - besideStart < kSetsBound);
     audio.join();
+    const int besideSets = r.sets;
+    std::printf("%d sets of %zu parameters beside %d blocks on another thread: %s ms, the longest %s ms\n",
+                besideSets, params.size(), kBurstBlocks, ms(Clock::now() - besideStart).c_str(),
+                ms(longest).c_str());
+    if (longest > kLongestSet) fail("a set beside the blocks took " + ms(longest) + " ms");
 
-    using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
-    Clock::duration longest{};
+    longest = {};
     for (int round = 0; round < rounds; ++round)
     {
-        for (std::size_t k = 0; k < params.size(); ++k)
-        {
-            const auto before = Clock::now();
-            controller->setParamNormalized(params[k].id, roundValue(params[k], round, static_cast<int>(k)));
-            longest = std::max(longest, Clock::now() - before);
-            ++r.sets;
-        }
+        setRound(round);
         // A set that waits for the audio thread would make this take minutes: stop early.
         if (Clock::now() - start > kSetsBound) break;
     }
     const auto took = Clock::now() - start;
-    const auto ms = [](Clock::duration d)
-    { return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(d).count()); };
-    std::printf("%d sets of %zu parameters with blocks stopped: %s ms, the longest %s ms\n", r.sets,
+    std::printf("%d sets of %zu parameters with blocks stopped: %s ms, the longest %s ms\n", r.sets - besideSets,
                 params.size(), ms(took).c_str(), ms(longest).c_str());
     if (took > kSetsBound || longest > kLongestSet)
         fail("the sets with blocks stopped took " + ms(took) + " ms, one of them " + ms(longest) + " ms");
-    if (r.sets != rounds * static_cast<int>(params.size())) return r;
+    if (r.sets - besideSets != rounds * static_cast<int>(params.size())) return r;
     auto checkReads = [&](const char* when)
     {
         int wrong = 0;
@@ -741,7 +762,7 @@ int main(int argc, char** argv)
 {
     std::vector<std::string> args;
     int loads = 1000;
-    int rounds = 100;
+    int rounds = 500;
     for (int k = 1; k < argc; ++k)
     {
         if (std::strcmp(argv[k], "--loads") == 0 && k + 1 < argc)
