@@ -52,6 +52,66 @@ struct NksHost : nks::INKSHost
     std::vector<std::pair<int, int>> keyColours;
 };
 
+// The frame a host gives an editor view, which is also the host's run loop on Linux: it
+// records the resizes the view asks for and what it registers; serve() calls each handler
+// and timer in turn, as a host's loop would once they are due.
+struct PlugFrame : IPlugFrame, Linux::IRunLoop
+{
+    uint32 addRef() override { return ++refs; }
+    uint32 release() override { return --refs; }
+    tresult queryInterface(const TUID iid, void** obj) override
+    {
+        *obj = nullptr;
+        if (iidEqual(iid, Linux::IRunLoop::iid))
+        {
+            addRef();
+            *obj = static_cast<Linux::IRunLoop*>(this);
+            return kResultOk;
+        }
+        return kNoInterface;
+    }
+    tresult resizeView(IPlugView*, ViewRect* r) override
+    {
+        resizes.push_back(*r);
+        return kResultOk;
+    }
+    tresult registerEventHandler(Linux::IEventHandler* h, Linux::FileDescriptor fd) override
+    {
+        handlers.emplace_back(h, fd);
+        return kResultOk;
+    }
+    tresult unregisterEventHandler(Linux::IEventHandler* h) override
+    {
+        std::erase_if(handlers, [&](const auto& e) { return e.first == h; });
+        return kResultOk;
+    }
+    tresult registerTimer(Linux::ITimerHandler* h, Linux::TimerInterval ms) override
+    {
+        timers.emplace_back(h, ms);
+        return kResultOk;
+    }
+    tresult unregisterTimer(Linux::ITimerHandler* h) override
+    {
+        std::erase_if(timers, [&](const auto& e) { return e.first == h; });
+        return kResultOk;
+    }
+    // The host's loop: the editor's timer and connection, for a while.
+    void serve(int rounds)
+    {
+        for (int i = 0; i < rounds; ++i)
+        {
+            for (const auto& [h, fd] : handlers)
+                h->onFDIsSet(fd);
+            for (const auto& [t, ms] : timers)
+                t->onTimer();
+        }
+    }
+    std::atomic<uint32> refs{1};
+    std::vector<ViewRect> resizes;
+    std::vector<std::pair<Linux::IEventHandler*, Linux::FileDescriptor>> handlers;
+    std::vector<std::pair<Linux::ITimerHandler*, Linux::TimerInterval>> timers;
+};
+
 // The host's event loop: records the timers the plug-in registers.
 struct RunLoop : Linux::IRunLoop
 {

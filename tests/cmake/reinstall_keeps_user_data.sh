@@ -101,8 +101,9 @@ save_through() {
         >"$work/save.log" 2>&1 || { cat "$work/save.log"; fail "saving '$name' through the editor"; }
     grep SARVO-SAVE-OK "$work/save.log"
 }
-# The names the preset library lists among the user's presets, one a line.
+# The names the preset library lists among the user's presets, one a line; none without it.
 library_lists() {
+    [[ -f "$library" ]] || return 0
     python3 - "$library" <<'EOF'
 import sqlite3, sys
 db = sqlite3.connect("file:%s?mode=ro" % sys.argv[1], uri=True)

@@ -18,7 +18,8 @@ import time
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "ardour"))
-from ardour_tour import new_window, skin_rects, top_windows  # noqa: E402 (after the path)
+import ardour_tour  # noqa: E402 (after the path)
+from ardour_tour import new_window, skin_rects, top_windows, wait_for  # noqa: E402
 
 SAVE_BUTTON = "Save Button"
 
@@ -29,18 +30,12 @@ def fail(text):
     sys.exit(1)
 
 
+# The tour's waits fail as this script does.
+ardour_tour.fail = fail
+
+
 def xdo(*args):
     subprocess.run(["xdotool"] + [str(a) for a in args], check=False, capture_output=True)
-
-
-def wait_for(check, timeout):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        found = check()
-        if found:
-            return found
-        time.sleep(0.2)
-    return None
 
 
 def save(skin, name, folder, host):
@@ -53,9 +48,8 @@ def save(skin, name, folder, host):
     if not m:
         fail("the host opened no editor: %s" % (first.strip() or "no output"))
     window = int(m.group(1), 16)
-    place = wait_for(lambda: next((r for wid, r in top_windows() if int(wid, 16) == window), None), 10)
-    if not place:
-        fail("the editor's window 0x%x is not on the screen" % window)
+    place = wait_for("the editor's window 0x%x is not on the screen" % window,
+                     lambda: next((r for wid, r in top_windows() if int(wid, 16) == window), None), 10)
     # The editor draws its first picture from its timer; a press before it may meet no control.
     time.sleep(1.5)
     before = [wid for wid, _ in top_windows()]
@@ -70,10 +64,8 @@ def save(skin, name, folder, host):
     xdo("type", name)
     xdo("key", "Return")
     saved = os.path.join(folder, name + ".kpz")
-    if not wait_for(lambda: os.path.isfile(saved), 15):
-        fail("the dialog saved no %s" % saved)
-    if wait_for(lambda: dialog not in [wid for wid, _ in top_windows()], 10) is None:
-        fail("the save dialog stayed open")
+    wait_for("the dialog saved no %s" % saved, lambda: os.path.isfile(saved), 15)
+    wait_for("the save dialog stayed open", lambda: dialog not in [wid for wid, _ in top_windows()], 10)
 
 
 def main(argv):

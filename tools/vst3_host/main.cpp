@@ -38,15 +38,15 @@
 #include <dlfcn.h>
 #include <poll.h>
 
-#include <csignal>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -617,58 +617,22 @@ Result runActivations(const char* path)
     return r;
 }
 
-// The frame a host gives the editor's view, which is also the host's run loop on Linux: the
-// view's connection and timer are served from here, as from a host's main loop.
-class PlugFrame : public IPlugFrame, public Linux::IRunLoop
+// The editor view's frame and run loop, served as a host's main loop serves it: each
+// registered descriptor when it is readable, each timer at its interval.
+class PolledPlugFrame : public PlugFrame
 {
 public:
-    uint32 addRef() override { return ++refs; }
-    uint32 release() override { return --refs; }
-    tresult queryInterface(const TUID iid, void** obj) override
+    // Serves the view for `ms` milliseconds. Copies of the lists are walked, since a callback
+    // may register or unregister.
+    void servePolled(int ms)
     {
-        *obj = nullptr;
-        if (iidEqual(iid, Linux::IRunLoop::iid))
-            *obj = static_cast<Linux::IRunLoop*>(this);
-        else if (iidEqual(iid, IPlugFrame::iid) || iidEqual(iid, FUnknown::iid))
-            *obj = static_cast<IPlugFrame*>(this);
-        else
-            return kNoInterface;
-        addRef();
-        return kResultOk;
-    }
-    // The window keeps the size it was made with: the editor does not resize.
-    tresult resizeView(IPlugView*, ViewRect*) override { return kResultOk; }
-    tresult registerEventHandler(Linux::IEventHandler* h, Linux::FileDescriptor fd) override
-    {
-        handlers.emplace_back(h, fd);
-        return kResultOk;
-    }
-    tresult unregisterEventHandler(Linux::IEventHandler* h) override
-    {
-        std::erase_if(handlers, [&](const auto& e) { return e.first == h; });
-        return kResultOk;
-    }
-    tresult registerTimer(Linux::ITimerHandler* h, Linux::TimerInterval ms) override
-    {
-        timers.push_back({h, std::chrono::milliseconds(std::max<Linux::TimerInterval>(ms, 1)), Clock::now()});
-        return kResultOk;
-    }
-    tresult unregisterTimer(Linux::ITimerHandler* h) override
-    {
-        std::erase_if(timers, [&](const Timer& t) { return t.handler == h; });
-        return kResultOk;
-    }
-
-    // Serves the view for `ms` milliseconds: readable descriptors and due timers. Copies of
-    // the lists are walked, since a callback may register or unregister.
-    void serve(int ms)
-    {
+        using Clock = std::chrono::steady_clock;
         const auto end = Clock::now() + std::chrono::milliseconds(ms);
         for (auto now = Clock::now(); now < end; now = Clock::now())
         {
             auto wait = end - now;
-            for (const Timer& t : timers)
-                wait = std::min(wait, std::max(Clock::duration::zero(), t.due + t.period - now));
+            for (const auto& [h, interval] : timers)
+                wait = std::min(wait, std::max(Clock::duration::zero(), dueOf(h, interval, now) - now));
             std::vector<pollfd> watched;
             for (const auto& [h, fd] : handlers)
                 watched.push_back({fd, POLLIN, 0});
@@ -678,29 +642,23 @@ public:
                     for (const pollfd& p : watched)
                         if (p.fd == fd && p.revents) h->onFDIsSet(fd);
             now = Clock::now();
-            std::vector<Linux::ITimerHandler*> due;
-            for (Timer& t : timers)
-                if (t.due + t.period <= now)
+            for (const auto& [h, interval] : std::vector(timers))
+                if (dueOf(h, interval, now) <= now)
                 {
-                    due.push_back(t.handler);
-                    t.due = now;
+                    lastRun[h] = now;
+                    h->onTimer();
                 }
-            for (Linux::ITimerHandler* h : due)
-                h->onTimer();
         }
     }
 
 private:
-    using Clock = std::chrono::steady_clock;
-    struct Timer
+    std::chrono::steady_clock::time_point dueOf(Linux::ITimerHandler* h, Linux::TimerInterval interval,
+                                                std::chrono::steady_clock::time_point now)
     {
-        Linux::ITimerHandler* handler;
-        Clock::duration period;
-        Clock::time_point due;
-    };
-    std::atomic<uint32> refs{1};
-    std::vector<std::pair<Linux::IEventHandler*, Linux::FileDescriptor>> handlers;
-    std::vector<Timer> timers;
+        const auto [at, first] = lastRun.try_emplace(h, now);
+        return at->second + std::chrono::milliseconds(std::max<Linux::TimerInterval>(interval, 1));
+    }
+    std::map<Linux::ITimerHandler*, std::chrono::steady_clock::time_point> lastRun;
 };
 
 volatile std::sig_atomic_t holdEnded = 0;
@@ -729,7 +687,7 @@ Result runHold(const char* path, double seconds)
     }
     const std::int32_t w = size.right - size.left, h = size.bottom - size.top;
     const std::uint32_t window = x.createWindow(w, h);
-    PlugFrame frame;
+    PolledPlugFrame frame;
     view->setFrame(&frame);
     if (!window || view->attached(reinterpret_cast<void*>(static_cast<std::uintptr_t>(window)),
                                   kPlatformTypeX11EmbedWindowID) != kResultOk)
@@ -746,7 +704,7 @@ Result runHold(const char* path, double seconds)
     AudioBlock block{kBlock};
     for (int round = 0; round < static_cast<int>(seconds * 20) && !holdEnded; ++round)
     {
-        frame.serve(50);
+        frame.servePolled(50);
         instance.processor->process(block.data);
         ++r.blocks;
     }
