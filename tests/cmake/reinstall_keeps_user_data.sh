@@ -7,8 +7,8 @@
 # SAVE button pressed with the pointer in our host for that format, under an Xvfb of the
 # run's own; after the reinstall each plug-in lists both: the CLAP plug-in through its preset
 # discovery, the VST3 plug-in in the library its own scan writes.
-# Without Xvfb the editor saves are left out and the run ends skipped (77) once the rest
-# passed; under CI a missing server fails.
+# The installed plug-ins carry no debug information. Without Xvfb the editor saves are left
+# out and the run ends skipped (77) once the rest passed; under CI a missing server fails.
 # Usage: reinstall_keeps_user_data.sh BUILD sarvo_clap_host sarvo_vst3_host PRESET
 set -euo pipefail
 build="$1" clap_host="$2" vst3_host="$3" preset="$4"
@@ -60,6 +60,11 @@ check_installed() {
     if compgen -G "$HOME/.vst3/SarvoPro.vst3/Contents/*/SarvoPro.data" >/dev/null; then
         fail "$what: the installed VST3 bundle holds a data folder"
     fi
+    # Users run the plug-ins: what is installed carries no debug information.
+    local module
+    for module in "$clap_plugin" "$(vst3_plugin)"; do
+        if readelf -S "$module" | grep -q '\.debug_info'; then fail "$what: $module carries debug information"; fi
+    done
     local expected
     expected=$(printf '%s\n' "$@" | sed "s|\$|\|$shared/$user|" | sort)
     [[ "$(listed)" == "$expected" ]] || { cat "$work/discover"; fail "$what: the CLAP plug-in lists other user presets"; }
