@@ -655,7 +655,7 @@ private:
     std::chrono::steady_clock::time_point dueOf(Linux::ITimerHandler* h, Linux::TimerInterval interval,
                                                 std::chrono::steady_clock::time_point now)
     {
-        const auto [at, first] = lastRun.try_emplace(h, now);
+        const auto at = lastRun.try_emplace(h, now).first;
         return at->second + std::chrono::milliseconds(std::max<Linux::TimerInterval>(interval, 1));
     }
     std::map<Linux::ITimerHandler*, std::chrono::steady_clock::time_point> lastRun;
