@@ -30,31 +30,18 @@ struct NamedText
 };
 constexpr NamedText kMorphNames[5] = {{"Sin", 3}, {"Tri", 3}, {"Saw", 3}, {"Sqr", 3}, {"Mix", 3}};
 
-std::int32_t waveNames(std::int32_t, const AM_Name32** table)
+// The value-name function of a parameter record, one for each list.
+template <std::size_t N, const AM_Name32 (&List)[N]>
+std::int32_t listOf(std::int32_t, const AM_Name32** table)
 {
-    if (table) *table = kWaveNames;
-    return 5;
+    if (table) *table = List;
+    return static_cast<std::int32_t>(N);
 }
-std::int32_t syncNames(std::int32_t, const AM_Name32** table)
-{
-    if (table) *table = kSyncNames;
-    return 7;
-}
-std::int32_t xmodNames(std::int32_t, const AM_Name32** table)
-{
-    if (table) *table = kXModNames;
-    return 3;
-}
-std::int32_t offOnNames(std::int32_t, const AM_Name32** table)
-{
-    if (table) *table = kOffOnNames;
-    return 2;
-}
-std::int32_t subOctaveNames(std::int32_t, const AM_Name32** table)
-{
-    if (table) *table = kSubOctaveNames;
-    return 2;
-}
+constexpr AM_ValueNamesFunction waveNames = listOf<5, kWaveNames>;
+constexpr AM_ValueNamesFunction syncNames = listOf<7, kSyncNames>;
+constexpr AM_ValueNamesFunction xmodNames = listOf<3, kXModNames>;
+constexpr AM_ValueNamesFunction offOnNames = listOf<2, kOffOnNames>;
+constexpr AM_ValueNamesFunction subOctaveNames = listOf<2, kSubOctaveNames>;
 
 struct Row
 {

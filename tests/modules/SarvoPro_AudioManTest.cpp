@@ -218,6 +218,9 @@ TEST(SarvoPro_AudioMan, ValueTextsCarryTheirUnits)
             {"VCC", "Trsp", -12.0f, "-12 st"},     {"VCC", "FTun", 25.0f, "25.00 ct"},
             // The rate is octaves around the base the sync sets: 1 Hz when free at "1 Hz".
             {"LFO2", "Rate", 1.0f, "2.00 Hz"},     {"LFO2", "Rate", -5.0f, "0.0312 Hz"},
+            // In time with the song (LFO 1 at its "1/16"): a speed on the note value.
+            {"LFO1", "Rate", 0.0f, "1.00 x 1/16"}, {"LFO1", "Rate", 1.0f, "2.00 x 1/16"},
+            {"LFO1", "Rate", -5.0f, "0.0312 x 1/16"}, {"LFO1", "Rate", 5.0f, "32.0 x 1/16"},
             // Glide: t^3 / 4 seconds.
             {"VCC", "Porta", 100.0f, "250 ms"},    {"VCC", "Porta", 2.0f, "0.00200 ms"},
             // Pitch depths and offsets in semitones; amounts of a range in percent.
@@ -235,6 +238,13 @@ TEST(SarvoPro_AudioMan, ValueTextsCarryTheirUnits)
             ASSERT_GE(id, 0) << c.module << " " << c.parameter;
             const float before = engine.getParameterValue(id, false);
             EXPECT_EQ(AM_ValueToString::formatValueString(engine.getValueString(id, c.value, false)), c.text)
+                << c.module << " " << c.parameter;
+            // The text reads back to a value that shows it again.
+            const SarvoPro_AudioMan::ParsedValue back = engine.parseValueText(id, c.text, false, false);
+            ASSERT_TRUE(back.valid) << c.module << " " << c.parameter << " '" << c.text << "'";
+            EXPECT_EQ(AM_ValueToString::formatValueString(
+                          engine.getValueString(id, static_cast<float>(back.value), false)),
+                      c.text)
                 << c.module << " " << c.parameter;
             EXPECT_EQ(engine.getParameterValue(id, false), before) << "a text leaves the value alone";
         }
