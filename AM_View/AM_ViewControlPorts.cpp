@@ -199,7 +199,8 @@ std::vector<AM_Name32> AM_ViewControl::listParameterValueStrings(const AM_ParamI
     AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
     if (!vi) return {};
     const InterfaceProvider provider(*vi);
-    return AM_ValueToString::listValueStrings(ShownTextProvider(provider), InterfaceProvider::recordOf(parameter));
+    return AM_ValueToString::listValueStrings(ShownTextProvider(provider),
+                                              InterfaceProvider::recordOf(parameter));
 }
 
 void AM_ViewControl::reassignModule(std::int32_t module, bool siblings)

@@ -38,9 +38,8 @@ Shown offOrLevel(double v) { return v <= 0.0 ? Shown{"Off", ""} : Shown{fixed(v,
 Shown onNote(double v)
 {
     const double x = std::exp2(v);
-    return {fixed(x, x < 1.0 ? 4 - static_cast<int>(std::floor(std::log10(x))) - 2 : x < 10.0 ? 2 : 1) +
-                " x 1/8 dot",
-            ""};
+    const int decimals = x < 1.0 ? 4 : x < 10.0 ? 2 : 1;
+    return {fixed(x, decimals) + " x 1/8 dot", ""};
 }
 Shown cutoffInText(double v)
 {
@@ -65,7 +64,7 @@ TEST(AM_ValueTextReader, EveryShownTextReadsBackToAValueShowingIt)
         {"plain", plain, -100, 100, false},      {"shapes", shapes, 1, 4, false},
         {"curve", curve, 0, 1, false},           {"cutoff", cutoff, 0, 1, false},
         {"off or level", offOrLevel, 0, 24, false}, {"lengths", lengths, 0, 3, true},
-        {"on a note", onNote, -5, 5, false},     {"cutoff in its text", cutoffInText, 0, 1, false},
+        {"on a note", onNote, -5, 5, false},     {"in text", cutoffInText, 0, 1, false},
     };
     for (const auto& d : displays)
         for (int i = 0; i <= 64; ++i)
@@ -143,8 +142,8 @@ TEST(AM_ValueTextReader, TypedNumbersAndTextsThatAreNoValue)
         {"on a note", onNote, -5, 5, "1.5 x 1/8 dot", true, "1.50 x 1/8 dot"},
         {"on a note", onNote, -5, 5, "2", true, "2.00 x 1/8 dot"},
         {"on a note", onNote, -5, 5, "2 x 1/4", false, ""},
-        {"cutoff in its text", cutoffInText, 0, 1, "1200 Hz", true, "1.20 kHz"},
-        {"cutoff in its text", cutoffInText, 0, 1, "1.2 kHz", true, "1.20 kHz"},
+        {"in text", cutoffInText, 0, 1, "1200 Hz", true, "1.20 kHz"},
+        {"in text", cutoffInText, 0, 1, "1.2 kHz", true, "1.20 kHz"},
     };
     for (const auto& c : cases)
     {

@@ -218,21 +218,31 @@ TEST(SarvoPro_AudioMan, ValueTextsCarryTheirUnits)
             {"VCC", "Trsp", -12.0f, "-12 st"},     {"VCC", "FTun", 25.0f, "25.00 ct"},
             // The rate is octaves around the base the sync sets: 1 Hz when free at "1 Hz".
             {"LFO2", "Rate", 1.0f, "2.00 Hz"},     {"LFO2", "Rate", -5.0f, "0.0312 Hz"},
-            // In time with the song (LFO 1 at its "1/16"): a speed on the note value.
-            {"LFO1", "Rate", 0.0f, "1.00 x 1/16"}, {"LFO1", "Rate", 1.0f, "2.00 x 1/16"},
-            {"LFO1", "Rate", -5.0f, "0.0312 x 1/16"}, {"LFO1", "Rate", 5.0f, "32.0 x 1/16"},
             // Glide: t^3 / 4 seconds.
             {"VCC", "Porta", 100.0f, "250 ms"},    {"VCC", "Porta", 2.0f, "0.00200 ms"},
-            // Pitch depths and offsets in semitones; amounts of a range in percent.
-            {"VCO", "TMDpt1", -12.0f, "-12.00 st"}, {"VCO", "TMDpt2", 0.5f, "0.50 st"},
-            {"VCC", "Vc1", 7.0f, "7.00 st"},       {"VCC", "Vc8", -24.0f, "-24.00 st"},
-            {"VCC", "Glide2", -25.0f, "-25.00 %"}, {"ENV1", "FR", -30.0f, "-30.00 %"},
-            {"ENV2", "FR", 75.5f, "75.50 %"},      {"VCO", "Sync", 60.0f, "60.00 %"},
         };
+        const Case depthsAndAmounts[] = {
+            // Pitch depths and offsets in semitones; amounts of a range in percent.
+            {"VCO", "TMDpt1", -12.0f, "-12.00 st"},
+            {"VCO", "TMDpt2", 0.5f, "0.50 st"},
+            {"VCC", "Vc1", 7.0f, "7.00 st"},
+            {"VCC", "Vc8", -24.0f, "-24.00 st"},
+            {"VCC", "Glide2", -25.0f, "-25.00 %"},
+            {"ENV1", "FR", -30.0f, "-30.00 %"},
+            {"ENV2", "FR", 75.5f, "75.50 %"},
+            {"VCO", "Sync", 60.0f, "60.00 %"},
+            // In time with the song (LFO 1 at its "1/16"): a speed on the note value.
+            {"LFO1", "Rate", 0.0f, "1.00 x 1/16"},
+            {"LFO1", "Rate", 1.0f, "2.00 x 1/16"},
+            {"LFO1", "Rate", -5.0f, "0.0312 x 1/16"},
+            {"LFO1", "Rate", 5.0f, "32.0 x 1/16"},
+        };
+        std::vector<Case> all(std::begin(cases), std::end(cases));
+        all.insert(all.end(), std::begin(depthsAndAmounts), std::end(depthsAndAmounts));
         const std::int32_t sync = engine.getParameterId("LFO2", "Sync");
         ASSERT_GE(sync, 0);
         engine.setParameterValue(sync, -2.0f, false);
-        for (const Case& c : cases)
+        for (const Case& c : all)
         {
             const std::int32_t id = engine.getParameterId(c.module, c.parameter);
             ASSERT_GE(id, 0) << c.module << " " << c.parameter;
@@ -263,9 +273,8 @@ TEST(SarvoPro_AudioMan, EveryListOfTheSoundShowsItsNamesAndReadsThemBack)
         SarvoPro_AudioMan engine(AM_PluginDefinitions::kSarvoProId);
         engine.engage();
         const std::vector<std::string> soundModules = {
-            "VCC",  "VKnob", "ENV1", "ENV2", "LFO1", "LFO2", "VCO", "NSE",
-            "VCF",  "Mix",   "Ring", "VCA",  "Chrs", "Dly",  "Rev", "MM1",
-            "MM2",  "MM3",   "MM4",  "MM5",  "MM6",  "MM7",  "MM8"};
+            "VCC",  "VKnob", "ENV1", "ENV2", "LFO1", "LFO2", "VCO", "NSE", "VCF", "Mix", "Ring", "VCA",
+            "Chrs", "Dly",   "Rev",  "MM1",  "MM2",  "MM3",  "MM4", "MM5", "MM6", "MM7", "MM8"};
         // Numbers that are the value itself: voice counts, and what the engine writes for
         // itself (the last note and velocity, the quantizer's bit mask).
         const std::vector<std::string> numbers = {"VCC Voices", "VCC Voicing", "VCC RNote",
@@ -290,10 +299,12 @@ TEST(SarvoPro_AudioMan, EveryListOfTheSoundShowsItsNamesAndReadsThemBack)
             ++lists;
             for (float v = info->minValue; v <= info->maxValue; v += 1.0f)
             {
-                const std::string text = AM_ValueToString::formatValueString(engine.getValueString(id, v, false));
+                const std::string text =
+                    AM_ValueToString::formatValueString(engine.getValueString(id, v, false));
                 EXPECT_FALSE(text.empty()) << name << " " << v;
                 EXPECT_FALSE(bareNumber(text)) << name << " " << v << " shows '" << text << "'";
-                const SarvoPro_AudioMan::ParsedValue back = engine.parseValueText(id, text.c_str(), false, false);
+                const SarvoPro_AudioMan::ParsedValue back =
+                    engine.parseValueText(id, text.c_str(), false, false);
                 EXPECT_TRUE(back.valid) << name << " '" << text << "'";
                 EXPECT_EQ(back.value, v) << name << " '" << text << "'";
             }

@@ -503,8 +503,8 @@ TEST(Display, ListStepsOfTheEngineShowTheirUnitsAndNames)
         float value;
         const char* text;
     } cases[] = {{"VCC", "Trsp", -12.0f, "-12 st"}, {"VCC", "PB", 2.0f, "2 st"},
-                 {"VCO", "saw1Fa", 1.0f, "On"},      {"ENV1", "CRate", 0.0f, "Off"},
-                 {"VCC", "MTunS", 1.0f, "Table"},    {"VCO", "subOct", -2.0f, "-2 Oct"}};
+                 {"VCO", "saw1Fa", 1.0f, "On"},     {"ENV1", "CRate", 0.0f, "Off"},
+                 {"VCC", "MTunS", 1.0f, "Table"},   {"VCO", "subOct", -2.0f, "-2 Oct"}};
     for (const auto& c : cases)
     {
         auto* d = new AM_View_Display(&rig.viewMan, {10, 10, 80, 14});
