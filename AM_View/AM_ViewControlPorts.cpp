@@ -75,6 +75,32 @@ private:
     AM_View_Interface& vi;
 };
 
+// The step names a list control shows: each step's whole display text, its unit included
+// ("-12 st"), so a list of numbers reads as what they are.
+class ShownTextProvider final : public AM_ValueToString::ParameterProvider
+{
+public:
+    explicit ShownTextProvider(const AM_ValueToString::ParameterProvider& inner) : inner(inner) {}
+    std::optional<AM_ValueToString::ParamRecord> parameterRecord(std::int32_t id) const override
+    {
+        return inner.parameterRecord(id);
+    }
+    std::optional<std::string> moduleShortName(std::int32_t moduleIndex) const override
+    {
+        return inner.moduleShortName(moduleIndex);
+    }
+    AM_ValueToString::ValueString valueString(std::int32_t id, const AM_ValueToString::ParamValue& value,
+                                              std::uint32_t flags) const override
+    {
+        return AM_ValueToString::ValueString(
+            AM_ValueToString::formatValueString(inner.valueString(id, value, flags)), "",
+            AM_ValueToString::kTemplate);
+    }
+
+private:
+    const AM_ValueToString::ParameterProvider& inner;
+};
+
 } // namespace
 
 std::string AM_ViewControl::converterValueText(const char* converterName, const AM_ParamInfo& parameter,
@@ -172,7 +198,9 @@ std::vector<AM_Name32> AM_ViewControl::listParameterValueStrings(const AM_ParamI
 {
     AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
     if (!vi) return {};
-    return AM_ValueToString::listValueStrings(InterfaceProvider(*vi), InterfaceProvider::recordOf(parameter));
+    const InterfaceProvider provider(*vi);
+    return AM_ValueToString::listValueStrings(ShownTextProvider(provider),
+                                              InterfaceProvider::recordOf(parameter));
 }
 
 void AM_ViewControl::reassignModule(std::int32_t module, bool siblings)

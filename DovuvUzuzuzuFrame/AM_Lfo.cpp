@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
 #include "DovuvUzuzuzuFrame/AM_SharedCell.h"
@@ -144,11 +145,25 @@ double AM_Lfo::baseFrequency(std::int32_t syncIndex, double tempo)
 }
 
 // Three significant digits at every rate: slow rates keep their digits ("0.0312 Hz"), so
-// each text reads back to its own value.
+// each text reads back to its own value. In time with the song the rate is a speed on the
+// sync's note value ("2.00 x 1/16" runs twice a sixteenth), which a tempo change leaves as
+// it is. The unit is part of the text either way: it follows the sync, which a host's one
+// label for the parameter cannot.
 AM_ValueToString::ValueString AM_Lfo::valueToString(std::int32_t i, float value, std::int32_t option)
 {
     if (i != kRate || !std::isfinite(value)) return AM_AudioObject::valueToString(i, value, option);
-    return rateText(i, value, option, 3);
+    const Settings* s = settings();
+    const std::int32_t sync = s ? AM_SharedCell::load(s->syncIndex) : 2;
+    std::string text;
+    if (sync >= 0 && sync < AM_TempoSync::kSyncCount)
+        text = AM_STD::toStringDigits(std::exp2(static_cast<double>(value)), 3, 9) + " x " +
+               std::string(AM_TempoSync::syncNames().names[sync].view());
+    else
+    {
+        const AM_ValueToString::ValueString hz = rateText(i, value, option, 3);
+        text = std::string(hz.text()) + " " + std::string(hz.unitText());
+    }
+    return AM_ValueToString::ValueString(text, "", AM_ValueToString::kTemplate);
 }
 
 AM_ValueToString::ValueString AM_Lfo::valueToUnitString(std::int32_t i, float value, std::int32_t option)

@@ -66,10 +66,26 @@ std::optional<Number> readNumber(std::string_view text)
     const double v = std::strtod(s.c_str(), &end);
     if (end == s.c_str() || errno == ERANGE || !std::isfinite(v)) return std::nullopt;
     const std::string_view rest = trim(std::string_view(end));
+    // A unit of words may name a note value ("x 1/16 dot"): figures only after a letter, so
+    // "1/4" stays a name and no number.
+    const bool worded = !rest.empty() && std::isalpha(static_cast<unsigned char>(rest.front()));
     for (const char c : rest)
-        if (!std::isalpha(static_cast<unsigned char>(c)) && c != '%' && c != '/' && c != ' ')
-            return std::nullopt;
+    {
+        const auto u = static_cast<unsigned char>(c);
+        const bool figure = worded && (std::isdigit(u) || c == '.');
+        if (!std::isalpha(u) && c != '%' && c != '/' && c != ' ' && !figure) return std::nullopt;
+    }
     return Number{v, std::string(rest)};
+}
+
+// The unit a display shows: its unit text, or the words after the number where the value
+// text carries them itself.
+std::string shownUnit(const AM_ValueTextReader::Shown& s)
+{
+    const std::string_view unit = trim(s.unit);
+    if (!unit.empty()) return std::string(unit);
+    const std::optional<Number> n = readNumber(s.value);
+    return n ? n->unit : std::string();
 }
 } // namespace
 
@@ -139,7 +155,7 @@ std::optional<double> AM_ValueTextReader::read(std::string_view rawText, double 
         const Shown s = show(v);
         const std::optional<Number> n = readNumber(s.value);
         if (!n) return std::nullopt;
-        return n->value * unitScale(trim(s.unit));
+        return n->value * unitScale(shownUnit(s));
     };
     // Ends that show no number (an "Off" at the bottom) are left out.
     double a = lo, b = hi;
@@ -190,7 +206,7 @@ std::optional<double> AM_ValueTextReader::read(std::string_view rawText, double 
     if (!number->unit.empty())
     {
         const std::optional<double> v = solve(number->value * unitScale(number->unit));
-        if (!v || !sameFamily(number->unit, trim(show(*v).unit))) return std::nullopt;
+        if (!v || !sameFamily(number->unit, shownUnit(show(*v)))) return std::nullopt;
         return v;
     }
     // Without a unit the number is read in the unit the display shows at the answer; a
@@ -203,7 +219,7 @@ std::optional<double> AM_ValueTextReader::read(std::string_view rawText, double 
         if (!v) continue;
         if (!first) first = v;
         const bool inside = rising ? wanted > *ga && wanted < *gb : wanted < *ga && wanted > *gb;
-        if (inside && unitScale(trim(show(*v).unit)) == scale) return v;
+        if (inside && unitScale(shownUnit(show(*v))) == scale) return v;
     }
     return first;
 }

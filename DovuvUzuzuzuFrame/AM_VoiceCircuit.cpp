@@ -129,6 +129,12 @@ AM_ValueToString::ValueString AM_VoiceCircuit::valueToString(std::int32_t localI
                                                 static_cast<std::int32_t>(std::lround(value)), flags);
         if (own == P::kFineTune)
             return AM_ValueToString::convertFloat(AM_ValueToString::CentConverter(), value, flags);
+        // Each stack voice's offset is a pitch in semitones.
+        if (own >= P::kVoice1 && own < P::kVoice1 + 8)
+            return AM_ValueToString::convertFloat(AM_ValueToString::SemitoneConverter(), value, flags);
+        // The second glide is added to the glide's own amount, in percent of its range.
+        if (own == P::kGlide2)
+            return AM_ValueToString::convertFloat(AM_ValueToString::PercentConverter(), value, flags);
         // The pitch moves over t^3 / 4 seconds (t = glide / 100); with constant-rate glide
         // that is the time an octave takes. Three significant digits down to the shortest
         // times (at most 250 ms), so each text reads back to its own value.

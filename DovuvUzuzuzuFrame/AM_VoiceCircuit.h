@@ -70,8 +70,8 @@ public:
     void add(AM_Tree* module) override;
     const AM_ParamInfo* getLocalParameterInfo(std::int32_t localIndex) override;
     std::int32_t getValueNames(std::int32_t localIndex, const AM_Name32** table) override;
-    // The transpose in semitones, the fine tune in cents, as the pitch takes them, and the glide
-    // time in milliseconds.
+    // The transpose and the stack voices' offsets in semitones, the fine tune in cents, as the
+    // pitch takes them, the glide time in milliseconds and the second glide in percent.
     AM_ValueToString::ValueString valueToString(std::int32_t localIndex, float value,
                                                 std::int32_t option) override;
     void* getParameterPointer(std::int32_t localIndex) override;

@@ -77,6 +77,9 @@ const AM_Name32 kModeNames[] = {{"poly"}, {"mono"}, {"legato"}, {"duo"}};
 const AM_Name32 kGlideModeNames[] = {{"time"}, {"rate"}};
 const AM_Name32 kPriorityNames[] = {{"last"}, {"lowest"}, {"highest"}};
 const AM_Name32 kOffOnNames[] = {{"Off"}, {"On"}};
+// Mode 1 tunes the keys by the tuning table; mode 0 keeps the standard (or the tuning
+// host's) pitches.
+const AM_Name32 kTuningModeNames[] = {{"Standard"}, {"Table"}};
 
 struct BendNames
 {
@@ -90,10 +93,11 @@ const BendNames& bendNames()
         for (std::int32_t k = 0; k < 28; ++k)
         {
             char text[8];
-            if (k < 25)
-                std::snprintf(text, sizeof text, "%d", k);
+            // The ranges in semitones, as a player reads a bend range.
+            if (k < 27)
+                std::snprintf(text, sizeof text, "%d st", bendRangeSemitones(k));
             else
-                std::snprintf(text, sizeof text, "%s", k == 25 ? "36" : k == 26 ? "48" : "MPE");
+                std::snprintf(text, sizeof text, "MPE");
             out.n[k].assign(text);
         }
         return out;
@@ -132,6 +136,8 @@ std::int32_t valueNames(std::int32_t index, const AM_Name32** out)
         return 28;
     case kPriority:
         return give(kPriorityNames, out);
+    case kTuningMode:
+        return give(kTuningModeNames, out);
     case kMultiCore:
     case kContinuousEnv:
         return give(kOffOnNames, out);

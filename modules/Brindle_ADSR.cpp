@@ -78,6 +78,7 @@ const std::array<AM_ParamInfo, Brindle_ADSR::kNumParameters>& table()
     }
 
 SARVO_NAMES(defaultTriggerNames, AM_Name32("Gate"), AM_Name32("Single"))
+SARVO_NAMES(switchNames, AM_Name32("Off"), AM_Name32("On"))
 SARVO_NAMES(timescaleSourceNames, AM_Name32("Velocity"), AM_Name32("Key Follow"), AM_Name32("Vel + Key"))
 
 const AM_ParamInfo* productRecords()
@@ -172,7 +173,12 @@ double Brindle_ADSR::stageMilliseconds(float time)
 AM_ValueToString::ValueString Brindle_ADSR::valueToString(std::int32_t localIndex, float value,
                                                           std::int32_t option)
 {
-    if ((localIndex != kAtk && localIndex != kDec && localIndex != kRel) || !std::isfinite(value))
+    if (!std::isfinite(value)) return AM_AudioObject::valueToString(localIndex, value, option);
+    // The fall or rise is a signed share of its fastest speed.
+    if (localIndex == kFR)
+        return AM_ValueToString::convertFloat(AM_ValueToString::PercentConverter(), value,
+                                              static_cast<std::uint32_t>(option));
+    if (localIndex != kAtk && localIndex != kDec && localIndex != kRel)
         return AM_AudioObject::valueToString(localIndex, value, option);
     return AM_ValueToString::convertFloat(AM_ValueToString::MillisecondsConverter(), stageMilliseconds(value),
                                           static_cast<std::uint32_t>(option));
@@ -193,6 +199,8 @@ const AM_ParamInfo* Brindle_ADSR::getLocalParameterInfo(std::int32_t i)
 
 std::int32_t Brindle_ADSR::getValueNames(std::int32_t i, const AM_Name32** out)
 {
+    // Constant rate and snappy mode are switches: a player reads them as off or on.
+    if (i == kCRate || i == kSnappy) return switchNames(i, out);
     if (i != kTrig) return 0;
     if (triggerModeNames)
     {

@@ -137,7 +137,7 @@ public:
     const AM_ParamInfo* getLocalParameterInfo(std::int32_t localIndex) override;
     std::int32_t getValueNames(std::int32_t localIndex, const AM_Name32** table) override;
     // The stage times (attack, decay, release) as the time the level takes to cover 99 percent
-    // of its way at rest (no rate modulation), in milliseconds or seconds.
+    // of its way at rest (no rate modulation), in milliseconds or seconds; the fall-rise in percent.
     AM_ValueToString::ValueString valueToString(std::int32_t localIndex, float value,
                                                 std::int32_t option) override;
     // The stage time of a stored time value, in milliseconds.

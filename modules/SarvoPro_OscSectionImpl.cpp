@@ -18,6 +18,9 @@ const AM_Name32 kSyncNames[7] = {AM_Name32("Nudge"),   AM_Name32("Jump"),   AM_N
                                  AM_Name32("Detune"),  AM_Name32("Divide"), AM_Name32("Bounce"),
                                  AM_Name32("Polarity")};
 const AM_Name32 kXModNames[3] = {AM_Name32("Off"), AM_Name32("FM"), AM_Name32("PWM")};
+const AM_Name32 kOffOnNames[2] = {AM_Name32("Off"), AM_Name32("On")};
+// The sub-oscillator sounds one or two octaves below oscillator 1 (value -2 first).
+const AM_Name32 kSubOctaveNames[2] = {AM_Name32("-2 Oct"), AM_Name32("-1 Oct")};
 
 // The names of the morph texts, each with its length.
 struct NamedText
@@ -27,21 +30,18 @@ struct NamedText
 };
 constexpr NamedText kMorphNames[5] = {{"Sin", 3}, {"Tri", 3}, {"Saw", 3}, {"Sqr", 3}, {"Mix", 3}};
 
-std::int32_t waveNames(std::int32_t, const AM_Name32** table)
+// The value-name function of a parameter record, one for each list.
+template <std::size_t N, const AM_Name32 (&List)[N]>
+std::int32_t listOf(std::int32_t, const AM_Name32** table)
 {
-    if (table) *table = kWaveNames;
-    return 5;
+    if (table) *table = List;
+    return static_cast<std::int32_t>(N);
 }
-std::int32_t syncNames(std::int32_t, const AM_Name32** table)
-{
-    if (table) *table = kSyncNames;
-    return 7;
-}
-std::int32_t xmodNames(std::int32_t, const AM_Name32** table)
-{
-    if (table) *table = kXModNames;
-    return 3;
-}
+constexpr AM_ValueNamesFunction waveNames = listOf<5, kWaveNames>;
+constexpr AM_ValueNamesFunction syncNames = listOf<7, kSyncNames>;
+constexpr AM_ValueNamesFunction xmodNames = listOf<3, kXModNames>;
+constexpr AM_ValueNamesFunction offOnNames = listOf<2, kOffOnNames>;
+constexpr AM_ValueNamesFunction subOctaveNames = listOf<2, kSubOctaveNames>;
 
 struct Row
 {
@@ -70,19 +70,19 @@ const Row kRows[kNumParams] = {
     {OSC_NAMES("Fine1\0fine1"), "Fine 1", F, -100, 100, 0, 0xF, nullptr, OSC_AT(Fine1), false},
     {OSC_NAMES("Wave1\0wave1"), "Waveform 1", F, 1, 4, 3, 0x8F, nullptr, OSC_AT(Wave1), true},
     {OSC_NAMES("waveI1"), "Waveform Select 1", I, 1, 5, 3, 0x80, waveNames, OSC_AT(waveI1), false},
-    {OSC_NAMES("saw1Fa"), "Phase Invert 1", I, 0, 1, 0, 0x4, nullptr, OSC_AT(saw1Fa), false},
+    {OSC_NAMES("saw1Fa"), "Phase Invert 1", I, 0, 1, 0, 0x4, offOnNames, OSC_AT(saw1Fa), false},
     {OSC_NAMES("Tune2\0tune2"), "Tune 2", F, -48, 48, 0, 0xF, nullptr, OSC_AT(Tune2), false},
     {OSC_NAMES("TMSrc2"), "Tune Mod Src 2", I, 0, 0, 0, 0x14, nullptr, OSC_AT(TMSrc2), false},
     {OSC_NAMES("TMDpt2"), "Tune Mod Depth 2", F, -48, 48, 0, 0xF, nullptr, OSC_AT(TMDpt2), false},
     {OSC_NAMES("Fine2\0fine2"), "Fine 2", F, -100, 100, 0, 0xF, nullptr, OSC_AT(Fine2), false},
     {OSC_NAMES("Wave2\0wave2"), "Waveform 2", F, 1, 4, 3, 0x8F, nullptr, OSC_AT(Wave2), true},
     {OSC_NAMES("waveI2"), "Waveform Select 2", I, 1, 5, 3, 0x80, waveNames, OSC_AT(waveI2), false},
-    {OSC_NAMES("saw2Fa"), "Phase Invert 2", I, 0, 1, 0, 0x4, nullptr, OSC_AT(saw2Fa), false},
+    {OSC_NAMES("saw2Fa"), "Phase Invert 2", I, 0, 1, 0, 0x4, offOnNames, OSC_AT(saw2Fa), false},
     {OSC_NAMES("PWSrc\0PWSrc1"), "PWM Source", I, 0, 0, 0, 0x14, nullptr, OSC_AT(PWSrc), false},
     {OSC_NAMES("PWDpt\0PWpt1\0PWDpt1"), "PWM Depth", F, -100, 100, 0, 0xF, nullptr, OSC_AT(PWDpt), false},
     {OSC_NAMES("Sync\0sync"), "Osc Sync", F, 0, 100, 0, 0xF, nullptr, OSC_AT(Sync), false},
     {OSC_NAMES("syncMd"), "Osc Sync Mode", I, 0, 6, 0, 0x4, syncNames, OSC_AT(syncMd), false},
-    {OSC_NAMES("subOct"), "Sub Octave", I, -2, -1, -1, 0x4, nullptr, OSC_AT(subOct), false},
+    {OSC_NAMES("subOct"), "Sub Octave", I, -2, -1, -1, 0x4, subOctaveNames, OSC_AT(subOct), false},
     {OSC_NAMES("subWav"), "Sub Waveform", F, 1, 4, 4, 0xF, nullptr, OSC_AT(subWav), false},
     {OSC_NAMES("ph1Sin"), "Phase Offset 1 Sin", F, 0, 1, 0, 0xF, nullptr, OSC_AT(ph1Sin), false},
     {OSC_NAMES("ph1Tri"), "Phase Offset 1 Tri", F, 0, 1, 0, 0xF, nullptr, OSC_AT(ph1Tri), false},
@@ -108,9 +108,10 @@ std::array<AM_ParamInfo, kNumParams> buildTable()
     {
         const Row& r = kRows[i];
         AM_ParamInfo& p = table[static_cast<std::size_t>(i)];
-        // The fine tunings are in cents.
+        // The fine tunings are in cents, the sync amount in percent.
         const std::int32_t unit = r.valueNames                 ? kUnit_Custom
                                   : i == kFine1 || i == kFine2 ? kUnit_Cent
+                                  : i == kSync                 ? kUnit_Percent
                                                                : kUnit_Generic;
         AM_ParamInfo::init(p, r.names, r.longName, static_cast<std::int32_t>(r.kind), r.minValue, r.maxValue,
                            r.defaultValue, unit);
@@ -228,8 +229,11 @@ AM_ValueToString::ValueString SarvoPro_OscSectionImpl::waveformText(float v)
 AM_ValueToString::ValueString SarvoPro_OscSectionImpl::valueToString(std::int32_t localIndex, float value,
                                                                      std::int32_t option)
 {
-    // The coarse tunings are semitones as they are stored.
-    if ((localIndex == kTune1 || localIndex == kTune2) && std::isfinite(value))
+    // The coarse tunings are semitones as they are stored, the tune modulation depths
+    // semitones per unit of their source.
+    const bool semitones =
+        localIndex == kTune1 || localIndex == kTune2 || localIndex == kTMDpt1 || localIndex == kTMDpt2;
+    if (semitones && std::isfinite(value))
         return AM_ValueToString::convertFloat(AM_ValueToString::SemitoneConverter(), value,
                                               static_cast<std::uint32_t>(option));
     if (localIndex != kWave1 && localIndex != kWave2)

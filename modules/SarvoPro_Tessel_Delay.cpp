@@ -35,6 +35,13 @@ std::int32_t syncNames(std::int32_t, const AM_Name32** table)
     *table = kSyncNames;
     return Tessel_Delay::kNumSync;
 }
+// The link is a switch: a player reads it as off or on, not as 0 or 1.
+const AM_Name32 kLinkNames[2] = {AM_Name32("Off"), AM_Name32("On")};
+std::int32_t linkNames(std::int32_t, const AM_Name32** table)
+{
+    if (table) *table = kLinkNames;
+    return 2;
+}
 
 constexpr std::uint32_t kFine = kParam_Continuous;
 constexpr std::uint32_t kSmooth = kParam_Smoothed;
@@ -71,7 +78,7 @@ void fill(AM_ParamInfo* t, bool product)
         {"Wow", "Wow", kParamKind_Float, 0, 100, 50, kMod | kInternal, nullptr},
         {"Diffuse", "Diffuse", kParamKind_Float, 0, 100, 0, kFine | kSmooth | kAuto | kMod, nullptr},
         {"Pan", "Pan", kParamKind_Float, -100, 100, 0, kFine | kSmooth | kAuto | kMod | kInternal, nullptr},
-        {"Link", "Stereo Link", kParamKind_Int, 0, 1, 0, kAuto | kNotify, nullptr},
+        {"Link", "Stereo Link", kParamKind_Int, 0, 1, 0, kAuto | kNotify, &linkNames},
         {"MDelay", "Mid Delay", kParamKind_Int, 0, 13, 7, kAuto | kNotify, &syncNames},
     };
     const int count = product ? 14 : 12;
@@ -433,6 +440,7 @@ const AM_ParamInfo* SarvoPro_Tessel_Delay::getLocalParameterInfo(std::int32_t lo
 std::int32_t SarvoPro_Tessel_Delay::getValueNames(std::int32_t localIndex, const AM_Name32** table)
 {
     if (localIndex == 13) return syncNames(0, table);
+    if (localIndex == 12) return linkNames(0, table);
     return Tessel_Delay::getValueNames(localIndex, table);
 }
 

@@ -971,8 +971,8 @@ TEST_F(ClapSoundPanelTour, APatchMadeByReadingTheNamesOnlyReachesTheHost)
     AM_ViewControl* wave = controlNamed("OSC 2", "WAVE");
     AM_ViewControl* tune = controlNamed("OSC 2", "TUNE");
     AM_ViewControl* fine = controlNamed("OSC 2", "FINE");
-    AM_ViewControl* sync = controlNamed("PULSE WIDTH & SYNC", "SYNC");
-    AM_ViewControl* vibrato = controlNamed("SUB & CROSS MOD", "VIBRATO");
+    AM_ViewControl* sync = controlNamed("PULSE WIDTH & SYNC", "SYNC AMOUNT");
+    AM_ViewControl* vibrato = controlNamed("SUB & CROSS MOD", "LFO1 VIBRATO");
     AM_ViewControl* ring = controlNamed("MIXER", "RING");
     ASSERT_TRUE(wave && tune && fine && sync && vibrato && ring);
     // The wave's last shape is the square: turned all the way up.

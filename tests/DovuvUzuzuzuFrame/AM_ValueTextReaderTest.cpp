@@ -34,6 +34,18 @@ Shown cutoff(double v) // switches to kilohertz
     return hz < 1000.0 ? Shown{fixed(hz, 0), "Hz"} : Shown{fixed(hz / 1000.0, 2), "kHz"};
 }
 Shown offOrLevel(double v) { return v <= 0.0 ? Shown{"Off", ""} : Shown{fixed(v, 1), "dB"}; }
+// Displays that carry their unit in the value text: a speed on a note value, a frequency.
+Shown onNote(double v)
+{
+    const double x = std::exp2(v);
+    const int decimals = x < 1.0 ? 4 : x < 10.0 ? 2 : 1;
+    return {fixed(x, decimals) + " x 1/8 dot", ""};
+}
+Shown cutoffInText(double v)
+{
+    const Shown s = cutoff(v);
+    return {s.value + " " + s.unit, ""};
+}
 Shown lengths(double v)
 {
     static const char* kNames[] = {"1/16", "1/16T", "1/8", "1/1"};
@@ -52,6 +64,7 @@ TEST(AM_ValueTextReader, EveryShownTextReadsBackToAValueShowingIt)
         {"plain", plain, -100, 100, false},      {"shapes", shapes, 1, 4, false},
         {"curve", curve, 0, 1, false},           {"cutoff", cutoff, 0, 1, false},
         {"off or level", offOrLevel, 0, 24, false}, {"lengths", lengths, 0, 3, true},
+        {"on a note", onNote, -5, 5, false},     {"in text", cutoffInText, 0, 1, false},
     };
     for (const auto& d : displays)
         for (int i = 0; i <= 64; ++i)
@@ -126,6 +139,11 @@ TEST(AM_ValueTextReader, TypedNumbersAndTextsThatAreNoValue)
         {"lengths", lengths, 0, 3, "1/16", true, "1/16"},
         {"off or level", offOrLevel, 0, 24, "off", true, "Off"},
         {"off or level", offOrLevel, 0, 24, "6 dB", true, "6.0"},
+        {"on a note", onNote, -5, 5, "1.5 x 1/8 dot", true, "1.50 x 1/8 dot"},
+        {"on a note", onNote, -5, 5, "2", true, "2.00 x 1/8 dot"},
+        {"on a note", onNote, -5, 5, "2 x 1/4", false, ""},
+        {"in text", cutoffInText, 0, 1, "1200 Hz", true, "1.20 kHz"},
+        {"in text", cutoffInText, 0, 1, "1.2 kHz", true, "1.20 kHz"},
     };
     for (const auto& c : cases)
     {

@@ -349,8 +349,8 @@ TEST(AM_VoiceCircuit, ParameterDefinitions)
     EXPECT_STREQ(names[5].c_str(), "8");
     EXPECT_STREQ(names[7].c_str(), "16");
     c.getValueNames(base + 7, &names);
-    EXPECT_STREQ(names[24].c_str(), "24");
-    EXPECT_STREQ(names[25].c_str(), "36");
+    EXPECT_STREQ(names[24].c_str(), "24 st");
+    EXPECT_STREQ(names[25].c_str(), "36 st");
     EXPECT_STREQ(names[27].c_str(), "MPE");
     AM_ModSourceName source{};
     c.getModulationSourceName(6, &source);

@@ -898,8 +898,8 @@ def patch(screen, data, session, ardour_window, plugin_window):
     turn("OSC 2", "WAVE", 300)          # to its last shape, Sqr
     turn("OSC 2", "TUNE", -24)          # -12 semitones
     turn("OSC 2", "FINE", 4)            # 8 cents
-    turn("PULSE WIDTH & SYNC", "SYNC", 120)
-    turn("SUB & CROSS MOD", "VIBRATO", 60)
+    turn("PULSE WIDTH & SYNC", "SYNC AMOUNT", 120)
+    turn("SUB & CROSS MOD", "LFO1 VIBRATO", 60)
     turn("MIXER", "RING", 200)          # from -100 (off) to 0, the oscillators' level
     open_page("FILTER & AMP")
     choose("FILTER", "MODE", 2)         # LP/HP, BP, LP+HP

@@ -221,18 +221,95 @@ TEST(SarvoPro_AudioMan, ValueTextsCarryTheirUnits)
             // Glide: t^3 / 4 seconds.
             {"VCC", "Porta", 100.0f, "250 ms"},    {"VCC", "Porta", 2.0f, "0.00200 ms"},
         };
+        const Case depthsAndAmounts[] = {
+            // Pitch depths and offsets in semitones; amounts of a range in percent.
+            {"VCO", "TMDpt1", -12.0f, "-12.00 st"},
+            {"VCO", "TMDpt2", 0.5f, "0.50 st"},
+            {"VCC", "Vc1", 7.0f, "7.00 st"},
+            {"VCC", "Vc8", -24.0f, "-24.00 st"},
+            {"VCC", "Glide2", -25.0f, "-25.00 %"},
+            {"ENV1", "FR", -30.0f, "-30.00 %"},
+            {"ENV2", "FR", 75.5f, "75.50 %"},
+            {"VCO", "Sync", 60.0f, "60.00 %"},
+            // In time with the song (LFO 1 at its "1/16"): a speed on the note value.
+            {"LFO1", "Rate", 0.0f, "1.00 x 1/16"},
+            {"LFO1", "Rate", 1.0f, "2.00 x 1/16"},
+            {"LFO1", "Rate", -5.0f, "0.0312 x 1/16"},
+            {"LFO1", "Rate", 5.0f, "32.0 x 1/16"},
+        };
+        std::vector<Case> all(std::begin(cases), std::end(cases));
+        all.insert(all.end(), std::begin(depthsAndAmounts), std::end(depthsAndAmounts));
         const std::int32_t sync = engine.getParameterId("LFO2", "Sync");
         ASSERT_GE(sync, 0);
         engine.setParameterValue(sync, -2.0f, false);
-        for (const Case& c : cases)
+        for (const Case& c : all)
         {
             const std::int32_t id = engine.getParameterId(c.module, c.parameter);
             ASSERT_GE(id, 0) << c.module << " " << c.parameter;
             const float before = engine.getParameterValue(id, false);
             EXPECT_EQ(AM_ValueToString::formatValueString(engine.getValueString(id, c.value, false)), c.text)
                 << c.module << " " << c.parameter;
+            // The text reads back to a value that shows it again.
+            const SarvoPro_AudioMan::ParsedValue back = engine.parseValueText(id, c.text, false, false);
+            ASSERT_TRUE(back.valid) << c.module << " " << c.parameter << " '" << c.text << "'";
+            EXPECT_EQ(AM_ValueToString::formatValueString(
+                          engine.getValueString(id, static_cast<float>(back.value), false)),
+                      c.text)
+                << c.module << " " << c.parameter;
             EXPECT_EQ(engine.getParameterValue(id, false), before) << "a text leaves the value alone";
         }
+    }
+    AM_InstanceRecs::destroyPreferences();
+    AM_InstanceRecs::resetForTesting();
+}
+
+// Every list or switch of the sound shows a name (or a number with its unit) at each of its
+// steps, never a bare number, and each text reads back to its step: what the panel's lists,
+// the status line and a host show is what sets the value.
+TEST(SarvoPro_AudioMan, EveryListOfTheSoundShowsItsNamesAndReadsThemBack)
+{
+    AM_InstanceRecs::resetForTesting();
+    {
+        SarvoPro_AudioMan engine(AM_PluginDefinitions::kSarvoProId);
+        engine.engage();
+        const std::vector<std::string> soundModules = {
+            "VCC",  "VKnob", "ENV1", "ENV2", "LFO1", "LFO2", "VCO", "NSE", "VCF", "Mix", "Ring", "VCA",
+            "Chrs", "Dly",   "Rev",  "MM1",  "MM2",  "MM3",  "MM4", "MM5", "MM6", "MM7", "MM8"};
+        // Numbers that are the value itself: voice counts, and what the engine writes for
+        // itself (the last note and velocity, the quantizer's bit mask).
+        const std::vector<std::string> numbers = {"VCC Voices", "VCC Voicing", "VCC RNote",
+                                                  "VCC RVel",   "VCC QtzKeys", "VCC Drft"};
+        const auto bareNumber = [](const std::string& text)
+        {
+            std::size_t k = !text.empty() && text[0] == '-' ? 1 : 0;
+            return k < text.size() && text.find_first_not_of("0123456789", k) == std::string::npos;
+        };
+        int lists = 0;
+        for (std::int32_t id = 0; id < engine.getNumParams(false); ++id)
+        {
+            const AM_ParamInfo* info = engine.getParamInfo(id, false);
+            if (!info || info->kindLow() != kParamKind_Int) continue;
+            const AM_ModuleTableEntry* module = engine.getModuleInfo(info->ownerIndex);
+            if (!module) continue;
+            const std::string owner(module->shortName);
+            const std::string name = owner + " " + info->shortName;
+            if (std::find(soundModules.begin(), soundModules.end(), owner) == soundModules.end() ||
+                std::find(numbers.begin(), numbers.end(), name) != numbers.end())
+                continue;
+            ++lists;
+            for (float v = info->minValue; v <= info->maxValue; v += 1.0f)
+            {
+                const std::string text =
+                    AM_ValueToString::formatValueString(engine.getValueString(id, v, false));
+                EXPECT_FALSE(text.empty()) << name << " " << v;
+                EXPECT_FALSE(bareNumber(text)) << name << " " << v << " shows '" << text << "'";
+                const SarvoPro_AudioMan::ParsedValue back =
+                    engine.parseValueText(id, text.c_str(), false, false);
+                EXPECT_TRUE(back.valid) << name << " '" << text << "'";
+                EXPECT_EQ(back.value, v) << name << " '" << text << "'";
+            }
+        }
+        EXPECT_GT(lists, 100) << "the walk met the sound's lists";
     }
     AM_InstanceRecs::destroyPreferences();
     AM_InstanceRecs::resetForTesting();

@@ -17,6 +17,7 @@
 #include "AM_View/BrowserOverlaysRig.h"
 #include "AM_View/Controls/AM_View_Slider.h"
 #include "AM_View/SliderTestEngine.h"
+#include "AM_View/ViewInterfaceRig.h"
 #include "DovuvUzuzuzuFrame/AM_NamedValueLists.h"
 #include "support/GoldenPng.h"
 #include "support/LogCapture.h"
@@ -487,4 +488,31 @@ TEST(DisplayMenus, ContextCommandWordsSetValuesAndLearnTheValuesParameter)
     entry.payload = static_cast<AM_ViewControl*>(pane);
     EXPECT_TRUE(d->executeMenuCommand({0, 0}, AM_ViewControl::kEditMenuKind, 1, entry));
     EXPECT_EQ(d->getClientPane(), pane);
+}
+
+// Over the product's engine a list of numbers shows each step with its unit, and a switch its
+// names: the display reads "-12 st" for the transpose, not a bare "-12".
+TEST(Display, ListStepsOfTheEngineShowTheirUnitsAndNames)
+{
+    EditorOverEngine rig;
+    rig.viewMan.clearSetup();
+    const struct
+    {
+        const char* module;
+        const char* parameter;
+        float value;
+        const char* text;
+    } cases[] = {{"VCC", "Trsp", -12.0f, "-12 st"}, {"VCC", "PB", 2.0f, "2 st"},
+                 {"VCO", "saw1Fa", 1.0f, "On"},     {"ENV1", "CRate", 0.0f, "Off"},
+                 {"VCC", "MTunS", 1.0f, "Table"},   {"VCO", "subOct", -2.0f, "-2 Oct"}};
+    for (const auto& c : cases)
+    {
+        auto* d = new AM_View_Display(&rig.viewMan, {10, 10, 80, 14});
+        rig.viewMan.getSkinRoot()->addChildControl(d, kDisplayAllLayers, false);
+        const AM_ParamInfo* p = rig.parameter(c.module, c.parameter);
+        ASSERT_NE(p, nullptr) << c.module << " " << c.parameter;
+        d->connectParameterPort(0, p);
+        d->setParameterValue(0, &c.value);
+        EXPECT_EQ(d->displayText(), c.text) << c.module << " " << c.parameter;
+    }
 }
