@@ -195,7 +195,7 @@ void ModExpressionHelper::processVoice(std::int32_t a, std::int32_t g0, std::int
                 u = found->value;
             if (e.retrigger[a])
             {
-                e.ramp[a].jumpTo(static_cast<float>(u));
+                e.ramp[a].jump(static_cast<float>(u));
                 if (t >= settle) e.retrigger[a] = 0;
             }
             e.held[a] = u;
@@ -218,7 +218,7 @@ void ModExpressionHelper::processVoice(std::int32_t a, std::int32_t g0, std::int
             else
                 for (std::int32_t i = 0; i < 4 * n; ++i)
                 {
-                    row[i] += ramp.next();
+                    row[i] += ramp.tick();
                     if (pressure) row[i] = std::clamp(row[i], 0.0f, 1.0f);
                 }
         }
