@@ -5,8 +5,8 @@
 //
 // LinearRamp steps by a fixed increment for as long as the caller advances it, and is told
 // a new target at each slice; the modules read `current` after each advance. CountedRamp
-// counts its steps down and lands on its target at the last; the circuits tick it once per
-// control value.
+// counts its steps down and lands on its target; the circuits and the expression sources
+// tick it once per control value.
 //
 // Both run on the audio thread: no allocation, no branches beyond the scalar tests.
 
@@ -77,9 +77,18 @@ struct LinearRamp
     void clear() { current = increment = T{}; }
 };
 
-// A ramp over a count of ticks that lands on its target exactly at the last one. A target it
-// already heads for leaves it running; any length below one tick takes one.
-template <class T>
+// Where a counted ramp lands: on its target at its last counted tick, or a tick after its
+// count, the count's last tick still a step (the main circuit's controllers, whose values
+// the patches' modulation was set against). A ramp of the second kind may have run out
+// short of its target, so the same target asked again ramps it the rest of the way.
+enum class RampLanding
+{
+    OnLastTick,
+    AfterLastTick,
+};
+
+// A ramp over a count of ticks; any length below one tick takes one.
+template <class T, RampLanding landing = RampLanding::OnLastTick>
 struct CountedRamp
 {
     T current{};
@@ -93,16 +102,27 @@ struct CountedRamp
         step = T{};
         remaining = 0;
     }
+    // A target it already heads for leaves it running.
     void setTarget(T value, std::int32_t ticks)
     {
-        if (value == target) return;
+        if (value == target && (landing == RampLanding::OnLastTick || remaining != 0)) return;
         target = value;
         remaining = std::max<std::int32_t>(1, ticks);
         step = (target - current) / static_cast<T>(remaining);
     }
     T tick()
     {
-        if (remaining > 0) current = --remaining == 0 ? target : current + step;
+        if constexpr (landing == RampLanding::OnLastTick)
+        {
+            if (remaining > 0) current = --remaining == 0 ? target : current + step;
+        }
+        else if (remaining > 0)
+        {
+            --remaining;
+            current = current + step;
+        }
+        else
+            current = target;
         return current;
     }
 };

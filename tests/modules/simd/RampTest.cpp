@@ -163,3 +163,28 @@ TEST(CountedRamp, KeepsRunningTowardsATargetItAlreadyHeadsFor)
     r.jump(-2.0f);
     EXPECT_EQ(r.tick(), -2.0f);
 }
+
+TEST(CountedRamp, LandingAfterItsCountStepsOnceMoreThenStandsOnItsTarget)
+{
+    Simd::CountedRamp<float, Simd::RampLanding::AfterLastTick> r;
+    r.setTarget(0.3f, 3);
+    const float step = 0.3f / 3.0f;
+    float expected = 0.0f;
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(r.tick(), expected += step);
+    EXPECT_EQ(r.remaining, 0);
+    // Run out short of the target, the same target asked again ramps the rest of the way.
+    const float left = r.current;
+    r.setTarget(0.3f, 2);
+    EXPECT_EQ(r.remaining, 2);
+    EXPECT_EQ(r.step, (0.3f - left) / 2.0f);
+    r.tick();
+    r.tick();
+    EXPECT_EQ(r.tick(), 0.3f);
+    EXPECT_EQ(r.tick(), 0.3f);
+    // While it runs, the same target leaves it as it is.
+    r.setTarget(1.0f, 4);
+    r.tick();
+    r.setTarget(1.0f, 40);
+    EXPECT_EQ(r.remaining, 3);
+}
