@@ -40,7 +40,7 @@
 #include "ObjectLibrary/AM_RealtimeLog.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "ObjectLibrary/AM_SampleDelay.h"
-#include "modules/simd/Simd.h"
+#include "simd/Simd.h"
 
 namespace
 {

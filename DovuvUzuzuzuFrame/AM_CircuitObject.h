@@ -40,7 +40,7 @@
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
 #include "DovuvUzuzuzuFrame/CircuitModule.h"
-#include "modules/simd/Ramp.h"
+#include "simd/Ramp.h"
 
 class AM_ParameterProcessor;
 

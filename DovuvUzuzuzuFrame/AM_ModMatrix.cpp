@@ -13,7 +13,7 @@
 #include "ObjectLibrary/AM_STD_Log.h"
 
 #if defined(__SSE__) || defined(__x86_64__)
-#include "modules/simd/Simd.h"
+#include "simd/Simd.h"
 #endif
 
 namespace

@@ -35,7 +35,7 @@
 #include "DovuvUzuzuzuFrame/AM_MidiEvent.h"
 #include "DovuvUzuzuzuFrame/AM_MultiChannelMIDI_NoteCount.h"
 #include "DovuvUzuzuzuFrame/AM_VoiceCircuitParams.h"
-#include "modules/simd/Ramp.h"
+#include "simd/Ramp.h"
 
 class AM_TuningClient;
 class AM_VoiceCircuitCore;

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "modules/simd/Simd.h"
+#include "simd/Simd.h"
 
 namespace
 {

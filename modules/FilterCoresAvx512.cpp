@@ -14,7 +14,7 @@
 #if defined(__AVX512F__)
 #include <immintrin.h>
 
-#include "modules/simd/SimdAvx512.h"
+#include "simd/SimdAvx512.h"
 
 namespace
 {

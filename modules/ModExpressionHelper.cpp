@@ -7,7 +7,7 @@
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "modules/AM_MPE_GlobalChannelProcessor.h"
-#include "modules/simd/Simd.h"
+#include "simd/Simd.h"
 
 namespace
 {

@@ -15,7 +15,7 @@
 
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"
 #include "modules/ExpressionHandler.h"
-#include "modules/simd/Ramp.h"
+#include "simd/Ramp.h"
 
 class AM_AudioMan;
 

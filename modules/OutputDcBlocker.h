@@ -13,7 +13,7 @@
 
 #include <cmath>
 
-#include "modules/simd/Simd.h"
+#include "simd/Simd.h"
 
 struct OutputDcBlocker
 {

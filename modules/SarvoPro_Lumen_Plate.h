@@ -24,7 +24,7 @@
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"
 #include "DovuvUzuzuzuFrame/OversamplingFilter.h"
 #include "modules/SarvoPro_DelayLine.h"
-#include "modules/simd/Ramp.h"
+#include "simd/Ramp.h"
 
 class Lumen_Plate : public AM_AudioObject
 {

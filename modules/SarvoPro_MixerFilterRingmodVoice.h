@@ -32,7 +32,7 @@
 #include "modules/TravellerNetwork.h"
 #include "modules/ClipLanes.h"
 #include "modules/VariClip.h"
-#include "modules/simd/Ramp.h"
+#include "simd/Ramp.h"
 
 struct FilterFrontLanes;
 

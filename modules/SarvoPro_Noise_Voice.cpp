@@ -8,8 +8,8 @@
 #include "DovuvUzuzuzuFrame/AM_SharedCell.h"
 #include "modules/NoiseLanes.h"
 #include "modules/SarvoPro_NoiseImpl.h"
-#include "modules/simd/Simd.h"
-#include "modules/simd/SimdPath.h"
+#include "simd/Simd.h"
+#include "simd/SimdPath.h"
 
 namespace
 {

@@ -13,8 +13,8 @@
 #include "modules/OscBlepLanes.h"
 #include "modules/SarvoPro_OscSectionImpl.h"
 #include "modules/SvfCore.h"
-#include "modules/simd/Simd.h"
-#include "modules/simd/SimdPath.h"
+#include "simd/Simd.h"
+#include "simd/SimdPath.h"
 
 using namespace SarvoPro_OscSection;
 using Simd::F4;

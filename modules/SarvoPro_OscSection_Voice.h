@@ -26,7 +26,7 @@
 #include "DovuvUzuzuzuFrame/OversamplingFilter.h"
 #include "modules/SarvoPro_OscBlep.h"
 #include "modules/SarvoPro_OscSection.h"
-#include "modules/simd/Ramp.h"
+#include "simd/Ramp.h"
 
 class SarvoPro_OscSection_Voice : public AM_SimpleAudioObject::Voice
 {

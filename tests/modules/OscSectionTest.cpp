@@ -17,7 +17,7 @@
 #include "OscTestSignals.h"
 #include "modules/SarvoPro_OscSectionImpl.h"
 #include "modules/SvfCore.h"
-#include "modules/simd/SimdPath.h"
+#include "simd/SimdPath.h"
 
 using namespace SarvoPro_OscSection;
 using Voice = SarvoPro_OscSection_Voice;

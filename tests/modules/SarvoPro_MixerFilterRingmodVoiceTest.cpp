@@ -10,7 +10,7 @@
 
 #include "FilterTestSignals.h"
 #include "modules/SarvoPro_MixerFilterRingmodVoice.h"
-#include "modules/simd/SimdPath.h"
+#include "simd/SimdPath.h"
 
 namespace
 {

@@ -14,7 +14,7 @@
 
 #include <immintrin.h>
 
-#include "modules/simd/Simd.h"
+#include "simd/Simd.h"
 
 namespace
 {

@@ -739,4 +739,4 @@ struct RegisterOf<double, 2>
 
 } // namespace Simd
 
-#include "modules/simd/FastMath.h"
+#include "simd/FastMath.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "modules/simd/Ramp.h"
+#include "simd/Ramp.h"
 
 namespace
 {

@@ -15,7 +15,7 @@
 #endif
 #include <immintrin.h>
 
-#include "modules/simd/SimdAvx2.h"
+#include "simd/SimdAvx2.h"
 
 namespace
 {

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "modules/simd/Simd.h"
+#include "simd/Simd.h"
 
 namespace Simd
 {

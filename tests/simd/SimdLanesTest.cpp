@@ -6,7 +6,7 @@
 #include <array>
 #include <limits>
 
-#include "modules/simd/Simd.h"
+#include "simd/Simd.h"
 
 using Simd::F4;
 
