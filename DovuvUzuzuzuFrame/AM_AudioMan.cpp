@@ -34,9 +34,9 @@
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "ObjectLibrary/AM_STD_String.h"
 #include "ObjectLibrary/AM_SampleDelay.h"
-#include "modules/simd/SimdPath.h"
 #include "platform/AM_DataFolderRelocation.h"
 #include "platform/AM_DirectoryFinder.h"
+#include "simd/SimdPath.h"
 
 namespace
 {

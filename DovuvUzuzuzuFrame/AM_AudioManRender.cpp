@@ -29,7 +29,6 @@
 #include <cmath>
 #include <cstring>
 #include <utility>
-#include <xmmintrin.h>
 
 #include "DovuvUzuzuzuFrame/AM_AudioMan.h"
 #include "DovuvUzuzuzuFrame/AM_EngineTimer.h"
@@ -41,6 +40,7 @@
 #include "ObjectLibrary/AM_RealtimeLog.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "ObjectLibrary/AM_SampleDelay.h"
+#include "simd/Simd.h"
 
 namespace
 {
@@ -48,21 +48,6 @@ constexpr std::int32_t kSubBlock = AM_AudioObject::kSubBlock;
 constexpr std::int32_t kMaxSlice = 64;
 constexpr std::int32_t kFifo = 16;
 constexpr std::int32_t kLanes = 16;
-constexpr unsigned kFlushDenormals = 0x8040;
-
-// Saves the caller's MXCSR, switches on flush-to-zero and denormals-are-zero, and puts
-// the caller's word back however the block ends.
-class DenormalGuard
-{
-public:
-    DenormalGuard() : saved(_mm_getcsr()) { _mm_setcsr(saved | kFlushDenormals); }
-    ~DenormalGuard() { _mm_setcsr(saved); }
-    DenormalGuard(const DenormalGuard&) = delete;
-    DenormalGuard& operator=(const DenormalGuard&) = delete;
-
-private:
-    unsigned saved;
-};
 
 class RenderingFlag
 {
@@ -87,7 +72,7 @@ inline float cleaned(float x)
 
 inline float fastSqrt(float x)
 {
-    return x * _mm_cvtss_f32(_mm_rsqrt_ss(_mm_set_ss(x)));
+    return x * Simd::reciprocalSqrtEstimate(x);
 }
 
 inline bool isNoteOff(const AM_MidiEvent& e)
@@ -299,7 +284,7 @@ void AM_AudioMan::renderBlock()
 {
     AM_ProcessRecord* pr = processRecord;
     const std::int32_t n = pr->numSamples;
-    DenormalGuard denormals;
+    Simd::FlushDenormals denormals;
     if (stopWatch) stopWatch->measure(0, n, pr->sampleRate);
     meterLevels(0, 2, n);
 
@@ -346,7 +331,7 @@ void AM_AudioMan::renderBlock()
 void AM_AudioMan::renderChunked(bool direct)
 {
     AM_ProcessRecord* pr = processRecord;
-    DenormalGuard denormals;
+    Simd::FlushDenormals denormals;
     const std::int32_t channels = std::clamp(processDescription.numOutputs, 1, kLanes);
     if (stopWatch) stopWatch->measure(0, pr->numSamples, pr->sampleRate);
     meterLevels(0, channels, pr->numSamples);
@@ -699,7 +684,7 @@ void AM_AudioMan::applyPresetFade()
     AM_ProcessRecord* pr = processRecord;
     const std::int32_t n = pr->numSamples;
     if (n == 0) return;
-    DenormalGuard denormals; // the hold values decay towards the denormal range
+    Simd::FlushDenormals denormals; // the hold values decay towards the denormal range
     const std::int32_t channels = std::clamp(processDescription.numOutputs, 1, kLanes);
     // Write-backs of the fade happen inside the tree window: a state load that starts
     // meanwhile writes its mute after this block, never before it.

@@ -76,25 +76,10 @@ void ParamSmoother::setTarget(float newTarget, std::int32_t newMode, double newR
         length = rampLength(newMode, newRate);
         rate = newRate;
         mode = newMode;
-        remaining = length;
+        remaining = static_cast<std::int32_t>(length);
         step = (target - current) / static_cast<float>(length);
     }
-    if (remaining != 0 && newTarget == target) return;
-    target = newTarget;
-    remaining = length;
-    step = (target - current) / static_cast<float>(length == 0 ? 1 : length);
-}
-
-float ParamSmoother::tick()
-{
-    if (remaining > 0)
-    {
-        --remaining;
-        current += step;
-    }
-    else
-        current = target;
-    return current;
+    CountedRamp::setTarget(newTarget, static_cast<std::int32_t>(length));
 }
 
 // --- construction and the module list ----------------------------------------------------------

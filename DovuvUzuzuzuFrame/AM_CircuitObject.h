@@ -40,31 +40,28 @@
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
 #include "DovuvUzuzuzuFrame/CircuitModule.h"
+#include "simd/Ramp.h"
 
 class AM_ParameterProcessor;
 
-// One linear control-rate ramp; the main circuit smooths its global controllers with it,
-// the voice circuit its per-voice controllers.
-struct ParamSmoother
+// One linear control-rate ramp; the main circuit smooths its global controllers with it.
+// Its length follows the smoothing mode and the control rate.
+struct ParamSmoother : Simd::CountedRamp<float, Simd::RampLanding::AfterLastTick>
 {
     static constexpr float kTimeTable[3] = {350.0f, 50.0f, 15.0f};
 
-    float current;
-    float target;
-    float step;
-    std::uint32_t remaining; // ticks left
-    std::uint32_t length;    // ticks per ramp
+    std::uint32_t length; // ticks per ramp
     std::int32_t mode;
     double rate; // ticks per second
 
     // A change of mode or rate restarts the ramp with the new length from where it is.
     void setTarget(float newTarget, std::int32_t newMode, double newRate);
-    float tick();
     // Ticks per ramp for a mode (clamped to 0..2) and rate; at least 1.
     static std::uint32_t rampLength(std::int32_t mode, double rate);
 };
+// The circuit's state keeps the ramp, its length, mode and rate in 32 bytes, the rate at 24.
+static_assert(sizeof(Simd::CountedRamp<float, Simd::RampLanding::AfterLastTick>) == 16);
 static_assert(sizeof(ParamSmoother) == 32);
-static_assert(offsetof(ParamSmoother, rate) == 24);
 
 // The switch of one "Active" parameter: value 0 or 1 and the entry it switches.
 struct CircuitActivePair

@@ -11,7 +11,7 @@
 #include "DovuvUzuzuzuFrame/AM_SharedCell.h"
 #include "DovuvUzuzuzuFrame/AM_TempoSync.h"
 #include "ObjectLibrary/AM_Name32.h"
-#include "modules/simd/Simd.h"
+#include "simd/Simd.h"
 
 namespace
 {

@@ -13,7 +13,7 @@
 #include "ObjectLibrary/AM_STD_Log.h"
 
 #if defined(__SSE__) || defined(__x86_64__)
-#include <xmmintrin.h>
+#include "simd/Simd.h"
 #endif
 
 namespace
@@ -135,7 +135,7 @@ void fillOvertones()
 float reciprocalSqrt(float x)
 {
 #if defined(__SSE__) || defined(__x86_64__)
-    return _mm_cvtss_f32(_mm_rsqrt_ss(_mm_set_ss(x)));
+    return Simd::reciprocalSqrtEstimate(x);
 #else
     return 1.0f / std::sqrt(x);
 #endif

@@ -7,7 +7,7 @@
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
 #include "DovuvUzuzuzuFrame/AM_SharedCell.h"
 #include "ObjectLibrary/AM_Name32.h"
-#include "modules/simd/Simd.h"
+#include "simd/Simd.h"
 
 using Simd::F4;
 

@@ -78,14 +78,6 @@ void VoiceCircuit_NoteCountOps::attach(AM_VoiceCircuitCore* owner)
 
 // --- ramps -----------------------------------------------------------------------------------
 
-void AM_VoiceCircuitCore::Ramp::setTarget(float value, std::int32_t ticks)
-{
-    if (value == target) return;
-    target = value;
-    remaining = std::max(1, ticks);
-    step = (target - current) / static_cast<float>(remaining);
-}
-
 // --- construction and configuration ----------------------------------------------------------
 
 AM_VoiceCircuitCore::AM_VoiceCircuitCore()

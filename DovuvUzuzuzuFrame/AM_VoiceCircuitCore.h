@@ -35,6 +35,7 @@
 #include "DovuvUzuzuzuFrame/AM_MidiEvent.h"
 #include "DovuvUzuzuzuFrame/AM_MultiChannelMIDI_NoteCount.h"
 #include "DovuvUzuzuzuFrame/AM_VoiceCircuitParams.h"
+#include "simd/Ramp.h"
 
 class AM_TuningClient;
 class AM_VoiceCircuitCore;
@@ -110,26 +111,7 @@ public:
     };
 
     // A linear control-rate ramp (the per-voice controller and pressure smoothers).
-    struct Ramp
-    {
-        float current = 0.0f;
-        float target = 0.0f;
-        float step = 0.0f;
-        std::int32_t remaining = 0;
-
-        void jump(float value)
-        {
-            current = target = value;
-            step = 0.0f;
-            remaining = 0;
-        }
-        void setTarget(float value, std::int32_t ticks);
-        float tick()
-        {
-            if (remaining > 0) current = --remaining == 0 ? target : current + step;
-            return current;
-        }
-    };
+    using Ramp = Simd::CountedRamp<float>;
 
     struct VoiceParameters
     {

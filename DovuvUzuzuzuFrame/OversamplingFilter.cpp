@@ -8,9 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include <emmintrin.h>
-
-#include "modules/simd/Simd.h"
+#include "simd/Simd.h"
 
 namespace
 {
@@ -117,14 +115,15 @@ void upStageFromChannels(const CoefficientSet& set, StageState& s, float* dst, c
 // either channel is written, so `left` may be `in` itself.
 void deinterleave(float* left, float* right, const float* in, int n, float gain)
 {
-    const __m128 g = _mm_set1_ps(gain);
+    using Simd::F4;
+    const F4 g(gain);
     int k = 0;
     for (; k + 4 <= n; k += 4)
     {
-        const __m128 v0 = _mm_loadu_ps(in + 2 * k);
-        const __m128 v1 = _mm_loadu_ps(in + 2 * k + 4);
-        _mm_storeu_ps(left + k, _mm_mul_ps(_mm_shuffle_ps(v0, v1, _MM_SHUFFLE(2, 0, 2, 0)), g));
-        _mm_storeu_ps(right + k, _mm_mul_ps(_mm_shuffle_ps(v0, v1, _MM_SHUFFLE(3, 1, 3, 1)), g));
+        const F4 v0 = F4::loadUnaligned(in + 2 * k);
+        const F4 v1 = F4::loadUnaligned(in + 2 * k + 4);
+        (Simd::pick<0, 2, 0, 2>(v0, v1) * g).storeUnaligned(left + k);
+        (Simd::pick<1, 3, 1, 3>(v0, v1) * g).storeUnaligned(right + k);
     }
     for (; k < n; ++k)
     {

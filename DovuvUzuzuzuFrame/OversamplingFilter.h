@@ -10,7 +10,7 @@
 //
 // Everything happens inside the caller's buffers; nothing is allocated. One filter belongs
 // to one voice and runs only on the audio thread that renders it.
-#include "modules/simd/SimdPath.h"
+#include "simd/SimdPath.h"
 
 class OversamplingFilter
 {

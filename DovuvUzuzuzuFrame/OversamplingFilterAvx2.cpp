@@ -8,7 +8,7 @@
 #include "DovuvUzuzuzuFrame/OversamplingStages.h"
 
 #if defined(__AVX2__)
-#include "modules/simd/SimdAvx2.h"
+#include "simd/SimdAvx2.h"
 
 namespace
 {

@@ -10,7 +10,7 @@
 #include "modules/ClipLanes.h"
 #include "modules/SvfCore.h"
 #include "modules/VariClip.h"
-#include "modules/simd/SimdPath.h"
+#include "simd/SimdPath.h"
 
 namespace
 {

@@ -34,7 +34,7 @@
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
 #include "modules/SarvoPro_AudioMan.h"
 #include "modules/SvfCore.h"
-#include "modules/simd/SimdPath.h"
+#include "simd/SimdPath.h"
 #include "tools/clap_host/ClapTestHost.h"
 
 namespace

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "modules/SarvoPro_MixerFilterRingmodVoice.h"
-#include "modules/simd/SimdPath.h"
+#include "simd/SimdPath.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 // Cost of the oversampling cascades per base-rate stereo frame, up and down together, as
 // the voices use them around their nonlinear stages.
 #include "DovuvUzuzuzuFrame/OversamplingFilter.h"
-#include "modules/simd/SimdPath.h"
+#include "simd/SimdPath.h"
 
 #include <benchmark/benchmark.h>
 

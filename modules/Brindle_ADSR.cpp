@@ -14,7 +14,7 @@
 #include "DovuvUzuzuzuFrame/AM_SharedCell.h"
 #include "ObjectLibrary/AM_Name32.h"
 #include "ObjectLibrary/AM_STD_Log.h"
-#include "modules/simd/Simd.h"
+#include "simd/Simd.h"
 
 namespace
 {

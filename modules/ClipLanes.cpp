@@ -6,7 +6,7 @@
 
 #include "modules/SvfCore.h"
 #include "modules/SvfSimd.h"
-#include "modules/simd/SimdPath.h"
+#include "simd/SimdPath.h"
 
 namespace Simd
 {

@@ -12,7 +12,7 @@
 #include "modules/TravellerNewton.h"
 
 #if defined(__AVX2__)
-#include "modules/simd/SimdAvx2.h"
+#include "simd/SimdAvx2.h"
 
 namespace
 {

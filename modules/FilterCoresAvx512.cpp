@@ -14,7 +14,7 @@
 #if defined(__AVX512F__)
 #include <immintrin.h>
 
-#include "modules/simd/SimdAvx512.h"
+#include "simd/SimdAvx512.h"
 
 namespace
 {
@@ -66,7 +66,7 @@ struct Quad
     // false and does not hold the others back).
     void settle(F16 worst, int it, int maxIterations)
     {
-        const unsigned above = _mm512_cmp_ps_mask(worst.v, limits.tol.v, _CMP_GT_OQ);
+        const unsigned above = greaterBits(worst, limits.tol);
         const bool doneX = result[0] > maxIterations && (above & 0xffu) == 0;
         const bool doneY = result[1] > maxIterations && (above >> 8) == 0;
         if (doneX) result[0] = it;

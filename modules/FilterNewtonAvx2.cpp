@@ -13,7 +13,7 @@
 #if defined(__AVX2__) && defined(__FMA__)
 #include <immintrin.h>
 
-#include "modules/simd/SimdAvx2.h"
+#include "simd/SimdAvx2.h"
 
 namespace
 {
@@ -55,7 +55,7 @@ int SvfCorePair::stepTwoAvx2(SvfCorePair& first, SvfCorePair& second, int& secon
     const F8 zero(0.0f);
     const F8 sum = (F8::load(first.LP) * zero + F8::load(first.s1) * zero + F8::load(first.s2) * zero) +
                    (F8::load(second.LP) * zero + F8::load(second.s1) * zero + F8::load(second.s2) * zero);
-    broken = _mm256_movemask_ps(_mm256_cmp_ps(sum.v, sum.v, _CMP_UNORD_Q)) != 0;
+    broken = anyUnordered(sum);
 #else
     broken = first.anyBroken(2) || second.anyBroken(2);
 #endif

@@ -9,7 +9,7 @@
 #include "DovuvUzuzuzuFrame/AM_SharedCell.h"
 #include "ObjectLibrary/AM_Name32.h"
 #include "modules/SarvoPro_EffectLifeCycle.h"
-#include "modules/simd/Simd.h"
+#include "simd/Simd.h"
 
 namespace
 {

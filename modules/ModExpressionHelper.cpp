@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 
-#include <xmmintrin.h>
-
 #include "DovuvUzuzuzuFrame/AM_AudioMan.h"
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "modules/AM_MPE_GlobalChannelProcessor.h"
+#include "simd/Simd.h"
 
 namespace
 {
@@ -17,19 +16,15 @@ namespace
 // 1, any other, -0 and NaN among them, stays).
 void addToRow(float* row, std::int32_t count, float amount, bool unit)
 {
-    const __m128 add = _mm_set1_ps(amount);
-    const __m128 zero = _mm_setzero_ps();
-    const __m128 one = _mm_set1_ps(1.0f);
+    using Simd::F4;
+    const F4 add(amount);
     if (unit)
         for (std::int32_t i = 0; i < count; i += 4)
-        {
-            const __m128 sum = _mm_add_ps(_mm_loadu_ps(row + i), add);
-            // _mm_min_ps(a, b) answers a < b ? a : b and _mm_max_ps(a, b) a > b ? a : b.
-            _mm_storeu_ps(row + i, _mm_max_ps(zero, _mm_min_ps(one, sum)));
-        }
+            // The lanes' clamp answers as std::clamp does, NaN included.
+            Simd::clamp(F4::loadUnaligned(row + i) + add, F4(0.0f), F4(1.0f)).storeUnaligned(row + i);
     else
         for (std::int32_t i = 0; i < count; i += 4)
-            _mm_storeu_ps(row + i, _mm_add_ps(_mm_loadu_ps(row + i), add));
+            (F4::loadUnaligned(row + i) + add).storeUnaligned(row + i);
 }
 } // namespace
 
@@ -195,7 +190,7 @@ void ModExpressionHelper::processVoice(std::int32_t a, std::int32_t g0, std::int
                 u = found->value;
             if (e.retrigger[a])
             {
-                e.ramp[a].jumpTo(static_cast<float>(u));
+                e.ramp[a].jump(static_cast<float>(u));
                 if (t >= settle) e.retrigger[a] = 0;
             }
             e.held[a] = u;
@@ -218,7 +213,7 @@ void ModExpressionHelper::processVoice(std::int32_t a, std::int32_t g0, std::int
             else
                 for (std::int32_t i = 0; i < 4 * n; ++i)
                 {
-                    row[i] += ramp.next();
+                    row[i] += ramp.tick();
                     if (pressure) row[i] = std::clamp(row[i], 0.0f, 1.0f);
                 }
         }

@@ -15,6 +15,7 @@
 
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"
 #include "modules/ExpressionHandler.h"
+#include "simd/Ramp.h"
 
 class AM_AudioMan;
 
@@ -27,35 +28,7 @@ public:
     static constexpr std::int32_t kNoKind = AMET_Removed;
 
     // The controller smoothing ramp of one voice.
-    struct Ramp
-    {
-        float current = 0.0f;
-        float step = 0.0f;
-        std::int32_t remaining = 0;
-        float target = 0.0f;
-
-        void jumpTo(float v)
-        {
-            current = target = v;
-            step = 0.0f;
-            remaining = 0;
-        }
-        void setTarget(float v, std::int32_t length)
-        {
-            if (v == target) return;
-            target = v;
-            remaining = length;
-            step = (target - current) / static_cast<float>(length);
-        }
-        float next()
-        {
-            if (remaining > 0 && --remaining == 0)
-                current = target;
-            else if (remaining > 0)
-                current += step;
-            return current;
-        }
-    };
+    using Ramp = Simd::CountedRamp<float>;
 
     void resetState();
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// The noise voice's lane kernels, written once over the register types (modules/simd) and
+// The noise voice's lane kernels, written once over the register types (simd/) and
 // compiled once per width: on SSE2 registers in SarvoPro_Noise_Voice.cpp, on AVX2 ones in
 // SarvoPro_NoiseAvx2.cpp. Integer steps and one exact subtraction per white value, and each
 // weighted sum's product and sum apart (no width fuses them): every width gives the values

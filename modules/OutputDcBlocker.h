@@ -11,9 +11,9 @@
 // missing works on a scratch buffer. Every lane does the same operations in the same order,
 // so a voice gives the same bits whichever lane, and whichever group, it is in.
 
-#include <emmintrin.h>
-
 #include <cmath>
+
+#include "simd/Simd.h"
 
 struct OutputDcBlocker
 {
@@ -46,33 +46,31 @@ struct OutputDcBlocker
             b[l] = l < count ? blockers[l] : &idle;
             x[l] = l < count ? buffers[l] : scratch;
         }
-        const __m128 p = _mm_setr_ps(b[0]->pole, b[1]->pole, b[2]->pole, b[3]->pole);
-        __m128 px = _mm_setr_ps(b[0]->x1, b[1]->x1, b[2]->x1, b[3]->x1);
-        __m128 py = _mm_setr_ps(b[0]->y1, b[1]->y1, b[2]->y1, b[3]->y1);
+        using Simd::F4;
+        const F4 p = F4::ofLanes(b[0]->pole, b[1]->pole, b[2]->pole, b[3]->pole);
+        F4 px = F4::ofLanes(b[0]->x1, b[1]->x1, b[2]->x1, b[3]->x1);
+        F4 py = F4::ofLanes(b[0]->y1, b[1]->y1, b[2]->y1, b[3]->y1);
         for (int i = 0; i + 4 <= n; i += 4)
         {
             // Four samples of four voices, turned so that each register holds one sample
             // time of every voice.
-            __m128 r0 = _mm_loadu_ps(x[0] + i), r1 = _mm_loadu_ps(x[1] + i);
-            __m128 r2 = _mm_loadu_ps(x[2] + i), r3 = _mm_loadu_ps(x[3] + i);
-            _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
-            __m128* const t[4] = {&r0, &r1, &r2, &r3};
-            for (__m128* s : t)
+            F4 r[4] = {F4::loadUnaligned(x[0] + i), F4::loadUnaligned(x[1] + i), F4::loadUnaligned(x[2] + i),
+                       F4::loadUnaligned(x[3] + i)};
+            Simd::transpose(r[0], r[1], r[2], r[3]);
+            for (F4& s : r)
             {
-                const __m128 in = *s;
-                py = _mm_add_ps(_mm_sub_ps(in, px), _mm_mul_ps(p, py));
+                const F4 in = s;
+                py = (in - px) + p * py;
                 px = in;
-                *s = py;
+                s = py;
             }
-            _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
-            _mm_storeu_ps(x[0] + i, r0);
-            _mm_storeu_ps(x[1] + i, r1);
-            _mm_storeu_ps(x[2] + i, r2);
-            _mm_storeu_ps(x[3] + i, r3);
+            Simd::transpose(r[0], r[1], r[2], r[3]);
+            for (int l = 0; l < 4; ++l)
+                r[l].storeUnaligned(x[l] + i);
         }
         alignas(16) float sx[4], sy[4];
-        _mm_store_ps(sx, px);
-        _mm_store_ps(sy, py);
+        px.store(sx);
+        py.store(sy);
         for (int l = 0; l < count; ++l)
         {
             blockers[l]->x1 = sx[l];

@@ -79,22 +79,6 @@ inline float allpassStage(SarvoPro_DelayLine& line, float x, float g)
     return g * v + z;
 }
 
-inline void setRamp(Lumen_Plate::Ramp& r, float target, std::int32_t frames, bool reset)
-{
-    if (reset || frames <= 0 || target == r.current)
-    {
-        r.current = target;
-        r.increment = 0.0f;
-        return;
-    }
-    r.increment = (target - r.current) / static_cast<float>(frames);
-    if (target + r.increment == target)
-    {
-        r.current = target;
-        r.increment = 0.0f;
-    }
-}
-
 inline std::int32_t scaled(std::int32_t nominal, float factor)
 {
     return static_cast<std::int32_t>(static_cast<float>(nominal) * factor);
@@ -277,11 +261,13 @@ void Lumen_Plate::processSlice(State& s, const Parameters& p, std::int32_t n, co
     const float isr = io.inverseRate;
     const bool reset = s.resetPending != 0;
 
-    setRamp(s.dry, p.dry * 0.01f, frames, reset);
-    setRamp(s.wet, p.wet * 0.006f, frames, reset);
-    setRamp(s.decay, p.decay * 0.01f, frames, reset);
-    setRamp(s.diffusion, p.diffusion * 0.01f, frames, reset);
-    setRamp(s.damping, p.damp * 0.00999f, frames, reset);
+    // A reset jumps every ramp to its target.
+    const std::int32_t rampFrames = reset ? 0 : frames;
+    s.dry.setTarget(p.dry * 0.01f, rampFrames);
+    s.wet.setTarget(p.wet * 0.006f, rampFrames);
+    s.decay.setTarget(p.decay * 0.01f, rampFrames);
+    s.diffusion.setTarget(p.diffusion * 0.01f, rampFrames);
+    s.damping.setTarget(p.damp * 0.00999f, rampFrames);
 
     const float bw = 1.0f - p.damp * 0.00998f;
 
@@ -360,11 +346,11 @@ void Lumen_Plate::processSlice(State& s, const Parameters& p, std::int32_t n, co
 
     for (std::int32_t f = 0; f < frames; ++f)
     {
-        s.dry.current += s.dry.increment;
-        s.wet.current += s.wet.increment;
-        s.decay.current += s.decay.increment;
-        s.diffusion.current += s.diffusion.increment;
-        s.damping.current += s.damping.increment;
+        s.dry.advance();
+        s.wet.advance();
+        s.decay.advance();
+        s.diffusion.advance();
+        s.damping.advance();
         const float decay = s.decay.current;
         const float diff = s.diffusion.current;
         const float damping = s.damping.current;

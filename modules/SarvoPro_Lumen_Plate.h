@@ -24,6 +24,7 @@
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"
 #include "DovuvUzuzuzuFrame/OversamplingFilter.h"
 #include "modules/SarvoPro_DelayLine.h"
+#include "simd/Ramp.h"
 
 class Lumen_Plate : public AM_AudioObject
 {
@@ -62,11 +63,8 @@ public:
     };
     static_assert(sizeof(Parameters) == 8 * 4);
 
-    struct Ramp
-    {
-        float current = 0.0f;
-        float increment = 0.0f;
-    };
+    // The controls' ramps across a slice.
+    using Ramp = Simd::LinearRamp<float, Simd::RampSettle::AtTarget>;
 
     struct ModulatedAllpass
     {

@@ -14,7 +14,7 @@
 #include "modules/SvfMath.h"
 #include "modules/SvfSimd.h"
 #include "modules/TravellerNewton.h"
-#include "modules/simd/SimdPath.h"
+#include "simd/SimdPath.h"
 
 // The grouped front copies the voice's ramps row by row: both lists keep one order.
 namespace

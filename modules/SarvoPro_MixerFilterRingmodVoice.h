@@ -32,6 +32,7 @@
 #include "modules/TravellerNetwork.h"
 #include "modules/ClipLanes.h"
 #include "modules/VariClip.h"
+#include "simd/Ramp.h"
 
 struct FilterFrontLanes;
 
@@ -62,29 +63,8 @@ public:
     static constexpr float kRingThreshold = 0.666666687f;
     static constexpr float kRingCurvature = 0.0432476588f;
 
-    struct ParamSmoother
-    {
-        float current = 0.0f;
-        float increment = 0.0f;
-        float snapCurrent = 0.0f;
-        float snapIncrement = 0.0f;
-        float target = 0.0f;
-
-        void setTarget(float value, int rampLength)
-        {
-            target = value;
-            increment =
-                (rampLength != 0 && value != current) ? (value - current) / static_cast<float>(rampLength) : 0.0f;
-            if (increment == 0.0f || value + increment == value)
-            {
-                current = value;
-                increment = 0.0f;
-            }
-            snapCurrent = current;
-            snapIncrement = increment;
-        }
-        float advance() { return current += increment; }
-    };
+    // The mixer levels' and the filter controls' ramps across a slice.
+    using ParamSmoother = Simd::LinearRamp<float, Simd::RampSettle::AtTarget>;
 
     enum Smoother
     {

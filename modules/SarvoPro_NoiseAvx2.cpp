@@ -3,7 +3,7 @@
 #include "modules/NoiseLanes.h"
 
 #if defined(__AVX2__)
-#include "modules/simd/SimdAvx2.h"
+#include "simd/SimdAvx2.h"
 
 std::int32_t SarvoPro_Noise_Voice::whiteLanesAvx2(float* out, std::int32_t count, std::uint32_t& s)
 {

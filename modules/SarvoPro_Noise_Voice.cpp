@@ -5,13 +5,11 @@
 #include <cmath>
 #include <cstring>
 
-#include <emmintrin.h>
-
 #include "DovuvUzuzuzuFrame/AM_SharedCell.h"
 #include "modules/NoiseLanes.h"
 #include "modules/SarvoPro_NoiseImpl.h"
-#include "modules/simd/Simd.h"
-#include "modules/simd/SimdPath.h"
+#include "simd/Simd.h"
+#include "simd/SimdPath.h"
 
 namespace
 {
@@ -459,17 +457,17 @@ void SarvoPro_Noise_Voice::render(std::int32_t count, float* output)
             // product less the product before it (the last of the previous register, or
             // the state) added to its accumulator.
             w += dw;
-            const __m128 weight = _mm_set1_ps(w);
-            __m128 previous = _mm_set1_ps(g.violetPrev);
+            using Simd::F4;
+            const F4 weight(w);
+            F4 previous(g.violetPrev);
             for (; i + 4 <= H; i += 4)
             {
-                const __m128 r = _mm_mul_ps(weight, _mm_loadu_ps(white + i));
-                const __m128 before = _mm_move_ss(_mm_shuffle_ps(r, r, _MM_SHUFFLE(2, 1, 0, 3)), previous);
-                _mm_storeu_ps(accumulator + i,
-                              _mm_add_ps(_mm_loadu_ps(accumulator + i), _mm_sub_ps(r, before)));
-                previous = _mm_shuffle_ps(r, r, _MM_SHUFFLE(3, 3, 3, 3));
+                const F4 r = weight * F4::loadUnaligned(white + i);
+                (F4::loadUnaligned(accumulator + i) + (r - Simd::shiftedIn(r, previous)))
+                    .storeUnaligned(accumulator + i);
+                previous = Simd::broadcast<3>(r);
             }
-            g.violetPrev = _mm_cvtss_f32(previous);
+            g.violetPrev = Simd::firstLane(previous);
         }
         for (; i < H; ++i)
         {

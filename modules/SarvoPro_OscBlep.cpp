@@ -11,8 +11,8 @@
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "modules/OscBlepLanes.h"
 #include "modules/SvfCore.h"
-#include "modules/simd/Simd.h"
-#include "modules/simd/SimdPath.h"
+#include "simd/Simd.h"
+#include "simd/SimdPath.h"
 
 namespace
 {

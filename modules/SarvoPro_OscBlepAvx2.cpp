@@ -11,7 +11,7 @@
 #include <type_traits>
 
 #include "modules/OscBlepLanes.h"
-#include "modules/simd/SimdAvx2.h"
+#include "simd/SimdAvx2.h"
 
 void SarvoPro_OscBlep::addResidualRunAvx2(float* ring, const float* t0, const float* t1, float a0, float a1,
                                           int count)

@@ -13,8 +13,8 @@
 #include "modules/OscBlepLanes.h"
 #include "modules/SarvoPro_OscSectionImpl.h"
 #include "modules/SvfCore.h"
-#include "modules/simd/Simd.h"
-#include "modules/simd/SimdPath.h"
+#include "simd/Simd.h"
+#include "simd/SimdPath.h"
 
 using namespace SarvoPro_OscSection;
 using Simd::F4;
@@ -31,17 +31,22 @@ inline float clampf(float v, float lo, float hi)
     return v < lo ? lo : (v > hi ? hi : v);
 }
 
-inline void waveformWeights(float w, float (&out)[4])
+// The levels of sine, triangle, saw and pulse, in that lane order, at waveform position w.
+inline F4 waveformWeights(float w)
 {
+    alignas(16) float out[4];
     for (int k = 0; k < 4; ++k)
     {
         const float d = 1.0f - std::fabs(w - static_cast<float>(k + 1));
         out[k] = d > 0.0f ? d : 0.0f;
     }
+    return F4::load(out);
 }
 
-inline void setLevels(SarvoPro_OscBlep& o, const float (&w)[4])
+inline void setLevels(SarvoPro_OscBlep& o, F4 levels)
 {
+    alignas(16) float w[4];
+    levels.store(w);
     o.sine.level = w[0];
     o.triangle.level = w[1];
     o.saw.level = w[2];
@@ -64,43 +69,6 @@ inline float pitchToIncrement(float semitones, float invRate)
 } // namespace
 
 // --- ramps ----------------------------------------------------------------------------------
-
-void SarvoPro_OscSection_Voice::Ramp::setTarget(float value, int length)
-{
-    target = value;
-    increment = (length != 0 && current != value) ? (value - current) / static_cast<float>(length) : 0.0f;
-    if (increment == 0.0f || current + increment == current)
-    {
-        current = value;
-        increment = 0.0f;
-    }
-    currentCopy = current;
-    incrementCopy = increment;
-}
-
-void SarvoPro_OscSection_Voice::Ramp4::setTarget(const float (&value)[4], int length)
-{
-    for (int k = 0; k < 4; ++k)
-    {
-        target[k] = value[k];
-        increment[k] = (length != 0 && current[k] != value[k])
-                           ? (value[k] - current[k]) / static_cast<float>(length)
-                           : 0.0f;
-        if (increment[k] == 0.0f || current[k] + increment[k] == current[k])
-        {
-            current[k] = value[k];
-            increment[k] = 0.0f;
-        }
-        currentCopy[k] = current[k];
-        incrementCopy[k] = increment[k];
-    }
-}
-
-void SarvoPro_OscSection_Voice::Ramp4::clear()
-{
-    for (int k = 0; k < 4; ++k)
-        current[k] = increment[k] = 0.0f;
-}
 
 // --- conversions ----------------------------------------------------------------------------
 
@@ -181,11 +149,6 @@ inline void rampValues(SarvoPro_OscSection_Voice::Ramp& r, float* out, int count
     r.current = c;
 }
 
-inline bool moves(const SarvoPro_OscSection_Voice::Ramp4& r)
-{
-    return r.increment[0] != 0.0f || r.increment[1] != 0.0f || r.increment[2] != 0.0f ||
-           r.increment[3] != 0.0f;
-}
 } // namespace
 
 float SarvoPro_OscSection_Voice::exp2Cubic(float x)
@@ -532,13 +495,9 @@ inline void SarvoPro_OscSection_Voice::restartOscillators(const Data& p, const S
 inline void SarvoPro_OscSection_Voice::setWaveformTargets(const Data& p, const SliceFrame& f)
 {
     const int L = f.L, LN = f.LN;
-    float w[4];
-    waveformWeights(p.Wave1, w);
-    weights1.setTarget(w, LN);
-    waveformWeights(p.Wave2, w);
-    weights2.setTarget(w, LN);
-    waveformWeights(p.subWav, w);
-    weightsSub.setTarget(w, L);
+    weights1.setTarget(waveformWeights(p.Wave1), LN);
+    weights2.setTarget(waveformWeights(p.Wave2), LN);
+    weightsSub.setTarget(waveformWeights(p.subWav), L);
 }
 
 // 6, 7. Sync mode and frequency limits.
@@ -801,9 +760,9 @@ inline void SarvoPro_OscSection_Voice::pitchRows(const SliceFrame& f)
 // 14. Ramps at rest take their one advance here and set their oscillator once.
 inline void SarvoPro_OscSection_Voice::holdRestingRamps(SliceFrame& f)
 {
-    f.weights1Move = moves(weights1);
-    f.weights2Move = moves(weights2);
-    f.weightsSubMove = moves(weightsSub);
+    f.weights1Move = weights1.moving();
+    f.weights2Move = weights2.moving();
+    f.weightsSubMove = weightsSub.moving();
     f.xmMoves = xmDpt.increment != 0.0f;
     f.syncMoves = sync.increment != 0.0f;
     if (!f.weights1Move)

@@ -26,6 +26,7 @@
 #include "DovuvUzuzuzuFrame/OversamplingFilter.h"
 #include "modules/SarvoPro_OscBlep.h"
 #include "modules/SarvoPro_OscSection.h"
+#include "simd/Ramp.h"
 
 class SarvoPro_OscSection_Voice : public AM_SimpleAudioObject::Voice
 {
@@ -47,34 +48,9 @@ public:
         return share < kMaxFrequencyHz ? share : kMaxFrequencyHz;
     }
 
-    struct Ramp
-    {
-        float current = 0.0f;
-        float increment = 0.0f;
-        float currentCopy = 0.0f;
-        float incrementCopy = 0.0f;
-        float target = 0.0f;
-
-        void setTarget(float value, int length);
-        float advance() { return current += increment; }
-        void clear() { current = increment = 0.0f; }
-    };
-    struct Ramp4
-    {
-        float current[4] = {};
-        float increment[4] = {};
-        float currentCopy[4] = {};
-        float incrementCopy[4] = {};
-        float target[4] = {};
-
-        void setTarget(const float (&value)[4], int length);
-        void advance()
-        {
-            for (int k = 0; k < 4; ++k)
-                current[k] += increment[k];
-        }
-        void clear();
-    };
+    // The parameters' ramps across a slice, and the waveform weights' four lanes side by side.
+    using Ramp = Simd::LinearRamp<float, Simd::RampSettle::AtCurrent>;
+    using Ramp4 = Simd::LinearRamp<Simd::F4, Simd::RampSettle::AtCurrent>;
     struct PitchRecord
     {
         float lastModPitch = 0.0f;

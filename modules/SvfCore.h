@@ -24,7 +24,7 @@
 
 #include "modules/SvfNewton.h"
 #include "modules/SvfSimd.h"
-#include "modules/simd/SimdPath.h"
+#include "simd/SimdPath.h"
 
 template <class T, int N>
 struct alignas(N * sizeof(T) >= 32 ? 32 : 16) SvfLanes

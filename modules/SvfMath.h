@@ -9,7 +9,7 @@
 #include <cstdint>
 
 // mulAdd, mulSub and negMulAdd, for scalars as for registers, are Simd.h's.
-#include "modules/simd/Simd.h"
+#include "simd/Simd.h"
 
 namespace SvfMath
 {

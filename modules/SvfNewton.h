@@ -11,7 +11,7 @@
 //
 // R provides load/store of R::kLanes floats, the arithmetic operators, and (found by
 // argument-dependent lookup) fastExp, fastTanhSvf, abs and anyGreater, each equal to
-// modules/simd's forms lane by lane. The iteration's products and sums go through mulAdd,
+// simd/Simd.h's forms lane by lane. The iteration's products and sums go through mulAdd,
 // mulSub and negMulAdd (Simd.h): they round as the plain expression does but on a register
 // that fuses them (SimdAvx2.h in a file built with -mfma), where they round once and the lanes
 // differ in the last bits.

@@ -1,6 +1,6 @@
 #pragma once
 
-// The filter cores' name for the register types (modules/simd/Simd.h).
-#include "modules/simd/Simd.h"
+// The filter cores' name for the register types (simd/Simd.h).
+#include "simd/Simd.h"
 
 namespace SvfSimd = Simd;

@@ -7,7 +7,7 @@
 #include "modules/SvfMath.h"
 #include "modules/SvfSimd.h"
 #include "modules/TravellerNewton.h"
-#include "modules/simd/SimdPath.h"
+#include "simd/SimdPath.h"
 
 std::atomic<std::int32_t> TravellerSolverEvents::failed{0};
 std::atomic<std::int32_t> TravellerSolverEvents::rescued{0};
@@ -126,10 +126,12 @@ void TravellerNetwork<T, N>::setSections(const Vec& q, const Vec& blend, const V
     if constexpr (std::is_same_v<T, float> && N == 4)
     {
         // Not equal also where either side is NaN, as the plain comparison.
-        const auto differs = [](const Vec& a, const Vec& b) { return _mm_cmpneq_ps(_mm_load_ps(a.v), _mm_load_ps(b.v)); };
-        changed = _mm_movemask_ps(_mm_or_ps(_mm_or_ps(_mm_or_ps(differs(q, lastQ), differs(blend, lastBlend)),
-                                                      _mm_or_ps(differs(offset, lastOffset), differs(gainDb, lastGain))),
-                                            differs(tiltDb, lastTilt))) != 0;
+        using Simd::orBits;
+        const auto differs = [](const Vec& a, const Vec& b)
+        { return Simd::notEqual(Simd::F4::load(a.v), Simd::F4::load(b.v)); };
+        changed = Simd::anyLane(orBits(orBits(orBits(differs(q, lastQ), differs(blend, lastBlend)),
+                                              orBits(differs(offset, lastOffset), differs(gainDb, lastGain))),
+                                       differs(tiltDb, lastTilt)));
     }
     else
         for (int l = 0; l < N; ++l)
@@ -280,11 +282,7 @@ void TravellerNetwork<T, N>::clearNonFinite(Vec& out)
     // such values is NaN exactly where one of them is.
     const R zero(T(0));
     const R a = ld(out) * zero, b = ld(s1) * zero, c = ld(s2) * zero, d = ld(s3) * zero;
-    R any;
-    if constexpr (std::is_same_v<T, float>)
-        any = R(_mm_or_ps(_mm_or_ps(a.v, b.v), _mm_or_ps(c.v, d.v)));
-    else
-        any = R(_mm_or_pd(_mm_or_pd(a.v, b.v), _mm_or_pd(c.v, d.v)));
+    const R any = orBits(orBits(a, b), orBits(c, d));
     if (SvfSimd::anyUnordered(any))
         for (int l = 0; l < N; ++l)
         {

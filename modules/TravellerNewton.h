@@ -74,7 +74,7 @@ inline bool anyNonFinite(SvfSimd::F4x2 a, SvfSimd::F4x2 b, SvfSimd::F4x2 c, SvfS
 {
     const SvfSimd::F4x2 sum = (a + b) + (c + d);
     const SvfSimd::F4x2 x = sum - sum;
-    return SvfSimd::anyUnordered(SvfSimd::F4(_mm_or_ps(x.lo.v, x.hi.v)));
+    return SvfSimd::anyUnordered(SvfSimd::orBits(x.lo, x.hi));
 }
 
 // The constants of the Newton step on pairs of SSE registers, each stored in all four lanes.
@@ -130,7 +130,7 @@ struct Table
 {
     using F4 = SvfSimd::F4;
     const NewtonPairConstants& c = constants();
-    static F4 k(const float (&v)[4]) { return _mm_load_ps(v); }
+    static F4 k(const float (&v)[4]) { return F4::load(v); }
     F4 log2e() const { return k(c.log2e); }
     F4 expLow() const { return k(c.expLow); }
     F4 expHigh() const { return k(c.expHigh); }

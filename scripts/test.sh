@@ -157,11 +157,11 @@ case "$mode" in
     step "x86 configure" cmake -S "$root" -B "$x86" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/i686-linux-gnu.cmake" \
       -DCMAKE_BUILD_TYPE=Release -DSARVO_WERROR="$werror" -DSARVO_BENCH=OFF -DSARVO_FUZZ=OFF -DSARVO_EDITOR_OPTIMISATION=-O1 >/dev/null
     step "x86 build" cmake --build "$x86" -j "$jobs" --target test_ObjectLibrary test_platform test_DovuvUzuzuzuFrame \
-      test_modules test_presets test_AM_SoundSets test_wavetable test_AM_Files test_AM_CLAP test_AM_VST3 test_sdk_clap \
-      test_sdk_vst3 SarvoPro_clap SarvoPro_vst3 sarvo_clap_host
+      test_simd test_modules test_presets test_AM_SoundSets test_wavetable test_AM_Files test_AM_CLAP test_AM_VST3 \
+      test_sdk_clap test_sdk_vst3 SarvoPro_clap SarvoPro_vst3 sarvo_clap_host
     [ "$mode" = --x86 ] || exit 0
     ctest_step "x86 tests" "$x86" -j "$jobs" --output-on-failure \
-      -R '^test_(ObjectLibrary|platform|DovuvUzuzuzuFrame|modules|presets|AM_SoundSets|wavetable|AM_Files|AM_CLAP|AM_VST3|sdk_clap|sdk_vst3)(_shard[0-9]+|_layout_.*)?$'
+      -R '^test_(ObjectLibrary|platform|DovuvUzuzuzuFrame|simd|modules|presets|AM_SoundSets|wavetable|AM_Files|AM_CLAP|AM_VST3|sdk_clap|sdk_vst3)(_shard[0-9]+|_layout_.*)?$'
     step_begin "x86 bundles and render"
     # The 32-bit bundles export their entry points (the version script's names, less the AAX
     # ones) and nothing else, and hold no AAX symbol at all, local ones included (the Release

@@ -93,7 +93,7 @@ TEST(AM_MainLoopCircuit, ModeOrRateChangeRestartsTheRampFromWhereItIs)
         EXPECT_NEAR(reached, 100.0f / 363.0f, 1e-5f);
         r.setTarget(1.0f, c.mode, c.rate);
         EXPECT_EQ(r.length, c.ticks);
-        EXPECT_EQ(r.remaining, c.ticks);
+        EXPECT_EQ(r.remaining, static_cast<std::int32_t>(c.ticks));
         EXPECT_NEAR(r.tick(), reached + (1.0f - reached) / c.ticks, 1e-6f);
         for (std::uint32_t i = 1; i + 1 < c.ticks; ++i)
             r.tick();
@@ -150,7 +150,7 @@ TEST(AM_MainLoopCircuit, PolarityMessageConvertsEveryStoredForm)
         EXPECT_FLOAT_EQ(s->rawValues[2], c.expected);
         EXPECT_FLOAT_EQ(s->smoothedValues[2], c.expected);
         EXPECT_FLOAT_EQ(s->smoothers[2].target, c.expected);
-        EXPECT_EQ(s->smoothers[2].remaining, 0u);
+        EXPECT_EQ(s->smoothers[2].remaining, 0);
         EXPECT_FLOAT_EQ(rig.section(2)[15], c.expected);
         EXPECT_FLOAT_EQ(rig.engine.current[3], c.expected);
     }
@@ -171,7 +171,7 @@ TEST(AM_MainLoopCircuit, ResetClearsControllersButKeepsTheRampSetting)
     const AM_MainLoopCircuit::StateData* s = rig.main.stateData();
     EXPECT_EQ(s->rawValues[0], 0.0f);
     EXPECT_EQ(s->smoothers[0].current, 0.0f);
-    EXPECT_EQ(s->smoothers[0].remaining, 0u);
+    EXPECT_EQ(s->smoothers[0].remaining, 0);
     EXPECT_EQ(s->smoothers[0].length, 363u);
     EXPECT_EQ(rig.section(0)[15], 0.0f);
     EXPECT_EQ(rig.engine.current[1], 0.0f);

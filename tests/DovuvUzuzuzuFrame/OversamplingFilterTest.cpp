@@ -1,5 +1,5 @@
 #include "DovuvUzuzuzuFrame/OversamplingFilter.h"
-#include "modules/simd/SimdPath.h"
+#include "simd/SimdPath.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 
 #include "modules/ClipLanes.h"
 #include "modules/SvfCore.h"
-#include "modules/simd/SimdPath.h"
+#include "simd/SimdPath.h"
 
 namespace
 {

@@ -12,7 +12,7 @@
 #include "modules/SpreadBank.h"
 #include "modules/SvfCore.h"
 #include "modules/SvfMath.h"
-#include "modules/simd/SimdPath.h"
+#include "simd/SimdPath.h"
 
 namespace
 {

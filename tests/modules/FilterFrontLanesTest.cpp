@@ -14,7 +14,7 @@
 #include "modules/FilterFrontLanes.h"
 #include "modules/SarvoPro_MixerFilterRingmodVoice.h"
 #include "modules/SvfCore.h"
-#include "modules/simd/SimdPath.h"
+#include "simd/SimdPath.h"
 
 namespace
 {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -16,7 +17,7 @@
 #include "OscTestSignals.h"
 #include "modules/SarvoPro_OscSectionImpl.h"
 #include "modules/SvfCore.h"
-#include "modules/simd/SimdPath.h"
+#include "simd/SimdPath.h"
 
 using namespace SarvoPro_OscSection;
 using Voice = SarvoPro_OscSection_Voice;
@@ -852,13 +853,19 @@ TEST(OscSectionVoice, WaveformMorphRampsAcrossTheSlice)
     rig.params.Wave1 = 1.0f;
     rig.slice();
     const auto& w = rig.voice().weights1;
-    EXPECT_EQ(w.current[0], 1.0f); // the note start jumped to the target
+    const auto lanes = [](Simd::F4 x)
+    {
+        std::array<float, 4> l;
+        x.storeUnaligned(l.data());
+        return l;
+    };
+    EXPECT_EQ(lanes(w.current)[0], 1.0f); // the note start jumped to the target
     rig.params.Wave1 = 2.0f;
     rig.slice();
-    EXPECT_NEAR(w.current[0], 0.0f, 1e-5f); // a whole slice later the ramp has arrived
-    EXPECT_NEAR(w.current[1], 1.0f, 1e-5f);
-    EXPECT_NEAR(w.increment[1], 1.0f / 64.0f, 1e-7f);
-    EXPECT_EQ(rig.voice().osc1.triangle.level, w.current[1]);
+    EXPECT_NEAR(lanes(w.current)[0], 0.0f, 1e-5f); // a whole slice later the ramp has arrived
+    EXPECT_NEAR(lanes(w.current)[1], 1.0f, 1e-5f);
+    EXPECT_NEAR(lanes(w.increment)[1], 1.0f / 64.0f, 1e-7f);
+    EXPECT_EQ(rig.voice().osc1.triangle.level, lanes(w.current)[1]);
 }
 
 // While the engine renders, its process record's sample rate decides the FM factor.

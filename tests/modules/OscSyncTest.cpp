@@ -9,7 +9,7 @@
 #include "OscTestSignals.h"
 #include "modules/SarvoPro_OscBlep.h"
 #include "modules/SvfCore.h"
-#include "modules/simd/SimdPath.h"
+#include "simd/SimdPath.h"
 
 using M = SarvoPro_OscBlep;
 

@@ -26,7 +26,7 @@
 #include "modules/SarvoPro_Noise_Voice.h"
 #include "modules/SarvoPro_OscSectionImpl.h"
 #include "modules/SvfCore.h"
-#include "modules/simd/SimdPath.h"
+#include "simd/SimdPath.h"
 #include "tests/modules/SarvoPro_ProductTestRig.h"
 #include "tests/modules/SpectralAcceptance.h"
 #include "tests/support/Sanitized.h"

@@ -10,7 +10,7 @@
 
 #include "FilterTestSignals.h"
 #include "modules/SarvoPro_MixerFilterRingmodVoice.h"
-#include "modules/simd/SimdPath.h"
+#include "simd/SimdPath.h"
 
 namespace
 {
@@ -241,18 +241,18 @@ TEST(MixerFilterVoice, RampsStartAfterTheFirstSlice)
     rig.render();
     const auto& cutoff = rig.voice->smoothers[Voice::kCutoff];
     EXPECT_EQ(cutoff.current, 80.0f);
-    EXPECT_EQ(cutoff.snapIncrement, 0.0f);
+    EXPECT_EQ(cutoff.increment, 0.0f);
     EXPECT_EQ(rig.voice->smoothers[Voice::kOsc1].current, 0.5f);
 
     rig.p.cutoff = 104.0f;
     rig.render(2);
-    EXPECT_FLOAT_EQ(cutoff.snapIncrement, 24.0f / (4 * 32));
+    EXPECT_FLOAT_EQ(cutoff.increment, 24.0f / (4 * 32));
     EXPECT_NEAR(cutoff.current, 104.0f, 1e-3f);
     // A note start resets and takes the values without a ramp.
     rig.p.cutoff = 60.0f;
     rig.voice->gate(kGate_Started, 1.0f, 0.0f);
     rig.render();
-    EXPECT_EQ(cutoff.snapIncrement, 0.0f);
+    EXPECT_EQ(cutoff.increment, 0.0f);
     EXPECT_EQ(cutoff.current, 60.0f);
 }
 

@@ -12,7 +12,7 @@
 #include "ObjectLibrary/AM_Name32.h"
 #include "modules/SarvoPro_NoiseImpl.h"
 #include "modules/SvfCore.h"
-#include "modules/simd/SimdPath.h"
+#include "simd/SimdPath.h"
 
 namespace
 {

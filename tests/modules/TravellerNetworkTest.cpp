@@ -13,7 +13,7 @@
 #include "modules/SvfMath.h"
 #include "modules/TravellerNetwork.h"
 #include "modules/TravellerNewton.h"
-#include "modules/simd/SimdPath.h"
+#include "simd/SimdPath.h"
 
 namespace
 {

@@ -14,7 +14,7 @@
 
 #include <immintrin.h>
 
-#include "modules/simd/Simd.h"
+#include "simd/Simd.h"
 
 namespace
 {
@@ -189,6 +189,11 @@ inline F8 abs(F8 a)
 inline bool anyGreater(F8 a, F8 b)
 {
     return _mm256_movemask_ps(_mm256_cmp_ps(a.v, b.v, _CMP_GT_OQ)) != 0;
+}
+// Whether any lane is NaN.
+inline bool anyUnordered(F8 a)
+{
+    return _mm256_movemask_ps(_mm256_cmp_ps(a.v, a.v, _CMP_UNORD_Q)) != 0;
 }
 
 inline F8 min(F8 a, F8 b)

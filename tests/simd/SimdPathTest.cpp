@@ -3,7 +3,7 @@
 // agrees with the paths it offers.
 #include <gtest/gtest.h>
 
-#include "modules/simd/SimdPath.h"
+#include "simd/SimdPath.h"
 
 TEST(SimdPath, ChoosesTheWidestAvailablePathAtOrBelowTheWantedOne)
 {

@@ -245,6 +245,32 @@ inline bool anyLane(F4 m)
 {
     return _mm_movemask_ps(m.v) != 0;
 }
+// The four registers turned so that register k holds lane k of each (a 4 x 4 transpose).
+inline void transpose(F4& a, F4& b, F4& c, F4& d)
+{
+    _MM_TRANSPOSE4_PS(a.v, b.v, c.v, d.v);
+}
+// The processor's estimate of 1 / sqrt(x) (rsqrtss, about 12 bits), where a value only
+// steers a gain.
+inline float reciprocalSqrtEstimate(float x)
+{
+    return _mm_cvtss_f32(_mm_rsqrt_ss(_mm_set_ss(x)));
+}
+// Flush-to-zero and denormals-are-zero from construction to destruction, the caller's control
+// word put back however the scope ends.
+class FlushDenormals
+{
+public:
+    FlushDenormals() : saved(_mm_getcsr()) { _mm_setcsr(saved | kFlushAndZeroBits); }
+    ~FlushDenormals() { _mm_setcsr(saved); }
+    FlushDenormals(const FlushDenormals&) = delete;
+    FlushDenormals& operator=(const FlushDenormals&) = delete;
+
+private:
+    static constexpr unsigned kFlushAndZeroBits = 0x8040;
+    unsigned saved;
+};
+
 // One float rounded to an integer by the control word (to nearest, ties to even), as the
 // lanes' roundToInt does: lrint in one instruction.
 inline std::int32_t roundToInt(float x)
@@ -713,4 +739,4 @@ struct RegisterOf<double, 2>
 
 } // namespace Simd
 
-#include "modules/simd/FastMath.h"
+#include "simd/FastMath.h"

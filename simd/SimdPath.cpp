@@ -1,4 +1,4 @@
-#include "modules/simd/SimdPath.h"
+#include "simd/SimdPath.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -15,7 +15,7 @@
 #endif
 #include <immintrin.h>
 
-#include "modules/simd/SimdAvx2.h"
+#include "simd/SimdAvx2.h"
 
 namespace
 {
@@ -76,6 +76,11 @@ inline F16 min(F16 a, F16 b)
 inline F16 max(F16 a, F16 b)
 {
     return _mm512_max_ps(a.v, b.v);
+}
+// Lane l's a > b as bit l (ordered: a NaN lane gives 0).
+inline unsigned greaterBits(F16 a, F16 b)
+{
+    return _mm512_cmp_ps_mask(a.v, b.v, _CMP_GT_OQ);
 }
 inline F16 clamp(F16 x, F16 lo, F16 hi)
 {
