@@ -9,6 +9,7 @@
 
 #include "AM_View/AM_Exec.h"
 #include "AM_View/AM_GuiObject.h"
+#include "AM_View/AM_KeyCode.h"
 #include "AM_View/AM_Rect.h"
 #include "ObjectLibrary/AM_PreferencesView.h"
 

@@ -468,7 +468,7 @@ void AM_View_Grid::solo(CellIndex position, Cell& c, std::vector<std::string> ke
 bool AM_View_Grid::handleKeyEvent(std::int32_t code, std::uint32_t modifiers)
 {
     constexpr std::uint32_t kAlt = 8;
-    if (code != 8 || !(modifiers & kAlt)) return false;
+    if (code != AM_KeyCode::Backspace || !(modifiers & kAlt)) return false;
     recordParameterUndo(kPortStructure);
     removeModules(std::vector<std::string>(selection));
     if (viewMan) viewMan->commitUndo();

@@ -21,7 +21,6 @@ namespace
 const std::int32_t kLinkDummyKinds[] = {kParamKind_Float};
 const AM_ViewPortDefinition kLinkPorts[] = {{0, "dummyParam", 1, kLinkDummyKinds}};
 const AM_Name32 kLinkGraphics[] = {AM_Name32("ControlLinkBackground"), AM_Name32("ControlLinkActiveState")};
-constexpr std::int32_t kLinkReturn = 13;
 
 bool linkInside(const AM_Rect& r, const vec2& p)
 {
@@ -228,7 +227,7 @@ bool AM_View_ControlLink::handleKeyEvent(std::int32_t code, std::uint32_t modifi
         const char* typed = getValueEntryText();
         if (code == '.' || code == ';' || (code >= '0' && code <= '9') || (code == '-' && typed && typed[0]))
             return true;
-        if (code == kLinkReturn && linkHasFirstParameter(linkedControl1) &&
+        if (code == AM_KeyCode::Return && linkHasFirstParameter(linkedControl1) &&
             linkHasFirstParameter(linkedControl2))
         {
             AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;

@@ -377,7 +377,7 @@ bool AM_View_PresetManager::handleKeyEvent(std::int32_t code, std::uint32_t mods
     PresetFolder* current = list->getCurrentFileFolder();
     switch (code)
     {
-    case 13:
+    case AM_KeyCode::Return:
         if (current)
         {
             current->setExpanded(!(current->isExpanded() || current->getChildren().empty()));
@@ -385,15 +385,15 @@ bool AM_View_PresetManager::handleKeyEvent(std::int32_t code, std::uint32_t mods
         }
         invalidate();
         return true;
-    case 30:
-    case 31:
+    case AM_KeyCode::Up:
+    case AM_KeyCode::Down:
     {
         const auto all = rows();
         if (all.empty()) return AM_ViewControl::handleKeyEvent(code, mods);
         const auto at =
             std::find_if(all.begin(), all.end(), [&](const auto& r) { return r.second == current; });
         std::int64_t index = at == all.end() ? static_cast<std::int64_t>(all.size()) - 1
-                                             : (at - all.begin()) + (code == 30 ? -1 : 1);
+                                             : (at - all.begin()) + (code == AM_KeyCode::Up ? -1 : 1);
         if (index < 0 || index >= static_cast<std::int64_t>(all.size()))
             return AM_ViewControl::handleKeyEvent(code, mods);
         list->showFolder(all[static_cast<std::size_t>(index)].second, true);

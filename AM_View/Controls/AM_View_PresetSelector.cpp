@@ -712,11 +712,11 @@ bool AM_View_PresetSelector::handleKeyEvent(std::int32_t code, std::uint32_t mod
     { loadEntry(*list->getItemList()[static_cast<std::size_t>(at)]); };
     switch (code)
     {
-    case 28:
-    case 29:
+    case AM_KeyCode::Left:
+    case AM_KeyCode::Right:
     {
         if (!listed || columns < 2 || visibleRows <= 0) return false;
-        const std::int32_t target = index + (code == 28 ? -visibleRows : visibleRows);
+        const std::int32_t target = index + (code == AM_KeyCode::Left ? -visibleRows : visibleRows);
         if (target < 0 || target >= n) return false;
         loadAt(target);
         if (target < scrollOffset * visibleRows)
@@ -726,16 +726,16 @@ bool AM_View_PresetSelector::handleKeyEvent(std::int32_t code, std::uint32_t mod
         invalidate();
         return true;
     }
-    case 30:
-    case 31:
+    case AM_KeyCode::Up:
+    case AM_KeyCode::Down:
     {
         if (!listed)
         {
-            if (code != 31 || n == 0) return false;
+            if (code != AM_KeyCode::Down || n == 0) return false;
             loadAt(0);
             return true;
         }
-        const std::int32_t target = index + (code == 30 ? -1 : 1);
+        const std::int32_t target = index + (code == AM_KeyCode::Up ? -1 : 1);
         if (target < 0 || target >= n) return false;
         loadAt(target);
         updateVisibleRows();

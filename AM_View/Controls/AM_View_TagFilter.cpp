@@ -666,7 +666,7 @@ AM_View_Header* AM_View_TagFilter::makeHeader(const AM_Tags::TagGroup& group)
     header->setKeyHandler(
         [](AM_View_Header& h, std::int32_t key, std::int32_t)
         {
-            if (key == 13) h.setCollapsed(!h.isCollapsed());
+            if (key == AM_KeyCode::Return) h.setCollapsed(!h.isCollapsed());
             if (key == '+') h.setCollapsed(false);
             if (key == '-') h.setCollapsed(true);
         });
@@ -950,7 +950,7 @@ bool AM_View_TagFilter::delegateMouseDown(AM_ViewControl* control, const vec2&, 
 bool AM_View_TagFilter::delegateKeyEvent(AM_ViewControl* control, std::int32_t key, std::uint32_t modifiers)
 {
     auto* button = dynamic_cast<AM_StateButton::Control*>(control);
-    if (!button || (key != 13 && key != ' ')) return false;
+    if (!button || (key != AM_KeyCode::Return && key != ' ')) return false;
     itemClicked(*button, modifiers);
     updateLayout();
     return true;

@@ -1132,7 +1132,7 @@ TEST(Inspector, FollowsShiftClicksTabAndPlainSelection)
          },
          1, 1},
         {"Tab walks on to a and shows it",
-         [](AM_ViewMan& vm) { EXPECT_TRUE(vm.handleKeyEvent(9, 0, nullptr)); }, 2, 1},
+         [](AM_ViewMan& vm) { EXPECT_TRUE(vm.handleKeyEvent(AM_KeyCode::Tab, 0, nullptr)); }, 2, 1},
     };
     for (const Step& s : steps)
     {

@@ -473,8 +473,8 @@ TEST(GridKeys, AltBackspaceRemovesTheSelectionAsOneUndoStep)
     rig.grid->setMultiselection(true);
     for (std::int32_t k = 0; k < 3; ++k)
         rig.grid->clearSelection(Pos{k, k}, &rig.at(k, k), true);
-    EXPECT_FALSE(rig.grid->handleKeyEvent(8, 0)) << "Backspace alone is not the grid's";
-    EXPECT_TRUE(rig.grid->handleKeyEvent(8, 8));
+    EXPECT_FALSE(rig.grid->handleKeyEvent(AM_KeyCode::Backspace, 0)) << "Backspace alone is not the grid's";
+    EXPECT_TRUE(rig.grid->handleKeyEvent(AM_KeyCode::Backspace, 8));
     for (std::int32_t k = 0; k < 3; ++k)
         EXPECT_TRUE(rig.engine().cells[k][k].removed()) << k;
     EXPECT_TRUE(rig.engine().cells[3][3].active());

@@ -384,19 +384,19 @@ TEST_F(PresetManagerView, KeysStepExpandAndFallThroughAtTheEnds)
     click(rowPoint(at(u"\\Local")));
     ASSERT_EQ(list.getCurrentFileFolder(), at(u"\\Local"));
     const bool expanded = at(u"\\Local")->isExpanded();
-    EXPECT_TRUE(vm.handleKeyEvent(13, 0, nullptr));
+    EXPECT_TRUE(vm.handleKeyEvent(AM_KeyCode::Return, 0, nullptr));
     EXPECT_NE(at(u"\\Local")->isExpanded(), expanded) << "Return toggles the current folder";
     if (!at(u"\\Local")->isExpanded()) vm.handleKeyEvent('+', 0, nullptr);
     ASSERT_TRUE(at(u"\\Local")->isExpanded());
-    EXPECT_TRUE(vm.handleKeyEvent(31, 0, nullptr));
+    EXPECT_TRUE(vm.handleKeyEvent(AM_KeyCode::Down, 0, nullptr));
     EXPECT_EQ(list.getCurrentFileFolder(),
               manager->rows().at(static_cast<std::size_t>(rowOf(at(u"\\Local")) + 1)).second);
-    EXPECT_TRUE(vm.handleKeyEvent(30, 0, nullptr));
+    EXPECT_TRUE(vm.handleKeyEvent(AM_KeyCode::Up, 0, nullptr));
     EXPECT_EQ(list.getCurrentFileFolder(), at(u"\\Local"));
     EXPECT_TRUE(vm.handleKeyEvent('-', 0, nullptr));
     EXPECT_FALSE(at(u"\\Local")->isExpanded());
     list.showFolder(manager->rows().front().second, true);
-    EXPECT_FALSE(manager->handleKeyEvent(30, 0)) << "nothing above the first row: the base handler answers";
+    EXPECT_FALSE(manager->handleKeyEvent(AM_KeyCode::Up, 0)) << "nothing above the first row: the base handler answers";
 }
 
 TEST_F(PresetManagerView, AltCCopiesTheSelectedPresetsAndAltVPastesThemIntoTheCurrentFolder)

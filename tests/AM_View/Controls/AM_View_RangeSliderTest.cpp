@@ -106,7 +106,7 @@ TEST(RangeSlider, BackspaceSelectsTheFullRangeInOneUndoStep)
     AM_View_RangeSlider* s = rig.slider(true);
     rig.vm.commitUndo();
     const std::int32_t before = rig.vm.getUndoHistory().stepCount();
-    EXPECT_TRUE(s->handleKeyEvent(8, 0));
+    EXPECT_TRUE(s->handleKeyEvent(AM_KeyCode::Backspace, 0));
     rig.vm.commitUndo();
     EXPECT_FLOAT_EQ(rig.vi.get("Mix", "oscSub"), 0.0f);
     EXPECT_FLOAT_EQ(rig.vi.get("Mix", "Noise"), 100.0f);

@@ -340,7 +340,7 @@ TEST_F(TagFilterButtons, KeysFoldASectionAndReturnClicksTheFocusedButton)
     ASSERT_TRUE(features);
     const float characterTop = filter->headerOf("Character")->getBounds().y;
     vm.setActiveControl(features, 0);
-    vm.handleKeyEvent(13, 0, nullptr);
+    vm.handleKeyEvent(AM_KeyCode::Return, 0, nullptr);
     EXPECT_TRUE(features->isCollapsed());
     settle();
     EXPECT_LT(filter->headerOf("Character")->getBounds().y, characterTop) << "the sections below move up";
@@ -350,7 +350,7 @@ TEST_F(TagFilterButtons, KeysFoldASectionAndReturnClicksTheFocusedButton)
     EXPECT_TRUE(features->isCollapsed());
 
     vm.setActiveControl(button("Character", "Cold"), 0);
-    vm.handleKeyEvent(13, 0, nullptr);
+    vm.handleKeyEvent(AM_KeyCode::Return, 0, nullptr);
     EXPECT_EQ(calls.lastTags, (Ids{browserRigLibrary::TagVocabulary::kCold}));
 }
 
