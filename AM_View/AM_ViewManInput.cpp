@@ -782,7 +782,10 @@ bool AM_ViewMan::moveKeyFocus(std::int32_t key, std::uint32_t modifiers)
     if (!input.keyFocusAnchor) input.keyFocusAnchor = active;
     if (arrow)
     {
-        const std::int32_t direction = key == AM_KeyCode::Left ? 1 : key == AM_KeyCode::Right ? 3 : key == AM_KeyCode::Up ? 2 : 4;
+        const std::int32_t direction = key == AM_KeyCode::Left    ? 1
+                                       : key == AM_KeyCode::Right ? 3
+                                       : key == AM_KeyCode::Up    ? 2
+                                                                  : 4;
         const bool horizontal = direction == 1 || direction == 3;
         const bool wasHorizontal = input.keyFocusDirection == 1 || input.keyFocusDirection == 3;
         // Moving along one axis keeps the anchor, so repeated moves stay in its column or row.

@@ -1081,9 +1081,8 @@ void AM_AudioMan::matchNoteId(AM_MidiEvent& event)
 
 bool AM_AudioMan::receiveEvent(AM_MidiEvent& event, std::uint32_t& time)
 {
-    const std::int32_t t = event.type;
-    if (t > 39 || t == 7 || (t >= 11 && t <= 17) || t == 31 || t == 37 || t == 38) return false;
-    if (t == AMET_ParameterChange)
+    if (!isEngineEvent(event.type)) return false;
+    if (event.type == AMET_ParameterChange)
     {
         if (parameterInterface)
             parameterInterface->setParam(event.id, event.field1,

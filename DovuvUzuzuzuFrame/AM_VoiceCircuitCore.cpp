@@ -306,7 +306,7 @@ void AM_VoiceCircuitCore::processEvent(std::int32_t type, std::int32_t channel, 
                                        std::int32_t timestamp, std::int32_t tag)
 {
     (void)tag;
-    if (type > 40 || !validChannel(channel)) return;
+    if (type > AMET_MPE_PitchBendRange || !validChannel(channel)) return;
     if (timestamp < 0) timestamp = 0;
     switch (type)
     {

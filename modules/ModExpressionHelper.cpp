@@ -208,7 +208,7 @@ void ModExpressionHelper::processVoice(std::int32_t a, std::int32_t g0, std::int
         float* row = record->modSourceBuffer + 16 * e.sourceIndex + 4 * g0;
         const bool pressure = e.eventKind == AMET_MPE_Pressure;
         const auto value = static_cast<float>(u);
-        if (isSmoothedKind(e.eventKind))
+        if (isSmoothedExpression(e.eventKind))
         {
             ModExpression::Ramp& ramp = e.ramp[a];
             ramp.setTarget(value, length);

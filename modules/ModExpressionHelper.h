@@ -113,11 +113,6 @@ public:
     void processVoice(std::int32_t voice, std::int32_t firstGroup, std::int32_t groups,
                       AM_ProcessRecord* record);
 
-    static bool isSmoothedKind(std::int32_t kind)
-    {
-        return (kind >= 26 && kind <= 30) || (kind >= 32 && kind <= 39);
-    }
-
     std::vector<ModExpression> expressions;
     VoiceNote voiceNotes[kVoices];
     std::uint64_t voiceChangeTime[kVoices] = {};

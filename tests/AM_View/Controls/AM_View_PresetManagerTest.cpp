@@ -396,7 +396,8 @@ TEST_F(PresetManagerView, KeysStepExpandAndFallThroughAtTheEnds)
     EXPECT_TRUE(vm.handleKeyEvent('-', 0, nullptr));
     EXPECT_FALSE(at(u"\\Local")->isExpanded());
     list.showFolder(manager->rows().front().second, true);
-    EXPECT_FALSE(manager->handleKeyEvent(AM_KeyCode::Up, 0)) << "nothing above the first row: the base handler answers";
+    EXPECT_FALSE(manager->handleKeyEvent(AM_KeyCode::Up, 0))
+        << "nothing above the first row: the base handler answers";
 }
 
 TEST_F(PresetManagerView, AltCCopiesTheSelectedPresetsAndAltVPastesThemIntoTheCurrentFolder)
