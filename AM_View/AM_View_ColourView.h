@@ -68,7 +68,8 @@ public:
     // Makes the colour view and the palette known to the registry, unless a class of either
     // name was provided before.
     static void provideControlClasses();
-    static inline AM_ControlTypeEntry typeRecord{"ColourView", 100.0f, 100.0f, 0x1700, &createColourView, nullptr, 0, 7};
+    static inline AM_ControlTypeEntry typeRecord{"ColourView",      100.0f,  100.0f, kLabel_BelowCentred,
+                                                 &createColourView, nullptr, 0,      7};
 
     // --- the current colour ----------------------------------------------------------------
     AM_Colour* getCurrentColour() const { return colour; }

@@ -174,7 +174,7 @@ public:
                                 void* data) override;
 
     static inline AM_ControlTypeEntry typeRecord{
-        "EditMenus", 64.0f, 12.0f, 0x11 << 8, &AM_View_EditMenus::create, nullptr, 0, 1};
+        "EditMenus", 64.0f, 12.0f, kLabel_BelowLeft, &AM_View_EditMenus::create, nullptr, 0, 1};
 
 private:
     void point(EditmenuMode what, AM_ViewControl* control, std::int32_t slot);

@@ -110,8 +110,8 @@ public:
     AM_View_Grid(AM_ViewMan* viewMan, const AM_Rect& bounds);
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"Grid",  200.0f, 100.0f, 0x17 << 8, &AM_View_Grid::create,
-                                                 nullptr, 0,      0};
+    static inline AM_ControlTypeEntry typeRecord{
+        "Grid", 200.0f, 100.0f, kLabel_BelowCentred, &AM_View_Grid::create, nullptr, 0, 0};
 
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;
     // Alt+Backspace removes the selected modules as one undo step.

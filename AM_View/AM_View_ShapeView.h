@@ -70,7 +70,8 @@ public:
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
     // Makes the shape lab known to the registry unless a class of its name was provided.
     static void provideControlClass();
-    static inline AM_ControlTypeEntry typeRecord{"ShapeEditView", 300.0f, 100.0f, 0x1700, &create, nullptr, 0, 7};
+    static inline AM_ControlTypeEntry typeRecord{"ShapeEditView", 300.0f,  100.0f, kLabel_BelowCentred,
+                                                 &create,         nullptr, 0,      7};
 
     // --- the chosen shape ------------------------------------------------------------------
     // The chosen shape while it is still one of the view manager's graphics; null after it

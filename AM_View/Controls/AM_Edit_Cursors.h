@@ -50,7 +50,7 @@ public:
     DetailView(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static inline AM_ControlTypeEntry typeRecord{
-        "CursorsDetailView", 24.0f, 24.0f, 0x17 << 8, &create, nullptr, 0, 0};
+        "CursorsDetailView", 24.0f, 24.0f, kLabel_BelowCentred, &create, nullptr, 0, 0};
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static void provideControlClass();
 
@@ -124,7 +124,7 @@ public:
 
     ListView(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"CursorsListView", 24.0f,   24.0f, 0x17 << 8,
+    static inline AM_ControlTypeEntry typeRecord{"CursorsListView", 24.0f,   24.0f, kLabel_BelowCentred,
                                                  &create,           nullptr, 0,     0};
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static void provideControlClass();

@@ -41,7 +41,7 @@ public:
     ~AM_View_Button() override = default;
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"Button On-Off",         26.0f,   12.0f, 0x17 << 8,
+    static inline AM_ControlTypeEntry typeRecord{"Button On-Off",         26.0f,   12.0f, kLabel_BelowCentred,
                                                  &AM_View_Button::create, nullptr, 0,     0};
     static void provideControlClass();
 

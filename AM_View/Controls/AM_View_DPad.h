@@ -135,7 +135,7 @@ public:
     ~Control() override;
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static inline AM_ControlTypeEntry typeRecord{"DPad",           64.0f,   64.0f, 0x11 << 8,
+    static inline AM_ControlTypeEntry typeRecord{"DPad",           64.0f,   64.0f, kLabel_BelowLeft,
                                                  &Control::create, nullptr, 0,     0};
     static void provideControlClass();
 

@@ -78,8 +78,8 @@ public:
     ~AM_View_Display() override;
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static inline AM_ControlTypeEntry typeRecord{"Display", 64.0f, 12.0f, 0x11 << 8, &AM_View_Display::create,
-                                                 nullptr,   0,     0};
+    static inline AM_ControlTypeEntry typeRecord{
+        "Display", 64.0f, 12.0f, kLabel_BelowLeft, &AM_View_Display::create, nullptr, 0, 0};
     static void provideControlClass();
 
     // --- helpers the D-pad shares -------------------------------------------------------

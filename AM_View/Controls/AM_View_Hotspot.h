@@ -18,7 +18,8 @@ public:
 
     AM_View_Hotspot(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"Hotspot", 24.0f, 24.0f, 0x17 << 8, &create, nullptr, 0, 0};
+    static inline AM_ControlTypeEntry typeRecord{"Hotspot", 24.0f,   24.0f, kLabel_BelowCentred,
+                                                 &create,   nullptr, 0,     0};
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static void provideControlClass();
 

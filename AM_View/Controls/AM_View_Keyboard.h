@@ -79,7 +79,7 @@ public:
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
     // Flag bytes 0x00 and 0x17, as the knob's.
     static inline AM_ControlTypeEntry typeRecord{
-        "Keyboard", 720.0f, 108.0f, 0x17 << 8, &AM_View_Keyboard::create, nullptr, 0, 0};
+        "Keyboard", 720.0f, 108.0f, kLabel_BelowCentred, &AM_View_Keyboard::create, nullptr, 0, 0};
     static void provideControlClass();
 
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;

@@ -73,8 +73,8 @@ public:
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
     // Flag bytes 0x00 and 0x17: a knob made by the editor gets a label of alignment code 23.
-    static inline AM_ControlTypeEntry typeRecord{"Knob",  48.0f, 48.0f, 0x17 << 8, &AM_View_Knob::create,
-                                                 nullptr, 0,     0};
+    static inline AM_ControlTypeEntry typeRecord{
+        "Knob", 48.0f, 48.0f, kLabel_BelowCentred, &AM_View_Knob::create, nullptr, 0, 0};
     static void provideControlClass();
 
     bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;

@@ -38,7 +38,7 @@ public:
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static inline AM_ControlTypeEntry typeRecord{
-        "PresetTagger", 64.0f, 12.0f, 0x11 << 8, &AM_View_PresetTagger::create, nullptr, 0, 0};
+        "PresetTagger", 64.0f, 12.0f, kLabel_BelowLeft, &AM_View_PresetTagger::create, nullptr, 0, 0};
     // Called by whoever builds an editor with preset lists, before its types are registered.
     static void provideControlClass();
 

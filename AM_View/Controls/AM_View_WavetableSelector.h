@@ -71,10 +71,12 @@ public:
     }
     static AM_ViewControl* createWavetableSelector(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static AM_ViewControl* createModalProfileSelector(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry wavetableRecord{"WavetableSelector On-Off", 26.0f,   12.0f, 0x17 << 8,
-                                                      &createWavetableSelector,   nullptr, 0,     0};
+    static inline AM_ControlTypeEntry wavetableRecord{
+        "WavetableSelector On-Off", 26.0f,   12.0f, kLabel_BelowCentred,
+        &createWavetableSelector,   nullptr, 0,     0};
     static inline AM_ControlTypeEntry modalProfileRecord{
-        "Modal Profile Selector", 26.0f, 12.0f, 0x17 << 8, &createModalProfileSelector, nullptr, 0, 0};
+        "Modal Profile Selector",    26.0f,   12.0f, kLabel_BelowCentred,
+        &createModalProfileSelector, nullptr, 0,     0};
     static void provideControlClass();
 
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,

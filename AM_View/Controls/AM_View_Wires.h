@@ -85,7 +85,8 @@ public:
     ~AM_View_WireOut() override;
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static inline AM_ControlTypeEntry typeRecord{"Wire Out", 24.0f, 24.0f, 0x17 << 8, &create, nullptr, 0, 1};
+    static inline AM_ControlTypeEntry typeRecord{"Wire Out", 24.0f,   24.0f, kLabel_BelowCentred,
+                                                 &create,    nullptr, 0,     1};
     static void provideControlClass();
 
     // The wire messages are the target jacks'; the source jack answers only the control
@@ -160,7 +161,8 @@ public:
     ~AM_View_WireIn() override;
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static inline AM_ControlTypeEntry typeRecord{"Wire In", 24.0f, 24.0f, 0x17 << 8, &create, nullptr, 0, 1};
+    static inline AM_ControlTypeEntry typeRecord{"Wire In", 24.0f,   24.0f, kLabel_BelowCentred,
+                                                 &create,   nullptr, 0,     1};
     static void provideControlClass();
 
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,

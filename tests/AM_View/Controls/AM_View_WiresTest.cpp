@@ -520,7 +520,7 @@ TEST(WireJacks, EditMenusCloneAndRenameSourceJacks)
     // source without a jack, the list's last included, each named and labelled after its
     // source.
     rig.lfo2->setName("Wire@LFO2");
-    rig.lfo1->createLabel(17 << 8);
+    rig.lfo1->createLabel(kLabel_BelowLeft);
     rig.vm.pick = "Create WireSource clones";
     rig.mm1->buildEditMenu(WireRig::centre(*rig.mm1), true);
     auto* none = dynamic_cast<AM_View_WireOut*>(findGuiObjectByName(root, "Wire@none"));
