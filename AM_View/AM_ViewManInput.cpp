@@ -729,7 +729,7 @@ bool AM_ViewMan::handleSkinEditorKey(std::int32_t key, std::uint32_t modifiers, 
         handled = true;
         return true;
     case 'g':
-        if (skin) skin->receiveMessage(this, 65, 0, nullptr);
+        if (skin) skin->receiveMessage(this, kMsg_ToggleGrid, 0, nullptr);
         handled = skin != nullptr;
         return true;
     case 'h':
@@ -741,7 +741,7 @@ bool AM_ViewMan::handleSkinEditorKey(std::int32_t key, std::uint32_t modifiers, 
         if (handled && skin)
             if (auto* pane = dynamic_cast<AM_ViewControl*>(rootControl->findByName("*i*Inspector"));
                 pane && pane->isVisible(false))
-                skin->receiveMessage(this, 75, uiOpenCount, nullptr);
+                skin->receiveMessage(this, kMsg_SkinSetUp, uiOpenCount, nullptr);
         return true;
     case 'k': return paneKey("editCursorViewPane", "opening Cursors View!", "no editCursorViewPane detected!");
     case 'p': return paneKey("*i*GraphicsLab", "opening Pictures!", "no GraphicsLab detected!");
@@ -761,7 +761,7 @@ bool AM_ViewMan::handleSkinEditorKey(std::int32_t key, std::uint32_t modifiers, 
         if (handled && skin)
             if (auto* pane = dynamic_cast<AM_ViewControl*>(rootControl->findByName("*i*XFormTools"));
                 pane && pane->isVisible(false))
-                skin->receiveMessage(this, 75, uiOpenCount, nullptr);
+                skin->receiveMessage(this, kMsg_SkinSetUp, uiOpenCount, nullptr);
         return true;
     }
     default:

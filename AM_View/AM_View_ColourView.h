@@ -51,10 +51,6 @@ public:
 class AM_View_ColourView : public AM_ViewControl, public iPaletteClient
 {
 public:
-    static constexpr std::uint32_t kMsg_ColourChanged = 57;
-    static constexpr std::uint32_t kMsg_ColourForMenu = 58;
-    static constexpr std::uint32_t kMsg_ColourPicked = 108;
-    static constexpr std::uint32_t kMsg_ColourToPartner = 109;
     static constexpr std::int32_t kColourCells = 256;
     static constexpr std::int32_t kFirstColourCell = 100;
     static constexpr std::int32_t kBlinkTicks = 100;

@@ -31,11 +31,6 @@ class AM_Shape;
 class AM_View_ShapeView : public AM_ViewControl
 {
 public:
-    static constexpr std::uint32_t kMsg_ShapeChanged = 55;
-    static constexpr std::uint32_t kMsg_ColourForMenu = 58;
-    static constexpr std::uint32_t kMsg_GraphicForMenu = 59;
-    static constexpr std::uint32_t kMsg_ColourPicked = 108;
-    static constexpr std::uint32_t kMsg_ColourFromRow = 109;
     static constexpr std::int32_t kColourRows = 16;
     static constexpr std::int32_t kShapePath = 1;
     // Items of the control-specific command.

@@ -247,7 +247,7 @@ void AM_VoiceCircuitCore::resetVoices(bool inPresetMorph)
     }
     historyHead = 0;
     std::memset(noteHistory, 0, sizeof noteHistory);
-    notifyBossMessage(31);
+    notifyBossMessage(kMsg_NoteHistoryReset);
     noteActive = false;
 }
 
@@ -271,7 +271,7 @@ void AM_VoiceCircuitCore::reportNoteActivity(bool noteStarted)
     {
         if (!noteActive)
         {
-            notifyBossMessage(83);
+            notifyBossMessage(kMsg_VoicesActive);
             noteActive = true;
         }
         return;
@@ -280,7 +280,7 @@ void AM_VoiceCircuitCore::reportNoteActivity(bool noteStarted)
         if (v.playing != 0 && v.noteVelocity > 0) return;
     if (noteActive)
     {
-        notifyBossMessage(84);
+        notifyBossMessage(kMsg_VoicesIdle);
         noteActive = false;
     }
 }
@@ -1443,7 +1443,7 @@ void AM_VoiceCircuitCore::processVoices(std::int32_t start, std::int32_t length)
     if (sounding != soundingVoices)
     {
         soundingVoices = sounding;
-        if (sounding == 0) notifyBossMessage(30);
+        if (sounding == 0) notifyBossMessage(kMsg_VoicesSilent);
     }
     noteCountOps.updateAll();
 }

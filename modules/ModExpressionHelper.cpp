@@ -69,7 +69,7 @@ ModExpression& ModExpressionHelper::addExpression(const char* sourceName, std::i
 std::int32_t ModExpressionHelper::receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t value,
                                                  void* data)
 {
-    if (message == kMsg_PresetChanging) reset();
+    if (message == kMsg_ResetControllers) reset();
     return AM_AudioObject::receiveMessage(sender, message, value, data);
 }
 

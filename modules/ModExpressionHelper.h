@@ -74,7 +74,6 @@ class ModExpressionHelper : public AM_AudioObject
 {
 public:
     static constexpr std::int32_t kVoices = ModExpression::kVoices;
-    static constexpr std::uint32_t kMsg_PresetChanging = 32;
 
     struct VoiceNote
     {

@@ -44,8 +44,6 @@ public:
         kHotspotOuter,
     };
     static constexpr std::uint32_t kRightButton = 2;
-    static constexpr std::uint32_t kMsg_SetupLoaded = 75;
-    static constexpr std::uint32_t kMsg_FieldChanged = 110;
 
     DetailView(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
@@ -120,7 +118,6 @@ class ListView : public AM_ViewControl
 {
 public:
     static constexpr std::uint32_t kRightButton = 2;
-    static constexpr std::uint32_t kMsg_Rebuild = 202;
 
     ListView(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);

@@ -30,7 +30,6 @@ public:
     static constexpr std::int32_t kValuePort = 0;
     static constexpr std::int32_t kMirrorPort = 1;
     static constexpr std::int32_t kContextPort = 2;
-    static constexpr std::uint32_t kMsg_MasterValue = 47;
     static constexpr std::int32_t kPushTicks = 3;
     static constexpr std::size_t kTextCapacity = 128;
     static constexpr std::uint32_t kHelpAction = AM_GuiActionCode("_web");

@@ -343,9 +343,9 @@ bool AM_View_ControlLink::buildEditMenu(const vec2& point, bool topLevel)
     // The knobs answer the listing message with an entry of command 16 under the sub-menu
     // they are given, its number in the high half, the control as payload.
     menuLinked1 = vm.addSubMenu(0, "Linked Control 1", nullptr, false);
-    notifyAllControls(AM_View_Knob::kMsg_ListKnobs, menuLinked1, linkedControl1);
+    notifyAllControls(kMsg_ListKnobs, menuLinked1, linkedControl1);
     menuLinked2 = vm.addSubMenu(0, "Linked Control 2", nullptr, false);
-    notifyAllControls(AM_View_Knob::kMsg_ListKnobs, menuLinked2, linkedControl2);
+    notifyAllControls(kMsg_ListKnobs, menuLinked2, linkedControl2);
     return topLevel ? vm.runMenu(0) : true;
 }
 

@@ -128,7 +128,6 @@ public:
         kAreaLeft = 5,
         kAreaRight = 6,
     };
-    static constexpr std::uint32_t kMsg_MenuOpened = 205;
     static constexpr std::uint32_t kShift = 1;
 
     Control(AM_ViewMan* viewMan, const AM_Rect& bounds);

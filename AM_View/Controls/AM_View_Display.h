@@ -72,7 +72,6 @@ public:
     static constexpr std::uint32_t kFlag2StepMode = 0x2000;
     static constexpr std::uint32_t kFlag2Companions = 0x10000;
     static constexpr std::int32_t kNoSourceValue = -10000;
-    static constexpr std::uint32_t kMsg_SourceHighlight = 29;
 
     AM_View_Display(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~AM_View_Display() override;

@@ -77,7 +77,7 @@ std::int32_t Control::receiveMessage(AM_Object* sender, std::uint32_t message, s
         selectionDelegate = nullptr;
         delegateObject = nullptr;
     }
-    if (message != kMsg_PreferencesReloaded)
+    if (message != kMsg_SkinSetUp)
         return AM_View_StackedRack::receiveMessage(sender, message, argument, data);
     attachGroupDelegates();
     const std::int32_t result = AM_View_StackedRack::receiveMessage(sender, message, argument, data);

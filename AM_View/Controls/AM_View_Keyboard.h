@@ -71,7 +71,9 @@ std::array<char, 32> typeBlock();
 class AM_View_Keyboard : public AM_ViewControl
 {
 public:
-    static constexpr std::uint32_t kMsg_TypeBlock = 34;
+    // The keyboard's type block goes out on a channel of its own, under the number the
+    // reply request has in the editor's table; nothing in the editor answers it.
+    static constexpr std::uint32_t kMsg_TypeBlock = kMsg_ReplyRequest;
     static constexpr std::uint32_t kBossChannel = 4096;
 
     AM_View_Keyboard(AM_ViewMan* viewMan, const AM_Rect& bounds);

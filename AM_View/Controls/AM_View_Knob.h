@@ -52,8 +52,6 @@ public:
         kEntryValueToPointerRadius,
         kEntryValueToPointerSize,
     };
-    // Message 191: the control-link editor asks knobs to list themselves.
-    static constexpr std::uint32_t kMsg_ListKnobs = 191;
     // The answer of a knob or rotary switch to message 191: its name in the editor's item
     // menu, in the asker's sub-menu, ticked when it is the control chosen there.
     static void listAsLinkChoice(AM_ViewControl& control, std::int32_t subMenu, const void* chosen);

@@ -21,7 +21,6 @@ class AM_View_KnobInt : public AM_ViewControl
 public:
     static constexpr std::int32_t kPortValue = 0, kPortModTarget = 1;
     static constexpr std::int32_t kGraphicBackground = 0, kGraphicForeground = 1, kGraphicPointer = 2;
-    static constexpr std::uint32_t kMsg_ListKnobs = 191;
 
     AM_View_KnobInt(AM_ViewMan* viewMan, const AM_Rect& bounds);
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }

@@ -27,7 +27,6 @@ class Control : public AM_ViewControl
 {
 public:
     static constexpr std::int32_t kColourRing = 0, kColourRingHighlight = 1;
-    static constexpr std::uint32_t kMsg_LayerChanged = 46, kMsg_SkinSetUp = 75, kMsg_ModSourcesChanged = 204;
 
     Control(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~Control() override;

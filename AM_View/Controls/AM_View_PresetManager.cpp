@@ -224,11 +224,11 @@ std::int32_t AM_View_PresetManager::receiveMessage(AM_Object* sender, std::uint3
     const auto* text = static_cast<const std::string*>(data);
     switch (message)
     {
-    case 73:
-    case 117:
+    case kMsg_PresetListRootChanged:
+    case kMsg_ShownFolderChanged:
         invalidate();
         break;
-    case 74:
+    case kMsg_ModuleArrived:
         // A module of this list's kind arrived: its default folder is shown again.
         if (list && text && *text == list->getModuleDisplayName())
         {
@@ -236,12 +236,12 @@ std::int32_t AM_View_PresetManager::receiveMessage(AM_Object* sender, std::uint3
             invalidate();
         }
         break;
-    case 112:
-    case 113:
+    case kMsg_ShowParentFolder:
+    case kMsg_ShowRootFolder:
     {
         if (!text || listName != *text) return 0;
         if (!list) break;
-        if (message == 113)
+        if (message == kMsg_ShowRootFolder)
             list->setDisplayRootFolder(&list->getRoot());
         else if (PresetFolder* shown = list->getShownFolder();
                  shown && shown->getParent() && shown->getParent() != &list->getRoot())
@@ -249,15 +249,15 @@ std::int32_t AM_View_PresetManager::receiveMessage(AM_Object* sender, std::uint3
         invalidate();
         break;
     }
-    case 75:
+    case kMsg_SkinSetUp:
         bindPresetList();
         keepCurrentInView();
         invalidate();
         break;
-    case 118:
-    case 121:
+    case kMsg_ShowFolderInTree:
+    case kMsg_LibraryReady:
         if (!list) return 0;
-        if (message == 121) dragSource = nullptr;
+        if (message == kMsg_LibraryReady) dragSource = nullptr;
         keepCurrentInView();
         invalidate();
         break;

@@ -31,7 +31,6 @@ class AM_View_PresetTagger : public AM_FontControl
 {
 public:
     static constexpr std::int32_t kMetaTextKind = 1540;
-    static constexpr std::uint32_t kMsg_TwoLevelVisibility = 196;
 
     AM_View_PresetTagger(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~AM_View_PresetTagger() override;

@@ -1007,19 +1007,19 @@ std::int32_t AM_View_TagFilter::receiveMessage(AM_Object* sender, std::uint32_t 
 {
     switch (message)
     {
-    case 46:
+    case kMsg_LayerChanged:
         updateCategoryStates();
         updateFlowVisibility();
         relayout();
         break;
-    case 75:
-        receiveMessage(this, 46, 0, nullptr);
+    case kMsg_SkinSetUp:
+        receiveMessage(this, kMsg_LayerChanged, 0, nullptr);
         layoutContentRect();
         layoutScrollBar();
         rebuild();
         relayout();
         break;
-    case kMsgShowCategory:
+    case kMsg_ShowTagGroup:
         if (!currentCategory || *currentCategory != argument)
         {
             currentCategory = argument;

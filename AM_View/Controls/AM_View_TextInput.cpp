@@ -125,7 +125,7 @@ std::int32_t AM_View_TextInput::receiveMessage(AM_Object* sender, std::uint32_t 
         editEnded(argument != 0);
         return 0;
     }
-    if (message == kMsg_PresetNameChanged)
+    if (message == kMsg_PresetChanged)
     {
         if (const void* block = getPortComplexData(kTextPort)) textReplaced(static_cast<const char*>(block));
         return 0;

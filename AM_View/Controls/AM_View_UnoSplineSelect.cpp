@@ -125,7 +125,7 @@ void AM_View_UnoSplineSelect::provideControlClass()
 std::int32_t AM_View_UnoSplineSelect::receiveMessage(AM_Object* sender, std::uint32_t message,
                                                      std::int32_t argument, void* data)
 {
-    if (message == 71)
+    if (message == kMsg_PresetChanged)
     {
         for (Slot& s : slots)
             s.dirty = true;

@@ -48,7 +48,6 @@ class AM_View_WavetableSelector : public AM_FontControl
 public:
     static constexpr std::int32_t kPortFile = 0, kPortStatus = 1;
     static constexpr std::int32_t kPrevFolder = 0, kNextFolder = 1, kPrevTable = 2, kNextTable = 3;
-    static constexpr std::uint32_t kMsg_Rebuild = 199;
     static constexpr std::int32_t kLargeFolders = 120, kLargeFiles = 8000;
     static constexpr std::int32_t kCmdRefresh = 2, kCmdReveal = 3, kCmdUnload = 4;
     // The texts' buffers: paths up to 511 bytes, shown names up to 127.

@@ -37,15 +37,6 @@ class AM_View_WireIn;
 // its cached image and clear its busy flag, both under the jack's cacheMutex.
 namespace AM_Wires
 {
-// Messages the jacks send each other.
-constexpr std::uint32_t kMsgSetUp = 75;
-constexpr std::uint32_t kMsgCount = 93;
-constexpr std::uint32_t kMsgFindBoss = 94;
-constexpr std::uint32_t kMsgRegister = 95;
-constexpr std::uint32_t kMsgMoveSource = 96;
-constexpr std::uint32_t kMsgReHang = 97;
-constexpr std::uint32_t kMsgPreferences = 102;
-constexpr std::uint32_t kMsgStopCache = 200;
 // Command kinds of the jacks' menus: their own (5) and a source (27).
 constexpr std::int32_t kOwnCommand = 5;
 constexpr std::int32_t kSourceCommand = 27;

@@ -2395,7 +2395,7 @@ TEST_F(ClapPresetBrowserUnderX, ASoundSetDroppedOnTheEditorInstallsAndItsPresets
         int notices = 0;
         std::int32_t receiveMessage(AM_Object*, std::uint32_t message, std::int32_t, void*) override
         {
-            notices += message == ModulePresetList::kMsgDatabaseNotice;
+            notices += message == kMsg_FoldersChanged;
             return 0;
         }
     } listener;

@@ -212,7 +212,7 @@ TEST(PaneModifierMode, BothOnFourLayersFollowsAltAndShift)
     while (pane->getLayerCount() < 4) pane->addLayer();
     pane->selectLayer(0);
     pane->setProperty("ModifierMode", 0, "Both");
-    pane->receiveMessage(nullptr, AM_ViewControl::kMsg_PreferencesReloaded, 0, nullptr);
+    pane->receiveMessage(nullptr, kMsg_SkinSetUp, 0, nullptr);
     ASSERT_EQ(pane->ModifierMode, AM_View_Pane::kModifierBoth);
     const struct
     {

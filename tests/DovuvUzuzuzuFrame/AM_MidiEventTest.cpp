@@ -201,8 +201,9 @@ TEST(AM_MidiEvent, EngineTakesTheTypesItsChainHandles)
             std::find(refused.begin(), refused.end(), type) != refused.end() || type > 39;
         EXPECT_EQ(isEngineEvent(type), !refusedType) << "type " << type;
     }
-    for (std::int32_t type : {std::int32_t{AMET_NoteExpression_Volume}, std::int32_t{AMET_NoteExpression_Brightness},
-                              std::int32_t{32}, std::int32_t{AMET_MPE_Timbre}})
+    for (std::int32_t type :
+         {std::int32_t{AMET_NoteExpression_Volume}, std::int32_t{AMET_NoteExpression_Brightness},
+          std::int32_t{32}, std::int32_t{AMET_MPE_Timbre}})
         EXPECT_TRUE(isSmoothedExpression(type)) << type;
     for (std::int32_t type : {AMET_Note, AMET_NoteExpression_Vibrato, AMET_MPE_PitchBendRange})
         EXPECT_FALSE(isSmoothedExpression(type)) << type;

@@ -377,7 +377,7 @@ TEST(ViewLabel, TheMetaDisplayJoinsThePresetsTexts)
     EXPECT_EQ(label->getTextCapacity(), 4096);
     rig.viewInterface.view_setParameter(author->ParamID, "Ana");
     rig.viewInterface.view_setParameter(description->ParamID, "Warm pad");
-    label->receiveMessage(nullptr, 71, 0, nullptr);
+    label->receiveMessage(nullptr, kMsg_PresetChanged, 0, nullptr);
     EXPECT_STREQ(label->displayedText(), "Warm pad\n\nAna") << "description first, then the author";
 }
 

@@ -94,10 +94,10 @@ TEST_F(PresetSelector, TheListsOwnChangeMessageScrollsToTheCurrentPreset)
     AM_View_PresetSelector* s = selector({0, 0, 200, 160});
     list.setCurrentPreset("P50", ".kpz", u"\\Local\\Many", id("Local/Many/P50.kpz"));
     std::string other = "Other";
-    s->receiveMessage(nullptr, ModulePresetList::kMsgPresetsChanged, 1, &other);
+    s->receiveMessage(nullptr, kMsg_PresetChanged, 1, &other);
     EXPECT_EQ(s->getScrollOffset(), 0);
     std::string own = list.getName();
-    s->receiveMessage(nullptr, ModulePresetList::kMsgPresetsChanged, 1, &own);
+    s->receiveMessage(nullptr, kMsg_PresetChanged, 1, &own);
     EXPECT_GT(s->getScrollOffset(), 0);
 }
 
@@ -167,8 +167,7 @@ TEST_F(PresetSelector, EveryChangeOfTheLibrarysStateRepaintsTheList)
             if (vm.getDirtyRects()[i].width > 0.0f) return true;
         return false;
     };
-    for (const std::uint32_t message : {ModulePresetList::kMsgLibraryReady, ModulePresetList::kMsgLibraryBusy,
-                                        ModulePresetList::kMsgLibraryFullScan})
+    for (const std::uint32_t message : {kMsg_LibraryReady, kMsg_LibraryBusy, kMsg_LibraryFullScan})
     {
         vm.draw(&all);
         ASSERT_FALSE(dirty());

@@ -186,7 +186,7 @@ TEST(RangeSlider, ClientsGetTheRangeAndADeletedClientLeavesAWorkingSlider)
     s->disconnectClient(kept, true);
 
     // The deletion message alone drops the control's slot, whatever the client part did.
-    s->receiveMessage(doomed, AM_ViewControl::kMsg_ControlDeleted, 0, nullptr);
+    s->receiveMessage(doomed, kMsg_ControlDeleted, 0, nullptr);
     EXPECT_FALSE(s->hasClient(doomed));
     s->disconnectClient(doomed, true);
     doomed->setDisposing(true, false);

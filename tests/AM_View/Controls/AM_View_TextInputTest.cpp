@@ -131,7 +131,7 @@ TEST(ViewTextInput, AnEditEndedWithReturnSendsTheTextToItsParameter)
     // The engine's text comes back when the preset changes.
     const AM_ParamInfo* author = rig.viewInterface.findParameter("PCore", "MetaA");
     rig.engine.setParameterValueComplex(author->ParamID, "Ada", 0);
-    input->receiveMessage(nullptr, AM_View_TextInput::kMsg_PresetNameChanged, 0, nullptr);
+    input->receiveMessage(nullptr, kMsg_PresetChanged, 0, nullptr);
     EXPECT_EQ(input->getText(), "Ada");
 }
 
