@@ -25,11 +25,11 @@ constexpr std::uint32_t kFlagChangesOthers = 0x2000;
 
 bool isIntegerKind(std::uint32_t kind)
 {
-    return kind == 0 || kind == 5;
+    return kind == kParamKind_Int || kind == kParamKind_ParamRef;
 }
 bool isContinuousKind(std::uint32_t kind)
 {
-    return kind == 1 || kind == 2;
+    return kind == kParamKind_Float || kind == kParamKind_XYAxis;
 }
 
 unsigned logAddress(const void* p)
@@ -293,7 +293,7 @@ AAX_Result AM_AAX_Parameters::EffectInit()
         const AM_ParamInfo* info = engine->getParamInfo(i, true);
         if (!info) continue;
         const std::uint32_t kind = info->kindLow();
-        if (kind == 3) continue;
+        if (kind == kParamKind_Meter) continue;
         const AAX_CString name(
             std::string_view(info->longName, strnlen(info->longName, sizeof info->longName)));
         const float v = engine->getParameterValue(i, true);
@@ -358,7 +358,7 @@ void AM_AAX_Parameters::handleEngineNotification(std::int32_t code, std::intptr_
         const AM_ParamInfo* info = engine->getParamInfo(index, false);
         if (!info) return;
         const std::uint32_t kind = info->kindLow();
-        if (kind == 4)
+        if (kind == kParamKind_Complex)
         {
             if (AM_ParaMan* pm = engine->getParaMan()) pm->queueComplexUpdate(index);
             return;
@@ -485,7 +485,7 @@ AAX_Result AM_AAX_Parameters::GetParameterStringFromValue(AAX_CParamID identifie
     if (!info) return AAX_ERROR_INVALID_PARAMETER_ID;
     if (!valueString) return AAX_ERROR_NULL_OBJECT;
     const std::int32_t index = parseParameterId(identifier);
-    if (info->kindLow() == 4)
+    if (info->kindLow() == kParamKind_Complex)
     {
         valueString->Set(printed(value, maxLength));
         return AAX_SUCCESS;
@@ -507,7 +507,7 @@ AAX_Result AM_AAX_Parameters::GetParameterValueString(AAX_CParamID identifier, A
     if (!info) return AAX_ERROR_INVALID_PARAMETER_ID;
     if (!valueString) return AAX_ERROR_NULL_OBJECT;
     const std::int32_t index = parseParameterId(identifier);
-    if (info->kindLow() == 4)
+    if (info->kindLow() == kParamKind_Complex)
     {
         valueString->Set(printed(engine->getParameterValue(index, true), maxLength));
         return AAX_SUCCESS;
@@ -744,7 +744,7 @@ AAX_Result AM_AAX_Parameters::GetCustomData(AAX_CTypeID dataBlockId, std::uint32
         }
         default:
             if (const AM_ParamInfo* info = engine->getParamInfo(static_cast<std::int32_t>(asked), false))
-                answer = info->kindLow() == 4
+                answer = info->kindLow() == kParamKind_Complex
                              ? static_cast<std::uint32_t>(static_cast<std::int32_t>(info->maxValue))
                              : 4u;
             break;
@@ -846,7 +846,7 @@ AAX_Result AM_AAX_Parameters::GetCustomData(AAX_CTypeID dataBlockId, std::uint32
     const auto index = static_cast<std::int32_t>(dataBlockId);
     const AM_ParamInfo* info = engine->getParamInfo(index, false);
     if (!info || !bytes) return AAX_SUCCESS;
-    if (info->kindLow() == 4)
+    if (info->kindLow() == kParamKind_Complex)
     {
         const auto n = static_cast<std::int32_t>(info->maxValue);
         if (n < 0 || static_cast<std::uint32_t>(n) > size) return AAX_SUCCESS;
@@ -883,7 +883,7 @@ AAX_Result AM_AAX_Parameters::SetCustomData(AAX_CTypeID dataBlockId, std::uint32
     const auto index = static_cast<std::int32_t>(dataBlockId);
     const AM_ParamInfo* info = engine->getParamInfo(index, false);
     if (!info) return AAX_SUCCESS;
-    if (info->kindLow() == 4)
+    if (info->kindLow() == kParamKind_Complex)
     {
         const auto n = static_cast<std::int32_t>(info->maxValue);
         if (n <= 0) return AAX_SUCCESS;

@@ -140,7 +140,7 @@ std::int32_t AM_AAX_ViewInterface::view_setParameter(std::int32_t position, cons
     const AM_ParamInfo* r = getParamInfo(position, false);
     if (!r || !value || !effectParameters) return 0;
     const auto block = static_cast<AAX_CTypeID>(position);
-    if (r->kindLow() == 4)
+    if (r->kindLow() == kParamKind_Complex)
         effectParameters->SetCustomData(
             block, static_cast<std::uint32_t>(static_cast<std::int32_t>(r->maxValue)), value);
     else if (hostVisible(*r))
@@ -161,7 +161,7 @@ std::int32_t AM_AAX_ViewInterface::view_setParameter(std::int32_t position, cons
 float AM_AAX_ViewInterface::fetchParameterValue(std::int32_t position, bool automatable)
 {
     const AM_ParamInfo* r = getParamInfo(position, automatable);
-    if (!r || position < 0 || r->kindLow() == 4 || !effectParameters) return 0.0f;
+    if (!r || position < 0 || r->kindLow() == kParamKind_Complex || !effectParameters) return 0.0f;
     float value = 0.0f;
     if (hostVisible(*r))
     {
@@ -185,7 +185,7 @@ float AM_AAX_ViewInterface::fetchParameterValue(std::int32_t position, bool auto
 void* AM_AAX_ViewInterface::getParameterValueComplex(std::int32_t position, bool automatable)
 {
     const AM_ParamInfo* r = getParamInfo(position, automatable);
-    if (!r || position < 0 || r->kindLow() != 4 || !effectParameters) return nullptr;
+    if (!r || position < 0 || r->kindLow() != kParamKind_Complex || !effectParameters) return nullptr;
     const auto size = static_cast<std::size_t>(std::max(0, static_cast<std::int32_t>(r->maxValue)));
     if (size > complexBuffer.size()) complexBuffer.assign(size, 0);
     if (complexBuffer.empty()) return nullptr;

@@ -533,7 +533,7 @@ void AM_CLAP_Plugin::runAudioThreadHostMessage(std::int32_t code, std::int32_t v
     case 1:
     {
         const AM_ParamInfo* info = byInternal(value);
-        if (!info || info->kindLow() == 4) return; // texts go to the editor alone
+        if (!info || info->kindLow() == kParamKind_Complex) return; // texts go to the editor alone
         const float current = engine->getParameterValue(info->ParamID, false);
         const char* name = host && host->name ? host->name : "";
         const bool silentHost = strcasecmp(name, "Cakewalk") == 0 || strcasecmp(name, "Sonar") == 0;

@@ -27,7 +27,7 @@ void resizeChild(AM_ViewControl* control, float width, float height)
     if (!parent) return;
     const AM_Rect& b = control->getBounds();
     control->resizeBy(0.0f, 0.0f, width - b.width, height - b.height, false);
-    parent->receiveMessage(control, AM_ViewControl::kMsg_BoundsChanged, 0, nullptr);
+    parent->receiveMessage(control, kMsg_BoundsChanged, 0, nullptr);
 }
 } // namespace
 

@@ -22,7 +22,6 @@ class AM_Colour : public AM_GuiObject
 {
 public:
     static constexpr std::uint32_t kKindColour = 0x2000;
-    static constexpr std::uint32_t kMsg_WriteSkin = 40; // out: the std::FILE* to write to
 
     // A temporary opaque black named "plain colour"; no kind bit, no view manager.
     AM_Colour();

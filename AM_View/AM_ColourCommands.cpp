@@ -203,7 +203,7 @@ bool deleteColour(AM_UndoHistory& history, AM_Colour* colour)
         if (i == 0) e->setName("- deleted -");
         e->setRGBAf(0.0f, 0.0f, 0.0f, 0.0f);
     }
-    colour->notifyBoss(AM_Colour::kKindColour, AM_Colour_ChangeUndo::kMsg_ColourChanged, 0, colour);
+    colour->notifyBoss(AM_Colour::kKindColour, kMsg_ColourChanged, 0, colour);
     return true;
 }
 

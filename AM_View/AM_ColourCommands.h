@@ -18,8 +18,6 @@
 class AM_Colour_ChangeUndo : public AM_UndoObject
 {
 public:
-    static constexpr std::uint32_t kMsg_ColourChanged = 57;
-
     // The subject outlives the record: colours live as long as their view manager.
     AM_Colour_ChangeUndo(const char* title, AM_Colour* subject);
     ~AM_Colour_ChangeUndo() override;

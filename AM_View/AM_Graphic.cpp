@@ -41,7 +41,7 @@ std::int32_t AM_Graphic::receiveMessage(AM_Object* sender, std::uint32_t message
         if (isPersistent()) writeProperties(static_cast<std::FILE*>(out));
         return 0;
     }
-    if (message == kMsg_WriteElements)
+    if (message == kMsg_WriteProperties)
     {
         if (isPersistent()) writeElements(static_cast<std::FILE*>(out));
         return 0;
@@ -265,7 +265,7 @@ std::int32_t AM_PngGraphic::receiveMessage(AM_Object* sender, std::uint32_t mess
     if (message == kMsg_WriteSkin && userCount == 0) return 0;
     // A bitmap has no GRAPHIC line, but a skin that repeats it as a fill must say so again
     // when it is saved (with styles too: the line is the fill, not the image's size).
-    if (message == kMsg_WriteElements)
+    if (message == kMsg_WriteProperties)
     {
         if (out && userCount > 0 && isPersistent() && !scalable)
             std::fprintf(static_cast<std::FILE*>(out), "\nGR_PROPERTY graphic='%s' name='scalable' id='0' value='no'",
@@ -445,7 +445,7 @@ void AM_MultiFrameGraphic::setLedValue(float value)
 {
     if (ledFlag)
     {
-        notifyBoss(2048, 55, 0, this);
+        notifyBoss(2048, kMsg_GraphicChanged, 0, this);
         ledValue = value;
     }
     AM_Graphic::setLedValue(value);

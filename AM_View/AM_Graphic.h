@@ -21,9 +21,6 @@ class AM_Graphic : public AM_GuiObject
 {
 public:
     static constexpr std::uint32_t kKindBit = 0x1000;
-    static constexpr std::uint32_t kMsg_WriteSkin = 40;     // out: the std::FILE*
-    static constexpr std::uint32_t kMsg_WriteElements = 41; // out: the std::FILE*
-    static constexpr std::uint32_t kMsg_LoadPending = 128;  // out: the std::int32_t pass counter
     static constexpr std::int32_t kNumAdjustments = 6;
 
     AM_Graphic(AM_ViewMan* viewMan, std::int32_t id);

@@ -106,7 +106,7 @@ std::int32_t AM_GuiObject::receiveMessage(AM_Object* sender, std::uint32_t messa
 {
     switch (message)
     {
-    case kMsg_QueryUser:
+    case kMsg_UserPointer:
         if (out) *static_cast<void**>(out) = user;
         return 0;
     case kMsg_Debug:

@@ -78,10 +78,6 @@ public:
     static constexpr std::uint32_t kFlagTransient = 0x200000;
     static constexpr std::size_t kNameCapacity = 32;
 
-    // Messages every GUI object answers, besides those of AM_Object.
-    static constexpr std::uint32_t kMsg_QueryUser = 1; // out: receives the user pointer
-    static constexpr std::uint32_t kMsg_Debug = 12;
-
     explicit AM_GuiObject(AM_ViewMan* viewMan);
     ~AM_GuiObject() override;
 

@@ -30,15 +30,15 @@ float alignedStart(float start, float size, float refStart, float refSize, std::
 {
     switch (rule)
     {
-    case 1:
+    case kAlign_Before:
         return refStart - size;
-    case 2:
+    case kAlign_Start:
         return refStart;
-    case 3:
+    case kAlign_Centre:
         return refStart + (refSize - size) * 0.5f;
-    case 4:
+    case kAlign_End:
         return refStart + refSize - size;
-    case 5:
+    case kAlign_After:
         return refStart + refSize;
     default:
         return start;

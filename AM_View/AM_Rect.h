@@ -34,10 +34,25 @@ void intersectRects(AM_Rect& rect, const AM_Rect& other);
 // point's where they are equal), size the absolute differences.
 AM_Rect makeRectFromPoints(const vec2& a, const vec2& b);
 
+// The rule of one axis of alignRect: keep the place, before the reference, starts aligned,
+// centred, ends aligned, after the reference.
+enum AM_AlignRule : std::int32_t
+{
+    kAlign_Keep = 0,
+    kAlign_Before = 1,
+    kAlign_Start = 2,
+    kAlign_Centre = 3,
+    kAlign_End = 4,
+    kAlign_After = 5,
+};
+constexpr std::int32_t alignMode(AM_AlignRule horizontal, AM_AlignRule vertical)
+{
+    return horizontal * 6 + vertical;
+}
+
 // Places `rect` relative to `reference`; its size stays. mode / 6 is the horizontal rule
-// and mode % 6 the vertical one: 0 keep, 1 before the reference, 2 starts aligned,
-// 3 centred, 4 ends aligned, 5 after the reference. Mode 15 aligns left edges and
-// centres vertically.
+// and mode % 6 the vertical one (alignMode). Mode 15 aligns left edges and centres
+// vertically.
 void alignRect(AM_Rect& rect, const AM_Rect& reference, std::int32_t mode);
 
 // The resize handle under a point of a selected rectangle, numbered clockwise from the

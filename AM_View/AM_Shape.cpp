@@ -180,7 +180,7 @@ void AM_Shape::nameAfter(const char* displayName)
 
 void AM_Shape::notifyChanged()
 {
-    notifyBoss(2048, 55, 0, this);
+    notifyBoss(2048, kMsg_GraphicChanged, 0, this);
 }
 
 void AM_Shape::showDraggedValue(const char* parameterName, float value)

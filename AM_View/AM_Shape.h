@@ -25,7 +25,6 @@ public:
     static constexpr std::int32_t kMaxColours = 96;
     static constexpr std::uint32_t kShapeFlag = 0x400000;
     static constexpr std::int32_t kShapeKind = 2;
-    static constexpr std::uint32_t kMsg_ColourChanged = 57; // out: the colour
     // rectOutline's callers give room for this many points.
     static constexpr std::int32_t kRectOutlineCapacity = 252;
 

@@ -9,6 +9,7 @@
 
 #include "AM_View/AM_Exec.h"
 #include "AM_View/AM_GuiObject.h"
+#include "AM_View/AM_KeyCode.h"
 #include "AM_View/AM_Rect.h"
 #include "ObjectLibrary/AM_PreferencesView.h"
 
@@ -100,32 +101,6 @@ public:
     // ticking and showing its values.
     static constexpr std::uint32_t kGenerated = 0x4000000;
 
-    // Messages to other controls when a prototype's appearance or size changes.
-    static constexpr std::uint32_t kMsg_PrototypeResized = 43;
-    static constexpr std::uint32_t kMsg_PrototypeGraphic = 44;
-    static constexpr std::uint32_t kMsg_PrototypeColour = 45;
-    static constexpr std::uint32_t kMsg_ShowMe = 101;
-    // The rest of the control protocol (delivered through the view host).
-    static constexpr std::uint32_t kMsg_QuerySelected = 35;
-    static constexpr std::uint32_t kMsg_AnnounceDeletion = 38;
-    static constexpr std::uint32_t kMsg_ControlDeleted = 39;
-    // The skin writer's property pass (data: the std::FILE*): a control of the edited skin
-    // writes its prototype, LISTENER and PROPERTY lines.
-    static constexpr std::uint32_t kMsg_WriteProperties = 41;
-    static constexpr std::uint32_t kMsg_PortChanged = 54;
-    static constexpr std::uint32_t kMsg_GraphicChanged = 55;
-    static constexpr std::uint32_t kMsg_ColourChanged = 57;
-    static constexpr std::uint32_t kMsg_RebindPorts = 69;
-    static constexpr std::uint32_t kMsg_BoundsChanged = 76;
-    static constexpr std::uint32_t kMsg_AddClassSize = 104;
-    static constexpr std::uint32_t kMsg_SetColourSlot = 109;
-    // The edit menus collect entries from the controls: argument the sub-menu number.
-    static constexpr std::uint32_t kMsg_MenuLayeredContainer = 48; // data: the current control
-    static constexpr std::uint32_t kMsg_MenuSameType = 50;         // data: a MenuTypeQuery
-    static constexpr std::uint32_t kMsg_MenuContainer = 51;        // data: the current control
-    static constexpr std::uint32_t kMsg_MenuColour = 52;           // sender a colour; data: a MenuColourQuery
-    static constexpr std::uint32_t kMsg_MenuListenerTargets =
-        53; // argument the sender's listener port; data: the sub-menu
     static constexpr std::int32_t kCmdChooseContainer = 16;
     static constexpr std::int32_t kCmdChooseColour = 18;
     static constexpr std::int32_t kCmdLinkListener = 24;
@@ -225,8 +200,6 @@ public:
         kEditSizeToFit = 25,
         kEditReassignChildren = 26,
     };
-    // A new control of the menu tells the others through this message (data: the control).
-    static constexpr std::uint32_t kMsg_ControlCreated = 202;
     // Adds the edit entries of this control to the view manager's flat menu; at top level
     // the menu is begun first and shown last, and the answer is the popup's.
     virtual bool buildEditMenu(const vec2& point, bool topLevel);
@@ -369,8 +342,6 @@ public:
     virtual bool isPreferenceHandled(const char* key) const;
 
     // --- preferences ------------------------------------------------------------------
-    static constexpr std::uint32_t kMsg_NameEdited = 68;
-    static constexpr std::uint32_t kMsg_PreferencesReloaded = 75;
     // A preference a control keeps: its section is the control's name (scope 0), its
     // class's type name (scope 1) or "All" (scope 4). With a definition, the values of
     // that record are offered in the preferences menu.

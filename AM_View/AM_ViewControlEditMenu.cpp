@@ -447,7 +447,7 @@ bool AM_ViewControl::executeEditCommand(const vec2& point, const AM_MenuEntry& e
         created->setEditMode(true);
         created->setVisibleInLayers(true, 0xFFFFFFFFu, false);
         invalidate();
-        if (type->labelPlacement & 0x3F00u) created->createLabel(type->labelPlacement);
+        if (labelAlignMode(type->labelPlacement) != 0) created->createLabel(type->labelPlacement);
         notifyAllControls(kMsg_ControlCreated, 0, created);
         return true;
     }

@@ -26,9 +26,6 @@
 
 namespace
 {
-constexpr std::int32_t kReturn = 13;
-constexpr std::int32_t kEnter = 3;
-constexpr std::int32_t kBackspace = 8;
 constexpr std::size_t kMaxTyped = 10;
 constexpr std::size_t kEntryCapacity = 16;
 
@@ -170,7 +167,7 @@ bool AM_ViewControl::handleKeyEvent(std::int32_t code, std::uint32_t modifiers)
         if (t == kParamKind_ParamRef)
         {
             if (p->flags & kParamNoKeys) return false;
-            if (code == kBackspace)
+            if (code == AM_KeyCode::Backspace)
             {
                 send(-1.0f, true);
                 return true;
@@ -245,7 +242,7 @@ bool AM_ViewControl::handleKeyEvent(std::int32_t code, std::uint32_t modifiers)
                             send(static_cast<float>(e->index), true);
                         return true;
                     }
-                if (code == kReturn || code == kEnter)
+                if (code == AM_KeyCode::Return || code == AM_KeyCode::Enter)
                 {
                     if (entry.length() == 0) return false;
                     const AM_NamedValueEntry* e = AM_Menu::findClosestSourceName(*names, entry.text);
@@ -253,7 +250,7 @@ bool AM_ViewControl::handleKeyEvent(std::int32_t code, std::uint32_t modifiers)
                     if (e) send(clamp(static_cast<float>(e->index)), true);
                     return true;
                 }
-                if (code == kBackspace)
+                if (code == AM_KeyCode::Backspace)
                 {
                     send(p->defaultValue, true);
                     return true;
@@ -317,7 +314,7 @@ bool AM_ViewControl::handleKeyEvent(std::int32_t code, std::uint32_t modifiers)
             if (std::sscanf(text.c_str(), "%f", &pasted) == 1) send(pasted, true);
             return true;
         }
-        if ((code == kReturn || code == kEnter) && entry.length() > 0)
+        if ((code == AM_KeyCode::Return || code == AM_KeyCode::Enter) && entry.length() > 0)
         {
             float typed = 0.0f;
             if (t == kParamKind_Int)
@@ -331,7 +328,7 @@ bool AM_ViewControl::handleKeyEvent(std::int32_t code, std::uint32_t modifiers)
             send(clamp(typed), true);
             return true;
         }
-        if (code == kBackspace || code == kReturn || code == kEnter)
+        if (code == AM_KeyCode::Backspace || code == AM_KeyCode::Return || code == AM_KeyCode::Enter)
         {
             send(p->defaultValue, true);
             return true;

@@ -21,7 +21,6 @@ namespace
 constexpr float kRowHeight = 20.0f;
 constexpr std::uint32_t kShownRow = 1;  // layer 1, the one the inspector shows
 constexpr std::uint32_t kHiddenRow = 4; // layer 3
-constexpr std::uint32_t kMsg_ShowColourSlot = 108;
 constexpr std::int32_t kMaxColourRows = 64;
 constexpr std::int32_t kMaxGraphicRows = 32;
 constexpr std::int32_t kMaxPortRows = 64;

@@ -3,6 +3,7 @@
 // makes them by their registered name.
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/AM_View_LabelText.h"
 
 bool AM_ViewControl::isLabel() const { return dynamic_cast<const AM_View_LabelText*>(this) != nullptr; }
@@ -25,7 +26,7 @@ AM_ViewControl* AM_ViewControl::createLabel(std::uint16_t placement)
     label->setParentLabel(true);
     addChildControl(made, 0xFFFFFFFFu, false);
     AM_Rect place = made->getBounds();
-    alignRect(place, bounds, (placement >> 8) & 0x3F);
+    alignRect(place, bounds, labelAlignMode(placement));
     made->moveTo(vec2{place.x, place.y}, false);
     made->setEditMode(true);
     made->setVisibleInLayers(true, 0xFFFFFFFFu, false);

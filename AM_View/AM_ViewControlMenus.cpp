@@ -144,7 +144,7 @@ bool AM_ViewControl::isLearnable(const AM_ParamInfo& p)
 
 bool AM_ViewControl::isLockable(const AM_ParamInfo& p)
 {
-    return p.kindLow() != 3 && !(p.flags & kLockBlockers);
+    return p.kindLow() != kParamKind_Meter && !(p.flags & kLockBlockers);
 }
 
 bool AM_ViewControl::isWheelRastered(AM_ViewMan& vm)

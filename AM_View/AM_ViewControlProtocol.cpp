@@ -182,10 +182,10 @@ std::int32_t AM_ViewControl::receiveMessage(AM_Object* sender, std::uint32_t mes
         setColour(static_cast<AM_Colour*>(data), argument);
         fillInspector();
         return 0;
-    case kMsg_NameEdited:
+    case kMsg_TextInputDone:
         if (isEditMode()) finishNameEdit(data);
         return 0;
-    case kMsg_PreferencesReloaded:
+    case kMsg_SkinSetUp:
         reloadPreferences();
         return 0;
     case kMsg_MenuLayeredContainer:

@@ -24,10 +24,9 @@ struct EffectClass
 constexpr float kW = AM_ViewEffect::kDefaultWidth;
 constexpr float kH = AM_ViewEffect::kDefaultHeight;
 // The primitive's flag bytes 0x00 0x17 give the label placement 0x17 in bits 8 and up.
-constexpr std::uint16_t kPrimitiveLabel = 0x17 << 8;
 
 EffectClass gClasses[] = {
-    {{"ViewPrimitive", kW, kH, kPrimitiveLabel, &create<AM_ViewPrimitive>, nullptr, 0, 0},
+    {{"ViewPrimitive", kW, kH, kLabel_BelowCentred, &create<AM_ViewPrimitive>, nullptr, 0, 0},
      sizeof(AM_ViewPrimitive)},
     {{"ViewLight", kW, kH, 0, &create<AM_ViewLight>, nullptr, 0, 0}, sizeof(AM_ViewLight)},
     {{"StandardFilter", kW, kH, 0, &create<AM_View_StandardFilter>, nullptr, 0, 0},

@@ -20,8 +20,8 @@ std::int32_t AM_ViewLocalEngine::receiveMessage(AM_Object* sender, std::uint32_t
 {
     switch (message)
     {
-    case 0: // the boss is going away
-    case 1: // user pointer query
+    case kMsg_HostGoingAway:
+    case kMsg_UserPointer:
     case kMsg_ReplyRequest:
         return AM_AudioMan::receiveMessage(sender, message, value, data);
     case kMsg_IsAudioModule:

@@ -231,13 +231,13 @@ std::int32_t AM_ViewMan::receiveMessage(AM_Object* sender, std::uint32_t message
     case kMsg_HostGoingAway:
         boss = nullptr;
         return 0;
-    case 1:
+    case kMsg_UserPointer:
         if (out) *static_cast<void**>(out) = userPointer;
         return 0;
     case kMsg_ReplyRequest:
         if (sender) sender->receiveMessage(this, kMsg_ReplyRequest, argument, out);
         return 0;
-    case kMsg_PluginNotification:
+    case kMsg_PresetChanged:
         setPluginNotification();
         return 0;
     case kMsg_TypeKeys:
@@ -788,17 +788,18 @@ void AM_ViewMan::setHighlightedModSource(const char* name, AM_ViewControl* objec
     if (wanted != highlightedModSource)
     {
         if (!highlightedModSource.empty())
-            notifyBoss(AM_ViewControl::kKindControl, 79, 0, const_cast<char*>(highlightedModSource.c_str()));
+            notifyBoss(AM_ViewControl::kKindControl, kMsg_HighlightByName, 0,
+                       const_cast<char*>(highlightedModSource.c_str()));
         highlightedModSource = wanted;
     }
     char* text = const_cast<char*>(highlightedModSource.c_str());
     if (object)
     {
         for (AM_ViewControl* c = object->firstChildControl(); c; c = c->nextControl())
-            c->receiveMessage(this, 79, 1, text);
+            c->receiveMessage(this, kMsg_HighlightByName, 1, text);
     }
     else
-        notifyBoss(AM_ViewControl::kKindControl, 79, 1, text);
+        notifyBoss(AM_ViewControl::kKindControl, kMsg_HighlightByName, 1, text);
 }
 
 // --- message boxes --------------------------------------------------------------------

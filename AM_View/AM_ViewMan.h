@@ -107,9 +107,6 @@ public:
     // plug-in notification, 77 types a key string, 129 tells whether an error is shown.
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
                                 void* out) override;
-    static constexpr std::uint32_t kMsg_PluginNotification = 71;
-    static constexpr std::uint32_t kMsg_TypeKeys = 77;
-    static constexpr std::uint32_t kMsg_QueryErrorShown = 129;
     void* getUserPointer() const { return userPointer; }
     void setUserPointer(void* pointer) { userPointer = pointer; }
     // A key typed into the editor with its modifier bits (1 Shift, 2 the secondary button,
@@ -366,7 +363,6 @@ public:
     // and stays closed. Not owned.
     void setDialogService(AM_ViewDialogService* service) { dialogService = service; }
     AM_ViewDialogService* getDialogService() const { return dialogService; }
-    static constexpr std::uint32_t kMsg_TextInputDone = 68;
     // A platform dialog edits the text; the base only counts and keeps the request.
     virtual void startTextInput(AM_Object* client, std::int32_t length, char* text, void* data);
     // Edits `buffer` (of `size` bytes) in the "AM_View.TextInput" dialog; the client gets
@@ -387,7 +383,6 @@ public:
     AM_ViewControl* getTimerChain() const { return timerChain; }
     AM_ViewControl* getDisplayChain() const { return displayChain; }
     // Stores the number into the info line and tells the display chain (message 61).
-    static constexpr std::uint32_t kMsg_DisplayValue = 61;
     void setDisplayValue(std::int32_t index, std::int32_t value);
     // While the skin root shows its grid: the offset that puts point onto the grid, per
     // coordinate that lies within 8 of a grid line; true when either snapped.
@@ -513,8 +508,6 @@ public:
     void setFontsFolderPath(const std::string& path) { fontsFolderPath = path; }
     // Edit mode: bitmaps keep an alpha channel so selection marks can show through them.
     bool isEditModeOn() const { return editModeOn; }
-    // Sent to every control when the edit mode was switched (argument 1 on, 0 off).
-    static constexpr std::uint32_t kMsg_ViewStateChanged = 110;
     void setEditModeOn(bool on) { editModeOn = on; }
 
     // --- popup menus (AM_ViewManMenus.cpp) ----------------------------------------------
@@ -524,7 +517,6 @@ public:
     static constexpr std::int32_t kMaxMenuEntries = 16384;
     static constexpr std::int32_t kMaxSubMenus = 255;
     static constexpr std::int32_t kMenuObjectCommand = 37;
-    static constexpr std::uint32_t kMsg_MenuAboutToShow = 37;
     void beginPopupMenu(AM_ViewControl* owner, const vec2& point, std::int32_t kind);
     // The entry's index; 0 for a separator that would follow a separator or open the menu.
     // The icon, when given, is drawn beside the entry's text; the value never is.
@@ -759,7 +751,6 @@ public:
     // "ObjectInstance", "Author" and "Preference" lines; other names are ignored.
     void setViewProperty(const char* name, std::int32_t id, const char* value);
     // A '.' line of a script goes to every object as message 190 with the token count.
-    static constexpr std::uint32_t kMsg_DotLine = 190;
     void broadcastDotLine(const char* const* tokens, std::int32_t count);
     // An INCLUDE line's file, found in the scripts folder (path 3) when that is set;
     // "default" reads the skin getDefaultSkin chooses.
@@ -962,7 +953,6 @@ public:
     void clearPresetChanged() { presetChanged = false; }
     // Message 64, pointer the "Presets" list's current preset name (a std::string, as the
     // lists post it), to the first control of the display chain, which hands it along.
-    static constexpr std::uint32_t kMsg_PresetName = 64;
     virtual void handlePresetNameChanged();
     // The host hears every module's values again on the next tick.
     void requestParameterRefresh() { parameterRefresh = true; }

@@ -35,11 +35,6 @@ constexpr std::uint32_t kSecondary = 2;
 constexpr std::uint32_t kControl = 4;
 constexpr std::uint32_t kAlt = 8;
 
-constexpr std::int32_t kLeftKey = 28;
-constexpr std::int32_t kRightKey = 29;
-constexpr std::int32_t kUpKey = 30;
-constexpr std::int32_t kDownKey = 31;
-
 bool contains(const AM_Rect& r, const vec2& p)
 {
     return p.x >= r.x && p.y >= r.y && p.x <= r.x + r.width && p.y <= r.y + r.height;
@@ -518,12 +513,12 @@ void AM_ViewMan::selectControl(AM_ViewControl* control, bool select, std::int32_
 bool AM_ViewMan::handleTextEntryKey(std::int32_t key, std::uint32_t, std::int32_t)
 {
     const std::int32_t mode = textEntryMode;
-    if ((mode == 1 || mode == 2) && (key == 13 || key == 27))
+    if ((mode == 1 || mode == 2) && (key == AM_KeyCode::Return || key == AM_KeyCode::Escape))
     {
-        abortTextInput(key == 27);
+        abortTextInput(key == AM_KeyCode::Escape);
         return true;
     }
-    if (mode == 4 && key == 27)
+    if (mode == 4 && key == AM_KeyCode::Escape)
     {
         abortTextInput(true);
         return true;
@@ -549,7 +544,7 @@ bool AM_ViewMan::handleKeyEvent(std::int32_t key, std::uint32_t modifiers, const
         AM_STD::logPrintf("handleKeyEventDuringModal...");
         return handleTextEntryKey(key, modifiers, 0);
     }
-    if (key == 0)
+    if (key == AM_KeyCode::ModifiersOnly)
     {
         // Auto-repeat of a held modifier repeats the same word: one flip per press.
         if (modifiers == input.lastModifiers) return true;
@@ -677,14 +672,14 @@ bool AM_ViewMan::handleSkinEditorKey(std::int32_t key, std::uint32_t modifiers, 
     };
     switch (key)
     {
-    case 8:
+    case AM_KeyCode::Backspace:
         if (!selection) return false;
         if (nudgeUndoPending) commitUndo();
         selection->recordDeleteUndo();
         updateSelection(nullptr, true);
         handled = true;
         return true;
-    case 9:
+    case AM_KeyCode::Tab:
     {
         if (!selection || selection->getNextSelected()) return false;
         AM_ViewControl* current = selection;
@@ -708,19 +703,19 @@ bool AM_ViewMan::handleSkinEditorKey(std::int32_t key, std::uint32_t modifiers, 
         handled = true;
         return true;
     }
-    case 27:
+    case AM_KeyCode::Escape:
         setEditMode(!isEditModeOn());
         handled = true;
         return true;
-    case kLeftKey:
-    case kRightKey:
-    case kUpKey:
-    case kDownKey:
+    case AM_KeyCode::Left:
+    case AM_KeyCode::Right:
+    case AM_KeyCode::Up:
+    case AM_KeyCode::Down:
     {
         if (!selection) return false;
         if (!nudgeUndoPending) selection->recordBoundsUndo("move", 1, false, false);
-        const float dx = key == kLeftKey ? -1.0f : key == kRightKey ? 1.0f : 0.0f;
-        const float dy = key == kUpKey ? -1.0f : key == kDownKey ? 1.0f : 0.0f;
+        const float dx = key == AM_KeyCode::Left ? -1.0f : key == AM_KeyCode::Right ? 1.0f : 0.0f;
+        const float dy = key == AM_KeyCode::Up ? -1.0f : key == AM_KeyCode::Down ? 1.0f : 0.0f;
         selection->moveBy(dx, dy, false, true);
         nudgeUndoPending = true;
         handled = true;
@@ -734,7 +729,7 @@ bool AM_ViewMan::handleSkinEditorKey(std::int32_t key, std::uint32_t modifiers, 
         handled = true;
         return true;
     case 'g':
-        if (skin) skin->receiveMessage(this, 65, 0, nullptr);
+        if (skin) skin->receiveMessage(this, kMsg_ToggleGrid, 0, nullptr);
         handled = skin != nullptr;
         return true;
     case 'h':
@@ -746,7 +741,7 @@ bool AM_ViewMan::handleSkinEditorKey(std::int32_t key, std::uint32_t modifiers, 
         if (handled && skin)
             if (auto* pane = dynamic_cast<AM_ViewControl*>(rootControl->findByName("*i*Inspector"));
                 pane && pane->isVisible(false))
-                skin->receiveMessage(this, 75, uiOpenCount, nullptr);
+                skin->receiveMessage(this, kMsg_SkinSetUp, uiOpenCount, nullptr);
         return true;
     case 'k': return paneKey("editCursorViewPane", "opening Cursors View!", "no editCursorViewPane detected!");
     case 'p': return paneKey("*i*GraphicsLab", "opening Pictures!", "no GraphicsLab detected!");
@@ -766,7 +761,7 @@ bool AM_ViewMan::handleSkinEditorKey(std::int32_t key, std::uint32_t modifiers, 
         if (handled && skin)
             if (auto* pane = dynamic_cast<AM_ViewControl*>(rootControl->findByName("*i*XFormTools"));
                 pane && pane->isVisible(false))
-                skin->receiveMessage(this, 75, uiOpenCount, nullptr);
+                skin->receiveMessage(this, kMsg_SkinSetUp, uiOpenCount, nullptr);
         return true;
     }
     default:
@@ -778,16 +773,19 @@ bool AM_ViewMan::handleSkinEditorKey(std::int32_t key, std::uint32_t modifiers, 
 bool AM_ViewMan::moveKeyFocus(std::int32_t key, std::uint32_t modifiers)
 {
     AM_ViewControl* active = input.activeControl;
-    const bool arrow = key >= kLeftKey && key <= kDownKey;
+    const bool arrow = AM_KeyCode::isArrow(key);
     const bool keyControl = getKeyControl();
     // A control that asked for Alt combinations takes them whatever the key-control mode.
-    if (keyControl || arrow || (active->hasComplexPort() && key == 8) ||
+    if (keyControl || arrow || (active->hasComplexPort() && key == AM_KeyCode::Backspace) ||
         ((modifiers & kAlt) && active->wantsAltKeys()))
         if (active->keyEvent(key, modifiers)) return true;
     if (!input.keyFocusAnchor) input.keyFocusAnchor = active;
     if (arrow)
     {
-        const std::int32_t direction = key == kLeftKey ? 1 : key == kRightKey ? 3 : key == kUpKey ? 2 : 4;
+        const std::int32_t direction = key == AM_KeyCode::Left    ? 1
+                                       : key == AM_KeyCode::Right ? 3
+                                       : key == AM_KeyCode::Up    ? 2
+                                                                  : 4;
         const bool horizontal = direction == 1 || direction == 3;
         const bool wasHorizontal = input.keyFocusDirection == 1 || input.keyFocusDirection == 3;
         // Moving along one axis keeps the anchor, so repeated moves stay in its column or row.
@@ -900,18 +898,18 @@ std::int32_t AM_ViewMan::translateVirtualKey(std::int32_t code)
     if (table[37] == 0)
     {
         AM_STD::logPrintf("vkeyToCharcode[VK_LEFT] == 0");
-        table[8] = 8;
-        table[9] = 9;
-        table[13] = 13;
-        table[12] = 27;
-        table[27] = 27;
+        table[8] = AM_KeyCode::Backspace;
+        table[9] = AM_KeyCode::Tab;
+        table[13] = AM_KeyCode::Return;
+        table[12] = AM_KeyCode::Escape;
+        table[27] = AM_KeyCode::Escape;
         // The identity range ends at W: X, Y and Z have no code of their own here.
         for (std::int32_t k = 33; k <= 87; ++k)
             table[k] = k;
-        table[37] = kLeftKey;
-        table[38] = kUpKey;
-        table[39] = kRightKey;
-        table[40] = kDownKey;
+        table[37] = AM_KeyCode::Left;
+        table[38] = AM_KeyCode::Up;
+        table[39] = AM_KeyCode::Right;
+        table[40] = AM_KeyCode::Down;
         for (std::int32_t k = 96; k <= 105; ++k)
             table[k] = '0' + (k - 96);
         table[106] = '*';

@@ -19,7 +19,6 @@ constexpr const char* kGammaSection = "AllViews";
 constexpr const char* kGammaName = "Graphics Gamma";
 constexpr std::int32_t kPreferenceId = 0;
 constexpr std::int32_t kKindStored = 1;
-constexpr std::uint32_t kMsg_ScaleChanged = 76;
 } // namespace
 
 void AM_ViewMan::applyGuiScale(float scale) { scaleState.applyGuiScale(scale); }
@@ -139,7 +138,10 @@ void AM_ViewMan::requestHostResize(std::int32_t width, std::int32_t height)
 
 // The owner (the window around the editor) hears of the new scale through the host the
 // view manager itself is registered with, not through the editor's own object host.
-void AM_ViewMan::scaleChanged() { AM_Object::notifyBoss(0, kMsg_ScaleChanged, 0, nullptr); }
+void AM_ViewMan::scaleChanged()
+{
+    AM_Object::notifyBoss(0, kMsg_BoundsChanged, 0, nullptr);
+}
 
 void AM_ViewMan::redrawAll()
 {

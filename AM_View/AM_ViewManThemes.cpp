@@ -363,7 +363,7 @@ void AM_ViewMan::switchTheme(std::int32_t position)
     {
         root->setVisibleInLayers(true, kAllLayers, false);
         // The new skin's controls read their preferences as on a fresh open.
-        root->receiveMessage(this, AM_ViewControl::kMsg_PreferencesReloaded, uiOpenCount, nullptr);
+        root->receiveMessage(this, kMsg_SkinSetUp, uiOpenCount, nullptr);
     }
     const std::optional<std::wstring> main = getPath(kMainScript);
     AM_STD::logPrintf("done loading '%s'", main ? narrow(*main).c_str() : "");
@@ -402,7 +402,7 @@ bool AM_ViewMan::rereadSkinForEditing()
         // and no part of what a save writes.
         addBackPanelIfMissing(false);
         root->registerPreferences(false, nullptr);
-        root->receiveMessage(this, AM_ViewControl::kMsg_PreferencesReloaded, uiOpenCount, nullptr);
+        root->receiveMessage(this, kMsg_SkinSetUp, uiOpenCount, nullptr);
     }
     updateDisplayChain();
     input.absolutelyNoDrawing = false;

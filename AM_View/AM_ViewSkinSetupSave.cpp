@@ -95,10 +95,10 @@ void writeColours(AM_ViewMan& viewMan, std::FILE* file, bool withStyles)
         if (!(host.entryAt(i).flags & kColours)) continue;
         auto* colour = dynamic_cast<AM_Colour*>(host.entryAt(i).object);
         if (!colour || colour->isGradientElement()) continue;
-        colour->receiveMessage(&viewMan, AM_Colour::kMsg_WriteSkin, withStyles, file);
+        colour->receiveMessage(&viewMan, kMsg_WriteSkin, withStyles, file);
         for (std::int32_t e = 1; e < colour->getNumElements(); ++e)
             if (AM_Colour* element = colour->getElement(e))
-                element->receiveMessage(&viewMan, AM_Colour::kMsg_WriteSkin, withStyles, file);
+                element->receiveMessage(&viewMan, kMsg_WriteSkin, withStyles, file);
     }
 }
 
@@ -110,7 +110,7 @@ void writeProperties(AM_ViewMan& viewMan, AM_ViewControl* first, bool withStyles
     for (AM_ViewControl* c = first; c; c = c->nextControl())
     {
         if (!c->isMutable()) continue;
-        c->receiveMessage(&viewMan, AM_ViewControl::kMsg_WriteProperties, withStyles, file);
+        c->receiveMessage(&viewMan, kMsg_WriteProperties, withStyles, file);
         writeProperties(viewMan, c->firstChildControl(), withStyles, file);
     }
 }
@@ -210,7 +210,7 @@ void AM_ViewSkinSetupSave::writeSetup(AM_ViewMan& viewMan, std::FILE* file, bool
     using AM_ViewSkinFileSave::writeBanner;
     // A control on its way out hands its dependants over now, so the text names no
     // control that is about to disappear.
-    viewMan.notifyBoss(kControls, AM_ViewControl::kMsg_AnnounceDeletion, 0, nullptr);
+    viewMan.notifyBoss(kControls, kMsg_AnnounceDeletion, 0, nullptr);
     // Graphics have their own reduced form of the same idea: a style file leaves their
     // sizes to the images.
     viewMan.setReducedOutput(withStyles);
@@ -228,8 +228,10 @@ void AM_ViewSkinSetupSave::writeSetup(AM_ViewMan& viewMan, std::FILE* file, bool
         writeBanner(file, "\n*\t\t\t\t\t Graphics                            *");
         // Every GRAPHIC line first: a graphic's properties may name another graphic.
         const std::vector<AM_Graphic*> all = skinGraphics(viewMan);
-        for (AM_Graphic* g : all) g->receiveMessage(&viewMan, AM_Graphic::kMsg_WriteSkin, withStyles, file);
-        for (AM_Graphic* g : all) g->receiveMessage(&viewMan, AM_Graphic::kMsg_WriteElements, withStyles, file);
+        for (AM_Graphic* g : all)
+            g->receiveMessage(&viewMan, kMsg_WriteSkin, withStyles, file);
+        for (AM_Graphic* g : all)
+            g->receiveMessage(&viewMan, kMsg_WriteProperties, withStyles, file);
     }
     AM_ViewControl* root = viewMan.getSkinRoot();
     writeCursors(viewMan, file, root);

@@ -79,12 +79,12 @@ void AM_View_ColourView::postColourChanged(AM_Colour* c)
 
 void AM_View_ColourView::postPicked(AM_Colour* c)
 {
-    notifyBoss(0xFFFFFFFFu, kMsg_ColourPicked, -1, c);
+    notifyBoss(0xFFFFFFFFu, kMsg_ShowColourSlot, -1, c);
 }
 
 void AM_View_ColourView::tellPartner(AM_Colour* c)
 {
-    if (selectionPartner) selectionPartner->receiveMessage(this, kMsg_ColourToPartner, partnerIndex, c);
+    if (selectionPartner) selectionPartner->receiveMessage(this, kMsg_SetColourSlot, partnerIndex, c);
 }
 
 void AM_View_ColourView::rebuildPalette()
@@ -596,7 +596,7 @@ std::int32_t AM_View_ColourView::receiveMessage(AM_Object* sender, std::uint32_t
         }
         break;
     }
-    case kMsg_ColourPicked:
+    case kMsg_ShowColourSlot:
     {
         auto* picker = dynamic_cast<AM_ViewControl*>(sender);
         if (argument >= 0)
@@ -623,7 +623,7 @@ std::int32_t AM_View_ColourView::receiveMessage(AM_Object* sender, std::uint32_t
         }
         break;
     }
-    case AM_ViewMan::kMsg_TextInputDone:
+    case kMsg_TextInputDone:
         if (renaming && sender == viewMan)
         {
             finishRename(argument != 0);

@@ -51,10 +51,6 @@ public:
 class AM_View_ColourView : public AM_ViewControl, public iPaletteClient
 {
 public:
-    static constexpr std::uint32_t kMsg_ColourChanged = 57;
-    static constexpr std::uint32_t kMsg_ColourForMenu = 58;
-    static constexpr std::uint32_t kMsg_ColourPicked = 108;
-    static constexpr std::uint32_t kMsg_ColourToPartner = 109;
     static constexpr std::int32_t kColourCells = 256;
     static constexpr std::int32_t kFirstColourCell = 100;
     static constexpr std::int32_t kBlinkTicks = 100;
@@ -68,7 +64,8 @@ public:
     // Makes the colour view and the palette known to the registry, unless a class of either
     // name was provided before.
     static void provideControlClasses();
-    static inline AM_ControlTypeEntry typeRecord{"ColourView", 100.0f, 100.0f, 0x1700, &createColourView, nullptr, 0, 7};
+    static inline AM_ControlTypeEntry typeRecord{"ColourView",      100.0f,  100.0f, kLabel_BelowCentred,
+                                                 &createColourView, nullptr, 0,      7};
 
     // --- the current colour ----------------------------------------------------------------
     AM_Colour* getCurrentColour() const { return colour; }

@@ -19,7 +19,6 @@ namespace
 constexpr std::int32_t kOptionCells = 11;
 constexpr std::int32_t kScrollUp = 9;
 constexpr std::int32_t kScrollDown = 10;
-constexpr std::uint32_t kMsg_GraphicChanged = 55;
 
 bool isDefaultName(std::string_view name)
 {

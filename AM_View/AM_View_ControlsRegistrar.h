@@ -12,6 +12,20 @@ class AM_ViewMan;
 class AM_ViewControl;
 class AM_ObjectHost;
 
+// Where a control's own label goes when the control is made: an alignRect mode against the
+// control in bits 8..13 (labelAlignMode), 0 for no label.
+enum AM_LabelPlacement : std::uint16_t
+{
+    kLabel_None = 0,
+    kLabel_BelowLeft = alignMode(kAlign_Start, kAlign_After) << 8,
+    kLabel_BelowCentred = alignMode(kAlign_Centre, kAlign_After) << 8,
+};
+static_assert(kLabel_BelowLeft == 0x1100 && kLabel_BelowCentred == 0x1700);
+constexpr std::int32_t labelAlignMode(std::uint16_t placement)
+{
+    return (placement >> 8) & 0x3F;
+}
+
 // One control class as skin scripts name it. Each class keeps one static record; the
 // registry keeps copies, in registration order.
 struct AM_ControlTypeEntry
@@ -21,7 +35,7 @@ struct AM_ControlTypeEntry
     char typeName[32] = {};
     float defaultWidth = 0.0f;
     float defaultHeight = 0.0f;
-    std::uint16_t labelPlacement = 0; // bits 8..13: the label's alignment code, 0 for none
+    std::uint16_t labelPlacement = kLabel_None; // an AM_LabelPlacement
     Factory factory = nullptr;
     AM_ControlTypeEntry* next = nullptr;
     std::int32_t instanceSize = 0;

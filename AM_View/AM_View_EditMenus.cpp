@@ -185,7 +185,7 @@ void AM_View_EditMenus::updateCaption()
         caption = captionOf(text);
         // A rename that just ended: whoever lists the controls by name takes the new one.
         if (inTextEndGuard && target && text && std::strcmp(text, target->getName()) == 0)
-            notifyBoss(0xFFFFFFFFu, kMsg_ControlRenamed, 0, target);
+            notifyBoss(0xFFFFFFFFu, kMsg_ControlCreated, 0, target);
         return;
     default:
         return;
@@ -655,7 +655,7 @@ void AM_View_EditMenus::writeInteger(std::int32_t value)
     // The owner hears which of its integers the row changed.
     if (choiceOwner)
     {
-        choiceOwner->receiveMessage(this, kMsg_ValueChanged, 0, intValue);
+        choiceOwner->receiveMessage(this, kMsg_ViewStateChanged, 0, intValue);
         choiceOwner->invalidate();
     }
     invalidate();
@@ -691,12 +691,12 @@ std::int32_t AM_View_EditMenus::receiveMessage(AM_Object* sender, std::uint32_t 
         syncComponentValue();
         invalidate();
     }
-    if (message == kMsg_NameEdited)
+    if (message == kMsg_TextInputDone)
     {
         // The control checks its new name (and may take the old one back) before the
         // caption shows it.
         if (target && text && data == text && text == target->getName())
-            target->receiveMessage(this, kMsg_NameEdited, argument, data);
+            target->receiveMessage(this, kMsg_TextInputDone, argument, data);
         // The end of a text input this row started: the caption shows the new text. The
         // guard keeps the caption's update from starting another round of this.
         if (!isEditMode() && !inTextEndGuard)

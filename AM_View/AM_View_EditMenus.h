@@ -70,16 +70,10 @@ public:
         kSlotCount = 4,
     };
     static constexpr std::int32_t kComponentMenuKind = 0;
-    static constexpr std::uint32_t kMsg_ColourChanged = 57;
     // The modifier bits of a context click and of Alt.
     static constexpr std::uint32_t kContextClick = 2;
     static constexpr std::uint32_t kAltKey = 8;
     static constexpr std::int32_t kChoiceMenuKind = 108;
-    // Told to the boss when a rename through the row ended (data: the renamed control); the
-    // number of a new control's message, as listeners rebuild their lists for either.
-    static constexpr std::uint32_t kMsg_ControlRenamed = 202;
-    // Told to the owner of a bound integer after the row changed it (data: the integer).
-    static constexpr std::uint32_t kMsg_ValueChanged = 110;
     // The control-specific item of the row's edit menu.
     static constexpr std::uint32_t kIterateItem = 1;
 
@@ -174,7 +168,7 @@ public:
                                 void* data) override;
 
     static inline AM_ControlTypeEntry typeRecord{
-        "EditMenus", 64.0f, 12.0f, 0x11 << 8, &AM_View_EditMenus::create, nullptr, 0, 1};
+        "EditMenus", 64.0f, 12.0f, kLabel_BelowLeft, &AM_View_EditMenus::create, nullptr, 0, 1};
 
 private:
     void point(EditmenuMode what, AM_ViewControl* control, std::int32_t slot);

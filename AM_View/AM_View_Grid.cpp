@@ -225,7 +225,7 @@ std::int32_t AM_View_Grid::receiveMessage(AM_Object* sender, std::uint32_t messa
     case kMsg_ControlDeleted:
         forgetClient(sender);
         break;
-    case kMsg_PaneLayerChanged:
+    case kMsg_LayerChanged:
         if (modRack) modRack->relayoutMembers();
         if (rackClient) rackClient->relayoutMembers();
         break;
@@ -235,7 +235,7 @@ std::int32_t AM_View_Grid::receiveMessage(AM_Object* sender, std::uint32_t messa
         readSortPreferences();
         loadModRackNames();
         break;
-    case kMsg_ModuleSelected:
+    case kMsg_HighlightByName:
         if (modRack && argument != 0 && data && modulatorSortOrder == 1)
             if (const std::string name(static_cast<const char*>(data));
                 std::find(modRackNames.begin(), modRackNames.end(), name) != modRackNames.end())
@@ -244,7 +244,7 @@ std::int32_t AM_View_Grid::receiveMessage(AM_Object* sender, std::uint32_t messa
                 updateClients(lastLane);
             }
         break;
-    case kMsg_PresetsLoaded:
+    case kMsg_PresetChanged:
         if (data && std::strcmp(static_cast<const char*>(data), "Presets") == 0)
         {
             groupSelection = false;
@@ -263,7 +263,7 @@ std::int32_t AM_View_Grid::receiveMessage(AM_Object* sender, std::uint32_t messa
     case kMsg_ParameterChanged:
         onParameterChanged(argument);
         break;
-    case kMsg_ModRackChanged:
+    case kMsg_ControlCreated:
         loadModRackNames();
         updateClients(lastLane);
         break;
@@ -329,7 +329,7 @@ bool AM_View_Grid::isSelected(const Cell& c) const
 
 void AM_View_Grid::announce(const std::string& name, bool selected)
 {
-    notifyBoss(kKindControl, kMsg_ModuleSelected, selected ? 1 : 0, const_cast<char*>(name.c_str()));
+    notifyBoss(kKindControl, kMsg_HighlightByName, selected ? 1 : 0, const_cast<char*>(name.c_str()));
 }
 
 void AM_View_Grid::clearSelection(std::optional<CellIndex> position, const Cell* c, bool add)
@@ -468,7 +468,7 @@ void AM_View_Grid::solo(CellIndex position, Cell& c, std::vector<std::string> ke
 bool AM_View_Grid::handleKeyEvent(std::int32_t code, std::uint32_t modifiers)
 {
     constexpr std::uint32_t kAlt = 8;
-    if (code != 8 || !(modifiers & kAlt)) return false;
+    if (code != AM_KeyCode::Backspace || !(modifiers & kAlt)) return false;
     recordParameterUndo(kPortStructure);
     removeModules(std::vector<std::string>(selection));
     if (viewMan) viewMan->commitUndo();

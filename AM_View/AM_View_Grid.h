@@ -105,13 +105,12 @@ public:
         kLookEmptyPlace = 1,
         kLookDragged = 2,
     };
-    static constexpr std::uint32_t kMsg_SkinSetUp = 75;
 
     AM_View_Grid(AM_ViewMan* viewMan, const AM_Rect& bounds);
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"Grid",  200.0f, 100.0f, 0x17 << 8, &AM_View_Grid::create,
-                                                 nullptr, 0,      0};
+    static inline AM_ControlTypeEntry typeRecord{
+        "Grid", 200.0f, 100.0f, kLabel_BelowCentred, &AM_View_Grid::create, nullptr, 0, 0};
 
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;
     // Alt+Backspace removes the selected modules as one undo step.
@@ -183,8 +182,6 @@ public:
     void groupsChanged() override;
     AM_View_Groups::RackFace* getGroupsView() const { return groupsView; }
     AM_ModuleSelectorFace* getModuleSelector() const { return moduleSelector; }
-    // Message 205 from another grid: a focus there ends this grid's selector.
-    static constexpr std::uint32_t kMsg_OtherGridFocus = 205;
     // Commands other controls send for one of the grid's cells (menu command 5, the
     // argument in the upper 16 bits, the cell as the entry's data): e below the lane
     // count routes input A to lane e, e equal to it makes input A follow "Same" (the
@@ -288,10 +285,6 @@ public:
         kModeLane = 3,
         kModeAllLaneSorted = 4,
     };
-    static constexpr std::uint32_t kMsg_PaneLayerChanged = 46;
-    static constexpr std::uint32_t kMsg_ModRackChanged = 202;
-    static constexpr std::uint32_t kMsg_PresetsLoaded = 71;     // data: the text "Presets"
-    static constexpr std::uint32_t kMsg_ParameterChanged = 204; // argument: the parameter
     // A modulation source chosen in a selector becomes the modulation rack's current
     // module, and with "Selection on Top" its first modulator.
     void onParameterChanged(std::int32_t parameter);
@@ -410,9 +403,6 @@ public:
 
     // Every grid under the editor's root whose stacked rack is `rack`.
     static std::vector<AM_View_Grid*> gridsOf(AM_ViewMan* viewMan, const AM_ViewControl* rack);
-
-    // Message 79 to the boss: a module name entered (1) or left (0) the selection.
-    static constexpr std::uint32_t kMsg_ModuleSelected = 79;
 
 private:
     bool portConnected(std::int32_t port);

@@ -901,7 +901,7 @@ void AM_View_Interface::dispatchMessage(const char* text)
         if (toViewMan)
             viewMan->receiveCom(subject, body);
         else
-            viewMan->notifyBoss(mask, 8, 0, nullptr);
+            viewMan->notifyBoss(mask, kMsg_InterCom, 0, nullptr);
     }
     for (std::int32_t k = 0; k < numAddressees; ++k)
     {
@@ -1025,11 +1025,12 @@ void AM_View_Interface::updateModulatorUsage(bool force, std::int32_t argument)
             if (entry >= modulatorNames.size()) continue;
             setModuleUsedByLongName(modulatorNames[entry].c_str(), on);
             if (viewMan)
-                viewMan->notifyBoss(2048, 36, on ? 1 : 0, const_cast<char*>(modulatorNames[entry].c_str()));
+                viewMan->notifyBoss(2048, kMsg_UnitState, on ? 1 : 0,
+                                    const_cast<char*>(modulatorNames[entry].c_str()));
         }
     lastModUsed1 = masks[0];
     lastModUsed2 = masks[1];
-    if (viewMan) viewMan->notifyBoss(2048, 204, argument, nullptr);
+    if (viewMan) viewMan->notifyBoss(2048, kMsg_ParameterChanged, argument, nullptr);
 }
 
 std::int32_t AM_View_Interface::getModTarget(std::int32_t row, std::int32_t column)

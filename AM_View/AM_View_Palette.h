@@ -31,7 +31,7 @@ public:
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static inline AM_ControlTypeEntry typeRecord{
-        "Palette", 24.0f, 103.0f, 0x17 << 8, &AM_View_Palette::create, nullptr, 0, 1};
+        "Palette", 24.0f, 103.0f, kLabel_BelowCentred, &AM_View_Palette::create, nullptr, 0, 1};
 
     // Detaches the client from every place of this palette (clearing its palette pointer
     // when it points here); with connect it then takes the first free place, leaving any

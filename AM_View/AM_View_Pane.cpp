@@ -267,7 +267,7 @@ void AM_View_Pane::showLayer(std::int32_t index)
         first->setVisibleInLayers(false, ~bit, true);
         first->setVisibleInLayers(visible, bit, true);
     }
-    notifyBoss(kKindControl, kMsg_LayerShown, index, nullptr);
+    notifyBoss(kKindControl, kMsg_LayerChanged, index, nullptr);
     if (changed || collapsed != wasCollapsed) cacheValid = false;
     invalidate();
 }
@@ -448,7 +448,7 @@ AM_RootView::AM_RootView(AM_ViewMan* viewMan, const AM_Rect& bounds) : AM_View_P
 std::int32_t AM_RootView::receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
                                         void* data)
 {
-    if (message == kMsg_PreferencesReloaded) bindEditorRows();
+    if (message == kMsg_SkinSetUp) bindEditorRows();
     if (message == kMsg_ToggleGrid) toggleGrid();
     return AM_View_Pane::receiveMessage(sender, message, argument, data);
 }
@@ -768,8 +768,8 @@ std::int32_t AM_View_Pane::receiveMessage(AM_Object* sender, std::uint32_t messa
         return 0;
     }
     // Once the skin is read a hideOnInit pane starts hidden; only a direct show brings it.
-    if (message == kMsg_PreferencesReloaded && hideOnInit) setVisibleInLayers(false, 0xFFFFFFFFu, false);
-    if (message == kMsg_PreferencesReloaded)
+    if (message == kMsg_SkinSetUp && hideOnInit) setVisibleInLayers(false, 0xFFFFFFFFu, false);
+    if (message == kMsg_SkinSetUp)
     {
         checkModifierMode("ERROR: Can't set ModifierMode and use Layer Memory. (1)");
         applyModifierMode();
@@ -788,7 +788,7 @@ std::int32_t AM_View_Pane::receiveMessage(AM_Object* sender, std::uint32_t messa
         const std::int32_t shown = getLayerGraphic(currentLayer) ? currentLayer : 0;
         if (data == getLayerGraphic(shown) || data == getLayerGraphic(shown + kMaxLayers)) invalidate();
     }
-    if (message == AM_ViewMan::kMsg_TextInputDone && currentLayer < layerNames.size() &&
+    if (message == kMsg_TextInputDone && currentLayer < layerNames.size() &&
         data == layerNames[currentLayer].text.data())
         invalidate();
     return AM_ViewControl::receiveMessage(sender, message, argument, data);
@@ -1080,7 +1080,7 @@ bool AM_RootView::executeMenuCommand(const vec2& point, std::int32_t kind, std::
         if (const auto* keys = static_cast<const char*>(entry.payload))
         {
             if (std::strcmp(keys, "i") == 0) AM_STD::logPrintf("fake inspector i pressed");
-            vm.receiveMessage(this, AM_ViewMan::kMsg_TypeKeys, 0, const_cast<char*>(keys));
+            vm.receiveMessage(this, kMsg_TypeKeys, 0, const_cast<char*>(keys));
         }
         break;
     default: break;

@@ -51,7 +51,6 @@ class AM_View_Pane : public AM_ViewControl
 {
 public:
     static constexpr std::int32_t kMaxLayers = 32;
-    static constexpr std::uint32_t kMsg_LayerShown = 46; // to the boss, argument the layer
 
     AM_View_Pane(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~AM_View_Pane() override;
@@ -330,17 +329,6 @@ public:
     static inline AM_ControlTypeEntry roundedRecord{"RoundedPane", 200.0f, 200.0f, 0, &AM_View_Pane::createRounded,
                                                     nullptr, 0, 6};
 
-    // A rack member asks its rack to place it after taking a module's name.
-    static constexpr std::uint32_t kMsg_PlaceRackMember = 100;
-    // The sender moves into this pane, visible in the layers of the argument's mask; a
-    // control never moves into itself or into one of its own descendants.
-    static constexpr std::uint32_t kMsg_EmbedInto = 60;
-    // The view manager's state changed: in edit mode the cache is dropped.
-    static constexpr std::uint32_t kMsg_ViewStateChanged = 110;
-    // A layer is highlighted by its name (data), on or off by the argument: with a
-    // BackHighlight colour the pane shows its highlight, without one the name only
-    // selects the layer; a hidden pane asks its parents to reveal it.
-    static constexpr std::uint32_t kMsg_HighlightByName = 79;
     // 60 embeds the sender; 68 redraws when the edited text was the shown layer's name,
     // 55 when the changed graphic (data) is one the shown layer draws; 101 shows the
     // sender's layer; 110 in edit mode drops the cache.
@@ -474,7 +462,6 @@ public:
 
     // Message 65 (the 'g' key) toggles the grid and says so in info line 0, with the
     // pitch as its value.
-    static constexpr std::uint32_t kMsg_ToggleGrid = 65;
 
     // In edit mode with the grid on, the grid over the editor: one line per pitch inside
     // the root, every fourth one stronger.
@@ -496,7 +483,6 @@ public:
     // A press outside the strip is a click on empty background: the view manager hears
     // of it (message 78, which drops the modulation sources' highlights) before the
     // press goes on as on any control (the edit menu, in edit mode).
-    static constexpr std::uint32_t kMsg_BackgroundClicked = 78;
     bool mouseDown(const vec2& point, std::uint32_t modifiers) override;
     // In edit mode the editor lies on a light grey sheet with a faint blue edge, under
     // every control.

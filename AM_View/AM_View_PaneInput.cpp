@@ -320,7 +320,7 @@ void AM_View_Pane::selectAssociatedModule()
             for (std::size_t i = 1; i < sources.size(); ++i)
                 if (static_cast<std::int32_t>(i) != index)
                     notifyBoss(kKindControl, kMsg_HighlightByName, 0, const_cast<char*>(sources[i].c_str()));
-            notifyBoss(kKindControl, 29, index, nullptr);
+            notifyBoss(kKindControl, kMsg_ModSourceHighlighted, index, nullptr);
             notifyBoss(kKindControl, kMsg_HighlightByName, 1, const_cast<char*>(module));
             return;
         }

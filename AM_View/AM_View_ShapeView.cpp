@@ -50,7 +50,7 @@ AM_Rect grown(const AM_Rect& r, float by)
 
 void tellChanged(AM_Shape& shape)
 {
-    shape.notifyBoss(kControlsMask, AM_View_ShapeView::kMsg_ShapeChanged, 0, &shape);
+    shape.notifyBoss(kControlsMask, kMsg_GraphicChanged, 0, &shape);
 }
 
 // The colours the colour menus offer: registered, editable, not gradient elements,
@@ -403,7 +403,7 @@ void AM_View_ShapeView::updateColourViews()
         }
         AM_STD::logPrintf("setting colour for shape c #%d", i);
         AM_Colour* c = s && i < colourCount ? s->getColour(i) : nullptr;
-        row->receiveMessage(this, kMsg_ColourPicked, i, c);
+        row->receiveMessage(this, kMsg_ShowColourSlot, i, c);
     }
 }
 
@@ -815,7 +815,7 @@ std::int32_t AM_View_ShapeView::receiveMessage(AM_Object* sender, std::uint32_t 
     AM_Shape* s = nullptr;
     switch (message)
     {
-    case kMsg_ShapeChanged:
+    case kMsg_GraphicChanged:
         if (data && (s = getShape()) != nullptr && data == static_cast<void*>(s)) invalidate();
         break;
     case kMsg_ColourForMenu:
@@ -831,7 +831,7 @@ std::int32_t AM_View_ShapeView::receiveMessage(AM_Object* sender, std::uint32_t 
             viewMan->addPopupItem(*static_cast<const std::int32_t*>(data), AM_EditMenuCmd_SelectShape, g->getName(), nullptr, 0,
                                  g);
         break;
-    case AM_ViewMan::kMsg_TextInputDone:
+    case kMsg_TextInputDone:
         if (renamingId != 0 && sender == static_cast<AM_Object*>(viewMan))
         {
             auto* renamed = dynamic_cast<AM_Shape*>(findLiveGraphic(renamingId));
@@ -846,7 +846,7 @@ std::int32_t AM_View_ShapeView::receiveMessage(AM_Object* sender, std::uint32_t 
             return 0;
         }
         break;
-    case kMsg_ColourFromRow:
+    case kMsg_SetColourSlot:
         if ((s = getShape()) != nullptr && argument >= 0 && argument < std::min(s->getNumColours(), AM_Shape::kMaxColours))
         {
             s->setColour(argument, static_cast<AM_Colour*>(data));

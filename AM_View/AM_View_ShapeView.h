@@ -31,11 +31,6 @@ class AM_Shape;
 class AM_View_ShapeView : public AM_ViewControl
 {
 public:
-    static constexpr std::uint32_t kMsg_ShapeChanged = 55;
-    static constexpr std::uint32_t kMsg_ColourForMenu = 58;
-    static constexpr std::uint32_t kMsg_GraphicForMenu = 59;
-    static constexpr std::uint32_t kMsg_ColourPicked = 108;
-    static constexpr std::uint32_t kMsg_ColourFromRow = 109;
     static constexpr std::int32_t kColourRows = 16;
     static constexpr std::int32_t kShapePath = 1;
     // Items of the control-specific command.
@@ -70,7 +65,8 @@ public:
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
     // Makes the shape lab known to the registry unless a class of its name was provided.
     static void provideControlClass();
-    static inline AM_ControlTypeEntry typeRecord{"ShapeEditView", 300.0f, 100.0f, 0x1700, &create, nullptr, 0, 7};
+    static inline AM_ControlTypeEntry typeRecord{"ShapeEditView", 300.0f,  100.0f, kLabel_BelowCentred,
+                                                 &create,         nullptr, 0,      7};
 
     // --- the chosen shape ------------------------------------------------------------------
     // The chosen shape while it is still one of the view manager's graphics; null after it

@@ -79,7 +79,7 @@ bool AM_Win_ViewMan::windowKey(bool down, std::int32_t virtualKey, std::uint32_t
         AM_STD::logPrintf("KEYDOWN %d (%u)", code, modifiers);
         return handleKeyEvent(code, modifiers, nullptr);
     }
-    handleKeyEvent(0, modifiers, nullptr);
+    handleKeyEvent(AM_KeyCode::ModifiersOnly, modifiers, nullptr);
     return false;
 }
 

@@ -363,7 +363,7 @@ void AM_AudioMan::setRenderMode(std::int32_t mode)
     if (mode == renderMode) return;
     renderMode = mode;
     AM_STD::logPrintf("AM_Message_RenderModeChanged! %d", mode);
-    notifyBoss(0, 111, mode, nullptr);
+    notifyBoss(0, kMsg_RenderModeChanged, mode, nullptr);
 }
 
 // --- engage --------------------------------------------------------------------------------
@@ -575,7 +575,7 @@ void AM_AudioMan::buildProcessRecord(std::int64_t parameterTotal, std::int64_t s
 void AM_AudioMan::buildModuleEntries()
 {
     moduleEntryCount = 0;
-    notifyBoss(kAM_IsAudioObject, AM_Object::kMsg_ReplyRequest, kMsg_IsAudioModule, nullptr);
+    notifyBoss(kAM_IsAudioObject, kMsg_ReplyRequest, kMsg_IsAudioModule, nullptr);
     const std::size_t bytes =
         sizeof(AM_ModuleTableEntry) * static_cast<std::size_t>(std::max(moduleEntryCount, 1));
     moduleEntries =
@@ -755,20 +755,20 @@ std::int32_t AM_AudioMan::receiveMessage(AM_Object* sender, std::uint32_t messag
     case kMsg_IsAudioModule:
         ++moduleEntryCount;
         return 0;
-    case 83:
+    case kMsg_VoicesActive:
         if (processRecord && processRecord->swingAnchorActive)
         {
             processRecord->swingAnchor = processRecord->quarterPosition;
             processRecord->swungPosition = 0.0;
         }
         return 0;
-    case 90:
+    case kMsg_PresetRead:
         convertSurroundParameters(value);
         return 0;
-    case 192:
+    case kMsg_MidiAssignmentsChanged:
         if (hostCallback) hostCallback(kHost_MidiAssignmentsChanged, 0, hostContext, 0);
         return 0;
-    case 198:
+    case kMsg_InitState:
         setInitState(static_cast<const char*>(data));
         callHost(kHost_AllParametersChanged, 0);
         return 0;
@@ -808,11 +808,11 @@ void AM_AudioMan::handleInterComMessage(const char* subject, const char* body)
                 body);
     }
     else if (std::strcmp(subject, "PRESET_CHANGED_VIA_GUI") == 0)
-        notifyBoss(kAM_IsAudioObject, 91, 0, nullptr);
+        notifyBoss(kAM_IsAudioObject, kMsg_PresetChangedViaGui, 0, nullptr);
     else if (std::strcmp(subject, "SET_PLUGIN_INIT_STATE") == 0)
     {
-        receiveMessage(this, 198, 0, const_cast<char*>(body));
-        notifyBoss(kAM_IsAudioObject, 198, 0, const_cast<char*>(body));
+        receiveMessage(this, kMsg_InitState, 0, const_cast<char*>(body));
+        notifyBoss(kAM_IsAudioObject, kMsg_InitState, 0, const_cast<char*>(body));
     }
     else if (std::strcmp(subject, "COM_VIEW_INITIALIZED") == 0)
     {

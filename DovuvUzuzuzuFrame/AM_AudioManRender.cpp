@@ -218,7 +218,7 @@ void AM_AudioMan::render()
         std::memset(lastOutputSamples, 0, sizeof lastOutputSamples);
     }
     if (resetRequested.load(std::memory_order_relaxed) && resetRequested.exchange(false, std::memory_order_acquire))
-        notifyBoss(0, 32, 0, nullptr);
+        notifyBoss(0, kMsg_ResetControllers, 0, nullptr);
     if (silentStartRequested.load(std::memory_order_relaxed) &&
         silentStartRequested.exchange(false, std::memory_order_acquire))
         startSilent();
@@ -1066,9 +1066,8 @@ void AM_AudioMan::matchNoteId(AM_MidiEvent& event)
 
 bool AM_AudioMan::receiveEvent(AM_MidiEvent& event, std::uint32_t& time)
 {
-    const std::int32_t t = event.type;
-    if (t > 39 || t == 7 || (t >= 11 && t <= 17) || t == 31 || t == 37 || t == 38) return false;
-    if (t == AMET_ParameterChange)
+    if (!isEngineEvent(event.type)) return false;
+    if (event.type == AMET_ParameterChange)
     {
         if (parameterInterface)
             parameterInterface->setParam(event.id, event.field1,

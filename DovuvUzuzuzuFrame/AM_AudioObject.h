@@ -101,23 +101,6 @@ enum AM_AudioObjectFlags : std::uint32_t
     kAM_NoModSourceCopy = 1u << 30,
 };
 
-// Engage and notification messages of the modules.
-enum AM_AudioObjectMessage : std::uint32_t
-{
-    kMsg_UserPointer = 1,
-    kMsg_InterCom = 8,
-    kMsg_ModuleTable = 10,
-    kMsg_CountModSources = 11,
-    kMsg_CountModSourceValues = 12,
-    kMsg_ModSourceNames = 13,
-    kMsg_CountModules = 14,
-    kMsg_ModulePointers = 15,
-    kMsg_ParameterBlockChanged = 16,
-    kMsg_IsAudioModule = 25,
-    kMsg_CountCircuits = 26,
-    kMsg_CircuitModules = 27,
-};
-
 // A buffer that several modules share (delay lines). The last user frees it.
 struct SharedMemoryRecord
 {

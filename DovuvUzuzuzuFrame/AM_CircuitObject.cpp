@@ -14,7 +14,6 @@
 
 namespace
 {
-constexpr std::uint32_t kMsg_ProcessorChainHead = 28;
 constexpr std::int32_t kHeaderBytes = static_cast<std::int32_t>(sizeof(CircuitBlock));
 constexpr std::uint32_t kEntryActive = 0x1;
 

@@ -15,10 +15,6 @@
 
 namespace
 {
-constexpr std::uint32_t kMsg_GateOn = 81;
-constexpr std::uint32_t kMsg_GateOff = 82;
-constexpr std::uint32_t kMsg_VoicesActive = 83;
-constexpr std::uint32_t kMsg_VoicesIdle = 84;
 
 constexpr std::uint32_t kLfoFlags = kAM_GatedByModulation | kAM_GateChainMember | kAM_Switchable;
 constexpr std::uint32_t kSourceFlags = 0x880003;

@@ -11,8 +11,6 @@
 
 namespace
 {
-constexpr std::uint32_t kMsg_ResetControllers = 32;
-constexpr std::uint32_t kMsg_ControlPolarity = 206;
 constexpr std::uint32_t kEntryActive = 0x1;
 
 const AM_ParamInfo* mainParameters()
@@ -295,7 +293,7 @@ void AM_MainLoopCircuit::convertPolarity(std::int32_t control, bool bipolar)
 std::int32_t AM_MainLoopCircuit::receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t value,
                                                 void* data)
 {
-    if (message == kMsg_ParameterBlockChanged || message == 28)
+    if (message == kMsg_ParameterBlockChanged || message == kMsg_ProcessorChainHead)
         return AM_CircuitObject::receiveMessage(sender, message, value, data);
     if (message == kMsg_ResetControllers)
         resetControllers();

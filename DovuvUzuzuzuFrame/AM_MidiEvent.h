@@ -38,6 +38,25 @@ enum AM_MidiEventType : std::int32_t
     AMET_Removed = 42,
 };
 
+// The types the engine takes from its intake and hands down its chain. Refused: the codes
+// no event carries (7, 11 to 17, everything past the MPE timbre) and the vibrato expression
+// and the MPE pitch bend and pressure, which the engine's chain does not take.
+constexpr bool isEngineEvent(std::int32_t type)
+{
+    if (type > AMET_MPE_Timbre) return false;
+    const bool unlisted = type == 7 || (type > AMET_Sustain && type < AMET_ControlA);
+    return !unlisted && type != AMET_NoteExpression_Vibrato && type != AMET_MPE_PitchBend &&
+           type != AMET_MPE_Pressure;
+}
+
+// The per-note expressions and host modulations a module follows through a ramp: the note
+// expressions from volume to brightness and the types from 32 to the MPE timbre.
+constexpr bool isSmoothedExpression(std::int32_t type)
+{
+    return (type >= AMET_NoteExpression_Volume && type <= AMET_NoteExpression_Brightness) ||
+           (type >= 32 && type <= AMET_MPE_Timbre);
+}
+
 // One timed event. Records live in fixed pools of the engine, so an event is plain data
 // apart from its serialising operations; copying one allocates nothing.
 class AM_MidiEvent

@@ -18,7 +18,6 @@
 
 namespace
 {
-constexpr std::uint32_t kMsg_ResetControllers = 32;
 constexpr std::int32_t kMaxSources = 128;
 
 // Module flags of a matrix beyond the base's: it joins both event chains.

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "DovuvUzuzuzuFrame/AM_Messages.h"
+
 class AM_ObjectHost;
 class AM_TuningClient;
 
@@ -16,10 +18,6 @@ class AM_TuningClient;
 class AM_Object
 {
 public:
-    // Messages the root class itself understands.
-    static constexpr std::uint32_t kMsg_HostGoingAway = 0;
-    static constexpr std::uint32_t kMsg_ReplyRequest = 34;
-
     AM_Object() = default;
     AM_Object(const AM_Object&) = delete;
     AM_Object& operator=(const AM_Object&) = delete;

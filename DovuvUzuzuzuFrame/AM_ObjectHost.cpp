@@ -32,7 +32,7 @@ AM_ObjectHost::~AM_ObjectHost()
     for (std::int32_t i = 0; i < n && i < count; ++i)
     {
         AM_Object* object = entries[i].object;
-        object->receiveMessage(nullptr, AM_Object::kMsg_HostGoingAway, 0, this);
+        object->receiveMessage(nullptr, kMsg_HostGoingAway, 0, this);
         AM_STD::logPrintf("Object still alive while shutting down: %s", object->getName());
     }
     AM_MemoryRecord::free(entries, __FILE__, __LINE__);

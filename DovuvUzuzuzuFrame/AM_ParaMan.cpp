@@ -898,7 +898,7 @@ void AM_ParaMan::setProgram(std::int32_t number, bool quiet)
 {
     AM_CoreProcessCells* proc = paraEngine ? paraEngine->getCoreProcessCells() : nullptr;
     const std::int32_t current = proc ? proc->programNumber : program;
-    if (!quiet && number != current) notifyBoss(0, 99, number, nullptr);
+    if (!quiet && number != current) notifyBoss(0, kMsg_SetProgram, number, nullptr);
     program = number;
     if (proc) proc->programNumber = number;
 }
@@ -931,7 +931,7 @@ void AM_ParaMan::executeCommand(const char* command, const char* argument)
 std::int32_t AM_ParaMan::receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t value,
                                         void* data)
 {
-    if (message == 92 && data)
+    if (message == kMsg_ModulePresetText && data)
     {
         // Module preset texts are read by the preset reader built on this manager; it
         // installs itself as the reader of these messages.
@@ -940,7 +940,7 @@ std::int32_t AM_ParaMan::receiveMessage(AM_Object* sender, std::uint32_t message
         if (modulePresetReader) modulePresetReader(this, static_cast<const char*>(data));
         moduleFilter = saved;
     }
-    else if (message == 99)
+    else if (message == kMsg_SetProgram)
         setProgram(value, true);
     return AM_AudioObject::receiveMessage(sender, message, value, data);
 }

@@ -745,7 +745,7 @@ void AM_ParaMan::coreChanged(AM_ParameterUpdate& change)
         if (on != was)
         {
             bipolarMask = on ? bipolarMask | (1u << i) : bipolarMask & ~(1u << i);
-            if (paraEngine) paraEngine->postToBoss(206, 2 * i + (on ? 1 : 0));
+            if (paraEngine) paraEngine->postToBoss(kMsg_ControlPolarity, 2 * i + (on ? 1 : 0));
         }
         break;
     }

@@ -9,7 +9,6 @@
 
 namespace
 {
-constexpr std::uint32_t kMsg_ProcessorChainHead = 28;
 
 } // namespace
 

@@ -181,7 +181,8 @@ AM_MIDIAssign* AM_PreferencesAudio::ensureMidiAssign()
 
 std::int32_t AM_PreferencesAudio::receiveMessage(AM_Object*, std::uint32_t message, std::int32_t, void*)
 {
-    if (message == 192) AM_STD::logPrintf("got the message! Host= %s", boss ? boss->getName() : "");
+    if (message == kMsg_MidiAssignmentsChanged)
+        AM_STD::logPrintf("got the message! Host= %s", boss ? boss->getName() : "");
     return 0;
 }
 
@@ -394,7 +395,7 @@ std::int32_t AM_PreferencesAudio::sendUpdateMessage(AM_InterComObject* queue)
     }
     for (const char* to : {"Preferences", "MidiLearnPane", "MidiAssignMenu"})
         queue->queueMessage(to, "MIDI_ASSIGN_MAP_CHANGED", counter);
-    queue->notifyBoss(1, 192, 0, nullptr);
+    queue->notifyBoss(1, kMsg_MidiAssignmentsChanged, 0, nullptr);
     return 0;
 }
 

@@ -386,16 +386,16 @@ std::int32_t AM_VoiceCircuit::receiveMessage(AM_Object* sender, std::uint32_t me
     const bool fromOther = sender != static_cast<AM_Object*>(this);
     switch (message)
     {
-    case 32:
+    case kMsg_ResetControllers:
         resetControllers();
         break;
-    case 83:
+    case kMsg_VoicesActive:
         if (fromOther) setActivitySuppressed(true);
         break;
-    case 84:
+    case kMsg_VoicesIdle:
         if (fromOther) setActivitySuppressed(false);
         break;
-    case 90:
+    case kMsg_PresetRead:
         if (value >= 1)
         {
             auto* audioMan = dynamic_cast<AM_AudioMan*>(engine);

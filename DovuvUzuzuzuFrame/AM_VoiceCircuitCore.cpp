@@ -239,7 +239,7 @@ void AM_VoiceCircuitCore::resetVoices(bool inPresetMorph)
     }
     historyHead = 0;
     std::memset(noteHistory, 0, sizeof noteHistory);
-    notifyBossMessage(31);
+    notifyBossMessage(kMsg_NoteHistoryReset);
     noteActive = false;
 }
 
@@ -263,7 +263,7 @@ void AM_VoiceCircuitCore::reportNoteActivity(bool noteStarted)
     {
         if (!noteActive)
         {
-            notifyBossMessage(83);
+            notifyBossMessage(kMsg_VoicesActive);
             noteActive = true;
         }
         return;
@@ -272,7 +272,7 @@ void AM_VoiceCircuitCore::reportNoteActivity(bool noteStarted)
         if (v.playing != 0 && v.noteVelocity > 0) return;
     if (noteActive)
     {
-        notifyBossMessage(84);
+        notifyBossMessage(kMsg_VoicesIdle);
         noteActive = false;
     }
 }
@@ -298,7 +298,7 @@ void AM_VoiceCircuitCore::processEvent(std::int32_t type, std::int32_t channel, 
                                        std::int32_t timestamp, std::int32_t tag)
 {
     (void)tag;
-    if (type > 40 || !validChannel(channel)) return;
+    if (type > AMET_MPE_PitchBendRange || !validChannel(channel)) return;
     if (timestamp < 0) timestamp = 0;
     switch (type)
     {
@@ -1435,7 +1435,7 @@ void AM_VoiceCircuitCore::processVoices(std::int32_t start, std::int32_t length)
     if (sounding != soundingVoices)
     {
         soundingVoices = sounding;
-        if (sounding == 0) notifyBossMessage(30);
+        if (sounding == 0) notifyBossMessage(kMsg_VoicesSilent);
     }
     noteCountOps.updateAll();
 }

@@ -32,6 +32,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "DovuvUzuzuzuFrame/AM_Messages.h"
 #include "DovuvUzuzuzuFrame/AM_MidiEvent.h"
 #include "DovuvUzuzuzuFrame/AM_MultiChannelMIDI_NoteCount.h"
 #include "DovuvUzuzuzuFrame/AM_VoiceCircuitParams.h"

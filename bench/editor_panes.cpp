@@ -222,8 +222,7 @@ void show(AM_ViewMan& vm, AM_ViewControl& pane)
     {
         if (c->isVisible(false)) continue;
         c->setVisibleInLayers(true, 0xFFFFFFFFu, false);
-        c->notifyBoss(AM_ViewControl::kKindControl, AM_View_Pane::kMsg_LayerShown, c->getCurrentLayer(),
-                      nullptr);
+        c->notifyBoss(AM_ViewControl::kKindControl, kMsg_LayerChanged, c->getCurrentLayer(), nullptr);
         if (vm.overlayIndex(c) >= 0)
         {
             vm.removeOverlay(c);

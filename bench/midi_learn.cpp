@@ -54,10 +54,10 @@ void refreshTheLearnPane(benchmark::State& state)
     AM_AGG_Context context;
     context.resize(1000, 500);
     // One tick of a redraw burst: the list and the layers anew, then the frame.
-    bench.pane->receiveMessage(nullptr, AM_View_MidiLearnPane::kMsg_MidiAssignChanged, 0, nullptr);
+    bench.pane->receiveMessage(nullptr, kMsg_MidiAssignmentsChanged, 0, nullptr);
     for (auto _ : state)
     {
-        bench.pane->receiveMessage(nullptr, AM_View_MidiLearnPane::kMsg_LayerSwitched, 0, nullptr);
+        bench.pane->receiveMessage(nullptr, kMsg_LayerChanged, 0, nullptr);
         bench.pane->draw(context);
         benchmark::DoNotOptimize(context.getPixels());
     }

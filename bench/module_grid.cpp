@@ -114,7 +114,7 @@ void BM_DrawFullGrid(benchmark::State& state)
     }
     grid->setProperty("PinHeight", 0, "6");
     grid->setProperty("PinWidth", 0, "3");
-    grid->receiveMessage(nullptr, AM_View_Grid::kMsg_SkinSetUp, 0, nullptr);
+    grid->receiveMessage(nullptr, kMsg_SkinSetUp, 0, nullptr);
     grid->setMultiselection(true);
     for (std::int32_t k = 0; k < 8; ++k)
         grid->clearSelection(AM_View_Grid::CellIndex{2 * k, k % 4}, &grid->cell(2 * k, k % 4), true);

@@ -83,7 +83,7 @@ void BM_SelectorBuildsItsModuleMenus(benchmark::State& state)
             selector->connectParameterPort(port, vi.getParamInfo(port, false));
         selector->setParameterValue(AM_View_ModuleSelector::kPortDefaultStructure, &s);
         selector->setParameterValue(AM_View_ModuleSelector::kPortStructure, &s);
-        selector->receiveMessage(nullptr, 71, 0, nullptr);
+        selector->receiveMessage(nullptr, kMsg_PresetChanged, 0, nullptr);
         selector->updateLayout();
         state.counters["buttons"] = static_cast<double>(selector->getButtons().size());
         state.counters["categories"] = static_cast<double>(selector->getCategories().size());
@@ -100,7 +100,7 @@ void BM_SelectorFollowsAnArrangement(benchmark::State& state)
     for (std::int32_t port = 0; port < 3; ++port)
         selector.connectParameterPort(port, vi.getParamInfo(port, false));
     selector.setParameterValue(AM_View_ModuleSelector::kPortDefaultStructure, &s);
-    selector.receiveMessage(nullptr, 71, 0, nullptr);
+    selector.receiveMessage(nullptr, kMsg_PresetChanged, 0, nullptr);
     selector.updateLayout();
     std::int32_t n = 0;
     for (auto _ : state)
@@ -198,7 +198,7 @@ void BM_SelectorModulePresetMenusOfALargeLibrary(benchmark::State& state)
     selector.connectParameterPort(2, vi.parameter("GRID", "DefStr"));
     selector.setParameterValue(AM_View_ModuleSelector::kPortDefaultStructure, &s);
     selector.setParameterValue(AM_View_ModuleSelector::kPortStructure, &s);
-    selector.receiveMessage(nullptr, 71, 0, nullptr);
+    selector.receiveMessage(nullptr, kMsg_PresetChanged, 0, nullptr);
     selector.updateLayout();
     selector.setSlideState(1);
     std::int32_t menus = 0;

@@ -117,7 +117,7 @@ void hitTestDPadMenu(benchmark::State& state)
     pane->setVisibleInLayers(false, 0xFFFFFFFFu, false);
     for (std::int32_t port = 0; port < 3; ++port)
         pad->connectParameterPort(port, vi.getParamInfo(vi.mode + port, false));
-    pad->receiveMessage(nullptr, AM_ViewControl::kMsg_PreferencesReloaded, 0, nullptr);
+    pad->receiveMessage(nullptr, kMsg_SkinSetUp, 0, nullptr);
     pad->setMenuPane(pane);
     pad->setMenuMode(1);
     pad->toggleMenuPane();

@@ -68,7 +68,7 @@ struct WireBench
         const float one = 1.0f;
         for (AM_View_WireIn* jack : jacks)
             jack->setParameterValue(0, &one);
-        jacks[0]->receiveMessage(nullptr, AM_Wires::kMsgSetUp, 0, nullptr);
+        jacks[0]->receiveMessage(nullptr, kMsg_SkinSetUp, 0, nullptr);
         AM_Wires::wireWeight = AM_Wires::kNatural;
         const auto w = static_cast<std::int32_t>(1000 * scale), h = static_cast<std::int32_t>(600 * scale);
         context.resize(w, h);

@@ -495,12 +495,12 @@ std::int32_t Brindle_ADSR::receiveMessage(AM_Object* sender, std::uint32_t messa
                                           void* data)
 {
     EnvelopeParams* p = params();
-    if (message == kMsgFirstKey || message == kMsgLastKeyReleased)
+    if (message == kMsg_VoicesActive || message == kMsg_VoicesIdle)
     {
-        if (p) AM_SharedCell::store(p->singleArm, message == kMsgFirstKey ? 1 : 2);
+        if (p) AM_SharedCell::store(p->singleArm, message == kMsg_VoicesActive ? 1 : 2);
         return 0;
     }
-    if (message != kMsgGateOn && message != kMsgGateOff)
+    if (message != kMsg_GateOn && message != kMsg_GateOff)
         return AM_AudioObject::receiveMessage(sender, message, value, data);
     if (!gateSource || sender != static_cast<AM_Object*>(gateSource)) return 0;
     if (data && (*static_cast<const std::int32_t*>(data) & gateSideMask) == 0)
@@ -508,7 +508,7 @@ std::int32_t Brindle_ADSR::receiveMessage(AM_Object* sender, std::uint32_t messa
 
     const std::int32_t first = value < 0 ? 0 : value;
     const std::int32_t last = value < 0 ? copyCount : value + 1;
-    if (message == kMsgGateOff)
+    if (message == kMsg_GateOff)
     {
         for (std::int32_t k = first; k < last; ++k)
             if (EnvelopeVoice* v = voiceState(k)) v->sourceGate = 0;

@@ -118,13 +118,6 @@ public:
         kFRMet,
         kRelMet,
     };
-    enum Message : std::uint32_t
-    {
-        kMsgGateOn = 81,
-        kMsgGateOff = 82,
-        kMsgFirstKey = 83,
-        kMsgLastKeyReleased = 84,
-    };
 
     Brindle_ADSR(AM_IAudioObjectEngine* engine, const char* name, bool ampEnvelope);
     ~Brindle_ADSR() override;

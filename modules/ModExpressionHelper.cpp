@@ -64,7 +64,7 @@ ModExpression& ModExpressionHelper::addExpression(const char* sourceName, std::i
 std::int32_t ModExpressionHelper::receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t value,
                                                  void* data)
 {
-    if (message == kMsg_PresetChanging) reset();
+    if (message == kMsg_ResetControllers) reset();
     return AM_AudioObject::receiveMessage(sender, message, value, data);
 }
 
@@ -203,7 +203,7 @@ void ModExpressionHelper::processVoice(std::int32_t a, std::int32_t g0, std::int
         float* row = record->modSourceBuffer + 16 * e.sourceIndex + 4 * g0;
         const bool pressure = e.eventKind == AMET_MPE_Pressure;
         const auto value = static_cast<float>(u);
-        if (isSmoothedKind(e.eventKind))
+        if (isSmoothedExpression(e.eventKind))
         {
             ModExpression::Ramp& ramp = e.ramp[a];
             ramp.setTarget(value, length);

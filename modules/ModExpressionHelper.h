@@ -47,7 +47,6 @@ class ModExpressionHelper : public AM_AudioObject
 {
 public:
     static constexpr std::int32_t kVoices = ModExpression::kVoices;
-    static constexpr std::uint32_t kMsg_PresetChanging = 32;
 
     struct VoiceNote
     {
@@ -85,11 +84,6 @@ public:
     // One voice's run: `firstGroup` and `groups` count rows of 4 values (16 per slice).
     void processVoice(std::int32_t voice, std::int32_t firstGroup, std::int32_t groups,
                       AM_ProcessRecord* record);
-
-    static bool isSmoothedKind(std::int32_t kind)
-    {
-        return (kind >= 26 && kind <= 30) || (kind >= 32 && kind <= 39);
-    }
 
     std::vector<ModExpression> expressions;
     VoiceNote voiceNotes[kVoices];

@@ -40,7 +40,6 @@ public:
     static constexpr std::int32_t kMainChannels = 10;
     static constexpr std::uint32_t kVersionCode = 0x900;
     static constexpr std::int32_t kDetuneFixRevision = 22948;
-    static constexpr std::uint32_t kMsg_PresetRead = 90;
 
     explicit SarvoPro_AudioMan(std::uint32_t pluginId);
     ~SarvoPro_AudioMan() override;

@@ -65,7 +65,7 @@ double AM_AGG_Graphic::gammaForIndex(std::int32_t index)
 std::int32_t AM_AGG_Graphic::receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
                                             void* out)
 {
-    if (message == kMsg_SkinOrScaleChanged) clearRenditions();
+    if (message == kMsg_SkinSetUp) clearRenditions();
     if (message == kMsg_LoadPending)
     {
         // A pass of the image-loader thread: it decodes only, the GUI thread's next load
@@ -237,7 +237,7 @@ bool AM_AGG_Graphic::reload(bool withSiblings)
     if (pixmap)
     {
         failed = refreshForGamma(gammaIndex);
-        if (viewMan) viewMan->notifyBoss(AM_ViewControl::kKindControl, kMsg_GraphicReloaded, 0, this);
+        if (viewMan) viewMan->notifyBoss(AM_ViewControl::kKindControl, kMsg_GraphicChanged, 0, this);
     }
     return AM_PngGraphic::reload(withSiblings) || failed;
 }

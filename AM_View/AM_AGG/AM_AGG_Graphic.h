@@ -28,9 +28,6 @@ public:
     static constexpr std::int32_t kRenditions = 16;
     static constexpr std::size_t kMaxCachedPath = 511;
     static constexpr std::size_t kMaxCachedName = 127;
-    static constexpr std::uint32_t kMsg_SkinOrScaleChanged = 75;
-    // To the controls, after a graphic reloaded its pixels: out is the graphic.
-    static constexpr std::uint32_t kMsg_GraphicReloaded = 55;
 
     AM_AGG_Graphic(AM_ViewMan* viewMan, const std::string& fullPath, const char* fileName, std::int32_t id);
     ~AM_AGG_Graphic() override;

@@ -367,13 +367,13 @@ void AM_Editor::startUp(const AM_ProcessDescription& description, const Options&
     // The skin's controls listen to their preferences from now on, every object reads
     // the stored values as on a fresh open, and the engine learns the editor is up.
     if (AM_ViewControl* root = v.getRootControl()) root->registerPreferences(true, nullptr);
-    v.notifyBoss(0xFFFFFFFFu, AM_ViewControl::kMsg_PreferencesReloaded, v.getUiOpenCount(), nullptr);
+    v.notifyBoss(0xFFFFFFFFu, kMsg_SkinSetUp, v.getUiOpenCount(), nullptr);
     if (vi) vi->sendInterComMessage("AudioMan", "COM_VIEW_INITIALIZED", "");
     // The undo buttons of the new skin show whether the history holds a step, and every
     // object adds its memory use to the editor's size.
     v.updateUndoButtons();
     std::int32_t uiSize = 0;
-    v.notifyBoss(AM_ViewControl::kKindControl, AM_ViewControl::kMsg_AddClassSize, 0, &uiSize);
+    v.notifyBoss(AM_ViewControl::kKindControl, kMsg_AddClassSize, 0, &uiSize);
     AM_STD::logPrintf("size of UI: %d", uiSize);
 
     // The modulator switches of the skin learn which modulators are in use.
@@ -506,7 +506,7 @@ void AM_Editor::loadMainSkin(bool creatorSetSkin)
     // The message skin sits in the middle of the editor the host asked for; only a real
     // skin decides the editor's size.
     std::int32_t messageShown = 0;
-    v.receiveMessage(nullptr, AM_ViewMan::kMsg_QueryErrorShown, 0, &messageShown);
+    v.receiveMessage(nullptr, kMsg_QueryErrorShown, 0, &messageShown);
     // The editor's size is in pixels from here on, as a fitted skin gives it.
     if (messageShown)
     {

@@ -266,10 +266,10 @@ bool AM_CompositeView::handleKeyEvent(std::int32_t code, std::uint32_t)
 {
     switch (code)
     {
-    case 28:
+    case AM_KeyCode::Left:
         previousGraphic();
         return true;
-    case 29:
+    case AM_KeyCode::Right:
         nextGraphic();
         return true;
     case '+':

@@ -361,8 +361,8 @@ std::int32_t DetailView::receiveMessage(AM_Object* sender, std::uint32_t message
         for (AM_ViewControl*& field : fields)
             if (sender == field) field = nullptr;
     }
-    if (message == kMsg_SetupLoaded) bindLayout();
-    if (message == kMsg_FieldChanged)
+    if (message == kMsg_SkinSetUp) bindLayout();
+    if (message == kMsg_ViewStateChanged)
     {
         if (hotspotInt[0] != lastHotspotInt[0] || hotspotInt[1] != lastHotspotInt[1])
             setHotspot(static_cast<float>(hotspotInt[0]), static_cast<float>(hotspotInt[1]));
@@ -580,7 +580,7 @@ std::int32_t ListView::receiveMessage(AM_Object* sender, std::uint32_t message, 
                                       void* data)
 {
     if (message == kMsg_ControlDeleted && sender && sender == detailView) detailView = nullptr;
-    if (message == kMsg_Rebuild) rebuild();
+    if (message == kMsg_ControlCreated) rebuild();
     return AM_ViewControl::receiveMessage(sender, message, argument, data);
 }
 

@@ -44,13 +44,11 @@ public:
         kHotspotOuter,
     };
     static constexpr std::uint32_t kRightButton = 2;
-    static constexpr std::uint32_t kMsg_SetupLoaded = 75;
-    static constexpr std::uint32_t kMsg_FieldChanged = 110;
 
     DetailView(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static inline AM_ControlTypeEntry typeRecord{
-        "CursorsDetailView", 24.0f, 24.0f, 0x17 << 8, &create, nullptr, 0, 0};
+        "CursorsDetailView", 24.0f, 24.0f, kLabel_BelowCentred, &create, nullptr, 0, 0};
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static void provideControlClass();
 
@@ -120,11 +118,10 @@ class ListView : public AM_ViewControl
 {
 public:
     static constexpr std::uint32_t kRightButton = 2;
-    static constexpr std::uint32_t kMsg_Rebuild = 202;
 
     ListView(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"CursorsListView", 24.0f,   24.0f, 0x17 << 8,
+    static inline AM_ControlTypeEntry typeRecord{"CursorsListView", 24.0f,   24.0f, kLabel_BelowCentred,
                                                  &create,           nullptr, 0,     0};
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static void provideControlClass();

@@ -32,7 +32,7 @@ public:
     ~AM_FilePad() override;
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"FilePad",           64.0f,   64.0f, 0x17 << 8,
+    static inline AM_ControlTypeEntry typeRecord{"FilePad",           64.0f,   64.0f, kLabel_BelowCentred,
                                                  &AM_FilePad::create, nullptr, 0,     0};
     static void provideControlClass();
 

@@ -23,7 +23,7 @@ public:
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static inline AM_ControlTypeEntry typeRecord{
-        "KeyFocusViz", 64.0f, 64.0f, 0x17 << 8, &AM_KeyFocusVisualizer::create, nullptr, 0, 0};
+        "KeyFocusViz", 64.0f, 64.0f, kLabel_BelowCentred, &AM_KeyFocusVisualizer::create, nullptr, 0, 0};
     static void provideControlClass();
 
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;

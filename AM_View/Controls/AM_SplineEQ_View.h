@@ -57,8 +57,8 @@ public:
     ~AM_View_SplineEQ() override;
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"SplineEQ_View",           221.0f,  117.0f, 0x17 << 8,
-                                                 &AM_View_SplineEQ::create, nullptr, 0,      0};
+    static inline AM_ControlTypeEntry typeRecord{
+        "SplineEQ_View", 221.0f, 117.0f, kLabel_BelowCentred, &AM_View_SplineEQ::create, nullptr, 0, 0};
     static void provideControlClass();
 
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;

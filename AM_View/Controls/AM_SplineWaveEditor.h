@@ -43,7 +43,7 @@ public:
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static inline AM_ControlTypeEntry typeRecord{
-        "SplineWave", 256.0f, 64.0f, 0x11 << 8, &AM_SplineWaveEditor::create, nullptr, 0, 0};
+        "SplineWave", 256.0f, 64.0f, kLabel_BelowLeft, &AM_SplineWaveEditor::create, nullptr, 0, 0};
     static void provideControlClass();
 
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;

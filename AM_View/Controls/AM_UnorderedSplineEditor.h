@@ -74,7 +74,7 @@ public:
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static inline AM_ControlTypeEntry typeRecord{
-        "ZizAvarezAzir", 256.0f, 64.0f, 17 << 8, &AM_UnorderedSplineEditor::create, nullptr, 0, 0};
+        "ZizAvarezAzir", 256.0f, 64.0f, kLabel_BelowLeft, &AM_UnorderedSplineEditor::create, nullptr, 0, 0};
     static void provideControlClass();
 
     // Ports.

@@ -57,7 +57,7 @@ public:
 
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static inline AM_ControlTypeEntry typeRecord{
-        "GraphicControl", 128.0f, 128.0f, 0x1700, &AM_ViewGraphicControl::create, nullptr, 0, 7};
+        "GraphicControl", 128.0f, 128.0f, kLabel_BelowCentred, &AM_ViewGraphicControl::create, nullptr, 0, 7};
     static void provideControlClass();
 
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }

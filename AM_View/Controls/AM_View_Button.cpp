@@ -149,7 +149,7 @@ std::int32_t AM_View_Button::receiveMessage(AM_Object* sender, std::uint32_t mes
         value = static_cast<float>(argument);
         invalidate();
     }
-    if (message == kMsg_PreferencesReloaded && hasParameter(kValuePort)) updateClientPane();
+    if (message == kMsg_SkinSetUp && hasParameter(kValuePort)) updateClientPane();
     return result;
 }
 
@@ -191,8 +191,7 @@ void AM_View_Button::updateClientPane()
     clientPane->invalidate();
     const bool show = value != 0.0f;
     clientPane->setVisibleInLayers(show, kAllLayers, false);
-    clientPane->notifyBoss(kKindControl, AM_View_Pane::kMsg_LayerShown, clientPane->getCurrentLayer(),
-                           nullptr);
+    clientPane->notifyBoss(kKindControl, kMsg_LayerChanged, clientPane->getCurrentLayer(), nullptr);
     // A pane drawn above the others comes to the front.
     if (show && viewMan && viewMan->overlayIndex(clientPane) >= 0)
     {

@@ -30,7 +30,6 @@ public:
     static constexpr std::int32_t kValuePort = 0;
     static constexpr std::int32_t kMirrorPort = 1;
     static constexpr std::int32_t kContextPort = 2;
-    static constexpr std::uint32_t kMsg_MasterValue = 47;
     static constexpr std::int32_t kPushTicks = 3;
     static constexpr std::size_t kTextCapacity = 128;
     static constexpr std::uint32_t kHelpAction = AM_GuiActionCode("_web");
@@ -41,7 +40,7 @@ public:
     ~AM_View_Button() override = default;
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"Button On-Off",         26.0f,   12.0f, 0x17 << 8,
+    static inline AM_ControlTypeEntry typeRecord{"Button On-Off",         26.0f,   12.0f, kLabel_BelowCentred,
                                                  &AM_View_Button::create, nullptr, 0,     0};
     static void provideControlClass();
 

@@ -21,7 +21,6 @@ namespace
 const std::int32_t kLinkDummyKinds[] = {kParamKind_Float};
 const AM_ViewPortDefinition kLinkPorts[] = {{0, "dummyParam", 1, kLinkDummyKinds}};
 const AM_Name32 kLinkGraphics[] = {AM_Name32("ControlLinkBackground"), AM_Name32("ControlLinkActiveState")};
-constexpr std::int32_t kLinkReturn = 13;
 
 bool linkInside(const AM_Rect& r, const vec2& p)
 {
@@ -228,7 +227,7 @@ bool AM_View_ControlLink::handleKeyEvent(std::int32_t code, std::uint32_t modifi
         const char* typed = getValueEntryText();
         if (code == '.' || code == ';' || (code >= '0' && code <= '9') || (code == '-' && typed && typed[0]))
             return true;
-        if (code == kLinkReturn && linkHasFirstParameter(linkedControl1) &&
+        if (code == AM_KeyCode::Return && linkHasFirstParameter(linkedControl1) &&
             linkHasFirstParameter(linkedControl2))
         {
             AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
@@ -344,9 +343,9 @@ bool AM_View_ControlLink::buildEditMenu(const vec2& point, bool topLevel)
     // The knobs answer the listing message with an entry of command 16 under the sub-menu
     // they are given, its number in the high half, the control as payload.
     menuLinked1 = vm.addSubMenu(0, "Linked Control 1", nullptr, false);
-    notifyAllControls(AM_View_Knob::kMsg_ListKnobs, menuLinked1, linkedControl1);
+    notifyAllControls(kMsg_ListKnobs, menuLinked1, linkedControl1);
     menuLinked2 = vm.addSubMenu(0, "Linked Control 2", nullptr, false);
-    notifyAllControls(AM_View_Knob::kMsg_ListKnobs, menuLinked2, linkedControl2);
+    notifyAllControls(kMsg_ListKnobs, menuLinked2, linkedControl2);
     return topLevel ? vm.runMenu(0) : true;
 }
 

@@ -34,7 +34,7 @@ public:
     AM_View_ControlLink(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static inline AM_ControlTypeEntry typeRecord{"ControlLink", 28.0f,   28.0f, 0x17 << 8,
+    static inline AM_ControlTypeEntry typeRecord{"ControlLink", 28.0f,   28.0f, kLabel_BelowCentred,
                                                  &create,       nullptr, 0,     1};
     static void provideControlClass();
 

@@ -290,7 +290,7 @@ std::int32_t Control::receiveMessage(AM_Object* sender, std::uint32_t message, s
                                      void* data)
 {
     if (message == kMsg_ControlDeleted && menuPane && sender == menuPane) menuPane = nullptr;
-    if (message == kMsg_PreferencesReloaded)
+    if (message == kMsg_SkinSetUp)
     {
         AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
         const AM_ParameterPort* port = getPort(kPortMatrix);
@@ -659,7 +659,7 @@ void Control::toggleMenuPane()
             return;
         }
         menuPane->requestVisible();
-        notifyBoss(kKindControl, kMsg_MenuOpened, 0, this);
+        notifyBoss(kKindControl, kMsg_OtherGridFocus, 0, this);
         setMemory(static_cast<float>(menuPaneLayer));
         menuPane->showLayer(menuPaneLayer);
     }

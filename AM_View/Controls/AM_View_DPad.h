@@ -128,14 +128,13 @@ public:
         kAreaLeft = 5,
         kAreaRight = 6,
     };
-    static constexpr std::uint32_t kMsg_MenuOpened = 205;
     static constexpr std::uint32_t kShift = 1;
 
     Control(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~Control() override;
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static inline AM_ControlTypeEntry typeRecord{"DPad",           64.0f,   64.0f, 0x11 << 8,
+    static inline AM_ControlTypeEntry typeRecord{"DPad",           64.0f,   64.0f, kLabel_BelowLeft,
                                                  &Control::create, nullptr, 0,     0};
     static void provideControlClass();
 

@@ -64,7 +64,7 @@ public:
     ~AM_View_DataGraph() override;
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static inline AM_ControlTypeEntry typeRecord{"DataGraph", 128.0f,  128.0f, 0x17 << 8,
+    static inline AM_ControlTypeEntry typeRecord{"DataGraph", 128.0f,  128.0f, kLabel_BelowCentred,
                                                  &create,     nullptr, 0,      0};
     static void provideControlClass();
 

@@ -334,7 +334,7 @@ void AM_View_Display::followClientPane(float v, bool tell)
     const auto layer = static_cast<std::int32_t>(v - minimum + 0.5f);
     if (layer < 0 || layer >= clientPane->getLayerCount() || layer == clientPane->getCurrentLayer()) return;
     clientPane->selectLayer(layer);
-    if (tell) notifyBoss(0, 192, 0, nullptr);
+    if (tell) notifyBoss(0, kMsg_MidiAssignmentsChanged, 0, nullptr);
 }
 
 void AM_View_Display::sendValue(float v)
@@ -714,7 +714,7 @@ void AM_View_Display::selectValue(std::int32_t index, const AM_ParamInfo* other,
                     if (!q || q->ownerIndex != p->ownerIndex) break;
                     if (q->kindLow() != kParamKind_Int || !(q->flags & kFlagSourceSelector)) continue;
                     const auto source = static_cast<std::int32_t>(vi->getParameterValue(q->ParamID, false));
-                    if (source > 0) notifyBoss(kKindControl, kMsg_SourceHighlight, source, nullptr);
+                    if (source > 0) notifyBoss(kKindControl, kMsg_ModSourceHighlighted, source, nullptr);
                 }
     }
     v = static_cast<float>(roundedOf(v));
@@ -724,7 +724,7 @@ void AM_View_Display::selectValue(std::int32_t index, const AM_ParamInfo* other,
         clientPane->selectLayer(index);
     if (highlightSources && p->kindLow() == kParamKind_Int && (p->flags & kFlagSourceSelector) &&
         roundedOf(v) > 0)
-        notifyBoss(kKindControl, kMsg_SourceHighlight, roundedOf(v), nullptr);
+        notifyBoss(kKindControl, kMsg_ModSourceHighlighted, roundedOf(v), nullptr);
 }
 
 bool AM_View_Display::executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,

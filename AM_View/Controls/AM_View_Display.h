@@ -72,14 +72,13 @@ public:
     static constexpr std::uint32_t kFlag2StepMode = 0x2000;
     static constexpr std::uint32_t kFlag2Companions = 0x10000;
     static constexpr std::int32_t kNoSourceValue = -10000;
-    static constexpr std::uint32_t kMsg_SourceHighlight = 29;
 
     AM_View_Display(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~AM_View_Display() override;
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static inline AM_ControlTypeEntry typeRecord{"Display", 64.0f, 12.0f, 0x11 << 8, &AM_View_Display::create,
-                                                 nullptr,   0,     0};
+    static inline AM_ControlTypeEntry typeRecord{
+        "Display", 64.0f, 12.0f, kLabel_BelowLeft, &AM_View_Display::create, nullptr, 0, 0};
     static void provideControlClass();
 
     // --- helpers the D-pad shares -------------------------------------------------------

@@ -40,8 +40,8 @@ public:
     ~AM_View_EQView() override;
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"EQView", 221.0f, 117.0f, 0x17 << 8, &AM_View_EQView::create,
-                                                 nullptr,  0,      0};
+    static inline AM_ControlTypeEntry typeRecord{
+        "EQView", 221.0f, 117.0f, kLabel_BelowCentred, &AM_View_EQView::create, nullptr, 0, 0};
     static void provideControlClass();
 
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;

@@ -141,7 +141,7 @@ public:
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
     // Flag bytes 0x00 and 0x17: one made by the editor gets a name label centred below it.
     static inline AM_ControlTypeEntry typeRecord{
-        "EffectDisplay", 167.0f, 167.0f, 0x17 << 8, &AM_View_EffectDisplay::create, nullptr, 0, 0};
+        "EffectDisplay", 167.0f, 167.0f, kLabel_BelowCentred, &AM_View_EffectDisplay::create, nullptr, 0, 0};
     static void provideControlClass();
 
     bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;

@@ -23,7 +23,7 @@ public:
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static inline AM_ControlTypeEntry typeRecord{
-        "FaderBox16", 161.0f, 103.0f, 0x17 << 8, &AM_View_FaderBox::create, nullptr, 0, 0};
+        "FaderBox16", 161.0f, 103.0f, kLabel_BelowCentred, &AM_View_FaderBox::create, nullptr, 0, 0};
     static void provideControlClass();
 
     bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;

@@ -29,8 +29,8 @@ public:
     AM_View_GSwitch(AM_ViewMan* viewMan, const AM_Rect& bounds);
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"GSwitch", 16.0f, 16.0f, 0x11 << 8, &AM_View_GSwitch::create,
-                                                 nullptr,   0,     0};
+    static inline AM_ControlTypeEntry typeRecord{
+        "GSwitch", 16.0f, 16.0f, kLabel_BelowLeft, &AM_View_GSwitch::create, nullptr, 0, 0};
     static void provideControlClass();
 
     // The press's menu as a menu model, with the same entries and effects; keepScale is

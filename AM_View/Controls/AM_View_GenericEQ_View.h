@@ -52,7 +52,7 @@ public:
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static inline AM_ControlTypeEntry typeRecord{
-        "GenericEQ_View", kDesignWidth, kDesignHeight, 0x17 << 8, &create, nullptr, 0, 0};
+        "GenericEQ_View", kDesignWidth, kDesignHeight, kLabel_BelowCentred, &create, nullptr, 0, 0};
     static void provideControlClass();
 
     // --- ports ------------------------------------------------------------------------------

@@ -828,9 +828,9 @@ bool AM_View_GenericStep::handleKeyEvent(std::int32_t key, std::uint32_t flags)
     };
     switch (key)
     {
-    case 8:
+    case AM_KeyCode::Backspace:
         return valueCommand([this] { resetSteps(); });
-    case 27:
+    case AM_KeyCode::Escape:
         deselectAllSteps();
         return true;
     case '?':
@@ -850,10 +850,10 @@ bool AM_View_GenericStep::handleKeyEvent(std::int32_t key, std::uint32_t flags)
     {
         switch (key)
         {
-        case 28:
+        case AM_KeyCode::Left:
             shiftSelectionLeft();
             return true;
-        case 29:
+        case AM_KeyCode::Right:
             shiftSelectionRight();
             return true;
         case '2':

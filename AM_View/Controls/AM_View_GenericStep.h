@@ -98,7 +98,7 @@ public:
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static inline AM_ControlTypeEntry typeRecord{
-        "GenericStep", 132.0f, 68.0f, 0x17 << 8, &AM_View_GenericStep::create, nullptr, 0, 0};
+        "GenericStep", 132.0f, 68.0f, kLabel_BelowCentred, &AM_View_GenericStep::create, nullptr, 0, 0};
     static void provideControlClass();
 
     bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;

@@ -40,7 +40,7 @@ public:
 
     AM_View_GraphicsPlotter(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"GraphicsScene", 100.0f,  103.0f, 0x17 << 8,
+    static inline AM_ControlTypeEntry typeRecord{"GraphicsScene", 100.0f,  103.0f, kLabel_BelowCentred,
                                                  &create,         nullptr, 0,      0};
     const AM_ControlTypeEntry* getTypeName() const override
     {

@@ -18,7 +18,6 @@ namespace
 const std::int32_t kBlockKinds[] = {4};
 const AM_ViewPortDefinition kGroupsPorts[] = {{0, "Groups Description", 1, kBlockKinds}};
 constexpr std::uint32_t kSecondary = 2, kAlt = 8;
-constexpr std::int32_t kBackspace = 8;
 constexpr std::int32_t kNameLimit = 12;
 
 // The control and every control inside it, depth first.
@@ -78,7 +77,7 @@ std::int32_t Control::receiveMessage(AM_Object* sender, std::uint32_t message, s
         selectionDelegate = nullptr;
         delegateObject = nullptr;
     }
-    if (message != kMsg_PreferencesReloaded)
+    if (message != kMsg_SkinSetUp)
         return AM_View_StackedRack::receiveMessage(sender, message, argument, data);
     attachGroupDelegates();
     const std::int32_t result = AM_View_StackedRack::receiveMessage(sender, message, argument, data);
@@ -380,7 +379,7 @@ void Control::onGroupNameEdited(AM_View_TextInput& input, const std::string& tex
 
 bool Control::onDelegateKey(std::int32_t key, std::uint32_t modifiers)
 {
-    if (key != kBackspace || !(modifiers & kAlt)) return false;
+    if (key != AM_KeyCode::Backspace || !(modifiers & kAlt)) return false;
     for (std::int32_t i = 0; i < maxGroups; ++i)
         if (!isGroupButtonOff(i))
         {

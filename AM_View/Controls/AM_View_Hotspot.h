@@ -14,11 +14,10 @@
 class AM_View_Hotspot : public AM_ViewControl
 {
 public:
-    static constexpr std::uint32_t kMsg_WriteSection = 105;
-
     AM_View_Hotspot(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"Hotspot", 24.0f, 24.0f, 0x17 << 8, &create, nullptr, 0, 0};
+    static inline AM_ControlTypeEntry typeRecord{"Hotspot", 24.0f,   24.0f, kLabel_BelowCentred,
+                                                 &create,   nullptr, 0,     0};
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static void provideControlClass();
 

@@ -209,7 +209,7 @@ std::int32_t AM_View_InfoDisplay::receiveMessage(AM_Object* sender, std::uint32_
 {
     switch (message)
     {
-    case kMsg_InfoLine:
+    case kMsg_DisplayValue:
         if ((quietTicks == 0 || argument == 1) && argument >= 0 && argument < 32 &&
             (infoTypeMask & (1u << argument)))
         {
@@ -220,7 +220,7 @@ std::int32_t AM_View_InfoDisplay::receiveMessage(AM_Object* sender, std::uint32_
         }
         if (AM_ViewControl* next = getDisplayNext()) next->receiveMessage(sender, message, argument, data);
         return 0;
-    case kMsg_Hint:
+    case kMsg_ShowInfo:
         if (auto* source = static_cast<AM_StateButton::Control*>(data))
         {
             hintText = source->getInfoText(0);

@@ -51,11 +51,6 @@ public:
         kColourProgressText = 4,
         kColourUpdateLink = 5,
     };
-    static constexpr std::uint32_t kMsg_InfoLine = '=';
-    static constexpr std::uint32_t kMsg_Hint = '>';
-    static constexpr std::uint32_t kMsg_Progress = '?';
-    static constexpr std::uint32_t kMsg_PresetName = '@';
-    static constexpr std::uint32_t kMsg_PresetChanged = 'G';
     static constexpr std::int32_t kQuietTicks = 10;
     static constexpr std::int32_t kVersionPollTicks = 50;
     static constexpr std::uint32_t kCtrl = 4;

@@ -71,7 +71,9 @@ std::array<char, 32> typeBlock();
 class AM_View_Keyboard : public AM_ViewControl
 {
 public:
-    static constexpr std::uint32_t kMsg_TypeBlock = 34;
+    // The keyboard's type block goes out on a channel of its own, under the number the
+    // reply request has in the editor's table; nothing in the editor answers it.
+    static constexpr std::uint32_t kMsg_TypeBlock = kMsg_ReplyRequest;
     static constexpr std::uint32_t kBossChannel = 4096;
 
     AM_View_Keyboard(AM_ViewMan* viewMan, const AM_Rect& bounds);
@@ -79,7 +81,7 @@ public:
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
     // Flag bytes 0x00 and 0x17, as the knob's.
     static inline AM_ControlTypeEntry typeRecord{
-        "Keyboard", 720.0f, 108.0f, 0x17 << 8, &AM_View_Keyboard::create, nullptr, 0, 0};
+        "Keyboard", 720.0f, 108.0f, kLabel_BelowCentred, &AM_View_Keyboard::create, nullptr, 0, 0};
     static void provideControlClass();
 
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;

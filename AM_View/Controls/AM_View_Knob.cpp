@@ -367,7 +367,7 @@ void AM_View_Knob::announceMatrixSource()
     if (!module || std::strncmp(module->shortName, "MM", 2) != 0) return;
     if (const AM_ParamInfo* source = vi->findParameterInModule(module->moduleIndex, "Source"))
         if (const float s = vi->getParameterValue(source->ParamID, false); s > 0.0f)
-            notifyBoss(kKindControl, kMsg_ModSourceSelected, static_cast<std::int32_t>(s), nullptr);
+            notifyBoss(kKindControl, kMsg_ModSourceHighlighted, static_cast<std::int32_t>(s), nullptr);
 }
 
 bool AM_View_Knob::playMouseDown(const vec2& p, std::uint32_t modifiers)

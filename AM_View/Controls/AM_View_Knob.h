@@ -52,8 +52,6 @@ public:
         kEntryValueToPointerRadius,
         kEntryValueToPointerSize,
     };
-    // Message 191: the control-link editor asks knobs to list themselves.
-    static constexpr std::uint32_t kMsg_ListKnobs = 191;
     // The answer of a knob or rotary switch to message 191: its name in the editor's item
     // menu, in the asker's sub-menu, ticked when it is the control chosen there.
     static void listAsLinkChoice(AM_ViewControl& control, std::int32_t subMenu, const void* chosen);
@@ -73,8 +71,8 @@ public:
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
     // Flag bytes 0x00 and 0x17: a knob made by the editor gets a label of alignment code 23.
-    static inline AM_ControlTypeEntry typeRecord{"Knob",  48.0f, 48.0f, 0x17 << 8, &AM_View_Knob::create,
-                                                 nullptr, 0,     0};
+    static inline AM_ControlTypeEntry typeRecord{
+        "Knob", 48.0f, 48.0f, kLabel_BelowCentred, &AM_View_Knob::create, nullptr, 0, 0};
     static void provideControlClass();
 
     bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;

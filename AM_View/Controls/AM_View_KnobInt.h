@@ -21,14 +21,13 @@ class AM_View_KnobInt : public AM_ViewControl
 public:
     static constexpr std::int32_t kPortValue = 0, kPortModTarget = 1;
     static constexpr std::int32_t kGraphicBackground = 0, kGraphicForeground = 1, kGraphicPointer = 2;
-    static constexpr std::uint32_t kMsg_ListKnobs = 191;
 
     AM_View_KnobInt(AM_ViewMan* viewMan, const AM_Rect& bounds);
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
     // The knob's flag bytes: a switch made by the editor gets a label of alignment code 23.
-    static inline AM_ControlTypeEntry typeRecord{"Rotary Switch",          28.0f,   28.0f, 0x17 << 8,
-                                                 &AM_View_KnobInt::create, nullptr, 0,     0};
+    static inline AM_ControlTypeEntry typeRecord{
+        "Rotary Switch", 28.0f, 28.0f, kLabel_BelowCentred, &AM_View_KnobInt::create, nullptr, 0, 0};
     static void provideControlClass();
 
     bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;

@@ -108,7 +108,7 @@ std::int32_t Control::receiveMessage(AM_Object* sender, std::uint32_t message, s
         updateModulation();
         break;
     case kMsg_LayerChanged:
-    case kMsg_ModSourcesChanged:
+    case kMsg_ParameterChanged:
         updateModulation();
         break;
     case kMsg_ControlDeleted:

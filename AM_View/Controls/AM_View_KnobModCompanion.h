@@ -27,13 +27,12 @@ class Control : public AM_ViewControl
 {
 public:
     static constexpr std::int32_t kColourRing = 0, kColourRingHighlight = 1;
-    static constexpr std::uint32_t kMsg_LayerChanged = 46, kMsg_SkinSetUp = 75, kMsg_ModSourcesChanged = 204;
 
     Control(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~Control() override;
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"KnobModCompanion", 109.0f,  28.0f, 0x17 << 8,
+    static inline AM_ControlTypeEntry typeRecord{"KnobModCompanion", 109.0f,  28.0f, kLabel_BelowCentred,
                                                  &Control::create,   nullptr, 0,     0};
     static void provideControlClass();
 

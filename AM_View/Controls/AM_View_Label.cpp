@@ -31,8 +31,6 @@ const AM_Name32 kLabelColours[] = {AM_Name32("LabelBackground"), AM_Name32("Text
 const AM_Name32 kLabelGraphics[] = {AM_Name32("LabelBackground")};
 const AM_Name32 kTruncationNames[] = {AM_Name32("none"), AM_Name32("left"), AM_Name32()};
 
-constexpr std::uint32_t kMsg_TextInputDone = 68;
-constexpr std::uint32_t kMsg_PresetChanged = 71;
 constexpr std::int32_t kPlus = '+';
 constexpr std::int32_t kMinus = '-';
 

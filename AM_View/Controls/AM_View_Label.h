@@ -27,10 +27,6 @@ public:
     static constexpr std::size_t kMaxShortText = 254;
     static constexpr std::int32_t kLongTextThreshold = 32;
     static constexpr std::int32_t kTextPort = 0;
-    // The inspector's colour-slot labels: the sender shows its slot `argument`, the data is
-    // that slot's colour (none for a slot it lacks).
-    static constexpr std::uint32_t kMsg_ShowColourSlot = 108;
-
     AM_View_Label(AM_ViewMan* viewMan, const AM_Rect& bounds);
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);

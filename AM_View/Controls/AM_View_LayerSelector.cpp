@@ -325,10 +325,9 @@ std::int32_t AM_View_LayerSelector::receiveMessage(AM_Object* sender, std::uint3
 {
     if (message == kMsg_ControlDeleted)
         if (auto* deleted = dynamic_cast<AM_ViewControl*>(sender)) clients.forgetClient(deleted);
-    if ((message == kMsg_PaneLayerChanged && sender && sender == firstClient()) ||
-        message == AM_ViewMan::kMsg_TextInputDone)
+    if ((message == kMsg_LayerChanged && sender && sender == firstClient()) || message == kMsg_TextInputDone)
     {
-        if (message == AM_ViewMan::kMsg_TextInputDone && argument == 0 && editTab >= 0)
+        if (message == kMsg_TextInputDone && argument == 0 && editTab >= 0)
         {
             editBuffer[sizeof editBuffer - 1] = 0;
             setCustomString(editTab, editBuffer);
@@ -336,7 +335,7 @@ std::int32_t AM_View_LayerSelector::receiveMessage(AM_Object* sender, std::uint3
         }
         invalidate();
     }
-    if (message == kMsg_PreferencesChanged && firstClient() && !hasOwnParameter() &&
+    if (message == kMsg_SkinSetUp && firstClient() && !hasOwnParameter() &&
         (argument == 0 || alwaysSyncToPrefs))
         if (const std::optional<std::string> view = readDefaultView()) selectLayerByName(view->c_str());
     return AM_FontControl::receiveMessage(sender, message, argument, data);
@@ -653,7 +652,7 @@ bool AM_View_LayerSelector::buildEditMenu(const vec2& point, bool topLevel)
     viewMan->addPopupItem(0, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr);
     const std::int32_t attach = viewMan->addSubMenu(0, "Attach Pane", nullptr, false);
     if (AM_ViewControl* root = viewMan->getRootControl())
-        root->receiveMessage(this, kMsg_ListPanes, attach, clients.clientPanes);
+        root->receiveMessage(this, kMsg_MenuLayeredContainer, attach, clients.clientPanes);
     viewMan->addPopupItem(0, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr);
     const struct
     {

@@ -24,9 +24,6 @@ class Menu;
 class AM_View_LayerSelector : public AM_FontControl
 {
 public:
-    static constexpr std::uint32_t kMsg_PaneLayerChanged = 46;
-    static constexpr std::uint32_t kMsg_ListPanes = 48;
-    static constexpr std::uint32_t kMsg_PreferencesChanged = 75;
     static constexpr std::int32_t kLabelChars = 31;
 
     AM_View_LayerSelector(AM_ViewMan* viewMan, const AM_Rect& bounds);

@@ -298,7 +298,7 @@ void AM_View_MetaRange::doubleClick(const vec2& point, std::uint32_t modifiers)
 std::int32_t AM_View_MetaRange::receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
                                                void* data)
 {
-    if (message == AM_ViewMan::kMsg_TextInputDone && isEditMode())
+    if (message == kMsg_TextInputDone && isEditMode())
     {
         slotText[sizeof slotText - 1] = 0;
         int n = -1;

@@ -28,7 +28,7 @@ public:
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static inline AM_ControlTypeEntry typeRecord{
-        "MetaRange", 167.0f, 167.0f, 0x17 << 8, &AM_View_MetaRange::create, nullptr, 0, 0};
+        "MetaRange", 167.0f, 167.0f, kLabel_BelowCentred, &AM_View_MetaRange::create, nullptr, 0, 0};
     static void provideControlClass();
 
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,

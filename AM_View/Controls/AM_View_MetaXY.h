@@ -31,8 +31,8 @@ public:
                                 void* data) override;
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"MetaXY", 28.0f, 28.0f, 0x17 << 8, &AM_View_MetaXY::create,
-                                                 nullptr,  0,     0};
+    static inline AM_ControlTypeEntry typeRecord{
+        "MetaXY", 28.0f, 28.0f, kLabel_BelowCentred, &AM_View_MetaXY::create, nullptr, 0, 0};
     static void provideControlClass();
 
     bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;

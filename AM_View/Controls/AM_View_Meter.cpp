@@ -138,8 +138,8 @@ void AM_View_Meter::resendModule(const AM_ParamInfo& info)
         if (id < 0) continue;
         const AM_ParamInfo* p = vi->getParamInfo(id, false);
         if (!p || p->ownerIndex != info.ownerIndex) break;
-        if (p->kindLow() == 3 || (p->flags & kSkippedFlags) != 0) continue;
-        if (p->kindLow() == 4)
+        if (p->kindLow() == kParamKind_Meter || (p->flags & kSkippedFlags) != 0) continue;
+        if (p->kindLow() == kParamKind_Complex)
         {
             vi->extern_setParameter(id, vi->getParameterValueComplex(id, false), false, false);
             continue;

@@ -55,8 +55,8 @@ public:
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
     // Flag bytes 0x00 and 0x17: one made by the editor gets a name label centred below it.
-    static inline AM_ControlTypeEntry typeRecord{"Meter", 103.0f, 16.0f, 0x17 << 8, &AM_View_Meter::create,
-                                                 nullptr, 0,      0};
+    static inline AM_ControlTypeEntry typeRecord{
+        "Meter", 103.0f, 16.0f, kLabel_BelowCentred, &AM_View_Meter::create, nullptr, 0, 0};
     static void provideControlClass();
 
     // Port 0 takes its parameter's range before the base binds it.

@@ -33,7 +33,7 @@ public:
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static inline AM_ControlTypeEntry typeRecord{
-        "MidiAssignMenu", 430.0f, 12.0f, 0x11 << 8, &AM_View_MidiAssignMenu::create, nullptr, 0, 0};
+        "MidiAssignMenu", 430.0f, 12.0f, kLabel_BelowLeft, &AM_View_MidiAssignMenu::create, nullptr, 0, 0};
     static void provideControlClass();
 
     std::int32_t getRowCount() override;

@@ -192,7 +192,7 @@ void AM_View_MidiLearnPane::receiveCom(const char* subject, const char* body)
 std::int32_t AM_View_MidiLearnPane::receiveMessage(AM_Object* sender, std::uint32_t message,
                                                    std::int32_t argument, void* data)
 {
-    if (message == kMsg_MidiAssignChanged)
+    if (message == kMsg_MidiAssignmentsChanged)
     {
         redrawBurst = 5;
         if (isVisible(false))
@@ -200,7 +200,7 @@ std::int32_t AM_View_MidiLearnPane::receiveMessage(AM_Object* sender, std::uint3
                 "AM_View_MidiLearnPane::receiveMessage AM_Message_MidiAssignChanged will redraw");
         return 0;
     }
-    if (message == kMsg_LayerSwitched)
+    if (message == kMsg_LayerChanged)
     {
         if (isVisible(false))
         {

@@ -37,8 +37,6 @@ public:
     static constexpr std::int32_t kLevel = 30;
     static constexpr std::int32_t kBurstTicks = 30;
     static constexpr std::int32_t kPollTicks = 25;
-    static constexpr std::uint32_t kMsg_LayerSwitched = 46;
-    static constexpr std::uint32_t kMsg_MidiAssignChanged = 192;
     static constexpr std::int32_t kMaxMenuParameters = 20;
 
     AM_View_MidiLearnPane(AM_ViewMan* viewMan, const AM_Rect& bounds);

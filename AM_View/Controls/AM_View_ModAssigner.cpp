@@ -370,7 +370,7 @@ bool AM_View_ModAssigner::playMouseDown(const vec2& point, std::uint32_t modifie
 {
     if (!viewMan) return false;
     const std::int32_t source = findModSourceIndex();
-    notifyBoss(kKindControl, AM_View_ModClient::kMsg_ModSourceSelected, source, nullptr);
+    notifyBoss(kKindControl, kMsg_ModSourceHighlighted, source, nullptr);
     dragPoint = point;
     if (clickThrough)
     {
@@ -481,7 +481,7 @@ void AM_View_ModAssigner::playMouseUp(const vec2&)
     dropTarget = nullptr;
     setHighlight(true);
     if (lastHit == this && !modSource.empty())
-        notifyBoss(kKindControl, kMsg_SelectName, 1, const_cast<char*>(modSource.c_str()));
+        notifyBoss(kKindControl, kMsg_HighlightByName, 1, const_cast<char*>(modSource.c_str()));
 }
 
 std::int32_t AM_View_ModAssigner::receiveMessage(AM_Object* sender, std::uint32_t message,
@@ -494,7 +494,7 @@ std::int32_t AM_View_ModAssigner::receiveMessage(AM_Object* sender, std::uint32_
                                      [sender](AM_View_ModClient* c)
                                      { return static_cast<AM_Object*>(c) == sender; }),
                       clients.end());
-    if (message == AM_View_ModClient::kMsg_ModSourceSelected && sender != this && argument >= 0 && !data)
+    if (message == kMsg_ModSourceHighlighted && sender != this && argument >= 0 && !data)
     {
         if (argument == findModSourceIndex())
         {
@@ -512,12 +512,12 @@ std::int32_t AM_View_ModAssigner::receiveMessage(AM_Object* sender, std::uint32_
             invalidate();
         }
     }
-    else if (message == AM_ViewMan::kMsg_TextInputDone)
+    else if (message == kMsg_TextInputDone)
         invalidate();
     else if (message == kMsg_BackgroundClicked && highlighted)
     {
         highlighted = false;
-        notifyBoss(kKindControl, AM_View_ModClient::kMsg_ModSourceSelected, 0, nullptr);
+        notifyBoss(kKindControl, kMsg_ModSourceHighlighted, 0, nullptr);
         invalidate();
     }
     return AM_FontControl::receiveMessage(sender, message, argument, data);

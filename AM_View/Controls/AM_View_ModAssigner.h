@@ -63,8 +63,6 @@ public:
         AM_Rect box;
     };
 
-    static constexpr std::uint32_t kMsg_BackgroundClicked = 78;
-    static constexpr std::uint32_t kMsg_SelectName = 79;
     AM_View_ModAssigner(AM_ViewMan* viewMan, const AM_Rect& bounds);
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);

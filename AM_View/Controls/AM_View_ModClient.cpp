@@ -233,7 +233,7 @@ bool AM_View_ModClient::buildModulationMenu(AM_Menu::Menu& menu)
                               {
                                   AM_STD::logPrintf("Gotta assign ModSource %d here to %d", index, target);
                                   addModulation(index, target);
-                                  notifyBoss(kKindControl, kMsg_ModSourceSelected, index, nullptr);
+                                  notifyBoss(kKindControl, kMsg_ModSourceHighlighted, index, nullptr);
                               });
             for (const AM_ModMatrixAssignment& a : slots)
                 if (a.source == index) action->setChecked(true);
@@ -274,7 +274,7 @@ bool AM_View_ModClient::buildModulationMenu(AM_Menu::Menu& menu)
             menu.addAction(modulationLabelStem(model, a) + ")  |  " + number, true,
                            [this, a, depth]
                            {
-                               notifyBoss(kKindControl, kMsg_ModSourceSelected, a.source, nullptr);
+                               notifyBoss(kKindControl, kMsg_ModSourceHighlighted, a.source, nullptr);
                                AM_View_ModAssigner* assigner = nullptr;
                                forEachOfType<AM_View_ModAssigner>(
                                    viewMan->getRootControl(),
@@ -370,7 +370,7 @@ AM_ViewControl* AM_View_ModClient::getControlInPoint(const vec2& point, bool rel
 std::int32_t AM_View_ModClient::receiveMessage(AM_Object* sender, std::uint32_t message,
                                                std::int32_t argument, void* data)
 {
-    if (message == kMsg_ModSourceSelected && !data && sourceControl && activeDepthParameter &&
+    if (message == kMsg_ModSourceHighlighted && !data && sourceControl && activeDepthParameter &&
         (argument == -1 || (argument >= 0 && argument != sourceControl->findModSourceIndex())))
         selectModulation(nullptr, nullptr);
     return AM_ViewControl::receiveMessage(sender, message, argument, data);

@@ -25,8 +25,6 @@ class Menu;
 class AM_View_ModClient : public AM_ViewControl
 {
 public:
-    // Message 29: a modulation source was selected (argument the source, -1 none).
-    static constexpr std::uint32_t kMsg_ModSourceSelected = 29;
     // The context menu's MIDI-learn commands of the port-0 parameter (index << 16 |
     // AM_EditMenuCmd_ControlSpecific): 200 starts learning, 201 removes its assignment.
     static constexpr std::int32_t kCmdLearnValue = 200, kCmdUnlearnValue = 201;

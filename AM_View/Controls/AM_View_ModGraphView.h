@@ -51,7 +51,7 @@ public:
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static inline AM_ControlTypeEntry typeRecord{
-        "ModGraphView", 64.0f, 64.0f, 0x17 << 8, &AM_View_ModGraphView::create, nullptr, 0, 0};
+        "ModGraphView", 64.0f, 64.0f, kLabel_BelowCentred, &AM_View_ModGraphView::create, nullptr, 0, 0};
     static void provideControlClass();
 
     void mouseWheel(std::int32_t, std::int32_t, std::uint32_t, const vec2&, bool) override {}

@@ -643,7 +643,7 @@ void Control::rebuildFilterLists()
 std::int32_t Control::receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
                                      void* data)
 {
-    if (message == 202 && data == this)
+    if (message == kMsg_ControlCreated && data == this)
     {
         rebuildFilterLists();
         rebuildSlots();

@@ -50,7 +50,7 @@ public:
     ~Control() override;
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"ModMatrixRack",  200.0f,  100.0f, 0x17 << 8,
+    static inline AM_ControlTypeEntry typeRecord{"ModMatrixRack",  200.0f,  100.0f, kLabel_BelowCentred,
                                                  &Control::create, nullptr, 0,      5};
     static void provideControlClass();
 

@@ -44,7 +44,7 @@ public:
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static inline AM_ControlTypeEntry typeRecord{
-        "ModulationTable", 430.0f, 12.0f, 0x11 << 8, &AM_View_ModulationTable::create, nullptr, 0, 0};
+        "ModulationTable", 430.0f, 12.0f, kLabel_BelowLeft, &AM_View_ModulationTable::create, nullptr, 0, 0};
     static void provideControlClass();
     static std::int32_t liveCount();
 

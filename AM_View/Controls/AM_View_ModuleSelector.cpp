@@ -74,8 +74,6 @@ const AM_Name32 kAlignNames[] = {AM_Name32("left"), AM_Name32("center"), AM_Name
 const AM_Name32 kTriangleNames[] = {AM_Name32("none"), AM_Name32("left"), AM_Name32("right"), AM_Name32()};
 constexpr std::uint32_t kSecondary = 2;
 constexpr std::uint32_t kAllLayers = 0xFFFFFFFFu;
-constexpr std::uint32_t kMsg_PaneLayer = 46, kMsg_PresetsChanged = 71, kMsg_SetUp = 75,
-                        kMsg_ItemsChanged = 127;
 
 std::string upperAscii(std::string text)
 {
@@ -136,23 +134,23 @@ std::int32_t AM_View_ModuleSelector::receiveMessage(AM_Object* sender, std::uint
             delegateObject = nullptr;
         }
         break;
-    case kMsg_PaneLayer:
+    case kMsg_LayerChanged:
         if (const bool visible = isVisible(true); visible != rememberedVisible)
         {
             rememberedVisible = visible;
             layoutPending = true;
         }
         break;
-    case kMsg_PresetsChanged:
+    case kMsg_PresetChanged:
         layoutPending = true;
         break;
-    case kMsg_SetUp:
+    case kMsg_SkinSetUp:
         slideOut();
         // A loaded skin does not wait for the slide: the selector stands where it ends.
         if (slideTarget) moveTo(*slideTarget, false);
         layoutPending = true;
         break;
-    case kMsg_ItemsChanged:
+    case kMsg_PresetListItemsChanged:
     {
         AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
         if (data && vi && data == static_cast<void*>(vi->findModulePresetList("Presets")))

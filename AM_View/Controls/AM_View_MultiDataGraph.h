@@ -106,7 +106,7 @@ public:
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     // Flag bytes 0x00 and 0x17: one made by the editor gets a name label centred below it.
-    static inline AM_ControlTypeEntry typeRecord{"MultiDataGraph", 128.0f,  128.0f, 0x17 << 8,
+    static inline AM_ControlTypeEntry typeRecord{"MultiDataGraph", 128.0f,  128.0f, kLabel_BelowCentred,
                                                  &create,          nullptr, 0,      0};
     static void provideControlClass();
 

@@ -33,7 +33,6 @@ const AM_Name32 kOrderColours[] = {AM_Name32("Background"), AM_Name32("Border"),
                                    AM_Name32("TweenBorder")};
 const AM_Name32 kOrderGraphics[] = {AM_Name32("Background")};
 constexpr std::uint32_t kOrderContext = 2, kOrderCtrl = 4, kOrderAlt = 8;
-constexpr std::uint32_t kMsgShowWave = 46;
 } // namespace
 
 AM_View_MultiOrder::AM_View_MultiOrder(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
@@ -160,7 +159,8 @@ bool AM_View_MultiOrder::executeMenuCommand(const vec2& point, std::int32_t kind
 std::int32_t AM_View_MultiOrder::receiveMessage(AM_Object* sender, std::uint32_t message,
                                                 std::int32_t argument, void* data)
 {
-    if (message == kMsgShowWave && editor && sender == static_cast<AM_Object*>(editor)) showWave(argument);
+    if (message == kMsg_LayerChanged && editor && sender == static_cast<AM_Object*>(editor))
+        showWave(argument);
     return AM_ViewControl::receiveMessage(sender, message, argument, data);
 }
 

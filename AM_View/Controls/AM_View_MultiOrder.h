@@ -27,7 +27,7 @@ public:
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static inline AM_ControlTypeEntry typeRecord{
-        "MultiOrder", 200.0f, 16.0f, 0x17 << 8, &AM_View_MultiOrder::create, nullptr, 0, 0};
+        "MultiOrder", 200.0f, 16.0f, kLabel_BelowCentred, &AM_View_MultiOrder::create, nullptr, 0, 0};
     static void provideControlClass();
 
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,

@@ -23,9 +23,6 @@ namespace
 const std::int32_t kEnvelopeKinds[] = {0x504};
 const std::int32_t kPhaseKinds[] = {kParamKind_Meter};
 constexpr std::uint32_t kShift = 1, kContext = 2, kControl = 4, kAlt = 8;
-// The message that tells which modulation sources run.
-constexpr std::uint32_t kMsgSourceActive = 36;
-
 // Menu commands.
 enum : std::int32_t
 {
@@ -281,7 +278,7 @@ bool AM_View_MultiStage::portBound(std::int32_t port)
 std::int32_t AM_View_MultiStage::receiveMessage(AM_Object* sender, std::uint32_t message,
                                                 std::int32_t argument, void* data)
 {
-    if (message == kMsgSourceActive && data)
+    if (message == kMsg_UnitState && data)
     {
         const char* source = static_cast<const char*>(data);
         for (std::int32_t e = 0; e < kEnvelopes; ++e)

@@ -92,7 +92,7 @@ public:
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static inline AM_ControlTypeEntry typeRecord{
-        "MultiStage", 200.0f, 100.0f, 0x17 << 8, &AM_View_MultiStage::create, nullptr, 0, 0};
+        "MultiStage", 200.0f, 100.0f, kLabel_BelowCentred, &AM_View_MultiStage::create, nullptr, 0, 0};
     static void provideControlClass();
 
     static std::int32_t envelopePort(std::int32_t e) { return e < 4 ? e : e + 4; }

@@ -38,7 +38,7 @@ public:
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static inline AM_ControlTypeEntry typeRecord{
-        "MultiXY", 128.0f, 128.0f, 0x11 << 8, &AM_View_MultiXY::create, nullptr, 0, 0};
+        "MultiXY", 128.0f, 128.0f, kLabel_BelowLeft, &AM_View_MultiXY::create, nullptr, 0, 0};
     static void provideControlClass();
 
     static std::int32_t statePort(std::int32_t handle) { return 1 + handle; }

@@ -78,7 +78,7 @@ public:
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static inline AM_ControlTypeEntry typeRecord{
-        "MultiPoint", 200.0f, 100.0f, 0x17 << 8, &AM_View_Multipoint::create, nullptr, 0, 0};
+        "MultiPoint", 200.0f, 100.0f, kLabel_BelowCentred, &AM_View_Multipoint::create, nullptr, 0, 0};
     static void provideControlClass();
 
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;

@@ -374,7 +374,7 @@ void AM_View_NodeView::doubleClick(const vec2& point, std::uint32_t)
 std::int32_t AM_View_NodeView::receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
                                               void* data)
 {
-    if (message == AM_ViewMan::kMsg_TextInputDone && renamePending && activeNode && !hasFlags(kEditMode))
+    if (message == kMsg_TextInputDone && renamePending && activeNode && !hasFlags(kEditMode))
     {
         nameBuffer[sizeof nameBuffer - 1] = '\0';
         activeNode->setName(nameBuffer);

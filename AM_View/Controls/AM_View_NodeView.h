@@ -31,7 +31,7 @@ public:
 
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static inline AM_ControlTypeEntry typeRecord{
-        "NodeView", 240.0f, 240.0f, 0x1700, &AM_View_NodeView::create, nullptr, 0, 7};
+        "NodeView", 240.0f, 240.0f, kLabel_BelowCentred, &AM_View_NodeView::create, nullptr, 0, 7};
     static void provideControlClass();
 
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }

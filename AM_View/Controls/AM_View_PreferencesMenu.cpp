@@ -713,7 +713,8 @@ void AM_View_PreferencesMenu::writeChoice(std::int32_t index)
         }
     }
     vm.setPreference(section.c_str(), name.c_str(), value.c_str(), id, kind, true);
-    if (name == "WireTransparency" || name == "WireWeight") vm.notifyBoss(2048, 102, 0, nullptr);
+    if (name == "WireTransparency" || name == "WireWeight")
+        vm.notifyBoss(2048, kMsg_WirePreferences, 0, nullptr);
     vm.invalidateAll();
 }
 
@@ -738,7 +739,7 @@ bool AM_View_PreferencesMenu::executeMenuCommand(const vec2& point, std::int32_t
 std::int32_t AM_View_PreferencesMenu::receiveMessage(AM_Object* sender, std::uint32_t message,
                                                      std::int32_t argument, void* data)
 {
-    if (message == AM_ViewMan::kMsg_TextInputDone)
+    if (message == kMsg_TextInputDone)
     {
         invalidate();
         return 0;

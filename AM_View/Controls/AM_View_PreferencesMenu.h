@@ -72,7 +72,7 @@ public:
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static inline AM_ControlTypeEntry typeRecord{
-        "PreferencesMenu", 430.0f, 12.0f, 0x11 << 8, &AM_View_PreferencesMenu::create, nullptr, 0, 0};
+        "PreferencesMenu", 430.0f, 12.0f, kLabel_BelowLeft, &AM_View_PreferencesMenu::create, nullptr, 0, 0};
     static void provideControlClass();
 
     // Hides the named overlays under the root that are visible (remembering which in

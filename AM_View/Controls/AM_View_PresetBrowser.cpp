@@ -473,7 +473,7 @@ void AM_View_PresetBrowser::adoptShownSearch(const std::string& listKey)
                 if (AM_ViewControl* root = viewMan->getRootControl())
                 {
                     std::string key = list->getKey();
-                    root->notifyBoss(0, kMsgShowTagGroup, static_cast<std::int32_t>(show->id), &key);
+                    root->notifyBoss(0, kMsg_ShowTagGroup, static_cast<std::int32_t>(show->id), &key);
                 }
         }
         tagFilter->setSelection(shown->tagsIncluded, shown->allInGroup);
@@ -676,22 +676,22 @@ std::int32_t AM_View_PresetBrowser::receiveMessage(AM_Object* sender, std::uint3
 {
     switch (message)
     {
-    case kMsgPaneShown:
+    case kMsg_LayerChanged:
         updateViewMenuButtons();
         updateSearchText();
         break;
-    case kMsgSkinLoaded:
+    case kMsg_SkinSetUp:
         bindChildren();
         break;
-    case ModulePresetList::kMsgPresetsChanged:
+    case kMsg_PresetChanged:
         updateRestoreLabel();
         break;
-    case ModulePresetList::kMsgContentsChanged:
-    case ModulePresetList::kMsgStructureChanged:
+    case kMsg_PresetListRefreshed:
+    case kMsg_PresetListRootChanged:
         updateDisplayPath();
         updateJunkButton();
         break;
-    case ModulePresetList::kMsgDatabaseNotice:
+    case kMsg_FoldersChanged:
         // The library's contents changed outside this editor's own edits (a sound set was
         // installed): the list reads the library again if it changed, and the browser's
         // path and buttons follow.
@@ -699,42 +699,42 @@ std::int32_t AM_View_PresetBrowser::receiveMessage(AM_Object* sender, std::uint3
         updateDisplayPath();
         updateJunkButton();
         break;
-    case kMsgSearchesChanged:
+    case kMsg_SearchListsRebuilt:
         if (data) onSearchesChanged(*static_cast<const std::string*>(data));
         break;
-    case kMsgLeavingSearch:
+    case kMsg_SearchEndReached:
         clearSearch();
         break;
-    case kMsgSearchShown:
+    case kMsg_ShownFolderChanged:
         if (data) adoptShownSearch(*static_cast<const std::string*>(data));
         break;
-    case kMsgTagsShownToggled:
+    case kMsg_TagInspectorToggled:
         updateTagInspectorButton();
         break;
-    case kMsgTaggerShown:
+    case kMsg_TwoLevelVisibility:
         // While the tagger is open, saves go where the preset is and make no generations.
         if (ModulePresetList* list = presetList())
             list->saveOutsideUserAllowed = list->generationalSaveSuppressed = argument != 0;
         break;
-    case kMsgRestore:
+    case kMsg_BrowserRestore:
         if (ModulePresetList* list = presetList()) list->revertToRevertPoint();
         break;
-    case kMsgLibraryReady:
+    case kMsg_LibraryReady:
         setIndicator("ready", 0, true);
         break;
-    case kMsgLibraryScanning:
+    case kMsg_LibraryBusy:
         setScanState(argument);
         break;
-    case kMsgLibraryRefresh:
+    case kMsg_LibraryFullScan:
         setIndicator("refresh", 1, false);
         break;
-    case kMsgDirectoryMode:
+    case kMsg_DirectoryMode:
         setMode(true);
         break;
-    case kMsgSearchMode:
+    case kMsg_SearchMode:
         setMode(false);
         break;
-    case kMsgAskSearchMode:
+    case kMsg_AskSearchMode:
         setMode(false);
         adoptedSearch = false;
         break;

@@ -50,13 +50,6 @@ class AM_View_PresetBrowser : public AM_ViewControl,
                               public AM_View_MenuDelegate
 {
 public:
-    static constexpr std::uint32_t kMsgPaneShown = 46, kMsgSkinLoaded = 75, kMsgRestore = 114,
-                                   kMsgSearchesChanged = 115, kMsgLeavingSearch = 116, kMsgSearchShown = 117,
-                                   kMsgTagsShownToggled = 119, kMsgLibraryReady = 121,
-                                   kMsgLibraryScanning = 122, kMsgLibraryRefresh = 123,
-                                   kMsgDirectoryMode = 124, kMsgSearchMode = 125, kMsgAskSearchMode = 126,
-                                   kMsgTaggerShown = 196, kMsgShowTagGroup = 197;
-
     AM_View_PresetBrowser(AM_ViewMan* viewMan, const AM_Rect& bounds);
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);

@@ -676,7 +676,7 @@ std::int32_t AM_View_PresetInspector::receiveMessage(AM_Object* sender, std::uin
             rebuildPending = true;
         }
         break;
-    case AM_ViewMan::kMsg_TextInputDone:
+    case kMsg_TextInputDone:
         // Only a confirmed entry renames; a cancelled one leaves the preset alone.
         if (data && *static_cast<const std::int32_t*>(data) == kRenameRequest)
         {
@@ -685,7 +685,7 @@ std::int32_t AM_View_PresetInspector::receiveMessage(AM_Object* sender, std::uin
         else
             AM_STD::logPrintf("unsupported meta data type for text input.");
         break;
-    case ModulePresetList::kMsgPresetsChanged:
+    case kMsg_PresetChanged:
         rebuildPending = true;
         break;
     case kInspectorBoundsChanged:
@@ -696,11 +696,11 @@ std::int32_t AM_View_PresetInspector::receiveMessage(AM_Object* sender, std::uin
         else
             rebuildPending = true;
         break;
-    case ModulePresetList::kMsgTagInspectorToggled:
+    case kMsg_TagInspectorToggled:
         applyCategoriesRule();
         layoutContent();
         break;
-    case ModulePresetList::kMsgItemsChanged:
+    case kMsg_PresetListItemsChanged:
         if (data && data == presetList()) rebuildPending = true;
         break;
     default:

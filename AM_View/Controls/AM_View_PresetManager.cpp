@@ -224,11 +224,11 @@ std::int32_t AM_View_PresetManager::receiveMessage(AM_Object* sender, std::uint3
     const auto* text = static_cast<const std::string*>(data);
     switch (message)
     {
-    case 73:
-    case 117:
+    case kMsg_PresetListRootChanged:
+    case kMsg_ShownFolderChanged:
         invalidate();
         break;
-    case 74:
+    case kMsg_ModuleArrived:
         // A module of this list's kind arrived: its default folder is shown again.
         if (list && text && *text == list->getModuleDisplayName())
         {
@@ -236,12 +236,12 @@ std::int32_t AM_View_PresetManager::receiveMessage(AM_Object* sender, std::uint3
             invalidate();
         }
         break;
-    case 112:
-    case 113:
+    case kMsg_ShowParentFolder:
+    case kMsg_ShowRootFolder:
     {
         if (!text || listName != *text) return 0;
         if (!list) break;
-        if (message == 113)
+        if (message == kMsg_ShowRootFolder)
             list->setDisplayRootFolder(&list->getRoot());
         else if (PresetFolder* shown = list->getShownFolder();
                  shown && shown->getParent() && shown->getParent() != &list->getRoot())
@@ -249,15 +249,15 @@ std::int32_t AM_View_PresetManager::receiveMessage(AM_Object* sender, std::uint3
         invalidate();
         break;
     }
-    case 75:
+    case kMsg_SkinSetUp:
         bindPresetList();
         keepCurrentInView();
         invalidate();
         break;
-    case 118:
-    case 121:
+    case kMsg_ShowFolderInTree:
+    case kMsg_LibraryReady:
         if (!list) return 0;
-        if (message == 121) dragSource = nullptr;
+        if (message == kMsg_LibraryReady) dragSource = nullptr;
         keepCurrentInView();
         invalidate();
         break;
@@ -377,7 +377,7 @@ bool AM_View_PresetManager::handleKeyEvent(std::int32_t code, std::uint32_t mods
     PresetFolder* current = list->getCurrentFileFolder();
     switch (code)
     {
-    case 13:
+    case AM_KeyCode::Return:
         if (current)
         {
             current->setExpanded(!(current->isExpanded() || current->getChildren().empty()));
@@ -385,15 +385,15 @@ bool AM_View_PresetManager::handleKeyEvent(std::int32_t code, std::uint32_t mods
         }
         invalidate();
         return true;
-    case 30:
-    case 31:
+    case AM_KeyCode::Up:
+    case AM_KeyCode::Down:
     {
         const auto all = rows();
         if (all.empty()) return AM_ViewControl::handleKeyEvent(code, mods);
         const auto at =
             std::find_if(all.begin(), all.end(), [&](const auto& r) { return r.second == current; });
         std::int64_t index = at == all.end() ? static_cast<std::int64_t>(all.size()) - 1
-                                             : (at - all.begin()) + (code == 30 ? -1 : 1);
+                                             : (at - all.begin()) + (code == AM_KeyCode::Up ? -1 : 1);
         if (index < 0 || index >= static_cast<std::int64_t>(all.size()))
             return AM_ViewControl::handleKeyEvent(code, mods);
         list->showFolder(all[static_cast<std::size_t>(index)].second, true);

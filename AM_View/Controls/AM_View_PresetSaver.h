@@ -43,7 +43,7 @@ public:
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static inline AM_ControlTypeEntry typeRecord{
-        "PresetSaver", 26.0f, 12.0f, 0x17 << 8, &AM_View_PresetSaver::create, nullptr, 0, 0};
+        "PresetSaver", 26.0f, 12.0f, kLabel_BelowCentred, &AM_View_PresetSaver::create, nullptr, 0, 0};
     static void provideControlClass();
 
     // 0 patches, 2 module presets, 4 tuning files (the preset list kinds).

@@ -457,8 +457,8 @@ std::int32_t AM_View_PresetSelector::receiveMessage(AM_Object* sender, std::uint
 {
     switch (message)
     {
-    case ModulePresetList::kMsgPresetsChanged:
-    case ModulePresetList::kMsgContentsChanged:
+    case kMsg_PresetChanged:
+    case kMsg_PresetListRefreshed:
         // The list posts its name as the message's string.
         if (data && listName == *static_cast<const std::string*>(data))
         {
@@ -470,27 +470,28 @@ std::int32_t AM_View_PresetSelector::receiveMessage(AM_Object* sender, std::uint
             return 0;
         }
         break;
-    case ModulePresetList::kMsgStructureChanged:
-    case ModulePresetList::kMsgLibraryReady:
-    case ModulePresetList::kMsgLibraryBusy:
-    case ModulePresetList::kMsgLibraryFullScan:
+    case kMsg_PresetListRootChanged:
+    case kMsg_LibraryReady:
+    case kMsg_LibraryBusy:
+    case kMsg_LibraryFullScan:
         // The library's state decides what is painted ("updating database..." while it is
         // busy), and painting reads it afresh.
         invalidate();
         break;
-    case 46:
+    case kMsg_LayerChanged:
         if (isAncestor(sender) && argument != lastPaneValue)
         {
             ModulePresetList* l = getList();
             lastPaneValue = argument;
-            if (l && l->getDatabase(0)) AM_ViewControl::receiveMessage(sender, 72, argument, data);
+            if (l && l->getDatabase(0))
+                AM_ViewControl::receiveMessage(sender, kMsg_PresetListRefreshed, argument, data);
         }
         break;
-    case 75:
+    case kMsg_SkinSetUp:
         if (getList() && list->getLibrary()) rebuildMarkIcons();
         invalidate();
         break;
-    case kMsgSelectionChanged:
+    case kMsg_PresetListItemsChanged:
         if (data && data == list && list->getSelection().size() == 1) scrollToCurrent();
         break;
     default:
@@ -503,7 +504,7 @@ void AM_View_PresetSelector::broadcastSelection()
 {
     // To every control of the editor (the inspector shows the selection), not to the root alone.
     if (AM_ViewControl* root = viewMan ? viewMan->getRootControl() : nullptr)
-        root->notifyBoss(0, kMsgSelectionChanged, 0, list);
+        root->notifyBoss(0, kMsg_PresetListItemsChanged, 0, list);
 }
 
 // --- mouse and keys ------------------------------------------------------------------
@@ -712,11 +713,11 @@ bool AM_View_PresetSelector::handleKeyEvent(std::int32_t code, std::uint32_t mod
     { loadEntry(*list->getItemList()[static_cast<std::size_t>(at)]); };
     switch (code)
     {
-    case 28:
-    case 29:
+    case AM_KeyCode::Left:
+    case AM_KeyCode::Right:
     {
         if (!listed || columns < 2 || visibleRows <= 0) return false;
-        const std::int32_t target = index + (code == 28 ? -visibleRows : visibleRows);
+        const std::int32_t target = index + (code == AM_KeyCode::Left ? -visibleRows : visibleRows);
         if (target < 0 || target >= n) return false;
         loadAt(target);
         if (target < scrollOffset * visibleRows)
@@ -726,16 +727,16 @@ bool AM_View_PresetSelector::handleKeyEvent(std::int32_t code, std::uint32_t mod
         invalidate();
         return true;
     }
-    case 30:
-    case 31:
+    case AM_KeyCode::Up:
+    case AM_KeyCode::Down:
     {
         if (!listed)
         {
-            if (code != 31 || n == 0) return false;
+            if (code != AM_KeyCode::Down || n == 0) return false;
             loadAt(0);
             return true;
         }
-        const std::int32_t target = index + (code == 30 ? -1 : 1);
+        const std::int32_t target = index + (code == AM_KeyCode::Up ? -1 : 1);
         if (target < 0 || target >= n) return false;
         loadAt(target);
         updateVisibleRows();

@@ -47,7 +47,6 @@ public:
     static constexpr const char* kItemPositionKey = "PathItemPosition";
     static constexpr const char* kDropNameKey = "DropName";
     static constexpr const char* kRenameDialog = "AM_View_PresetSelector.rename";
-    static constexpr std::uint32_t kMsgSelectionChanged = 127;
 
     // The vertical arrangement for N entries in C columns over bounds; rows stay 16 pixels
     // apart whatever the line height, which sets only the visible rows and the scroll step.

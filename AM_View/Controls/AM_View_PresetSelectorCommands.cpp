@@ -247,7 +247,7 @@ AM_Menu::Menu AM_View_PresetSelector::buildContextMenu(PresetListItem* pressed)
             scrollToCurrent();
             invalidate();
             if (AM_ViewControl* root = viewMan ? viewMan->getRootControl() : nullptr)
-                root->receiveMessage(this, 118, 0, this);
+                root->receiveMessage(this, kMsg_ShowFolderInTree, 0, this);
         });
     inBrowser->setEnabled(!dynamic_cast<PresetFileFolder*>(l->getCurrentFileFolder()) &&
                           selectedNow.size() == 1);

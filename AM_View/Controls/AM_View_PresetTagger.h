@@ -31,14 +31,13 @@ class AM_View_PresetTagger : public AM_FontControl
 {
 public:
     static constexpr std::int32_t kMetaTextKind = 1540;
-    static constexpr std::uint32_t kMsg_TwoLevelVisibility = 196;
 
     AM_View_PresetTagger(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~AM_View_PresetTagger() override;
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static inline AM_ControlTypeEntry typeRecord{
-        "PresetTagger", 64.0f, 12.0f, 0x11 << 8, &AM_View_PresetTagger::create, nullptr, 0, 0};
+        "PresetTagger", 64.0f, 12.0f, kLabel_BelowLeft, &AM_View_PresetTagger::create, nullptr, 0, 0};
     // Called by whoever builds an editor with preset lists, before its types are registered.
     static void provideControlClass();
 

@@ -154,9 +154,9 @@ void AM_View_Rack::setUnitState(const char* unitName, std::int32_t state)
         if (selectedUnit.view() != unitName)
         {
             if (selectedUnit.c_str()[0])
-                notifyBoss(kKindControl, kMsg_ShowItem, 0, const_cast<char*>(selectedUnit.c_str()));
+                notifyBoss(kKindControl, kMsg_HighlightByName, 0, const_cast<char*>(selectedUnit.c_str()));
             selectedUnit.assign(std::string_view(unitName, strnlen(unitName, AM_Name32::kCapacity - 1)));
-            notifyBoss(kKindControl, kMsg_ShowItem, 1, const_cast<char*>(selectedUnit.c_str()));
+            notifyBoss(kKindControl, kMsg_HighlightByName, 1, const_cast<char*>(selectedUnit.c_str()));
         }
         bringIntoView(unit);
         return;
@@ -204,7 +204,7 @@ std::int32_t AM_View_Rack::receiveMessage(AM_Object* sender, std::uint32_t messa
     case kMsg_UnitState:
         if (text) setUnitState(text, argument);
         break;
-    case kMsg_EmbedReply:
+    case kMsg_EmbedInto:
         if (auto* control = dynamic_cast<AM_ViewControl*>(sender))
         {
             AM_STD::logPrintf("AM_Message_PaneEmbedToLayerReply from %s", control->getName());
@@ -219,15 +219,17 @@ std::int32_t AM_View_Rack::receiveMessage(AM_Object* sender, std::uint32_t messa
             }
         }
         break;
-    case kMsg_Redraw: invalidate(); break;
-    case kMsg_PreferencesReloaded:
+    case kMsg_TextInputDone:
+        invalidate();
+        break;
+    case kMsg_SkinSetUp:
         if (hideOnInit) setVisibleInLayers(false, 0xFFFFFFFFu, false);
         break;
-    case kMsg_ShowItem:
+    case kMsg_HighlightByName:
         if (argument > 0 && autoScroll > 0 && text)
             if (const std::int32_t unit = findUnit(text); unit >= 0) bringIntoView(unit);
         break;
-    case kMsg_PlaceMember:
+    case kMsg_PlaceRackMember:
         if (auto* control = dynamic_cast<AM_ViewControl*>(sender); control && text)
             if (const std::int32_t unit = findUnit(text); unit >= 0) control->setLayerMask(1u << unit);
         break;
@@ -306,7 +308,8 @@ bool AM_View_Rack::executeMenuCommand(const vec2& point, std::int32_t kind, std:
     case kRackHideOnInit: hideOnInit = !hideOnInit; break;
     case kRackEmbed:
         if (AM_ViewControl* selected = viewMan ? viewMan->getSelection() : nullptr)
-            selected->selectionMessage(this, kMsg_EmbedReply, static_cast<std::int32_t>(1u << currentLayer), nullptr);
+            selected->selectionMessage(this, kMsg_EmbedInto, static_cast<std::int32_t>(1u << currentLayer),
+                                       nullptr);
         break;
     case kRackRename:
         if (viewMan)
@@ -386,7 +389,7 @@ void AM_View_Rack::selectLayer(std::int32_t index)
 {
     if (index < 0 || index >= kMaxUnits) return;
     currentLayer = static_cast<std::uint8_t>(index);
-    notifyBoss(kKindControl, kMsg_LayerSelected, index, nullptr);
+    notifyBoss(kKindControl, kMsg_LayerChanged, index, nullptr);
     invalidate();
 }
 

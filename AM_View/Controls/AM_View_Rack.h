@@ -27,12 +27,6 @@ class AM_View_Rack : public AM_ViewControl, public AM_GridPanelRackClient
 {
 public:
     static constexpr std::int32_t kMaxUnits = 32;
-    static constexpr std::uint32_t kMsg_UnitState = 36;
-    static constexpr std::uint32_t kMsg_EmbedReply = 60;
-    static constexpr std::uint32_t kMsg_Redraw = 68;
-    static constexpr std::uint32_t kMsg_ShowItem = 79;
-    static constexpr std::uint32_t kMsg_PlaceMember = 100;
-    static constexpr std::uint32_t kMsg_LayerSelected = 46;
     static constexpr float kGlideAfterChange = 0.75f;
     static constexpr float kGlideSettled = 0.35f;
     static constexpr float kWheelStep = 30.0f;

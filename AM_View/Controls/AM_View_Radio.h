@@ -18,7 +18,7 @@ public:
     AM_View_Radio(AM_ViewMan* viewMan, const AM_Rect& bounds);
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"Radio/Buttongroup",    30.0f,   100.0f, 0x17 << 8,
+    static inline AM_ControlTypeEntry typeRecord{"Radio/Buttongroup",    30.0f,   100.0f, kLabel_BelowCentred,
                                                  &AM_View_Radio::create, nullptr, 0,      0};
     static void provideControlClass();
 

@@ -31,9 +31,6 @@ const AM_Name32 kRangeColours[] = {AM_Name32("Background"), AM_Name32("Border"),
                                    AM_Name32("Bar"), AM_Name32("Shade")};
 const AM_Name32 kRangeGraphics[] = {AM_Name32("SliderBackground"), AM_Name32("SliderMin"),
                                     AM_Name32("SliderMax"), AM_Name32("FixedMax")};
-constexpr std::int32_t kRangeKeyBackspace = 8;
-constexpr std::int32_t kRangeKeyUp = 30;
-constexpr std::int32_t kRangeKeyDown = 31;
 constexpr std::uint32_t kRangeShift = 1;
 constexpr std::uint32_t kRangeControl = 4;
 
@@ -637,7 +634,7 @@ bool AM_View_RangeSlider::handleKeyEvent(std::int32_t code, std::uint32_t modifi
         selectedElement = element;
         invalidate();
     };
-    if (code == kRangeKeyBackspace)
+    if (code == AM_KeyCode::Backspace)
     {
         if (!getPort(kPortMin) || !getPort(kPortMax)) return false;
         recordUndoOnce();
@@ -649,12 +646,12 @@ bool AM_View_RangeSlider::handleKeyEvent(std::int32_t code, std::uint32_t modifi
         invalidate();
         return true;
     }
-    if (code == 'u' || (code == kRangeKeyUp && (modifiers & kRangeControl)))
+    if (code == 'u' || (code == AM_KeyCode::Up && (modifiers & kRangeControl)))
     {
         selectElement(kPortMax, 1);
         return true;
     }
-    if (code == 'l' || (code == kRangeKeyDown && (modifiers & kRangeControl)))
+    if (code == 'l' || (code == AM_KeyCode::Down && (modifiers & kRangeControl)))
     {
         selectElement(kPortMin, 0);
         return true;

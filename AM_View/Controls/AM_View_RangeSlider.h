@@ -77,7 +77,7 @@ public:
     ~AM_View_RangeSlider() override;
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static inline AM_ControlTypeEntry typeRecord{"RangeSlider", 24.0f,   103.0f, 0x17 << 8,
+    static inline AM_ControlTypeEntry typeRecord{"RangeSlider", 24.0f,   103.0f, kLabel_BelowCentred,
                                                  &create,       nullptr, 0,      1};
     static void provideControlClass();
 

@@ -28,7 +28,7 @@ public:
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static inline AM_ControlTypeEntry typeRecord{
-        "Rec_Knob", 28.0f, 28.0f, 0x17 << 8, &AM_View_Rec_Knob::create, nullptr, 0, 0};
+        "Rec_Knob", 28.0f, 28.0f, kLabel_BelowCentred, &AM_View_Rec_Knob::create, nullptr, 0, 0};
     static void provideControlClass();
 
     bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;

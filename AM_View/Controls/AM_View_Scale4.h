@@ -43,8 +43,8 @@ public:
     ~AM_View_Scale4() override;
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"Scale4", 132.0f, 68.0f, 0x17 << 8, &AM_View_Scale4::create,
-                                                 nullptr,  0,      0};
+    static inline AM_ControlTypeEntry typeRecord{
+        "Scale4", 132.0f, 68.0f, kLabel_BelowCentred, &AM_View_Scale4::create, nullptr, 0, 0};
     static void provideControlClass();
 
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;

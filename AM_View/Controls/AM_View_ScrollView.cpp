@@ -174,7 +174,7 @@ std::int32_t AM_View_ScrollView::receiveMessage(AM_Object* sender, std::uint32_t
                                                 void* data)
 {
     const std::int32_t result = AM_ViewControl::receiveMessage(sender, message, argument, data);
-    if (message == kMsg_PreferencesReloaded)
+    if (message == kMsg_SkinSetUp)
     {
         origin = {bounds.x, bounds.y};
         if (AM_ViewControl* content = getContent())

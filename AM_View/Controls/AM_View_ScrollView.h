@@ -51,7 +51,6 @@ public:
         kNextToView = 0,
         kOverlay = 1,
     };
-    static constexpr std::uint32_t kMsg_Direction = 203;
     static constexpr float kScrollAnimationMs = 200.0f;
 
     AM_View_ScrollView(AM_ViewMan* viewMan, const AM_Rect& bounds);

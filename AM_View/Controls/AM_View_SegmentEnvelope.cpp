@@ -829,17 +829,17 @@ bool AM_View_SegmentEnvelope::keyUndo()
 
 bool AM_View_SegmentEnvelope::handleKeyEvent(std::int32_t code, std::uint32_t modifiers)
 {
-    if (code == 8 || code == 13) return keyUndo();
+    if (code == AM_KeyCode::Backspace || code == AM_KeyCode::Return) return keyUndo();
     if (code == '+' || code == '-')
     {
         keyUndo();
         invalidate();
         return true;
     }
-    if ((code == 28 || code == 29) && (modifiers & kCtrl))
+    if ((code == AM_KeyCode::Left || code == AM_KeyCode::Right) && (modifiers & kCtrl))
     {
         std::int32_t found = -1;
-        if (code == 28)
+        if (code == AM_KeyCode::Left)
         {
             for (std::int32_t i = 0; i < kN && i < selectedSegment; ++i)
                 if (shown->active[i] > 0) found = i;

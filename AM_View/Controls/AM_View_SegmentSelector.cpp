@@ -367,7 +367,7 @@ void AM_View_SegmentSelector::mouseExited(const vec2& previous, const vec2& poin
 
 bool AM_View_SegmentSelector::handleKeyEvent(std::int32_t code, std::uint32_t modifiers)
 {
-    if (code == 8 || code == '+' || code == '-')
+    if (code == AM_KeyCode::Backspace || code == '+' || code == '-')
     {
         if (viewMan && !viewMan->isKeyUndoPending())
         {
@@ -375,7 +375,7 @@ bool AM_View_SegmentSelector::handleKeyEvent(std::int32_t code, std::uint32_t mo
                 recordParameterUndo(port);
             viewMan->setKeyUndoPending(true);
         }
-        if (code != 8) invalidate();
+        if (code != AM_KeyCode::Backspace) invalidate();
         return true;
     }
     if (code >= '1' && code <= '8')

@@ -27,7 +27,8 @@ public:
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static inline AM_ControlTypeEntry typeRecord{
-        "SegmentSelector", 256.0f, 64.0f, 0x17 << 8, &AM_View_SegmentSelector::create, nullptr, 0, 0};
+        "SegmentSelector", 256.0f, 64.0f, kLabel_BelowCentred, &AM_View_SegmentSelector::create,
+        nullptr,           0,      0};
     static void provideControlClass();
 
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;

@@ -53,8 +53,8 @@ public:
     AM_View_Slider(AM_ViewMan* viewMan, const AM_Rect& bounds);
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"Slider", 24.0f, 103.0f, 0x17 << 8, &AM_View_Slider::create,
-                                                 nullptr,  0,     0};
+    static inline AM_ControlTypeEntry typeRecord{
+        "Slider", 24.0f, 103.0f, kLabel_BelowCentred, &AM_View_Slider::create, nullptr, 0, 0};
     static void provideControlClass();
 
     bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;

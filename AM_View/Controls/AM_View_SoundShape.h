@@ -46,7 +46,7 @@ public:
     AM_View_SoundShape(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static inline AM_ControlTypeEntry typeRecord{"SoundShape", 200.0f,  100.0f, 0x17 << 8,
+    static inline AM_ControlTypeEntry typeRecord{"SoundShape", 200.0f,  100.0f, kLabel_BelowCentred,
                                                  &create,      nullptr, 0,      0};
     static void provideControlClass();
 

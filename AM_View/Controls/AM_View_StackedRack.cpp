@@ -516,7 +516,7 @@ std::int32_t AM_View_StackedRack::receiveMessage(AM_Object* sender, std::uint32_
 {
     switch (message)
     {
-    case kMsg_PreferencesReloaded:
+    case kMsg_SkinSetUp:
     {
         if (filterNames.empty()) parseFilterList();
         const std::optional<std::string> stored =
@@ -548,12 +548,12 @@ std::int32_t AM_View_StackedRack::receiveMessage(AM_Object* sender, std::uint32_
         relayoutPending = true;
         invalidate();
         break;
-    case kMsg_ShowItem:
+    case kMsg_HighlightByName:
         if (argument == 1 && data) scrollToMember(static_cast<const char*>(data));
         break;
-    case kMsg_Swallowed:
+    case kMsg_ShowMe:
         return 0;
-    case kMsg_Inspected:
+    case kMsg_ViewStateChanged:
         parseFilterList();
         return 0;
     case kMsg_Direction:

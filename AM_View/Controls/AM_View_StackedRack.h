@@ -58,10 +58,6 @@ public:
         kCrosshairsHint = 2,
         kFxGridHint = 3,
     };
-    static constexpr std::uint32_t kMsg_ShowItem = 79;
-    static constexpr std::uint32_t kMsg_Swallowed = 101;
-    static constexpr std::uint32_t kMsg_Inspected = 110;
-    static constexpr std::uint32_t kMsg_Direction = 203;
 
     AM_View_StackedRack(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~AM_View_StackedRack() override;

@@ -88,7 +88,7 @@ std::string Control::getInfoText(std::int32_t index) const
 std::int32_t Control::receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
                                      void* data)
 {
-    if (message == kMsg_PreferencesReloaded || message == kMsg_ControlCreated)
+    if (message == kMsg_SkinSetUp || message == kMsg_ControlCreated)
     {
         // The owner of a row of buttons is usually their parent; the key delegate is the
         // owner's choice alone.

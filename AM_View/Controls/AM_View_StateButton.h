@@ -44,7 +44,6 @@ struct State
 class Control : public AM_FontControl, public AM_UserDataMixIn, public AM_Layout::ResizeSetable
 {
 public:
-    static constexpr std::uint32_t kMsg_ShowInfo = 62;
     using Painter = std::function<void(Control&, AM_Context&)>;
 
     Control(AM_ViewMan* viewMan, const AM_Rect& bounds);

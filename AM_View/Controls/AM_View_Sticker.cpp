@@ -38,8 +38,6 @@ const AM_Name32 kStickerColours[] = {AM_Name32("Text")};
 const AM_Name32 kStickerGraphics[] = {AM_Name32("Sticker Background Ani"),
                                       AM_Name32("Custom Image Missing FB")};
 
-constexpr std::uint32_t kMsg_TextInputDone = 68;
-constexpr std::uint32_t kMsg_PresetChanged = 71;
 constexpr std::int32_t kOwnEntries = 5;
 
 // The press of the drag in progress: only one sticker is dragged at a time.

@@ -666,7 +666,7 @@ AM_View_Header* AM_View_TagFilter::makeHeader(const AM_Tags::TagGroup& group)
     header->setKeyHandler(
         [](AM_View_Header& h, std::int32_t key, std::int32_t)
         {
-            if (key == 13) h.setCollapsed(!h.isCollapsed());
+            if (key == AM_KeyCode::Return) h.setCollapsed(!h.isCollapsed());
             if (key == '+') h.setCollapsed(false);
             if (key == '-') h.setCollapsed(true);
         });
@@ -950,7 +950,7 @@ bool AM_View_TagFilter::delegateMouseDown(AM_ViewControl* control, const vec2&, 
 bool AM_View_TagFilter::delegateKeyEvent(AM_ViewControl* control, std::int32_t key, std::uint32_t modifiers)
 {
     auto* button = dynamic_cast<AM_StateButton::Control*>(control);
-    if (!button || (key != 13 && key != ' ')) return false;
+    if (!button || (key != AM_KeyCode::Return && key != ' ')) return false;
     itemClicked(*button, modifiers);
     updateLayout();
     return true;
@@ -1007,19 +1007,19 @@ std::int32_t AM_View_TagFilter::receiveMessage(AM_Object* sender, std::uint32_t 
 {
     switch (message)
     {
-    case 46:
+    case kMsg_LayerChanged:
         updateCategoryStates();
         updateFlowVisibility();
         relayout();
         break;
-    case 75:
-        receiveMessage(this, 46, 0, nullptr);
+    case kMsg_SkinSetUp:
+        receiveMessage(this, kMsg_LayerChanged, 0, nullptr);
         layoutContentRect();
         layoutScrollBar();
         rebuild();
         relayout();
         break;
-    case kMsgShowCategory:
+    case kMsg_ShowTagGroup:
         if (!currentCategory || *currentCategory != argument)
         {
             currentCategory = argument;

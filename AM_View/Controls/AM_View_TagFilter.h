@@ -58,7 +58,6 @@ class AM_View_TagFilter : public AM_ViewControl,
                           public AM_LayoutClient
 {
 public:
-    static constexpr std::uint32_t kMsgShowCategory = 197;
     static constexpr std::uint32_t kAlt = 8;
 
     // What a button stands for (its user data "Type").

@@ -125,7 +125,7 @@ std::int32_t AM_View_TextInput::receiveMessage(AM_Object* sender, std::uint32_t 
         editEnded(argument != 0);
         return 0;
     }
-    if (message == kMsg_PresetNameChanged)
+    if (message == kMsg_PresetChanged)
     {
         if (const void* block = getPortComplexData(kTextPort)) textReplaced(static_cast<const char*>(block));
         return 0;
@@ -200,12 +200,12 @@ void AM_View_TextInput::doubleClick(const vec2&, std::uint32_t)
 bool AM_View_TextInput::handleKeyEvent(std::int32_t code, std::uint32_t)
 {
     if (isEditMode()) return AM_TextControl::fontSizeKey(*this, code);
-    if (code == kKeyReturn)
+    if (code == AM_KeyCode::Return)
     {
         mouseDown(vec2{0.0f, 0.0f}, 0);
         return true;
     }
-    if (code == kKeyBackspace && backspaceHandler) backspaceHandler(*this, code, code);
+    if (code == AM_KeyCode::Backspace && backspaceHandler) backspaceHandler(*this, code, code);
     return false;
 }
 

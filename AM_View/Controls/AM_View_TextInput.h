@@ -26,10 +26,6 @@ public:
     static constexpr std::int32_t kTextPort = 0;
     static constexpr std::size_t kTextReserve = 256;
     static constexpr std::size_t kReplacementReserve = 64;
-    static constexpr std::uint32_t kMsg_TextInputDone = 68;
-    static constexpr std::uint32_t kMsg_PresetNameChanged = 71;
-    static constexpr std::int32_t kKeyReturn = 13;
-    static constexpr std::int32_t kKeyBackspace = 8;
     enum ColourSlot : std::int32_t
     {
         kColourBackground = 0,

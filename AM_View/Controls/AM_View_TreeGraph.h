@@ -33,7 +33,7 @@ public:
 
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static inline AM_ControlTypeEntry typeRecord{
-        "TreeGraph", 24.0f, 24.0f, 0x1700, &AM_View_TreeGraph::create, nullptr, 0, 7};
+        "TreeGraph", 24.0f, 24.0f, kLabel_BelowCentred, &AM_View_TreeGraph::create, nullptr, 0, 7};
     // Hands the registry record to the control registry (once is enough).
     static void provideControlClass();
 

@@ -125,7 +125,7 @@ void AM_View_UnoSplineSelect::provideControlClass()
 std::int32_t AM_View_UnoSplineSelect::receiveMessage(AM_Object* sender, std::uint32_t message,
                                                      std::int32_t argument, void* data)
 {
-    if (message == 71)
+    if (message == kMsg_PresetChanged)
     {
         for (Slot& s : slots)
             s.dirty = true;
@@ -716,7 +716,7 @@ bool AM_View_UnoSplineSelect::handleKeyEvent(std::int32_t code, std::uint32_t mo
         const auto at = std::find(ord.begin(), ord.end(), selected);
         switch (code)
         {
-        case 8:
+        case AM_KeyCode::Backspace:
             if (activeCount() >= 3)
             {
                 recordUndo();
@@ -724,7 +724,7 @@ bool AM_View_UnoSplineSelect::handleKeyEvent(std::int32_t code, std::uint32_t mo
                 if (selected < 0 && !order().empty()) select(order().front());
             }
             return true;
-        case 13:
+        case AM_KeyCode::Return:
         {
             recordUndo();
             const float v = pressPositions[static_cast<std::size_t>(selected)].position;
@@ -733,11 +733,11 @@ bool AM_View_UnoSplineSelect::handleKeyEvent(std::int32_t code, std::uint32_t mo
             showCurveInfo(selected, "CurveMorph");
             return true;
         }
-        case 28:
-        case 29:
+        case AM_KeyCode::Left:
+        case AM_KeyCode::Right:
             if ((modifiers & kControl) && at != ord.end())
             {
-                const bool left = code == 28;
+                const bool left = code == AM_KeyCode::Left;
                 if ((left && at != ord.begin()) || (!left && at + 1 != ord.end()))
                 {
                     select(left ? *(at - 1) : *(at + 1));

@@ -45,7 +45,8 @@ public:
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static inline AM_ControlTypeEntry typeRecord{
-        "UnoSplineSelect", 200.0f, 16.0f, 23 << 8, &AM_View_UnoSplineSelect::create, nullptr, 0, 0};
+        "UnoSplineSelect", 200.0f, 16.0f, kLabel_BelowCentred, &AM_View_UnoSplineSelect::create,
+        nullptr,           0,      0};
     static void provideControlClass();
 
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,

@@ -41,7 +41,7 @@ public:
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static inline AM_ControlTypeEntry typeRecord{
-        "ValueDisplay", 64.0f, 12.0f, 0x11 << 8, &AM_View_ValueDisplay::create, nullptr, 0, 0};
+        "ValueDisplay", 64.0f, 12.0f, kLabel_BelowLeft, &AM_View_ValueDisplay::create, nullptr, 0, 0};
     static void provideControlClass();
 
     // Port 0 takes the range and default of its parameter and starts the timer.

@@ -156,7 +156,7 @@ void AM_View_WavetableSelector::buildFileTree(bool force)
 std::int32_t AM_View_WavetableSelector::receiveMessage(AM_Object* sender, std::uint32_t message,
                                                        std::int32_t argument, void* data)
 {
-    if (message == kMsg_Rebuild)
+    if (message == kMsg_FoldersChanged)
     {
         buildFileTree(true);
         return 0;

@@ -48,7 +48,6 @@ class AM_View_WavetableSelector : public AM_FontControl
 public:
     static constexpr std::int32_t kPortFile = 0, kPortStatus = 1;
     static constexpr std::int32_t kPrevFolder = 0, kNextFolder = 1, kPrevTable = 2, kNextTable = 3;
-    static constexpr std::uint32_t kMsg_Rebuild = 199;
     static constexpr std::int32_t kLargeFolders = 120, kLargeFiles = 8000;
     static constexpr std::int32_t kCmdRefresh = 2, kCmdReveal = 3, kCmdUnload = 4;
     // The texts' buffers: paths up to 511 bytes, shown names up to 127.
@@ -71,10 +70,12 @@ public:
     }
     static AM_ViewControl* createWavetableSelector(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static AM_ViewControl* createModalProfileSelector(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry wavetableRecord{"WavetableSelector On-Off", 26.0f,   12.0f, 0x17 << 8,
-                                                      &createWavetableSelector,   nullptr, 0,     0};
+    static inline AM_ControlTypeEntry wavetableRecord{
+        "WavetableSelector On-Off", 26.0f,   12.0f, kLabel_BelowCentred,
+        &createWavetableSelector,   nullptr, 0,     0};
     static inline AM_ControlTypeEntry modalProfileRecord{
-        "Modal Profile Selector", 26.0f, 12.0f, 0x17 << 8, &createModalProfileSelector, nullptr, 0, 0};
+        "Modal Profile Selector",    26.0f,   12.0f, kLabel_BelowCentred,
+        &createModalProfileSelector, nullptr, 0,     0};
     static void provideControlClass();
 
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,

@@ -195,7 +195,7 @@ bool AM_View_WireOut::playMouseDown(const vec2& point, std::uint32_t modifiers)
     if (modifiers & kContextClick)
     {
         std::int32_t count = 0;
-        notifyBoss(0, kMsgCount, 0, &count);
+        notifyBoss(0, kMsg_WireCount, 0, &count);
         AM_STD::logPrintf("numWires: %d", static_cast<int>(count));
         moveAll = true;
     }
@@ -235,7 +235,7 @@ void AM_View_WireOut::playMouseUp(const vec2& point)
     {
         if (viewMan) viewMan->invalidateRect(grown(makeRectFromPoints(cableStart, cableEnd), 8.0f));
         auto* other = dynamic_cast<AM_View_WireOut*>(under);
-        notifyBoss(0, kMsgMoveSource, 0, other ? const_cast<char*>(other->getName()) : nullptr);
+        notifyBoss(0, kMsg_WireMoveSource, 0, other ? const_cast<char*>(other->getName()) : nullptr);
     }
     else
     {
@@ -640,11 +640,11 @@ void AM_View_WireIn::playMouseUp(const vec2& point)
         {
             if (target && target != this)
             {
-                notifyBoss(0, kMsgReHang, 0, target);
+                notifyBoss(0, kMsg_WireReHang, 0, target);
                 target->sendWireColour(colourIndex);
             }
             else
-                notifyBoss(0, kMsgReHang, 0, nullptr);
+                notifyBoss(0, kMsg_WireReHang, 0, nullptr);
             source = nullptr;
             proxy = nullptr;
             const float zero = 0.0f;
@@ -705,10 +705,10 @@ std::int32_t AM_View_WireIn::receiveMessage(AM_Object* sender, std::uint32_t mes
     auto* senderJack = dynamic_cast<AM_View_WireIn*>(sender);
     switch (message)
     {
-    case kMsgCount:
+    case kMsg_WireCount:
         if (data && (sender == source || argument == 99)) ++*static_cast<std::int32_t*>(data);
         break;
-    case kMsgFindBoss:
+    case kMsg_WireFindBoss:
         if (data && (getParamInfo(kPortSequence) || getParamInfo(kPortColours)))
         {
             auto** asker = static_cast<AM_View_WireIn**>(data);
@@ -718,10 +718,10 @@ std::int32_t AM_View_WireIn::receiveMessage(AM_Object* sender, std::uint32_t mes
                 *asker = this;
         }
         break;
-    case kMsgRegister:
+    case kMsg_WireRegister:
         registerWithBoss(senderJack, static_cast<KeyEntry*>(data), argument);
         break;
-    case kMsgMoveSource:
+    case kMsg_WireMoveSource:
         if (sender && sender == source)
         {
             if (data)
@@ -738,7 +738,7 @@ std::int32_t AM_View_WireIn::receiveMessage(AM_Object* sender, std::uint32_t mes
             }
         }
         break;
-    case kMsgReHang:
+    case kMsg_WireReHang:
     {
         auto* p = static_cast<AM_View_WireIn*>(data);
         if (senderJack && proxy == senderJack && p && p != this && p->source)
@@ -772,24 +772,24 @@ std::int32_t AM_View_WireIn::receiveMessage(AM_Object* sender, std::uint32_t mes
         }
         break;
     }
-    case kMsgPreferences:
+    case kMsg_WirePreferences:
         readPreferences();
         if (naturalAndRegistered()) requestCacheUpdate();
         invalidateCable();
         break;
-    case kMsgStopCache:
+    case kMsg_WireStopCache:
         AM_WireCache::stopCacheUpdater();
         break;
-    case kMsgSetUp:
+    case kMsg_SkinSetUp:
     {
         if (getParamInfo(kPortSequence))
         {
             // Registration: every target jack counts itself, then takes a key.
             keyCount = 1;
-            notifyBoss(0, kMsgCount, 99, &keyCount);
+            notifyBoss(0, kMsg_WireCount, 99, &keyCount);
             keyTable.assign(static_cast<std::size_t>(keyCount), KeyEntry{});
             registerWithBoss(this, keyTable.data(), keyCount);
-            notifyBoss(0, kMsgRegister, keyCount, keyTable.data());
+            notifyBoss(0, kMsg_WireRegister, keyCount, keyTable.data());
         }
         if (colourMap && key[0] && colourMap->contains(key))
             setProperty("WireColor", 0, colourMap->get(key).c_str());
@@ -892,7 +892,7 @@ std::int32_t AM_View_WireIn::describeProperties(AM_View_Property* records)
 void AM_View_WireIn::findBoss()
 {
     AM_STD::logPrintf("no wire boss found!!!");
-    notifyBoss(0, kMsgFindBoss, 0, &boss);
+    notifyBoss(0, kMsg_WireFindBoss, 0, &boss);
     if (boss)
     {
         AM_STD::logPrintf("ALERT! Wireboss was not propagated!");
@@ -916,8 +916,8 @@ void AM_View_WireIn::findBoss()
     }
     connectParameterPort(kPortSequence, sequence);
     connectParameterPort(kPortColours, colours);
-    receiveMessage(this, kMsgSetUp, 0, nullptr);
-    notifyBoss(0, kMsgFindBoss, 0, &boss);
+    receiveMessage(this, kMsg_SkinSetUp, 0, nullptr);
+    notifyBoss(0, kMsg_WireFindBoss, 0, &boss);
     if (boss)
         AM_STD::logPrintf("You, %s Wireboss is %s", getName(), boss->getName());
     else
@@ -984,7 +984,7 @@ void AM_View_WireIn::rebuildSequence(AM_View_WireIn* changed)
 {
     for (const KeyEntry& e : keyTable)
         if (e.jack && e.jack != changed && e.jack->proxy == changed && changed)
-            e.jack->receiveMessage(changed, kMsgReHang, 0, changed);
+            e.jack->receiveMessage(changed, kMsg_WireReHang, 0, changed);
     if (keyTable.empty() || sequenceText.empty()) return;
     std::string sequence;
     const std::size_t room = sequenceText.size() - 1;
@@ -1301,7 +1301,7 @@ bool AM_View_WireIn::executeMenuCommand(const vec2& point, std::int32_t kind, st
         {
             wireWeight = number - 50;
             viewMan->setPreference("Wire In", "WireWeight", kWeightNames[wireWeight].c_str(), 0, 0, true);
-            notifyBoss(0, kMsgPreferences, number, nullptr);
+            notifyBoss(0, kMsg_WirePreferences, number, nullptr);
         }
         else if (number >= 60 && number <= 69 && number - 60 < 4)
         {
@@ -1309,7 +1309,7 @@ bool AM_View_WireIn::executeMenuCommand(const vec2& point, std::int32_t kind, st
             viewMan->setPreference("Wire In", "WireTransparency",
                                    kTransparencyNames[wireTransparency].c_str(), 0, 0, true);
             if (naturalAndRegistered()) requestCacheUpdate();
-            notifyBoss(0, kMsgPreferences, number, nullptr);
+            notifyBoss(0, kMsg_WirePreferences, number, nullptr);
         }
         invalidateCable();
         return true;

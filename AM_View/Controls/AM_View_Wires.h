@@ -37,15 +37,6 @@ class AM_View_WireIn;
 // its cached image and clear its busy flag, both under the jack's cacheMutex.
 namespace AM_Wires
 {
-// Messages the jacks send each other.
-constexpr std::uint32_t kMsgSetUp = 75;
-constexpr std::uint32_t kMsgCount = 93;
-constexpr std::uint32_t kMsgFindBoss = 94;
-constexpr std::uint32_t kMsgRegister = 95;
-constexpr std::uint32_t kMsgMoveSource = 96;
-constexpr std::uint32_t kMsgReHang = 97;
-constexpr std::uint32_t kMsgPreferences = 102;
-constexpr std::uint32_t kMsgStopCache = 200;
 // Command kinds of the jacks' menus: their own (5) and a source (27).
 constexpr std::int32_t kOwnCommand = 5;
 constexpr std::int32_t kSourceCommand = 27;
@@ -85,7 +76,8 @@ public:
     ~AM_View_WireOut() override;
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static inline AM_ControlTypeEntry typeRecord{"Wire Out", 24.0f, 24.0f, 0x17 << 8, &create, nullptr, 0, 1};
+    static inline AM_ControlTypeEntry typeRecord{"Wire Out", 24.0f,   24.0f, kLabel_BelowCentred,
+                                                 &create,    nullptr, 0,     1};
     static void provideControlClass();
 
     // The wire messages are the target jacks'; the source jack answers only the control
@@ -160,7 +152,8 @@ public:
     ~AM_View_WireIn() override;
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static inline AM_ControlTypeEntry typeRecord{"Wire In", 24.0f, 24.0f, 0x17 << 8, &create, nullptr, 0, 1};
+    static inline AM_ControlTypeEntry typeRecord{"Wire In", 24.0f,   24.0f, kLabel_BelowCentred,
+                                                 &create,   nullptr, 0,     1};
     static void provideControlClass();
 
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,

@@ -208,7 +208,7 @@ void ModulePresetList::toggleShowTagInspector()
 {
     // From what the user sees: an inspector hidden for want of tag groups turns on.
     options[PresetBrowserPrefs::kShowTagInspector].set(!getShowTagInspector());
-    postWithName(kMsgTagInspectorToggled);
+    postWithName(kMsg_TagInspectorToggled);
 }
 
 void ModulePresetList::hideEmptyFolders()
@@ -267,13 +267,13 @@ void ModulePresetList::stateChanged(AM_Presets::Database& db, std::int32_t statu
     {
     case AM_Presets::kStatusFullScan:
         needsLibraryRefresh = true;
-        postWithName(kMsgLibraryFullScan);
+        postWithName(kMsg_LibraryFullScan);
         break;
     case AM_Presets::kStatusRescanning:
     case AM_Presets::kStatusFoldersWalked:
     case AM_Presets::kStatusLockedElsewhere:
         needsLibraryRefresh = true;
-        postWithName(kMsgLibraryBusy, status - AM_Presets::kStatusRescanning);
+        postWithName(kMsg_LibraryBusy, status - AM_Presets::kStatusRescanning);
         break;
     case AM_Presets::kStatusReady:
         databaseReady(db, flag != 0);
@@ -316,12 +316,12 @@ void ModulePresetList::searchesChanged(AM_Presets::Database&) { onSearchesChange
 // The editor as a whole starts over after the library changed beside its own edits.
 void ModulePresetList::databaseNotice(AM_Presets::Database&)
 {
-    if (viewManager) viewManager->notifyViewManager(kMsgDatabaseNotice);
+    if (viewManager) viewManager->notifyViewManager(kMsg_FoldersChanged);
 }
 
 void ModulePresetList::onPresetsChanged()
 {
-    postWithName(kMsgPresetsChanged, 0);
+    postWithName(kMsg_PresetChanged, 0);
     folderCountState = 1;
 }
 
@@ -329,7 +329,7 @@ void ModulePresetList::onFolderContentsChanged()
 {
     selectDefaultFolder(false);
     notifyFolders([](PresetFolder& f) { f.onPresetsChanged(); });
-    postWithName(kMsgContentsChanged);
+    postWithName(kMsg_PresetListRefreshed);
     folderCountState = 1;
 }
 
@@ -338,7 +338,7 @@ void ModulePresetList::onFolderStructureChanged(bool rebuild)
     if (rebuild) rebuildFolderTree();
     selectDefaultFolder(false);
     notifyFolders([](PresetFolder& f) { f.onPresetsChanged(); });
-    postWithName(kMsgStructureChanged);
+    postWithName(kMsg_PresetListRootChanged);
     folderCountState = 1;
 }
 
@@ -370,7 +370,7 @@ void ModulePresetList::onSearchesChanged()
     }
     folderCountState = 1;
     notifyFolders([](PresetFolder& f) { f.onSearchesChanged(); });
-    post(kMsgSearchListsRebuilt, 0, std::make_shared<std::string>(moduleFolderName));
+    post(kMsg_SearchListsRebuilt, 0, std::make_shared<std::string>(moduleFolderName));
     if (listed)
     {
         PresetFolder* target = rootFolder->visit(
@@ -516,7 +516,7 @@ void ModulePresetList::showFolder(PresetFolder* folder, bool notify)
                 }
             }
         }
-        post(kMsgShownFolderChanged, 0, std::make_shared<std::string>(listKey));
+        post(kMsg_ShownFolderChanged, 0, std::make_shared<std::string>(listKey));
     }
     else
     {
@@ -526,7 +526,7 @@ void ModulePresetList::showFolder(PresetFolder* folder, bool notify)
     {
         forwardFolderContentsChanged();
         forwardPresetsChanged();
-        post(kMsgItemsChanged, 0, std::shared_ptr<void>(std::shared_ptr<void>(), this));
+        post(kMsg_PresetListItemsChanged, 0, std::shared_ptr<void>(std::shared_ptr<void>(), this));
     }
 }
 
@@ -573,7 +573,7 @@ void ModulePresetList::setDisplayRootFolder(PresetFolder* folder)
     AM_STD::logFormatted("setDisplayRootFolder('{}')", AM_STD::wideToUtf8(displayRootPath));
     notifyFolders([](PresetFolder& f) { f.onDisplayRootChanged(); });
     selectDefaultFolder(true);
-    postWithName(kMsgStructureChanged);
+    postWithName(kMsg_PresetListRootChanged);
     folderCountState = 1;
 }
 
@@ -813,20 +813,20 @@ void ModulePresetList::selectItem(const PresetListItem* item)
 {
     selection.clear();
     if (item && item->entry) selection.push_back(item->getFullPath());
-    post(kMsgItemsChanged, 0, std::shared_ptr<void>(std::shared_ptr<void>(), this));
+    post(kMsg_PresetListItemsChanged, 0, std::shared_ptr<void>(std::shared_ptr<void>(), this));
 }
 
 void ModulePresetList::addToSelection(const PresetListItem* item, bool notify)
 {
     if (!item || !item->entry || isSelected(item)) return;
     selection.push_back(item->getFullPath());
-    if (notify) post(kMsgItemsChanged, 0, std::shared_ptr<void>(std::shared_ptr<void>(), this));
+    if (notify) post(kMsg_PresetListItemsChanged, 0, std::shared_ptr<void>(std::shared_ptr<void>(), this));
 }
 
 void ModulePresetList::clearSelection()
 {
     selection.clear();
-    post(kMsgItemsChanged, 0, std::shared_ptr<void>(std::shared_ptr<void>(), this));
+    post(kMsg_PresetListItemsChanged, 0, std::shared_ptr<void>(std::shared_ptr<void>(), this));
 }
 
 void ModulePresetList::deselectItem(const PresetListItem* item, bool notify)
@@ -835,7 +835,7 @@ void ModulePresetList::deselectItem(const PresetListItem* item, bool notify)
     const auto found = std::find(selection.begin(), selection.end(), item->getFullPath());
     if (found == selection.end()) return;
     selection.erase(found);
-    if (notify) post(kMsgItemsChanged, 0, std::shared_ptr<void>(std::shared_ptr<void>(), this));
+    if (notify) post(kMsg_PresetListItemsChanged, 0, std::shared_ptr<void>(std::shared_ptr<void>(), this));
 }
 
 bool ModulePresetList::isSelected(const PresetListItem* item) const
@@ -1089,12 +1089,12 @@ void ModulePresetList::databaseReady(AM_Presets::Database& db, bool flag)
             if (!f || isFileFolderGone(f)) f = domainFileFolder("Local");
             showFolder(f, true);
         }
-        postWithName(kMsgLibraryReady);
+        postWithName(kMsg_LibraryReady);
         if (options[PresetBrowserPrefs::kProfilePresetScan].get())
             AM_STD::logPrintf("database ready update in %.3f sec.\n", secondsSince(began));
     }
     else if (flag)
-        postWithName(kMsgLibraryReady);
+        postWithName(kMsg_LibraryReady);
     // The first scan of a fresh library has now listed what the opening folder's
     // sub-folders hold.
     if (const std::u16string pending = std::exchange(firstFolderPending, {});

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "DovuvUzuzuzuFrame/AM_Messages.h"
 #include "ObjectLibrary/iAM_ViewMan.h"
 #include "presets/library/AM_FilesystemObserver.h"
 #include "presets/library/AM_PresetsDatabaseUpdatesDelegate.h"
@@ -70,25 +71,6 @@ public:
         kKindForeignPresets = 1,
         kKindModulePresets = 2,
         kKindTunings = 4,
-    };
-
-    // Messages the list posts to the editor's root view.
-    enum Message : std::uint32_t
-    {
-        kMsgPresetName = 64,       // pointer: the preset name (main list only)
-        kMsgPresetsChanged = 71,   // int 1: loaded from the editor
-        kMsgContentsChanged = 72,
-        kMsgStructureChanged = 73, // also: the display root changed
-        kMsgSearchListsRebuilt = 115,
-        kMsgSearchEndReached = 116,
-        kMsgShownFolderChanged = 117,
-        kMsgSavedPresetListed = 118, // int 0, pointer: the list
-        kMsgTagInspectorToggled = 119,
-        kMsgLibraryReady = 121,
-        kMsgLibraryBusy = 122,     // int 0, 1, 2: library state 2, 3, 4
-        kMsgLibraryFullScan = 123,
-        kMsgItemsChanged = 127,    // pointer: the list
-        kMsgDatabaseNotice = 199,  // to the view manager itself
     };
 
     // Registers with the editor timer; the module folder name comes from the plug-in's

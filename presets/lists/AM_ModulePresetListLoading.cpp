@@ -172,8 +172,8 @@ void ModulePresetList::loadItem(const PresetListItem& chosen)
 
 void ModulePresetList::notifyPresetChanged(bool loadedByEditor)
 {
-    postWithName(kMsgPresetsChanged, loadedByEditor ? 1 : 0);
-    if (listName == "Presets") post(kMsgPresetName, 0, std::make_shared<std::string>(presetName));
+    postWithName(kMsg_PresetChanged, loadedByEditor ? 1 : 0);
+    if (listName == "Presets") post(kMsg_PresetName, 0, std::make_shared<std::string>(presetName));
 }
 
 bool ModulePresetList::mayNavigate() const { return !library || getDatabase(0); }
@@ -196,8 +196,8 @@ std::int32_t ModulePresetList::loadNextPreset()
             }
             if (listed && listed->getSearchID())
             {
-                postWithName(kMsgSearchEndReached);
-                postWithName(kMsgShownFolderChanged);
+                postWithName(kMsg_SearchEndReached);
+                postWithName(kMsg_ShownFolderChanged);
             }
             if (PresetFolder* from = getCurrentFileFolder())
                 for (PresetFolder* f = from->getNext(true); f; f = f->getNext(true))
@@ -362,7 +362,7 @@ void ModulePresetList::revertToRevertPoint()
         shownFolderPath = presetFolderPath;
         selectDefaultFolder(true);
         sendShownFolderToAudioMan(nullptr);
-        postWithName(kMsgShownFolderChanged);
+        postWithName(kMsg_ShownFolderChanged);
     }
     tellEngine();
     if (PresetListItem* item = presetID ? findItemByPresetID(*presetID, false) : nullptr)

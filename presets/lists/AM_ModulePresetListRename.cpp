@@ -130,7 +130,7 @@ bool ModulePresetList::renamePreset(const PresetListItem& item, const std::strin
             if (PresetListItem* renamed = findItemByPath(AM_STD::wideOfPath(newPath)))
             {
                 if (!isSelected(renamed)) selection.push_back(renamed->getFullPath());
-                post(kMsgItemsChanged, 0, std::shared_ptr<void>(std::shared_ptr<void>(), this));
+                post(kMsg_PresetListItemsChanged, 0, std::shared_ptr<void>(std::shared_ptr<void>(), this));
             }
         return true;
     }

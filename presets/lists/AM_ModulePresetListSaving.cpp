@@ -301,7 +301,7 @@ bool ModulePresetList::savePresetAs(const std::string& name, bool overwriteWitho
         if (inShown && !isListed && !quiet && !item)
         {
             if (PresetFolder* again = folderAt(folderTreePath)) showFolder(again, true);
-            post(kMsgSavedPresetListed, 0, std::shared_ptr<void>(std::shared_ptr<void>(), this));
+            post(kMsg_ShowFolderInTree, 0, std::shared_ptr<void>(std::shared_ptr<void>(), this));
         }
         forwardFolderStructureChanged(true);
     }
@@ -817,8 +817,8 @@ bool ModulePresetList::convertPresets(const std::vector<PresetListItem*>& select
     // The host and the controls follow on the editor's next tick, once, rather than after
     // every preset the batch loaded.
     if (viewManager) viewManager->requestParameterRefresh();
-    postWithName(kMsgContentsChanged);
-    postWithName(kMsgPresetsChanged);
+    postWithName(kMsg_PresetListRefreshed);
+    postWithName(kMsg_PresetChanged);
 
     reportConversion(format, extension, saved, failed, notSaved);
     forwardFolderContentsChanged();

@@ -32,7 +32,8 @@ const AM_ParamInfo* firstReal(AM_AudioMan& engine)
 {
     for (std::int32_t i = 0; i < engine.getNumParams(true); ++i)
         if (const AM_ParamInfo* info = engine.getParamInfo(i, true))
-            if ((info->kindLow() == 1 || info->kindLow() == 2) && info->maxValue - info->minValue >= 0.01f)
+            if ((info->kindLow() == kParamKind_Float || info->kindLow() == kParamKind_XYAxis) &&
+                info->maxValue - info->minValue >= 0.01f)
                 return info;
     return nullptr;
 }
@@ -344,7 +345,7 @@ TEST(AM_AAX_CustomData, ARegisteredEditorHearsOfUnpublishedChangesAndPresetChang
     std::int32_t unpublished = -1;
     for (std::int32_t i = 0; i < engine.getNumParams(false) && unpublished < 0; ++i)
         if (const AM_ParamInfo* info = engine.getParamInfo(i, false))
-            if (info->hostIndex < 0 && info->kindLow() != 4) unpublished = i;
+            if (info->hostIndex < 0 && info->kindLow() != kParamKind_Complex) unpublished = i;
     ASSERT_GE(unpublished, 0);
     in.effect.handleEngineNotification(AM_AudioMan::kHost_ParameterChanged, unpublished);
     ASSERT_EQ(editor.updates.size(), 1u);
@@ -371,7 +372,7 @@ TEST(AM_AAX_CustomData, AFlaggedParameterWriteRefreshesEveryHostParameter)
     for (std::int32_t i = 0; i < engine.getNumParams(false); ++i)
         if (const AM_ParamInfo* info = engine.getParamInfo(i, false))
         {
-            if (info->kindLow() == 4 || info->kindLow() == 3) continue;
+            if (info->kindLow() == kParamKind_Complex || info->kindLow() == kParamKind_Meter) continue;
             if ((info->flags & 0x2000) && !flagged) flagged = info;
             if (!(info->flags & 0x2000) && !plain) plain = info;
         }

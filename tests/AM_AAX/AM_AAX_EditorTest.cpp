@@ -201,9 +201,11 @@ TEST_F(AaxViewInterface, EditsReachTheEngineThroughTheHostOrTheDataBlocks)
     for (std::int32_t p = 0; p < view->getNumParams(false); ++p)
     {
         const AM_ParamInfo* r = view->getParamInfo(p, false);
-        if (!r || r->kindLow() == 4 || r->kindLow() == 3 || !(r->maxValue > r->minValue)) continue;
+        if (!r || r->kindLow() == kParamKind_Complex || r->kindLow() == kParamKind_Meter ||
+            !(r->maxValue > r->minValue))
+            continue;
         if (!visible && AM_AAX_ViewInterface::hostVisible(*r)) visible = r;
-        if (!internal && !(r->flags & 0x4u) && r->kindLow() == 1) internal = r;
+        if (!internal && !(r->flags & 0x4u) && r->kindLow() == kParamKind_Float) internal = r;
     }
     ASSERT_NE(visible, nullptr);
     const auto position = [&](const AM_ParamInfo* r)

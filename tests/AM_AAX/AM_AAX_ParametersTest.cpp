@@ -45,7 +45,7 @@ TEST(AM_AAX_Parameters, PublishesTheBypassThenEveryHostParameterInPublishedOrder
     {
         const AM_ParamInfo* info = engine.getParamInfo(i, true);
         ASSERT_NE(info, nullptr);
-        if (info->kindLow() == 3) continue;
+        if (info->kindLow() == kParamKind_Meter) continue;
         const AAX_IParameter* p = list.GetParameter(position++);
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(p->Identifier().StdString(), AM_AAX_Parameters::makeParameterId(i));

@@ -102,7 +102,7 @@ const AM_ParamInfo* continuousParameter(SarvoPro_AudioMan& engine)
     for (std::int32_t k = 0; k < engine.getNumParams(true); ++k)
     {
         const AM_ParamInfo* info = engine.getParamInfo(k, true);
-        if (info && (info->kindLow() == 1 || info->kindLow() == 2) &&
+        if (info && (info->kindLow() == kParamKind_Float || info->kindLow() == kParamKind_XYAxis) &&
             info->maxValue > info->minValue + 1.0f && !(info->flags & kParam_Locked) &&
             !(info->flags2 & 0xA100u))
             return info;
@@ -2395,7 +2395,7 @@ TEST_F(ClapPresetBrowserUnderX, ASoundSetDroppedOnTheEditorInstallsAndItsPresets
         int notices = 0;
         std::int32_t receiveMessage(AM_Object*, std::uint32_t message, std::int32_t, void*) override
         {
-            notices += message == ModulePresetList::kMsgDatabaseNotice;
+            notices += message == kMsg_FoldersChanged;
             return 0;
         }
     } listener;

@@ -18,8 +18,9 @@ const AM_ParamInfo* continuousParameter(SarvoPro_AudioMan& engine)
     for (std::int32_t k = 0; k < engine.getNumParams(true); ++k)
     {
         const AM_ParamInfo* info = engine.getParamInfo(k, true);
-        if (info && info->kindLow() != 0 && info->kindLow() != 4 && info->kindLow() != 5 &&
-            info->maxValue > info->minValue + 1.0f && !(info->flags & kParam_Locked))
+        if (info && info->kindLow() != kParamKind_Int && info->kindLow() != kParamKind_Complex &&
+            info->kindLow() != kParamKind_ParamRef && info->maxValue > info->minValue + 1.0f &&
+            !(info->flags & kParam_Locked))
             return info;
     }
     return nullptr;
@@ -54,7 +55,8 @@ TEST(ClapParams, InfoMatchesTheEnginesPublishedParameters)
         EXPECT_STREQ(info.name, r->longName);
         EXPECT_EQ(info.min_value, r->minValue);
         EXPECT_EQ(info.max_value, r->maxValue);
-        EXPECT_EQ((info.flags & CLAP_PARAM_IS_STEPPED) != 0, r->kindLow() == 0 || r->kindLow() == 5)
+        EXPECT_EQ((info.flags & CLAP_PARAM_IS_STEPPED) != 0,
+                  r->kindLow() == kParamKind_Int || r->kindLow() == kParamKind_ParamRef)
             << info.name;
         EXPECT_EQ((info.flags & CLAP_PARAM_IS_AUTOMATABLE) != 0, (r->flags & kParam_Automatable) != 0);
         EXPECT_EQ((info.flags & CLAP_PARAM_IS_READONLY) != 0, (r->flags & kParam_Locked) != 0);

@@ -369,7 +369,8 @@ TEST(ClapState, SavedStateRestoresNameAndValuesIntoAFreshInstance)
     for (std::int32_t k = 0; k < rig.engine().getNumParams(true) && !p; ++k)
     {
         const AM_ParamInfo* info = rig.engine().getParamInfo(k, true);
-        if (info && info->kindLow() != 4 && info->maxValue > info->minValue && !(info->flags & kParam_Locked))
+        if (info && info->kindLow() != kParamKind_Complex && info->maxValue > info->minValue &&
+            !(info->flags & kParam_Locked))
             p = info;
     }
     ASSERT_NE(p, nullptr);
@@ -443,7 +444,7 @@ TEST(ClapState, ARestoredProjectKeepsNoValueFromBeforeTheLoad)
         const AM_ParamInfo* published = e.getParamInfo(k, true);
         const AM_ParamInfo* info = published ? e.getParamInfo(published->ParamID, false) : nullptr;
         // Hidden parameters (the wheels' positions) are performance state, not part of a sound.
-        if (!info || info->kindLow() == 4 || !(info->maxValue > info->minValue) ||
+        if (!info || info->kindLow() == kParamKind_Complex || !(info->maxValue > info->minValue) ||
             (info->flags & (kParam_Locked | kParam_Hidden)))
             continue;
         expected.emplace_back(info->ParamID, saved.engine().getParameterValue(info->ParamID, false));

@@ -366,7 +366,7 @@ TEST(ClapProcess, HostParameterValuesAndModulation)
     for (std::int32_t k = 0; k < rig.engine().getNumParams(true) && !target; ++k)
     {
         const AM_ParamInfo* info = rig.engine().getParamInfo(k, true);
-        if (info && info->kindLow() != 4 && info->maxValue > info->minValue + 1.0f &&
+        if (info && info->kindLow() != kParamKind_Complex && info->maxValue > info->minValue + 1.0f &&
             !(info->flags & kParam_Locked))
             target = info;
     }

@@ -32,7 +32,8 @@ TEST(ClapRealtime, ProcessAllocatesNothing)
     for (std::int32_t k = 0; k < engine.getNumParams(true) && !target; ++k)
     {
         const AM_ParamInfo* info = engine.getParamInfo(k, true);
-        if (info && info->kindLow() != 4 && info->maxValue > info->minValue && !(info->flags & kParam_Locked))
+        if (info && info->kindLow() != kParamKind_Complex && info->maxValue > info->minValue &&
+            !(info->flags & kParam_Locked))
             target = info;
     }
     ASSERT_NE(target, nullptr);

@@ -136,7 +136,8 @@ const AM_ParamInfo* hostVisibleContinuous(SarvoPro_AudioMan& engine)
     for (std::int32_t k = 0; k < engine.getNumParams(true); ++k)
     {
         const AM_ParamInfo* info = engine.getParamInfo(k, true);
-        if (info && (info->kindLow() == 1 || info->kindLow() == 2) && info->maxValue > info->minValue)
+        if (info && (info->kindLow() == kParamKind_Float || info->kindLow() == kParamKind_XYAxis) &&
+            info->maxValue > info->minValue)
             return info;
     }
     return nullptr;

@@ -39,7 +39,7 @@ std::string skinText(AM_ViewMan& vm)
     char* data = nullptr;
     std::size_t size = 0;
     std::FILE* f = open_memstream(&data, &size);
-    vm.getObjectHost().broadcast(nullptr, 0, AM_Colour::kMsg_WriteSkin, 0, f);
+    vm.getObjectHost().broadcast(nullptr, 0, kMsg_WriteSkin, 0, f);
     std::fclose(f);
     std::string s(data, size);
     std::free(data);

@@ -79,7 +79,7 @@ struct PlainGraphic : AM_Graphic
 
 std::string writeLines(AM_Graphic& g)
 {
-    return ViewGraphics::skinLines(g, AM_Graphic::kMsg_WriteSkin);
+    return ViewGraphics::skinLines(g, kMsg_WriteSkin);
 }
 } // namespace
 
@@ -123,7 +123,7 @@ TEST(Graphic, LongPathsAreRefusedNotCut)
     EXPECT_STREQ(png.getFilePath(), "");
     png.addUser(0);
     std::int32_t pass = 0;
-    png.receiveMessage(nullptr, AM_Graphic::kMsg_LoadPending, 0, &pass);
+    png.receiveMessage(nullptr, kMsg_LoadPending, 0, &pass);
     EXPECT_EQ(png.loads, 0);
     EXPECT_FALSE(png.isLoaded());
 }
@@ -140,8 +140,8 @@ TEST(Graphic, PendingImagesLoadTenAPass)
     MemoryPng unused(nullptr, "img.png");
     std::int32_t pass = 0;
     for (auto& g : images)
-        g->receiveMessage(nullptr, AM_Graphic::kMsg_LoadPending, 0, &pass);
-    unused.receiveMessage(nullptr, AM_Graphic::kMsg_LoadPending, 0, &pass);
+        g->receiveMessage(nullptr, kMsg_LoadPending, 0, &pass);
+    unused.receiveMessage(nullptr, kMsg_LoadPending, 0, &pass);
     std::int32_t loaded = 0;
     for (auto& g : images)
         loaded += g->isLoaded();
@@ -149,7 +149,7 @@ TEST(Graphic, PendingImagesLoadTenAPass)
     EXPECT_FALSE(unused.isLoaded());
     pass = 0;
     for (auto& g : images)
-        g->receiveMessage(nullptr, AM_Graphic::kMsg_LoadPending, 0, &pass);
+        g->receiveMessage(nullptr, kMsg_LoadPending, 0, &pass);
     EXPECT_EQ(pass, 2);
 }
 

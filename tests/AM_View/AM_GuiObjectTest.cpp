@@ -161,9 +161,9 @@ TEST(GuiObject, AnswersQueryAndEchoMessages)
     int marker = 0;
     o.setUserPointer(&marker);
     void* user = nullptr;
-    o.receiveMessage(&sender, AM_GuiObject::kMsg_QueryUser, 0, &user);
+    o.receiveMessage(&sender, kMsg_UserPointer, 0, &user);
     EXPECT_EQ(user, &marker);
-    o.receiveMessage(&sender, 34, 77, nullptr);
+    o.receiveMessage(&sender, kMsg_ReplyRequest, 77, nullptr);
     EXPECT_EQ(sender.lastMessage, 77u) << "the echo sends the argument back as the message";
     EXPECT_EQ(sender.lastArgument, 34);
 }

@@ -438,16 +438,16 @@ TEST(EditMenuQueries, ControlsAddTheirOwnEntriesWhenTheyQualify)
 
     vm.beginPopupMenu(nullptr, {0, 0}, 0);
     for (AM_ViewControl* c : {static_cast<AM_ViewControl*>(layered), static_cast<AM_ViewControl*>(flat)})
-        c->receiveMessage(nullptr, AM_ViewControl::kMsg_MenuLayeredContainer, 3, layered);
+        c->receiveMessage(nullptr, kMsg_MenuLayeredContainer, 3, layered);
     for (AM_ViewControl* c : {static_cast<AM_ViewControl*>(layered), static_cast<AM_ViewControl*>(flat)})
-        c->receiveMessage(nullptr, AM_ViewControl::kMsg_MenuContainer, 4, nullptr);
+        c->receiveMessage(nullptr, kMsg_MenuContainer, 4, nullptr);
     EXPECT_EQ(entries(), (std::vector<std::string>{"Layered@3 16 checked", "Layered@4 16", "Flat@4 16"}));
     vm.clearMenu();
 
     vm.beginPopupMenu(nullptr, {0, 0}, 0);
     std::int32_t parentMenu = 7;
     for (AM_ViewControl* c : {static_cast<AM_ViewControl*>(target), static_cast<AM_ViewControl*>(plainName)})
-        c->receiveMessage(listener, AM_ViewControl::kMsg_MenuListenerTargets, 0, &parentMenu);
+        c->receiveMessage(listener, kMsg_MenuListenerTargets, 0, &parentMenu);
     EXPECT_EQ(entries(), (std::vector<std::string>{"_Target@7 1", "Amount@1 24"}))
         << "only controls named with a leading underscore offer ports, and only ports of a listened kind";
     EXPECT_EQ(vm.getMenuEntry(2)->payload, target->getPort(0));

@@ -24,7 +24,7 @@ namespace
 {
 std::string written(AM_Graphic& g)
 {
-    return ViewGraphics::skinLines(g, AM_Graphic::kMsg_WriteSkin);
+    return ViewGraphics::skinLines(g, kMsg_WriteSkin);
 }
 
 // Feeds every GR_PROPERTY line of skin text to a graphic, as the skin reader does.
@@ -279,9 +279,9 @@ TEST(Shape, ColourChangeOfAUsedSlotTellsTheBossOnce)
     auto s = make("rounded rect", vm);
     s->setBoss(&vm.getObjectHost());
     s->setColour(0, used);
-    s->receiveMessage(nullptr, AM_Shape::kMsg_ColourChanged, 0, other);
+    s->receiveMessage(nullptr, kMsg_ColourChanged, 0, other);
     EXPECT_EQ(listener.heard, 0);
-    s->receiveMessage(nullptr, AM_Shape::kMsg_ColourChanged, 0, used);
+    s->receiveMessage(nullptr, kMsg_ColourChanged, 0, used);
     EXPECT_EQ(listener.heard, 1);
     s->setBoss(nullptr);
     listener.setBoss(nullptr);

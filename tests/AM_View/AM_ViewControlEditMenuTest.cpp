@@ -734,7 +734,7 @@ TEST(Inspector, ColourLabelsNameTheSlotsOfTheControlShown)
 
     // A colour picked elsewhere (no slot) leaves the label as it is.
     wide->fillInspector();
-    labels[0]->receiveMessage(wide, AM_View_Label::kMsg_ShowColourSlot, -1, nullptr);
+    labels[0]->receiveMessage(wide, kMsg_ShowColourSlot, -1, nullptr);
     EXPECT_STREQ(labels[0]->getText(), "Face");
 }
 
@@ -1057,7 +1057,7 @@ TEST(Inspector, TheSkinRootBindsItsRowsAndTheyForgetItWhenItGoes)
         rig.root->addChildControl(skin, 0xFFFFFFFFu, false);
         auto* row = rig.add<AM_View_EditMenus>(rig.root, {500, 0, 180, 20});
         row->setName(c.row);
-        skin->receiveMessage(&rig.viewMan, AM_ViewControl::kMsg_PreferencesReloaded, 0, nullptr);
+        skin->receiveMessage(&rig.viewMan, kMsg_SkinSetUp, 0, nullptr);
         EXPECT_EQ(row->getMenuMode(), AM_View_EditMenus::k_EditmenuMode_Integer);
         EXPECT_EQ(row->getLabelText(), c.label);
         EXPECT_EQ(row->getValueText(), c.shown);
@@ -1132,7 +1132,7 @@ TEST(Inspector, FollowsShiftClicksTabAndPlainSelection)
          },
          1, 1},
         {"Tab walks on to a and shows it",
-         [](AM_ViewMan& vm) { EXPECT_TRUE(vm.handleKeyEvent(9, 0, nullptr)); }, 2, 1},
+         [](AM_ViewMan& vm) { EXPECT_TRUE(vm.handleKeyEvent(AM_KeyCode::Tab, 0, nullptr)); }, 2, 1},
     };
     for (const Step& s : steps)
     {
@@ -1349,7 +1349,7 @@ public:
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
                                 void* data) override
     {
-        if (message == AM_View_EditMenus::kMsg_ControlRenamed) told.push_back(data);
+        if (message == kMsg_ControlCreated) told.push_back(data);
         return AM_ViewControl::receiveMessage(sender, message, argument, data);
     }
     std::vector<void*> told;
@@ -1390,7 +1390,7 @@ TEST(Inspector, ADoubleClickRenamesThroughTheNameRowAndTellsTheRename)
 
         std::snprintf(name, 32, "%s", k.typed);
         testing::internal::CaptureStdout();
-        row->receiveMessage(nullptr, AM_ViewControl::kMsg_NameEdited, 0, name);
+        row->receiveMessage(nullptr, kMsg_TextInputDone, 0, name);
         testing::internal::GetCapturedStdout();
         EXPECT_STREQ(knob->getName(), k.result) << k.typed;
         EXPECT_EQ(row->getCaption(), k.result) << k.typed;
@@ -1410,7 +1410,7 @@ TEST(Inspector, ATextRowShowsItsBufferAndTellsNoRenameOfAnotherText)
     row->editText(knob, buffer, sizeof buffer, nullptr);
     row->doubleClick({5, 5}, 0);
     std::snprintf(buffer, sizeof buffer, "caption");
-    row->receiveMessage(nullptr, AM_ViewControl::kMsg_NameEdited, 0, buffer);
+    row->receiveMessage(nullptr, kMsg_TextInputDone, 0, buffer);
     EXPECT_EQ(row->getCaption(), "caption");
     EXPECT_STREQ(knob->getName(), "Knob");
     EXPECT_TRUE(probe->told.empty()) << "the text is not the control's name";

@@ -180,7 +180,7 @@ TEST(ViewControlProtocol, NamedHandlersAreFoundByExactNameAndNeverAnswerMessages
     auto* c = tree.add<RecordingControl>(tree.root, {0, 0, 20, 20}, false, nullptr);
     c->addMessageHandler("Drop", [](AM_Object*, std::int32_t, void*) { return 1; }, 11);
     c->addMessageHandler(std::string_view("Drop\0x", 6), [](AM_Object*, std::int32_t, void*) { return 2; }, 22);
-    c->addMessageHandler(AM_ViewControl::kMsg_SetColourSlot, [](AM_Object*, std::int32_t, void*) { return 3; });
+    c->addMessageHandler(kMsg_SetColourSlot, [](AM_Object*, std::int32_t, void*) { return 3; });
 
     struct Case
     {
@@ -221,9 +221,9 @@ TEST(ViewControlProtocol, NamedHandlersAreFoundByExactNameAndNeverAnswerMessages
     // The numbered handler still answers its number; the named ones never stand in for it,
     // and registering the number again leaves the named ones alone.
     AM_Colour colour(&tree.viewMan, "c", 0x123456ffu);
-    EXPECT_EQ(c->receiveMessage(nullptr, AM_ViewControl::kMsg_SetColourSlot, 1, &colour), 3);
-    c->addMessageHandler(AM_ViewControl::kMsg_SetColourSlot, [](AM_Object*, std::int32_t, void*) { return 4; });
-    EXPECT_EQ(c->receiveMessage(nullptr, AM_ViewControl::kMsg_SetColourSlot, 1, &colour), 4);
+    EXPECT_EQ(c->receiveMessage(nullptr, kMsg_SetColourSlot, 1, &colour), 3);
+    c->addMessageHandler(kMsg_SetColourSlot, [](AM_Object*, std::int32_t, void*) { return 4; });
+    EXPECT_EQ(c->receiveMessage(nullptr, kMsg_SetColourSlot, 1, &colour), 4);
     EXPECT_NE(c->findMessageHandler("Drop"), nullptr);
 }
 
@@ -232,21 +232,23 @@ TEST(ViewControlProtocol, HandlersComeBeforeTheBaseProtocol)
     ControlTree tree;
     auto* c = tree.add<RecordingControl>(tree.root, {0, 0, 20, 20}, false, nullptr);
     std::int32_t seen = -1;
-    c->addMessageHandler(AM_ViewControl::kMsg_SetColourSlot, [&seen](AM_Object*, std::int32_t argument, void*) {
-        seen = argument;
-        return 7;
-    });
+    c->addMessageHandler(kMsg_SetColourSlot,
+                         [&seen](AM_Object*, std::int32_t argument, void*)
+                         {
+                             seen = argument;
+                             return 7;
+                         });
     std::string theme;
     c->addPreferenceHandler("Theme", [&theme](const char* value) { theme = value; });
 
     AM_Colour colour(&tree.viewMan, "c", 0x123456ffu);
-    EXPECT_EQ(c->receiveMessage(nullptr, AM_ViewControl::kMsg_SetColourSlot, 1, &colour), 7);
+    EXPECT_EQ(c->receiveMessage(nullptr, kMsg_SetColourSlot, 1, &colour), 7);
     EXPECT_EQ(seen, 1);
     EXPECT_EQ(c->getColour(1), nullptr); // the handler took the message whole
 
     // Registering the number again replaces the callback.
-    c->addMessageHandler(AM_ViewControl::kMsg_SetColourSlot, [](AM_Object*, std::int32_t, void*) { return 9; });
-    EXPECT_EQ(c->receiveMessage(nullptr, AM_ViewControl::kMsg_SetColourSlot, 2, &colour), 9);
+    c->addMessageHandler(kMsg_SetColourSlot, [](AM_Object*, std::int32_t, void*) { return 9; });
+    EXPECT_EQ(c->receiveMessage(nullptr, kMsg_SetColourSlot, 2, &colour), 9);
     EXPECT_EQ(seen, 1) << "the first callback is gone";
 
     c->preferenceChanged("Theme", "Dark");
@@ -257,7 +259,7 @@ TEST(ViewControlProtocol, HandlersComeBeforeTheBaseProtocol)
 
     // Without a handler the base protocol applies: 109 fills the slot.
     auto* plain = tree.add<RecordingControl>(tree.root, {0, 0, 20, 20}, false, nullptr);
-    plain->receiveMessage(nullptr, AM_ViewControl::kMsg_SetColourSlot, 1, &colour);
+    plain->receiveMessage(nullptr, kMsg_SetColourSlot, 1, &colour);
     EXPECT_EQ(plain->getColour(1), &colour);
     plain->setColour(nullptr, 1);
 }
@@ -274,8 +276,8 @@ TEST(ViewControlProtocol, ChangedGraphicsAndColoursRedrawOnlyTheirUsers)
 
     const std::int32_t userBefore = user->getRedrawCount();
     const std::int32_t otherBefore = other->getRedrawCount();
-    tree.viewMan.notifyBoss(AM_ViewControl::kKindControl, AM_ViewControl::kMsg_GraphicChanged, 0, g);
-    tree.viewMan.notifyBoss(AM_ViewControl::kKindControl, AM_ViewControl::kMsg_ColourChanged, 0, &colour);
+    tree.viewMan.notifyBoss(AM_ViewControl::kKindControl, kMsg_GraphicChanged, 0, g);
+    tree.viewMan.notifyBoss(AM_ViewControl::kKindControl, kMsg_ColourChanged, 0, &colour);
     EXPECT_EQ(user->getRedrawCount(), userBefore + 2);
     EXPECT_EQ(other->getRedrawCount(), otherBefore);
     user->setColour(nullptr, 0);
@@ -327,7 +329,7 @@ TEST(ViewControlProtocol, EveryControlAddsItsClassSizeToTheEditorsSum)
     tree.add(tree.root, {0, 0, 10, 10}); // no class record: nothing to add
 
     std::int32_t sum = 0;
-    tree.viewMan.notifyBoss(AM_ViewControl::kKindControl, AM_ViewControl::kMsg_AddClassSize, 0, &sum);
+    tree.viewMan.notifyBoss(AM_ViewControl::kKindControl, kMsg_AddClassSize, 0, &sum);
     EXPECT_EQ(sum, 642);
 }
 
@@ -469,7 +471,7 @@ TEST(ViewManMessages, TheViewManagerAnswersItsOwnMessages)
     for (const Case& c : cases)
     {
         vm.keys.clear();
-        vm.receiveMessage(nullptr, AM_ViewMan::kMsg_TypeKeys, 0, const_cast<char*>(c.text));
+        vm.receiveMessage(nullptr, kMsg_TypeKeys, 0, const_cast<char*>(c.text));
         if (c.code == 0)
         {
             EXPECT_TRUE(vm.keys.empty()) << c.text;
@@ -482,22 +484,22 @@ TEST(ViewManMessages, TheViewManagerAnswersItsOwnMessages)
     }
 
     EXPECT_FALSE(vm.isPluginNotificationPending());
-    vm.receiveMessage(nullptr, AM_ViewMan::kMsg_PluginNotification, 0, nullptr);
+    vm.receiveMessage(nullptr, kMsg_PresetChanged, 0, nullptr);
     EXPECT_TRUE(vm.isPluginNotificationPending());
 
     std::int32_t shown = -1;
-    vm.receiveMessage(nullptr, AM_ViewMan::kMsg_QueryErrorShown, 0, &shown);
+    vm.receiveMessage(nullptr, kMsg_QueryErrorShown, 0, &shown);
     EXPECT_EQ(shown, 0);
     auto* message = new AM_ViewControl(&vm, {0, 0, 10, 10});
     vm.addControl(message, 0);
     vm.setErrorMessageControl(message);
-    vm.receiveMessage(nullptr, AM_ViewMan::kMsg_QueryErrorShown, 0, &shown);
+    vm.receiveMessage(nullptr, kMsg_QueryErrorShown, 0, &shown);
     EXPECT_EQ(shown, 1);
 
     int marker = 0;
     void* user = nullptr;
     vm.setUserPointer(&marker);
-    vm.receiveMessage(nullptr, 1, 0, &user);
+    vm.receiveMessage(nullptr, kMsg_UserPointer, 0, &user);
     EXPECT_EQ(user, &marker);
 }
 
@@ -564,7 +566,7 @@ TEST(ViewControlPreferences, DefaultsAreStoredOnceAndHandledKeysAreHeardUntilUnr
 
     // A reload hands every stored value to its handler, then tells the control.
     c->heard.clear();
-    tree.viewMan.notifyBoss(AM_ViewControl::kKindControl, AM_ViewControl::kMsg_PreferencesReloaded, 0, nullptr);
+    tree.viewMan.notifyBoss(AM_ViewControl::kKindControl, kMsg_SkinSetUp, 0, nullptr);
     EXPECT_EQ(c->heard, (std::vector<std::string>{"Size=14", "Theme=Light", "reloaded"}));
 
     TestLogCapture log;
@@ -615,13 +617,13 @@ TEST(ViewControlRename, AnInPlaceRenameKeepsNamesUniqueAndLongEnough)
 
         // Another control's notice, or another buffer, does not finish the edit.
         other->setFlags(AM_ViewControl::kEditMode);
-        other->receiveMessage(nullptr, AM_ViewControl::kMsg_NameEdited, 0, buffer);
-        c->receiveMessage(nullptr, AM_ViewControl::kMsg_NameEdited, 0, nullptr);
+        other->receiveMessage(nullptr, kMsg_TextInputDone, 0, buffer);
+        c->receiveMessage(nullptr, kMsg_TextInputDone, 0, nullptr);
         EXPECT_STREQ(c->getName(), k.typed);
 
         TestLogCapture log;
         testing::internal::CaptureStdout();
-        c->receiveMessage(nullptr, AM_ViewControl::kMsg_NameEdited, 0, buffer);
+        c->receiveMessage(nullptr, kMsg_TextInputDone, 0, buffer);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << k.typed;
         EXPECT_STREQ(c->getName(), k.result) << k.typed;
         EXPECT_EQ(TestLogCapture::countEqual("A Control called Taken already exists!"), k.complains ? 1 : 0)

@@ -24,7 +24,7 @@ struct EffectType
 };
 
 const EffectType kEffectTypes[] = {
-    {"ViewPrimitive", typeid(AM_ViewPrimitive), 0x1700, 4, 2},
+    {"ViewPrimitive", typeid(AM_ViewPrimitive), kLabel_BelowCentred, 4, 2},
     {"ViewLight", typeid(AM_ViewLight), 0, 1, 0},
     {"StandardFilter", typeid(AM_View_StandardFilter), 0, 2, 0},
     {"BumpFilter", typeid(AM_View_BumpFilter), 0, 0, 0},

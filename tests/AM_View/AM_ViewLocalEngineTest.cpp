@@ -106,7 +106,7 @@ TEST(ViewLocalEngine, EditorBroadcastsRunNoEngineCommand)
         const char* what;
     } broadcasts[] = {
         {75, "preferences reloaded (start-up)"},
-        {AM_ViewMan::kMsg_TextInputDone, "text input done"},
+        {kMsg_TextInputDone, "text input done"},
         {198, "init state"},
         {192, "MIDI assignments changed"},
         {8, "queued text message"},
@@ -121,7 +121,7 @@ TEST(ViewLocalEngine, EditorBroadcastsRunNoEngineCommand)
         EXPECT_TRUE(realCalls.opcodes.empty()) << b.what;
     }
     // A message the editor addresses to the engine's type does not reach the local one.
-    editor.viewMan.notifyBoss(AM_AudioMan::kAddresseeAudioMan, 198, 0, text);
+    editor.viewMan.notifyBoss(AM_AudioMan::kAddresseeAudioMan, kMsg_InitState, 0, text);
     EXPECT_TRUE(localCalls.opcodes.empty());
 
     EXPECT_EQ(editor.engine.getParameterValue(opened->ParamID, false), realValue);

@@ -317,7 +317,7 @@ TEST_F(Input, AControlThatGoesLeavesTheGestureHoverWheelAndFocus)
     vm.handleMouseDrag({30, 30});
     vm.handleMouseWheel({30, 30}, 0, 0, 1, false);
     vm.handleMouseUp({30, 30});
-    EXPECT_FALSE(vm.handleKeyEvent(29, 0, nullptr));
+    EXPECT_FALSE(vm.handleKeyEvent(AM_KeyCode::Right, 0, nullptr));
 }
 
 TEST_F(Input, ShiftClickUnselectsAndTheDragUnselectsControlsOfTheSameDepth)
@@ -403,7 +403,7 @@ TEST_F(Input, ModifierOnlyKeysFlipTheLatchesOncePerPress)
         s.altLatch = s.shiftLatch = false;
         s.lastModifiers = 0;
         for (std::uint32_t w : c.words)
-            EXPECT_TRUE(vm.handleKeyEvent(0, w, nullptr));
+            EXPECT_TRUE(vm.handleKeyEvent(AM_KeyCode::ModifiersOnly, w, nullptr));
         EXPECT_EQ(s.altLatch, c.alt) << c.words.size();
         EXPECT_EQ(s.shiftLatch, c.shift) << c.words.size();
     }
@@ -482,7 +482,7 @@ TEST_F(Input, SkinEditorKeysNudgeDeleteAndToggleModes)
     EXPECT_NE(vm.getInputState().firstClickSelectsOnly, firstClick);
     EXPECT_FALSE(vm.handleKeyEvent('t', 0, nullptr)) << "no tree view pane in this skin";
 
-    EXPECT_TRUE(vm.handleKeyEvent(8, 0, nullptr));
+    EXPECT_TRUE(vm.handleKeyEvent(AM_KeyCode::Backspace, 0, nullptr));
     vm.commitUndo();
     EXPECT_EQ(root->firstChildControl(), nullptr) << "Backspace deletes the selection";
     vm.undo();
@@ -636,7 +636,7 @@ TEST_F(Input, TypedDigitsShowTheNumberAndReturnSetsItClampedAsOneUndoStep)
     EXPECT_EQ(infoName(0), "Number");
     EXPECT_EQ(infoValue(0), "12.5");
     EXPECT_FLOAT_EQ(vi.values[static_cast<std::size_t>(vi.level)], 0.0f) << "nothing is sent before Return";
-    knob->handleKeyEvent(13, 0);
+    knob->handleKeyEvent(AM_KeyCode::Return, 0);
     EXPECT_FLOAT_EQ(vi.values[static_cast<std::size_t>(vi.level)], 12.5f);
     type(knob, "99\r");
     EXPECT_FLOAT_EQ(vi.values[static_cast<std::size_t>(vi.level)], 20.0f) << "clamped to the range";
@@ -660,7 +660,7 @@ TEST_F(Input, TheEntryBufferFollowsSignsDigitsAndItsLimit)
         vm.getInfoLine(0)->setValueText("");
         type(knob, c.keys);
         EXPECT_EQ(std::string(AM_ViewControl::getValueEntryText()), c.shown) << c.keys;
-        knob->handleKeyEvent(27, 0); // a key that ends the entry
+        knob->handleKeyEvent(AM_KeyCode::Escape, 0); // a key that ends the entry
     }
 }
 
@@ -719,15 +719,15 @@ TEST_F(Input, TypedLettersChooseTheBestNamedValue)
     type(knob, "lo");
     EXPECT_EQ(infoName(0), "Value");
     EXPECT_EQ(infoValue(0), "Low") << "both score one: the first wins";
-    knob->handleKeyEvent(13, 0);
+    knob->handleKeyEvent(AM_KeyCode::Return, 0);
     EXPECT_FLOAT_EQ(vi.values[static_cast<std::size_t>(vi.mode)], 1.0f);
 
     type(knob, "lp");
     EXPECT_EQ(infoValue(0), "Lowpass");
     type(knob, "q");
     EXPECT_EQ(infoValue(0), "?!?");
-    knob->handleKeyEvent(13, 0);
-    EXPECT_FALSE(knob->handleKeyEvent(13, 0)) << "Return without a name does nothing";
+    knob->handleKeyEvent(AM_KeyCode::Return, 0);
+    EXPECT_FALSE(knob->handleKeyEvent(AM_KeyCode::Return, 0)) << "Return without a name does nothing";
     EXPECT_FLOAT_EQ(vi.values[static_cast<std::size_t>(vi.mode)], 1.0f);
 
     knob->handleKeyEvent('C', 8);
@@ -751,7 +751,7 @@ TEST_F(Input, AReferencePortCopiesNoneWhenEmptyAndPastesAParameterByName)
     EXPECT_FLOAT_EQ(vi.values[static_cast<std::size_t>(vi.source)], static_cast<float>(vi.mode));
     EXPECT_TRUE(port->handleKeyEvent('c', 8));
     EXPECT_EQ(clipboard.text(), "FX:Mode");
-    EXPECT_TRUE(port->handleKeyEvent(8, 0));
+    EXPECT_TRUE(port->handleKeyEvent(AM_KeyCode::Backspace, 0));
     EXPECT_FLOAT_EQ(vi.values[static_cast<std::size_t>(vi.source)], -1.0f);
 }
 

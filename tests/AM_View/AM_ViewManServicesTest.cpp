@@ -234,7 +234,7 @@ TEST(ViewManTextInput, TheInPlaceEntryEditsTheBufferOnOkOnly)
         EXPECT_FALSE(vm.isTextEntryOpen());
         EXPECT_STREQ(buffer, c.expected) << c.button << " " << c.typed;
         ASSERT_EQ(client.replies.size(), 1u);
-        EXPECT_EQ(client.replies[0].message, AM_ViewMan::kMsg_TextInputDone);
+        EXPECT_EQ(client.replies[0].message, kMsg_TextInputDone);
         EXPECT_EQ(client.replies[0].argument, c.argument);
         EXPECT_EQ(client.replies[0].data, &value);
     }
@@ -287,7 +287,7 @@ TEST(ViewManTextInput, AbortingTellsTheClientAndForgetsTheRequest)
     TestLogCapture log;
     vm.abortTextInput(true);
     ASSERT_EQ(client.replies.size(), 1u);
-    EXPECT_EQ(client.replies[0].message, AM_ViewMan::kMsg_TextInputDone);
+    EXPECT_EQ(client.replies[0].message, kMsg_TextInputDone);
     EXPECT_EQ(client.replies[0].argument, 1);
     EXPECT_EQ(client.replies[0].data, &data);
     EXPECT_EQ(vm.getTextInputCount(), 1);

@@ -51,7 +51,7 @@ public:
     std::size_t textPropertyCapacity(const AM_View_Property&) const override { return sizeof caption; }
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument, void* data) override
     {
-        if (message == AM_ViewMan::kMsg_DotLine)
+        if (message == kMsg_DotLine)
         {
             auto** tokens = static_cast<char**>(data);
             dotLine.clear();

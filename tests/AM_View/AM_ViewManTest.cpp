@@ -27,7 +27,8 @@ public:
     using AM_ViewControl::AM_ViewControl;
     static AM_ViewControl* create(AM_ViewMan* vm, const AM_Rect& r) { return new TestKnob(vm, r); }
     const AM_ControlTypeEntry* getTypeName() const override { return &record; }
-    static inline AM_ControlTypeEntry record{"Knob", 48, 48, 23 << 8, &TestKnob::create, nullptr, 0, 0};
+    static inline AM_ControlTypeEntry record{"Knob",  48, 48, kLabel_BelowCentred, &TestKnob::create,
+                                             nullptr, 0,  0};
 };
 
 class TestPane : public AM_ViewControl

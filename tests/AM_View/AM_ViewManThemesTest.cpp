@@ -502,7 +502,7 @@ TEST(MessageSkin, ShowsTheTextOrUnspecifiedErrorInTheMiddle)
         EXPECT_FLOAT_EQ(dynamic_cast<AM_FontControl*>(label)->getFontSize(), l.size) << l.label;
     }
     std::int32_t shown = 0;
-    rig.vm.receiveMessage(nullptr, AM_ViewMan::kMsg_QueryErrorShown, 0, &shown);
+    rig.vm.receiveMessage(nullptr, kMsg_QueryErrorShown, 0, &shown);
     EXPECT_EQ(shown, 1);
 
     rig.vm.clearSetup();

@@ -431,7 +431,7 @@ public:
     explicit DisplayControl(AM_ViewMan* vm) : AM_ViewControl(vm, {0, 0, 10, 10}) { addFlags(kObjectFlagDisplay); }
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument, void* data) override
     {
-        if (message == AM_ViewMan::kMsg_DisplayValue)
+        if (message == kMsg_DisplayValue)
         {
             indexes.push_back(argument);
             const auto* line = static_cast<const AM_InfoLine*>(data);

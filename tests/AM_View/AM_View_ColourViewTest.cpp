@@ -761,7 +761,7 @@ TEST(EditorSetupScript, BuildsTheColourEditorWithItsPalette)
 TEST(ColourViewSelection, PickedColoursReachTheViewAndItsPartner)
 {
     // A control that records what the colour view tells it.
-    using Partner = MessageRecorder<AM_View_ColourView::kMsg_ColourToPartner>;
+    using Partner = MessageRecorder<kMsg_SetColourSlot>;
     Rig rig;
     AM_Colour* a = rig.colour("A", 0x111111FFu);
     AM_Colour* b = rig.colour("B", 0x222222FFu);
@@ -769,7 +769,7 @@ TEST(ColourViewSelection, PickedColoursReachTheViewAndItsPartner)
     rig.vm.addControl(partner, 0);
 
     // A control picking a colour for its slot 3 becomes the partner.
-    rig.view->receiveMessage(partner, AM_View_ColourView::kMsg_ColourPicked, 3, a);
+    rig.view->receiveMessage(partner, kMsg_ShowColourSlot, 3, a);
     EXPECT_EQ(rig.view->getSelectionPartner(), partner);
     EXPECT_EQ(rig.view->getCurrentColour(), a);
     rig.view->setCurrentColour(b);
@@ -777,10 +777,10 @@ TEST(ColourViewSelection, PickedColoursReachTheViewAndItsPartner)
     EXPECT_EQ(partner->told[0].first, 3);
     EXPECT_EQ(partner->told[0].second, b);
     // A pick without an index outside the main editor is not for this view.
-    rig.view->receiveMessage(partner, AM_View_ColourView::kMsg_ColourPicked, -1, a);
+    rig.view->receiveMessage(partner, kMsg_ShowColourSlot, -1, a);
     EXPECT_EQ(rig.view->getCurrentColour(), b);
     // With index 1 and no colour the view shows none.
-    rig.view->receiveMessage(partner, AM_View_ColourView::kMsg_ColourPicked, 1, nullptr);
+    rig.view->receiveMessage(partner, kMsg_ShowColourSlot, 1, nullptr);
     EXPECT_EQ(rig.view->getCurrentColour(), nullptr);
 }
 

@@ -473,8 +473,8 @@ TEST(GridKeys, AltBackspaceRemovesTheSelectionAsOneUndoStep)
     rig.grid->setMultiselection(true);
     for (std::int32_t k = 0; k < 3; ++k)
         rig.grid->clearSelection(Pos{k, k}, &rig.at(k, k), true);
-    EXPECT_FALSE(rig.grid->handleKeyEvent(8, 0)) << "Backspace alone is not the grid's";
-    EXPECT_TRUE(rig.grid->handleKeyEvent(8, 8));
+    EXPECT_FALSE(rig.grid->handleKeyEvent(AM_KeyCode::Backspace, 0)) << "Backspace alone is not the grid's";
+    EXPECT_TRUE(rig.grid->handleKeyEvent(AM_KeyCode::Backspace, 8));
     for (std::int32_t k = 0; k < 3; ++k)
         EXPECT_TRUE(rig.engine().cells[k][k].removed()) << k;
     EXPECT_TRUE(rig.engine().cells[3][3].active());
@@ -886,7 +886,7 @@ TEST(GridClients, TheModulationRackShowsTheChosenSourcesInItsOrder)
     const std::int32_t source = rig.vi.position("MM1", "Source");
     rig.vi.valueTexts[source] = {"none", "LFO 1", "LFO 2"};
     rig.vi.set("MM1", "Source", 2);
-    g.receiveMessage(nullptr, AM_View_Grid::kMsg_SkinSetUp, 0, nullptr);
+    g.receiveMessage(nullptr, kMsg_SkinSetUp, 0, nullptr);
     EXPECT_EQ(g.getModRackNames(), (Names{"LFO 1", "LFO 2", "Mod X", "XYZ"}))
         << "a single character after the space keeps the whole name";
     ASSERT_FALSE(g.getExtraModuleIds().empty());
@@ -945,7 +945,7 @@ TEST(GridClients, ClientsAreWrittenAndForgottenWhenDeleted)
          {"name='clientRack' id='1' value='Panels'", "name='clientPane' id='1' value='Panels'",
           "name='clientModRack' id='1' value='Modulators'"})
         EXPECT_NE(text.find(line), std::string::npos) << line;
-    g.receiveMessage(rig.rack, AM_ViewControl::kMsg_ControlDeleted, 0, nullptr);
+    g.receiveMessage(rig.rack, kMsg_ControlDeleted, 0, nullptr);
     EXPECT_EQ(g.getStackedRack(), nullptr);
     EXPECT_EQ(g.getClientPane(), nullptr);
     EXPECT_EQ(g.getModRack(), rig.mods);
@@ -996,7 +996,7 @@ TEST(GridClients, APanelRackFollowsClicksSwitchesAndSolos)
     std::sort(panels->told.begin(), panels->told.end());
     EXPECT_EQ(panels->told, (Names{"ENV1 0", "LFO2 0", "VCA 0"}));
 
-    g.receiveMessage(panels, AM_ViewControl::kMsg_ControlDeleted, 0, nullptr);
+    g.receiveMessage(panels, kMsg_ControlDeleted, 0, nullptr);
     EXPECT_EQ(g.getPanelRack(), nullptr);
     panels->told.clear();
     g.toggleActive({0, 0}, rig.at(0, 0));
@@ -1014,7 +1014,7 @@ TEST(GridClients, SortPreferencesFollowOnlyWithAModulationRack)
     EXPECT_EQ(g.getSortOrder(), AM_View_Grid::kRowThenColumn) << "no modulation rack";
     rig.mods->children = {"Mod LFO1", "Mod LFO2"};
     g.setProperty("clientModRack", 0, "Modulators");
-    g.receiveMessage(nullptr, AM_View_Grid::kMsg_SkinSetUp, 0, nullptr);
+    g.receiveMessage(nullptr, kMsg_SkinSetUp, 0, nullptr);
     EXPECT_EQ(g.getSortOrder(), AM_View_Grid::kColumnThenRow) << "no stored preference";
     const struct
     {
@@ -1029,9 +1029,9 @@ TEST(GridClients, SortPreferencesFollowOnlyWithAModulationRack)
     g.preferenceChanged("Modulator Sort Order", "Selection on Top");
     EXPECT_EQ(g.getModulatorSortOrder(), 1);
     char name[] = "LFO2";
-    g.receiveMessage(nullptr, AM_View_Grid::kMsg_ModuleSelected, 1, name);
+    g.receiveMessage(nullptr, kMsg_HighlightByName, 1, name);
     EXPECT_EQ(g.getModOrder(), (std::vector<std::int32_t>{1, 0}));
-    g.receiveMessage(nullptr, AM_View_Grid::kMsg_ModuleSelected, 0, const_cast<char*>("LFO1"));
+    g.receiveMessage(nullptr, kMsg_HighlightByName, 0, const_cast<char*>("LFO1"));
     EXPECT_EQ(g.getModOrder(), (std::vector<std::int32_t>{1, 0})) << "leaving the selection moves nothing";
     g.preferenceChanged("Modulator Sort Order", "odd");
     EXPECT_EQ(g.getModulatorSortOrder(), 0);
@@ -1048,28 +1048,28 @@ TEST(GridClients, AChosenSourceLeadsTheModulatorsAndAPresetLoadDeselects)
     rig.mods->children = {"Mod LFO 1", "Mod LFO 2"};
     g.setProperty("clientModRack", 0, "Modulators");
     ASSERT_TRUE(g.connectParameterPort(AM_View_Grid::kPortModOrder, rig.vi.parameter("GRID", "ModOrd")));
-    g.receiveMessage(nullptr, AM_View_Grid::kMsg_SkinSetUp, 0, nullptr);
+    g.receiveMessage(nullptr, kMsg_SkinSetUp, 0, nullptr);
     const std::int32_t source = rig.vi.position("MM1", "Source");
     rig.vi.valueTexts[source] = {"none", "LFO 1", "LFO 2"};
     rig.vi.set("MM1", "Source", 2);
-    g.receiveMessage(nullptr, AM_View_Grid::kMsg_ParameterChanged, source, nullptr);
+    g.receiveMessage(nullptr, kMsg_ParameterChanged, source, nullptr);
     EXPECT_EQ(g.getModOrder(), (std::vector<std::int32_t>{0, 1})) << "a fixed order stays";
     g.setModulatorSortOrder(1);
-    g.receiveMessage(nullptr, AM_View_Grid::kMsg_ParameterChanged, source, nullptr);
+    g.receiveMessage(nullptr, kMsg_ParameterChanged, source, nullptr);
     EXPECT_EQ(g.getModOrder(), (std::vector<std::int32_t>{1, 0}));
     const auto* sent =
         reinterpret_cast<const std::int32_t*>(rig.vi.blocks[rig.vi.position("GRID", "ModOrd")].data());
     EXPECT_EQ(sent[0], 1);
     EXPECT_EQ(rig.vm.getHighlightedModSource(), "LFO 2") << "the rack's current module";
-    g.receiveMessage(nullptr, AM_View_Grid::kMsg_ParameterChanged, rig.vi.position("VCF", "Cutoff"), nullptr);
+    g.receiveMessage(nullptr, kMsg_ParameterChanged, rig.vi.position("VCF", "Cutoff"), nullptr);
     EXPECT_EQ(g.getModOrder(), (std::vector<std::int32_t>{1, 0})) << "not a source selector";
 
     g.selectCell(0, 0);
     char other[] = "Banks";
-    g.receiveMessage(nullptr, AM_View_Grid::kMsg_PresetsLoaded, 0, other);
+    g.receiveMessage(nullptr, kMsg_PresetChanged, 0, other);
     EXPECT_EQ(g.getSelection(), (Names{"VCF"}));
     char presets[] = "Presets";
-    g.receiveMessage(nullptr, AM_View_Grid::kMsg_PresetsLoaded, 0, presets);
+    g.receiveMessage(nullptr, kMsg_PresetChanged, 0, presets);
     EXPECT_TRUE(g.getSelection().empty());
 }
 

@@ -179,7 +179,7 @@ TEST(PaneOffscreenCache, LayerChangesRedrawsScaleMessagesAndUncacheRepaint)
          [](PaneRig& r)
          {
              r.vm.setEditModeOn(true);
-             r.pane->receiveMessage(nullptr, AM_View_Pane::kMsg_ViewStateChanged, 0, nullptr);
+             r.pane->receiveMessage(nullptr, kMsg_ViewStateChanged, 0, nullptr);
              r.vm.setEditModeOn(false);
          }},
         {"a visit to edit mode",
@@ -224,7 +224,7 @@ TEST(PaneOffscreenCache, PlayModeStateChangesKeepThePicture)
     rig.pane->keepOffscreenCached = AM_View_Pane::kAlwaysCache;
     CountingFilter* filter = rig.addFilter();
     rig.paint();
-    rig.pane->receiveMessage(nullptr, AM_View_Pane::kMsg_ViewStateChanged, 0, nullptr);
+    rig.pane->receiveMessage(nullptr, kMsg_ViewStateChanged, 0, nullptr);
     rig.paint();
     EXPECT_EQ(filter->runs, 1);
 }
@@ -353,7 +353,7 @@ TEST(PaneHighlight, RadiusZeroFillsAndARadiusOutlines)
         rig.pane->Inset = k.inset;
         rig.pane->HighlightWidth = 2.0f;
         char name[] = "Layer 1";
-        rig.pane->receiveMessage(nullptr, AM_View_Pane::kMsg_HighlightByName, 1, name);
+        rig.pane->receiveMessage(nullptr, kMsg_HighlightByName, 1, name);
         ASSERT_TRUE(rig.pane->isHighlighted());
         rig.play();
         rig.pane->drawTree(rig.context, rig.pane->getBounds(), true, true, false);
@@ -363,7 +363,7 @@ TEST(PaneHighlight, RadiusZeroFillsAndARadiusOutlines)
         {
             EXPECT_EQ(rig.context.getPixel(1, 60) & 0xFFFFFFu, 0xFF0000u) << "the outline";
         }
-        rig.pane->receiveMessage(nullptr, AM_View_Pane::kMsg_HighlightByName, 0, name);
+        rig.pane->receiveMessage(nullptr, kMsg_HighlightByName, 0, name);
         EXPECT_FALSE(rig.pane->isHighlighted());
     }
 }
@@ -585,7 +585,7 @@ TEST(PaneLayerGraphics, TheShownLayersGraphicsPaintAndDecideCovering)
     for (const auto& [graphic, redraws] : {std::pair{first, true}, std::pair{second, false}, std::pair{over, false}})
     {
         const std::int32_t before = rig.pane->getRedrawCount();
-        rig.pane->receiveMessage(nullptr, AM_ViewControl::kMsg_GraphicChanged, 0, graphic);
+        rig.pane->receiveMessage(nullptr, kMsg_GraphicChanged, 0, graphic);
         EXPECT_EQ(rig.pane->getRedrawCount() > before, redraws) << graphic->getName();
     }
     // The skin text names every layer and the graphics beyond the control's own slot.

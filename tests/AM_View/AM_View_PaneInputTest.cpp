@@ -212,7 +212,7 @@ TEST(PaneModifierMode, BothOnFourLayersFollowsAltAndShift)
     while (pane->getLayerCount() < 4) pane->addLayer();
     pane->selectLayer(0);
     pane->setProperty("ModifierMode", 0, "Both");
-    pane->receiveMessage(nullptr, AM_ViewControl::kMsg_PreferencesReloaded, 0, nullptr);
+    pane->receiveMessage(nullptr, kMsg_SkinSetUp, 0, nullptr);
     ASSERT_EQ(pane->ModifierMode, AM_View_Pane::kModifierBoth);
     const struct
     {
@@ -227,21 +227,21 @@ TEST(PaneModifierMode, BothOnFourLayersFollowsAltAndShift)
                  {0, 0}};
     for (const auto& s : steps)
     {
-        rig.vm.handleKeyEvent(0, s.modifiers, nullptr);
+        rig.vm.handleKeyEvent(AM_KeyCode::ModifiersOnly, s.modifiers, nullptr);
         EXPECT_EQ(pane->getCurrentLayer(), s.layer) << "modifiers " << s.modifiers;
     }
     // "Alt" alone drops the Shift listener: Shift changes nothing any more.
     pane->ModifierMode = AM_View_Pane::kModifierAlt;
     pane->propertyChanged("ModifierMode");
     EXPECT_FALSE(rig.vm.getShiftKey().hasListener(pane));
-    rig.vm.handleKeyEvent(0, kPaneInputShift, nullptr);
+    rig.vm.handleKeyEvent(AM_KeyCode::ModifiersOnly, kPaneInputShift, nullptr);
     EXPECT_EQ(pane->getCurrentLayer(), 0);
-    rig.vm.handleKeyEvent(0, 0, nullptr);
+    rig.vm.handleKeyEvent(AM_KeyCode::ModifiersOnly, 0, nullptr);
     // A deleted pane leaves no listener behind.
     pane->unlink();
     delete pane;
     EXPECT_FALSE(rig.vm.getAltKey().hasListener(pane));
-    rig.vm.handleKeyEvent(0, kPaneInputAlt, nullptr);
+    rig.vm.handleKeyEvent(AM_KeyCode::ModifiersOnly, kPaneInputAlt, nullptr);
 }
 
 // The editor-wide menu: skins, the display scale, the scale steps, antialiasing, gamma.

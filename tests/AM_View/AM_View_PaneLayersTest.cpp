@@ -89,7 +89,7 @@ TEST(PaneLayerMask, AChildAddedForEveryLayerBelongsToTheShownOne)
 // the first 64 requests in order and drops the rest; the port then holds the last.
 TEST(PaneLayerRequests, SeventyFromAnotherThreadShowTheFirstSixtyFourAtTheTick)
 {
-    using Recorder = MessageRecorder<AM_View_Pane::kMsg_LayerShown>;
+    using Recorder = MessageRecorder<kMsg_LayerChanged>;
     LayerRig rig(32);
     auto* recorder = new Recorder(&rig.vm, AM_Rect{0, 0, 1, 1});
     rig.vm.addControl(recorder, 0);
@@ -193,7 +193,7 @@ TEST(PaneLayerRequests, AHighlightNameSelectsAHiddenPanesLayerAndRevealsIt)
     rig.pane->selectLayer(0);
     ASSERT_FALSE(inner->isVisible(false));
     char name[] = "Envelopes";
-    inner->receiveMessage(nullptr, AM_View_Pane::kMsg_HighlightByName, 1, name);
+    inner->receiveMessage(nullptr, kMsg_HighlightByName, 1, name);
     EXPECT_EQ(inner->getCurrentLayer(), 1);
     EXPECT_EQ(rig.pane->getCurrentLayer(), 1) << "the parent shows the layer holding the pane";
     EXPECT_TRUE(inner->isVisible(false));
@@ -209,11 +209,11 @@ TEST(PaneLayerRequests, ARevealThatWouldHideTheFocusedControlIsRefused)
     rig.pane->addChildControl(other, 0x2u, false);
     rig.vm.setActiveControl(focused, 0);
     TestLogCapture log;
-    rig.pane->receiveMessage(other, AM_ViewControl::kMsg_ShowMe, 0, nullptr);
+    rig.pane->receiveMessage(other, kMsg_ShowMe, 0, nullptr);
     EXPECT_EQ(rig.pane->getCurrentLayer(), 0);
     EXPECT_EQ(TestLogCapture::countEqual("Can not switch layer because current control would become invisible"), 1);
     rig.vm.setActiveControl(nullptr, 0);
-    rig.pane->receiveMessage(other, AM_ViewControl::kMsg_ShowMe, 0, nullptr);
+    rig.pane->receiveMessage(other, kMsg_ShowMe, 0, nullptr);
     EXPECT_EQ(rig.pane->getCurrentLayer(), 1);
 }
 
@@ -341,7 +341,7 @@ TEST(PaneModifierKeysAndMemory, TheReadSkinResetsTheModeOfAPaneWithALayerMemory)
         ASSERT_EQ(pane.ModifierMode, AM_View_Pane::kModifierBoth);
         if (connected) pane.connectParameterPort(0, vi.getParamInfo(memory, false));
         TestLogCapture log;
-        pane.receiveMessage(nullptr, AM_ViewControl::kMsg_PreferencesReloaded, 0, nullptr);
+        pane.receiveMessage(nullptr, kMsg_SkinSetUp, 0, nullptr);
         EXPECT_EQ(pane.ModifierMode, connected ? AM_View_Pane::kModifierNone : AM_View_Pane::kModifierBoth);
         EXPECT_EQ(TestLogCapture::countEqual("ERROR: Can't set ModifierMode and use Layer Memory. (1)"),
                   connected ? 1 : 0);

@@ -525,7 +525,7 @@ TEST(PaneEditMenu, EmbedToLayerMovesTheSelectionIntoTheShownLayer)
     EXPECT_EQ(TestLogCapture::countEqual("sending!"), 1);
 
     // A control that holds the pane asking to go in would cut the tree off.
-    rig.pane->receiveMessage(rig.parent, AM_View_Pane::kMsg_EmbedInto, 1, nullptr);
+    rig.pane->receiveMessage(rig.parent, kMsg_EmbedInto, 1, nullptr);
     EXPECT_EQ(rig.parent->parentControl(), vm.getSkinRoot());
     EXPECT_EQ(rig.pane->parentControl(), rig.parent);
     EXPECT_EQ(TestLogCapture::countContaining("which it holds"), 1);
@@ -628,7 +628,7 @@ TEST(PaneLayers, ChildrenFollowTheShownLayerAndHideOnInitPanesStayHidden)
     // The notice of a read skin (which every control gets) hides it again; the others
     // keep their state.
     for (AM_ViewControl* c : made)
-        c->receiveMessage(nullptr, AM_ViewControl::kMsg_PreferencesReloaded, 0, nullptr);
+        c->receiveMessage(nullptr, kMsg_SkinSetUp, 0, nullptr);
     EXPECT_FALSE(made.back()->isVisible(false)) << "hidden once the skin is read";
     EXPECT_TRUE(made[0]->isVisible(false));
 }
@@ -675,8 +675,7 @@ TEST_P(RootToolStrip, APressInAZoneTypesTheToolsKey)
     AM_RootView root(&vm, {0, 0, 400, 300});
     TestLogCapture log;
     const bool taken = root.mouseDown(k.point, 0);
-    const std::vector<std::pair<AM_Object*, std::uint32_t>> background = {
-        {&root, AM_RootView::kMsg_BackgroundClicked}};
+    const std::vector<std::pair<AM_Object*, std::uint32_t>> background = {{&root, kMsg_BackgroundClicked}};
     if (!k.tool)
     {
         EXPECT_TRUE(vm.keys.empty());
@@ -711,7 +710,7 @@ TEST(RootGrid, ToggleMessageFlipsTheGridAndFillsTheInfoLine)
     EXPECT_EQ(root->getGridSpacing(), 20) << "a new root's pitch";
     for (const char* expected : {"Grid ON", "Grid OFF"})
     {
-        root->receiveMessage(nullptr, AM_RootView::kMsg_ToggleGrid, 0, nullptr);
+        root->receiveMessage(nullptr, kMsg_ToggleGrid, 0, nullptr);
         EXPECT_EQ(root->isGridShown(), std::string(expected) == "Grid ON");
         const AM_InfoLine* line = vm.getInfoLine(0);
         EXPECT_STREQ(line->nameText, expected);
@@ -865,7 +864,7 @@ TEST(RoundedPane, TheSharedShapeIsMadeOnceAndAnnouncesEachColourItTakes)
             std::vector<void*> changed;
             std::int32_t receiveMessage(AM_Object*, std::uint32_t message, std::int32_t, void* out) override
             {
-                if (message == AM_ViewControl::kMsg_GraphicChanged) changed.push_back(out);
+                if (message == kMsg_GraphicChanged) changed.push_back(out);
                 return 0;
             }
         } listener;

@@ -40,7 +40,7 @@ std::string write(const TempFolder& folder, const char* file, const std::string&
 
 std::string written(AM_Graphic& g)
 {
-    return ViewGraphics::skinLines(g, AM_Graphic::kMsg_WriteSkin);
+    return ViewGraphics::skinLines(g, kMsg_WriteSkin);
 }
 
 struct Canvas

@@ -285,7 +285,7 @@ TEST(ShapeLabSelection, ADeletedShapeIsForgottenAndNeverDrawnOrEdited)
     EXPECT_FALSE(rig.lab->mouseDown(vec2{bar.x + 5.0f, bar.y + 5.0f}, 0));
     rig.vm.clearMenu();
     rig.lab->mouseDrag(vec2{bar.x + 5.0f, bar.y - 5.0f});
-    rig.lab->receiveMessage(nullptr, AM_View_ShapeView::kMsg_ColourFromRow, 0, nullptr);
+    rig.lab->receiveMessage(nullptr, kMsg_SetColourSlot, 0, nullptr);
     const float half = 0.5f;
     rig.lab->listenerPortChanged(1, &half);
     EXPECT_EQ(rig.lab->getShape(), nullptr);
@@ -608,10 +608,10 @@ TEST(ShapeLabColours, AColourRowPicksIntoItsSlotAndOutOfRangeIsIgnored)
     ProbeShape* s = rig.probe("Probe");
     AM_Colour* green = rig.colour("Green", 0x00FF00FFu);
     rig.lab->selectShape(s);
-    rig.lab->receiveMessage(nullptr, AM_View_ShapeView::kMsg_ColourFromRow, 1, green);
+    rig.lab->receiveMessage(nullptr, kMsg_SetColourSlot, 1, green);
     EXPECT_EQ(s->getColour(1), green);
     for (const std::int32_t index : {-1, 2, 40})
-        rig.lab->receiveMessage(nullptr, AM_View_ShapeView::kMsg_ColourFromRow, index, green);
+        rig.lab->receiveMessage(nullptr, kMsg_SetColourSlot, index, green);
     EXPECT_EQ(s->getColour(0), nullptr);
     EXPECT_EQ(s->getColour(2), nullptr);
 }
@@ -619,7 +619,7 @@ TEST(ShapeLabColours, AColourRowPicksIntoItsSlotAndOutOfRangeIsIgnored)
 TEST(ShapeLabColours, AssigningFromTheMenusSetsTheSlotAndTheRows)
 {
     // A colour row that records what the lab sends it.
-    using Row = MessageRecorder<AM_View_ShapeView::kMsg_ColourPicked>;
+    using Row = MessageRecorder<kMsg_ShowColourSlot>;
     Rig rig;
     auto* row1 = new Row(&rig.vm, AM_Rect{0.0f, 0.0f, 10.0f, 10.0f});
     row1->setName("*i*Col_Co1");

@@ -63,7 +63,7 @@ struct StackFixture
 // The element lines of a stack, written through message 41 as the skin writer does.
 std::string elementLines(AM_Graphic& g)
 {
-    return ViewGraphics::skinLines(g, AM_Graphic::kMsg_WriteElements);
+    return ViewGraphics::skinLines(g, kMsg_WriteProperties);
 }
 
 // Feeds "GR_PROPERTY graphic='g' name='n' id='i' value='v'" lines to readProperty.

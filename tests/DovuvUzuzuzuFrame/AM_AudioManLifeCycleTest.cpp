@@ -334,7 +334,7 @@ TEST(AM_AudioManLifeCycle, CallHostNeedsAnEngagedEngine)
     engine.setHostCallback(&AM_TestEngine::record, &calls);
     engine.callHost(2, 0);
     EXPECT_TRUE(calls.empty());
-    engine.receiveMessage(nullptr, 192, 0, nullptr); // straight to the callback
+    engine.receiveMessage(nullptr, kMsg_MidiAssignmentsChanged, 0, nullptr); // straight to the callback
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].opcode, 8);
     engine.engage();

@@ -334,7 +334,7 @@ TEST_F(AM_AudioManParameters, MessagesAndOverrides)
         std::int32_t got = -1;
         std::int32_t gotValue = -1;
     } sender;
-    engine.receiveMessage(&sender, 34, 25, nullptr);
+    engine.receiveMessage(&sender, kMsg_ReplyRequest, 25, nullptr);
     EXPECT_EQ(sender.got, 25);
     EXPECT_EQ(sender.gotValue, 34);
 
@@ -427,7 +427,7 @@ TEST(AM_AudioManSurround, OldPresetsConvertTheSurroundOption)
         engine.setParameterValue(lfe->ParamID, 0.0f, false);
         engine.setParameterValue(center->ParamID, 0.0f, false);
         engine.setParameterValue(option->ParamID, o, false);
-        engine.receiveMessage(nullptr, 90, revision, nullptr);
+        engine.receiveMessage(nullptr, kMsg_PresetRead, revision, nullptr);
         return std::pair(engine.getParameterValue(lfe->ParamID, false),
                          engine.getParameterValue(center->ParamID, false));
     };
@@ -491,7 +491,7 @@ TEST_F(AM_AudioManParameters, AudioThreadPathsAllocateNothing)
         engine.setParameterValue(hostLevel, static_cast<float>(i % 100) / 100.0f, true);
         engine.setParameterValueNormalized(mode, static_cast<float>(i % 3) / 2.0f, false);
         engine.setParameterValue(cutoff, 20.0f + static_cast<float>(i), false); // unchanged: early return
-        engine.receiveMessage(nullptr, 83, 0, nullptr);
+        engine.receiveMessage(nullptr, kMsg_VoicesActive, 0, nullptr);
         engine.render(); // the first one runs the passive timer tick
     }
     EXPECT_EQ(AM_AllocationCounter::end(), 0);

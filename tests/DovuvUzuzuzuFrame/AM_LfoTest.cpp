@@ -323,7 +323,7 @@ TEST(AM_Lfo, SingleModeSharesOneOscillator)
     LfoRig rig;
     rig.settings.restartMode = AM_Lfo::kRestartSingle;
     rig.settings.syncIndex = -3;
-    rig.lfo.receiveMessage(nullptr, 83, 0, nullptr); // voices became active
+    rig.lfo.receiveMessage(nullptr, kMsg_VoicesActive, 0, nullptr); // voices became active
     rig.gate(0);
     rig.gate(1);
     float shared[16];
@@ -346,7 +346,7 @@ TEST(AM_Lfo, SingleModeSharesOneOscillator)
     rig.advance(4);
     // After all voices were idle, the first note restarts it; reports name no voice.
     rig.host.messages.clear();
-    rig.lfo.receiveMessage(nullptr, 83, 0, nullptr);
+    rig.lfo.receiveMessage(nullptr, kMsg_VoicesActive, 0, nullptr);
     rig.gate(3);
     rig.run(3, 0, 4);
     EXPECT_NEAR(rig.lfo.voiceState(0)->phase, 16 * (10.0 * 4.0 / 44100.0), 1e-9);

@@ -146,7 +146,7 @@ TEST(AM_MainLoopCircuit, PolarityMessageConvertsEveryStoredForm)
         s->smoothedValues[2] = c.stored;
         s->smoothers[2].current = c.stored;
         std::fill_n(rig.section(2), 16, c.stored);
-        rig.main.receiveMessage(nullptr, 206, 0 * 2 + (c.bipolar ? 1 : 0), nullptr);
+        rig.main.receiveMessage(nullptr, kMsg_ControlPolarity, 0 * 2 + (c.bipolar ? 1 : 0), nullptr);
         EXPECT_FLOAT_EQ(s->rawValues[2], c.expected);
         EXPECT_FLOAT_EQ(s->smoothedValues[2], c.expected);
         EXPECT_FLOAT_EQ(s->smoothers[2].target, c.expected);
@@ -158,7 +158,7 @@ TEST(AM_MainLoopCircuit, PolarityMessageConvertsEveryStoredForm)
     // Control C with four controllers: nothing to convert.
     MainRig rig;
     std::fill_n(rig.section(4), 16, 0.75f);
-    rig.main.receiveMessage(nullptr, 206, 2 * 2 + 1, nullptr);
+    rig.main.receiveMessage(nullptr, kMsg_ControlPolarity, 2 * 2 + 1, nullptr);
     EXPECT_EQ(rig.section(4)[0], 0.75f);
 }
 
@@ -167,7 +167,7 @@ TEST(AM_MainLoopCircuit, ResetClearsControllersButKeepsTheRampSetting)
     MainRig rig;
     rig.main.receiveEventFields(AMET_ModWheel, 0, 0.0f, 1.0f, 0);
     rig.engine.run(rig.main);
-    rig.main.receiveMessage(nullptr, 32, 0, nullptr);
+    rig.main.receiveMessage(nullptr, kMsg_ResetControllers, 0, nullptr);
     const AM_MainLoopCircuit::StateData* s = rig.main.stateData();
     EXPECT_EQ(s->rawValues[0], 0.0f);
     EXPECT_EQ(s->smoothers[0].current, 0.0f);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -175,6 +176,37 @@ TEST(AM_MidiEvent, DerivedFieldsOfEveryType)
     e.setFields(AMET_Controller, 2, 7, 0.5f, 33);
     e.describe(text, sizeof text);
     EXPECT_STREQ(text, "AM_MidiEvent( type 3, id 2, field1 7.000000, field2 0.500000, timestamp 33 ) ");
+}
+
+// The engine's intake refuses the codes no event carries and the three types its chain does
+// not take; every other type below the pitch-bend range reaches the chain.
+TEST(AM_MidiEvent, EngineTakesTheTypesItsChainHandles)
+{
+    const std::vector<std::int32_t> refused = {7,
+                                               11,
+                                               12,
+                                               13,
+                                               14,
+                                               15,
+                                               16,
+                                               17,
+                                               AMET_NoteExpression_Vibrato,
+                                               AMET_MPE_PitchBend,
+                                               AMET_MPE_Pressure,
+                                               AMET_MPE_PitchBendRange,
+                                               AMET_Removed};
+    for (std::int32_t type = -1; type <= 45; ++type)
+    {
+        const bool refusedType =
+            std::find(refused.begin(), refused.end(), type) != refused.end() || type > 39;
+        EXPECT_EQ(isEngineEvent(type), !refusedType) << "type " << type;
+    }
+    for (std::int32_t type :
+         {std::int32_t{AMET_NoteExpression_Volume}, std::int32_t{AMET_NoteExpression_Brightness},
+          std::int32_t{32}, std::int32_t{AMET_MPE_Timbre}})
+        EXPECT_TRUE(isSmoothedExpression(type)) << type;
+    for (std::int32_t type : {AMET_Note, AMET_NoteExpression_Vibrato, AMET_MPE_PitchBendRange})
+        EXPECT_FALSE(isSmoothedExpression(type)) << type;
 }
 
 TEST(AM_MidiEventChain, EventsTravelToTheEndOfTheChainInOrder)

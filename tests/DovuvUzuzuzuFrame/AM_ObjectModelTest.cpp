@@ -198,7 +198,7 @@ TEST(AM_ObjectHost, ReplyRequestMakesEveryReceiverAnswerTheSender)
     for (Probe* p : {&engine, &m1, &m2})
         p->setBoss(&host);
     journal().clear();
-    engine.notifyBoss(0, AM_Object::kMsg_ReplyRequest, 25, nullptr);
+    engine.notifyBoss(0, kMsg_ReplyRequest, 25, nullptr);
     std::vector<std::string> answers;
     for (const auto& r : journal())
         if (r.receiver == "engine")

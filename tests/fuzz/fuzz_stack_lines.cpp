@@ -59,8 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     stack->paint(target, {0, 0, 24, 24}, 0.5f, 0, 1, nullptr, nullptr);
     if (std::FILE* f = std::fopen("/dev/null", "w"))
     {
-        stack->receiveMessage(nullptr, AM_Graphic::kMsg_WriteSkin, 0, f);
-        stack->receiveMessage(nullptr, AM_Graphic::kMsg_WriteElements, 0, f);
+        stack->receiveMessage(nullptr, kMsg_WriteSkin, 0, f);
+        stack->receiveMessage(nullptr, kMsg_WriteProperties, 0, f);
         std::fclose(f);
     }
     return 0;

@@ -229,7 +229,7 @@ TEST(Brindle_ADSR, SingleModeSharesOneContour)
     rig.set(Brindle_ADSR::kTrig, 1);
     ASSERT_EQ(rig.env.params()->triggerMode, Brindle_ADSR::kModeSingle);
     rig.set(Brindle_ADSR::kAtk, 30);
-    rig.env.receiveMessage(nullptr, Brindle_ADSR::kMsgFirstKey, 0, nullptr);
+    rig.env.receiveMessage(nullptr, kMsg_VoicesActive, 0, nullptr);
     rig.gate(0, 1);
     rig.gate(1, 1); // a second key does not retrigger
     for (int i = 0; i < 20; ++i)
@@ -241,7 +241,7 @@ TEST(Brindle_ADSR, SingleModeSharesOneContour)
     }
     rig.gate(1, 0); // one of two keys released: the arm is not set, nothing happens
     EXPECT_NE(rig.env.voiceState(0)->stage, Brindle_ADSR::kRelease);
-    rig.env.receiveMessage(nullptr, Brindle_ADSR::kMsgLastKeyReleased, 0, nullptr);
+    rig.env.receiveMessage(nullptr, kMsg_VoicesIdle, 0, nullptr);
     rig.gate(0, 0);
     EXPECT_EQ(rig.env.voiceState(0)->stage, Brindle_ADSR::kRelease);
 }
@@ -351,13 +351,13 @@ TEST(Brindle_ADSR, ExternalGateFollowsItsSourceModuleOnly)
     rig.gate(0, 1);
     rig.run(0);
     EXPECT_EQ(rig.env.voiceState(0)->stage, Brindle_ADSR::kIdle); // waits for the source
-    rig.env.receiveMessage(stranger, Brindle_ADSR::kMsgGateOn, 0, nullptr);
+    rig.env.receiveMessage(stranger, kMsg_GateOn, 0, nullptr);
     rig.run(0);
     EXPECT_EQ(rig.env.voiceState(0)->stage, Brindle_ADSR::kIdle);
-    rig.env.receiveMessage(lfo, Brindle_ADSR::kMsgGateOn, -1, nullptr);
+    rig.env.receiveMessage(lfo, kMsg_GateOn, -1, nullptr);
     EXPECT_GT(rig.run(0)[3], 0.0f);
     EXPECT_EQ(rig.env.voiceState(0)->stage, Brindle_ADSR::kAttack);
-    rig.env.receiveMessage(lfo, Brindle_ADSR::kMsgGateOff, 0, nullptr);
+    rig.env.receiveMessage(lfo, kMsg_GateOff, 0, nullptr);
     rig.run(0);
     EXPECT_EQ(rig.env.voiceState(0)->stage, Brindle_ADSR::kRelease);
 }

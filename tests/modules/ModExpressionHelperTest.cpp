@@ -107,7 +107,7 @@ TEST(ModExpressionHelper, LatchedBendWaitsForTheNextGateAndGlobalValuesReachEver
     AM_MidiEvent other = makeEvent(AMET_NoteExpression_Pan, 0, 60.0f, 0.5, 60);
     EXPECT_FALSE(rig.modx.processEvent(other, t));
     // A complete preset load forgets every value.
-    rig.modx.receiveMessage(nullptr, ModExpressionHelper::kMsg_PresetChanging, 0, nullptr);
+    rig.modx.receiveMessage(nullptr, kMsg_ResetControllers, 0, nullptr);
     EXPECT_EQ(rig.modx.expressions[1].values.size(), 0);
 }
 

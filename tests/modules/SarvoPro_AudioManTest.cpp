@@ -346,7 +346,7 @@ TEST(SarvoPro_AudioMan, DetuneOfOldPresetRevisionsIsDoubled)
             auto* info = const_cast<AM_ParamInfo*>(engine.getParamInfo(id, false));
             const std::uint32_t saved = info->flags;
             if (c.locked) info->flags |= kParam_Locked;
-            engine.receiveMessage(nullptr, SarvoPro_AudioMan::kMsg_PresetRead, c.revision, nullptr);
+            engine.receiveMessage(nullptr, kMsg_PresetRead, c.revision, nullptr);
             info->flags = saved;
             EXPECT_FLOAT_EQ(engine.getParameterValue(id, false), c.expected) << c.revision << " " << c.locked;
         }
@@ -435,7 +435,7 @@ TEST(SarvoPro_AudioMan, DefaultPresetAtEngageAndAsTheInitialPreset)
 
         engine.setParameterValue(engine.getParameterId("VKnob", "ViAmt"), 70.0f, false);
         engine.setParameterValue(engine.getParameterId("Mix", "osc2"), 0.0f, false);
-        engine.receiveMessage(nullptr, 198, 0, const_cast<char*>("abc"));
+        engine.receiveMessage(nullptr, kMsg_InitState, 0, const_cast<char*>("abc"));
         EXPECT_EQ(value("VKnob", "ViAmt"), 20.0f);
         EXPECT_EQ(value("Mix", "osc2"), -100.0f);
     }

@@ -418,11 +418,11 @@ TEST(ListPreferenceReaders, TagInspectorNeedsTwoTagGroupsAndToggles)
     list.toggleShowTagInspector();
     EXPECT_FALSE(list.getOptions()[PresetBrowserPrefs::kShowTagInspector].get());
     EXPECT_NE(prefs.fileText().find("PresetBrowser:ShowTagInspector:NO'"), std::string::npos);
-    ASSERT_EQ(CountingList::posted(viewMan, ModulePresetList::kMsgTagInspectorToggled).size(), 1u);
+    ASSERT_EQ(CountingList::posted(viewMan, kMsg_TagInspectorToggled).size(), 1u);
 
     lib.impl().setStatus(AM_Presets::kStatusReady);
     list.getOptions()[PresetBrowserPrefs::kShowEmptyFolders].set(true);
     list.hideEmptyFolders();
     EXPECT_FALSE(list.getOptions()[PresetBrowserPrefs::kShowEmptyFolders].get());
-    EXPECT_FALSE(CountingList::posted(viewMan, ModulePresetList::kMsgStructureChanged).empty());
+    EXPECT_FALSE(CountingList::posted(viewMan, kMsg_PresetListRootChanged).empty());
 }

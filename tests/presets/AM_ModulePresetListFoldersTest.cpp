@@ -86,7 +86,7 @@ TEST_F(ListFolders, ShowFolderListsItemsAndRebuildsTheSelectionFromTheCurrentPre
     list.showFolder(at(u"\\Local\\Bass"), false);
     EXPECT_EQ(itemNames(), (std::vector<std::string>{"pad 2", "Pad 9 (NKS)", "Pad 10"}));
     EXPECT_EQ(list.getSelection(), std::vector<std::u16string>{lib.folder.wide("Local/Bass/pad 2.kpz")});
-    ASSERT_EQ(count(ModulePresetList::kMsgShownFolderChanged), 1u);
+    ASSERT_EQ(count(kMsg_ShownFolderChanged), 1u);
     EXPECT_EQ(*static_cast<std::string*>(CountingList::posted(viewMan, 117)[0].payload.get()), "main");
 
     // Listed again: the selection stays, less the paths whose items went away.
@@ -98,8 +98,8 @@ TEST_F(ListFolders, ShowFolderListsItemsAndRebuildsTheSelectionFromTheCurrentPre
     lib.impl().deletePreset(1, false);
     list.showFolder(at(u"\\Local\\Bass"), false);
     EXPECT_TRUE(list.getSelection().empty());
-    EXPECT_EQ(count(ModulePresetList::kMsgShownFolderChanged), 1u) << "the same folder is no change";
-    EXPECT_GE(count(ModulePresetList::kMsgItemsChanged), 1u);
+    EXPECT_EQ(count(kMsg_ShownFolderChanged), 1u) << "the same folder is no change";
+    EXPECT_GE(count(kMsg_PresetListItemsChanged), 1u);
 
     // A folder whose directory is gone is never listed.
     list.selectItem(list.findItemByPresetID(2, false));
@@ -139,11 +139,11 @@ TEST_F(ListFolders, ItemLookupsAndSelection)
     list.selectItem(pad9);
     EXPECT_TRUE(list.isSelected(pad9));
     EXPECT_EQ(list.getSelectedItems(), std::vector<PresetListItem*>{pad9});
-    ASSERT_EQ(count(ModulePresetList::kMsgItemsChanged), 1u);
+    ASSERT_EQ(count(kMsg_PresetListItemsChanged), 1u);
     EXPECT_EQ(CountingList::posted(viewMan, 127)[0].payload.get(), static_cast<void*>(&list));
     list.deselectItem(pad9, false);
     EXPECT_FALSE(list.isSelected(pad9));
-    EXPECT_EQ(count(ModulePresetList::kMsgItemsChanged), 1u);
+    EXPECT_EQ(count(kMsg_PresetListItemsChanged), 1u);
     list.selectItem(pad9);
     list.clearSelection();
     EXPECT_TRUE(list.getSelectedItems().empty());
@@ -245,7 +245,7 @@ TEST_F(ListFolders, ReadyLibraryRebuildsTheDomainsKeepingTheListedFolder)
     EXPECT_EQ(list.getShownFolderPath(), u"\\Local\\Bass\\Sub");
     EXPECT_EQ(itemNames(), std::vector<std::string>{"Deep"});
     EXPECT_TRUE(at(u"\\Local\\Bass")->isExpanded());
-    EXPECT_EQ(count(ModulePresetList::kMsgLibraryReady), 1u);
+    EXPECT_EQ(count(kMsg_LibraryReady), 1u);
     EXPECT_EQ(list.getFolderCountState(), 1);
 
     // The listed folder vanished with the next scan: "Local" is listed instead.

@@ -99,12 +99,12 @@ TEST_F(ListOverEngine, PresetFileFolderAndDisplayRootReachTheEngine)
     EXPECT_EQ(rig.plugIn.coreText("DFold"), "\\Local");
     EXPECT_EQ(list.getDisplayRootScope(), u"\\Local");
     EXPECT_EQ(TestLogCapture::countContaining("setDisplayRootFolder('\\Local')"), 1);
-    ASSERT_EQ(CountingList::posted(viewMan, ModulePresetList::kMsgStructureChanged).size(), 1u);
+    ASSERT_EQ(CountingList::posted(viewMan, kMsg_PresetListRootChanged).size(), 1u);
     // The same root again, or a folder that cannot be a root, changes nothing.
     auto* group = list.getRoot().addChild(std::make_unique<PresetVirtualFolder>("Favourites"));
     list.setDisplayRootFolder(local);
     list.setDisplayRootFolder(group);
-    EXPECT_EQ(CountingList::posted(viewMan, ModulePresetList::kMsgStructureChanged).size(), 1u);
+    EXPECT_EQ(CountingList::posted(viewMan, kMsg_PresetListRootChanged).size(), 1u);
 
     rig.engine.reports.clear();
     list.sendPresetChangedToAudioMan();
@@ -277,12 +277,12 @@ TEST_F(LibraryReports, NotificationsPostTheirMessagesAndRecount)
         c.report();
         std::vector<std::uint32_t> ids;
         for (const auto& m : viewMan.messages)
-            if (m.message != ModulePresetList::kMsgItemsChanged && m.message != ModulePresetList::kMsgShownFolderChanged)
+            if (m.message != kMsg_PresetListItemsChanged && m.message != kMsg_ShownFolderChanged)
                 ids.push_back(m.message);
         EXPECT_EQ(ids, c.messages) << c.what;
         EXPECT_EQ(list.getFolderCountState(), 1) << c.what;
     }
-    auto searches = CountingList::posted(viewMan, ModulePresetList::kMsgSearchListsRebuilt);
+    auto searches = CountingList::posted(viewMan, kMsg_SearchListsRebuilt);
     ASSERT_EQ(searches.size(), 1u);
     EXPECT_EQ(textOf(searches[0]), "main") << "the module folder name goes with it";
 }
@@ -350,7 +350,7 @@ TEST_F(LibraryReports, ReadyWithoutRefreshOnlyMarksTheCounts)
     EXPECT_EQ(list.getFolderCountState(), 1);
     list.databaseReady(lib.library, true);
     ASSERT_EQ(viewMan.messages.size(), 1u);
-    EXPECT_EQ(viewMan.messages[0].message, ModulePresetList::kMsgLibraryReady);
+    EXPECT_EQ(viewMan.messages[0].message, kMsg_LibraryReady);
 }
 
 TEST_F(LibraryReports, GetDatabaseAndIdleByState)

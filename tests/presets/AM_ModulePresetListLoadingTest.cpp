@@ -156,7 +156,7 @@ TEST_F(ListLoading, LoadingAPathOutsideTheListTellsTheEngine)
     EXPECT_EQ(list.getPresetExtension(), ".kpz");
     EXPECT_EQ(list.readPCoreText("PFile"), "Elsewhere.kpz");
     EXPECT_EQ(rig.plugIn.messages.back(), "AudioMan|PRESET_CHANGED_VIA_GUI|");
-    EXPECT_EQ(CountingList::posted(viewMan, ModulePresetList::kMsgPresetsChanged).back().value, 1);
+    EXPECT_EQ(CountingList::posted(viewMan, kMsg_PresetChanged).back().value, 1);
 }
 
 TEST_F(ListLoading, FollowsTheEngineButNotItsOwnEcho)

@@ -81,8 +81,8 @@ TEST_F(Renaming, TheRowThePresetNameAndTheSelectionFollow)
     EXPECT_EQ(list.getPresetName(), "Warm Pd");
     EXPECT_EQ(rig.plugIn.coreText("PFile"), "Warm Pd.kpz");
     EXPECT_EQ(list.getSelection(), std::vector<std::u16string>{wide("Local/Bass/Warm Pd.kpz")});
-    EXPECT_FALSE(CountingList::posted(viewMan, ModulePresetList::kMsgItemsChanged).empty());
-    const auto changed = CountingList::posted(viewMan, ModulePresetList::kMsgPresetsChanged);
+    EXPECT_FALSE(CountingList::posted(viewMan, kMsg_PresetListItemsChanged).empty());
+    const auto changed = CountingList::posted(viewMan, kMsg_PresetChanged);
     ASSERT_FALSE(changed.empty());
     EXPECT_EQ(changed.back().value, 1);
     EXPECT_TRUE(viewMan.dialogs.empty());

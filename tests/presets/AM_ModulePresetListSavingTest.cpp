@@ -248,7 +248,7 @@ TEST_F(ListSaving, SavingIntoAFolderTheListDoesNotShowListsItAndTellsTheViews)
         list.showFolder(c.listed ? list.folderAt(c.listed) : &list.getRoot(), false);
         viewMan.messages.clear();
         ASSERT_TRUE(list.savePresetAs(c.name, false, c.quiet, bass()));
-        const auto told = CountingList::posted(viewMan, ModulePresetList::kMsgSavedPresetListed);
+        const auto told = CountingList::posted(viewMan, kMsg_ShowFolderInTree);
         ASSERT_EQ(told.size(), c.told ? 1u : 0u);
         if (c.told)
         {

@@ -97,7 +97,7 @@ TEST_F(BrowserOptions, ShowJunkMakesEveryFolderCountAgainAndTellsTheLibrary)
     EXPECT_EQ(b->getDisplayName(), "B (*)");
     // The library tells all its lists, this one among them.
     EXPECT_GE(list.ownPresetsChanged, 1);
-    EXPECT_FALSE(CountingList::posted(viewMan, ModulePresetList::kMsgPresetsChanged).empty());
+    EXPECT_FALSE(CountingList::posted(viewMan, kMsg_PresetChanged).empty());
     EXPECT_GE(list.defaultFolderSelected, 1);
 }
 

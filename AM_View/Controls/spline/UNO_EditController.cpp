@@ -6,6 +6,7 @@ using uno_tools::isSelected;
 #include "AM_View/AM_ClipboardSessions.h"
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Context.h"
+#include "AM_View/AM_KeyCode.h"
 #include "AM_View/AM_ViewMan.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 
@@ -549,7 +550,7 @@ bool UNO_Curve_EditController::keyDown(std::int32_t key, std::uint32_t modifiers
             active->cleanUp();
             return true;
         }
-    if (key == 27)
+    if (key == AM_KeyCode::Escape)
     {
         if (active)
         {

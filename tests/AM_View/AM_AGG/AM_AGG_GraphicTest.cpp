@@ -205,7 +205,7 @@ TEST_F(AGGGraphic, SixteenRenditionsAreKeptAndFurtherWidthsAreScaledEachTime)
     EXPECT_EQ(g.renditionCount(), AM_AGG_Graphic::kRenditions);
     EXPECT_NE(c.getPixel(20, 10), 0u);
     // A skin or scale change drops them all.
-    g.receiveMessage(nullptr, AM_AGG_Graphic::kMsg_SkinOrScaleChanged, 0, nullptr);
+    g.receiveMessage(nullptr, kMsg_SkinSetUp, 0, nullptr);
     EXPECT_EQ(g.renditionCount(), 0);
 }
 
@@ -282,10 +282,12 @@ TEST_F(AGGGraphic, LoaderThreadDecodesAndTheGuiThreadTakesThePixels)
     AM_AGG_Graphic unused(nullptr, path, "unused.png", 0);
     const std::int64_t before = AM_PngDecoder::decodeCount();
     std::int32_t passCounter = 0;
-    std::thread loader([&] {
-        g.receiveMessage(nullptr, AM_Graphic::kMsg_LoadPending, 0, &passCounter);
-        unused.receiveMessage(nullptr, AM_Graphic::kMsg_LoadPending, 0, &passCounter);
-    });
+    std::thread loader(
+        [&]
+        {
+            g.receiveMessage(nullptr, kMsg_LoadPending, 0, &passCounter);
+            unused.receiveMessage(nullptr, kMsg_LoadPending, 0, &passCounter);
+        });
     loader.join();
     EXPECT_EQ(passCounter, 1) << "only graphics in use load";
     EXPECT_TRUE(g.hasDecodedForLoader());
@@ -299,7 +301,7 @@ TEST_F(AGGGraphic, LoaderThreadDecodesAndTheGuiThreadTakesThePixels)
     AM_AGG_Graphic later(nullptr, path, "later.png", 0);
     later.addUser(0);
     std::int32_t full = 10;
-    later.receiveMessage(nullptr, AM_Graphic::kMsg_LoadPending, 0, &full);
+    later.receiveMessage(nullptr, kMsg_LoadPending, 0, &full);
     EXPECT_FALSE(later.hasDecodedForLoader());
 }
 
@@ -434,7 +436,7 @@ public:
     explicit ReloadWatcher(AM_ViewMan* vm) : AM_ViewControl(vm, {0.0f, 0.0f, 10.0f, 10.0f}) {}
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument, void* out) override
     {
-        if (message == AM_AGG_Graphic::kMsg_GraphicReloaded) reloaded.push_back(static_cast<AM_Graphic*>(out));
+        if (message == kMsg_GraphicChanged) reloaded.push_back(static_cast<AM_Graphic*>(out));
         return AM_ViewControl::receiveMessage(sender, message, argument, out);
     }
     std::vector<AM_Graphic*> reloaded;

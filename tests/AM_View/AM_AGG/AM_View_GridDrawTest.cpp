@@ -340,13 +340,13 @@ TEST(GridGeometry, OriginsPinsAutomaticLayoutAndHits)
     DrawRig rig({10, 20, 200, 160}, 4, 4);
     rig.apply();
     AM_View_Grid& g = *rig.grid;
-    g.receiveMessage(nullptr, AM_View_Grid::kMsg_SkinSetUp, 0, nullptr);
+    g.receiveMessage(nullptr, kMsg_SkinSetUp, 0, nullptr);
     EXPECT_FLOAT_EQ(g.geometry().moduleWidth, (200.0f - 4 * 8.0f) / 4);
     EXPECT_FLOAT_EQ(g.geometry().moduleHeight, (160.0f - 4 * 6.0f) / 4);
     EXPECT_FLOAT_EQ(g.geometry().pinDistance, 42.0f * 0.25f);
     EXPECT_FLOAT_EQ(g.geometry().marginH, 4.0f);
     g.geometry().moduleWidth = 100; // set once: a second set-up keeps it
-    g.receiveMessage(nullptr, AM_View_Grid::kMsg_SkinSetUp, 0, nullptr);
+    g.receiveMessage(nullptr, kMsg_SkinSetUp, 0, nullptr);
     EXPECT_FLOAT_EQ(g.geometry().moduleWidth, 100.0f);
 
     g.geometry() = {};

@@ -243,8 +243,7 @@ protected:
     {
         for (const char* name : {"Osc Panel", "Mod Slot"})
             if (AM_ViewControl* panel = control(editor, name))
-                panel->receiveMessage(nullptr, AM_View_Pane::kMsg_HighlightByName, 1,
-                                      const_cast<char*>(name));
+                panel->receiveMessage(nullptr, kMsg_HighlightByName, 1, const_cast<char*>(name));
     }
     std::unique_ptr<AM_Editor> openEditor(AM_View_Interface* viewInterface = nullptr)
     {
@@ -278,7 +277,6 @@ protected:
             ASSERT_NE(meta, nullptr);
             meta->receiveMessage(nullptr, kMsg_PresetChanged, 0, nullptr);
         }
-        static constexpr std::uint32_t kMsg_PresetChanged = 71;
         // The meta display measures its text when drawn and then grows towards it, a step
         // per tick: the frame is taken once it stands.
         static void tickUntilTheMetaDisplayStands(AM_Editor& editor)
@@ -1465,7 +1463,7 @@ struct TextInputAnswers : AM_Object
 {
     std::int32_t receiveMessage(AM_Object*, std::uint32_t message, std::int32_t argument, void*) override
     {
-        if (message == AM_ViewMan::kMsg_TextInputDone) answers.push_back(argument);
+        if (message == kMsg_TextInputDone) answers.push_back(argument);
         return 0;
     }
     std::vector<std::int32_t> answers;

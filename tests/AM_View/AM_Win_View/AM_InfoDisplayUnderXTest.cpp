@@ -58,7 +58,7 @@ protected:
     }
     void presetName(std::string name)
     {
-        display->receiveMessage(nullptr, AM_View_InfoDisplay::kMsg_PresetName, 0, &name);
+        display->receiveMessage(nullptr, kMsg_PresetName, 0, &name);
         // The value texts wait out the quiet period a preset name starts.
         for (int i = 0; i < AM_View_InfoDisplay::kQuietTicks; ++i)
             display->timerTick();
@@ -81,7 +81,7 @@ TEST_F(InfoDisplayUnderX, EachStateMatchesItsGolden)
     ASSERT_NE(line, nullptr);
     line->setNameText("Cutoff");
     line->setValueText("12.5 Hz");
-    display->receiveMessage(nullptr, AM_View_InfoDisplay::kMsg_InfoLine, 0, nullptr);
+    display->receiveMessage(nullptr, kMsg_DisplayValue, 0, nullptr);
     EXPECT_TRUE(shows("info_display_value"));
 
     auto progress = std::make_shared<AM_DisplayInfo::SingleReporterProgress>();
@@ -89,7 +89,7 @@ TEST_F(InfoDisplayUnderX, EachStateMatchesItsGolden)
     progress->setCount(3);
     progress->setIndex(2);
     progress->setProgress(49.6f);
-    display->receiveMessage(nullptr, AM_View_InfoDisplay::kMsg_Progress, 0, progress.get());
+    display->receiveMessage(nullptr, kMsg_Progress, 0, progress.get());
     display->timerTick();
     EXPECT_TRUE(shows("info_display_progress_window"));
     // Finished, the progress leaves after six seconds.

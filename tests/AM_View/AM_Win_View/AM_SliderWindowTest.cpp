@@ -586,9 +586,9 @@ TEST_F(PointEditorsSkinWindow, TheFixtureSkinDrawsItsGoldensAtScales1And2)
     ASSERT_EQ(order->getEditor(), waves);
     EXPECT_EQ(waves->currentWave, 2);
     char source[] = "MSEG2";
-    looped->receiveMessage(nullptr, 36, 1, source);
+    looped->receiveMessage(nullptr, kMsg_UnitState, 1, source);
     char own[] = "MSEG1";
-    looped->receiveMessage(nullptr, 36, 1, own);
+    looped->receiveMessage(nullptr, kMsg_UnitState, 1, own);
     single->doubleClick({300, 60}, 0);
     EXPECT_FLOAT_EQ(single->zoomSpan, 60.0f);
     tickUntil(
@@ -1776,10 +1776,8 @@ TEST_F(SelectorSkinWindow, ItSlidesOutOnABackgroundClickAnotherGridsFocusAndLoad
         std::function<void()> send;
     } ways[] = {
         {"a click on its background", [&] { personAt(385.0f, 180.0f); }},
-        {"another grid's focus",
-         [&] { grid->receiveMessage(page, AM_View_Grid::kMsg_OtherGridFocus, 0, nullptr); }},
-        {"presets loaded",
-         [&] { grid->receiveMessage(nullptr, AM_View_Grid::kMsg_PresetsLoaded, 0, presets); }},
+        {"another grid's focus", [&] { grid->receiveMessage(page, kMsg_OtherGridFocus, 0, nullptr); }},
+        {"presets loaded", [&] { grid->receiveMessage(nullptr, kMsg_PresetChanged, 0, presets); }},
     };
     for (const auto& w : ways)
     {

@@ -44,7 +44,7 @@ protected:
         }
         rig.place(filter);
         ASSERT_TRUE(rig.show(error)) << error;
-        filter->receiveMessage(nullptr, 75, 0, nullptr);
+        filter->receiveMessage(nullptr, kMsg_SkinSetUp, 0, nullptr);
     }
     AM_StateButton::Control* button(const std::string& flow, const std::string& text)
     {

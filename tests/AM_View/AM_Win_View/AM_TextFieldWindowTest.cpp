@@ -151,7 +151,7 @@ struct TextClient : AM_Object
 {
     std::int32_t receiveMessage(AM_Object*, std::uint32_t message, std::int32_t argument, void* data) override
     {
-        if (message == AM_ViewMan::kMsg_TextInputDone) arguments.push_back(argument);
+        if (message == kMsg_TextInputDone) arguments.push_back(argument);
         lastData = data;
         return 0;
     }

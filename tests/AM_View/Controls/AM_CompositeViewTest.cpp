@@ -118,17 +118,17 @@ TEST_F(CompositeView, TheArrowsStepThroughTheListedGraphicsByNameAndWrap)
     AM_Graphic* a = graphic("ZZ Alpha");
     graphic("zz hidden", false);
     AM_Graphic* c = graphic("zz gamma");
-    EXPECT_TRUE(view->handleKeyEvent(29, 0));
+    EXPECT_TRUE(view->handleKeyEvent(AM_KeyCode::Right, 0));
     AM_Graphic* first = view->getEditGraphic();
     ASSERT_NE(first, nullptr) << "from none: the first by name";
     view->setEditGraphic(a);
-    view->handleKeyEvent(29, 0);
+    view->handleKeyEvent(AM_KeyCode::Right, 0);
     EXPECT_EQ(view->getEditGraphic(), b) << "by name, case aside";
-    view->handleKeyEvent(29, 0);
+    view->handleKeyEvent(AM_KeyCode::Right, 0);
     EXPECT_EQ(view->getEditGraphic(), c) << "an unlisted graphic is passed over";
-    view->handleKeyEvent(29, 0);
+    view->handleKeyEvent(AM_KeyCode::Right, 0);
     EXPECT_EQ(view->getEditGraphic(), first) << "past the last: the first";
-    view->handleKeyEvent(28, 0);
+    view->handleKeyEvent(AM_KeyCode::Left, 0);
     EXPECT_EQ(view->getEditGraphic(), c) << "back from the first: the last";
     EXPECT_EQ(vm.getCurrentGraphic(), c);
     // The linked buttons step likewise, only on a value other than 0.

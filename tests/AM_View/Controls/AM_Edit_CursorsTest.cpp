@@ -55,7 +55,7 @@ struct CursorToolRig
         vm.addGraphic(pen);
         vm.addCursor(
             new AM_Cursor("Tool.Pen", vm.getRuntime().keepCursorSource(*pen), 4.0f, 4.0f, AM_CursorSize{}));
-        detail->receiveMessage(nullptr, DetailView::kMsg_SetupLoaded, 0, nullptr);
+        detail->receiveMessage(nullptr, kMsg_SkinSetUp, 0, nullptr);
         detail->showCursor("Tool.Pen");
     }
     template <class T>

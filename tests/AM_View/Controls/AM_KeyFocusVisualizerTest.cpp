@@ -79,7 +79,7 @@ TEST(KeyFocusFrame, TheFirstFocusIsFramedAtOnceAndAnArrowMoveGlidesInThirteenTic
     EXPECT_FLOAT_EQ(rig.frame->getDrawBounds().x, 55.0f) << "the button at 60, grown by the excess of 5";
     EXPECT_GE(rig.vm.overlayIndex(rig.frame), 0);
 
-    EXPECT_TRUE(rig.vm.handleKeyEvent(29, 0, nullptr)); // right arrow
+    EXPECT_TRUE(rig.vm.handleKeyEvent(AM_KeyCode::Right, 0, nullptr));
     ASSERT_EQ(rig.vm.getActiveControl(), rig.right);
     std::int32_t ticks = 0;
     float lastX = rig.frame->getDrawBounds().x;

@@ -246,7 +246,7 @@ TEST(UnorderedSplineEditor, AHeldKeyRecordsItsUndoOncePerStep)
     const float before = rig.editor->getEditCurve().points[1].y;
     rig.vm.setKeyUndoPending(false);
     for (int i = 0; i < 5; ++i)
-        EXPECT_TRUE(rig.editor->handleKeyEvent(29, 0));
+        EXPECT_TRUE(rig.editor->handleKeyEvent(AM_KeyCode::Right, 0));
     EXPECT_TRUE(rig.vm.isKeyUndoPending());
     rig.vm.commitUndo();
     EXPECT_EQ(rig.vm.getUndoHistory().stepCount(), steps + 1);

@@ -165,7 +165,7 @@ TEST(ControlLink, EnterCopiesControl1sTypedValueToControl2)
     for (char key : {'5', '5'})
         EXPECT_TRUE(link->handleKeyEvent(key, 0));
     EXPECT_FLOAT_EQ(rig.vi.get("ENV1", "Dec"), 40.0f) << "digits stay with control 1";
-    EXPECT_TRUE(link->handleKeyEvent(13, 0));
+    EXPECT_TRUE(link->handleKeyEvent(AM_KeyCode::Return, 0));
     EXPECT_FLOAT_EQ(rig.vi.get("ENV1", "Atk"), 55.0f);
     EXPECT_FLOAT_EQ(rig.vi.get("ENV1", "Dec"), 55.0f);
 }

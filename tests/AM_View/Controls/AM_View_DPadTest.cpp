@@ -84,7 +84,7 @@ struct DPadRig
         dpad->connectParameter("Coord", "DPAD", "Coord", nullptr);
         dpad->connectParameter("Matrix", "DPAD", matrix, nullptr);
         dpad->connectParameter("Layer Memory", "DPAD", "LayMem", nullptr);
-        dpad->receiveMessage(nullptr, AM_ViewControl::kMsg_PreferencesReloaded, 0, nullptr);
+        dpad->receiveMessage(nullptr, kMsg_SkinSetUp, 0, nullptr);
         pane = new AM_View_Pane(&vm, {100, 0, 300, 120});
         pane->setName("Mode Menu");
         place(pane);
@@ -256,7 +256,7 @@ TEST(DPad, ATableTooSmallForItsCellsIsRefusedAndLogged)
     TestLogCapture log;
     DPadRig rig("Tiny");
     rig.engine.setDPadMatrix(1, 1, {1}, 4);
-    rig.dpad->receiveMessage(nullptr, AM_ViewControl::kMsg_PreferencesReloaded, 0, nullptr);
+    rig.dpad->receiveMessage(nullptr, kMsg_SkinSetUp, 0, nullptr);
     EXPECT_FALSE(rig.dpad->getMatrix().has_value());
     EXPECT_GE(log.countContaining("no matrix from"), 1);
     EXPECT_FALSE(rig.dpad->playMouseDown({42, 42}, 0));

@@ -327,7 +327,7 @@ TEST(DisplayBeam, ADragFromADestinationOntoATargetAssignsItAndTheTargetIsKeptPer
     }
 
     // The target deleted under the beam is forgotten at once.
-    dest->receiveMessage(slider, AM_ViewControl::kMsg_ControlDeleted, 0, nullptr);
+    dest->receiveMessage(slider, kMsg_ControlDeleted, 0, nullptr);
     EXPECT_EQ(dest->getBeamTarget(), nullptr);
     dest->mouseDrag({160, 101});
     ASSERT_EQ(dest->getBeamTarget(), slider);

@@ -262,7 +262,7 @@ TEST(EngineDisplays, RegisterWithTheirSizesGroupsAndLabels)
         EXPECT_FLOAT_EQ(entry->defaultWidth, t.width) << t.type;
         EXPECT_FLOAT_EQ(entry->defaultHeight, t.height) << t.type;
         EXPECT_EQ(entry->category, t.category) << t.type;
-        EXPECT_EQ(entry->labelPlacement, 23 << 8) << t.type;
+        EXPECT_EQ(entry->labelPlacement, kLabel_BelowCentred) << t.type;
     }
 }
 

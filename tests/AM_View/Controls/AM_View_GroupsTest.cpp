@@ -351,11 +351,11 @@ TEST(GroupsRack, RenamesKeysAndEmptyClicks)
     EXPECT_EQ(reader.rack->getGroups()[0].name, "Renamed");
 
     // Alt+Backspace with no group selected changes nothing; with one selected deletes it.
-    EXPECT_TRUE(rig.rack->handleKeyEvent(8, 8));
+    EXPECT_TRUE(rig.rack->handleKeyEvent(AM_KeyCode::Backspace, 8));
     EXPECT_TRUE(rig.rack->getGroups()[0].inUse());
-    EXPECT_FALSE(rig.rack->handleKeyEvent(8, 0));
+    EXPECT_FALSE(rig.rack->handleKeyEvent(AM_KeyCode::Backspace, 0));
     EXPECT_TRUE(rig.click("Group1 Button"));
-    EXPECT_TRUE(rig.rack->handleKeyEvent(8, 8));
+    EXPECT_TRUE(rig.rack->handleKeyEvent(AM_KeyCode::Backspace, 8));
     EXPECT_FALSE(rig.rack->getGroups()[0].inUse());
 
     // With every group in use the temporary group's button is not taken.

@@ -194,32 +194,32 @@ TEST_F(InfoDisplay, TheMaskAndTheQuietPeriodDecideWhichInfoLinesShow)
     fillInfoLine(0, "12");
     fillInfoLine(1, "34");
     display->setProperty("infodisplaytype", 0, "1");
-    display->receiveMessage(nullptr, AM_View_InfoDisplay::kMsg_InfoLine, 0, nullptr);
+    display->receiveMessage(nullptr, kMsg_DisplayValue, 0, nullptr);
     EXPECT_FALSE(display->isInfoOnShow() && display->getShownInfoLine() == 0) << "quiet right after opening";
     clock += std::chrono::seconds(4);
     for (int i = 0; i < AM_View_InfoDisplay::kQuietTicks; ++i)
         display->timerTick();
     ASSERT_FALSE(display->isInfoOnShow());
-    display->receiveMessage(nullptr, AM_View_InfoDisplay::kMsg_InfoLine, 1, nullptr);
+    display->receiveMessage(nullptr, kMsg_DisplayValue, 1, nullptr);
     EXPECT_FALSE(display->isInfoOnShow()) << "mask 0x1 ignores line 1, quiet or not";
-    display->receiveMessage(nullptr, AM_View_InfoDisplay::kMsg_InfoLine, 0, nullptr);
+    display->receiveMessage(nullptr, kMsg_DisplayValue, 0, nullptr);
     EXPECT_TRUE(display->isInfoOnShow());
     EXPECT_EQ(display->getShownInfoLine(), 0);
 
     // After a preset name only line 1 is taken, for ten ticks.
     display->setProperty("infodisplaytype", 0, "3");
     std::string name = "Pad";
-    display->receiveMessage(nullptr, AM_View_InfoDisplay::kMsg_PresetName, 0, &name);
+    display->receiveMessage(nullptr, kMsg_PresetName, 0, &name);
     EXPECT_FALSE(display->isInfoOnShow());
     for (int i = 0; i < AM_View_InfoDisplay::kQuietTicks - 1; ++i)
         display->timerTick();
-    display->receiveMessage(nullptr, AM_View_InfoDisplay::kMsg_InfoLine, 0, nullptr);
+    display->receiveMessage(nullptr, kMsg_DisplayValue, 0, nullptr);
     EXPECT_FALSE(display->isInfoOnShow()) << "line 0 waits the tenth tick";
-    display->receiveMessage(nullptr, AM_View_InfoDisplay::kMsg_InfoLine, 1, nullptr);
+    display->receiveMessage(nullptr, kMsg_DisplayValue, 1, nullptr);
     EXPECT_TRUE(display->isInfoOnShow());
     EXPECT_EQ(display->getShownInfoLine(), 1);
     display->timerTick();
-    display->receiveMessage(nullptr, AM_View_InfoDisplay::kMsg_InfoLine, 0, nullptr);
+    display->receiveMessage(nullptr, kMsg_DisplayValue, 0, nullptr);
     EXPECT_EQ(display->getShownInfoLine(), 0);
 
     // Three seconds on, the line goes; an empty value text ends it at once.
@@ -229,7 +229,7 @@ TEST_F(InfoDisplay, TheMaskAndTheQuietPeriodDecideWhichInfoLinesShow)
     clock += std::chrono::milliseconds(10);
     display->timerTick();
     EXPECT_FALSE(display->isInfoOnShow());
-    display->receiveMessage(nullptr, AM_View_InfoDisplay::kMsg_InfoLine, 0, nullptr);
+    display->receiveMessage(nullptr, kMsg_DisplayValue, 0, nullptr);
     vm.getInfoLine(0)->setValueText("");
     display->timerTick();
     EXPECT_FALSE(display->isInfoOnShow());
@@ -284,7 +284,7 @@ TEST_F(InfoDisplay, AFinishedProgressLeavesSixWholeSecondsAfterItFinished)
     source->setCount(3);
     source->setIndex(2);
     source->setProgress(66.6f);
-    display->receiveMessage(nullptr, AM_View_InfoDisplay::kMsg_Progress, 0, source.get());
+    display->receiveMessage(nullptr, kMsg_Progress, 0, source.get());
     const std::weak_ptr<AM_DisplayInfo::SingleReporterProgress> watch = source;
     source.reset();
     display->timerTick();
@@ -309,13 +309,13 @@ TEST_F(InfoDisplay, InitNamesAreNeverDrawnAndTheUpdateLinkShowsInstead)
     for (const char* name : {"...", "initialize", "-- INIT --", "Warm Pad"})
     {
         std::string n = name;
-        display->receiveMessage(nullptr, AM_View_InfoDisplay::kMsg_PresetName, 0, &n);
+        display->receiveMessage(nullptr, kMsg_PresetName, 0, &n);
         display->draw(context);
         EXPECT_EQ(display->getLinkRect().width > 0.0f, n != "Warm Pad") << n;
     }
     // The hand shows only over the link.
     std::string init = "initialize";
-    display->receiveMessage(nullptr, AM_View_InfoDisplay::kMsg_PresetName, 0, &init);
+    display->receiveMessage(nullptr, kMsg_PresetName, 0, &init);
     display->draw(context);
     const AM_Rect link = display->getLinkRect();
     display->mouseEnter({0, 0}, {link.x + 2.0f, link.y + 2.0f});
@@ -344,7 +344,7 @@ TEST_F(InfoDisplay, TheUpdateChecksPageReachesEveryDisplayThatLacksIt)
     TextRecordingContext context;
     context.resize(300, 40);
     std::string init = "initialize";
-    display->receiveMessage(nullptr, AM_View_InfoDisplay::kMsg_PresetName, 0, &init);
+    display->receiveMessage(nullptr, kMsg_PresetName, 0, &init);
     display->draw(context);
     EXPECT_GT(display->getLinkRect().width, 0.0f);
 }
@@ -363,7 +363,7 @@ TEST_F(InfoDisplay, EachStateDrawsItsTextsAtTheirSizes)
     };
     // A preset name that fits is drawn at the big scale.
     std::string name = "Warm Pad";
-    display->receiveMessage(nullptr, AM_View_InfoDisplay::kMsg_PresetName, 0, &name);
+    display->receiveMessage(nullptr, kMsg_PresetName, 0, &name);
     std::unique_ptr<TextRecordingContext> c = drawn();
     ASSERT_NE(c->find("Warm Pad"), nullptr);
     EXPECT_FLOAT_EQ(c->find("Warm Pad")->size, 24.0f);
@@ -378,7 +378,7 @@ TEST_F(InfoDisplay, EachStateDrawsItsTextsAtTheirSizes)
     for (const auto& v : values)
     {
         fillInfoLine(0, v.value);
-        display->receiveMessage(nullptr, AM_View_InfoDisplay::kMsg_InfoLine, 0, nullptr);
+        display->receiveMessage(nullptr, kMsg_DisplayValue, 0, nullptr);
         c = drawn();
         ASSERT_NE(c->find(v.value), nullptr) << v.value;
         EXPECT_FLOAT_EQ(c->find(v.value)->size, v.size) << v.value;
@@ -391,7 +391,7 @@ TEST_F(InfoDisplay, EachStateDrawsItsTextsAtTheirSizes)
     source->setCount(3);
     source->setIndex(2);
     source->setProgress(49.6f);
-    display->receiveMessage(nullptr, AM_View_InfoDisplay::kMsg_Progress, 0, source.get());
+    display->receiveMessage(nullptr, kMsg_Progress, 0, source.get());
     display->timerTick();
     c = drawn();
     EXPECT_NE(c->find("2/3:Pads"), nullptr);
@@ -435,7 +435,7 @@ TEST_F(InfoDisplay, AValueBesideALongNameIsDrawnSmallerOrCutInTheMiddle)
         AM_InfoLine* line = vm.getInfoLine(0);
         line->setNameText(c.name);
         line->setValueText(c.value);
-        display->receiveMessage(nullptr, AM_View_InfoDisplay::kMsg_InfoLine, 0, nullptr);
+        display->receiveMessage(nullptr, kMsg_DisplayValue, 0, nullptr);
         auto context = std::make_unique<TextRecordingContext>();
         context->resize(300, 40);
         context->clear();

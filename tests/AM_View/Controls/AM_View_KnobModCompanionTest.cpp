@@ -79,14 +79,14 @@ TEST(KnobModCompanion, ChildrenBindToDepthAndSourceAndAChosenSourceRingsTheTarge
     EXPECT_EQ(target->drawHooks.count(c), 0u);
 
     rig.vi.set("FILT", "Cutoff Source", 1.0f);
-    c->receiveMessage(nullptr, ModCompanionControl::kMsg_ModSourcesChanged, 0, nullptr);
+    c->receiveMessage(nullptr, kMsg_ParameterChanged, 0, nullptr);
     EXPECT_EQ(target->drawHooks.count(c), 1u);
     EXPECT_EQ(c->sourceColour, rig.ring);
     EXPECT_EQ(c->sourceHighlightColour, rig.highlight);
 
     // Back to none: the hook goes.
     rig.vi.set("FILT", "Cutoff Source", 0.0f);
-    c->receiveMessage(nullptr, ModCompanionControl::kMsg_ModSourcesChanged, 0, nullptr);
+    c->receiveMessage(nullptr, kMsg_ParameterChanged, 0, nullptr);
     EXPECT_EQ(target->drawHooks.count(c), 0u);
     EXPECT_EQ(c->sourceColour, nullptr);
 }
@@ -97,7 +97,7 @@ TEST(KnobModCompanion, DepthMinimumMiddleMaximumGiveMinusHundredZeroPlusHundred)
     AM_View_Knob* target = rig.target();
     ModCompanionControl* c = rig.companion();
     rig.vi.set("FILT", "Cutoff Source", 1.0f);
-    c->receiveMessage(nullptr, ModCompanionControl::kMsg_ModSourcesChanged, 0, nullptr);
+    c->receiveMessage(nullptr, kMsg_ParameterChanged, 0, nullptr);
     const struct
     {
         float depth, ring;
@@ -131,7 +131,7 @@ TEST(KnobModCompanion, NamingASliderLogsAndADeletedTargetLeavesAnInertCompanion)
         EXPECT_EQ(c->getTargetKnob(), target);
     }
     rig.vi.set("FILT", "Cutoff Source", 1.0f);
-    c->receiveMessage(nullptr, ModCompanionControl::kMsg_ModSourcesChanged, 0, nullptr);
+    c->receiveMessage(nullptr, kMsg_ParameterChanged, 0, nullptr);
     ASSERT_EQ(target->drawHooks.count(c), 1u);
 
     // Deleted in edit mode, as the editor's delete does it: the companion forgets it
@@ -141,8 +141,8 @@ TEST(KnobModCompanion, NamingASliderLogsAndADeletedTargetLeavesAnInertCompanion)
     target->unlink();
     delete target;
     EXPECT_EQ(c->getTargetKnob(), nullptr);
-    c->receiveMessage(nullptr, ModCompanionControl::kMsg_ModSourcesChanged, 0, nullptr);
-    c->receiveMessage(nullptr, ModCompanionControl::kMsg_SkinSetUp, 0, nullptr);
+    c->receiveMessage(nullptr, kMsg_ParameterChanged, 0, nullptr);
+    c->receiveMessage(nullptr, kMsg_SkinSetUp, 0, nullptr);
     AM_Context context;
     context.resize(200, 80);
     c->drawTree(context, {0, 0, 200, 80}, true, false, false);
@@ -174,7 +174,7 @@ TEST(KnobModCompanion, AnotherTargetTakesTheHookAlongAndDestructionRemovesIt)
     AM_View_Knob* first = rig.target();
     ModCompanionControl* c = rig.companion();
     rig.vi.set("FILT", "Cutoff Source", 1.0f);
-    c->receiveMessage(nullptr, ModCompanionControl::kMsg_ModSourcesChanged, 0, nullptr);
+    c->receiveMessage(nullptr, kMsg_ParameterChanged, 0, nullptr);
     ASSERT_EQ(first->drawHooks.count(c), 1u);
     auto* second = rig.place(new AM_View_Knob(&rig.vm, {10, 70, 48, 48}));
     second->setName("SecondKnob");

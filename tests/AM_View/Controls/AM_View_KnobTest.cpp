@@ -456,7 +456,7 @@ TEST(KnobMenuPort, ANoneEntryShowsTheDefaultAnIndexOutsideTheNamesStaysActive)
     rig.vm.registerControlTypesAndColours();
     rig.vi.valueTexts[rig.vi.position("KNOB", "Shape")] = {"Saw", "none", "Triangle"};
     AM_View_Knob* k = rig.knob("KNOB", "Amount");
-    ASSERT_NE(k->createLabel(17 << 8), nullptr);
+    ASSERT_NE(k->createLabel(kLabel_BelowLeft), nullptr);
     k->connectParameterPort(AM_View_Knob::kPortMenu, rig.vi.parameter("KNOB", "Shape"));
     const float one = 1.0f, far = 7.0f;
     k->setParameterValue(AM_View_Knob::kPortMenu, &one);

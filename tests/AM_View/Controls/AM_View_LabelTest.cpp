@@ -102,7 +102,7 @@ TEST(ViewLabel, TheThreeLabelOperationsOfEveryControl)
     knob->moveTo(vec2{100.0f, 50.0f}, false);
     EXPECT_EQ(knob->getLabelText(), nullptr) << "no label yet";
     // Code 17: flush with the left edge, below the control.
-    AM_ViewControl* made = knob->createLabel(17 << 8);
+    AM_ViewControl* made = knob->createLabel(kLabel_BelowLeft);
     auto* label = dynamic_cast<AM_View_Label*>(made);
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(knob->firstChildControl(), label);
@@ -301,7 +301,7 @@ TEST(ViewLabel, TheNameLabelShowsTheParameterOfTheFirstPort)
     auto* owner = dynamic_cast<AM_View_Label*>(rig.viewMan.createControl("Label"));
     ASSERT_NE(owner, nullptr);
     rig.viewMan.addControl(owner, 0);
-    AM_ViewControl* nameLabel = owner->createLabel(17 << 8);
+    AM_ViewControl* nameLabel = owner->createLabel(kLabel_BelowLeft);
     ASSERT_NE(nameLabel, nullptr);
     ASSERT_TRUE(owner->connectParameterPort(AM_View_Label::kTextPort, fileName));
     EXPECT_STREQ(owner->getLabelText(), "PatchFileName");
@@ -377,7 +377,7 @@ TEST(ViewLabel, TheMetaDisplayJoinsThePresetsTexts)
     EXPECT_EQ(label->getTextCapacity(), 4096);
     rig.viewInterface.view_setParameter(author->ParamID, "Ana");
     rig.viewInterface.view_setParameter(description->ParamID, "Warm pad");
-    label->receiveMessage(nullptr, 71, 0, nullptr);
+    label->receiveMessage(nullptr, kMsg_PresetChanged, 0, nullptr);
     EXPECT_STREQ(label->displayedText(), "Warm pad\n\nAna") << "description first, then the author";
 }
 

@@ -201,7 +201,7 @@ TEST(LayerSelector, ARelabelledTabKeepsThirtyOneBytesOfWholeCharacters)
     {
         s->beginRelabel(1);
         std::snprintf(s->relabelBuffer(), 33, "%s", c.typed.c_str());
-        s->receiveMessage(nullptr, AM_ViewMan::kMsg_TextInputDone, 0, nullptr);
+        s->receiveMessage(nullptr, kMsg_TextInputDone, 0, nullptr);
         EXPECT_EQ(s->tabLabel(1), c.kept);
     }
     EXPECT_EQ(s->tabLabel(0), "L0");
@@ -222,7 +222,7 @@ TEST(LayerSelector, SetAsDefaultViewStoresTheShownLayerAndThePreferencesBringItB
     ASSERT_TRUE(OpenMenu::choose(rig.vm, "Set as Default View"));
     EXPECT_EQ(rig.vm.getPreference("DefaultSel", "default", 0), std::optional<std::string>("L1"));
     pane->selectLayer(0);
-    s->receiveMessage(nullptr, AM_View_LayerSelector::kMsg_PreferencesChanged, 0, nullptr);
+    s->receiveMessage(nullptr, kMsg_SkinSetUp, 0, nullptr);
     EXPECT_EQ(pane->getCurrentLayer(), 1);
     EXPECT_FALSE(s->selectLayerByName("nothing"));
 }

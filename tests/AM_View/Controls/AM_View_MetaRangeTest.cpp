@@ -127,7 +127,7 @@ TEST(MetaRange, TypingASlotNumberInEditModeRebindsAllThreePorts)
         ASSERT_NE(rig.vm.entryText, nullptr);
         EXPECT_EQ(rig.vm.entryLength, 32);
         std::snprintf(rig.vm.entryText, 32, "%s", c.typed);
-        m->receiveMessage(nullptr, AM_ViewMan::kMsg_TextInputDone, 0, nullptr);
+        m->receiveMessage(nullptr, kMsg_TextInputDone, 0, nullptr);
         EXPECT_STREQ(m->getParamInfo(AM_View_MetaRange::kPortUpper)->shortName, c.upper) << c.typed;
     }
     EXPECT_STREQ(m->getParamInfo(AM_View_MetaRange::kPortLower)->shortName, "MR23");

@@ -145,7 +145,7 @@ TEST(MidiLearnPane, ChangeNoticesReloadOnceAndBadOnesAreLogged)
     EXPECT_EQ(rig.pane->getLastSeenStamp(), 7);
     EXPECT_EQ(log.countEqual("AM_View_MidiLearnPane::receiveCom: MIDI_ASSIGN_MAP_CHANGED 7"), 2);
 
-    rig.pane->receiveMessage(nullptr, AM_View_MidiLearnPane::kMsg_MidiAssignChanged, 0, nullptr);
+    rig.pane->receiveMessage(nullptr, kMsg_MidiAssignmentsChanged, 0, nullptr);
     EXPECT_EQ(rig.pane->getRedrawBurst(), 5);
 }
 
@@ -232,7 +232,7 @@ TEST(MidiLearnPane, ABurstOfTicksOverAnUnchangedLayoutKeepsTheDimmedLayer)
     context.resize(160, 80);
     rig.pane->draw(context);
     const std::int32_t builds = rig.pane->getLayerBuilds();
-    rig.pane->receiveMessage(nullptr, AM_View_MidiLearnPane::kMsg_MidiAssignChanged, 0, nullptr);
+    rig.pane->receiveMessage(nullptr, kMsg_MidiAssignmentsChanged, 0, nullptr);
     for (int i = 0; i < 5; ++i)
     {
         rig.pane->timerTick();
@@ -240,7 +240,7 @@ TEST(MidiLearnPane, ABurstOfTicksOverAnUnchangedLayoutKeepsTheDimmedLayer)
     }
     EXPECT_EQ(rig.pane->getLayerBuilds(), builds);
     rig.through->moveBy(10.0f, 0.0f, false, false);
-    rig.pane->receiveMessage(nullptr, AM_View_MidiLearnPane::kMsg_LayerSwitched, 0, nullptr);
+    rig.pane->receiveMessage(nullptr, kMsg_LayerChanged, 0, nullptr);
     rig.pane->draw(context);
     EXPECT_EQ(rig.pane->getLayerBuilds(), builds + 1) << "the hole moved with its selector";
 }

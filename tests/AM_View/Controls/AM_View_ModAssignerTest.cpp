@@ -212,8 +212,8 @@ TEST(ModAssignerHighlight, Dest3LeavesTheSignatureAloneAndTwinsHighlightTogether
     AM_View_ModAssigner* twin = rig.assigner(kAssignerLfo1, {300, 20, 64, 12});
     AM_View_ModAssigner* other = rig.assigner(kAssignerLfo2, {300, 40, 64, 12});
     other->setHighlight(true);
-    rig.vm.getSkinRoot()->notifyBoss(AM_ViewControl::kKindControl, AM_View_ModClient::kMsg_ModSourceSelected,
-                                     kAssignerLfo1, nullptr);
+    rig.vm.getSkinRoot()->notifyBoss(AM_ViewControl::kKindControl, kMsg_ModSourceHighlighted, kAssignerLfo1,
+                                     nullptr);
     EXPECT_TRUE(rig.lfo->isHighlighted());
     EXPECT_TRUE(twin->isHighlighted());
     EXPECT_FALSE(other->isHighlighted()) << "another source's assigner lets go";

@@ -74,7 +74,7 @@ struct SelectorRig
     // The content is built between frames once something asks for it.
     void build()
     {
-        selector->receiveMessage(nullptr, 71, 0, nullptr);
+        selector->receiveMessage(nullptr, kMsg_PresetChanged, 0, nullptr);
         selector->updateLayout();
     }
     std::vector<std::string> categoryNames() const
@@ -436,7 +436,7 @@ TEST(ModuleSelector, WhileOutNothingElseShowsIt)
     rig.selector->slideIn();
     settle();
     ASSERT_TRUE(rig.selector->isVisible(false));
-    rig.selector->receiveMessage(nullptr, 75, 0, nullptr);
+    rig.selector->receiveMessage(nullptr, kMsg_SkinSetUp, 0, nullptr);
     settle();
     EXPECT_FALSE(rig.selector->isVisible(false)) << "a loaded skin hides it";
     EXPECT_EQ(rig.selector->getSlideState(), 0);

@@ -231,17 +231,17 @@ TEST_F(NodeView, OnlyFoldersRenameAndOnlyAConfirmedEntryApplies)
     ASSERT_TRUE(view->isRenamePending());
     EXPECT_STREQ(view->getNameBuffer(), "folder");
     // Cancelled: the entry leaves the buffer as it was.
-    view->receiveMessage(nullptr, AM_ViewMan::kMsg_TextInputDone, 1, nullptr);
+    view->receiveMessage(nullptr, kMsg_TextInputDone, 1, nullptr);
     EXPECT_NE(find("folder"), nullptr);
 
     view->doubleClick({kNameX, rowY(1)}, 0);
     std::snprintf(view->editNameBuffer(), 32, "%s", "Shadows");
-    view->receiveMessage(nullptr, AM_ViewMan::kMsg_TextInputDone, 0, nullptr);
+    view->receiveMessage(nullptr, kMsg_TextInputDone, 0, nullptr);
     EXPECT_NE(find("Shadows"), nullptr);
     EXPECT_FALSE(view->isRenamePending());
     // A later entry (another control's) no longer renames it.
     std::snprintf(view->editNameBuffer(), 32, "%s", "Other");
-    view->receiveMessage(nullptr, AM_ViewMan::kMsg_TextInputDone, 0, nullptr);
+    view->receiveMessage(nullptr, kMsg_TextInputDone, 0, nullptr);
     EXPECT_EQ(find("Other"), nullptr);
 }
 

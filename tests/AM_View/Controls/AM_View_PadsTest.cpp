@@ -513,7 +513,7 @@ TEST(PadsFixtureSkin, TheFourControlsDrawTheirGoldensAtScales1And2)
         auto* companion =
             dynamic_cast<AM_View_KnobModCompanion::Control*>(findGuiObjectByName(root, "Pad Companion"));
         ASSERT_NE(companion, nullptr);
-        companion->receiveMessage(nullptr, AM_View_KnobModCompanion::Control::kMsg_SkinSetUp, 0, nullptr);
+        companion->receiveMessage(nullptr, kMsg_SkinSetUp, 0, nullptr);
 
         offscreen.resize(380 * scale, 210 * scale);
         offscreen.setScale(static_cast<float>(scale), 380 * scale, 210 * scale);

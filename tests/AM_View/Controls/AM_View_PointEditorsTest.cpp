@@ -422,10 +422,10 @@ TEST(MultiStage, APointerPhaseAndSourceActivityRedrawOnlyWhenTheyChange)
     rig.editor->timerTick();
     EXPECT_FLOAT_EQ(rig.editor->lastPhase, 3.05f); // coarse: within 0.1
     char source[] = "MSEG1";
-    rig.editor->receiveMessage(nullptr, 36, 1, source);
+    rig.editor->receiveMessage(nullptr, kMsg_UnitState, 1, source);
     EXPECT_EQ(rig.editor->envActive[0], 1);
     char other[] = "MSEG2";
-    rig.editor->receiveMessage(nullptr, 36, 1, other);
+    rig.editor->receiveMessage(nullptr, kMsg_UnitState, 1, other);
     EXPECT_EQ(rig.editor->envActive[1], 0); // its port is not bound
 }
 

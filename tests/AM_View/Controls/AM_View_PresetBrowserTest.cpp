@@ -43,7 +43,7 @@ protected:
         indicator = new AM_StateButton::Control(&vm, {0, 0, 40, 12});
         indicator->setName("_DatabaseUpdateIndicator");
         b->addChildControl(indicator, 0xFFFFFFFFu, false);
-        b->receiveMessage(nullptr, AM_View_PresetBrowser::kMsgSkinLoaded, 0, nullptr);
+        b->receiveMessage(nullptr, kMsg_SkinSetUp, 0, nullptr);
         return b;
     }
     std::vector<std::int32_t> weights(const AM_View_PresetBrowser& b)
@@ -102,10 +102,10 @@ TEST_F(PresetBrowserFrame, TheIndicatorShowsTheLibrarysStateAndModesSwitch)
         EXPECT_EQ(indicator->getCurrentState(), c.state) << c.message << " " << c.value;
     }
     EXPECT_TRUE(b->isDirectoryMode());
-    b->receiveMessage(nullptr, AM_View_PresetBrowser::kMsgSearchMode, 0, nullptr);
+    b->receiveMessage(nullptr, kMsg_SearchMode, 0, nullptr);
     EXPECT_TRUE(b->isSearchMode());
     EXPECT_FALSE(b->isDirectoryMode());
-    b->receiveMessage(nullptr, AM_View_PresetBrowser::kMsgDirectoryMode, 0, nullptr);
+    b->receiveMessage(nullptr, kMsg_DirectoryMode, 0, nullptr);
     EXPECT_TRUE(b->isDirectoryMode());
     EXPECT_FALSE(b->isSearchMode());
 }
@@ -119,7 +119,7 @@ TEST_F(PresetBrowserFrame, RestoreBringsBackThePresetCurrentWhenTheBrowserOpened
     b->visibilitySet(true);
     click(*s, 6, 0);
     ASSERT_EQ(list.getPresetName(), "P06");
-    b->receiveMessage(nullptr, AM_View_PresetBrowser::kMsgRestore, 0, nullptr);
+    b->receiveMessage(nullptr, kMsg_BrowserRestore, 0, nullptr);
     EXPECT_EQ(list.getPresetName(), "P03");
 }
 
@@ -131,7 +131,7 @@ TEST_F(PresetBrowserFrame, TheLibrarysNoticeListsThePresetsItGained)
     AM_View_PresetBrowser* b = browser(4, true);
     const auto shown = [&] { return list.getItemList().size(); };
     ASSERT_EQ(shown(), 3u);
-    b->receiveMessage(nullptr, ModulePresetList::kMsgDatabaseNotice, 0, nullptr);
+    b->receiveMessage(nullptr, kMsg_FoldersChanged, 0, nullptr);
     EXPECT_EQ(shown(), 3u) << "an unchanged library lists the same";
 
     // An install's rescan of the file it placed, which the list does not hear of (another
@@ -142,7 +142,7 @@ TEST_F(PresetBrowserFrame, TheLibrarysNoticeListsThePresetsItGained)
     lib.impl().rebuildFolderCache();
     lib.impl().addListener(&list);
     ASSERT_EQ(shown(), 3u) << "the list has not read the library yet";
-    b->receiveMessage(nullptr, ModulePresetList::kMsgDatabaseNotice, 0, nullptr);
+    b->receiveMessage(nullptr, kMsg_FoldersChanged, 0, nullptr);
     EXPECT_EQ(shown(), 4u);
     EXPECT_EQ(list.getShownFolderPath(), u"\\Local\\Many") << "the folder shown stays";
 }
@@ -240,7 +240,7 @@ protected:
         input = part<AM_View_TextInput>(b, "_SearchTextInput", {0, 20, 100, 16});
         tagFilter = part<AM_View_TagFilter>(b, "_TagFilterView", {0, 40, 200, 100});
         indicator = part<AM_StateButton::Control>(b, "_DatabaseUpdateIndicator", {0, 0, 40, 12});
-        b->receiveMessage(nullptr, AM_View_PresetBrowser::kMsgSkinLoaded, 0, nullptr);
+        b->receiveMessage(nullptr, kMsg_SkinSetUp, 0, nullptr);
         return b;
     }
     std::size_t historySize() { return lib.impl().searchHistory->items.size(); }
@@ -264,7 +264,7 @@ TEST_F(PresetBrowserParts, ThePathLabelShowsTheDisplayRootAndItsMenuClimbsIt)
 {
     AM_View_PresetBrowser* b = browser();
     list.setDisplayRootFolder(at(u"\\Local\\Bass"));
-    send(*b, ModulePresetList::kMsgStructureChanged);
+    send(*b, kMsg_PresetListRootChanged);
     EXPECT_STREQ(pathLabel->displayedText(), "/Local/Bass");
 
     // A click shows the display root; a second one, with it shown, changes nothing.
@@ -282,7 +282,7 @@ TEST_F(PresetBrowserParts, ThePathLabelShowsTheDisplayRootAndItsMenuClimbsIt)
     picking.pick = "/";
     b->mouseDown({200, 196}, 2);
     EXPECT_EQ(list.getShownFolder(), &list.getRoot());
-    send(*b, ModulePresetList::kMsgStructureChanged);
+    send(*b, kMsg_PresetListRootChanged);
     EXPECT_STREQ(pathLabel->displayedText(), "/");
 
     picking.shown.clear();
@@ -329,7 +329,7 @@ TEST_F(PresetBrowserParts, AShownSearchIsAdoptedUntilATagChangeMakesANewOne)
 {
     using namespace browserRigLibrary;
     AM_View_PresetBrowser* b = browser();
-    b->receiveMessage(nullptr, AM_View_PresetBrowser::kMsgSearchMode, 0, nullptr);
+    b->receiveMessage(nullptr, kMsg_SearchMode, 0, nullptr);
     ASSERT_TRUE(b->getCurrentSearch()) << "search mode starts an empty search";
     b->textEditEnded(*input, "Pad", false);
     b->selectionChanged({TagVocabulary::kSub}, {});
@@ -337,7 +337,7 @@ TEST_F(PresetBrowserParts, AShownSearchIsAdoptedUntilATagChangeMakesANewOne)
     const std::shared_ptr<AM_Presets::SearchItem> first = b->getCurrentSearch();
 
     // Another search the list shows becomes the browser's, with its tags in the filter.
-    b->receiveMessage(nullptr, AM_View_PresetBrowser::kMsgDirectoryMode, 0, nullptr);
+    b->receiveMessage(nullptr, kMsg_DirectoryMode, 0, nullptr);
     auto other = lib.impl().searchHistory->addNewItem("Saw", {TagVocabulary::kSaw}, {});
     PresetFolder* shown = list.getRoot().visit(
         [&](const PresetFolder& f)
@@ -347,9 +347,9 @@ TEST_F(PresetBrowserParts, AShownSearchIsAdoptedUntilATagChangeMakesANewOne)
         });
     ASSERT_NE(shown, nullptr);
     list.showFolder(shown, false);
-    send(*b, ModulePresetList::kMsgShownFolderChanged, "another list");
+    send(*b, kMsg_ShownFolderChanged, "another list");
     EXPECT_FALSE(b->getCurrentSearch()) << "another list's folder clears, adopts nothing";
-    send(*b, ModulePresetList::kMsgShownFolderChanged);
+    send(*b, kMsg_ShownFolderChanged);
     EXPECT_EQ(b->getCurrentSearch(), other);
     EXPECT_TRUE(b->isSearchAdopted());
     EXPECT_EQ(tagFilter->getSelectedTags(), (std::vector<std::int64_t>{TagVocabulary::kSaw}));
@@ -366,7 +366,7 @@ TEST_F(PresetBrowserParts, AShownSearchIsAdoptedUntilATagChangeMakesANewOne)
 
     // The search gone from the history clears the browser's; leaving a search does too.
     lib.impl().searchHistory->deleteItem(b->getCurrentSearch()->ID);
-    send(*b, AM_View_PresetBrowser::kMsgSearchesChanged);
+    send(*b, kMsg_SearchListsRebuilt);
     EXPECT_FALSE(b->getCurrentSearch());
     EXPECT_TRUE(tagFilter->getSelectedTags().empty());
     EXPECT_EQ(input->getText(), "");
@@ -380,10 +380,10 @@ TEST_F(PresetBrowserParts, TheIndicatorRedrawsPerPixelOfProgressAndTheTaggerSusp
     b->timerTick();
     EXPECT_FLOAT_EQ(b->getLastProgressPixels(), 40.0f);
 
-    b->receiveMessage(nullptr, AM_View_PresetBrowser::kMsgTaggerShown, 1, nullptr);
+    b->receiveMessage(nullptr, kMsg_TwoLevelVisibility, 1, nullptr);
     EXPECT_TRUE(list.saveOutsideUserAllowed);
     EXPECT_TRUE(list.generationalSaveSuppressed);
-    b->receiveMessage(nullptr, AM_View_PresetBrowser::kMsgTaggerShown, 0, nullptr);
+    b->receiveMessage(nullptr, kMsg_TwoLevelVisibility, 0, nullptr);
     EXPECT_FALSE(list.saveOutsideUserAllowed);
     EXPECT_FALSE(list.generationalSaveSuppressed);
 

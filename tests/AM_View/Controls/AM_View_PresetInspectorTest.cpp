@@ -196,11 +196,11 @@ TEST_F(PresetInspectorView, TheCategoriesSectionFollowsTheTagInspectorSetting)
     EXPECT_TRUE(categories->isVisible(false));
     const float stackHeight = inspector->getContentStack()->getBounds().height;
     list.getOptions()[PresetBrowserPrefs::kShowTagInspector].set(false);
-    inspector->receiveMessage(nullptr, ModulePresetList::kMsgTagInspectorToggled, 0, nullptr);
+    inspector->receiveMessage(nullptr, kMsg_TagInspectorToggled, 0, nullptr);
     EXPECT_FALSE(categories->isVisible(false));
     EXPECT_LT(inspector->getContentStack()->getBounds().height, stackHeight) << "the rows below move up";
     list.getOptions()[PresetBrowserPrefs::kShowTagInspector].set(true);
-    inspector->receiveMessage(nullptr, ModulePresetList::kMsgTagInspectorToggled, 0, nullptr);
+    inspector->receiveMessage(nullptr, kMsg_TagInspectorToggled, 0, nullptr);
     EXPECT_TRUE(categories->isVisible(false));
 
     // A library without a "Categories" group has no such section.
@@ -264,7 +264,7 @@ TEST_F(PresetInspectorView, ATextEntryWithTheRenameRequestRenamesTheCurrentPrese
 
     TestLogCapture log;
     std::int32_t other = 1;
-    inspector->receiveMessage(&vm, AM_ViewMan::kMsg_TextInputDone, 0, &other);
+    inspector->receiveMessage(&vm, kMsg_TextInputDone, 0, &other);
     EXPECT_EQ(log.countEqual("unsupported meta data type for text input."), 1);
 }
 

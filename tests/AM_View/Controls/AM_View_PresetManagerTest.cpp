@@ -384,19 +384,20 @@ TEST_F(PresetManagerView, KeysStepExpandAndFallThroughAtTheEnds)
     click(rowPoint(at(u"\\Local")));
     ASSERT_EQ(list.getCurrentFileFolder(), at(u"\\Local"));
     const bool expanded = at(u"\\Local")->isExpanded();
-    EXPECT_TRUE(vm.handleKeyEvent(13, 0, nullptr));
+    EXPECT_TRUE(vm.handleKeyEvent(AM_KeyCode::Return, 0, nullptr));
     EXPECT_NE(at(u"\\Local")->isExpanded(), expanded) << "Return toggles the current folder";
     if (!at(u"\\Local")->isExpanded()) vm.handleKeyEvent('+', 0, nullptr);
     ASSERT_TRUE(at(u"\\Local")->isExpanded());
-    EXPECT_TRUE(vm.handleKeyEvent(31, 0, nullptr));
+    EXPECT_TRUE(vm.handleKeyEvent(AM_KeyCode::Down, 0, nullptr));
     EXPECT_EQ(list.getCurrentFileFolder(),
               manager->rows().at(static_cast<std::size_t>(rowOf(at(u"\\Local")) + 1)).second);
-    EXPECT_TRUE(vm.handleKeyEvent(30, 0, nullptr));
+    EXPECT_TRUE(vm.handleKeyEvent(AM_KeyCode::Up, 0, nullptr));
     EXPECT_EQ(list.getCurrentFileFolder(), at(u"\\Local"));
     EXPECT_TRUE(vm.handleKeyEvent('-', 0, nullptr));
     EXPECT_FALSE(at(u"\\Local")->isExpanded());
     list.showFolder(manager->rows().front().second, true);
-    EXPECT_FALSE(manager->handleKeyEvent(30, 0)) << "nothing above the first row: the base handler answers";
+    EXPECT_FALSE(manager->handleKeyEvent(AM_KeyCode::Up, 0))
+        << "nothing above the first row: the base handler answers";
 }
 
 TEST_F(PresetManagerView, AltCCopiesTheSelectedPresetsAndAltVPastesThemIntoTheCurrentFolder)
@@ -451,7 +452,7 @@ TEST_F(PresetManagerView, TheExpansionLevelIsChosenFromTheMenuAndCarriesTheCheck
 TEST_F(PresetManagerView, HiddenFoldersHideAndShowALibraryBranch)
 {
     auto* banks = list.getRoot().addChild(std::make_unique<PresetVirtualFolder>("Banks"));
-    manager->receiveMessage(nullptr, 118, 0, &list);
+    manager->receiveMessage(nullptr, kMsg_ShowFolderInTree, 0, &list);
     ASSERT_GE(rowOf(banks), 0);
     const vec2 onLocal = rowPoint(at(u"\\Local"));
     const std::optional<std::uint32_t> flags = entryFlags(onLocal, "Banks");
@@ -615,10 +616,10 @@ TEST_F(PresetManagerView, AModuleOfTheListsKindArrivingOrTheTreeShownAgainShowsT
     std::filesystem::remove_all(path("Local/Lead"));
     ASSERT_EQ(list.getCurrentFileFolder(), nullptr);
     std::string other = "Not " + list.getModuleDisplayName();
-    manager->receiveMessage(nullptr, 74, 0, &other);
+    manager->receiveMessage(nullptr, kMsg_ModuleArrived, 0, &other);
     EXPECT_EQ(list.getShownFolderPath(), u"\\Local\\Lead") << "another module's arrival";
     std::string own = list.getModuleDisplayName();
-    manager->receiveMessage(nullptr, 74, 0, &own);
+    manager->receiveMessage(nullptr, kMsg_ModuleArrived, 0, &own);
     EXPECT_NE(list.getShownFolderPath(), u"\\Local\\Lead");
     EXPECT_NE(list.getCurrentFileFolder(), nullptr);
 
@@ -695,13 +696,13 @@ TEST_F(PresetManagerView, TheDisplayRootClimbsAFolderOrGoesToTheTopForItsOwnList
 {
     list.setDisplayRootFolder(at(u"\\Local\\Bass"));
     std::string other = "OscPresets", own = "Presets";
-    manager->receiveMessage(nullptr, 112, 0, &other);
+    manager->receiveMessage(nullptr, kMsg_ShowParentFolder, 0, &other);
     EXPECT_EQ(list.getDisplayRootPath(), u"\\Local\\Bass") << "another list's name";
-    manager->receiveMessage(nullptr, 112, 0, &own);
+    manager->receiveMessage(nullptr, kMsg_ShowParentFolder, 0, &own);
     EXPECT_EQ(list.getDisplayRootPath(), u"\\Local");
-    manager->receiveMessage(nullptr, 112, 0, &own);
+    manager->receiveMessage(nullptr, kMsg_ShowParentFolder, 0, &own);
     EXPECT_EQ(list.getDisplayRootPath(), u"\\Local") << "a top folder stays";
-    manager->receiveMessage(nullptr, 113, 0, &own);
+    manager->receiveMessage(nullptr, kMsg_ShowRootFolder, 0, &own);
     EXPECT_EQ(list.getDisplayRootPath(), list.getRoot().getPath());
 }
 

@@ -502,7 +502,7 @@ TEST_F(PresetSaver, ASelectorOffersItsModuleSaveAndItsClickTogglesTheBrowserPane
     list.showFolder(list.folderAt(u"\\Local\\Bass"), false);
     ASSERT_FALSE(list.getItemList().empty());
     const std::string first = list.getItemList()[0]->entry->name;
-    ASSERT_TRUE(selector->handleKeyEvent(31, 0));
+    ASSERT_TRUE(selector->handleKeyEvent(AM_KeyCode::Down, 0));
     EXPECT_EQ(list.getPresetName(), first);
     EXPECT_EQ(vi.text(vi.envPreset[1]), first);
 

@@ -78,13 +78,13 @@ TEST_F(PresetSelector, AClickLoadsOnceAndArrowKeysStep)
     s->playDoubleClick(pointOf(*s, 3), 0);
     EXPECT_EQ(list.getPresetName(), "P05") << "the second press of a double click loads nothing";
 
-    EXPECT_TRUE(s->handleKeyEvent(31, 0));
+    EXPECT_TRUE(s->handleKeyEvent(AM_KeyCode::Down, 0));
     EXPECT_EQ(list.getPresetName(), "P06");
-    EXPECT_TRUE(s->handleKeyEvent(30, 0));
-    EXPECT_TRUE(s->handleKeyEvent(30, 0));
+    EXPECT_TRUE(s->handleKeyEvent(AM_KeyCode::Up, 0));
+    EXPECT_TRUE(s->handleKeyEvent(AM_KeyCode::Up, 0));
     EXPECT_EQ(list.getPresetName(), "P04");
     list.setCurrentPreset("P00", ".kpz", u"\\Local\\Many", id("Local/Many/P00.kpz"));
-    EXPECT_FALSE(s->handleKeyEvent(30, 0)) << "nothing above the first entry";
+    EXPECT_FALSE(s->handleKeyEvent(AM_KeyCode::Up, 0)) << "nothing above the first entry";
 }
 
 // The list names itself in its change messages (as a string): only its own move the view.
@@ -94,10 +94,10 @@ TEST_F(PresetSelector, TheListsOwnChangeMessageScrollsToTheCurrentPreset)
     AM_View_PresetSelector* s = selector({0, 0, 200, 160});
     list.setCurrentPreset("P50", ".kpz", u"\\Local\\Many", id("Local/Many/P50.kpz"));
     std::string other = "Other";
-    s->receiveMessage(nullptr, ModulePresetList::kMsgPresetsChanged, 1, &other);
+    s->receiveMessage(nullptr, kMsg_PresetChanged, 1, &other);
     EXPECT_EQ(s->getScrollOffset(), 0);
     std::string own = list.getName();
-    s->receiveMessage(nullptr, ModulePresetList::kMsgPresetsChanged, 1, &own);
+    s->receiveMessage(nullptr, kMsg_PresetChanged, 1, &own);
     EXPECT_GT(s->getScrollOffset(), 0);
 }
 
@@ -150,7 +150,7 @@ TEST_F(PresetSelector, ABusyLibraryIgnoresPressesAndKeysAScanningOneDoesNot)
     {
         list.setCurrentPreset("P05", ".kpz", u"\\Local\\Many", id("Local/Many/P05.kpz"));
         lib.impl().setStatus(c.status);
-        EXPECT_EQ(s->handleKeyEvent(31, 0), c.takes) << c.status;
+        EXPECT_EQ(s->handleKeyEvent(AM_KeyCode::Down, 0), c.takes) << c.status;
         click(*s, 2, 0);
         EXPECT_EQ(list.getPresetName() == "P02", c.takes) << c.status;
     }
@@ -167,8 +167,7 @@ TEST_F(PresetSelector, EveryChangeOfTheLibrarysStateRepaintsTheList)
             if (vm.getDirtyRects()[i].width > 0.0f) return true;
         return false;
     };
-    for (const std::uint32_t message : {ModulePresetList::kMsgLibraryReady, ModulePresetList::kMsgLibraryBusy,
-                                        ModulePresetList::kMsgLibraryFullScan})
+    for (const std::uint32_t message : {kMsg_LibraryReady, kMsg_LibraryBusy, kMsg_LibraryFullScan})
     {
         vm.draw(&all);
         ASSERT_FALSE(dirty());

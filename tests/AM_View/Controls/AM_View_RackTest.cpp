@@ -62,13 +62,13 @@ TEST(Rack, Message36HidesAUnitAndTheRestCloseUp)
     rig.rack->timerTick();
     ASSERT_TRUE(second->isVisible(false));
     char unit[] = "RackUnit 2";
-    rig.rack->receiveMessage(nullptr, AM_View_Rack::kMsg_UnitState, AM_View_Rack::kHide, unit);
+    rig.rack->receiveMessage(nullptr, kMsg_UnitState, AM_View_Rack::kHide, unit);
     for (int tick = 0; tick < 10; ++tick) rig.rack->timerTick();
     EXPECT_TRUE(first->isVisible(false));
     EXPECT_FALSE(second->isVisible(false));
     EXPECT_FLOAT_EQ(third->getBounds().y, 100.0f) << "the next unit takes the hidden one's place";
     char unknown[] = "RackUnit 99";
-    rig.rack->receiveMessage(nullptr, AM_View_Rack::kMsg_UnitState, AM_View_Rack::kHide, unknown);
+    rig.rack->receiveMessage(nullptr, kMsg_UnitState, AM_View_Rack::kHide, unknown);
     EXPECT_EQ(rig.rack->getShownUnits(), ~0x2u) << "a name that is no unit's changes nothing";
 }
 
@@ -98,7 +98,7 @@ TEST(Rack, OverflowingContentMakesRoomForTheScrollBarAndScrolls)
 TEST(Rack, SelectingAUnitTwiceTellsTheTreeOnce)
 {
     RackRig rig;
-    auto* listener = new MessageRecorder<AM_View_Rack::kMsg_ShowItem>(&rig.vm, AM_Rect{0, 0, 1, 1});
+    auto* listener = new MessageRecorder<kMsg_HighlightByName>(&rig.vm, AM_Rect{0, 0, 1, 1});
     rig.vm.getSkinRoot()->addChildControl(listener, 0xFFFFFFFFu, false);
     rig.addPane(0, {6, 0, 150, 100});
     rig.rack->setUnitState("RackUnit 1", AM_View_Rack::kSelect);

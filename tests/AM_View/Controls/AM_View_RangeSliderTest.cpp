@@ -106,7 +106,7 @@ TEST(RangeSlider, BackspaceSelectsTheFullRangeInOneUndoStep)
     AM_View_RangeSlider* s = rig.slider(true);
     rig.vm.commitUndo();
     const std::int32_t before = rig.vm.getUndoHistory().stepCount();
-    EXPECT_TRUE(s->handleKeyEvent(8, 0));
+    EXPECT_TRUE(s->handleKeyEvent(AM_KeyCode::Backspace, 0));
     rig.vm.commitUndo();
     EXPECT_FLOAT_EQ(rig.vi.get("Mix", "oscSub"), 0.0f);
     EXPECT_FLOAT_EQ(rig.vi.get("Mix", "Noise"), 100.0f);
@@ -186,7 +186,7 @@ TEST(RangeSlider, ClientsGetTheRangeAndADeletedClientLeavesAWorkingSlider)
     s->disconnectClient(kept, true);
 
     // The deletion message alone drops the control's slot, whatever the client part did.
-    s->receiveMessage(doomed, AM_ViewControl::kMsg_ControlDeleted, 0, nullptr);
+    s->receiveMessage(doomed, kMsg_ControlDeleted, 0, nullptr);
     EXPECT_FALSE(s->hasClient(doomed));
     s->disconnectClient(doomed, true);
     doomed->setDisposing(true, false);

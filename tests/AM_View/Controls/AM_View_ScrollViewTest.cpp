@@ -38,7 +38,7 @@ struct ScrollViewRig
         content = dynamic_cast<AM_ViewControl*>(findGuiObjectByName(vm.getSkinRoot(), "Long"));
         for (AM_ViewControl* c : {static_cast<AM_ViewControl*>(view), content})
             if (c) c->setFlags(c->getFlags() & ~AM_ViewControl::kEditMode);
-        vm.notifyBoss(0, AM_ViewControl::kMsg_PreferencesReloaded, 0, nullptr);
+        vm.notifyBoss(0, kMsg_SkinSetUp, 0, nullptr);
     }
     float contentY() const { return content->getBounds().y; }
 };
@@ -125,7 +125,7 @@ TEST(ScrollView, AtAFractionalScaleTheContentSitsOnWholeDevicePixels)
     ScrollViewRig rig(2000.0f);
     // Origin 0 makes the offset the rounded position alone.
     rig.view->moveBy(-10.0f, -20.0f, false, false);
-    rig.view->receiveMessage(nullptr, AM_ViewControl::kMsg_PreferencesReloaded, 0, nullptr);
+    rig.view->receiveMessage(nullptr, kMsg_SkinSetUp, 0, nullptr);
     rig.vm.setGuiScale(1.5f);
     rig.view->scrollTo(1.0f);
     EXPECT_FLOAT_EQ(rig.view->getScrollPosition(), 1.0f);
@@ -138,7 +138,7 @@ TEST(ScrollView, ContentThatShrinksToFitScrollsBackToTheStart)
     rig.view->scrollTo(500.0f);
     ASSERT_FLOAT_EQ(rig.view->getScrollPosition(), 500.0f);
     rig.content->setLayoutSize(184.0f, 150.0f);
-    rig.view->receiveMessage(rig.content, AM_ViewControl::kMsg_BoundsChanged, 0, nullptr);
+    rig.view->receiveMessage(rig.content, kMsg_BoundsChanged, 0, nullptr);
     EXPECT_FLOAT_EQ(rig.view->getScrollPosition(), 0.0f);
     EXPECT_FLOAT_EQ(rig.contentY(), 20.0f);
     // Content that fits takes no wheel.

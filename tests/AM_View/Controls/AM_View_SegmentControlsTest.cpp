@@ -260,11 +260,11 @@ TEST(SegmentEnvelope, TheMagnifierShowsTheGroupAndItsNeighbours)
     main->selectedSegment = -1;
     for (std::int32_t i = 0; i < 32; ++i)
         main->data().active[i] = i % 4 == 0;
-    EXPECT_TRUE(main->handleKeyEvent(29, 4));
+    EXPECT_TRUE(main->handleKeyEvent(AM_KeyCode::Right, 4));
     EXPECT_EQ(main->selectedSegment, 0);
     EXPECT_EQ(zoom->magnifyStep, 0);
     main->selectedSegment = 28;
-    EXPECT_TRUE(main->handleKeyEvent(29, 4));
+    EXPECT_TRUE(main->handleKeyEvent(AM_KeyCode::Right, 4));
     EXPECT_EQ(main->selectedSegment, 28);
     // The main view goes: the magnifier returns to its own block.
     main->unlink();

@@ -602,9 +602,9 @@ TEST(SliderModSpot, TheWheelOverTheSpotChangesTheDepthNotTheValue)
 TEST(SliderModSpot, AnotherSourceSelectedClearsTheShownModulationItsOwnKeepsIt)
 {
     ModulatedSliderRig rig;
-    rig.s->receiveMessage(nullptr, AM_View_ModClient::kMsg_ModSourceSelected, kSliderLfo1, nullptr);
+    rig.s->receiveMessage(nullptr, kMsg_ModSourceHighlighted, kSliderLfo1, nullptr);
     EXPECT_NE(rig.s->activeDepthParameter, nullptr);
-    rig.s->receiveMessage(nullptr, AM_View_ModClient::kMsg_ModSourceSelected, -1, nullptr);
+    rig.s->receiveMessage(nullptr, kMsg_ModSourceHighlighted, -1, nullptr);
     EXPECT_EQ(rig.s->activeDepthParameter, nullptr);
     EXPECT_EQ(rig.s->sourceControl, nullptr);
     EXPECT_TRUE(rig.s->isModulatable()) << "still a target of MM2";

@@ -70,7 +70,7 @@ struct StackedRackRig
         vm.getSkinRoot()->addChildControl(button, 0xFFFFFFFFu, false);
         if (rack) rack->setProperty("FilterOnOffButton", 1, "Filter Btn");
         vm.getSkinRoot()->setVisibleInLayers(true, 0xFFFFFFFFu, false);
-        vm.notifyBoss(0, AM_ViewControl::kMsg_PreferencesReloaded, 0, nullptr);
+        vm.notifyBoss(0, kMsg_SkinSetUp, 0, nullptr);
     }
     AM_ViewControl* child(const char* name) const
     {
@@ -239,7 +239,7 @@ TEST(StackedRack, AFilterButtonDeletedInEditModeLeavesAWorkingRack)
     // Everything that shows the filter on the button runs without it.
     const PreferenceOverride filterOn(rig.vm, "StackedRack", "FX Rack_Filter", "YES", "NO");
     rig.rack->preferenceChanged("FX Rack_Filter", "YES");
-    rig.rack->receiveMessage(nullptr, AM_ViewControl::kMsg_PreferencesReloaded, 0, nullptr);
+    rig.rack->receiveMessage(nullptr, kMsg_SkinSetUp, 0, nullptr);
     rig.rack->setFilter({"Chrs", "Dly"}, AM_View_StackedRack::kModeImmediate);
     EXPECT_EQ(rig.memberNames(), (std::vector<std::string>{"FX Chrs"}));
 }

@@ -76,7 +76,7 @@ struct StateButtonInfoListener : AM_ViewControl
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
                                 void* data) override
     {
-        if (message == AM_StateButton::Control::kMsg_ShowInfo) shown.push_back(data);
+        if (message == kMsg_ShowInfo) shown.push_back(data);
         return AM_ViewControl::receiveMessage(sender, message, argument, data);
     }
 };
@@ -100,7 +100,7 @@ struct StateButtonRig
             c->setEditMode(false);
             c->setVisibleInLayers(true, kStateButtonAllLayers, false);
         }
-        button->receiveMessage(nullptr, AM_ViewControl::kMsg_PreferencesReloaded, 0, nullptr);
+        button->receiveMessage(nullptr, kMsg_SkinSetUp, 0, nullptr);
     }
     AM_Colour* colour(const char* name, std::uint32_t rgba)
     {

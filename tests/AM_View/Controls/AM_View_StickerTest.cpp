@@ -104,12 +104,12 @@ TEST(Sticker, AStrayEndOfEntryLeavesTheText)
     ASSERT_TRUE(sticker->connectParameterPort(AM_View_Sticker::kTextPort, rig.vi.parameter("STICK", "Note")));
     sticker->setParameterValue(AM_View_Sticker::kTextPort, "Buy milk");
     EXPECT_STREQ(sticker->getText(), "Buy milk");
-    sticker->receiveMessage(nullptr, 68, 0, nullptr);
+    sticker->receiveMessage(nullptr, kMsg_TextInputDone, 0, nullptr);
     EXPECT_STREQ(sticker->getText(), "Buy milk");
     EXPECT_EQ(rig.text("Note"), "");
     // A filled entry goes out, cut to the parameter.
     std::snprintf(sticker->getEntryText(), 64, "%s", "Call the studio back today");
-    sticker->receiveMessage(nullptr, 68, 0, nullptr);
+    sticker->receiveMessage(nullptr, kMsg_TextInputDone, 0, nullptr);
     EXPECT_EQ(rig.text("Note"), "Call the studio bac");
 }
 

@@ -94,7 +94,7 @@ TEST_F(TagFilter, CategoryCellsShowFiveStates)
           Case{true, false, true, 3}, Case{false, true, true, 4}, Case{true, true, true, 4}})
     {
         filter->setSelection(c.tags ? Ids{kSynthBass} : Ids{}, c.whole ? Ids{kBassGroup} : Ids{});
-        filter->receiveMessage(nullptr, AM_View_TagFilter::kMsgShowCategory,
+        filter->receiveMessage(nullptr, kMsg_ShowTagGroup,
                                static_cast<std::int32_t>(c.current ? kBassGroup : kLeadGroup), nullptr);
         EXPECT_EQ(filter->categoryState(kBassGroup), c.state) << c.whole << c.tags << c.current;
     }
@@ -110,7 +110,7 @@ protected:
     TagFilterButtons()
     {
         filter->setEditMode(false);
-        filter->receiveMessage(nullptr, 75, 0, nullptr);
+        filter->receiveMessage(nullptr, kMsg_SkinSetUp, 0, nullptr);
         settle();
     }
     void settle()
@@ -237,7 +237,7 @@ TEST_F(TagFilterButtons, ACategoryShowsItsTagsAndTheSelectedOnesWithRemoveButton
     EXPECT_FALSE(filter->getCurrentCategory());
     EXPECT_TRUE(filter->buttonsOf("SubCategories").empty());
     filter->setSelection({}, {});
-    filter->receiveMessage(nullptr, 46, 0, nullptr);
+    filter->receiveMessage(nullptr, kMsg_LayerChanged, 0, nullptr);
     EXPECT_FALSE(flowShown("SelectedCategoryTags")) << "nothing selected any more";
     EXPECT_FALSE(flowShown("SubCategories")) << "no current category";
 }
@@ -295,7 +295,7 @@ TEST_F(TagFilter, SectionsLongerThanTheFilterScrollByTheWheelAndTheBar)
     auto* small = new AM_View_TagFilter(&vm, {300, 0, 200, 60});
     vm.getSkinRoot()->addChildControl(small, 0xFFFFFFFFu, false);
     small->setEditMode(false);
-    small->receiveMessage(nullptr, 75, 0, nullptr);
+    small->receiveMessage(nullptr, kMsg_SkinSetUp, 0, nullptr);
     AM_Context context;
     small->draw(context);
     const AM_ScrollBar& bar = small->getScrollBar();
@@ -340,7 +340,7 @@ TEST_F(TagFilterButtons, KeysFoldASectionAndReturnClicksTheFocusedButton)
     ASSERT_TRUE(features);
     const float characterTop = filter->headerOf("Character")->getBounds().y;
     vm.setActiveControl(features, 0);
-    vm.handleKeyEvent(13, 0, nullptr);
+    vm.handleKeyEvent(AM_KeyCode::Return, 0, nullptr);
     EXPECT_TRUE(features->isCollapsed());
     settle();
     EXPECT_LT(filter->headerOf("Character")->getBounds().y, characterTop) << "the sections below move up";
@@ -350,14 +350,14 @@ TEST_F(TagFilterButtons, KeysFoldASectionAndReturnClicksTheFocusedButton)
     EXPECT_TRUE(features->isCollapsed());
 
     vm.setActiveControl(button("Character", "Cold"), 0);
-    vm.handleKeyEvent(13, 0, nullptr);
+    vm.handleKeyEvent(AM_KeyCode::Return, 0, nullptr);
     EXPECT_EQ(calls.lastTags, (Ids{browserRigLibrary::TagVocabulary::kCold}));
 }
 
 TEST_F(TagFilterButtons, WithoutGroupsShownTheCategoriesAreOneFlowOfTheirTags)
 {
     lib.impl().tagsDescription().displaysGroups = false;
-    filter->receiveMessage(nullptr, 75, 0, nullptr);
+    filter->receiveMessage(nullptr, kMsg_SkinSetUp, 0, nullptr);
     settle();
     const std::vector<std::string> all = texts("Categories");
     ASSERT_EQ(all.size(), 14u) << "twelve bass tags and two lead tags";
@@ -386,13 +386,13 @@ TEST_F(TagFilterButtons, TheShowcaseTagIsAFilterOnlyWhileFactoryContentIsMade)
             options[PresetBrowserPrefs::kHideShowcaseFolder].set(hideFolder);
             filter->setSelection({}, {});
             lib.impl().tagsDescription().displaysGroups = false;
-            filter->receiveMessage(nullptr, 75, 0, nullptr);
+            filter->receiveMessage(nullptr, kMsg_SkinSetUp, 0, nullptr);
             settle();
             const std::vector<std::string> flat = texts("Categories");
             EXPECT_EQ(std::count(flat.begin(), flat.end(), "Showcase"), factory ? 1 : 0);
 
             lib.impl().tagsDescription().displaysGroups = true;
-            filter->receiveMessage(nullptr, 75, 0, nullptr);
+            filter->receiveMessage(nullptr, kMsg_SkinSetUp, 0, nullptr);
             settle();
             click(button("Categories", "Lead"));
             EXPECT_EQ(texts("SubCategories"), factory ? (std::vector<std::string>{"Lead", "Saw", "Showcase"})

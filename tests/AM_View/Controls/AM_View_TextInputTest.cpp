@@ -131,7 +131,7 @@ TEST(ViewTextInput, AnEditEndedWithReturnSendsTheTextToItsParameter)
     // The engine's text comes back when the preset changes.
     const AM_ParamInfo* author = rig.viewInterface.findParameter("PCore", "MetaA");
     rig.engine.setParameterValueComplex(author->ParamID, "Ada", 0);
-    input->receiveMessage(nullptr, AM_View_TextInput::kMsg_PresetNameChanged, 0, nullptr);
+    input->receiveMessage(nullptr, kMsg_PresetChanged, 0, nullptr);
     EXPECT_EQ(input->getText(), "Ada");
 }
 
@@ -165,7 +165,7 @@ TEST(ViewTextInput, EscapeKeepsTheOldTextAndStillTellsTheHook)
         [&](AM_View_TextInput&, const std::string& t, bool c) {
             commits.push_back({t, c});
         });
-    ASSERT_TRUE(input->handleKeyEvent(AM_View_TextInput::kKeyReturn, 0));
+    ASSERT_TRUE(input->handleKeyEvent(AM_KeyCode::Return, 0));
     ASSERT_TRUE(input->isEditing());
     rig.viewMan.type("Lost", true);
     EXPECT_EQ(input->getText(), "Kept");
@@ -232,7 +232,7 @@ TEST(ViewTextInput, HooksTakeTheRightPressBackspaceAndTheMouseInDoubleClickMode)
     input->setBackspaceHandler([&](AM_View_TextInput&, std::int32_t key, std::int32_t)
                                { backspaces += key == 8; });
     EXPECT_TRUE(input->wantsBackspace());
-    EXPECT_FALSE(input->handleKeyEvent(AM_View_TextInput::kKeyBackspace, 0));
+    EXPECT_FALSE(input->handleKeyEvent(AM_KeyCode::Backspace, 0));
     EXPECT_EQ(backspaces, 1);
 
     input->setDoubleClickToEdit(true);

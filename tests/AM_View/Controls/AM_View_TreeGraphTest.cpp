@@ -324,7 +324,7 @@ TEST_F(TreeGraph, TheSkinCreatesItByItsTypeName)
     ASSERT_NE(entry, nullptr);
     EXPECT_FLOAT_EQ(entry->defaultWidth, 24.0f);
     EXPECT_FLOAT_EQ(entry->defaultHeight, 24.0f);
-    EXPECT_EQ(entry->labelPlacement, 0x1700);
+    EXPECT_EQ(entry->labelPlacement, kLabel_BelowCentred);
     AM_Rect r{0, 0, 240, 240};
     AM_ViewControl* made = vm.createControl("TreeGraph", &r);
     ASSERT_NE(dynamic_cast<Graph*>(made), nullptr);

@@ -81,7 +81,7 @@ TEST(UnoSplineSelect, DeletingIsOfferedOnlyAboveTwoCurves)
         ASSERT_TRUE(s.mouseDown(s.dotCentre(1), 0));
         s.mouseUp(s.dotCentre(1));
         ASSERT_EQ(s.getSelected(), 1);
-        EXPECT_TRUE(s.handleKeyEvent(8, 0));
+        EXPECT_TRUE(s.handleKeyEvent(AM_KeyCode::Backspace, 0));
         EXPECT_EQ(s.activeCount(), four ? 3 : 2);
         if (four)
         {

@@ -520,7 +520,7 @@ TEST(WireJacks, EditMenusCloneAndRenameSourceJacks)
     // source without a jack, the list's last included, each named and labelled after its
     // source.
     rig.lfo2->setName("Wire@LFO2");
-    rig.lfo1->createLabel(17 << 8);
+    rig.lfo1->createLabel(kLabel_BelowLeft);
     rig.vm.pick = "Create WireSource clones";
     rig.mm1->buildEditMenu(WireRig::centre(*rig.mm1), true);
     auto* none = dynamic_cast<AM_View_WireOut*>(findGuiObjectByName(root, "Wire@none"));
@@ -592,7 +592,7 @@ TEST(WireJacks, ADeletedSourceJackTakesItsCablesAlong)
     // The routing stays; a jack of that name found at the next set-up brings it back.
     EXPECT_TRUE(rig.mm1->isSourcePending());
     AM_View_WireOut* again = rig.source("Wire@LFO1", {20, 20, 24, 24});
-    rig.mm1->receiveMessage(nullptr, kMsgSetUp, 0, nullptr);
+    rig.mm1->receiveMessage(nullptr, kMsg_SkinSetUp, 0, nullptr);
     EXPECT_EQ(rig.mm1->getSource(), again);
 }
 
@@ -622,8 +622,8 @@ TEST(WireRegistry, TheBossKeysJacksAndKeepsColoursAndChains)
     // A second jack on MM1's Source hashes to the same key and takes the next one.
     AM_View_WireIn* twin = rig.target("MM1", {400, 200, 24, 24});
     rig.bindBoss(*rig.mm1);
-    rig.vm.getRootControl()->notifyBoss(0, kMsgSetUp, 0, nullptr);
-    rig.mm1->receiveMessage(nullptr, kMsgSetUp, 0, nullptr);
+    rig.vm.getRootControl()->notifyBoss(0, kMsg_SkinSetUp, 0, nullptr);
+    rig.mm1->receiveMessage(nullptr, kMsg_SkinSetUp, 0, nullptr);
     ASSERT_STRNE(rig.mm1->getKey(), "");
     EXPECT_EQ(rig.mm2->getBoss(), rig.mm1);
     EXPECT_TRUE(rig.mm2->isRegistered());
@@ -680,7 +680,7 @@ TEST(WireRegistry, ASequenceArrivingDuringADragRemovesChainsThatLeadToNoSource)
     WireRig rig;
     AM_View_WireIn* via = rig.target("MM2", {460, 250, 24, 24}, "Via");
     rig.bindBoss(*rig.mm1);
-    rig.mm1->receiveMessage(nullptr, kMsgSetUp, 0, nullptr);
+    rig.mm1->receiveMessage(nullptr, kMsg_SkinSetUp, 0, nullptr);
     rig.drag(*rig.lfo1, WireRig::centre(*rig.mm1));
     rig.drag(*rig.mm2, WireRig::centre(*rig.mm1));
     rig.drag(*rig.lfo1, WireRig::centre(*via));
@@ -741,7 +741,7 @@ TEST(WireRegistry, ASequenceTakesOnlyWholePairsThatFitItsParameter)
     std::vector<AM_View_WireIn*> chain{rig.mm1, rig.mm2, rig.target("MM1", {400, 250, 24, 24}, "Via"),
                                        rig.target("MM2", {460, 250, 24, 24}, "Via")};
     rig.bindBoss(*rig.mm1);
-    rig.mm1->receiveMessage(nullptr, kMsgSetUp, 0, nullptr);
+    rig.mm1->receiveMessage(nullptr, kMsg_SkinSetUp, 0, nullptr);
     rig.drag(*rig.lfo1, WireRig::centre(*rig.mm1));
     for (std::size_t i = 1; i < chain.size(); ++i)
         rig.drag(*chain[i], WireRig::centre(*chain[i - 1]));
@@ -788,7 +788,7 @@ TEST(WireCache, APendingCableDrawsDirectlyThenFromItsImage)
     AM_WireCache::holdWorker(true);
     rig.drag(*rig.lfo1, WireRig::centre(*rig.mm1));
     rig.bindBoss(*rig.mm1);
-    rig.mm1->receiveMessage(nullptr, kMsgSetUp, 0, nullptr);
+    rig.mm1->receiveMessage(nullptr, kMsg_SkinSetUp, 0, nullptr);
     ASSERT_TRUE(rig.mm1->isRegistered());
     wireWeight = kNatural;
     AM_WireCache::dropJobsIf([](const AM_View_WireIn*) { return true; });

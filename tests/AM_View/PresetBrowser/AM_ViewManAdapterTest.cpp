@@ -57,7 +57,7 @@ public:
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument, void* out) override
     {
         messages.push_back(message);
-        if (message == AM_ViewMan::kMsg_PresetName && sender == getViewMan())
+        if (message == kMsg_PresetName && sender == getViewMan())
             names.push_back(out ? *static_cast<const std::string*>(out) : "(null)");
         return AM_ViewControl::receiveMessage(sender, message, argument, out);
     }
@@ -229,11 +229,10 @@ TEST_F(ViewManAdapter, FolderIconsComeFromTheSkin)
 
 TEST_F(ViewManAdapter, RootMessagesNeedARootView)
 {
-    EXPECT_FALSE(adapter.postToRootView(0, ModulePresetList::kMsgContentsChanged, 0, nullptr));
+    EXPECT_FALSE(adapter.postToRootView(0, kMsg_PresetListRefreshed, 0, nullptr));
     MessageControl* control = nameDisplay();
-    EXPECT_TRUE(adapter.postToRootView(2048, ModulePresetList::kMsgContentsChanged, 0, nullptr));
-    EXPECT_EQ(std::count(control->messages.begin(), control->messages.end(), ModulePresetList::kMsgContentsChanged),
-              1);
+    EXPECT_TRUE(adapter.postToRootView(2048, kMsg_PresetListRefreshed, 0, nullptr));
+    EXPECT_EQ(std::count(control->messages.begin(), control->messages.end(), kMsg_PresetListRefreshed), 1);
 }
 
 // Choice boxes go through the platform's dialogs; the standard button pressed is the

@@ -91,7 +91,7 @@ TEST_F(PresetLinks, InstallListsTheSetBelowUser)
     EXPECT_EQ(list.getShownFolderPath(), u"\\User\\SarvoPro\\Dark Pads");
     EXPECT_NE(list.folderAt(u"\\User\\SarvoPro\\Dark Pads\\Bass"), nullptr);
     EXPECT_EQ(std::count(viewMan.ownMessages.begin(), viewMan.ownMessages.end(),
-                         std::uint32_t(ModulePresetList::kMsgDatabaseNotice)),
+                         std::uint32_t(kMsg_FoldersChanged)),
               1);
     EXPECT_EQ(textColumn(impl().database(), "SELECT name || ' ' || author FROM presets;"),
               std::vector<std::string>{"Deep Ann"});
