@@ -58,6 +58,8 @@ bool Database::Impl::onTimer()
     if (status() == kStatusReady)
     {
         if (scanner) scanner->joinFinished();
+        // A rebuild asked for during the scan was put off so as not to wait for it.
+        const bool rebuildPutOff = scanner && scanner->takeRebuildWhenEnded();
         if (blockedByScan && lockFile.held())
         {
             // Events were dropped while the scan ran; it may have missed them.
@@ -65,6 +67,11 @@ bool Database::Impl::onTimer()
             rebuildFolderCache();
             notifyFoldersChanged();
             startScanLogged(false);
+        }
+        else if (rebuildPutOff)
+        {
+            rebuildFolderCache();
+            notifyFoldersChanged();
         }
     }
     notifyStateChange();
