@@ -235,7 +235,8 @@ bool LibraryScan::scanLibrary(std::int32_t resultKind, bool verbose, bool slow, 
             directory = normalDirectory(fs::path(root.rootDirectory));
             std::error_code ec;
             if (!fs::is_directory(directory, ec)) continue;
-            scanDirectory(walked.root, verbose, directory, root.storedRoot, directory, root, true, walked.root);
+            scanDirectory(walked.root, verbose, directory, root.storedRoot, directory, root, true,
+                          walked.root);
             AM_STD::logPrintf("%.2f:scan directory '%s' in %.4f sec.",
                               secondsBetween(library.openStart(), clock.now()), utf8(directory).c_str(),
                               secondsBetween(started, clock.now()));
@@ -607,6 +608,8 @@ void LibraryScan::rebuildTrees()
 
 bool LibraryScan::isScannedFolder(const fs::path& path) const
 {
+    // The scan swaps its walk in under the mutex.
+    std::lock_guard<std::mutex> hold(library.mutex());
     const std::function<bool(const DirectoryNode&)> search = [&](const DirectoryNode& node)
     {
         for (const auto& child : node.children)

@@ -26,10 +26,10 @@ protected:
     {
         impl().addListener(&listener);
         write("Local/A/Pad.kpz", kParsedPreset);
-        scan.parseMetaBlock = [this, inner = scan.parseMetaBlock](Database::Impl& library,
-                                                                   const AM_Sqlite::database& on,
-                                                                   std::string_view text, ScannedPresetFile& entry,
-                                                                   std::map<std::string, std::int32_t>& dropped)
+        scan.parseMetaBlock =
+            [this, inner = scan.parseMetaBlock](Database::Impl& library, const AM_Sqlite::database& on,
+                                                std::string_view text, ScannedPresetFile& entry,
+                                                std::map<std::string, std::int32_t>& dropped)
         {
             if (!parsing.exchange(true)) entered.count_down();
             held.wait();
@@ -86,7 +86,8 @@ TEST_F(MainThreadBesideAScan, FolderTreeStepsNeverWaitForTheScanAndTheRebuildFol
         const char* label;
         std::function<void()> step;
     } steps[] = {
-        {"folder cache rebuilt", [this] { EXPECT_FALSE(impl().rebuildFolderCache()) << "the scan's tree is not final"; }},
+        {"folder cache rebuilt",
+         [this] { EXPECT_FALSE(impl().rebuildFolderCache()) << "the scan's tree is not final"; }},
         {"browser tree loaded", [this] { impl().loadBrowserTree(false); }},
         {"folder trees reloaded", [this] { impl().reloadFolderTrees(); }},
         {"scanned folder looked up", [this] { impl().isScannedFolder(path("Local/A")); }},
@@ -100,7 +101,8 @@ TEST_F(MainThreadBesideAScan, FolderTreeStepsNeverWaitForTheScanAndTheRebuildFol
     settle();
     EXPECT_EQ(impl().status(), kStatusReady);
     EXPECT_EQ(rows(), std::vector<std::string>{"0 Pad \\Local\\A"});
-    EXPECT_EQ(column("SELECT count(*) FROM dirCache WHERE dbPath='\\Local\\Later';"), std::vector<std::string>{"1"})
+    EXPECT_EQ(column("SELECT count(*) FROM dirCache WHERE dbPath='\\Local\\Later';"),
+              std::vector<std::string>{"1"})
         << "the rebuild asked for during the scan runs once it has ended";
     EXPECT_TRUE(impl().isScannedFolder(path("Local/Later")));
     EXPECT_EQ(listener.folders, 1);
