@@ -3,8 +3,8 @@
 // file, and a full rescan of a library whose presets carry favourite marks (dumped before,
 // put back inside the write), and the searches of two threads that search back to back on
 // the library's connection while such a rescan runs, and searches as the browser makes them
-// (each writes its history entry first), and the editor thread's folder-tree steps beside
-// such a rescan. The peak resident size is the process's, so the
+// (each writes its history entry first), and the editor thread's folder-tree steps and
+// favourite marks beside such a rescan. The peak resident size is the process's, so the
 // larger tree runs last in each family.
 #include <benchmark/benchmark.h>
 
@@ -15,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -265,17 +266,15 @@ BENCHMARK(browserSearchesDuringRescan)->Unit(benchmark::kMillisecond)->Iteration
 
 namespace
 {
-// The folder-tree steps of the editor's thread (the cache rebuild a folder made in the
-// browser asks for, and the reload of both trees from the cache that follows a notice) one
-// after the other while a full rescan of 30,000 presets runs on another thread: the longest
-// and the median step, from the moment the scan reports that it runs to its end.
-void folderTreeStepsDuringRescan(benchmark::State& state)
+// One step of the editor's thread after the other while a full rescan of 30,000 presets runs
+// on another thread: the longest and the median step, from the moment the scan reports that
+// it runs to its end.
+void stepsDuringRescan(benchmark::State& state, const std::function<void(Library&, int)>& step)
 {
     const PresetTree& presets = tree(30000);
     TempFolder work;
     const auto owned = scannedLibrary(presets, work);
     Library& library = *owned;
-    AM_Presets::Database::Impl& impl = *library.handle.impl;
     std::vector<double> steps;
     for (auto _ : state)
     {
@@ -292,10 +291,7 @@ void folderTreeStepsDuringRescan(benchmark::State& state)
         for (int n = 0; !done.load(); ++n)
         {
             const auto began = std::chrono::steady_clock::now();
-            if (n % 2)
-                impl.reloadFolderTrees();
-            else
-                impl.rebuildFolderCache();
+            step(library, n);
             steps.push_back(
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
         }
@@ -305,5 +301,27 @@ void folderTreeStepsDuringRescan(benchmark::State& state)
     state.counters["longest_ms"] = steps.empty() ? 0 : *std::max_element(steps.begin(), steps.end());
     state.counters["steps"] = static_cast<double>(steps.size());
 }
+
+// The cache rebuild a folder made in the browser asks for, and the reload of both trees from
+// the cache that follows a notice.
+void folderTreeStepsDuringRescan(benchmark::State& state)
+{
+    stepsDuringRescan(state,
+                      [](Library& library, int n)
+                      {
+                          if (n % 2)
+                              library.handle.impl->reloadFolderTrees();
+                          else
+                              library.handle.impl->rebuildFolderCache();
+                      });
+}
 BENCHMARK(folderTreeStepsDuringRescan)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// A favourite mark set and taken off again, a write on the editor's connection.
+void favouriteMarksDuringRescan(benchmark::State& state)
+{
+    stepsDuringRescan(state, [](Library& library, int n)
+                      { library.handle.impl->setPresetTagInRange(1, n % 2 ? -1 : 1); });
+}
+BENCHMARK(favouriteMarksDuringRescan)->Unit(benchmark::kMillisecond)->Iterations(2);
 } // namespace
