@@ -319,8 +319,8 @@ public:
     // under a new presetID, would lose them: they are copied into main.favDump by folder,
     // name and format before the scan and put back on the presets found again inside the
     // scan's transaction. dumpFavourites holds the library mutex and replaces the old dump in
-    // one transaction on the main connection (it runs on the main thread); the others run
-    // inside the scan, which holds the mutex already, on the connection `on` it hands them.
+    // one transaction on the main connection (it runs on the main thread, before the scan
+    // starts); the others run inside the scan, on the connection `on` it hands them.
     bool dumpFavourites(bool logTimes);
     void cleanFavouritesDump(const AM_Sqlite::database& on, bool logTimes);
     void restoreFavourites(const AM_Sqlite::database& on, bool logTimes);

@@ -308,9 +308,8 @@ void Database::Impl::endEvents(bool inconclusive)
             AM_STD::logPrintf("NOTE: file system changes blocked by database scan.");
             return;
         }
-        // The full rescan covers this batch as well. Going on would rebuild the folder cache,
-        // which waits for the library mutex the new scan holds: the host would stall for the
-        // whole scan. The listeners hear of the result when the scan reports ready.
+        // The full rescan covers this batch as well, its walk the folders included. The
+        // listeners hear of the result when the scan reports ready.
         blockedByScan = false;
         presetsChangedFlag = folderContentsChangedFlag = foldersChangedFlag = rescanNeeded = false;
         startScanLogged(false);
