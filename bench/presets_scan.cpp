@@ -3,7 +3,8 @@
 // file, and a full rescan of a library whose presets carry favourite marks (dumped before,
 // put back inside the write), and the searches of two threads that search back to back on
 // the library's connection while such a rescan runs, and searches as the browser makes them
-// (each writes its history entry first). The peak resident size is the process's, so the
+// (each writes its history entry first), and the editor thread's folder-tree steps and
+// favourite marks beside such a rescan. The peak resident size is the process's, so the
 // larger tree runs last in each family.
 #include <benchmark/benchmark.h>
 
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -260,4 +262,66 @@ void browserSearchesDuringRescan(benchmark::State& state)
     state.counters["searches"] = static_cast<double>(during.size());
 }
 BENCHMARK(browserSearchesDuringRescan)->Unit(benchmark::kMillisecond)->Iterations(2);
+} // namespace
+
+namespace
+{
+// One step of the editor's thread after the other while a full rescan of 30,000 presets runs
+// on another thread: the longest and the median step, from the moment the scan reports that
+// it runs to its end.
+void stepsDuringRescan(benchmark::State& state, const std::function<void(Library&, int)>& step)
+{
+    const PresetTree& presets = tree(30000);
+    TempFolder work;
+    const auto owned = scannedLibrary(presets, work);
+    Library& library = *owned;
+    std::vector<double> steps;
+    for (auto _ : state)
+    {
+        std::atomic<bool> done{false};
+        std::thread scanning(
+            [&]
+            {
+                if (!library.scan->scanLibrary(AM_Presets::kGlobalsCurrent, false, false, 0))
+                    state.SkipWithError("the rescan did not complete");
+                done.store(true);
+            });
+        while (!library.scan->scanning() && !done.load())
+            std::this_thread::yield();
+        for (int n = 0; !done.load(); ++n)
+        {
+            const auto began = std::chrono::steady_clock::now();
+            step(library, n);
+            steps.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
+        }
+        scanning.join();
+    }
+    state.counters["median_ms"] = median(steps);
+    state.counters["longest_ms"] = steps.empty() ? 0 : *std::max_element(steps.begin(), steps.end());
+    state.counters["steps"] = static_cast<double>(steps.size());
+}
+
+// The cache rebuild a folder made in the browser asks for, and the reload of both trees from
+// the cache that follows a notice.
+void folderTreeStepsDuringRescan(benchmark::State& state)
+{
+    stepsDuringRescan(state,
+                      [](Library& library, int n)
+                      {
+                          if (n % 2)
+                              library.handle.impl->reloadFolderTrees();
+                          else
+                              library.handle.impl->rebuildFolderCache();
+                      });
+}
+BENCHMARK(folderTreeStepsDuringRescan)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// A favourite mark set and taken off again, a write on the editor's connection.
+void favouriteMarksDuringRescan(benchmark::State& state)
+{
+    stepsDuringRescan(state, [](Library& library, int n)
+                      { library.handle.impl->setPresetTagInRange(1, n % 2 ? -1 : 1); });
+}
+BENCHMARK(favouriteMarksDuringRescan)->Unit(benchmark::kMillisecond)->Iterations(2);
 } // namespace

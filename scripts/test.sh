@@ -88,7 +88,7 @@ case "$mode" in
     (cd "$t/AM_View/AM_AGG" && tsan_run ./test_AM_AGG --gtest_brief=1 --gtest_filter='AGGGraphic.LoaderThread*')
     (cd "$t/AM_View/AM_Win_View" && tsan_run ./test_AM_Win_View --gtest_brief=1 --gtest_filter='ImageLoader.*:EditorOpen.OpensPaints*:EditorOpen.ClosingDuring*')
     (cd "$t/wavetable" && tsan_run ./test_wavetable --gtest_brief=1 --gtest_filter='WaveImportTest.Task*')
-    (cd "$t/presets" && tsan_run ./test_presets --gtest_brief=1 --gtest_filter='CollectionScan.*:FolderWatchLibrary.*:*DamagedLibraryFile*')
+    (cd "$t/presets" && tsan_run ./test_presets --gtest_brief=1 --gtest_filter='CollectionScan.*:FolderWatchLibrary.*:*DamagedLibraryFile*:MainThreadBesideAScan.*')
     # The VST3 host's editor sets beside a burst of blocks on another thread and after it ended unannounced.
     "$root/build-tsan/tools/vst3_host/sarvo_vst3_host" paramsets "$root/build-tsan/SarvoPro.vst3/Contents/x86_64-linux/SarvoPro.so"
     step_begin "tsan concurrent hosts"

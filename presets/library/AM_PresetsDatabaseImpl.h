@@ -31,8 +31,9 @@
 // last process died while scanning, 3 that an instance was closed while scanning.
 //
 // Threads: open, the edits and the notifications run on the host's main thread. The scan
-// runs on a thread of its own and holds the library mutex for its long steps; the
-// folder-tree loads take the same mutex. A library file has two connections in WAL mode:
+// runs on a thread of its own and takes the library mutex only to swap in the folder tree it
+// walked; the folder-tree loads and look-ups take the same mutex, and a folder-cache rebuild
+// asked for during a scan runs once the scan has ended. A library file has two connections in WAL mode:
 // the main one for the readers and the edits, and the scan's own, on which the scan reads
 // tags and writes its rows. An operation keeps to one of them and hands it to the steps it
 // calls: an edit or a folder event (a single file scanned for it included) the main one, the
@@ -296,6 +297,8 @@ public:
     void updateDirCache(const DirectoryNode& root, const AM_Sqlite::database& db, bool logTimes);
     bool loadBrowserTree(bool logTimes);
     void reloadFolderTrees();
+    // The scan's walk becomes the scan tree, under the library mutex for just the swap.
+    void replaceScanTree(std::vector<std::unique_ptr<DirectoryNode>>&& children);
 
     // Tag map and favourite marks.
     bool hasPresetTag(std::int64_t presetID, std::int64_t tagID);
@@ -316,8 +319,8 @@ public:
     // under a new presetID, would lose them: they are copied into main.favDump by folder,
     // name and format before the scan and put back on the presets found again inside the
     // scan's transaction. dumpFavourites holds the library mutex and replaces the old dump in
-    // one transaction on the main connection (it runs on the main thread); the others run
-    // inside the scan, which holds the mutex already, on the connection `on` it hands them.
+    // one transaction on the main connection (it runs on the main thread, before the scan
+    // starts); the others run inside the scan, on the connection `on` it hands them.
     bool dumpFavourites(bool logTimes);
     void cleanFavouritesDump(const AM_Sqlite::database& on, bool logTimes);
     void restoreFavourites(const AM_Sqlite::database& on, bool logTimes);
@@ -413,7 +416,9 @@ private:
     std::int64_t version = 0;
     FolderTree browser;
     FolderTree scanned;
-    std::mutex libraryMutex;
+    // Guards the two folder trees; held only for short steps, never across a scan's walk,
+    // parse or write.
+    mutable std::mutex libraryMutex;
     Database& owning;
     bool logTimes = false;
     // Set while the file-system observer delivers a batch of events.

@@ -243,4 +243,16 @@ void Database::Impl::reloadFolderTrees()
     }
 }
 
+void Database::Impl::replaceScanTree(std::vector<std::unique_ptr<DirectoryNode>>&& children)
+{
+    std::vector<std::unique_ptr<DirectoryNode>> old;
+    {
+        std::lock_guard lock(libraryMutex);
+        old.swap(scanned.root.children);
+        scanned.root.children = std::move(children);
+        scanned.valid = true;
+    }
+    // The old nodes go after the lock is given back.
+}
+
 } // namespace AM_Presets

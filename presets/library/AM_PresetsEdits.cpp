@@ -431,7 +431,9 @@ bool Database::Impl::rebuildFolderCache()
 
 bool Database::Impl::isScannedFolder(const std::u16string& directory) const
 {
-    // While the scan rebuilds the tree it is not read.
+    // While a rebuild on this thread replaces the tree it is not read; the scan swaps its
+    // walk in under the mutex.
+    std::lock_guard lock(libraryMutex);
     if (!scanned.valid.load()) return false;
     const std::filesystem::path wanted = std::filesystem::path(utf8(directory)).lexically_normal();
     std::vector<const DirectoryNode*> open{&scanned.root};

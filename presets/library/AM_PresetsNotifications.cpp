@@ -58,6 +58,8 @@ bool Database::Impl::onTimer()
     if (status() == kStatusReady)
     {
         if (scanner) scanner->joinFinished();
+        // A rebuild asked for during the scan was put off so as not to wait for it.
+        const bool rebuildPutOff = scanner && scanner->takeRebuildWhenEnded();
         if (blockedByScan && lockFile.held())
         {
             // Events were dropped while the scan ran; it may have missed them.
@@ -65,6 +67,11 @@ bool Database::Impl::onTimer()
             rebuildFolderCache();
             notifyFoldersChanged();
             startScanLogged(false);
+        }
+        else if (rebuildPutOff)
+        {
+            rebuildFolderCache();
+            notifyFoldersChanged();
         }
     }
     notifyStateChange();
@@ -301,9 +308,8 @@ void Database::Impl::endEvents(bool inconclusive)
             AM_STD::logPrintf("NOTE: file system changes blocked by database scan.");
             return;
         }
-        // The full rescan covers this batch as well. Going on would rebuild the folder cache,
-        // which waits for the library mutex the new scan holds: the host would stall for the
-        // whole scan. The listeners hear of the result when the scan reports ready.
+        // The full rescan covers this batch as well, its walk the folders included. The
+        // listeners hear of the result when the scan reports ready.
         blockedByScan = false;
         presetsChangedFlag = folderContentsChangedFlag = foldersChangedFlag = rescanNeeded = false;
         startScanLogged(false);

@@ -213,7 +213,6 @@ void LibraryScan::logLibraryCounts(const AM_Sqlite::database& on)
 
 bool LibraryScan::scanLibrary(std::int32_t resultKind, bool verbose, bool slow, std::int32_t mode)
 {
-    std::unique_lock<std::mutex> hold(library.mutex());
     const AM_Sqlite::database& on = library.scanConnection();
     if (verbose) logLibraryCounts(on);
 
@@ -221,12 +220,12 @@ bool LibraryScan::scanLibrary(std::int32_t resultKind, bool verbose, bool slow, 
     resetStatistics();
     progressFraction.store(0);
     const auto started = clock.now();
-    FolderTree& tree = library.scanTree();
-    tree.valid.store(false);
+    // The walk fills a tree of its own: the editor keeps reading the library's scan tree as
+    // the last walk left it, and the library mutex is held only to swap the new one in.
+    FolderTree walked;
     // Entries an aborted scan left behind would be written twice.
     list.clear();
     if (list.capacity() < 30000) list.reserve(30000);
-    tree.root.children.clear();
 
     for (const LibraryRoot& root : library.roots())
     {
@@ -236,7 +235,8 @@ bool LibraryScan::scanLibrary(std::int32_t resultKind, bool verbose, bool slow, 
             directory = normalDirectory(fs::path(root.rootDirectory));
             std::error_code ec;
             if (!fs::is_directory(directory, ec)) continue;
-            scanDirectory(tree.root, verbose, directory, root.storedRoot, directory, root, true, tree.root);
+            scanDirectory(walked.root, verbose, directory, root.storedRoot, directory, root, true,
+                          walked.root);
             AM_STD::logPrintf("%.2f:scan directory '%s' in %.4f sec.",
                               secondsBetween(library.openStart(), clock.now()), utf8(directory).c_str(),
                               secondsBetween(started, clock.now()));
@@ -255,16 +255,16 @@ bool LibraryScan::scanLibrary(std::int32_t resultKind, bool verbose, bool slow, 
         if (abortFlag.load()) return abortPath(on);
     }
 
-    tree.valid.store(true);
     try
     {
-        library.updateDirCache(tree.root, on, verbose);
+        library.updateDirCache(walked.root, on, verbose);
     }
     catch (const std::runtime_error& e)
     {
         // The old cache stays whole; the next scan writes it again.
         AM_STD::logPrintf("sqlite error:%s\n", e.what());
     }
+    library.replaceScanTree(std::move(walked.root.children));
     if (library.status() != kStatusFullScan) library.setStatus(kStatusFoldersWalked);
 
     if (mode == kAppend)
@@ -537,6 +537,14 @@ std::int64_t LibraryScan::insertPreset(const std::string& name, std::int64_t for
 bool LibraryScan::rebuildFolderCache()
 {
     if (eventBatchOpen.load()) return false;
+    if (scanningFlag.load())
+    {
+        // The running scan walks the folders itself and may hold the write lock for as long
+        // as it writes its rows: the editor keeps the trees it has, and the rebuild runs
+        // when the scan has reported its end.
+        rebuildWhenEnded.store(true);
+        return false;
+    }
     std::lock_guard<std::mutex> hold(library.mutex());
     try
     {
@@ -600,6 +608,8 @@ void LibraryScan::rebuildTrees()
 
 bool LibraryScan::isScannedFolder(const fs::path& path) const
 {
+    // The scan swaps its walk in under the mutex.
+    std::lock_guard<std::mutex> hold(library.mutex());
     const std::function<bool(const DirectoryNode&)> search = [&](const DirectoryNode& node)
     {
         for (const auto& child : node.children)

@@ -17,11 +17,12 @@
 
 // The scan that fills a library from its root folders.
 //
-// It runs on a thread of its own ("ostra preset scan") and holds the library mutex from start
-// to end: it walks every root into the scan folder tree, collecting each preset file, writes
-// the directory cache, reads the meta block of every native preset (a file whose text is no
-// preset is left out, named once in the log) and writes all rows and tags in one
-// transaction, all on the library's scan connection (also when a directory rescan runs the
+// It runs on a thread of its own ("ostra preset scan"): it walks every root into a folder tree
+// of its own, collecting each preset file, writes the directory cache, swaps the new tree in
+// as the library's scan tree (the only step that takes the library mutex, so the editor's
+// folder-tree steps never wait for the scan), reads the meta block of every native preset (a
+// file whose text is no preset is left out, named once in the log) and writes all rows and
+// tags in one transaction, all on the library's scan connection (also when a directory rescan runs the
 // scan on the main thread: one operation, one connection). The host's main thread keeps reading
 // the library meanwhile over the main connection, which in WAL mode shows it the rows of the
 // last commit without waiting; it sees the scan itself only through the atomics below
@@ -109,9 +110,12 @@ public:
                               std::int64_t last, const std::string& author, const std::string& description,
                               const std::string& usage, const std::string& bank,
                               std::optional<std::int64_t> presetID);
-    // The folder trees from the disk, without collecting presets; waits for a running scan.
-    // False while the file-system observer delivers a batch of events.
+    // The folder trees from the disk, without collecting presets. False while the file-system
+    // observer delivers a batch of events, and while a scan runs: then it is left for
+    // takeRebuildWhenEnded to ask for once the scan has ended.
     bool rebuildFolderCache();
+    // Whether a rebuild was put off during a scan; true once per rebuild put off.
+    bool takeRebuildWhenEnded() { return rebuildWhenEnded.exchange(false); }
     // Whether the scan tree holds a folder of that path; false before the first walk.
     bool isScannedFolder(const std::filesystem::path& path) const;
     // Set by the file-system observer around a batch of events.
@@ -124,7 +128,7 @@ public:
     bool abortRequested() const { return abortFlag.load(std::memory_order_relaxed); }
     void requestAbort();
     std::vector<ScannedPresetFile>& scannedPresets() { return list; }
-    std::int64_t nextPresetID() const { return nextID; }
+    std::int64_t nextPresetID() const { return nextID.load(); }
 
     ScanClock clock;
     // The parse of one native preset's text into its entry, reading the tags on `on` (the
@@ -167,10 +171,12 @@ private:
     std::atomic<float> progressFraction{0};
     std::atomic<bool> scanningFlag{false};
     std::atomic<bool> abortFlag{false};
+    std::atomic<bool> rebuildWhenEnded{false};
     std::mutex wakeLock;
     std::condition_variable wake;
     std::vector<ScannedPresetFile> list;
-    std::int64_t nextID = 0;
+    // Counted by the scan's write and by single files written on the main thread.
+    std::atomic<std::int64_t> nextID{0};
     Statistic scanTime, loadTime, parseTime;
     std::int64_t samples = 0;
 };

@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <future>
+#include <latch>
+
+#include "LibraryFixture.h"
+
+using namespace AM_Presets;
+
+namespace
+{
+const char* const kParsedPreset = "/*@Meta\nAuthor:\n'Ann'\n*/\n#AM=SarvoPro\n#cm=PCore\n";
+} // namespace
+
+namespace
+{
+// A rescan that stops in the middle of its parse until the test lets it go on, as a scan of
+// thousands of presets is still reading files when the user acts in the editor.
+class MainThreadBesideAScan : public testing::Test, protected OpenLibrary
+{
+protected:
+    MainThreadBesideAScan() : OpenLibrary("SarvoPro_Presets.presetsdb"), scan(installScan())
+    {
+        impl().addListener(&listener);
+        write("Local/A/Pad.kpz", kParsedPreset);
+        scan.parseMetaBlock =
+            [this, inner = scan.parseMetaBlock](Database::Impl& library, const AM_Sqlite::database& on,
+                                                std::string_view text, ScannedPresetFile& entry,
+                                                std::map<std::string, std::int32_t>& dropped)
+        {
+            if (!parsing.exchange(true)) entered.count_down();
+            held.wait();
+            if (inner) inner(library, on, text, entry, dropped);
+        };
+    }
+    ~MainThreadBesideAScan() override
+    {
+        letGo();
+        scan.waitForEnd();
+        impl().removeListener(&listener);
+    }
+    std::u16string path(const std::string& relative) { return folder.wide(relative); }
+    void settle()
+    {
+        scan.waitForEnd();
+        impl().onTimer();
+    }
+    void startHeldScan()
+    {
+        ASSERT_TRUE(impl().startScan(false, false, false));
+        entered.wait();
+    }
+    void letGo()
+    {
+        if (!released.exchange(true)) held.count_down();
+    }
+    // Runs a main-thread step beside the held scan; false when it did not return within a
+    // bound far beyond any lock the scan may hold for a moment. The scan is then let go, so
+    // that the step ends and the test fails instead of hanging.
+    bool returnsWhileTheScanWaits(const std::function<void()>& step)
+    {
+        auto done = std::async(std::launch::async, step);
+        const bool returned = done.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        if (!returned) letGo();
+        done.get();
+        return returned;
+    }
+
+    LibraryScan& scan;
+    RecordingListener listener;
+    std::atomic<bool> parsing{false}, released{false};
+    std::latch entered{1}, held{1};
+};
+} // namespace
+
+TEST_F(MainThreadBesideAScan, FolderTreeStepsNeverWaitForTheScanAndTheRebuildFollowsItsEnd)
+{
+    startHeldScan();
+    // Made after the scan walked the folders: only a rebuild of the folder cache finds it.
+    std::filesystem::create_directories(folder.path / "Local" / "Later");
+    const struct
+    {
+        const char* label;
+        std::function<void()> step;
+    } steps[] = {
+        {"folder cache rebuilt",
+         [this] { EXPECT_FALSE(impl().rebuildFolderCache()) << "the scan's tree is not final"; }},
+        {"browser tree loaded", [this] { impl().loadBrowserTree(false); }},
+        {"folder trees reloaded", [this] { impl().reloadFolderTrees(); }},
+        {"scanned folder looked up", [this] { impl().isScannedFolder(path("Local/A")); }},
+    };
+    for (const auto& s : steps)
+        EXPECT_TRUE(returnsWhileTheScanWaits(s.step)) << s.label;
+    EXPECT_NE(impl().status(), kStatusReady) << "the scan is still held";
+
+    listener.folders = 0;
+    letGo();
+    settle();
+    EXPECT_EQ(impl().status(), kStatusReady);
+    EXPECT_EQ(rows(), std::vector<std::string>{"0 Pad \\Local\\A"});
+    EXPECT_EQ(column("SELECT count(*) FROM dirCache WHERE dbPath='\\Local\\Later';"),
+              std::vector<std::string>{"1"})
+        << "the rebuild asked for during the scan runs once it has ended";
+    EXPECT_TRUE(impl().isScannedFolder(path("Local/Later")));
+    EXPECT_EQ(listener.folders, 1);
+}
