@@ -34,11 +34,11 @@
 #include <thread>
 #include <vector>
 
-#include "ObjectLibrary/AM_SpscRing.h"
 #include "DovuvUzuzuzuFrame/AM_EditorDoor.h"
 #include "DovuvUzuzuzuFrame/AM_HostIntake.h"
 #include "DovuvUzuzuzuFrame/AM_ParaMan.h"
 #include "DovuvUzuzuzuFrame/iAM_ExternalEventQueue.h"
+#include "ObjectLibrary/AM_SpscRing.h"
 #include "sdk/clap/clap.h"
 
 class SarvoPro_AudioMan;

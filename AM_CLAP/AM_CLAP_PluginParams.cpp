@@ -202,7 +202,8 @@ void AM_CLAP_Plugin::tellHost(const clap_output_events_t* out, const AM_EditorMe
     g.header.size = sizeof g;
     g.header.time = outputEventTime;
     g.header.space_id = CLAP_CORE_EVENT_SPACE_ID;
-    g.header.type = static_cast<std::uint16_t>(begin ? CLAP_EVENT_PARAM_GESTURE_BEGIN : CLAP_EVENT_PARAM_GESTURE_END);
+    g.header.type =
+        static_cast<std::uint16_t>(begin ? CLAP_EVENT_PARAM_GESTURE_BEGIN : CLAP_EVENT_PARAM_GESTURE_END);
     g.param_id = hostId;
     pushOut(out, &g.header);
     auto held = std::find(gestureList.begin(), gestureList.end(), hostId);
@@ -214,7 +215,8 @@ void AM_CLAP_Plugin::tellHost(const clap_output_events_t* out, const AM_EditorMe
             gestureList.push_back(hostId);
     }
     else if (held == gestureList.end())
-        AM_RealtimeLog::post("GUI wasn't holding param %d anymore, so cannot drop!", static_cast<int>(hostId));
+        AM_RealtimeLog::post("GUI wasn't holding param %d anymore, so cannot drop!",
+                             static_cast<int>(hostId));
     else
         gestureList.erase(held);
 }

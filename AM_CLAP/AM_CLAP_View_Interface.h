@@ -89,8 +89,9 @@ bool AM_CLAP_View_Interface::throughDoor(std::int32_t id, Post&& post)
     {
         if (requests == kFlushAttempts)
         {
-            plugin.report("Host didn't react to our request to flush the parameters. Parameter changes via GUI "
-                          "will be dropped.");
+            plugin.report(
+                "Host didn't react to our request to flush the parameters. Parameter changes via GUI "
+                "will be dropped.");
             // The engine still takes the change; only the host's notice of it is lost.
             post();
             return false;

@@ -65,9 +65,9 @@
 #include <vector>
 
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"
+#include "DovuvUzuzuzuFrame/AM_EditorDoor.h"
 #include "DovuvUzuzuzuFrame/AM_EventPool.h"
 #include "DovuvUzuzuzuFrame/AM_FFT.h"
-#include "DovuvUzuzuzuFrame/AM_EditorDoor.h"
 #include "DovuvUzuzuzuFrame/AM_HostIntake.h"
 #include "DovuvUzuzuzuFrame/AM_IORouting.h"
 #include "DovuvUzuzuzuFrame/AM_IParaManEngine.h"

@@ -30,7 +30,8 @@ float AM_EditorDoor::engineValue(std::int32_t id) const
 
 bool AM_EditorDoor::post(AM_EditorMessage message)
 {
-    Slot* slot = message.id >= 0 && message.id < count ? &slots[static_cast<std::size_t>(message.id)] : nullptr;
+    Slot* slot =
+        message.id >= 0 && message.id < count ? &slots[static_cast<std::size_t>(message.id)] : nullptr;
     message.sequence = ++nextSequence;
     if (!ring.push(message)) return false;
     if (slot) slot->posted.store(message.sequence, std::memory_order_release);

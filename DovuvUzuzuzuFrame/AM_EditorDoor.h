@@ -124,9 +124,9 @@ private:
     AM_AudioMan* engine = nullptr;
     std::int32_t count = 0;
     std::unique_ptr<Slot[]> slots;
-    std::vector<float> shown;         // editor thread: as the editor last followed, NaN unknown
+    std::vector<float> shown;          // editor thread: as the editor last followed, NaN unknown
     std::vector<std::uint8_t> follows; // editor thread: 1 for the parameters follow looks at
-    std::uint32_t nextSequence = 0;   // editor thread
+    std::uint32_t nextSequence = 0;    // editor thread
     AM_SpscRing<AM_EditorMessage, kRingSize> ring;
 };
 

@@ -87,7 +87,8 @@ TEST_F(EditorDoor, AGestureKeepsTheEditorsValueUntilItsEndIsDrained)
     EXPECT_FALSE(door().isPending(level));
     EXPECT_FLOAT_EQ(door().shownValue(level, value(level)), 0.9f);
     const std::string id = name(level);
-    EXPECT_EQ(sink.told, (std::vector<std::string>{"begin " + id, "value " + id, "value " + id, "end " + id}));
+    EXPECT_EQ(sink.told,
+              (std::vector<std::string>{"begin " + id, "value " + id, "value " + id, "end " + id}));
 }
 
 TEST_F(EditorDoor, ALoadReplacesTheEditsStillOnTheirWay)
