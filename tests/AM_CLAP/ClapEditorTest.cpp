@@ -89,6 +89,7 @@
 #include "tests/platform/x11/X11OtherProgram.h"
 #include "tests/support/LocaleFolder.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/SettlingEdits.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/XvfbServer.h"
 #include "tools/clap_host/ClapEditorHost.h"
@@ -1810,79 +1811,42 @@ TEST_F(ClapEdits, ADragReachesTheEngineAtOnceAndTheHostAsBeginValuesEnd)
     EXPECT_TRUE(paramEvents(*rig.instance).empty()) << "nothing is sent twice";
 }
 
-// A control that keeps what the editor last told it.
-struct ShowingControl : AM_ViewControl
-{
-    explicit ShowingControl(AM_ViewMan* vm) : AM_ViewControl(vm, AM_Rect{}) {}
-    std::int32_t setParameterValue(std::int32_t, const void* v) override
-    {
-        if (v) shown = *static_cast<const float*>(v);
-        return 0;
-    }
-    float shown = NAN;
-};
-
-// The editor's edit (a whole gesture), the engine's own change (what a link or a script
-// writing the parameter ends in) and the host's automation of one parameter between two
-// editor ticks: the knob, the value the editor reads back and the engine settle on the last.
+// An edit, an engine-side change and host automation of one parameter between two ticks
+// settle on the last, whatever the order.
 TEST_F(ClapEdits, AnEditAnEngineChangeAndHostAutomationSettleOnTheLast)
 {
+    using settling::Road;
     const std::int32_t id = record->ParamID;
-    ShowingControl knob(viewMan.get());
+    settling::ShowingControl knob(viewMan.get());
     AM_ParameterPort port{0, &knob, -1};
     ASSERT_TRUE(view->connect(&port, id, true));
-    enum Road
+    settling::Format clap;
+    clap.tick = [&] { view->onEditorTick(); };
+    clap.apply = [&](Road road, float v, double)
     {
-        Edit,
-        Engine,
-        Host
-    };
-    const struct
-    {
-        const char* last;
-        Road order[3];
-    } cases[] = {
-        {"the host's automation", {Edit, Engine, Host}},
-        {"the engine's own change", {Host, Edit, Engine}},
-        {"the editor's edit", {Engine, Host, Edit}},
-        {"the host's automation after the edit's block", {Engine, Edit, Host}},
-    };
-    const float tolerance = 1e-4f * (record->maxValue - record->minValue);
-    float fraction = 0.1f;
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.last);
-        rig.instance->process(128);
-        view->onEditorTick();
-        float last = 0.0f;
-        for (const Road road : c.order)
+        if (road == Road::Edit)
         {
-            const float v = at(fraction);
-            fraction += 0.07f;
-            if (road == Edit)
-            {
-                view->parameterEditGesture(id, true);
-                view->view_setParameter(id, &v);
-                view->parameterEditGesture(id, false);
-                knob.shown = v; // a knob shows its own drag
-            }
-            else if (road == Engine)
-                rig.engine().setParameterValue(id, v, false);
-            else
-            {
-                EventList automation;
-                automation.paramValue(0, static_cast<clap_id>(record->hostIndex), v);
-                rig.instance->process(128, &automation);
-            }
-            last = v;
+            view->parameterEditGesture(id, true);
+            view->view_setParameter(id, &v);
+            view->parameterEditGesture(id, false);
         }
-        view->onEditorTick();
-        rig.instance->process(128);
-        view->onEditorTick();
-        EXPECT_NEAR(rig.engine().getParameterValue(id, false), last, tolerance);
-        EXPECT_NEAR(view->fetchParameterValue(id, false), last, tolerance);
-        EXPECT_NEAR(knob.shown, last, tolerance) << "the knob shows the last value";
-    }
+        else if (road == Road::Engine)
+            rig.engine().setParameterValue(id, v, false);
+        else
+        {
+            EventList automation;
+            automation.paramValue(0, static_cast<clap_id>(record->hostIndex), v);
+            rig.instance->process(128, &automation);
+        }
+    };
+    clap.settle = [&] { rig.instance->process(128); };
+    clap.engineValue = [&] { return rig.engine().getParameterValue(id, false); };
+    clap.editorValue = [&] { return view->fetchParameterValue(id, false); };
+    settling::run({{"the host's automation", {Road::Edit, Road::Engine, Road::Host}},
+                   {"the engine's own change", {Road::Host, Road::Edit, Road::Engine}},
+                   {"the editor's edit", {Road::Engine, Road::Host, Road::Edit}},
+                   {"the host's automation after the edit's block", {Road::Engine, Road::Edit, Road::Host}}},
+                  *record, knob, clap);
     view->connect(&port, id, false);
 }
 

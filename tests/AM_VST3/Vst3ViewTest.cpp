@@ -13,7 +13,6 @@
 
 #include "AM_VST3/AM_VST3_ViewInterface.h"
 #include "AM_View/AM_FxpProgram.h"
-#include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_Win_View/AM_Editor.h"
 #include "AM_View/AM_Win_View/AM_EditorWindow.h"
@@ -27,6 +26,7 @@
 #include "tests/support/HostParentWindow.h"
 #include "tests/support/LocaleFolder.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/SettlingEdits.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/XvfbServer.h"
 
@@ -648,27 +648,12 @@ TEST_F(Vst3ViewUnderX, AttachedAsksForTheEditorsSizeAndUsesTheRunLoop)
     EXPECT_EQ(frame.refs.load(), 1u) << "the frame and its run loop were released";
 }
 
-namespace
-{
-// A control that keeps what the editor last told it.
-struct ShowingControl : AM_ViewControl
-{
-    explicit ShowingControl(AM_ViewMan* vm) : AM_ViewControl(vm, AM_Rect{}) {}
-    std::int32_t setParameterValue(std::int32_t, const void* v) override
-    {
-        if (v) shown = *static_cast<const float*>(v);
-        return 0;
-    }
-    float shown = NAN;
-};
-} // namespace
-
-// The editor's edit (a whole gesture), the engine's own change (what a link or a script
-// writing the parameter ends in) and the host's automation (in a block, or on the edit
-// controller) of one parameter between two editor ticks: the knob, the value the editor reads
-// back and the engine settle on the last.
+// An edit, an engine-side change and host automation (in a block, or on the edit
+// controller) of one parameter between two editor ticks settle on the last, whatever the
+// order.
 TEST_F(Vst3ViewUnderX, AnEditAnEngineChangeAndHostAutomationSettleOnTheLast)
 {
+    using settling::Road;
     Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, 1024, 48000.0};
     ASSERT_EQ(processor->setupProcessing(setup), kResultOk);
     ASSERT_EQ(view->attached(reinterpret_cast<void*>(static_cast<std::uintptr_t>(parent)),
@@ -683,64 +668,41 @@ TEST_F(Vst3ViewUnderX, AnEditAnEngineChangeAndHostAutomationSettleOnTheLast)
     ASSERT_NE(r, nullptr);
     const std::int32_t id = r->ParamID;
     const auto hostId = static_cast<Vst::ParamID>(r->hostIndex);
-    ShowingControl knob(&editor->hostedEditor().getEditor()->viewMan());
+    settling::ShowingControl knob(&editor->hostedEditor().getEditor()->viewMan());
     AM_ParameterPort port{0, &knob, -1};
     ASSERT_TRUE(editor->connect(&port, id, true));
-    enum Road
+    settling::Format vst3;
+    vst3.tick = [&] { editor->onEditorTick(); };
+    vst3.apply = [&](Road road, float v, double normalised)
     {
-        Edit,
-        Engine,
-        HostBlock,
-        HostController
-    };
-    const struct
-    {
-        const char* last;
-        Road order[3];
-    } cases[] = {
-        {"the host's automation in a block", {Edit, Engine, HostBlock}},
-        {"the engine's own change", {HostBlock, Edit, Engine}},
-        {"the editor's edit", {Engine, HostController, Edit}},
-        {"the host's automation on the controller", {Edit, Engine, HostController}},
-    };
-    const float tolerance = 1e-4f * (r->maxValue - r->minValue);
-    float fraction = 0.1f;
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.last);
-        editor->onEditorTick();
-        float last = 0.0f;
-        for (const Road road : c.order)
+        if (road == Road::Edit)
         {
-            const double normalised = fraction;
-            const float v = r->minValue + fraction * (r->maxValue - r->minValue);
-            fraction += 0.07f;
-            if (road == Edit)
-            {
-                editor->parameterEditGesture(id, true);
-                editor->view_setParameter(id, &v);
-                editor->parameterEditGesture(id, false);
-                knob.shown = v; // a knob shows its own drag
-            }
-            else if (road == Engine)
-                engine.setParameterValue(id, v, false);
-            else if (road == HostBlock)
-            {
-                ParameterChanges changes;
-                changes.set(hostId, normalised);
-                AudioBlock block;
-                block.data.inputParameterChanges = &changes;
-                ASSERT_EQ(processor->process(block.data), kResultOk);
-            }
-            else
-                ASSERT_EQ(processor->setParamNormalized(hostId, normalised), kResultOk);
-            last = v;
+            editor->parameterEditGesture(id, true);
+            editor->view_setParameter(id, &v);
+            editor->parameterEditGesture(id, false);
         }
-        editor->onEditorTick();
-        EXPECT_NEAR(engine.getParameterValue(id, false), last, tolerance);
-        EXPECT_NEAR(editor->fetchParameterValue(id, false), last, tolerance);
-        EXPECT_NEAR(knob.shown, last, tolerance) << "the knob shows the last value";
-    }
+        else if (road == Road::Engine)
+            engine.setParameterValue(id, v, false);
+        else if (road == Road::Host)
+        {
+            ParameterChanges changes;
+            changes.set(hostId, normalised);
+            AudioBlock block;
+            block.data.inputParameterChanges = &changes;
+            EXPECT_EQ(processor->process(block.data), kResultOk);
+        }
+        else
+            EXPECT_EQ(processor->setParamNormalized(hostId, normalised), kResultOk);
+    };
+    vst3.settle = [] {};
+    vst3.engineValue = [&] { return engine.getParameterValue(id, false); };
+    vst3.editorValue = [&] { return editor->fetchParameterValue(id, false); };
+    settling::run(
+        {{"the host's automation in a block", {Road::Edit, Road::Engine, Road::Host}},
+         {"the engine's own change", {Road::Host, Road::Edit, Road::Engine}},
+         {"the editor's edit", {Road::Engine, Road::HostController, Road::Edit}},
+         {"the host's automation on the controller", {Road::Edit, Road::Engine, Road::HostController}}},
+        *r, knob, vst3);
     editor->connect(&port, id, false);
     ASSERT_EQ(view->removed(), kResultOk);
 }
