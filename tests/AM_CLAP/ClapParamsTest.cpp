@@ -153,7 +153,7 @@ TEST(ClapParams, AFullDoorDropsTheNewestNotices)
     EXPECT_TRUE(door.setValue(r->ParamID, r->minValue));
 }
 
-TEST(ClapParams, FlushOnTheMainThreadLeavesTheRingToTheAudioThread)
+TEST(ClapParams, FlushOnTheMainThreadLeavesTheEditorDoorToTheAudioThread)
 {
     ClapRig rig;
     rig.create().init();
