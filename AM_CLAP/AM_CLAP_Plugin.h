@@ -5,10 +5,10 @@
 // Threads and data flow
 // ---------------------
 //   main thread   create, init, activate/deactivate, state, parameter queries, timer,
-//                 destroy. Editor parameter changes enter the editor ring here.
+//                 destroy. Editor parameter changes enter the engine's editor door here.
 //   audio thread  process (and reset, start/stop processing). At the start of each
-//                 block it drains the editor ring (values into the engine, gestures and
-//                 values out to the host) and the audio-thread host-message ring, then
+//                 block it drains the editor door (the editor's gestures and values out
+//                 to the host) and the audio-thread host-message ring, then
 //                 lets the engine pull the block's host events through the event queue,
 //                 renders, and reports engine-side parameter changes and ended voices.
 //                 While a state or preset load on the main thread holds the engine
@@ -34,10 +34,11 @@
 #include <thread>
 #include <vector>
 
-#include "AM_CLAP/AM_CLAP_Ring.h"
+#include "DovuvUzuzuzuFrame/AM_EditorDoor.h"
 #include "DovuvUzuzuzuFrame/AM_HostIntake.h"
 #include "DovuvUzuzuzuFrame/AM_ParaMan.h"
 #include "DovuvUzuzuzuFrame/iAM_ExternalEventQueue.h"
+#include "ObjectLibrary/AM_SpscRing.h"
 #include "sdk/clap/clap.h"
 
 class SarvoPro_AudioMan;
@@ -132,19 +133,9 @@ public:
     void processOutputQueue(const clap_output_events_t* out);
     void parameterChanged(std::int32_t id, float value) override;
 
-    // One editor change on its way to the audio thread (main thread).
-    struct RingEntry
-    {
-        std::uint32_t parameter = 0; // internal id
-        float value = 0.0f;
-        bool hasValue = false;
-        std::uint32_t flags = 0;
-        std::uint32_t eventType = 0; // CLAP_EVENT_PARAM_VALUE, _GESTURE_BEGIN or _GESTURE_END
-    };
-    // False, with the entry dropped, when 4095 entries already wait.
-    bool pushEditorChange(const RingEntry& entry);
-    // The same without the report: the editor's interface decides what a full ring means.
-    bool tryEditorChange(const RingEntry& entry) { return editorRing.push(entry); }
+    // The editor's door: what the editor changed since the last block, told to the host as
+    // output events (audio thread, at the top of each block and in a flush).
+    AM_EditorDoor& editorDoor();
 
     // --- editor (AM_CLAP_PluginGui.cpp, main thread) ----------------------------------------
     bool guiIsApiSupported(const char* api, bool floating) const;
@@ -252,6 +243,8 @@ private:
     const AM_ParamInfo* byInternal(std::int32_t id);
     void pushParamValue(const clap_output_events_t* out, clap_id hostId, double value, std::uint32_t flags);
     void pushOut(const clap_output_events_t* out, const clap_event_header_t* event);
+    // One message of the editor door as the host's output event.
+    void tellHost(const clap_output_events_t* out, const AM_EditorMessage& message) noexcept;
     bool onAudioThread() const;
     bool onMainThread() const;
     bool hostSaysAudioThread(bool& known) const;
@@ -315,10 +308,9 @@ private:
     std::uint32_t reportTime = 0;
     AM_CLAP_EventQueue eventQueue;
 
-    AM_CLAP_Ring<RingEntry, kRingSize> editorRing;
     std::vector<clap_id> gestureList;
-    AM_CLAP_Ring<HostMessage, kRingSize> mainRing;
-    AM_CLAP_Ring<HostMessage, kRingSize> audioRing;
+    AM_SpscRing<HostMessage, kRingSize> mainRing;
+    AM_SpscRing<HostMessage, kRingSize> audioRing;
 
     std::thread::id mainThread;
     std::atomic<std::thread::id> audioThread{};

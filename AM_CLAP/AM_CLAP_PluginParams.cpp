@@ -1,4 +1,4 @@
-// Parameters, remote controls and the editor-to-audio parameter ring of AM_CLAP_Plugin.
+// Parameters, remote controls and the editor door's output events of AM_CLAP_Plugin.
 
 #include <optional>
 #include <algorithm>
@@ -163,12 +163,9 @@ bool AM_CLAP_Plugin::remoteControlsGet(std::uint32_t index, clap_remote_controls
     return index < remoteControlsCount();
 }
 
-bool AM_CLAP_Plugin::pushEditorChange(const RingEntry& entry)
+AM_EditorDoor& AM_CLAP_Plugin::editorDoor()
 {
-    if (editorRing.push(entry)) return true;
-    AM_STD::logPrintf("CLAP: parameter change of %d dropped, the editor ring is full",
-                      static_cast<int>(entry.parameter));
-    return false;
+    return engine->getEditorDoor();
 }
 
 void AM_CLAP_Plugin::processOutputQueue(const clap_output_events_t* out)
@@ -176,49 +173,52 @@ void AM_CLAP_Plugin::processOutputQueue(const clap_output_events_t* out)
     bool known = false;
     if (!hostSaysAudioThread(known) && known)
         AM_STD::logPrintf("thread-error: this code must be running on the audio thread");
-    RingEntry entry;
-    while (editorRing.pop(entry))
+    struct Teller final : AM_EditorDoorSink
     {
-        if (entry.hasValue)
-            engine->setParameterValue(static_cast<std::int32_t>(entry.parameter), entry.value, false);
-        const AM_ParamInfo* info = byInternal(static_cast<std::int32_t>(entry.parameter));
-        if (!info) continue;
-        if (!(info->flags & kParam_Automatable) || info->hostIndex < 0) continue;
-        const clap_id hostId = static_cast<clap_id>(info->hostIndex);
-        if (entry.eventType == CLAP_EVENT_PARAM_VALUE)
-        {
-            if (!entry.hasValue) AM_RealtimeLog::post("CLAP: No value given for CLAP_EVENT_PARAM_VALUE!");
-            pushParamValue(out, hostId, entry.hasValue ? entry.value : 0.0, entry.flags);
-        }
-        else if (entry.eventType == CLAP_EVENT_PARAM_GESTURE_BEGIN ||
-                 entry.eventType == CLAP_EVENT_PARAM_GESTURE_END)
-        {
-            clap_event_param_gesture_t g{};
-            g.header.size = sizeof g;
-            g.header.time = outputEventTime;
-            g.header.space_id = CLAP_CORE_EVENT_SPACE_ID;
-            g.header.type = static_cast<std::uint16_t>(entry.eventType);
-            g.header.flags = entry.flags;
-            g.param_id = hostId;
-            pushOut(out, &g.header);
-            auto held = std::find(gestureList.begin(), gestureList.end(), hostId);
-            if (entry.eventType == CLAP_EVENT_PARAM_GESTURE_BEGIN)
-            {
-                if (held != gestureList.end())
-                    AM_RealtimeLog::post("GUI is already holding param %d, won't readd!",
-                                         static_cast<int>(hostId));
-                else if (gestureList.size() < gestureList.capacity())
-                    gestureList.push_back(hostId);
-            }
-            else if (held == gestureList.end())
-                AM_RealtimeLog::post("GUI wasn't holding param %d anymore, so cannot drop!",
-                                     static_cast<int>(hostId));
-            else
-                gestureList.erase(held);
-        }
-        else
-            AM_RealtimeLog::post("CLAP: Unhandled event type in output queue!");
+        Teller(AM_CLAP_Plugin& p, const clap_output_events_t* o) : plugin(p), out(o) {}
+        void tell(const AM_EditorMessage& message) noexcept override { plugin.tellHost(out, message); }
+        AM_CLAP_Plugin& plugin;
+        const clap_output_events_t* out;
+    } teller(*this, out);
+    editorDoor().drain(teller);
+}
+
+void AM_CLAP_Plugin::tellHost(const clap_output_events_t* out, const AM_EditorMessage& message) noexcept
+{
+    using Kind = AM_EditorMessage::Kind;
+    // Blocks and loads have no event: the host reads a load's values on its rescan.
+    if (message.kind != Kind::Value && message.kind != Kind::GestureBegin && message.kind != Kind::GestureEnd)
+        return;
+    const AM_ParamInfo* info = byInternal(message.id);
+    if (!info || !(info->flags & kParam_Automatable) || info->hostIndex < 0) return;
+    const clap_id hostId = static_cast<clap_id>(info->hostIndex);
+    if (message.kind == Kind::Value)
+    {
+        pushParamValue(out, hostId, message.value, 0);
+        return;
     }
+    const bool begin = message.kind == Kind::GestureBegin;
+    clap_event_param_gesture_t g{};
+    g.header.size = sizeof g;
+    g.header.time = outputEventTime;
+    g.header.space_id = CLAP_CORE_EVENT_SPACE_ID;
+    g.header.type =
+        static_cast<std::uint16_t>(begin ? CLAP_EVENT_PARAM_GESTURE_BEGIN : CLAP_EVENT_PARAM_GESTURE_END);
+    g.param_id = hostId;
+    pushOut(out, &g.header);
+    auto held = std::find(gestureList.begin(), gestureList.end(), hostId);
+    if (begin)
+    {
+        if (held != gestureList.end())
+            AM_RealtimeLog::post("GUI is already holding param %d, won't readd!", static_cast<int>(hostId));
+        else if (gestureList.size() < gestureList.capacity())
+            gestureList.push_back(hostId);
+    }
+    else if (held == gestureList.end())
+        AM_RealtimeLog::post("GUI wasn't holding param %d anymore, so cannot drop!",
+                             static_cast<int>(hostId));
+    else
+        gestureList.erase(held);
 }
 
 void AM_CLAP_Plugin::parameterChanged(std::int32_t id, float value)

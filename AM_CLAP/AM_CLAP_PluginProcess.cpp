@@ -160,8 +160,8 @@ clap_process_status AM_CLAP_Plugin::processHeld(const clap_process_t* p)
     }
     currentOutput = p->out_events;
     if (p->transport) handleClapTimingEvent(*p->transport);
-    // Every event of the block goes to the intake, which keeps it; the editor ring and the
-    // host messages wait in their rings for the next block.
+    // Every event of the block goes to the intake, which keeps it; the editor door's messages
+    // and the host messages wait in their rings for the next block.
     eventQueue.inputEvents = p->in_events;
     eventQueue.outputEvents = p->out_events;
     eventQueue.nextIndex = 0;

@@ -1,31 +1,27 @@
 #pragma once
 
 #include <cstdint>
-#include <mutex>
 #include <thread>
-#include <unordered_map>
 #include <vector>
 
 #include "AM_CLAP/AM_CLAP_Plugin.h"
 #include "AM_View/AM_View_Interface.h"
 
-// The CLAP plug-in's editor interface. It keeps the editor off the audio thread: editor
-// value changes are coalesced per parameter and handed to the audio thread through the
-// plug-in's editor ring once per editor tick, gesture ends wait behind their parameter's
-// last value, and until the engine has taken a value the editor reads back the value it
-// set, so a control does not jump back while the change is in flight.
+// The CLAP plug-in's editor interface. Editor changes go through the engine's editor door
+// (AM_EditorDoor): the value into the engine at once, the message on to the audio thread,
+// which tells the host at the top of its next block; each post asks the host to flush, so a
+// host that is not processing carries it over too. The door's rule decides what the editor
+// reads back (its own value while the change is on its way or under a gesture), and each
+// editor tick the controls follow what the engine changed itself.
 //
-// Main (editor) thread, except fetchParameterValue, which any thread may call: off the
-// editor thread it never waits for the pending lock.
+// Main (editor) thread, except fetchParameterValue, which any thread may call.
 class AM_CLAP_View_Interface final : public AM_View_Interface
 {
 public:
-    using RingEntry = AM_CLAP_Plugin::RingEntry;
     // Flags of a parameter's modulation flag word that change how its edits travel.
-    static constexpr std::uint32_t kPushAtOnce = 0x100;      // note-like: no coalescing
-    static constexpr std::uint32_t kApplyAtOnce = 0x2000;    // the engine takes it at once too
+    static constexpr std::uint32_t kApplyAtOnce = 0x2000;    // changes others with it: all are read again
     static constexpr std::uint32_t kUntrackedValue = 0x8000; // no read-back of the pending value
-    // Requests for a flush a full ring waits for before the change is dropped.
+    // Requests for a flush a full door waits for before the change's notice is dropped.
     static constexpr int kFlushAttempts = 100;
 
     explicit AM_CLAP_View_Interface(AM_CLAP_Plugin& plugin);
@@ -49,14 +45,9 @@ public:
     // Every control and the preset name are shown anew on the next tick.
     void nativePresetChanged() override;
     void* getParentWindow() override;
-    void flushPendingParams() override;
-    // Each editor tick: the editor's changes go out, then the values the engine changed
-    // itself (the host's automation, a learned controller, a page switch) come in.
-    void onEditorTick() override
-    {
-        flushPendingParams();
-        followEngineValues();
-    }
+    // Each editor tick: the values the engine changed itself (the host's automation, a
+    // learned controller, a link, a page switch) come in.
+    void onEditorTick() override { followEngineValues(); }
     // The editor's controls take every value the engine changed since the last tick, except
     // those the editor itself still has in flight.
     void followEngineValues();
@@ -66,10 +57,12 @@ public:
     // without a state.
     std::vector<char>& getFxpProgram(std::vector<char>& out) override;
 
-    // Puts one entry into the editor ring, asking the host to flush while the ring is
-    // full. Only the main thread may produce into the single-producer ring: from any
-    // other thread the entry is refused with a log line.
-    bool pushParamChange(const RingEntry& entry);
+    // Posts through the door (`post` answers whether the door took it), asking the host to
+    // flush while the door is full; false when the host never made room (the engine has the
+    // change, the host is not told). Only the main thread may produce into the door: from any
+    // other thread the change is refused with a log line.
+    template <class Post>
+    bool throughDoor(std::int32_t id, Post&& post);
 
     bool isConnected() const { return connected; }
     // Whether the editor still reads back its own value of the parameter.
@@ -77,17 +70,36 @@ public:
 
 private:
     void requestFlush();
+    // A second producer would break the door's ordering for both: true, logged, off the
+    // main thread.
+    bool refusedOffMainThread(std::int32_t id);
+    bool hasDoorRoom();
 
     AM_CLAP_Plugin& plugin;
-    std::mutex pendingLock;
-    std::unordered_map<std::uint32_t, RingEntry> pendingChanges;
-    std::unordered_map<std::uint32_t, RingEntry> pendingGestureEnds;
-    // Guarded by pendingLock.
-    std::unordered_map<std::uint32_t, float> engineValueAtChange;
-    std::unordered_map<std::uint32_t, float> pendingEditorValue;
     bool connected = false;
     std::int32_t lastHovered = -1;
-    std::thread::id editorThread;
-    // The engine's values as the editor last showed them, by internal id (NaN: not read yet).
-    std::vector<float> shownValues;
 };
+
+template <class Post>
+bool AM_CLAP_View_Interface::throughDoor(std::int32_t id, Post&& post)
+{
+    if (refusedOffMainThread(id)) return false;
+    // Room first: a post puts its change into the engine, which must happen once.
+    for (int requests = 0; !hasDoorRoom(); ++requests)
+    {
+        if (requests == kFlushAttempts)
+        {
+            plugin.report(
+                "Host didn't react to our request to flush the parameters. Parameter changes via GUI "
+                "will be dropped.");
+            // The engine still takes the change; only the host's notice of it is lost.
+            post();
+            return false;
+        }
+        requestFlush();
+    }
+    const bool posted = post();
+    // The host may not be processing: the flush carries the message to the audio side anyway.
+    requestFlush();
+    return posted;
+}

@@ -135,6 +135,8 @@ void AM_Base_View_Interface::attachViewMan(AM_ViewMan* vm)
     }
 
     createModulatorList();
+    // The controls read every value as they connected: the editor tick follows from here.
+    if (engine) engine->getEditorDoor().forgetShown();
     if (vm) vm->invalidateAll();
 }
 

@@ -551,7 +551,7 @@ void AM_VST3_Processor::handleEngineHostMessage(std::int32_t message, std::intpt
             const double n = M == m ? 0.0 : std::clamp((plain - m) / (M - m), 0.0, 1.0);
             setParamNormalized(static_cast<ParamID>(record->hostIndex), n);
         }
-        if (view && view->isOpen()) view->extern_setParameter(index, plain, true);
+        // An open editor follows the engine's value on its tick.
         return;
     }
     case 2:

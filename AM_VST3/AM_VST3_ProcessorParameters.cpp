@@ -329,10 +329,8 @@ try
     const auto index = static_cast<std::int32_t>(id);
     const double m = record->minValue, M = record->maxValue;
     const auto plain = static_cast<float>(M == m ? m : m + (M - m) * n);
-    const float before = engine->getParameterValue(index, true);
+    // An open editor follows the engine's value on its tick.
     engine->setParameterValue(index, plain, true);
-    const float after = engine->getParameterValue(index, true);
-    if (view && view->isOpen() && after != before) view->extern_setParameter(index, after, false);
     return kResultOk;
 }
 catch (...)

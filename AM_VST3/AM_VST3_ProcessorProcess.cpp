@@ -169,17 +169,9 @@ void AM_VST3_Processor::processInputParameterChanges(Vst::ProcessData& data, boo
                      engineIndex < engine->getNumParams(false))
                 record = engine->getParamInfo(engineIndex, false);
             if (!record) continue;
-            const std::int32_t index = record->ParamID;
             const auto plain = static_cast<float>(OstraParameter::plainOf(*record, n));
+            // An open editor follows the engine's value on its tick, on its own thread.
             intake.parameterValue(*record, plain, offset);
-            // The editor resolves host ids of visible parameters; hidden ones go by index.
-            if (view && view->isOpen())
-            {
-                if (id < kHiddenIdBase)
-                    view->extern_setParameter(static_cast<std::int32_t>(id), plain, false);
-                else
-                    view->extern_setParameter(index, plain, true);
-            }
         }
         else if (id < kMidiIdBase + kMidiParameterCount)
         {

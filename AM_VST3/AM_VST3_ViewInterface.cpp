@@ -307,22 +307,17 @@ std::int32_t AM_VST3_ViewInterface::view_setParameter(std::int32_t position, con
     SarvoPro_AudioMan* engine = processor.getEngine();
     const AM_ParamInfo* info = getParamInfo(position, false);
     if (!engine || !info) return 0;
+    AM_EditorDoor& door = engine->getEditorDoor();
     if (info->kindLow() == kParamKind_Complex)
-        engine->setParameterValueComplex(position, value, info->editorComplexLength());
+        door.setBlock(position, value, info->editorComplexLength());
     else if (value)
     {
-        const float v = *static_cast<const float*>(value);
-        engine->setParameterValue(position, v, false);
-        Vst::IComponentHandler* handler = processor.getComponentHandler();
-        if (handler && (info->flags & kParam_Automatable) && info->hostIndex >= 0)
-        {
-            handler->performEdit(static_cast<Vst::ParamID>(info->hostIndex),
-                                 OstraParameter::normalize(*info, v));
-        }
+        door.setValue(position, *static_cast<const float*>(value));
         // The page follows the editor's change even while the view is closed and the
         // controls are not told.
         selectPageForParameter(position, value);
     }
+    tellHost();
     return AM_View_Interface::view_setParameter(position, value);
 }
 
@@ -334,14 +329,55 @@ std::int32_t AM_VST3_ViewInterface::extern_setParameter(std::int32_t position, c
 
 void AM_VST3_ViewInterface::parameterEditGesture(std::int32_t position, bool begin)
 {
+    SarvoPro_AudioMan* engine = processor.getEngine();
     const AM_ParamInfo* info = getParamInfo(position, false);
-    Vst::IComponentHandler* handler = processor.getComponentHandler();
-    if (!info || !handler || !(info->flags & kParam_Automatable) || info->hostIndex < 0) return;
-    const auto id = static_cast<Vst::ParamID>(info->hostIndex);
+    if (!engine || !info || info->kindLow() == kParamKind_Complex) return;
+    AM_EditorDoor& door = engine->getEditorDoor();
     if (begin)
-        handler->beginEdit(id);
+        door.beginGesture(position);
     else
-        handler->endEdit(id);
+        door.endGesture(position);
+    tellHost();
+}
+
+void AM_VST3_ViewInterface::tellHost()
+{
+    struct Teller final : AM_EditorDoorSink
+    {
+        Teller(AM_VST3_ViewInterface& v, Vst::IComponentHandler* h) : view(v), handler(h) {}
+        void tell(const AM_EditorMessage& message) noexcept override
+        {
+            using Kind = AM_EditorMessage::Kind;
+            const AM_ParamInfo* info = view.getParamInfo(message.id, false);
+            if (!handler || !info || !(info->flags & kParam_Automatable) || info->hostIndex < 0) return;
+            const auto id = static_cast<Vst::ParamID>(info->hostIndex);
+            if (message.kind == Kind::Value)
+                handler->performEdit(id, OstraParameter::normalize(*info, message.value));
+            else if (message.kind == Kind::GestureBegin)
+                handler->beginEdit(id);
+            else if (message.kind == Kind::GestureEnd)
+                handler->endEdit(id);
+        }
+        AM_VST3_ViewInterface& view;
+        Vst::IComponentHandler* handler;
+    } teller(*this, processor.getComponentHandler());
+    if (SarvoPro_AudioMan* engine = processor.getEngine()) engine->getEditorDoor().drain(teller);
+}
+
+float AM_VST3_ViewInterface::fetchParameterValue(std::int32_t position, bool automatable)
+{
+    const float engineValue = AM_Base_View_Interface::fetchParameterValue(position, automatable);
+    const AM_ParamInfo* info = getParamInfo(position, automatable);
+    SarvoPro_AudioMan* engine = processor.getEngine();
+    return info && engine ? engine->getEditorDoor().shownValue(info->ParamID, engineValue) : engineValue;
+}
+
+void AM_VST3_ViewInterface::onEditorTick()
+{
+    SarvoPro_AudioMan* engine = processor.getEngine();
+    if (!engine || !open) return;
+    engine->getEditorDoor().follow([&](std::int32_t id, float value)
+                                   { extern_setParameter(id, &value, false, false); });
 }
 
 void AM_VST3_ViewInterface::Link::extern_setParameter(std::int32_t index, float plainValue,
@@ -385,7 +421,8 @@ void AM_VST3_ViewInterface::setStateInfo(const char* state, std::int32_t size, c
     ignoreNextPresetNotification();
     // A module preset goes into its module alone.
     const bool selected = getNumModules() > 0 && selectModuleForState(moduleName);
-    if (state && size > 0) engine->setStateInfo(state, size, 0);
+    engine->getEditorDoor().load(state, size, 0);
+    tellHost();
     if (selected) deselectModuleForState(moduleName);
     // Every control shows the loaded value.
     constexpr std::uint32_t kNotShown = kParam_Hidden | kParam_DisplayOnly | kParam_Internal;

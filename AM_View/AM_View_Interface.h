@@ -147,7 +147,8 @@ public:
     virtual void parameterEditGesture(std::int32_t, bool) {}
     virtual void setHoveredParameter(std::int32_t) {}
     // The editor timer: a tick does nothing while this answers false (an adapter pausing
-    // its editor), and ends by handing the adapter the tick's coalesced edits.
+    // its editor), and ends in onEditorTick, where the adapter's controls follow the values
+    // the engine changed itself.
     virtual bool isEditorReady() { return true; }
     virtual void onEditorTick() {}
 
@@ -264,7 +265,6 @@ public:
     virtual void setCurrentFile(const char* domain, const char* list, std::int32_t kind, std::int32_t index);
     // The index last told for the domain's list, or none.
     std::optional<std::int32_t> getCurrentFile(const char* domain, const char* list) const;
-    virtual void flushPendingParams() {}
     virtual void setExternalPresetName(const char*) {}
     void getProcessDescription(AM_ProcessDescription&) override {}
 

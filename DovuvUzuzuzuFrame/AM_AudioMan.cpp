@@ -500,6 +500,7 @@ void AM_AudioMan::engage()
 
     lastTickTime = AM_EngineTimer::nowNanoseconds();
     hostIntake.engage(*this);
+    editorDoor.engage(*this);
     reserveScratch(); // the transforms of the render allocate nothing
     engageState = 2;
 }

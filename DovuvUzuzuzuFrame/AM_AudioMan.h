@@ -65,6 +65,7 @@
 #include <vector>
 
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"
+#include "DovuvUzuzuzuFrame/AM_EditorDoor.h"
 #include "DovuvUzuzuzuFrame/AM_EventPool.h"
 #include "DovuvUzuzuzuFrame/AM_FFT.h"
 #include "DovuvUzuzuzuFrame/AM_HostIntake.h"
@@ -307,6 +308,8 @@ public:
 
     // The format adapters' one audio-thread door into the engine; ready after engage.
     AM_HostIntake& getHostIntake() { return hostIntake; }
+    // The editors' one door into the engine, whatever the format; ready after engage.
+    AM_EditorDoor& getEditorDoor() { return editorDoor; }
 
     // --- loads beside a running audio thread --------------------------------------------
     // A host block enters the engine through the intake (AM_HostIntake::enterBlock), which
@@ -623,6 +626,7 @@ public:
     std::atomic<std::uint8_t> processingStarted{0};
     std::atomic<std::uint8_t> transportChanged{0};
     AM_HostIntake hostIntake;
+    AM_EditorDoor editorDoor;
     std::uint8_t latencyPending = 0;
     std::int32_t latencySetting = 0;
     std::int32_t circuitLatency = 0;

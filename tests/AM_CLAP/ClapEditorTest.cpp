@@ -89,6 +89,7 @@
 #include "tests/platform/x11/X11OtherProgram.h"
 #include "tests/support/LocaleFolder.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/SettlingEdits.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/XvfbServer.h"
 #include "tools/clap_host/ClapEditorHost.h"
@@ -1054,13 +1055,13 @@ TEST_F(ClapLearnUnderX, TheOpenEditorShowsValuesTheEngineChangedItself)
         EXPECT_NEAR(knob->value, c.shown, 1e-3f) << "the knob shows the engine's value";
     }
 
-    // The editor's own value, not yet taken by the engine, is not replaced by the engine's.
+    // The editor's own value, not yet told to the host, is not replaced by the engine's.
     const float mine = res->minValue;
     rig.plugin().getViewInterface()->view_setParameter(res->ParamID, &mine);
     knob->value = mine;
     for (int i = 0; i < 5; ++i)
         x->run(rig.host, p, 20);
-    EXPECT_NEAR(rig.engine().getParameterValue(res->ParamID, false), res->maxValue, 1e-3f) << "not taken yet";
+    EXPECT_TRUE(rig.plugin().getViewInterface()->hasPendingValue(res->ParamID)) << "not told yet";
     EXPECT_NEAR(knob->value, mine, 1e-3f);
     blocks(nullptr);
     EXPECT_NEAR(rig.engine().getParameterValue(res->ParamID, false), mine, 1e-3f);
@@ -1692,7 +1693,8 @@ TEST_F(ClapEditorUnderX, StopAllNotesEndsTheHostsNotesOnEveryChannelAndUnderTheP
 }
 
 // The LFO pages' tab bar remembers the page "Set as Default View" stored: the product editor
-// closed and opened again shows that page.
+// of the next instance shows that page. An editor opened again in the same instance, which
+// counted the first one in "UI_op" (no block needed), keeps to the pane's own page.
 TEST_F(ClapEditorUnderX, TheLfoPagesDefaultViewSurvivesClosingAndReopeningTheEditor)
 {
     rig.plugin().getHostedEditor()->editorOptions().dataFolder = SARVO_CLAP_DATA;
@@ -1714,14 +1716,34 @@ TEST_F(ClapEditorUnderX, TheLfoPagesDefaultViewSurvivesClosingAndReopeningTheEdi
     ASSERT_TRUE(store && store->getText() == "Set as Default View");
     store->dispatch(store->getId());
 
+    const auto reopen = [&]
+    {
+        ASSERT_TRUE(gui(rig).create(p, CLAP_WINDOW_API_X11, false));
+        AM_Editor::Options& options = rig.plugin().getHostedEditor()->editorOptions();
+        options.display = clapEditorXvfb().displayName();
+        options.forceSoftware = true;
+        options.dataFolder = SARVO_CLAP_DATA;
+        ASSERT_TRUE(gui(rig).set_parent(p, &w));
+        serveUntilPainted();
+    };
     gui(rig).destroy(p);
-    ASSERT_TRUE(gui(rig).create(p, CLAP_WINDOW_API_X11, false));
-    AM_Editor::Options& options = rig.plugin().getHostedEditor()->editorOptions();
-    options.display = clapEditorXvfb().displayName();
-    options.forceSoftware = true;
-    options.dataFolder = SARVO_CLAP_DATA;
-    ASSERT_TRUE(gui(rig).set_parent(p, &w));
-    serveUntilPainted();
+    const AM_ParamInfo* opened = nullptr;
+    for (std::int32_t k = 0; k < rig.engine().getNumParams(false) && !opened; ++k)
+        if (const AM_ParamInfo* info = rig.engine().getParamInfo(k, false);
+            info && std::string_view(info->shortName) == "UI_op")
+            opened = info;
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(rig.engine().getParameterValue(opened->ParamID, false), 1.0f) << "the first editor counted";
+    reopen();
+    auto* again = dynamic_cast<AM_ViewControl*>(named("LFO Pages"));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->getCurrentLayer(), 0);
+    gui(rig).destroy(p);
+
+    rig.instance.reset();
+    rig.create().init();
+    p = rig.instance->get();
+    reopen();
     auto* reopened = dynamic_cast<AM_ViewControl*>(named("LFO Pages"));
     ASSERT_NE(reopened, nullptr);
     EXPECT_EQ(reopened->getCurrentLayer(), 1);
@@ -1756,73 +1778,115 @@ protected:
     const AM_ParamInfo* record = nullptr;
 };
 
-TEST_F(ClapEdits, ADragReachesTheHostAsBeginLastValueEnd)
+TEST_F(ClapEdits, ADragReachesTheEngineAtOnceAndTheHostAsBeginValuesEnd)
 {
     const std::int32_t position = record->ParamID;
-    const float before = rig.engine().getParameterValue(position, false);
     view->parameterEditGesture(position, true);
-    for (const float f : {0.1f, 0.3f, 0.6f, 0.7f})
-    {
-        const float v = at(f);
+    const std::vector<float> drag = {at(0.1f), at(0.3f), at(0.6f), at(0.7f)};
+    for (const float v : drag)
         view->view_setParameter(position, &v);
-    }
     view->parameterEditGesture(position, false);
-    // Until the engine has the value, the editor reads back its own.
+    EXPECT_NEAR(rig.engine().getParameterValue(position, false), at(0.7f), 1e-3)
+        << "the engine reads the editor's value back before any block";
+    EXPECT_TRUE(view->hasPendingValue(position)) << "the host has not been told yet";
     EXPECT_FLOAT_EQ(view->fetchParameterValue(position, false), at(0.7f));
-    EXPECT_FLOAT_EQ(rig.engine().getParameterValue(position, false), before);
-    view->flushPendingParams();
-    EXPECT_TRUE(view->hasPendingValue(position)) << "the engine has not taken it yet";
 
     rig.instance->process(128);
     const std::vector<OutputEvent> out = paramEvents(*rig.instance);
-    ASSERT_EQ(out.size(), 3u) << "one value however many the drag made";
-    EXPECT_EQ(out[0].header.type, CLAP_EVENT_PARAM_GESTURE_BEGIN);
-    EXPECT_EQ(out[1].header.type, CLAP_EVENT_PARAM_VALUE);
-    EXPECT_NEAR(out[1].as<clap_event_param_value_t>().value, at(0.7f), 1e-4);
-    EXPECT_EQ(out[2].header.type, CLAP_EVENT_PARAM_GESTURE_END);
+    ASSERT_EQ(out.size(), drag.size() + 2);
+    EXPECT_EQ(out.front().header.type, CLAP_EVENT_PARAM_GESTURE_BEGIN);
+    for (std::size_t k = 0; k < drag.size(); ++k)
+    {
+        EXPECT_EQ(out[k + 1].header.type, CLAP_EVENT_PARAM_VALUE);
+        EXPECT_NEAR(out[k + 1].as<clap_event_param_value_t>().value, drag[k], 1e-4);
+    }
+    EXPECT_EQ(out.back().header.type, CLAP_EVENT_PARAM_GESTURE_END);
     for (const OutputEvent& e : out)
         EXPECT_EQ(e.as<clap_event_param_gesture_t>().param_id, static_cast<clap_id>(record->hostIndex));
     EXPECT_NEAR(rig.engine().getParameterValue(position, false), at(0.7f), 1e-3);
+    EXPECT_FALSE(view->hasPendingValue(position)) << "the block told the host";
 
-    // The next flush sees the engine took it and lets go of the editor's value.
-    view->flushPendingParams();
-    EXPECT_FALSE(view->hasPendingValue(position));
     rig.instance->outputEvents.clear();
-    view->flushPendingParams();
     rig.instance->process(128);
     EXPECT_TRUE(paramEvents(*rig.instance).empty()) << "nothing is sent twice";
 }
 
-TEST_F(ClapEdits, AHostThatNeverFlushesDropsTheChangeAfterAHundredRequests)
+// An edit, an engine-side change and host automation of one parameter between two ticks
+// settle on the last, whatever the order.
+TEST_F(ClapEdits, AnEditAnEngineChangeAndHostAutomationSettleOnTheLast)
 {
-    const AM_CLAP_Plugin::RingEntry entry{static_cast<std::uint32_t>(record->ParamID), at(0.5f), true, 0,
-                                          CLAP_EVENT_PARAM_VALUE};
-    for (std::uint32_t k = 0; k + 1 < AM_CLAP_Plugin::kRingSize; ++k)
-        ASSERT_TRUE(view->pushParamChange(entry));
-    EXPECT_EQ(rig.host.flushRequests, static_cast<int>(AM_CLAP_Plugin::kRingSize - 1))
-        << "each entry asks the host to carry it over";
-    const int before = rig.host.flushRequests;
-    EXPECT_FALSE(view->pushParamChange(entry));
-    EXPECT_EQ(rig.host.flushRequests - before, AM_CLAP_View_Interface::kFlushAttempts);
-    EXPECT_TRUE(rig.host.hasLog("Host didn't react to our request to flush the parameters."));
-
-    // A host that flushes on request gets the entry through.
-    rig.host.onFlushRequest = [&] { rig.instance->process(16); };
-    EXPECT_TRUE(view->pushParamChange(entry));
+    using settling::Road;
+    const std::int32_t id = record->ParamID;
+    settling::ShowingControl knob(viewMan.get());
+    AM_ParameterPort port{0, &knob, -1};
+    ASSERT_TRUE(view->connect(&port, id, true));
+    settling::Format clap;
+    clap.tick = [&] { view->onEditorTick(); };
+    clap.apply = [&](Road road, float v, double)
+    {
+        if (road == Road::Edit)
+        {
+            view->parameterEditGesture(id, true);
+            view->view_setParameter(id, &v);
+            view->parameterEditGesture(id, false);
+        }
+        else if (road == Road::Engine)
+            rig.engine().setParameterValue(id, v, false);
+        else
+        {
+            EventList automation;
+            automation.paramValue(0, static_cast<clap_id>(record->hostIndex), v);
+            rig.instance->process(128, &automation);
+        }
+    };
+    clap.settle = [&] { rig.instance->process(128); };
+    clap.engineValue = [&] { return rig.engine().getParameterValue(id, false); };
+    clap.editorValue = [&] { return view->fetchParameterValue(id, false); };
+    settling::run({{"the host's automation", {Road::Edit, Road::Engine, Road::Host}},
+                   {"the engine's own change", {Road::Host, Road::Edit, Road::Engine}},
+                   {"the editor's edit", {Road::Engine, Road::Host, Road::Edit}},
+                   {"the host's automation after the edit's block", {Road::Engine, Road::Edit, Road::Host}}},
+                  *record, knob, clap);
+    view->connect(&port, id, false);
 }
 
-TEST_F(ClapEdits, APushFromAnotherThreadIsRefused)
+TEST_F(ClapEdits, AHostThatNeverFlushesDropsTheNoticeAfterAHundredRequests)
+{
+    AM_EditorDoor& door = rig.engine().getEditorDoor();
+    const std::int32_t id = record->ParamID;
+    auto post = [&](float v) { return view->throughDoor(id, [&] { return door.setValue(id, v); }); };
+    rig.instance->process(16); // what the editor posted as it opened
+    const int start = rig.host.flushRequests;
+    for (std::uint32_t k = 0; k + 1 < AM_EditorDoor::kRingSize; ++k)
+        ASSERT_TRUE(post(at(0.5f)));
+    EXPECT_EQ(rig.host.flushRequests - start, static_cast<int>(AM_EditorDoor::kRingSize - 1))
+        << "each change asks the host to carry it over";
+    const int before = rig.host.flushRequests;
+    EXPECT_FALSE(post(at(0.25f)));
+    EXPECT_EQ(rig.host.flushRequests - before, AM_CLAP_View_Interface::kFlushAttempts);
+    EXPECT_TRUE(rig.host.hasLog("Host didn't react to our request to flush the parameters."));
+    EXPECT_NEAR(rig.engine().getParameterValue(id, false), at(0.25f), 1e-3)
+        << "the engine keeps the change the host was not told of";
+
+    // A host that flushes on request gets the change through.
+    rig.host.onFlushRequest = [&] { rig.instance->process(16); };
+    EXPECT_TRUE(post(at(0.5f)));
+}
+
+TEST_F(ClapEdits, APostFromAnotherThreadIsRefused)
 {
     TestLogCapture log;
-    const AM_CLAP_Plugin::RingEntry entry{static_cast<std::uint32_t>(record->ParamID), at(0.5f), true, 0,
-                                          CLAP_EVENT_PARAM_VALUE};
+    AM_EditorDoor& door = rig.engine().getEditorDoor();
+    const std::int32_t id = record->ParamID;
+    const float before = rig.engine().getParameterValue(id, false);
     bool accepted = true;
-    std::thread other([&] { accepted = view->pushParamChange(entry); });
+    std::thread other([&] { accepted = view->throughDoor(id, [&] { return door.setValue(id, at(0.5f)); }); });
     other.join();
     EXPECT_FALSE(accepted);
     EXPECT_EQ(log.countContaining("thread-error: this code must be running on the main thread"), 1);
+    EXPECT_FLOAT_EQ(rig.engine().getParameterValue(id, false), before);
     rig.instance->process(128);
-    EXPECT_TRUE(paramEvents(*rig.instance).empty()) << "the refused change never reached the ring";
+    EXPECT_TRUE(paramEvents(*rig.instance).empty()) << "the refused change never reached the door";
 }
 
 TEST_F(ClapEdits, TheProgramChunkWrapsTheEngineStateUnderThePresetName)

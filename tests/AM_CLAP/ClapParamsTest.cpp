@@ -9,7 +9,6 @@
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 
 using namespace clap_test_host;
-using Entry = AM_CLAP_Plugin::RingEntry;
 
 namespace
 {
@@ -97,7 +96,7 @@ TEST(ClapParams, ValueTextsBothWays)
     EXPECT_EQ(std::strlen(tiny), 3u);
 }
 
-TEST(ClapParams, EditorGesturesTravelThroughTheRingAndHoldOffHostAutomation)
+TEST(ClapParams, EditorGesturesTravelThroughTheDoorAndHoldOffHostAutomation)
 {
     ClapRig rig;
     Instance& i = rig.start();
@@ -110,9 +109,11 @@ TEST(ClapParams, EditorGesturesTravelThroughTheRingAndHoldOffHostAutomation)
     const float tolerance = 1e-3f * (r->maxValue - r->minValue);
 
     AM_CLAP_Plugin& plugin = rig.plugin();
-    ASSERT_TRUE(plugin.pushEditorChange({pid, 0.0f, false, 0, CLAP_EVENT_PARAM_GESTURE_BEGIN}));
-    ASSERT_TRUE(plugin.pushEditorChange({pid, 0.0f, false, 0, CLAP_EVENT_PARAM_GESTURE_BEGIN}));
-    ASSERT_TRUE(plugin.pushEditorChange({pid, a, true, 0, CLAP_EVENT_PARAM_VALUE}));
+    AM_EditorDoor& door = plugin.editorDoor();
+    const auto id = static_cast<std::int32_t>(pid);
+    ASSERT_TRUE(door.beginGesture(id));
+    ASSERT_TRUE(door.beginGesture(id));
+    ASSERT_TRUE(door.setValue(id, a));
     EventList host;
     host.paramValue(0, hid, b); // the editor holds the parameter: ignored
     i.process(128, &host);
@@ -127,43 +128,40 @@ TEST(ClapParams, EditorGesturesTravelThroughTheRingAndHoldOffHostAutomation)
     EXPECT_EQ(out[2].as<clap_event_param_value_t>().param_id, hid);
     EXPECT_NEAR(out[2].as<clap_event_param_value_t>().value, a, 1e-6);
 
-    ASSERT_TRUE(plugin.pushEditorChange({pid, 0.0f, false, 0, CLAP_EVENT_PARAM_GESTURE_END}));
-    i.process(128, &host); // the end passes the ring before the host value applies
+    ASSERT_TRUE(door.endGesture(id));
+    i.process(128, &host); // the end passes the door before the host value applies
     EXPECT_TRUE(plugin.gestures().empty());
     EXPECT_NEAR(rig.engine().getParameterValue(r->ParamID, false), b, tolerance);
-    ASSERT_TRUE(plugin.pushEditorChange({pid, 0.0f, false, 0, CLAP_EVENT_PARAM_GESTURE_END}));
+    ASSERT_TRUE(door.endGesture(id));
     i.process(128);
     EXPECT_TRUE(plugin.gestures().empty());
 }
 
-TEST(ClapParams, AFullRingDropsTheNewestEntries)
+TEST(ClapParams, AFullDoorDropsTheNewestNotices)
 {
     ClapRig rig;
     rig.create().init();
-    AM_CLAP_Plugin& plugin = rig.plugin();
+    AM_EditorDoor& door = rig.plugin().editorDoor();
     const AM_ParamInfo* r = continuousParameter(rig.engine());
     ASSERT_NE(r, nullptr);
     int accepted = 0;
     for (int k = 0; k < 5000; ++k)
-        accepted += plugin.pushEditorChange(
-            {static_cast<std::uint32_t>(r->ParamID), 0.0f, true, 0, CLAP_EVENT_PARAM_VALUE});
+        accepted += door.setValue(r->ParamID, r->minValue);
     EXPECT_EQ(accepted, 4095);
     rig.instance->activate(48000, 1, 64);
     rig.instance->startProcessing();
     rig.instance->process(64);
     EXPECT_EQ(paramEvents(*rig.instance).size(), 4095u);
-    EXPECT_TRUE(plugin.pushEditorChange(
-        {static_cast<std::uint32_t>(r->ParamID), 0.0f, true, 0, CLAP_EVENT_PARAM_VALUE}));
+    EXPECT_TRUE(door.setValue(r->ParamID, r->minValue));
 }
 
-TEST(ClapParams, FlushOnTheMainThreadLeavesTheRingToTheAudioThread)
+TEST(ClapParams, FlushOnTheMainThreadLeavesTheEditorDoorToTheAudioThread)
 {
     ClapRig rig;
     rig.create().init();
     const AM_ParamInfo* r = continuousParameter(rig.engine());
     ASSERT_NE(r, nullptr);
-    rig.plugin().pushEditorChange(
-        {static_cast<std::uint32_t>(r->ParamID), r->minValue, true, 0, CLAP_EVENT_PARAM_VALUE});
+    rig.plugin().editorDoor().setValue(r->ParamID, r->minValue);
     const auto* params = rig.instance->extension<clap_plugin_params_t>(CLAP_EXT_PARAMS);
     int pushed = 0;
     clap_output_events_t out{&pushed, [](const clap_output_events_t* l, const clap_event_header_t*)

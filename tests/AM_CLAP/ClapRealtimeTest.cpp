@@ -107,12 +107,9 @@ TEST(ClapRealtime, ProcessAllocatesNothing)
         // A host's reset between blocks: the next block ends every voice and starts anew.
         if (block % 10 == 7) p->reset(p);
         // Main-thread and engine-side traffic the block drains.
-        plugin.pushEditorChange(
-            {static_cast<std::uint32_t>(target->ParamID), 0.0f, false, 0, CLAP_EVENT_PARAM_GESTURE_BEGIN});
-        plugin.pushEditorChange(
-            {static_cast<std::uint32_t>(target->ParamID), target->maxValue, true, 0, CLAP_EVENT_PARAM_VALUE});
-        plugin.pushEditorChange(
-            {static_cast<std::uint32_t>(target->ParamID), 0.0f, false, 0, CLAP_EVENT_PARAM_GESTURE_END});
+        plugin.editorDoor().beginGesture(target->ParamID);
+        plugin.editorDoor().setValue(target->ParamID, target->maxValue);
+        plugin.editorDoor().endGesture(target->ParamID);
         AM_AllocationCounter::begin();
         plugin.parameterChanged(target->ParamID, 0.25f);
         AM_CLAP_Plugin::audioManHostCallback(9, 65536 + 60, &plugin, 0);

@@ -26,6 +26,7 @@
 #include "tests/support/HostParentWindow.h"
 #include "tests/support/LocaleFolder.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/SettlingEdits.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/XvfbServer.h"
 
@@ -589,4 +590,63 @@ TEST_F(Vst3ViewUnderX, AttachedAsksForTheEditorsSizeAndUsesTheRunLoop)
     EXPECT_TRUE(frame.timers.empty());
     EXPECT_EQ(children(), 0u);
     EXPECT_EQ(frame.refs.load(), 1u) << "the frame and its run loop were released";
+}
+
+// An edit, an engine-side change and host automation (in a block, or on the edit
+// controller) of one parameter between two editor ticks settle on the last, whatever the
+// order.
+TEST_F(Vst3ViewUnderX, AnEditAnEngineChangeAndHostAutomationSettleOnTheLast)
+{
+    using settling::Road;
+    Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, 1024, 48000.0};
+    ASSERT_EQ(processor->setupProcessing(setup), kResultOk);
+    ASSERT_EQ(view->attached(reinterpret_cast<void*>(static_cast<std::uintptr_t>(parent)),
+                             kPlatformTypeX11EmbedWindowID),
+              kResultOk);
+    SarvoPro_AudioMan& engine = *processor->getEngine();
+    const AM_ParamInfo* r = nullptr;
+    for (std::int32_t k = 0; k < engine.getNumParams(true) && !r; ++k)
+        if (const AM_ParamInfo* info = engine.getParamInfo(k, true);
+            info && info->kindLow() == kParamKind_Float && info->maxValue > info->minValue + 1.0f)
+            r = info;
+    ASSERT_NE(r, nullptr);
+    const std::int32_t id = r->ParamID;
+    const auto hostId = static_cast<Vst::ParamID>(r->hostIndex);
+    settling::ShowingControl knob(&editor->hostedEditor().getEditor()->viewMan());
+    AM_ParameterPort port{0, &knob, -1};
+    ASSERT_TRUE(editor->connect(&port, id, true));
+    settling::Format vst3;
+    vst3.tick = [&] { editor->onEditorTick(); };
+    vst3.apply = [&](Road road, float v, double normalised)
+    {
+        if (road == Road::Edit)
+        {
+            editor->parameterEditGesture(id, true);
+            editor->view_setParameter(id, &v);
+            editor->parameterEditGesture(id, false);
+        }
+        else if (road == Road::Engine)
+            engine.setParameterValue(id, v, false);
+        else if (road == Road::Host)
+        {
+            ParameterChanges changes;
+            changes.set(hostId, normalised);
+            AudioBlock block;
+            block.data.inputParameterChanges = &changes;
+            EXPECT_EQ(processor->process(block.data), kResultOk);
+        }
+        else
+            EXPECT_EQ(processor->setParamNormalized(hostId, normalised), kResultOk);
+    };
+    vst3.settle = [] {};
+    vst3.engineValue = [&] { return engine.getParameterValue(id, false); };
+    vst3.editorValue = [&] { return editor->fetchParameterValue(id, false); };
+    settling::run(
+        {{"the host's automation in a block", {Road::Edit, Road::Engine, Road::Host}},
+         {"the engine's own change", {Road::Host, Road::Edit, Road::Engine}},
+         {"the editor's edit", {Road::Engine, Road::HostController, Road::Edit}},
+         {"the host's automation on the controller", {Road::Edit, Road::Engine, Road::HostController}}},
+        *r, knob, vst3);
+    editor->connect(&port, id, false);
+    ASSERT_EQ(view->removed(), kResultOk);
 }

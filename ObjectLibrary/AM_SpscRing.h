@@ -9,7 +9,7 @@
 #include <cstdint>
 
 template <class T, std::uint32_t N>
-class AM_CLAP_Ring
+class AM_SpscRing
 {
 public:
     static constexpr std::uint32_t kSize = N;

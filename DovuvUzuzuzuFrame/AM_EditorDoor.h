@@ -1,0 +1,152 @@
+#pragma once
+
+// AM_EditorDoor: the one door from an editor into the engine, whatever the plug-in format.
+//
+// Data flow
+// ---------
+//   editor thread  setValue / beginGesture / endGesture / setBlock / load
+//                  A value goes into the engine at once through setParameterValue: from the
+//                  editor thread the parameter manager keeps it in the parameter's slot,
+//                  which every read answers and the next slice applies, so it holds whether
+//                  or not blocks come. A message for the host goes onto the door's ring.
+//   one consumer   drain hands each message, in order, to the format's sink, which tells its
+//                  host: CLAP writes output events at the top of each block (or flush); VST3
+//                  calls its component handler on the editor thread right after the edit.
+//                  The formats differ only there.
+//   editor tick    follow hands the editor each value the engine changed since the last tick
+//                  (the host's automation, a link or modulator writing the parameter, a
+//                  load), except those the editor still shows its own of.
+//
+// The rule of the shown value
+// ---------------------------
+// While a message the editor posted for a parameter has not been drained, or a gesture the
+// editor began on it has not ended, the editor reads back its own value (shownValue), so a
+// control does not jump while its change is on the way or under the pointer. Then it shows
+// the engine's value, whoever set it last.
+//
+// Threads
+// -------
+// One producer, the editor thread; one consumer at a time, the thread the format drains on.
+// shownValue and isPending may be asked on any thread: they read atomics only. drain
+// allocates nothing, takes no lock and logs nothing. The per-parameter table is sized at
+// engage (main thread, before any editor exists).
+
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "ObjectLibrary/AM_SpscRing.h"
+
+class AM_AudioMan;
+
+struct AM_EditorMessage
+{
+    enum class Kind : std::uint8_t
+    {
+        Value,        // `value` is the editor's plain value
+        GestureBegin, // the editor grabbed the parameter
+        GestureEnd,   // ... and let it go
+        Block,        // a data block or text went into the engine
+        Load,         // a state the editor chose went into the engine (`id` -1)
+    };
+    Kind kind = Kind::Value;
+    std::int32_t id = -1; // the engine's parameter index
+    float value = 0.0f;
+    std::uint32_t sequence = 0; // of the parameter's posts; the drain confirms it
+};
+
+// Where drain hands the messages: the format's way of telling its host. Must not block.
+class AM_EditorDoorSink
+{
+public:
+    virtual ~AM_EditorDoorSink() = default;
+    virtual void tell(const AM_EditorMessage& message) noexcept = 0;
+};
+
+class AM_EditorDoor
+{
+public:
+    static constexpr std::uint32_t kRingSize = 4096;
+
+    // Main thread, once the engine's parameters exist.
+    void engage(AM_AudioMan& engine);
+    std::int32_t parameterCount() const noexcept { return count; }
+
+    // --- the editor thread (the one producer) ---------------------------------------------
+    // Each puts its change into the engine and posts its message; false when the ring was
+    // full (kRingSize - 1 messages wait), with the change in the engine all the same and
+    // the host not told. A caller that can ask its host to drain waits for room first.
+    bool hasRoom() const noexcept { return ring.waiting() + 1 < kRingSize; }
+    bool setValue(std::int32_t id, float value);
+    bool beginGesture(std::int32_t id);
+    bool endGesture(std::int32_t id);
+    // A data block or text of `length` bytes (0: the parameter's own size).
+    bool setBlock(std::int32_t id, const void* data, std::int32_t length);
+    // A state into the engine (which holds the blocks off while it reads it). The editor's
+    // values in flight give way to the loaded ones at once.
+    bool load(const char* bytes, std::int32_t length, std::int32_t flags);
+
+    // --- the consumer ----------------------------------------------------------------------
+    // Every waiting message to the sink, then confirmed. Answers how many.
+    std::uint32_t drain(AM_EditorDoorSink& sink) noexcept;
+    bool hasWaiting() const noexcept { return !ring.empty(); }
+
+    // --- what the editor shows (any thread) -----------------------------------------------
+    bool isPending(std::int32_t id) const noexcept;
+    // The editor's own value while its change is pending, otherwise `engineValue`.
+    float shownValue(std::int32_t id, float engineValue) const noexcept;
+
+    // --- the editor tick (editor thread) --------------------------------------------------
+    // `show(id, value)` for each parameter whose engine value changed since the editor last
+    // followed it and that is not pending. A pending parameter is looked at again on each
+    // tick, so once its change is confirmed the editor settles on the engine's value.
+    template <class Show>
+    void follow(Show&& show);
+    // The next follow takes every value as the editor shows it, telling it nothing: a new
+    // editor read them all as it connected its controls.
+    void forgetShown();
+
+private:
+    struct Slot
+    {
+        std::atomic<float> value{0.0f};
+        std::atomic<std::uint32_t> posted{0};  // the latest sequence posted
+        std::atomic<std::uint32_t> drained{0}; // the latest sequence drained
+        std::atomic<bool> gesture{false};      // began and not yet ended (editor thread writes)
+    };
+    bool post(AM_EditorMessage message);
+    // Whether the parameter is followed on the tick (not a meter, not a block).
+    bool followed(std::int32_t id) const;
+    float engineValue(std::int32_t id) const;
+
+    AM_AudioMan* engine = nullptr;
+    std::int32_t count = 0;
+    std::unique_ptr<Slot[]> slots;
+    std::vector<float> shown;          // editor thread: as the editor last followed, NaN unknown
+    std::vector<std::uint8_t> follows; // editor thread: 1 for the parameters follow looks at
+    std::uint32_t nextSequence = 0;    // editor thread
+    AM_SpscRing<AM_EditorMessage, kRingSize> ring;
+};
+
+template <class Show>
+void AM_EditorDoor::follow(Show&& show)
+{
+    if (!engine) return;
+    if (shown.size() != static_cast<std::size_t>(count)) shown.assign(static_cast<std::size_t>(count), NAN);
+    for (std::int32_t id = 0; id < count; ++id)
+    {
+        if (!follows[static_cast<std::size_t>(id)]) continue;
+        const float now = engineValue(id);
+        float& last = shown[static_cast<std::size_t>(id)];
+        if (std::isnan(last))
+        {
+            last = now;
+            continue;
+        }
+        if (now == last || isPending(id)) continue;
+        last = now;
+        show(id, now);
+    }
+}
