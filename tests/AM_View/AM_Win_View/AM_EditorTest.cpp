@@ -152,6 +152,16 @@ protected:
         std::filesystem::copy(std::filesystem::path(SARVO_TEST_DATA) / ".." / ".." / "resources" / "Scripts",
                               data.path / "Scripts", std::filesystem::copy_options::recursive);
     }
+    // The same, the product's earlier main view in place of its skin: a fixture of the control
+    // kinds it shows.
+    void installMainViewFixture()
+    {
+        installScripts();
+        std::filesystem::copy_file(std::filesystem::path(SARVO_TEST_DATA) / "view" / "skins" /
+                                       "MainViewFixtureSkin.txt",
+                                   data.path / "Scripts" / "SarvoPro.txt",
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
     // The host's timer, every millisecond for a minute at most, until the window painted
     // and the loader finished its passes.
     static void tickUntilLoaded(AM_Editor& editor)
@@ -524,20 +534,6 @@ TEST_F(EditorOpen, ShowsTheProductSkinAsItsGoldenAndOnScreen)
     EXPECT_FALSE(control(*editor, "Sarvo Main")->isEditMode()) << "the product skin opens for playing";
     tickUntilLoaded(*editor);
     ASSERT_EQ(bitmaps(editor->viewMan()), std::make_pair(kProductBitmaps, kProductBitmaps));
-    // Each effect header draws its triangle: open while expanded, folded while collapsed.
-    for (const char* name : {"Chrs Header", "Dly Header", "Rev Header"})
-    {
-        AM_ViewControl* header = control(*editor, name);
-        ASSERT_NE(header, nullptr) << name;
-        const AM_Graphic* open = header->getGraphic(2);
-        const AM_Graphic* folded = header->getGraphic(3);
-        ASSERT_TRUE(open && folded) << name << " has no triangle";
-        EXPECT_STREQ(open->getName(), "Sarvo Triangle Open") << name;
-        EXPECT_STREQ(folded->getName(), "Sarvo Triangle Folded") << name;
-    }
-    // The folded section leaves its row one section shorter.
-    EXPECT_FLOAT_EQ(control(*editor, "Modulation")->getBounds().height, 170.0f);
-    highlightPanels(*editor);
     // The last pass's redraw shows the images; then the frame is what the window shows.
     const std::int32_t painted = editor->window().getPaintCount();
     editor->viewMan().invalidateAll();
@@ -553,6 +549,52 @@ TEST_F(EditorOpen, ShowsTheProductSkinAsItsGoldenAndOnScreen)
     constexpr std::int32_t H = 790;
     const GoldenPng::Image frame = GoldenPng::fromBuffer(context->getPixels(), W, H, context->getStride());
     EXPECT_TRUE(GoldenPng::matches("product_skin_1200x790", frame, 3));
+    std::vector<std::uint32_t> shot;
+    ASSERT_TRUE(host->getPixels(editor->window().id(), 0, 0, W, H, shot));
+    std::int64_t differing = 0;
+    for (std::size_t i = 0; i < shot.size(); ++i)
+        if (shot[i] != (frame.pixels[i] & 0x00FFFFFFu)) ++differing;
+    EXPECT_EQ(differing, 0);
+}
+
+// The product's earlier main view, a fixture of the control kinds it shows: each effect
+// header draws its triangles, the folded detail section leaves the modulation row one
+// section shorter, the highlighted panels draw, and the row's marker shows its dot.
+TEST_F(EditorOpen, TheMainViewsHeadersFoldedRowAndMarkerDrawAsTheSkinSays)
+{
+    installMainViewFixture();
+    VeraFontOnlyScope vera;
+    installVera();
+    EngineWithPresetTexts engine;
+    auto editor = openEditor(&engine.viewInterface);
+    ASSERT_TRUE(editor);
+    tickUntilLoaded(*editor);
+    // Each effect header draws its triangle: open while expanded, folded while collapsed.
+    for (const char* name : {"Chrs Header", "Dly Header", "Rev Header"})
+    {
+        AM_ViewControl* header = control(*editor, name);
+        ASSERT_NE(header, nullptr) << name;
+        const AM_Graphic* open = header->getGraphic(2);
+        const AM_Graphic* folded = header->getGraphic(3);
+        ASSERT_TRUE(open && folded) << name << " has no triangle";
+        EXPECT_STREQ(open->getName(), "Sarvo Triangle Open") << name;
+        EXPECT_STREQ(folded->getName(), "Sarvo Triangle Folded") << name;
+    }
+    // The folded section leaves its row one section shorter.
+    EXPECT_FLOAT_EQ(control(*editor, "Modulation")->getBounds().height, 170.0f);
+    highlightPanels(*editor);
+    const std::int32_t painted = editor->window().getPaintCount();
+    editor->viewMan().invalidateAll();
+    for (int i = 0; i < 2000 && editor->window().getPaintCount() == painted; ++i)
+    {
+        editor->tick();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    editor->connection().sync();
+    AM_Win_Context* context = editor->viewMan().getWinContext();
+    ASSERT_NE(context, nullptr);
+    constexpr std::int32_t W = 1200;
+    const GoldenPng::Image frame = GoldenPng::fromBuffer(context->getPixels(), W, 790, context->getStride());
     // The modulation row's marker, a 12-pixel pane inside its row, shows its dot: the
     // accent in the middle, the row's section colour in its corner.
     AM_ViewControl* marker = control(*editor, "Mod Marker");
@@ -566,12 +608,6 @@ TEST_F(EditorOpen, ShowsTheProductSkinAsItsGoldenAndOnScreen)
     { return frame.pixels[static_cast<std::size_t>(y) * W + static_cast<std::size_t>(x)] & 0x00FFFFFFu; };
     EXPECT_EQ(at(m.x + 6, m.y + 6), 0xF0A040u);
     EXPECT_EQ(at(m.x, m.y), 0x262D37u);
-    std::vector<std::uint32_t> shot;
-    ASSERT_TRUE(host->getPixels(editor->window().id(), 0, 0, W, H, shot));
-    std::int64_t differing = 0;
-    for (std::size_t i = 0; i < shot.size(); ++i)
-        if (shot[i] != (frame.pixels[i] & 0x00FFFFFFu)) ++differing;
-    EXPECT_EQ(differing, 0);
 }
 
 namespace
@@ -655,7 +691,7 @@ TEST_F(EditorOpen, ShowsTheProductSkinAtScaleTwoAsItsGolden)
 // pixel of its bar; turning the chorus depth changes the chorus picture.
 TEST_F(EditorOpen, TheProductSkinsMetersFollowTheEngineAndTheChorusPictureItsDepth)
 {
-    installScripts();
+    installMainViewFixture();
     EngineWithPresetTexts engine;
     auto editor = openEditor(&engine.viewInterface);
     ASSERT_TRUE(editor);
@@ -724,12 +760,13 @@ protected:
     }
 };
 
-// The header strip lays itself out: logo, rule, the captions flowed in one line, the
-// flexible gap and the activity light, each centred in the strip's height; drawn with
-// Vera alone it matches its goldens at the editor's scales 1 and 2.
+// The header strip of the product's earlier main view (a fixture of the control kinds it
+// shows) lays itself out: logo, rule, the captions flowed in one line, the flexible gap and
+// the activity light, each centred in the strip's height; drawn with Vera alone it matches
+// its goldens at the editor's scales 1 and 2.
 TEST_F(EditorOpenOnALargeScreen, TheHeaderStripLaysItselfOutAndMatchesItsGoldensAtScales1And2)
 {
-    installScripts();
+    installMainViewFixture();
     VeraFontOnlyScope vera;
     installVera();
     for (const std::int32_t scale : {1, 2})
@@ -900,7 +937,7 @@ TEST_F(EditorOpen, TheProductSkinSavedAndReadBackDrawsTheSamePixels)
         std::ifstream in(skin, std::ios::binary);
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         EXPECT_NE(text, previousText);
-        EXPECT_NE(text.find("\nCONTROL type='Pane' name='Favourite'"), std::string::npos) << text;
+        EXPECT_NE(text.find("\nCONTROL type='Pane' name='Logo'"), std::string::npos) << text;
         // A style file leaves the graphics' sizes to the images.
         EXPECT_EQ(text.find("name='width'") == std::string::npos, withStyles) << text;
         previousText = text;
@@ -952,7 +989,7 @@ TEST_F(EditorOpen, EnteringTheSkinEditorReadsTheSkinAgainSoASaveKeepsIt)
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     for (const char* line :
          {"\n\nCOLOUR name='Sarvo Back' rgba='1c2128ff'", "\n\nGRAPHIC name='Sarvo Dot'",
-          "\n\nCONTROL type='Pane' name='Favourite'", "name='colours' id='0' value='Sarvo Accent'"})
+          "\n\nCONTROL type='Pane' name='Logo'", "name='colours' id='1' value='Sarvo Accent'"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
     EXPECT_EQ(text.find("*mpm* Back Panel"), std::string::npos)
         << "the editor's own panel is no part of the skin";
@@ -969,7 +1006,7 @@ TEST_F(EditorOpen, EnteringTheSkinEditorReadsTheSkinAgainSoASaveKeepsIt)
 // and nothing else changed.
 TEST_F(EditorOpen, AColourChangedInTheInspectorIsSavedAndShowsWhenReopened)
 {
-    installScripts();
+    installMainViewFixture();
     GoldenPng::Image original;
     {
         auto editor = openEditor();
@@ -1052,7 +1089,7 @@ TEST_F(EditorOpen, AColourChangedInTheInspectorIsSavedAndShowsWhenReopened)
 // inspector's colour labels name the pane's colour slots.
 TEST_F(EditorOpen, TheTransformToolsMoveAndScaleTheSelectedControl)
 {
-    installScripts();
+    installMainViewFixture();
     auto editor = openSkinEditor(parent, 1200.0f, 790.0f);
     ASSERT_TRUE(editor);
     AM_Win_ViewMan& vm = editor->viewMan();
@@ -1848,7 +1885,7 @@ GoldenPng::Image stack(const std::vector<GoldenPng::Image>& pieces)
 // shipped font, drawn as their golden.
 TEST_F(EditorOpen, TheProductSkinsLabelsMatchTheirGolden)
 {
-    installScripts();
+    installMainViewFixture();
     const std::filesystem::path vera("/usr/share/fonts/truetype/ttf-bitstream-vera/Vera.ttf");
     if (!std::filesystem::exists(vera)) GTEST_SKIP() << "Vera.ttf (ttf-bitstream-vera) is not installed";
     std::filesystem::create_directories(data.path / "Fonts");
@@ -1910,7 +1947,7 @@ struct SkinSwitchesInterface : TableInterface
 // the focus from the first page button to the second and the frame glides after it.
 TEST_F(EditorOpen, TheProductSkinsSwitchesSwitchTheirParametersAndTheFocusFrameFollowsTheArrows)
 {
-    installScripts();
+    installMainViewFixture();
     VeraFontOnlyScope vera;
     installVera();
     SkinSwitchesInterface plugin;
@@ -1957,7 +1994,7 @@ TEST_F(EditorOpen, TheProductSkinsSwitchesSwitchTheirParametersAndTheFocusFrameF
 // "Remove All" clear what the source drives.
 TEST_F(EditorOpen, TheLfoAssignerWiresTheCutoffAndTheMatrixRackFollows)
 {
-    installScripts();
+    installMainViewFixture();
     EngineWithPresetTexts engine;
     auto editor = openEditor(&engine.viewInterface);
     ASSERT_TRUE(editor);
