@@ -157,10 +157,9 @@ protected:
     void installMainViewFixture()
     {
         installScripts();
-        std::filesystem::copy_file(std::filesystem::path(SARVO_TEST_DATA) / "view" / "skins" /
-                                       "MainViewFixtureSkin.txt",
-                                   data.path / "Scripts" / "SarvoPro.txt",
-                                   std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(
+            std::filesystem::path(SARVO_TEST_DATA) / "view" / "skins" / "MainViewFixtureSkin.txt",
+            data.path / "Scripts" / "SarvoPro.txt", std::filesystem::copy_options::overwrite_existing);
     }
     // The host's timer, every millisecond for a minute at most, until the window painted
     // and the loader finished its passes.

@@ -374,9 +374,9 @@ TEST_F(ProductMenusUnderX, TheFavouriteMarkIsAStar)
     EngineViewInterface viewInterface{engine};
     // The mark stands on the modulation row of the product's earlier main view, a fixture of
     // the control kinds it shows.
-    std::filesystem::copy_file(std::filesystem::path(SARVO_TEST_DATA) / "view" / "skins" / "MainViewFixtureSkin.txt",
-                               data.path / "Scripts" / "SarvoPro.txt",
-                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(
+        std::filesystem::path(SARVO_TEST_DATA) / "view" / "skins" / "MainViewFixtureSkin.txt",
+        data.path / "Scripts" / "SarvoPro.txt", std::filesystem::copy_options::overwrite_existing);
     ASSERT_NO_FATAL_FAILURE(openProductEditor(viewInterface));
     AM_ViewControl* mark = control("Favourite");
     ASSERT_NE(mark, nullptr);
