@@ -556,59 +556,6 @@ TEST_F(EditorOpen, ShowsTheProductSkinAsItsGoldenAndOnScreen)
     EXPECT_EQ(differing, 0);
 }
 
-// The product's earlier main view, a fixture of the control kinds it shows: each effect
-// header draws its triangles, the folded detail section leaves the modulation row one
-// section shorter, the highlighted panels draw, and the row's marker shows its dot.
-TEST_F(EditorOpen, TheMainViewsHeadersFoldedRowAndMarkerDrawAsTheSkinSays)
-{
-    installMainViewFixture();
-    VeraFontOnlyScope vera;
-    installVera();
-    EngineWithPresetTexts engine;
-    auto editor = openEditor(&engine.viewInterface);
-    ASSERT_TRUE(editor);
-    tickUntilLoaded(*editor);
-    // Each effect header draws its triangle: open while expanded, folded while collapsed.
-    for (const char* name : {"Chrs Header", "Dly Header", "Rev Header"})
-    {
-        AM_ViewControl* header = control(*editor, name);
-        ASSERT_NE(header, nullptr) << name;
-        const AM_Graphic* open = header->getGraphic(2);
-        const AM_Graphic* folded = header->getGraphic(3);
-        ASSERT_TRUE(open && folded) << name << " has no triangle";
-        EXPECT_STREQ(open->getName(), "Sarvo Triangle Open") << name;
-        EXPECT_STREQ(folded->getName(), "Sarvo Triangle Folded") << name;
-    }
-    // The folded section leaves its row one section shorter.
-    EXPECT_FLOAT_EQ(control(*editor, "Modulation")->getBounds().height, 170.0f);
-    highlightPanels(*editor);
-    const std::int32_t painted = editor->window().getPaintCount();
-    editor->viewMan().invalidateAll();
-    for (int i = 0; i < 2000 && editor->window().getPaintCount() == painted; ++i)
-    {
-        editor->tick();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    editor->connection().sync();
-    AM_Win_Context* context = editor->viewMan().getWinContext();
-    ASSERT_NE(context, nullptr);
-    constexpr std::int32_t W = 1200;
-    const GoldenPng::Image frame = GoldenPng::fromBuffer(context->getPixels(), W, 790, context->getStride());
-    // The modulation row's marker, a 12-pixel pane inside its row, shows its dot: the
-    // accent in the middle, the row's section colour in its corner.
-    AM_ViewControl* marker = control(*editor, "Mod Marker");
-    ASSERT_NE(marker, nullptr);
-    const AM_Rect m = marker->getBounds();
-    const AM_Rect row = control(*editor, "Modulation")->getBounds();
-    EXPECT_TRUE(m.x >= row.x && m.y >= row.y && m.x + m.width <= row.x + row.width &&
-                m.y + m.height <= row.y + row.height)
-        << "inside its row";
-    const auto at = [&](float x, float y)
-    { return frame.pixels[static_cast<std::size_t>(y) * W + static_cast<std::size_t>(x)] & 0x00FFFFFFu; };
-    EXPECT_EQ(at(m.x + 6, m.y + 6), 0xF0A040u);
-    EXPECT_EQ(at(m.x, m.y), 0x262D37u);
-}
-
 namespace
 {
 // What the editor window shows once the images are in: the frame of a full redraw.
@@ -654,6 +601,50 @@ std::int64_t differingPixels(const GoldenPng::Image& a, const GoldenPng::Image& 
     return differing;
 }
 } // namespace
+
+// The product's earlier main view, a fixture of the control kinds it shows: each effect
+// header draws its triangles, the folded detail section leaves the modulation row one
+// section shorter, the highlighted panels draw, and the row's marker shows its dot.
+TEST_F(EditorOpen, TheMainViewsHeadersFoldedRowAndMarkerDrawAsTheSkinSays)
+{
+    installMainViewFixture();
+    VeraFontOnlyScope vera;
+    installVera();
+    EngineWithPresetTexts engine;
+    auto editor = openEditor(&engine.viewInterface);
+    ASSERT_TRUE(editor);
+    tickUntilLoaded(*editor);
+    // Each effect header draws its triangle: open while expanded, folded while collapsed.
+    for (const char* name : {"Chrs Header", "Dly Header", "Rev Header"})
+    {
+        AM_ViewControl* header = control(*editor, name);
+        ASSERT_NE(header, nullptr) << name;
+        const AM_Graphic* open = header->getGraphic(2);
+        const AM_Graphic* folded = header->getGraphic(3);
+        ASSERT_TRUE(open && folded) << name << " has no triangle";
+        EXPECT_STREQ(open->getName(), "Sarvo Triangle Open") << name;
+        EXPECT_STREQ(folded->getName(), "Sarvo Triangle Folded") << name;
+    }
+    // The folded section leaves its row one section shorter.
+    EXPECT_FLOAT_EQ(control(*editor, "Modulation")->getBounds().height, 170.0f);
+    highlightPanels(*editor);
+    const GoldenPng::Image frame = paintedFrame(*editor);
+    ASSERT_EQ(frame.width, 1200);
+    constexpr std::int32_t W = 1200;
+    // The modulation row's marker, a 12-pixel pane inside its row, shows its dot: the
+    // accent in the middle, the row's section colour in its corner.
+    AM_ViewControl* marker = control(*editor, "Mod Marker");
+    ASSERT_NE(marker, nullptr);
+    const AM_Rect m = marker->getBounds();
+    const AM_Rect row = control(*editor, "Modulation")->getBounds();
+    EXPECT_TRUE(m.x >= row.x && m.y >= row.y && m.x + m.width <= row.x + row.width &&
+                m.y + m.height <= row.y + row.height)
+        << "inside its row";
+    const auto at = [&](float x, float y)
+    { return frame.pixels[static_cast<std::size_t>(y) * W + static_cast<std::size_t>(x)] & 0x00FFFFFFu; };
+    EXPECT_EQ(at(m.x + 6, m.y + 6), 0xF0A040u);
+    EXPECT_EQ(at(m.x, m.y), 0x262D37u);
+}
 
 // At twice the size the skin draws its golden too: the highlights, the folded section
 // and the composed plate at the doubled pixel count.
