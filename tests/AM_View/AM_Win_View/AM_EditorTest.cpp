@@ -677,8 +677,9 @@ TEST_F(EditorOpen, ShowsTheProductSkinAtScaleTwoAsItsGolden)
     EXPECT_TRUE(GoldenPng::matches("product_skin_2400x1580", frame, 3));
 }
 
-// With a note held, LFO 1's meter shows the engine's value after every block, within a
-// pixel of its bar; turning the chorus depth changes the chorus picture.
+// On the product's earlier main view (a fixture of the control kinds it shows), with a note
+// held, LFO 1's meter shows the engine's value after every block, within a pixel of its bar;
+// turning the chorus depth changes the chorus picture.
 TEST_F(EditorOpen, TheProductSkinsMetersFollowTheEngineAndTheChorusPictureItsDepth)
 {
     installMainViewFixture();
@@ -1871,8 +1872,8 @@ GoldenPng::Image stack(const std::vector<GoldenPng::Image>& pieces)
 }
 } // namespace
 
-// The product skin's pane titles and the footer's preset information are labels in the
-// shipped font, drawn as their golden.
+// The earlier main view's pane titles (a fixture of the control kinds it shows) and the
+// footer's preset information are labels in the shipped font, drawn as their golden.
 TEST_F(EditorOpen, TheProductSkinsLabelsMatchTheirGolden)
 {
     installMainViewFixture();
@@ -1932,7 +1933,8 @@ struct SkinSwitchesInterface : TableInterface
 };
 } // namespace
 
-// Over the parameters it names, a click on the delay's "Link" switches the link in one
+// On the product's earlier main view (a fixture of the control kinds it shows), over the
+// parameters it names, a click on the delay's "Link" switches the link in one
 // undo step and the button shows its hilite; with key control on, the right arrow moves
 // the focus from the first page button to the second and the frame glides after it.
 TEST_F(EditorOpen, TheProductSkinsSwitchesSwitchTheirParametersAndTheFocusFrameFollowsTheArrows)
@@ -1978,7 +1980,8 @@ TEST_F(EditorOpen, TheProductSkinsSwitchesSwitchTheirParametersAndTheFocusFrameF
     EXPECT_TRUE(GoldenPng::matches("product_skin_switches", row, 3));
 }
 
-// In the product's editor over its engine: the LFO 1 assigner dropped on the cutoff wires
+// In the product's editor over its engine, on its earlier main view (a fixture of the
+// control kinds it shows): the LFO 1 assigner dropped on the cutoff wires
 // a free matrix module, the cutoff's spot then edits the depth, one undo restores the
 // module; the matrix rack shows the slot and the empty one, and its delete button and
 // "Remove All" clear what the source drives.
