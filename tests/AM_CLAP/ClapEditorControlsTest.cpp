@@ -32,12 +32,12 @@ constexpr std::uint32_t kSkinValueBar = 0xf0a040u; // the skin's "Sarvo Accent",
 class ClapSkinPerson : public ClapEditorUnderX, public ::testing::WithParamInterface<double>
 {
 protected:
-    // The product skin at the test's scale, the engine playing; false when xdotool cannot
-    // stand in for the person.
+    // The product's earlier main view, the fixture of the control kinds it shows, at the
+    // test's scale, the engine playing; false when xdotool cannot stand in for the person.
     bool open()
     {
         scale = GetParam();
-        rig.plugin().getHostedEditor()->editorOptions().dataFolder = SARVO_CLAP_DATA;
+        useMainViewFixture();
         if (scale == 1.0)
         {
             const clap_window_t w = x11Window(first);

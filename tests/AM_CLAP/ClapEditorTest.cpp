@@ -559,12 +559,13 @@ TEST_F(ClapEditorUnderX, EachRendererDrawsTheProductSkin)
         EXPECT_EQ(log.countContaining("needs a software context"), 0)
             << "every renderer draws the skin's images";
 
-        // Inside the oscillator, filter and modulation panes, away from plates and edges.
+        // Inside the first oscillator's and the mixer's sections, away from their names, and
+        // on the sound panel's ground below them.
         const struct
         {
             int x, y;
             std::uint32_t rgb;
-        } probes[] = {{300, 340, 0x262d37u}, {900, 340, 0x262d37u}, {330, 500, 0x262d37u}};
+        } probes[] = {{245, 150, 0x262d37u}, {525, 300, 0x262d37u}, {600, 500, 0x1c2128u}};
         for (const auto& probe : probes)
             EXPECT_TRUE(closeColour(shot[probe.y * 1200 + probe.x], probe.rgb, 8))
                 << std::hex << shot[probe.y * 1200 + probe.x] << " at " << std::dec << probe.x << ","
@@ -600,12 +601,14 @@ TEST_F(ClapEditorUnderX, EachRendererDrawsTheProductSkin)
                 << region.region << " at " << region.x << "," << region.y << ": " << std::hex << got
                 << " against " << want << " (" << requestedName(static_cast<std::int32_t>(r)) << ")";
         }
+    // The opening view names each of its settings and shows its value: the renderers' glyph
+    // edges differ, so the frames may differ in up to a fortieth of their pixels.
     for (std::size_t r = 1; r < frames.size(); ++r)
     {
         std::int64_t apart = 0;
         for (std::size_t i = 0; i < frames[0].size(); ++i)
             apart += !closeColour(frames[r][i], frames[0][i], 24);
-        EXPECT_LT(apart, static_cast<std::int64_t>(frames[0].size() / 100))
+        EXPECT_LT(apart, static_cast<std::int64_t>(frames[0].size() / 40))
             << requestedName(static_cast<std::int32_t>(r)) << " against the software renderer";
     }
 }
@@ -615,7 +618,7 @@ TEST_F(ClapEditorUnderX, EachRendererDrawsTheProductSkin)
 // shows it (no digits of the old value left around the new one).
 TEST_F(ClapEditorUnderX, AValueDisplayRedrawsItsWholeBoxWhenASliderMoves)
 {
-    ASSERT_NO_FATAL_FAILURE(openProductEditor());
+    ASSERT_NO_FATAL_FAILURE(openMainViewFixture(false));
     const std::string display = clapEditorXvfb().displayName();
     if (!xtestPerson(display, {"mousemove", "1", "1"})) GTEST_SKIP() << "xdotool could not run";
     AM_ViewControl* root = editor().viewMan().getRootControl();
@@ -667,7 +670,7 @@ TEST_F(ClapEditorUnderX, AValueDisplayRedrawsItsWholeBoxWhenASliderMoves)
 // Shift+Z gives the change again.
 TEST_F(ClapEditorUnderX, TheRealControlZUndoesADragAndControlShiftZRedoesIt)
 {
-    ASSERT_NO_FATAL_FAILURE(openProductEditor());
+    ASSERT_NO_FATAL_FAILURE(openMainViewFixture(false));
     const std::string display = clapEditorXvfb().displayName();
     if (!xtestPerson(display, {"mousemove", "1", "1"})) GTEST_SKIP() << "xdotool could not run";
     auto* slider =
@@ -713,7 +716,7 @@ TEST_F(ClapEditorUnderX, TheRealControlZUndoesADragAndControlShiftZRedoesIt)
 // takes the knob's new value, and the host sees one gesture around it.
 TEST_F(ClapEditorUnderX, AnXTestDragOnAKnobReachesTheEngineInOneGesture)
 {
-    ASSERT_NO_FATAL_FAILURE(openProductSkin());
+    ASSERT_NO_FATAL_FAILURE(openMainViewFixture());
     if (IsSkipped()) return;
     const std::string display = clapEditorXvfb().displayName();
     auto* knob = skinControl<AM_View_Knob>("Amp Volume");
@@ -768,7 +771,7 @@ TEST_F(ClapEditorUnderX, AnXTestDragOnAKnobReachesTheEngineInOneGesture)
 // pointer enters it, nothing more while it moves on the knob, no parameter when it leaves.
 TEST_F(ClapEditorUnderX, ThePointerOverAKnobTellsTheHostItsParameter)
 {
-    ASSERT_NO_FATAL_FAILURE(openProductSkin());
+    ASSERT_NO_FATAL_FAILURE(openMainViewFixture());
     if (IsSkipped()) return;
     auto* knob = skinControl<AM_View_Knob>("Amp Volume");
     ASSERT_NE(knob, nullptr);
@@ -812,7 +815,9 @@ struct LearnMachine
     {
         fs::create_directories(data / "Support");
         fs::create_directories(root.path / "home");
-        for (const char* sub : {"Scripts", "Images", "Fonts", "Locale", "Data"})
+        // The learn tests click the knobs of the product's earlier main view, a fixture.
+        installSkinFixture(data, "MainViewFixtureSkin.txt");
+        for (const char* sub : {"Images", "Fonts", "Locale", "Data"})
             fs::create_directory_symlink(fs::path(SARVO_CLAP_DATA) / sub, data / sub);
         std::ofstream(lib / "SarvoPro.clap") << "x";
         previousModule = AM_LibraryModule::modulePath();
@@ -1177,7 +1182,7 @@ TEST_F(ClapLearnUnderX, TheMidiPageTheStatusLineAndInitWorkThroughTheirButtons)
 // to module 2's, the routing moves, and one undo brings both modules back.
 TEST_F(ClapEditorUnderX, ACablePatchedFromLfo1RoutesItThroughTheMatrixModule)
 {
-    rig.plugin().getHostedEditor()->editorOptions().dataFolder = SARVO_CLAP_DATA;
+    useMainViewFixture();
     const clap_window_t w = x11Window(first);
     ASSERT_TRUE(gui(rig).set_parent(p, &w));
     serveUntilPainted();
@@ -1318,7 +1323,7 @@ TEST_F(ClapEditorUnderX, ACablePatchedFromLfo1RoutesItThroughTheMatrixModule)
 
 TEST_F(ClapEditorUnderX, TheLfoAssignerDroppedOnTheCutoffWiresAFreeModuleOfTheEngine)
 {
-    rig.plugin().getHostedEditor()->editorOptions().dataFolder = SARVO_CLAP_DATA;
+    useMainViewFixture();
     const clap_window_t w = x11Window(first);
     ASSERT_TRUE(gui(rig).set_parent(p, &w));
     serveUntilPainted();
@@ -1692,12 +1697,13 @@ TEST_F(ClapEditorUnderX, StopAllNotesEndsTheHostsNotesOnEveryChannelAndUnderTheP
     EXPECT_LE(tail, 1e-4f) << "Stop All Notes silences them";
 }
 
-// The LFO pages' tab bar remembers the page "Set as Default View" stored: the product editor
-// of the next instance shows that page. An editor opened again in the same instance, which
-// counted the first one in "UI_op" (no block needed), keeps to the pane's own page.
+// The LFO pages' tab bar (on the product's earlier main view, a fixture) remembers the page
+// "Set as Default View" stored: the editor of the next instance shows that page. An editor
+// opened again in the same instance, which counted the first one in "UI_op" (no block
+// needed), keeps to the pane's own page.
 TEST_F(ClapEditorUnderX, TheLfoPagesDefaultViewSurvivesClosingAndReopeningTheEditor)
 {
-    rig.plugin().getHostedEditor()->editorOptions().dataFolder = SARVO_CLAP_DATA;
+    useMainViewFixture();
     const clap_window_t w = x11Window(first);
     ASSERT_TRUE(gui(rig).set_parent(p, &w));
     serveUntilPainted();
@@ -1722,7 +1728,7 @@ TEST_F(ClapEditorUnderX, TheLfoPagesDefaultViewSurvivesClosingAndReopeningTheEdi
         AM_Editor::Options& options = rig.plugin().getHostedEditor()->editorOptions();
         options.display = clapEditorXvfb().displayName();
         options.forceSoftware = true;
-        options.dataFolder = SARVO_CLAP_DATA;
+        options.dataFolder = fixtureData.path;
         ASSERT_TRUE(gui(rig).set_parent(p, &w));
         serveUntilPainted();
     };

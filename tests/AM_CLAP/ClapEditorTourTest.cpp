@@ -81,6 +81,9 @@ GoldenPng::Image opaque(const std::vector<std::uint32_t>& rgb, std::int32_t widt
 class ClapEditorTour : public ClapPresetBrowserUnderX
 {
 protected:
+    // The tour walks the panes of the product's earlier main view, kept as a fixture of the
+    // control kinds it shows.
+    const char* skinFixture() const override { return "MainViewFixtureSkin.txt"; }
     std::uint32_t editorWindow() { return rig.plugin().getHostedEditor()->windowId(); }
     AM_ViewMan& vm() { return editor().viewMan(); }
     AM_CLAP_View_Interface& vi() { return *rig.plugin().getViewInterface(); }
@@ -723,14 +726,16 @@ TEST_F(ClapEditorTour, ThePreferencesValueMenusAndTheOtherMenusOpenAtScales1And2
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
-// A patch made from the init preset on the sound panel by a player who reads only what the
-// panel shows: the keyboard strip's "SOUND PANEL" caption, a page tab's caption, a section's
-// heading and the name above a control. Knobs are dragged with the pointer while the value is
+// A patch made from the init preset on the sound panel, the editor's opening view, by a
+// player who reads only what the panel shows: a page tab's caption, a section's heading and
+// the name above a control. Knobs are dragged with the pointer while the value is
 // watched (Shift held for the last small steps), lists are opened with a click and a choice
 // made with the keys, and every value is then read back through the host's parameters.
 class ClapSoundPanelTour : public ClapEditorTour
 {
 protected:
+    // The product skin itself.
+    const char* skinFixture() const override { return nullptr; }
     // Every control shown, in the skin's order.
     void shownControls(AM_ViewControl* c, std::vector<AM_ViewControl*>& out)
     {
@@ -963,9 +968,7 @@ TEST_F(ClapSoundPanelTour, APatchMadeByReadingTheNamesOnlyReachesTheHost)
     ASSERT_TRUE(rig.instance->activate(48000.0, 1, 128));
     rig.instance->startProcessing();
 
-    const std::vector<AM_ViewControl*> caption = labelsReading("SOUND PANEL");
-    ASSERT_EQ(caption.size(), 1u) << "one caption in the opening view reads SOUND PANEL";
-    ASSERT_NO_FATAL_FAILURE(clickCentre(caption[0]->getBounds()));
+    EXPECT_TRUE(labelsReading("SOUND PANEL").empty()) << "the panel is the opening view: nothing opens it";
 
     ASSERT_NO_FATAL_FAILURE(openPage("OSCILLATORS"));
     AM_ViewControl* wave = controlNamed("OSC 2", "WAVE");

@@ -75,6 +75,17 @@ inline bool closeColour(std::uint32_t a, std::uint32_t b, int tolerance)
     return true;
 }
 
+// A data folder's "Scripts" as the built bundle's, its skin a fixture of the test data.
+inline void installSkinFixture(const std::filesystem::path& dataFolder, const char* fixture)
+{
+    namespace fs = std::filesystem;
+    const fs::path scripts = dataFolder / "Scripts";
+    fs::create_directories(scripts);
+    for (const fs::directory_entry& e : fs::directory_iterator(fs::path(SARVO_CLAP_DATA) / "Scripts"))
+        if (e.path().filename() != "SarvoPro.txt") fs::copy(e.path(), scripts / e.path().filename());
+    fs::copy_file(fs::path(SARVO_TEST_DATA) / "view" / "skins" / fixture, scripts / "SarvoPro.txt");
+}
+
 class ClapEditorUnderX : public ::testing::Test
 {
 protected:
@@ -147,13 +158,37 @@ protected:
         if (!xtestPerson(clapEditorXvfb().displayName(), {"mousemove", "1", "1"}))
             GTEST_SKIP() << "xdotool could not run";
     }
+    // The product's earlier main view, the fixture of the control kinds it shows, in place of
+    // the product skin: the bundle's data folder with the fixture as its skin.
+    void useMainViewFixture()
+    {
+        namespace fs = std::filesystem;
+        if (!fs::exists(fixtureData.path / "Scripts"))
+        {
+            installSkinFixture(fixtureData.path, "MainViewFixtureSkin.txt");
+            for (const char* sub : {"Images", "Fonts", "Locale", "Data"})
+                fs::create_directory_symlink(fs::path(SARVO_CLAP_DATA) / sub, fixtureData.path / sub);
+        }
+        rig.plugin().getHostedEditor()->editorOptions().dataFolder = fixtureData.path;
+    }
+    // The fixture in the first window, painted; skipped when xdotool cannot move the pointer.
+    void openMainViewFixture(bool person = true)
+    {
+        useMainViewFixture();
+        const clap_window_t w = x11Window(first);
+        ASSERT_TRUE(gui(rig).set_parent(p, &w));
+        serveUntilPainted();
+        if (person && !xtestPerson(clapEditorXvfb().displayName(), {"mousemove", "1", "1"}))
+            GTEST_SKIP() << "xdotool could not run";
+    }
     template <class Control>
     Control* skinControl(const char* name)
     {
         return dynamic_cast<Control*>(findGuiObjectByName(editor().viewMan().getRootControl(), name));
     }
 
-    TempFolder data; // the locale only
+    TempFolder data;        // the locale only
+    TempFolder fixtureData; // a data folder whose skin is a fixture
     ClapRig rig;
     std::unique_ptr<clap_test_host::EditorHost> x;
     const clap_plugin_t* p = nullptr;
@@ -174,6 +209,7 @@ struct BrowserMachine
     fs::path data;
     fs::path localPresets;
     fs::path previousModule;
+    const char* skin = nullptr; // a fixture skin of the test data in place of the product's
     // HOME, XDG_DATA_HOME and XDG_CONFIG_HOME as they were.
     std::optional<std::string> previous[3];
     static constexpr const char* kNames[3] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"};
@@ -185,7 +221,11 @@ struct BrowserMachine
         localPresets = data / "Presets" / plugin;
         fs::create_directories(localPresets);
         fs::create_directories(home);
-        for (const char* sub : {"Scripts", "Images", "Fonts", "Locale", "Data"})
+        if (skin)
+            installSkinFixture(data, skin);
+        else
+            fs::create_directory_symlink(fs::path(SARVO_CLAP_DATA) / "Scripts", data / "Scripts");
+        for (const char* sub : {"Images", "Fonts", "Locale", "Data"})
             fs::create_directory_symlink(fs::path(SARVO_CLAP_DATA) / sub, data / sub);
         std::ofstream(lib / "SarvoPro.clap") << "x";
         // Sub-categories under "Categories", a plain group, and "Character" in opposite pairs.
@@ -240,6 +280,7 @@ protected:
     {
         ClapEditorUnderX::SetUp();
         if (HasFatalFailure() || IsSkipped()) return;
+        machine.skin = skinFixture();
         machine.build(*rig.engine().getProcessDescription());
         rig.plugin().getHostedEditor()->editorOptions().dataFolder = machine.data;
         // A parameter every preset carries: the first envelope's attack.
@@ -249,6 +290,8 @@ protected:
             writePreset(p);
         fs::create_directories(machine.localPresets / "Empty");
     }
+    // The skin the machine's editor shows, when not the product's: a fixture of the test data.
+    virtual const char* skinFixture() const { return nullptr; }
     float valueAt(float fraction) const
     {
         return record->minValue + fraction * (record->maxValue - record->minValue);

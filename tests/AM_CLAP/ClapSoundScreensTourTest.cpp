@@ -96,11 +96,8 @@ TEST_F(ClapSoundScreensTour, EachScreenFollowsTheKnobsTurnedBesideIt)
     ASSERT_NO_FATAL_FAILURE(openProductSkin());
     ASSERT_TRUE(rig.instance->activate(48000.0, 1, 128));
     rig.instance->startProcessing();
-    auto* button = skinControl<AM_ViewControl>("Sound Panel Button");
-    ASSERT_NE(button, nullptr);
-    ASSERT_TRUE(clickAt(middle(button->getBounds())));
     auto* tabs = skinControl<AM_View_LayerSelector>("Sound Page Tabs");
-    ASSERT_TRUE(tabs && tabs->isVisible(true)) << "the button opens the sound panel";
+    ASSERT_TRUE(tabs && tabs->isVisible(true)) << "the editor opens on the sound panel";
     struct Turn
     {
         std::int32_t tab;

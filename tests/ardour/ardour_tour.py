@@ -540,7 +540,7 @@ def popup_menus(t, rects, shown=None):
         menu("value menu of the box at %d,%d" % (x, y), lambda: t.click(x, y))
     t.click(*centre("Preferences Button"))
     t.settled()
-    menu("context menu of the first tune knob", lambda: t.click(*centre("Osc Tune 1"), button=3))
+    menu("context menu of the first tune knob", lambda: t.click(*centre("Panel VCO Tune1 Knob"), button=3))
     return sizes
 
 
@@ -592,12 +592,21 @@ def scaled_menus(screen, data, plugin_window, scale, path):
 def tour(goldens, screen, data, session, state, menus, ardour_window, plugin_window):
     t = Tour(goldens, screen, plugin_window)
     rects = skin_rects(os.path.join(data, "Scripts", "SarvoPro.txt"))
+    panel = Panel(os.path.join(data, "Scripts", "SarvoPro.txt"))
 
     def centre(name, dx=0.0, dy=0.0):
         if name not in rects:
             fail("the product skin has no control %s" % name)
         x, y, w, h = rects[name]
         return x + w / 2 + dx, y + h / 2 + dy
+
+    def on_page(caption, action=lambda: None):
+        # The page's tab first: the controls of the other pages are out of sight.
+        def both():
+            t.click(*panel.tab(caption)[0])
+            t.settled()
+            action()
+        return both
 
     def use(name, action, extra_live=(), **kw):
         before = t.shot()
@@ -636,31 +645,37 @@ def tour(goldens, screen, data, session, state, menus, ardour_window, plugin_win
     if loaded.get(("", "#pgm")) == start.get(("", "#pgm")):
         fail("the preset's name in the plug-in's state stayed %s" % start.get(("", "#pgm")))
 
-    # Oscillators and envelopes: a knob and a slider dragged up. The status line shows the
-    # value being changed for a while, then the preset's name again: it is left out of
-    # these pictures and checked in the final one.
+    # Oscillators and envelopes: a knob on the opening page and one on the envelope page
+    # dragged up. The status line shows the value being changed for a while, then the
+    # preset's name again: it is left out of these pictures and checked in the final one.
     status = [(970, 678, 220, 34)]
-    use("oscillators", lambda: t.drag(centre("Osc Tune 1"), centre("Osc Tune 1", 0, -40)), extra_live=status)
-    use("envelopes", lambda: t.drag(centre("Env1 Attack", 0, 20), centre("Env1 Attack", 0, -10)),
+    tune1, attack = "Panel VCO Tune1 Knob", "Panel ENV1 Atk Knob"
+    use("oscillators", lambda: t.drag(centre(tune1), centre(tune1, 0, -40)), extra_live=status)
+    use("envelopes", on_page("ENVELOPES", lambda: t.drag(centre(attack), centre(attack, 0, -60))),
         extra_live=status)
-    # Effects: the chorus section folds.
-    use("effects", lambda: t.click(*centre("Chrs Header", -122, 0)), extra_live=status)
-    # The LFO's assigner dropped on the cutoff makes a matrix slot; the table steps a page.
-    use("assigned", lambda: t.drag(centre("LFO1 Assigner"), centre("Cutoff")), extra_live=status)
+    # Effects: the page shows each effect beside its picture.
+    use("effects", on_page("EFFECTS"), extra_live=status)
+    # On the LFO page the LFO's assigner dropped on the second LFO's rate makes a matrix
+    # slot; the table of what LFO 1 modulates steps a page.
+    rate2 = "Panel LFO2 Rate Knob"
+    use("assigned", on_page("LFOS", lambda: t.drag(centre("LFO1 Assigner"), centre(rate2))), extra_live=status)
     use("matrix_next", lambda: t.click(*centre("Mod Table Next")), extra_live=status)
-    # A display steps: a wheel step turns the LFO's shape switch to its next shape.
-    use("lfo_shape", lambda: t.click(*centre("LFO1 Shape"), button=4), extra_live=status)
+    # A display steps: a wheel step turns the LFO's wave to its next shape.
+    wave = "Panel LFO1 Wave Menu"
+    use("lfo_shape", lambda: t.click(*centre(wave), button=4), extra_live=status)
     # Undo: a click on the header's empty middle ends the wheel's step, a second wheel step
-    # turns Saw Up on, and the skin's UNDO button takes that one back (Saw Up stays).
+    # turns the next shape on, and the skin's UNDO button takes that one back (Saw Up stays).
     t.click(600, 8)
-    t.click(*centre("LFO1 Shape"), button=4)
+    t.click(*centre(wave), button=4)
     t.click(600, 8)
     use("undone", lambda: t.click(*centre("Undo Button")), extra_live=status)
     # The status line names the control under the pointer and shows its value (the
     # server's cursor is in this picture, always at the same place).
-    use("status_line", lambda: t.xdo("mousemove", *t.at(*centre("Cutoff"))))
+    use("status_line", lambda: t.xdo("mousemove", *t.at(*centre("Panel LFO1 Rate Knob"))))
     t.away()
     edited = save_session()
+    # Back on the opening page for the menus and the learn pane.
+    on_page("OSCILLATORS")()
 
     # The popup menus, the help menu against its golden; their sizes are kept for the check at
     # a larger UI scale.
@@ -677,7 +692,7 @@ def tour(goldens, screen, data, session, state, menus, ardour_window, plugin_win
     # region sends once the transport plays it from the start; the controller then turns
     # the knob.
     use("learn", lambda: t.click(*centre("MIDI Learn Button")))
-    use("learn_armed", lambda: t.click(*centre("Osc Tune 2")))
+    use("learn_armed", lambda: t.click(*centre("Panel VCO Tune2 Knob")))
     assignments = os.path.join(data, "Support", "com.ostra.SarvoPro.midiassign.txt")
 
     def learned_line():
@@ -722,7 +737,7 @@ def tour(goldens, screen, data, session, state, menus, ardour_window, plugin_win
     write_png(state, EDITOR_W, EDITOR_H, t.shot())
 
     # Each use's parameter before and after it, and the value it must have then: forty
-    # pixels up on the tune knob are 20 semitones, thirty on the attack slider 30; LFO 1 is
+    # pixels up on the tune knob are 20 semitones, sixty on the attack knob 30; LFO 1 is
     # the matrix's source 15; the wheel turns Triangle (1) to Saw Up (2), and the second
     # step is undone; the learned
     # controller's last value, 40, sets the second tune to -17.52.
@@ -731,7 +746,7 @@ def tour(goldens, screen, data, session, state, menus, ardour_window, plugin_win
         ("the oscillator's tune", ("VCO", "Tune1"), loaded, edited, 20.0),
         ("the envelope's attack", ("ENV1", "Atk"), loaded, edited, 35.0),
         ("the matrix slot's source", ("MM1", "Source"), loaded, edited, 15.0),
-        ("the matrix slot's target", ("MM1", "Dest1"), loaded, edited, "VCF:Cutoff"),
+        ("the matrix slot's target", ("MM1", "Dest1"), loaded, edited, "LFO2:Rate"),
         ("the LFO's shape", ("LFO1", "Wave"), loaded, edited, 2.0),
         ("the learned controller's tune", ("VCO", "Tune2"), edited, final, -17.52),
     ]
@@ -763,9 +778,8 @@ def reopened(screen, state, plugin_window):
     t.away()
     width, height, kept = read_png(state)
     # What the editor keeps in its own window and not in the plug-in's state: the lit help
-    # button and table page button (the last pressed), the chorus section's fold and the
-    # cutoff's modulation spot (shown once a drag made the slot).
-    view_only = [(580, 22, 60, 16), (284, 516, 40, 14), (430, 400, 260, 120), (1080, 275, 30, 24)]
+    # button (the last pressed).
+    view_only = [(580, 22, 60, 16)]
     mask = live_mask(width, height, LIVE + view_only)
     picture = t.drawn(kept, mask)
     off = differing(picture, kept, width, height, mask)
@@ -856,11 +870,9 @@ def patch(screen, data, session, ardour_window, plugin_window):
         return saved_state(t, ardour_window, session)
 
     start = save_session()
-    caption = panel.labels("SOUND PANEL")
-    if len(caption) != 1:
-        fail("%d captions read SOUND PANEL" % len(caption))
-    t.click(*panel.middle(caption[0]))
-    t.settled()
+    # The panel is the opening view: nothing opens it.
+    if panel.labels("SOUND PANEL"):
+        fail("a caption still reads SOUND PANEL")
 
     page = [0]
 

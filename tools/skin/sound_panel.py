@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Writes the product skin's sound panel into resources/Scripts/SarvoPro.txt, between its
-two sound panel marker lines, from the tables below: a pane over the main view opened by
-the "SOUND PANEL" button, a tab per page and on each page framed sections of named
-controls on one grid; and the labels that name the main view's controls.
+two sound panel marker lines, from the tables below: the editor's opening view between the
+header and the footer, a tab per page and on each page framed sections of named controls
+on one grid, and framed screens for the displays that the skin's hand-written part fills.
 
 Run it from anywhere: python3 tools/skin/sound_panel.py
 The output is committed; edit the tables here and run the script again.
@@ -20,14 +20,16 @@ END = "// --- end of the sound panel ---"
 # below it. Sections are framed panes of cells; each page holds rows of sections.
 CELL_W, CELL_H = 70, 66
 PAD, TITLE_H, GAP = 10, 24, 8
-PAGES_W, PAGES_H = 1160, 436
+PAGES_W, PAGES_H = 1160, 500
 
 # A control: (label, module, parameter, kind). kind "knob" for a continuous value (a knob
 # with its value text), "menu" for a choice or a switch (the value's name, a click opens
 # the list of choices).
 K, M = "knob", "menu"
 
-# A section: (title, columns, controls); a display still to come: (title, columns, rows, None).
+# A section: (title, columns, controls); a display: (title, columns, rows, None), a framed
+# screen that the skin's hand-written part below the panel fills (the last display of a row
+# takes the rest of the row).
 # A page: (tab, [row of sections, ...]).
 PAGES = [
     ("OSCILLATORS", [
@@ -106,6 +108,7 @@ PAGES = [
                         ("RATE SOURCE", "LFO2", "FMS1", M), ("RATE MOD", "LFO2", "FMDpt", K),
                         ("POLARITY", "LFO2", "Polar", M), ("SWING", "LFO2", "Swing", K)]),
          ("LFO 2 SHAPE", 5, 2, None)],
+        [("LFO OUTPUTS", 6, 2, None), ("LFO 1 MODULATES", 5, 2, None)],
     ]),
     ("MATRIX", "matrix"),
     ("VOICING", [
@@ -127,16 +130,19 @@ PAGES = [
     ("EFFECTS", [
         [("CHORUS", 4, [("TYPE", "Chrs", "Type", M), ("RATE", "Chrs", "Rate", K),
                         ("DEPTH", "Chrs", "Depth", K), ("MIX", "Chrs", "Mix", K)]),
-         ("REVERB", 6, [("PRE-DELAY", "Rev", "Pre", K), ("SIZE", "Rev", "Size", K),
-                        ("DECAY", "Rev", "Decay", K), ("DIFFUSION", "Rev", "Diff", K),
-                        ("DAMP", "Rev", "Damp", K), ("MIX", "Rev", "Mix", K)])],
-        [("DELAY", 14, [("MODE", "Dly", "Mode", M), ("LEFT", "Dly", "LDelay", M),
+         ("CHORUS DISPLAY", 4, 1, None)],
+        [("DELAY", 7, [("MODE", "Dly", "Mode", M), ("LEFT", "Dly", "LDelay", M),
                         ("MID", "Dly", "MDelay", M), ("RIGHT", "Dly", "RDelay", M),
                         ("LINK", "Dly", "Link", M), ("FEEDBACK", "Dly", "FeedBck", K),
                         ("WIDTH", "Dly", "Width", K), ("DIFFUSE", "Dly", "Diffuse", K),
                         ("HIGH PASS", "Dly", "HP", K), ("LOW PASS", "Dly", "LP", K),
                         ("TIME SCALE", "Dly", "TimeScl", K), ("WOW", "Dly", "Wow", K),
-                        ("PAN", "Dly", "Pan", K), ("MIX", "Dly", "Mix", K)])],
+                        ("PAN", "Dly", "Pan", K), ("MIX", "Dly", "Mix", K)]),
+         ("DELAY DISPLAY", 4, 2, None)],
+        [("REVERB", 6, [("PRE-DELAY", "Rev", "Pre", K), ("SIZE", "Rev", "Size", K),
+                        ("DECAY", "Rev", "Decay", K), ("DIFFUSION", "Rev", "Diff", K),
+                        ("DAMP", "Rev", "Damp", K), ("MIX", "Rev", "Mix", K)]),
+         ("REVERB DISPLAY", 4, 1, None)],
     ]),
 ]
 
@@ -145,27 +151,8 @@ MATRIX_COLUMNS = [("ON", "Active", M), ("SOURCE", "Source", M), ("VIA", "Via", M
                   ("VIA DEPTH", "ViaDpt", K), ("TARGET", "Dest1", M), ("DEPTH", "Depth1", K), ("CURVE", "Curve1", M),
                   ("QUANTIZE", "Qntze1", M), ("RECTIFY", "Rect1", M), ("S+H", "SH1", M),
                   ("SLEW", "Slew1", M)]
-MATRIX_CELL_W, MATRIX_ROW_H = 98, 46
-
-# The main view's names: a label under or beside each control a player sets, in the pane
-# that holds the control (x, y, width, height relative to it). The meters and the
-# displays still to come go without, so the two renderers' drawings of the opening view
-# stay within a hundredth of each other.
-MAIN_LABELS = [
-    ("Oscillators", [("SYNC MODE", "SYNC", 290, 92, 50, 11), ("OSC TUNE 1", "TUNE 1", 354, 90, 60, 11),
-                     ("OSC TUNE 2", "TUNE 2", 414, 90, 60, 11), ("OSC WAVE 1", "WAVE 1", 474, 90, 60, 11),
-                     ("OSC XMOD", "X-MOD", 354, 160, 60, 11), ("MIX OSC1", "OSC 1", 4, 277, 56, 11),
-                     ("MIX OSC2", "OSC 2", 64, 277, 56, 11), ("MIX SUB", "SUB", 124, 277, 56, 11),
-                     ("MIX NOISE", "NOISE", 184, 277, 56, 11)]),
-    ("Filters", [("ENV1 ATTACK", "ATTACK", 4, 277, 56, 11), ("ENV1 DECAY", "DECAY", 64, 277, 56, 11),
-                 ("ENV1 SUSTAIN", "SUSTAIN", 124, 277, 56, 11), ("ENV1 RELEASE", "RELEASE", 184, 277, 56, 11),
-                 ("CUTOFF", "CUTOFF", 300, 251, 60, 11), ("FILTER RES", "RES", 414, 279, 60, 11),
-                 ("AMP VOLUME", "VOLUME", 460, 279, 60, 11), ("FILTER PAD", "X / Y", 506, 233, 40, 11),
-                 ("FILTER TYPE", "TYPE", 508, 279, 36, 11)]),
-    ("Modulation", [("LFO1 RATE", "RATE", 14, 157, 48, 11), ("LFO1 SHAPE", "SHAPE", 52, 157, 44, 11),
-                    ("LFO2 RATE", "RATE", 94, 157, 48, 11), ("LFO2 SHAPE", "SHAPE", 132, 157, 44, 11),
-                    ("ENV2", "ENV 2", 704, 138, 80, 11)]),
-]
+MATRIX_CELL_W, MATRIX_ROW_H = 98, 40
+RACK_H = 2 * PAD + TITLE_H + 70
 
 lines = []
 
@@ -243,7 +230,7 @@ def cell(section, x, y, text, module, parameter, kind):
 
 
 def placeholder(name, x, y, w, h, mask, title):
-    # A display of the sound still to come: framed and named, its screen dark until it shows.
+    # A display: framed and named, its screen dark under the picture the skin puts in it.
     section_pane(name, x, y, w, h, mask, title)
     control("RoundedPane", f"{name} Screen", PAD, TITLE_H, w - 2 * PAD, h - TITLE_H - PAD, name)
     prop(f"{name} Screen", "colours", "Sarvo Back", 0)
@@ -287,8 +274,10 @@ def matrix_page(mask):
     name = "SP Matrix"
     w = 2 * PAD + 40 + len(MATRIX_COLUMNS) * MATRIX_CELL_W
     h = TITLE_H + 14 + 8 * MATRIX_ROW_H + PAD // 2
-    assert w <= PAGES_W and h <= PAGES_H
+    assert w <= PAGES_W and h + GAP + RACK_H <= PAGES_H
     section_pane(name, 0, 0, w, h, mask, "MODULATION MATRIX")
+    # Below the table the matrix rack, the same slots as a row of cards.
+    placeholder("SP Matrix Rack", 0, h + GAP, PAGES_W, RACK_H, mask, "MATRIX RACK")
     for c, (text, parameter, kind) in enumerate(MATRIX_COLUMNS):
         label(f"SP Matrix {parameter} Heading", text, PAD + 40 + c * MATRIX_CELL_W, TITLE_H, MATRIX_CELL_W, 12, name)
     for slot in range(1, 9):
@@ -305,19 +294,20 @@ def matrix_page(mask):
 
 
 def main():
-    emit("// The sound panel: every setting of the sound in one pane over the main view (10 66")
-    emit("// 1180 x 478), opened and closed by the \"SOUND PANEL\" button of the keyboard strip.")
-    emit("// A tab bar picks the page; the pages are the layers of \"Sound Pages\" (1160 x 436).")
+    emit(f"// The sound panel: every setting of the sound in the editor's opening view (10 66")
+    emit(f"// 1180 x {PAGES_H + 44}), between the header and the footer. A tab bar picks the page; the pages")
+    emit(f"// are the layers of \"Sound Pages\" ({PAGES_W} x {PAGES_H}), and the editor opens on the first.")
     emit(f"// Each page holds rows of framed sections on one grid: a cell is {CELL_W} x {CELL_H}, the")
     emit("// setting's name above its knob and the knob's value text below it, or the name above the")
     emit("// list of its choices. Sections stand 8 pixels apart; a section's heading is in the")
-    emit("// accent colour. Where a display of the sound will show (the oscillators' shapes, the")
-    emit("// filter's response, each envelope and LFO) a framed, named screen holds its place.")
+    emit("// accent colour. Where a display shows the sound (the oscillators' shapes, the filter's")
+    emit("// response, each envelope and LFO, each effect) or the modulation, a framed, named")
+    emit("// screen holds it.")
     for page, (tab, rows) in enumerate(PAGES):
         y = 0
         emit(f"//   page {page + 1} {tab}:")
         if rows == "matrix":
-            emit("//     one section, a row per slot 1-8, a column per setting")
+            emit("//     the matrix, a row per slot 1-8, a column per setting; the matrix rack below it")
             continue
         for row in rows:
             x = 0
@@ -334,14 +324,9 @@ def main():
             y += max(section_size(s[1], s[2] if s[-1] is None else (len(s[2]) + s[1] - 1) // s[1])[1]
                      for s in row) + GAP
 
-    # The main view's names in a quieter colour than its values.
-    emit("COLOUR name='Sarvo Label' rgba='7a828eff'")
-    control("Pane", "Sound Panel", 10, 66, 1180, 478, "Sarvo Main")
+    control("Pane", "Sound Panel", 10, 66, PAGES_W + 20, PAGES_H + 44, "Sarvo Main")
     prop("Sound Panel", "colours", "Sarvo Back", 0)
     prop("Sound Panel", "colours", "Sarvo Section Edge", 1)
-    prop("Sound Panel", "hideOnInit", "YES")
-    # Drawn above the main view's moving pictures, which otherwise repaint through it.
-    prop("Sound Panel", "Z Layer", "1")
     control("Pane", "Sound Pages", 10, 34, PAGES_W, PAGES_H, "Sound Panel")
     prop("Sound Pages", "colours", "none", 0)
     prop("Sound Pages", "colours", "none", 1)
@@ -360,20 +345,6 @@ def main():
             matrix_page(mask)
         else:
             page_rows(rows, mask, tab.title().replace(" & ", " "))
-
-    for pane, labels in MAIN_LABELS:
-        for name, text, x, y, w, h in labels:
-            label(f"Main {name.title()} Label", text, x, y, w, h, pane, size=8, colour="Sarvo Label")
-            prop(f"Main {name.title()} Label", "clickThrough", "yes")
-
-    # The switch that opens the panel: in the keyboard strip under the editor's other
-    # buttons, where neither the panel nor an opened modulation row covers it.
-    control("Button On-Off", "Sound Panel Button", 970, 98, 220, 16, "Keyboard Strip")
-    prop("Sound Panel Button", "clientpane", "Sound Panel", 1)
-    for i, colour in enumerate(["Sarvo Back", "Sarvo Section Edge", "none", "Sarvo Accent", "none"]):
-        prop("Sound Panel Button", "colours", colour, i)
-    label("Sound Panel Caption", "SOUND PANEL", 0, 0, 220, 16, "Sound Panel Button", size=9)
-    prop("Sound Panel Caption", "clickThrough", "yes")
 
     skin = OUT.read_text()
     start, stop = skin.index(BEGIN), skin.index(END)

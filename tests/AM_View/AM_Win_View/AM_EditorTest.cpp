@@ -152,6 +152,15 @@ protected:
         std::filesystem::copy(std::filesystem::path(SARVO_TEST_DATA) / ".." / ".." / "resources" / "Scripts",
                               data.path / "Scripts", std::filesystem::copy_options::recursive);
     }
+    // The same, the product's earlier main view in place of its skin: a fixture of the control
+    // kinds it shows.
+    void installMainViewFixture()
+    {
+        installScripts();
+        std::filesystem::copy_file(
+            std::filesystem::path(SARVO_TEST_DATA) / "view" / "skins" / "MainViewFixtureSkin.txt",
+            data.path / "Scripts" / "SarvoPro.txt", std::filesystem::copy_options::overwrite_existing);
+    }
     // The host's timer, every millisecond for a minute at most, until the window painted
     // and the loader finished its passes.
     static void tickUntilLoaded(AM_Editor& editor)
@@ -522,20 +531,6 @@ TEST_F(EditorOpen, ShowsTheProductSkinAsItsGoldenAndOnScreen)
     EXPECT_FALSE(control(*editor, "Sarvo Main")->isEditMode()) << "the product skin opens for playing";
     tickUntilLoaded(*editor);
     ASSERT_EQ(bitmaps(editor->viewMan()), std::make_pair(kProductBitmaps, kProductBitmaps));
-    // Each effect header draws its triangle: open while expanded, folded while collapsed.
-    for (const char* name : {"Chrs Header", "Dly Header", "Rev Header"})
-    {
-        AM_ViewControl* header = control(*editor, name);
-        ASSERT_NE(header, nullptr) << name;
-        const AM_Graphic* open = header->getGraphic(2);
-        const AM_Graphic* folded = header->getGraphic(3);
-        ASSERT_TRUE(open && folded) << name << " has no triangle";
-        EXPECT_STREQ(open->getName(), "Sarvo Triangle Open") << name;
-        EXPECT_STREQ(folded->getName(), "Sarvo Triangle Folded") << name;
-    }
-    // The folded section leaves its row one section shorter.
-    EXPECT_FLOAT_EQ(control(*editor, "Modulation")->getBounds().height, 170.0f);
-    highlightPanels(*editor);
     // The last pass's redraw shows the images; then the frame is what the window shows.
     const std::int32_t painted = editor->window().getPaintCount();
     editor->viewMan().invalidateAll();
@@ -551,19 +546,6 @@ TEST_F(EditorOpen, ShowsTheProductSkinAsItsGoldenAndOnScreen)
     constexpr std::int32_t H = 790;
     const GoldenPng::Image frame = GoldenPng::fromBuffer(context->getPixels(), W, H, context->getStride());
     EXPECT_TRUE(GoldenPng::matches("product_skin_1200x790", frame, 3));
-    // The modulation row's marker, a 12-pixel pane inside its row, shows its dot: the
-    // accent in the middle, the row's section colour in its corner.
-    AM_ViewControl* marker = control(*editor, "Mod Marker");
-    ASSERT_NE(marker, nullptr);
-    const AM_Rect m = marker->getBounds();
-    const AM_Rect row = control(*editor, "Modulation")->getBounds();
-    EXPECT_TRUE(m.x >= row.x && m.y >= row.y && m.x + m.width <= row.x + row.width &&
-                m.y + m.height <= row.y + row.height)
-        << "inside its row";
-    const auto at = [&](float x, float y)
-    { return frame.pixels[static_cast<std::size_t>(y) * W + static_cast<std::size_t>(x)] & 0x00FFFFFFu; };
-    EXPECT_EQ(at(m.x + 6, m.y + 6), 0xF0A040u);
-    EXPECT_EQ(at(m.x, m.y), 0x262D37u);
     std::vector<std::uint32_t> shot;
     ASSERT_TRUE(host->getPixels(editor->window().id(), 0, 0, W, H, shot));
     std::int64_t differing = 0;
@@ -618,6 +600,50 @@ std::int64_t differingPixels(const GoldenPng::Image& a, const GoldenPng::Image& 
 }
 } // namespace
 
+// The product's earlier main view, a fixture of the control kinds it shows: each effect
+// header draws its triangles, the folded detail section leaves the modulation row one
+// section shorter, the highlighted panels draw, and the row's marker shows its dot.
+TEST_F(EditorOpen, TheMainViewsHeadersFoldedRowAndMarkerDrawAsTheSkinSays)
+{
+    installMainViewFixture();
+    VeraFontOnlyScope vera;
+    installVera();
+    EngineWithPresetTexts engine;
+    auto editor = openEditor(&engine.viewInterface);
+    ASSERT_TRUE(editor);
+    tickUntilLoaded(*editor);
+    // Each effect header draws its triangle: open while expanded, folded while collapsed.
+    for (const char* name : {"Chrs Header", "Dly Header", "Rev Header"})
+    {
+        AM_ViewControl* header = control(*editor, name);
+        ASSERT_NE(header, nullptr) << name;
+        const AM_Graphic* open = header->getGraphic(2);
+        const AM_Graphic* folded = header->getGraphic(3);
+        ASSERT_TRUE(open && folded) << name << " has no triangle";
+        EXPECT_STREQ(open->getName(), "Sarvo Triangle Open") << name;
+        EXPECT_STREQ(folded->getName(), "Sarvo Triangle Folded") << name;
+    }
+    // The folded section leaves its row one section shorter.
+    EXPECT_FLOAT_EQ(control(*editor, "Modulation")->getBounds().height, 170.0f);
+    highlightPanels(*editor);
+    const GoldenPng::Image frame = paintedFrame(*editor);
+    ASSERT_EQ(frame.width, 1200);
+    constexpr std::int32_t W = 1200;
+    // The modulation row's marker, a 12-pixel pane inside its row, shows its dot: the
+    // accent in the middle, the row's section colour in its corner.
+    AM_ViewControl* marker = control(*editor, "Mod Marker");
+    ASSERT_NE(marker, nullptr);
+    const AM_Rect m = marker->getBounds();
+    const AM_Rect row = control(*editor, "Modulation")->getBounds();
+    EXPECT_TRUE(m.x >= row.x && m.y >= row.y && m.x + m.width <= row.x + row.width &&
+                m.y + m.height <= row.y + row.height)
+        << "inside its row";
+    const auto at = [&](float x, float y)
+    { return frame.pixels[static_cast<std::size_t>(y) * W + static_cast<std::size_t>(x)] & 0x00FFFFFFu; };
+    EXPECT_EQ(at(m.x + 6, m.y + 6), 0xF0A040u);
+    EXPECT_EQ(at(m.x, m.y), 0x262D37u);
+}
+
 // At twice the size the skin draws its golden too: the highlights, the folded section
 // and the composed plate at the doubled pixel count.
 TEST_F(EditorOpen, ShowsTheProductSkinAtScaleTwoAsItsGolden)
@@ -649,11 +675,12 @@ TEST_F(EditorOpen, ShowsTheProductSkinAtScaleTwoAsItsGolden)
     EXPECT_TRUE(GoldenPng::matches("product_skin_2400x1580", frame, 3));
 }
 
-// With a note held, LFO 1's meter shows the engine's value after every block, within a
-// pixel of its bar; turning the chorus depth changes the chorus picture.
+// On the product's earlier main view (a fixture of the control kinds it shows), with a note
+// held, LFO 1's meter shows the engine's value after every block, within a pixel of its bar;
+// turning the chorus depth changes the chorus picture.
 TEST_F(EditorOpen, TheProductSkinsMetersFollowTheEngineAndTheChorusPictureItsDepth)
 {
-    installScripts();
+    installMainViewFixture();
     EngineWithPresetTexts engine;
     auto editor = openEditor(&engine.viewInterface);
     ASSERT_TRUE(editor);
@@ -722,12 +749,13 @@ protected:
     }
 };
 
-// The header strip lays itself out: logo, rule, the captions flowed in one line, the
-// flexible gap and the activity light, each centred in the strip's height; drawn with
-// Vera alone it matches its goldens at the editor's scales 1 and 2.
+// The header strip of the product's earlier main view (a fixture of the control kinds it
+// shows) lays itself out: logo, rule, the captions flowed in one line, the flexible gap and
+// the activity light, each centred in the strip's height; drawn with Vera alone it matches
+// its goldens at the editor's scales 1 and 2.
 TEST_F(EditorOpenOnALargeScreen, TheHeaderStripLaysItselfOutAndMatchesItsGoldensAtScales1And2)
 {
-    installScripts();
+    installMainViewFixture();
     VeraFontOnlyScope vera;
     installVera();
     for (const std::int32_t scale : {1, 2})
@@ -898,7 +926,7 @@ TEST_F(EditorOpen, TheProductSkinSavedAndReadBackDrawsTheSamePixels)
         std::ifstream in(skin, std::ios::binary);
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         EXPECT_NE(text, previousText);
-        EXPECT_NE(text.find("\nCONTROL type='Pane' name='Favourite'"), std::string::npos) << text;
+        EXPECT_NE(text.find("\nCONTROL type='Pane' name='Logo'"), std::string::npos) << text;
         // A style file leaves the graphics' sizes to the images.
         EXPECT_EQ(text.find("name='width'") == std::string::npos, withStyles) << text;
         previousText = text;
@@ -950,7 +978,7 @@ TEST_F(EditorOpen, EnteringTheSkinEditorReadsTheSkinAgainSoASaveKeepsIt)
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     for (const char* line :
          {"\n\nCOLOUR name='Sarvo Back' rgba='1c2128ff'", "\n\nGRAPHIC name='Sarvo Dot'",
-          "\n\nCONTROL type='Pane' name='Favourite'", "name='colours' id='0' value='Sarvo Accent'"})
+          "\n\nCONTROL type='Pane' name='Logo'", "name='colours' id='1' value='Sarvo Accent'"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
     EXPECT_EQ(text.find("*mpm* Back Panel"), std::string::npos)
         << "the editor's own panel is no part of the skin";
@@ -967,7 +995,7 @@ TEST_F(EditorOpen, EnteringTheSkinEditorReadsTheSkinAgainSoASaveKeepsIt)
 // and nothing else changed.
 TEST_F(EditorOpen, AColourChangedInTheInspectorIsSavedAndShowsWhenReopened)
 {
-    installScripts();
+    installMainViewFixture();
     GoldenPng::Image original;
     {
         auto editor = openEditor();
@@ -1050,7 +1078,7 @@ TEST_F(EditorOpen, AColourChangedInTheInspectorIsSavedAndShowsWhenReopened)
 // inspector's colour labels name the pane's colour slots.
 TEST_F(EditorOpen, TheTransformToolsMoveAndScaleTheSelectedControl)
 {
-    installScripts();
+    installMainViewFixture();
     auto editor = openSkinEditor(parent, 1200.0f, 790.0f);
     ASSERT_TRUE(editor);
     AM_Win_ViewMan& vm = editor->viewMan();
@@ -1842,11 +1870,11 @@ GoldenPng::Image stack(const std::vector<GoldenPng::Image>& pieces)
 }
 } // namespace
 
-// The product skin's pane titles and the footer's preset information are labels in the
-// shipped font, drawn as their golden.
+// The earlier main view's pane titles (a fixture of the control kinds it shows) and the
+// footer's preset information are labels in the shipped font, drawn as their golden.
 TEST_F(EditorOpen, TheProductSkinsLabelsMatchTheirGolden)
 {
-    installScripts();
+    installMainViewFixture();
     const std::filesystem::path vera("/usr/share/fonts/truetype/ttf-bitstream-vera/Vera.ttf");
     if (!std::filesystem::exists(vera)) GTEST_SKIP() << "Vera.ttf (ttf-bitstream-vera) is not installed";
     std::filesystem::create_directories(data.path / "Fonts");
@@ -1903,12 +1931,13 @@ struct SkinSwitchesInterface : TableInterface
 };
 } // namespace
 
-// Over the parameters it names, a click on the delay's "Link" switches the link in one
+// On the product's earlier main view (a fixture of the control kinds it shows), over the
+// parameters it names, a click on the delay's "Link" switches the link in one
 // undo step and the button shows its hilite; with key control on, the right arrow moves
 // the focus from the first page button to the second and the frame glides after it.
 TEST_F(EditorOpen, TheProductSkinsSwitchesSwitchTheirParametersAndTheFocusFrameFollowsTheArrows)
 {
-    installScripts();
+    installMainViewFixture();
     VeraFontOnlyScope vera;
     installVera();
     SkinSwitchesInterface plugin;
@@ -1949,13 +1978,14 @@ TEST_F(EditorOpen, TheProductSkinsSwitchesSwitchTheirParametersAndTheFocusFrameF
     EXPECT_TRUE(GoldenPng::matches("product_skin_switches", row, 3));
 }
 
-// In the product's editor over its engine: the LFO 1 assigner dropped on the cutoff wires
+// In the product's editor over its engine, on its earlier main view (a fixture of the
+// control kinds it shows): the LFO 1 assigner dropped on the cutoff wires
 // a free matrix module, the cutoff's spot then edits the depth, one undo restores the
 // module; the matrix rack shows the slot and the empty one, and its delete button and
 // "Remove All" clear what the source drives.
 TEST_F(EditorOpen, TheLfoAssignerWiresTheCutoffAndTheMatrixRackFollows)
 {
-    installScripts();
+    installMainViewFixture();
     EngineWithPresetTexts engine;
     auto editor = openEditor(&engine.viewInterface);
     ASSERT_TRUE(editor);

@@ -106,6 +106,11 @@ protected:
                               std::filesystem::copy_options::recursive);
         std::filesystem::copy(resources / "Scripts", data.path / "Scripts",
                               std::filesystem::copy_options::recursive);
+        // The value displays and effect headers of the product's earlier main view, kept as a
+        // fixture of the control kinds it shows.
+        std::filesystem::copy_file(
+            std::filesystem::path(SARVO_TEST_DATA) / "view" / "skins" / "MainViewFixtureSkin.txt",
+            data.path / "Scripts" / "SarvoPro.txt", std::filesystem::copy_options::overwrite_existing);
         std::filesystem::create_directories(data.path / "Fonts");
         std::filesystem::copy_file(std::string(kTestVeraFolder) + "/Vera.ttf",
                                    data.path / "Fonts" / "Vera.ttf");

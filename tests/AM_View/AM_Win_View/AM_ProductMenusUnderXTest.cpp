@@ -228,6 +228,9 @@ protected:
         EXPECT_GE(onTheMainView, 10u) << "the main view's controls offer their menus";
         EXPECT_EQ(notAtScale(0), std::vector<std::string>{}) << "the main view's menus";
 
+        // A right click in the header's gap lands on the learn button behind it: the learn
+        // pane, over every other control, closes first.
+        ASSERT_TRUE(showPane("MIDI Learn Button", "MidiLearnPane", false));
         ASSERT_TRUE(showPane("Presets Button", "PresetBrowserOVL"))
             << "the header's button opens the browser";
         AM_ViewControl* browser = control("PresetBrowserOVL");
@@ -369,6 +372,11 @@ TEST_F(ProductMenusUnderX, TheFavouriteMarkIsAStar)
     InstanceRecordsGuard records;
     EngagedEngine engine;
     EngineViewInterface viewInterface{engine};
+    // The mark stands on the modulation row of the product's earlier main view, a fixture of
+    // the control kinds it shows.
+    std::filesystem::copy_file(
+        std::filesystem::path(SARVO_TEST_DATA) / "view" / "skins" / "MainViewFixtureSkin.txt",
+        data.path / "Scripts" / "SarvoPro.txt", std::filesystem::copy_options::overwrite_existing);
     ASSERT_NO_FATAL_FAILURE(openProductEditor(viewInterface));
     AM_ViewControl* mark = control("Favourite");
     ASSERT_NE(mark, nullptr);

@@ -2,10 +2,13 @@
 // musician walks it: every parameter of the sound modules that a player sets is connected
 // to a control that shows in the opening view or after at most two clicks with the real
 // pointer on the skin's page switches (a button that opens a pane, a tab of a tab bar).
+// The opening view is the sound panel's first page, its tabs the editor's pages.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -217,6 +220,7 @@ TEST_F(ProductSkinReach, EverySoundParameterAPlayerSetsIsWithinTwoClicks)
     std::vector<std::string> unreached;
     std::set<std::string> leftOutSeen;
     std::int32_t expected = 0;
+    std::int32_t furthest = 0;
     for (std::int32_t i = 0; i < viewInterface.getNumParams(false); ++i)
     {
         const AM_ParamInfo* info = viewInterface.getParamInfo(i, false);
@@ -234,15 +238,22 @@ TEST_F(ProductSkinReach, EverySoundParameterAPlayerSetsIsWithinTwoClicks)
         }
         ++expected;
         const auto it = reached.find(info->ParamID);
-        if (it == reached.end() || it->second > 2) unreached.push_back(moduleName + " " + name);
+        if (it == reached.end() || it->second > 2)
+            unreached.push_back(moduleName + " " + name);
+        else
+            furthest = std::max(furthest, it->second);
     }
     EXPECT_EQ(unreached, std::vector<std::string>{})
         << unreached.size() << " of " << expected << " parameters a player sets are out of reach";
+    // The pages are the opening view's own: no button stands between a player and a page.
+    EXPECT_LE(furthest, 1) << "a page's tab is the only click to any setting";
+    std::printf("reach: %d parameters a player sets, %d reached, %zu left out\n", expected,
+                expected - static_cast<std::int32_t>(unreached.size()), leftOutSeen.size());
     EXPECT_EQ(leftOutSeen.size(), std::size(kLeftOut)) << "each parameter left out is one the engine has";
 }
 
-// Each page of the sound panel as a player sees it, at scales 1 and 2, opened by its button
-// in the opening view and turned by its tabs.
+// Each page of the sound panel as a player sees it, at scales 1 and 2: the editor opens on
+// the first, and the tabs turn them.
 TEST_F(ProductSkinReach, EachPageOfTheSoundPanelDrawsAtBothScales)
 {
     VeraFontOnlyScope vera;
@@ -262,14 +273,11 @@ TEST_F(ProductSkinReach, EachPageOfTheSoundPanelDrawsAtBothScales)
             return GoldenPng::fromBuffer(context->getPixels(), context->getPixelWidth(),
                                          context->getPixelHeight(), context->getStride());
         };
-        auto* button = dynamic_cast<AM_ViewControl*>(
-            findGuiObjectByName(editor->viewMan().getRootControl(), "Sound Panel Button"));
-        ASSERT_NE(button, nullptr);
-        click(middle(button->getBounds()));
         auto* tabs = dynamic_cast<AM_View_LayerSelector*>(
             findGuiObjectByName(editor->viewMan().getRootControl(), "Sound Page Tabs"));
-        ASSERT_TRUE(tabs && tabs->isVisible(true)) << "the button opens the panel";
+        ASSERT_TRUE(tabs && tabs->isVisible(true)) << "the editor opens on the panel";
         ASSERT_GE(tabs->tabCount(), 7);
+        EXPECT_EQ(tabs->currentTab(), 0) << "on its first page";
         const std::vector<AM_Rect> rects = tabs->getTabRects();
         for (std::size_t t = 0; t < rects.size(); ++t)
         {

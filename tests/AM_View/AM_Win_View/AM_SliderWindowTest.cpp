@@ -184,6 +184,9 @@ protected:
 class SliderWindow : public SliderWindowEditor
 {
 protected:
+    // The filter row's slider, knobs, pad and switch of the product's earlier main view, kept
+    // as a fixture of the control kinds it shows.
+    void beforeOpening() override { useFixtureSkin("MainViewFixtureSkin.txt"); }
     void SetUp() override
     {
         SliderWindowEditor::SetUp();

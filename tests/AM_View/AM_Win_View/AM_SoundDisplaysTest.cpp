@@ -63,16 +63,13 @@ class SoundDisplays : public ProductSkinEditorRig
 {
 protected:
     XvfbServer& xvfb() override { return displaysXvfb(); }
-    // A fresh editor with the sound panel open.
+    // A fresh editor, which opens on the sound panel.
     void openPanel(float scale)
     {
         options.dpiScale = scale;
         ASSERT_NO_FATAL_FAILURE(openEditor());
-        AM_ViewControl* button = control("Sound Panel Button");
-        ASSERT_NE(button, nullptr);
-        click(middle(button->getBounds()));
         tabs = dynamic_cast<AM_View_LayerSelector*>(control("Sound Page Tabs"));
-        ASSERT_TRUE(tabs && tabs->isVisible(true)) << "the button opens the panel";
+        ASSERT_TRUE(tabs && tabs->isVisible(true)) << "the editor opens on the panel";
     }
     void showTab(std::int32_t tab)
     {

@@ -18,6 +18,7 @@
 #include "AM_View/AM_Win_View/AM_Editor.h"
 #include "AM_View/AM_Win_View/AM_EditorWindow.h"
 #include "AM_View/AM_Win_ViewMan.h"
+#include "AM_View/Controls/AM_View_EffectDisplay.h"
 #include "platform/x11/AM_XcbConnection.h"
 #include "tests/AM_View/EngineInterfaceRig.h"
 #include "tests/support/LocaleFolder.h"
@@ -35,6 +36,9 @@ protected:
     void SetUp() override
     {
         SARVO_REQUIRE_XVFB(xvfb());
+        // The effect pictures' noise stands after its first step: the pages compare with goldens.
+        AM_View_EffectDisplay::clockForTesting = []
+        { return std::chrono::steady_clock::time_point(std::chrono::hours(1)); };
         std::string error;
         host = AM_XcbConnection::open(xvfb().displayName().c_str(), error);
         ASSERT_TRUE(host) << error;
@@ -48,6 +52,7 @@ protected:
     void TearDown() override
     {
         editor.reset();
+        AM_View_EffectDisplay::clockForTesting = nullptr;
         if (host) host->destroyWindow(parent);
     }
 

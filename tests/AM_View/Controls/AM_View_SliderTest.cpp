@@ -1283,34 +1283,45 @@ TEST(SliderOverEngine, TheFaderBoxSweepsTheEnginesStepsAndMarksTheCurrentOne)
     EXPECT_EQ(box->hiliteIndex, 1);
 }
 
-// Every PARAMETER line of the product skin names a parameter of the product's engine,
-// of a kind its slider port takes.
+// Every slider PARAMETER line of the product skin (its output meter) and of the product's
+// earlier main view (a fixture of the control kinds it shows: its mixer, envelope, cutoff
+// and meter) names a parameter of the product's engine, of a kind its slider port takes.
 TEST(SliderProductSkin, TheSkinsSliderParametersExistInTheEngine)
 {
     EditorOverEngine rig;
-    std::ifstream skin(std::string(SARVO_TEST_DATA) + "/../../resources/Scripts/SarvoPro.txt");
-    ASSERT_TRUE(skin);
-    std::int32_t checked = 0;
-    for (std::string line; std::getline(skin, line);)
+    const struct
     {
-        if (line.rfind("PARAMETER ", 0) != 0) continue;
-        auto field = [&line](const char* key)
+        std::string path;
+        std::int32_t sliders;
+    } skins[] = {{std::string(SARVO_TEST_DATA) + "/../../resources/Scripts/SarvoPro.txt", 1},
+                 {std::string(SARVO_TEST_DATA) + "/view/skins/MainViewFixtureSkin.txt", 10}};
+    for (const auto& s : skins)
+    {
+        SCOPED_TRACE(s.path);
+        std::ifstream skin(s.path);
+        ASSERT_TRUE(skin);
+        std::int32_t checked = 0;
+        for (std::string line; std::getline(skin, line);)
         {
-            const std::string open = std::string(key) + "='";
-            const std::size_t at = line.find(open);
-            if (at == std::string::npos) return std::string();
-            const std::size_t from = at + open.size();
-            return line.substr(from, line.find('\'', from) - from);
-        };
-        const std::string port = field("port");
-        if (port != "Slider Value" && port != "Feedback") continue;
-        const AM_ParamInfo* p = rig.parameter(field("module").c_str(), field("parameter").c_str());
-        ASSERT_NE(p, nullptr) << line;
-        if (port == "Feedback")
-            EXPECT_EQ(p->kindLow(), static_cast<std::uint32_t>(kParamKind_Meter)) << line;
-        else
-            EXPECT_LE(p->kindLow(), 2u) << line;
-        ++checked;
+            if (line.rfind("PARAMETER ", 0) != 0) continue;
+            auto field = [&line](const char* key)
+            {
+                const std::string open = std::string(key) + "='";
+                const std::size_t at = line.find(open);
+                if (at == std::string::npos) return std::string();
+                const std::size_t from = at + open.size();
+                return line.substr(from, line.find('\'', from) - from);
+            };
+            const std::string port = field("port");
+            if (port != "Slider Value" && port != "Feedback") continue;
+            const AM_ParamInfo* p = rig.parameter(field("module").c_str(), field("parameter").c_str());
+            ASSERT_NE(p, nullptr) << line;
+            if (port == "Feedback")
+                EXPECT_EQ(p->kindLow(), static_cast<std::uint32_t>(kParamKind_Meter)) << line;
+            else
+                EXPECT_LE(p->kindLow(), 2u) << line;
+            ++checked;
+        }
+        EXPECT_EQ(checked, s.sliders);
     }
-    EXPECT_EQ(checked, 10);
 }
