@@ -591,7 +591,7 @@ TEST_F(ClapEditorUnderX, EachRendererDrawsTheProductSkin)
                    {"right edge", 1197, 300, 0},
                    {"right edge", 1194, 500, 0},
                    {"between panes", 600, 365, 0},
-                   {"between panes", 598, 200, 0}};
+                   {"between panes", 600, 265, 0}};
     for (const auto& region : regions)
         for (std::size_t r = 0; r < frames.size(); ++r)
         {
