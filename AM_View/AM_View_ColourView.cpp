@@ -444,7 +444,7 @@ bool AM_View_ColourView::mouseDown(const vec2& point, std::uint32_t modifiers)
     return false;
 }
 
-std::int32_t AM_View_ColourView::mouseDrag(const vec2& point)
+AM_DragResult AM_View_ColourView::mouseDrag(const vec2& point)
 {
     if (isEditMode()) return AM_ViewControl::mouseDrag(point);
     if (colour && draggedElement >= 0)
@@ -454,7 +454,7 @@ std::int32_t AM_View_ColourView::mouseDrag(const vec2& point)
             refreshLinkedControls();
             invalidate();
         }
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_ColourView::mouseUp(const vec2& point)

@@ -151,7 +151,7 @@ public:
                                 void* data) override;
     void listenerPortChanged(std::int32_t index, const void* value) override;
     bool mouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t mouseDrag(const vec2& point) override;
+    AM_DragResult mouseDrag(const vec2& point) override;
     void mouseUp(const vec2& point) override;
     void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point, bool extra) override;
     bool mouseEnter(const vec2& previous, const vec2& point) override;

@@ -862,7 +862,7 @@ bool AM_View_EditMenus::componentMenuCommand(std::int32_t item)
     return true;
 }
 
-std::int32_t AM_View_EditMenus::playMouseDrag(const vec2& where)
+AM_DragResult AM_View_EditMenus::playMouseDrag(const vec2& where)
 {
     if (menuMode == k_EditmenuMode_Integer && intValue)
     {
@@ -875,15 +875,16 @@ std::int32_t AM_View_EditMenus::playMouseDrag(const vec2& where)
             writeInteger(static_cast<std::int32_t>(std::clamp(static_cast<double>(*intValue) + moved,
                                                               double{INT32_MIN}, double{INT32_MAX})));
         }
-        return 0;
+        return AM_DragResult::KeepPointer;
     }
-    if (menuMode != k_EditmenuMode_ColourComponent || !getComponentColour()) return 0;
+    if (menuMode != k_EditmenuMode_ColourComponent || !getComponentColour())
+        return AM_DragResult::KeepPointer;
     const float moved = std::trunc(where.x - lastMousePos.x);
     if (std::isfinite(moved))
         componentValue += static_cast<std::int32_t>(std::clamp(moved, -1000.0f, 1000.0f));
     lastMousePos = where;
     commitValue();
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_EditMenus::mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers,

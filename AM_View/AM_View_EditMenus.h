@@ -165,7 +165,7 @@ public:
     // The edit menu adds the checkable "iterate" to the control's entries.
     bool buildEditMenu(const vec2& point, bool topLevel) override;
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t playMouseDrag(const vec2& point) override;
+    AM_DragResult playMouseDrag(const vec2& point) override;
     void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point,
                     bool extra) override;
     bool executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,

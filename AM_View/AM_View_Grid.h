@@ -123,7 +123,7 @@ public:
     // drag from a module; a drag tracks the cell under the pointer and a release moves the
     // module there (see releaseDrag).
     bool mouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t mouseDrag(const vec2& point) override;
+    AM_DragResult mouseDrag(const vec2& point) override;
     void mouseUp(const vec2& point) override;
     // The menus of a module's cell and of an empty or removed cell, shown at the point.
     bool showModuleMenu(CellIndex position, const vec2& point, std::uint32_t modifiers);

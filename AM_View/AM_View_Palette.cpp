@@ -912,10 +912,10 @@ bool AM_View_Palette::mouseDown(const vec2& point, std::uint32_t modifiers)
     return true;
 }
 
-std::int32_t AM_View_Palette::mouseDrag(const vec2& point)
+AM_DragResult AM_View_Palette::mouseDrag(const vec2& point)
 {
     if (isEditMode()) return AM_ViewControl::mouseDrag(point);
-    if (pressedMomentaryId != 0) return 0;
+    if (pressedMomentaryId != 0) return AM_DragResult::KeepPointer;
     if (dragging && pressedItem)
     {
         AM_ViewControl* root = viewMan ? viewMan->getRootControl() : nullptr;
@@ -938,7 +938,7 @@ std::int32_t AM_View_Palette::mouseDrag(const vec2& point)
             dragFeedbackShown = true;
         }
         if (viewMan) viewMan->invalidateRect(dragRect);
-        return 0;
+        return AM_DragResult::KeepPointer;
     }
     if (handlerItem && handlerItem->mouseHandler) handlerItem->mouseHandler->paletteMouseDrag(point, *handlerItem);
     // Every 10 pixels of vertical travel step a number cell by one, upwards up.
@@ -951,7 +951,7 @@ std::int32_t AM_View_Palette::mouseDrag(const vec2& point)
             sendValue(*number, number->value + steps);
         }
     }
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_Palette::mouseUp(const vec2& point)

@@ -112,7 +112,7 @@ public:
     bool executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
                             const AM_MenuEntry& entry) override;
     bool mouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t mouseDrag(const vec2& point) override;
+    AM_DragResult mouseDrag(const vec2& point) override;
     void mouseUp(const vec2& point) override;
     bool mouseEnter(const vec2& previous, const vec2& point) override;
     void mouseMoved(const vec2& previous, const vec2& point) override;

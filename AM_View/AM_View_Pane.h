@@ -221,7 +221,7 @@ public:
     // member's top or bottom edge swaps it with its visible neighbour, and a clickThrough
     // pane hands the press to its parent. A right press opens the editor-wide menu.
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t playMouseDrag(const vec2& point) override;
+    AM_DragResult playMouseDrag(const vec2& point) override;
     void playMouseUp(const vec2& point) override;
     // In edit mode the pane's name is edited in place.
     void doubleClick(const vec2& point, std::uint32_t modifiers) override;

@@ -540,7 +540,7 @@ bool AM_View_ShapeView::mouseDown(const vec2& point, std::uint32_t modifiers)
     return false;
 }
 
-std::int32_t AM_View_ShapeView::mouseDrag(const vec2& point)
+AM_DragResult AM_View_ShapeView::mouseDrag(const vec2& point)
 {
     if (isEditMode()) return AM_ViewControl::mouseDrag(point);
     if (draggedParameter >= 0)
@@ -553,7 +553,7 @@ std::int32_t AM_View_ShapeView::mouseDrag(const vec2& point)
             }
         lastMousePos = point;
     }
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_ShapeView::mouseUp(const vec2& point)

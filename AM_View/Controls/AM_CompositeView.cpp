@@ -233,13 +233,13 @@ bool AM_CompositeView::mouseDown(const vec2& point, std::uint32_t modifiers)
     return vm.runMenu(0);
 }
 
-std::int32_t AM_CompositeView::mouseDrag(const vec2& point)
+AM_DragResult AM_CompositeView::mouseDrag(const vec2& point)
 {
     panX += point.x - lastPoint.x;
     panY += point.y - lastPoint.y;
     lastPoint = point;
     invalidate();
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_CompositeView::mouseWheel(std::int32_t, std::int32_t dy, std::uint32_t modifiers, const vec2&, bool)

@@ -56,7 +56,7 @@ public:
     void listenerPortChanged(std::int32_t index, const void* value) override;
     void doubleClick(const vec2& point, std::uint32_t modifiers) override;
     bool mouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t mouseDrag(const vec2& point) override;
+    AM_DragResult mouseDrag(const vec2& point) override;
     void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point,
                     bool extra) override;
     bool passesWheel(const vec2&) override { return false; }

@@ -338,10 +338,10 @@ bool DetailView::mouseDown(const vec2& point, std::uint32_t modifiers)
     return true;
 }
 
-std::int32_t DetailView::mouseDrag(const vec2& point)
+AM_DragResult DetailView::mouseDrag(const vec2& point)
 {
     if (draggingHotspot) applyPoint(point);
-    return 0; // the pointer stays shown over the picture
+    return AM_DragResult::KeepPointer; // the pointer stays shown over the picture
 }
 
 void DetailView::mouseUp(const vec2& point)
@@ -547,16 +547,16 @@ bool ListView::mouseDown(const vec2& point, std::uint32_t modifiers)
     return true;
 }
 
-std::int32_t ListView::mouseDrag(const vec2& point)
+AM_DragResult ListView::mouseDrag(const vec2& point)
 {
-    if (!draggingKnob) return 0;
+    if (!draggingKnob) return AM_DragResult::KeepPointer;
     const float track = bounds.height - 2 * knobInset;
     const float content = static_cast<float>(rowHeight) * static_cast<float>(names.size());
     if (track > 0.0f)
         setScrollOffset(dragStartOffset +
                         static_cast<std::int32_t>((point.y - knobPress.y) * content / track));
     invalidate();
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void ListView::mouseUp(const vec2& point)

@@ -58,7 +58,7 @@ public:
                                 void* data) override;
     std::int32_t setParameterValue(std::int32_t, const void*) override { return 0; }
     bool mouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t mouseDrag(const vec2& point) override;
+    AM_DragResult mouseDrag(const vec2& point) override;
     void mouseUp(const vec2& point) override;
     void draw(AM_Context& context) override;
 
@@ -133,7 +133,7 @@ public:
                                 void* data) override;
     std::int32_t setParameterValue(std::int32_t, const void*) override { return 0; }
     bool mouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t mouseDrag(const vec2& point) override;
+    AM_DragResult mouseDrag(const vec2& point) override;
     void mouseUp(const vec2& point) override;
     void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point,
                     bool extra) override;

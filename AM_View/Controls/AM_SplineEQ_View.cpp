@@ -233,9 +233,9 @@ void AM_View_SplineEQ::sendBand(std::int32_t port, float value)
     setAndSendParameterValue(port, &value);
 }
 
-std::int32_t AM_View_SplineEQ::playMouseDrag(const vec2& point)
+AM_DragResult AM_View_SplineEQ::playMouseDrag(const vec2& point)
 {
-    if (!dragging || draggedBand < 0 || draggedBand >= kBands) return 0;
+    if (!dragging || draggedBand < 0 || draggedBand >= kBands) return AM_DragResult::KeepPointer;
     updatePlot();
     const float x = std::clamp(point.x - plot.x, 0.0f, std::max(0.0f, plot.width));
     const float y = std::clamp(point.y - plot.y, 0.0f, std::max(0.0f, plot.height));
@@ -247,7 +247,7 @@ std::int32_t AM_View_SplineEQ::playMouseDrag(const vec2& point)
     invalidate();
     sendBand(kPortFreq + draggedBand, band.pitchValue);
     sendBand(kPortGain + draggedBand, band.gain);
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_SplineEQ::playMouseUp(const vec2&)

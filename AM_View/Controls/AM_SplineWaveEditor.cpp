@@ -228,7 +228,7 @@ bool AM_SplineWaveEditor::playMouseDown(const vec2& point, std::uint32_t flags)
     return true;
 }
 
-std::int32_t AM_SplineWaveEditor::playMouseDrag(const vec2& point)
+AM_DragResult AM_SplineWaveEditor::playMouseDrag(const vec2& point)
 {
     const auto curve = static_cast<std::uint32_t>(currentCurve);
     const BezierSegment::Point q = screenToCurve(point, 0.0f);
@@ -268,7 +268,7 @@ std::int32_t AM_SplineWaveEditor::playMouseDrag(const vec2& point)
         }
     }
     invalidate();
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 bool AM_SplineWaveEditor::buildEditMenu(const vec2& point, bool topLevel)

@@ -47,7 +47,7 @@ public:
     static void provideControlClass();
 
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t playMouseDrag(const vec2& point) override;
+    AM_DragResult playMouseDrag(const vec2& point) override;
     void mouseWheel(std::int32_t, std::int32_t, std::uint32_t, const vec2&, bool) override {}
     void draw(AM_Context& context) override;
     bool buildEditMenu(const vec2& point, bool topLevel) override;

@@ -1070,7 +1070,7 @@ bool AM_UnorderedSplineEditor::playMouseDown(const vec2& point, std::uint32_t mo
     return taken;
 }
 
-std::int32_t AM_UnorderedSplineEditor::playMouseDrag(const vec2& point)
+AM_DragResult AM_UnorderedSplineEditor::playMouseDrag(const vec2& point)
 {
     dragged = true;
     const float m = mouseTravel > 0.0f ? mouseTravel : 200.0f;
@@ -1078,7 +1078,7 @@ std::int32_t AM_UnorderedSplineEditor::playMouseDrag(const vec2& point)
     showControllerInfo();
     sendCurves();
     invalidate();
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_UnorderedSplineEditor::playMouseUp(const vec2& point)

@@ -449,7 +449,7 @@ void AM_ViewGraphicControl::resizeSelected(float dw, float dh, bool aboutCentre)
         });
 }
 
-std::int32_t AM_ViewGraphicControl::mouseDrag(const vec2& point)
+AM_DragResult AM_ViewGraphicControl::mouseDrag(const vec2& point)
 {
     const float dx = point.x - lastPoint.x;
     const float dy = point.y - lastPoint.y;
@@ -502,7 +502,7 @@ std::int32_t AM_ViewGraphicControl::mouseDrag(const vec2& point)
         break;
     }
     invalidate();
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_ViewGraphicControl::mouseWheel(std::int32_t, std::int32_t dy, std::uint32_t, const vec2& point, bool)

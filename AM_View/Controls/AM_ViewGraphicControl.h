@@ -70,7 +70,7 @@ public:
                             const AM_MenuEntry& entry) override;
     bool buildEditMenu(const vec2& point, bool topLevel) override;
     bool mouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t mouseDrag(const vec2& point) override;
+    AM_DragResult mouseDrag(const vec2& point) override;
     void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point,
                     bool extra) override;
     bool passesWheel(const vec2&) override { return false; }

@@ -146,15 +146,15 @@ bool AM_View_ControlLink::playMouseDown(const vec2& point, std::uint32_t modifie
     // The link carries the gesture to both, so the pointer stays where it is: a knob's
     // endless drag, which hides the pointer and sums its movements, would hand the link
     // positions its other control cannot follow.
-    if (viewMan && (took1 || took2)) viewMan->applyHideMouseOnDrag(0, this);
+    if (viewMan && (took1 || took2)) viewMan->applyHideMouseOnDrag(AM_DragResult::KeepPointer, this);
     invalidate();
     if (!took1 && !took2) pressActive = rightClickActive = false;
     return took1 || took2;
 }
 
-std::int32_t AM_View_ControlLink::playMouseDrag(const vec2& point)
+AM_DragResult AM_View_ControlLink::playMouseDrag(const vec2& point)
 {
-    if (rightClickActive) return 0;
+    if (rightClickActive) return AM_DragResult::KeepPointer;
     activeCountdown = kActiveTicks;
     lastPoint = point;
     if (drives1())
@@ -164,7 +164,7 @@ std::int32_t AM_View_ControlLink::playMouseDrag(const vec2& point)
     }
     if (drives2()) linkedControl2->mouseDrag(linkMoved(point, offset2));
     invalidate();
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_ControlLink::playMouseUp(const vec2& point)

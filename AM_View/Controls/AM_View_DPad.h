@@ -178,7 +178,10 @@ public:
     // --- the menu pane's buttons ----------------------------------------------------------
     void delegateDoubleClick(AM_ViewControl* control, const vec2& point, std::uint32_t modifiers) override;
     bool delegateMouseDown(AM_ViewControl* control, const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t delegateMouseDrag(AM_ViewControl*, const vec2&) override { return 0; }
+    AM_DragResult delegateMouseDrag(AM_ViewControl*, const vec2&) override
+    {
+        return AM_DragResult::KeepPointer;
+    }
     void delegateMouseUp(AM_ViewControl*, const vec2&) override {}
     void delegateMouseWheel(AM_ViewControl* control, std::int32_t dx, std::int32_t dy,
                             std::uint32_t modifiers, const vec2& point) override;

@@ -589,7 +589,7 @@ void AM_View_DataGraph::mouseMoved(const vec2&, const vec2& point)
     if (hoverEnabled()) hoverSearch(point);
 }
 
-std::int32_t AM_View_DataGraph::mouseDrag(const vec2& point)
+AM_DragResult AM_View_DataGraph::mouseDrag(const vec2& point)
 {
     if (dragMode == 1)
     {
@@ -608,7 +608,7 @@ std::int32_t AM_View_DataGraph::mouseDrag(const vec2& point)
     }
     if (dragMode == 2) deleteNear(point);
     invalidate();
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 Point AM_View_DataGraph::dataToScreen(const Point& p) const

@@ -71,7 +71,7 @@ public:
     bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;
     void* getPortComplexData(std::int32_t) override { return &portWord; }
     bool mouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t mouseDrag(const vec2& point) override;
+    AM_DragResult mouseDrag(const vec2& point) override;
     void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point,
                     bool extra) override;
     // The graph wants the pointer's moves and its leaving (for the hover texts).

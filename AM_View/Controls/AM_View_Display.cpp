@@ -512,7 +512,7 @@ bool AM_View_Display::playMouseDown(const vec2& point, std::uint32_t modifiers)
     return true;
 }
 
-std::int32_t AM_View_Display::playMouseDrag(const vec2& point)
+AM_DragResult AM_View_Display::playMouseDrag(const vec2& point)
 {
     if (beamDragging)
     {
@@ -528,13 +528,13 @@ std::int32_t AM_View_Display::playMouseDrag(const vec2& point)
         if (under && under != this && acceptsAsTarget(under)) beamTarget = under;
         updateBeamBounds(false);
         invalidateBeam(oldEnd, previous);
-        return 0;
+        return AM_DragResult::KeepPointer;
     }
     const AM_ParamInfo* p = getParamInfo(kPortInteger);
-    if (!p) return 0;
+    if (!p) return AM_DragResult::KeepPointer;
     if (!dragArmed)
     {
-        if (!iterate) return 0;
+        if (!iterate) return AM_DragResult::KeepPointer;
         // Painting a row of equal displays with one stroke.
         AM_ViewControl* parent = parentControl();
         auto* other = parent
@@ -545,7 +545,7 @@ std::int32_t AM_View_Display::playMouseDrag(const vec2& point)
             other->bounds.width == bounds.width && other->bounds.height == bounds.height && q &&
             q->minValue == p->minValue && q->maxValue == p->maxValue && q->shortName[0] == p->shortName[0])
             other->sendValue(value);
-        return 0;
+        return AM_DragResult::KeepPointer;
     }
     float dy = point.y - mousePoint.y;
     float range = maximum - minimum;
@@ -563,7 +563,7 @@ std::int32_t AM_View_Display::playMouseDrag(const vec2& point)
         const float height = root ? root->getBounds().height : 0.0f;
         if (height > 0.0f) dy = dy / (static_cast<float>(normedMouseTravel) / 100.0f * height) * range;
     }
-    if (std::fabs(dy) < 1.0f) return 2;
+    if (std::fabs(dy) < 1.0f) return AM_DragResult::HideBackToStart;
     float next = value;
     if (stepMode)
     {
@@ -588,7 +588,7 @@ std::int32_t AM_View_Display::playMouseDrag(const vec2& point)
     mousePoint = point;
     next = std::clamp(next, minimum, maximum);
     sendValue(next);
-    return 2;
+    return AM_DragResult::HideBackToStart;
 }
 
 void AM_View_Display::playMouseUp(const vec2&)

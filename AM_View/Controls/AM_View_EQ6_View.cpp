@@ -415,23 +415,23 @@ void AM_View_EQ6_View::fillContextMenu(AM_Menu::Menu& menu)
     }
 }
 
-std::int32_t AM_View_EQ6_View::playMouseDrag(const vec2& point)
+AM_DragResult AM_View_EQ6_View::playMouseDrag(const vec2& point)
 {
-    if (selected < 0) return 0;
+    if (selected < 0) return AM_DragResult::KeepPointer;
     if (selected == kGainHandle || contextDrag)
     {
         const float dy = point.y - rememberedY;
-        if (dy == 0.0f) return 0;
+        if (dy == 0.0f) return AM_DragResult::KeepPointer;
         rememberedY = point.y;
         if (selected == kGainHandle)
             send(kPortOutputGain, AM_BandEQ::stepGlobalGain(values[kPortOutputGain], dy));
         else
             send(12 + selected, AM_BandEQ::stepWidth(values[static_cast<std::size_t>(12 + selected)], dy));
-        return 0;
+        return AM_DragResult::KeepPointer;
     }
     send(selected, AM_BandEQ::dragPosition(point.x, bounds.x + margin));
     send(6 + selected, AM_BandEQ::dragGain(point.y, bounds.y + margin));
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_EQ6_View::playMouseUp(const vec2& point)

@@ -66,7 +66,7 @@ public:
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;
     void* getPortComplexData(std::int32_t port) override;
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t playMouseDrag(const vec2& point) override;
+    AM_DragResult playMouseDrag(const vec2& point) override;
     void playMouseUp(const vec2& point) override;
     void mouseWheel(std::int32_t, std::int32_t, std::uint32_t, const vec2&, bool) override {}
     void timerTick() override;

@@ -225,25 +225,25 @@ void AM_View_EQView::fillContextMenu(AM_Menu::Menu& menu)
     }
 }
 
-std::int32_t AM_View_EQView::playMouseDrag(const vec2& point)
+AM_DragResult AM_View_EQView::playMouseDrag(const vec2& point)
 {
-    if (dragged < 0) return 0;
+    if (dragged < 0) return AM_DragResult::KeepPointer;
     const float dy = point.y - lastY;
     lastY = point.y;
     if (dragged == kGainHandle)
     {
         if (dy != 0.0f) send(kPortGlobalGain, AM_BandEQ::stepGlobalGain(values[kPortGlobalGain], dy));
-        return 0;
+        return AM_DragResult::KeepPointer;
     }
     if (secondaryDrag)
     {
         if (dy != 0.0f)
             send(8 + dragged, AM_BandEQ::stepWidth(values[static_cast<std::size_t>(8 + dragged)], dy));
-        return 0;
+        return AM_DragResult::KeepPointer;
     }
     send(dragged, AM_BandEQ::dragPosition(point.x, bounds.x + inset));
     send(4 + dragged, AM_BandEQ::dragGain(point.y, bounds.y + inset));
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_EQView::playMouseUp(const vec2& point)

@@ -48,7 +48,7 @@ public:
     void* getPortComplexData(std::int32_t port) override;
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
     void playDoubleClick(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t playMouseDrag(const vec2& point) override;
+    AM_DragResult playMouseDrag(const vec2& point) override;
     void playMouseUp(const vec2& point) override;
     void mouseWheel(std::int32_t, std::int32_t, std::uint32_t, const vec2&, bool) override {}
     void timerTick() override;

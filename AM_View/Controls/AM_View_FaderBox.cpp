@@ -140,10 +140,10 @@ bool AM_View_FaderBox::playMouseDown(const vec2& p, std::uint32_t modifiers)
     return true;
 }
 
-std::int32_t AM_View_FaderBox::playMouseDrag(const vec2& p)
+AM_DragResult AM_View_FaderBox::playMouseDrag(const vec2& p)
 {
     applyPoint(p);
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_FaderBox::playMouseUp(const vec2& p)

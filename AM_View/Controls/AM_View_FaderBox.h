@@ -32,7 +32,7 @@ public:
     void* getPortComplexData(std::int32_t) override { return &value[0]; }
     void timerTick() override;
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t playMouseDrag(const vec2& point) override;
+    AM_DragResult playMouseDrag(const vec2& point) override;
     void playMouseUp(const vec2& point) override;
     void draw(AM_Context& context) override;
     bool buildEditMenu(const vec2& point, bool topLevel) override;

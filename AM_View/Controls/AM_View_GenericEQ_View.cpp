@@ -736,20 +736,20 @@ bool AM_View_GenericEQ_View::playMouseDown(const vec2& point, std::uint32_t modi
     return false;
 }
 
-std::int32_t AM_View_GenericEQ_View::playMouseDrag(const vec2& point)
+AM_DragResult AM_View_GenericEQ_View::playMouseDrag(const vec2& point)
 {
-    if (activeBand < 0) return 0;
+    if (activeBand < 0) return AM_DragResult::KeepPointer;
     const std::int32_t bands = std::clamp(layout.bandCount, 0, kMaxBands);
     if (activeBand == bands)
     {
         const float dy = point.y - lastMouseY;
-        if (dy == 0.0f) return 0;
+        if (dy == 0.0f) return AM_DragResult::KeepPointer;
         lastMouseY = point.y;
         sendValue(GenericEQPorts::kOutputGain,
                   GenericEQEditing::dragOutputGain(outputGain, dy, editingView()));
-        return 0;
+        return AM_DragResult::KeepPointer;
     }
-    if (activeBand > bands) return 0;
+    if (activeBand > bands) return AM_DragResult::KeepPointer;
     const float dx = point.x - mouseDownAt.x, dy = point.y - mouseDownAt.y;
     const auto each = [&](const std::function<void(std::int32_t)>& edit)
     {
@@ -766,7 +766,7 @@ std::int32_t AM_View_GenericEQ_View::playMouseDrag(const vec2& point)
                 sendValue(16 + i,
                           GenericEQEditing::dragQ(startQ[static_cast<std::size_t>(i)], dy, shiftHeld));
             });
-        return 0;
+        return AM_DragResult::KeepPointer;
     }
     each(
         [&](std::int32_t i)
@@ -782,7 +782,7 @@ std::int32_t AM_View_GenericEQ_View::playMouseDrag(const vec2& point)
         });
     showBandInfo(activeBand, dragEditsQ ? 1 : 0);
     invalidate();
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_GenericEQ_View::playMouseUp(const vec2&)

@@ -74,7 +74,7 @@ public:
 
     // --- editing ----------------------------------------------------------------------------
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t playMouseDrag(const vec2& point) override;
+    AM_DragResult playMouseDrag(const vec2& point) override;
     void playMouseUp(const vec2& point) override;
     void playDoubleClick(const vec2& point, std::uint32_t modifiers) override;
     // Copy, Paste, Clear, the formant presets, the modes and the actions.

@@ -730,7 +730,7 @@ void AM_View_GenericStep::dragHandleTo(const vec2& point)
     hitValue = v;
 }
 
-std::int32_t AM_View_GenericStep::playMouseDrag(const vec2& point)
+AM_DragResult AM_View_GenericStep::playMouseDrag(const vec2& point)
 {
     if (pendingDeselect && hitTest(point.x, point.y, 0).step != pressStep) pendingDeselect = false;
     bool restore = selectionActive;
@@ -764,12 +764,12 @@ std::int32_t AM_View_GenericStep::playMouseDrag(const vec2& point)
         changed = false;
         break;
     }
-    if (!changed) return 0;
+    if (!changed) return AM_DragResult::KeepPointer;
     for (float& v : steps)
         v = clampUnit(v);
     if (restore) restoreUnselected();
     sendSteps();
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_GenericStep::playMouseUp(const vec2& point)

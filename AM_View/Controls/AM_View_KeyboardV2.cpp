@@ -342,15 +342,16 @@ bool AM_View_KeyboardV2::playMouseDown(const vec2& point, std::uint32_t modifier
     return true;
 }
 
-std::int32_t AM_View_KeyboardV2::playMouseDrag(const vec2& point)
+AM_DragResult AM_View_KeyboardV2::playMouseDrag(const vec2& point)
 {
-    if (!(point.x > bounds.x && point.x < bounds.x + bounds.width)) return 0;
-    if (!portConnected(kPortInternalKey) || !portConnected(kPortInternalVel) || scaleRoot >= 0) return 0;
+    if (!(point.x > bounds.x && point.x < bounds.x + bounds.width)) return AM_DragResult::KeepPointer;
+    if (!portConnected(kPortInternalKey) || !portConnected(kPortInternalVel) || scaleRoot >= 0)
+        return AM_DragResult::KeepPointer;
     const std::int32_t n = keyAtPoint(point);
-    if (isHeld(pressedKeys, n) || static_cast<float>(n) == internalKey) return 0;
+    if (isHeld(pressedKeys, n) || static_cast<float>(n) == internalKey) return AM_DragResult::KeepPointer;
     if (!(engineValue(kPortParameterMode) > 0.0f) && internalVel > 0.5f) releaseCurrent();
     sendNote(static_cast<float>(n), nudged(static_cast<float>(velocityAtPoint(n, point.y))));
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_KeyboardV2::playMouseUp(const vec2& point)

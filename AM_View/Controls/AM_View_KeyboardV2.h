@@ -46,7 +46,7 @@ public:
     {
         playMouseDown(point, modifiers);
     }
-    std::int32_t playMouseDrag(const vec2& point) override;
+    AM_DragResult playMouseDrag(const vec2& point) override;
     void playMouseUp(const vec2& point) override;
     void timerTick() override;
     void draw(AM_Context& context) override;

@@ -423,7 +423,7 @@ bool AM_View_Knob::playMouseDown(const vec2& p, std::uint32_t modifiers)
     sendParameterValue(kPortValue, &sent);
     // Hidden from the press on, so the pointer does not wander off while it turns the knob;
     // it reappears where the press was. A wheel notch's synthetic press leaves it alone.
-    if (!wheelSimulation && viewMan) viewMan->applyHideMouseOnDrag(AM_EndlessDrag::kModeBackToStart, this);
+    if (!wheelSimulation && viewMan) viewMan->applyHideMouseOnDrag(AM_DragResult::HideBackToStart, this);
     return true;
 }
 
@@ -481,14 +481,14 @@ float AM_View_Knob::stepTowards(float c, float s, bool clamped) const
     return v;
 }
 
-std::int32_t AM_View_Knob::playMouseDrag(const vec2& p)
+AM_DragResult AM_View_Knob::playMouseDrag(const vec2& p)
 {
-    if (!active) return 0;
+    if (!active) return AM_DragResult::KeepPointer;
     if (modDepthDragging)
     {
         setModDepthFromDrag(lastDragPoint.y - p.y);
         lastDragPoint = p;
-        return 2;
+        return AM_DragResult::HideBackToStart;
     }
     const float s = useModulo ? 0.0f : stepSize();
     const bool vertical = direction == 0;
@@ -509,7 +509,7 @@ std::int32_t AM_View_Knob::playMouseDrag(const vec2& p)
         float w = angleValue(p);
         if (s != 0.0f) w = (std::trunc(std::floor(w / s)) - std::trunc(std::floor(value / s))) * s + value;
         if (w != value) setAndSendValue(w);
-        return 2;
+        return AM_DragResult::HideBackToStart;
     }
     float unit = 1.0f;
     float c = dragTarget(t, unit);
@@ -517,7 +517,7 @@ std::int32_t AM_View_Knob::playMouseDrag(const vec2& p)
     if (customSnap != 0.0f && std::fmod(value, customSnap) == 0.0f && snapHoldCount > 0)
     {
         --snapHoldCount;
-        return 2;
+        return AM_DragResult::HideBackToStart;
     }
     bool clamped = false;
     if (s < 6.0f || fineDrag)
@@ -534,7 +534,7 @@ std::int32_t AM_View_Knob::playMouseDrag(const vec2& p)
     }
     clampState = c == maxValue ? 1 : c == minValue ? -1 : 0;
     if (customSnap != 0.0f && std::fmod(value, customSnap) == 0.0f) snapHoldCount = 3;
-    return 2;
+    return AM_DragResult::HideBackToStart;
 }
 
 void AM_View_Knob::playMouseUp(const vec2&)

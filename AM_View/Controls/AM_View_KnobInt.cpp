@@ -216,12 +216,12 @@ bool AM_View_KnobInt::playMouseDown(const vec2& p, std::uint32_t modifiers)
     const float v = applyParameterCurve(kPortValue, 0, static_cast<float>(value));
     setAndSendValue(v);
     // As the knob: hidden from the press on, back where it was at the release.
-    if (viewMan) viewMan->applyHideMouseOnDrag(AM_EndlessDrag::kModeBackToStart, this);
+    if (viewMan) viewMan->applyHideMouseOnDrag(AM_DragResult::HideBackToStart, this);
     if (modifiers & kSwitchShift) plainDrag = true;
     return true;
 }
 
-std::int32_t AM_View_KnobInt::playMouseDrag(const vec2& p)
+AM_DragResult AM_View_KnobInt::playMouseDrag(const vec2& p)
 {
     lastPoint = p;
     const float delta = (downPoint.y - p.y) / dragDivisor(false);
@@ -231,7 +231,7 @@ std::int32_t AM_View_KnobInt::playMouseDrag(const vec2& p)
             std::floor(valueToStepPosition(static_cast<float>(dragStartValue)) + delta + 0.5f));
     target = std::clamp(target, static_cast<float>(minValue), static_cast<float>(maxValue));
     setAndSendValue(target);
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_KnobInt::playMouseUp(const vec2&)

@@ -262,10 +262,10 @@ bool AM_View_Label::mouseDown(const vec2& point, std::uint32_t modifiers)
     return parentHoldsMouse;
 }
 
-std::int32_t AM_View_Label::mouseDrag(const vec2& point)
+AM_DragResult AM_View_Label::mouseDrag(const vec2& point)
 {
     AM_ViewControl* parent = parentControl();
-    return parentHoldsMouse && parent ? parent->mouseDrag(point) : 0;
+    return parentHoldsMouse && parent ? parent->mouseDrag(point) : AM_DragResult::KeepPointer;
 }
 
 void AM_View_Label::mouseUp(const vec2& point)

@@ -65,7 +65,7 @@ public:
     void draw(AM_Context& context) override;
     AM_ViewControl* getControlInPoint(const vec2& point, bool relative, AM_ViewControl* best) override;
     bool mouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t mouseDrag(const vec2& point) override;
+    AM_DragResult mouseDrag(const vec2& point) override;
     void mouseUp(const vec2& point) override;
     // In edit mode '+' and '-' change the font size (never below 3).
     bool handleKeyEvent(std::int32_t code, std::uint32_t modifiers) override;

@@ -233,10 +233,10 @@ void AM_View_MetaRange::setTarget(float v)
     targetValue = v;
 }
 
-std::int32_t AM_View_MetaRange::playMouseDrag(const vec2& point)
+AM_DragResult AM_View_MetaRange::playMouseDrag(const vec2& point)
 {
     const float track = bounds.width - 7;
-    if (dragTarget == kDragNone) return 0;
+    if (dragTarget == kDragNone) return AM_DragResult::KeepPointer;
     if (fineDrag)
     {
         const float d = dragTarget == kDragScale ? -1.0f : 1.0f;
@@ -246,7 +246,7 @@ std::int32_t AM_View_MetaRange::playMouseDrag(const vec2& point)
             setTarget(v);
         else
             sendPort(dragTarget == kDragUpper ? kPortUpper : kPortLower, v);
-        return 0;
+        return AM_DragResult::KeepPointer;
     }
     if (dragTarget != kDragScale)
     {
@@ -254,13 +254,13 @@ std::int32_t AM_View_MetaRange::playMouseDrag(const vec2& point)
         const float v = dragMin + (dragMax - dragMin) * t;
         const float current = dragTarget == kDragUpper ? upperValue : lowerValue;
         if (v != current) sendPort(dragTarget == kDragUpper ? kPortUpper : kPortLower, v);
-        return 0;
+        return AM_DragResult::KeepPointer;
     }
-    if (!targetParam || point.x == down.x) return 0;
+    if (!targetParam || point.x == down.x) return AM_DragResult::KeepPointer;
     const float lo = targetParam->minValue, hi = targetParam->maxValue;
     const float v = std::clamp(dragStartTarget - (hi - lo) / track * (point.x - down.x), lo, hi);
     if (v != targetValue) setTarget(v);
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 bool AM_View_MetaRange::mouseEnter(const vec2& point, const vec2& previous)

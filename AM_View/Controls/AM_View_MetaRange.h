@@ -38,7 +38,7 @@ public:
     void doubleClick(const vec2& point, std::uint32_t modifiers) override;
     void playDoubleClick(const vec2& point, std::uint32_t modifiers) override;
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t playMouseDrag(const vec2& point) override;
+    AM_DragResult playMouseDrag(const vec2& point) override;
     bool mouseEnter(const vec2& point, const vec2& previous) override;
     void mouseMoved(const vec2& point, const vec2& previous) override;
     void mouseExited(const vec2& point, const vec2& previous) override;

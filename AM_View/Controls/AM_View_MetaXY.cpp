@@ -219,11 +219,11 @@ void AM_View_MetaXY::showDragInfo(std::int32_t port, float value)
     viewMan->showInfoLine(0);
 }
 
-std::int32_t AM_View_MetaXY::playMouseDrag(const vec2& point)
+AM_DragResult AM_View_MetaXY::playMouseDrag(const vec2& point)
 {
-    if (displayMode == kDisplayGrab && !dragging) return 0;
+    if (displayMode == kDisplayGrab && !dragging) return AM_DragResult::KeepPointer;
     if (dragging) dragStep(point);
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_MetaXY::playMouseUp(const vec2& point)

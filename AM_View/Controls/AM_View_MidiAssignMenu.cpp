@@ -377,7 +377,7 @@ bool AM_View_MidiAssignMenu::stepController(std::int32_t row, std::int32_t steps
     return true;
 }
 
-std::int32_t AM_View_MidiAssignMenu::playMouseDrag(const vec2& point)
+AM_DragResult AM_View_MidiAssignMenu::playMouseDrag(const vec2& point)
 {
     return AM_View_AbstractTableControl::playMouseDrag(point);
 }

@@ -39,7 +39,7 @@ public:
     std::int32_t getRowCount() override;
     void refreshRows() override {}
     void showNewRow(bool on) override;
-    std::int32_t playMouseDrag(const vec2& point) override;
+    AM_DragResult playMouseDrag(const vec2& point) override;
     void playMouseUp(const vec2& point) override;
     void timerTick() override;
     void receiveCom(const char* subject, const char* body) override;

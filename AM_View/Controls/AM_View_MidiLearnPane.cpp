@@ -258,13 +258,13 @@ bool AM_View_MidiLearnPane::mouseDown(const vec2& point, std::uint32_t modifiers
     return AM_View_Pane::mouseDown(point, modifiers);
 }
 
-std::int32_t AM_View_MidiLearnPane::mouseDrag(const vec2& point)
+AM_DragResult AM_View_MidiLearnPane::mouseDrag(const vec2& point)
 {
     if (isEditMode()) return AM_View_Pane::mouseDrag(point);
     if (dragTarget) dragTarget->mouseDrag(point);
     invalidate();
     redrawBurst = kBurstTicks;
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_MidiLearnPane::mouseUp(const vec2& point)

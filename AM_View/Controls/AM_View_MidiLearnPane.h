@@ -61,7 +61,7 @@ public:
                                 void* data) override;
     void receiveCom(const char* subject, const char* body) override;
     bool mouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t mouseDrag(const vec2& point) override;
+    AM_DragResult mouseDrag(const vec2& point) override;
     void mouseUp(const vec2& point) override;
     void doubleClick(const vec2& point, std::uint32_t modifiers) override;
     void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point,

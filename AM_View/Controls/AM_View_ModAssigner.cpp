@@ -418,9 +418,9 @@ bool AM_View_ModAssigner::playMouseDown(const vec2& point, std::uint32_t modifie
     return true;
 }
 
-std::int32_t AM_View_ModAssigner::playMouseDrag(const vec2& point)
+AM_DragResult AM_View_ModAssigner::playMouseDrag(const vec2& point)
 {
-    if (!viewMan) return 0;
+    if (!viewMan) return AM_DragResult::KeepPointer;
     // The browser panes would hide the controls the source can be dropped on.
     AM_View_PreferencesMenu::closeBrowserOverlays(*viewMan, true, overlaysHidden);
     computeOverlayBounds(true);
@@ -446,7 +446,7 @@ std::int32_t AM_View_ModAssigner::playMouseDrag(const vec2& point)
     }
     computeOverlayBounds(false);
     redrawOverlay();
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_ModAssigner::playMouseUp(const vec2&)

@@ -464,12 +464,12 @@ bool AM_View_ModuleSelector::mouseDown(const vec2&, std::uint32_t)
     return false;
 }
 
-std::int32_t AM_View_ModuleSelector::mouseDrag(const vec2&)
+AM_DragResult AM_View_ModuleSelector::mouseDrag(const vec2&)
 {
     // One count for every editor of the process, whichever thread runs it.
     static std::atomic<std::int32_t> drags{0};
     AM_STD::logFormatted("{}", drags.fetch_add(1));
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_ModuleSelector::mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers,

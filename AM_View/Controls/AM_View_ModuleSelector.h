@@ -76,7 +76,7 @@ public:
     // A press on the selector itself reports that nothing was chosen.
     bool mouseDown(const vec2& point, std::uint32_t modifiers) override;
     // Only counts: each call logs how many came before it (one count for the process).
-    std::int32_t mouseDrag(const vec2& point) override;
+    AM_DragResult mouseDrag(const vec2& point) override;
     void doubleClick(const vec2& point, std::uint32_t modifiers) override { mouseDown(point, modifiers); }
     void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point,
                     bool extra) override;
@@ -106,7 +106,10 @@ public:
     // The module buttons' mouse.
     void delegateDoubleClick(AM_ViewControl*, const vec2&, std::uint32_t) override {}
     bool delegateMouseDown(AM_ViewControl* button, const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t delegateMouseDrag(AM_ViewControl*, const vec2&) override { return 0; }
+    AM_DragResult delegateMouseDrag(AM_ViewControl*, const vec2&) override
+    {
+        return AM_DragResult::KeepPointer;
+    }
     void delegateMouseUp(AM_ViewControl* button, const vec2& point) override;
     void delegateMouseWheel(AM_ViewControl* button, std::int32_t dx, std::int32_t dy, std::uint32_t modifiers,
                             const vec2& point) override;

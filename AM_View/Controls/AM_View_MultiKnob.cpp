@@ -182,7 +182,7 @@ bool AM_View_MultiKnob::playMouseDown(const vec2& p, std::uint32_t modifiers)
     return true;
 }
 
-std::int32_t AM_View_MultiKnob::playMouseDrag(const vec2& p)
+AM_DragResult AM_View_MultiKnob::playMouseDrag(const vec2& p)
 {
     lastPoint = p;
     const PortState& s = port[static_cast<std::size_t>(zone)];
@@ -198,7 +198,7 @@ std::int32_t AM_View_MultiKnob::playMouseDrag(const vec2& p)
     }
     // The pointer hides for the drag when "Hide Mouse On Drag" is on and comes back where
     // the drag began: the endless drag leaves the hidden pointer anywhere.
-    return AM_EndlessDrag::kModeBackToStart;
+    return AM_DragResult::HideBackToStart;
 }
 
 void AM_View_MultiKnob::playMouseUp(const vec2& p)

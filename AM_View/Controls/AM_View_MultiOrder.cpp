@@ -328,7 +328,7 @@ bool AM_View_MultiOrder::playMouseDown(const vec2& point, std::uint32_t modifier
     return true;
 }
 
-std::int32_t AM_View_MultiOrder::playMouseDrag(const vec2& point)
+AM_DragResult AM_View_MultiOrder::playMouseDrag(const vec2& point)
 {
     const std::int32_t i = thumbnailUnderDrag(point);
     if (dragState == 0 && i != currentWave)
@@ -374,7 +374,7 @@ std::int32_t AM_View_MultiOrder::playMouseDrag(const vec2& point)
         invalidate();
     }
     lastPointer = point;
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_MultiOrder::playMouseUp(const vec2&)

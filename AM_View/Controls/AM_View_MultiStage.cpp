@@ -585,14 +585,14 @@ bool AM_View_MultiStage::playMouseDown(const vec2& point, std::uint32_t modifier
     return true;
 }
 
-std::int32_t AM_View_MultiStage::playMouseDrag(const vec2& point)
+AM_DragResult AM_View_MultiStage::playMouseDrag(const vec2& point)
 {
     if (point.x != lastDrag.x || point.y != lastDrag.y)
     {
         dragTo(point, true);
         lastDrag = point;
     }
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_MultiStage::dragTo(const vec2& point, bool send)

@@ -325,10 +325,10 @@ void AM_View_MultiXY::dragHandleTo(const vec2& point)
     invalidate();
 }
 
-std::int32_t AM_View_MultiXY::playMouseDrag(const vec2& point)
+AM_DragResult AM_View_MultiXY::playMouseDrag(const vec2& point)
 {
     dragHandleTo(point);
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_MultiXY::playMouseUp(const vec2& point)

@@ -627,12 +627,12 @@ bool AM_View_Multipoint::playMouseDown(const vec2& point, std::uint32_t modifier
     return true;
 }
 
-std::int32_t AM_View_Multipoint::playMouseDrag(const vec2& point)
+AM_DragResult AM_View_Multipoint::playMouseDrag(const vec2& point)
 {
-    if (point.x == lastDrag.x && point.y == lastDrag.y && !rubberBand) return 0;
+    if (point.x == lastDrag.x && point.y == lastDrag.y && !rubberBand) return AM_DragResult::KeepPointer;
     lastDrag = point;
     dragTo(point, true);
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_Multipoint::dragTo(const vec2& pointer, bool send)

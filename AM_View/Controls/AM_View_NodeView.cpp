@@ -245,23 +245,23 @@ bool AM_View_NodeView::mouseDown(const vec2& point, std::uint32_t modifiers)
     return true;
 }
 
-std::int32_t AM_View_NodeView::mouseDrag(const vec2& point)
+AM_DragResult AM_View_NodeView::mouseDrag(const vec2& point)
 {
     AM_STD::logPrintf("AM_View_NodeView::mouseDrag");
     const float x = point.x - bounds.x;
-    if (x < 0.0f || x > bounds.width) return 0;
+    if (x < 0.0f || x > bounds.width) return AM_DragResult::KeepPointer;
     const float y = point.y - bounds.y;
     const auto header = static_cast<float>(headerHeight);
     if (y <= header)
     {
         scroll(1);
-        return 0;
+        return AM_DragResult::KeepPointer;
     }
     AM_ViewNode* node = nodeAtRow(y - header, nullptr);
     if (!node)
     {
         scroll(-1);
-        return 0;
+        return AM_DragResult::KeepPointer;
     }
     switch (paintMode)
     {
@@ -293,7 +293,7 @@ std::int32_t AM_View_NodeView::mouseDrag(const vec2& point)
         break;
     }
     invalidate();
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_NodeView::dropOn(AM_ViewNode* target)

@@ -610,16 +610,16 @@ bool AM_View_PreferencesMenu::mouseDown(const vec2& point, std::uint32_t)
     return false;
 }
 
-std::int32_t AM_View_PreferencesMenu::mouseDrag(const vec2& point)
+AM_DragResult AM_View_PreferencesMenu::mouseDrag(const vec2& point)
 {
-    if (!draggingScrollbar) return 0;
+    if (!draggingScrollbar) return AM_DragResult::KeepPointer;
     const auto y = static_cast<float>(static_cast<std::int32_t>(point.y - bounds.y));
     if (y >= trackTop && y <= trackTop + trackLength)
     {
         scrollOffset -= y - (grabOffset + handleTop);
         invalidate();
     }
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_PreferencesMenu::mouseUp(const vec2&)

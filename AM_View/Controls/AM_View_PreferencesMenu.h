@@ -107,7 +107,7 @@ public:
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
                                 void* data) override;
     bool mouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t mouseDrag(const vec2& point) override;
+    AM_DragResult mouseDrag(const vec2& point) override;
     void mouseUp(const vec2& point) override;
     void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point,
                     bool extra) override;

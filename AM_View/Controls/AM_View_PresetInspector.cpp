@@ -775,10 +775,10 @@ void AM_View_PresetInspector::playDoubleClick(const vec2& point, std::uint32_t m
     playMouseDown(point, modifiers);
 }
 
-std::int32_t AM_View_PresetInspector::playMouseDrag(const vec2& point)
+AM_DragResult AM_View_PresetInspector::playMouseDrag(const vec2& point)
 {
     if (bar.dragging && bar.mouseDrag(point)) invalidate();
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_PresetInspector::playMouseUp(const vec2& point)

@@ -130,7 +130,7 @@ public:
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
     // A double click on the name row renames the preset; elsewhere it is a press.
     void playDoubleClick(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t playMouseDrag(const vec2& point) override;
+    AM_DragResult playMouseDrag(const vec2& point) override;
     void playMouseUp(const vec2& point) override;
     void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point,
                     bool extra) override;
@@ -151,7 +151,10 @@ public:
     // the menu delegate.
     void delegateDoubleClick(AM_ViewControl*, const vec2&, std::uint32_t) override {}
     bool delegateMouseDown(AM_ViewControl*, const vec2&, std::uint32_t) override { return false; }
-    std::int32_t delegateMouseDrag(AM_ViewControl*, const vec2&) override { return 0; }
+    AM_DragResult delegateMouseDrag(AM_ViewControl*, const vec2&) override
+    {
+        return AM_DragResult::KeepPointer;
+    }
     void delegateMouseUp(AM_ViewControl*, const vec2&) override {}
     void delegateMouseWheel(AM_ViewControl*, std::int32_t dx, std::int32_t dy, std::uint32_t modifiers,
                             const vec2& point) override

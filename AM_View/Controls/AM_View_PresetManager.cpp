@@ -341,17 +341,17 @@ void AM_View_PresetManager::playMouseUp(const vec2&)
     draggingHandle = false;
 }
 
-std::int32_t AM_View_PresetManager::playMouseDrag(const vec2& p)
+AM_DragResult AM_View_PresetManager::playMouseDrag(const vec2& p)
 {
-    if (!draggingHandle || rowStep <= 0.0f) return 0;
+    if (!draggingHandle || rowStep <= 0.0f) return AM_DragResult::KeepPointer;
     mouseHeld = true;
     auto n = static_cast<std::int32_t>((p.y - handleAnchor.y) / rowStep);
-    if (n == 0) return 0;
+    if (n == 0) return AM_DragResult::KeepPointer;
     n = std::clamp(firstRow + n, 0, std::max(0, rowCount - visibleRows)) - firstRow;
     firstRow += n;
     handleAnchor.y += static_cast<float>(n) * rowStep;
     invalidate();
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_PresetManager::playDoubleClick(const vec2& p, std::uint32_t)

@@ -617,7 +617,7 @@ bool AM_View_PresetSelector::playMouseDown(const vec2& p, std::uint32_t mods)
     return false;
 }
 
-std::int32_t AM_View_PresetSelector::playMouseDrag(const vec2& p)
+AM_DragResult AM_View_PresetSelector::playMouseDrag(const vec2& p)
 {
     if (dragState == 0)
     {
@@ -629,14 +629,14 @@ std::int32_t AM_View_PresetSelector::playMouseDrag(const vec2& p)
         if (orientation == 1)
         {
             const auto s = static_cast<std::int32_t>((p.x - dragAnchor.x) / scrollStep);
-            if (s == 0) return 0;
+            if (s == 0) return AM_DragResult::KeepPointer;
             scrollOffset = std::max(0, scrollOffset + s);
             dragAnchor.x += static_cast<float>(s) * scrollStep;
         }
         else
         {
             auto s = static_cast<std::int32_t>((p.y - dragAnchor.y) / scrollStep);
-            if (s == 0) return 0;
+            if (s == 0) return AM_DragResult::KeepPointer;
             if (scrollOffset + s < 0) s = -scrollOffset;
             const std::int32_t perColumn = ceilDiv(list ? list->getItemCount() : 0, columns);
             if (perColumn < s + visibleRows + scrollOffset) s = perColumn - visibleRows - scrollOffset;
@@ -645,7 +645,7 @@ std::int32_t AM_View_PresetSelector::playMouseDrag(const vec2& p)
         }
         invalidate();
     }
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_PresetSelector::playMouseUp(const vec2&)

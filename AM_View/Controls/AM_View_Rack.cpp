@@ -261,7 +261,7 @@ bool AM_View_Rack::playMouseDown(const vec2& point, std::uint32_t modifiers)
     return false;
 }
 
-std::int32_t AM_View_Rack::playMouseDrag(const vec2& point)
+AM_DragResult AM_View_Rack::playMouseDrag(const vec2& point)
 {
     if (bounds.height > 0.0f)
         scrollOffset = std::trunc(scrollOffset - contentHeight / bounds.height * (point.y - lastPointer.y));
@@ -269,7 +269,7 @@ std::int32_t AM_View_Rack::playMouseDrag(const vec2& point)
     invalidate();
     glide = 1.0f;
     lastPointer = point;
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_Rack::mouseWheel(std::int32_t, std::int32_t dy, std::uint32_t, const vec2&, bool)

@@ -173,7 +173,7 @@ void AM_View_RadiusDial::turnAngle(float t)
     if (a != angle) sendValue(kPortAngle, a);
 }
 
-std::int32_t AM_View_RadiusDial::playMouseDrag(const vec2& p)
+AM_DragResult AM_View_RadiusDial::playMouseDrag(const vec2& p)
 {
     AM_Graphic* ball = getGraphic(kGraphicBall);
     if (dragMode == 1 && ball)
@@ -183,7 +183,7 @@ std::int32_t AM_View_RadiusDial::playMouseDrag(const vec2& p)
         pressPoint = p;
         const float travel = (bounds.width - ball->getWidth()) / 2.0f;
         // A ball as wide as the dial has nowhere to go.
-        if (travel <= 0.0f) return 0;
+        if (travel <= 0.0f) return AM_DragResult::KeepPointer;
         const float dx = bounds.x + bounds.width / 2.0f - ballCentre.x;
         const float dy = bounds.y + bounds.height / 2.0f - ballCentre.y;
         const float r = std::min(radiusMax, radiusMax * std::sqrt(dx * dx + dy * dy) / travel);
@@ -191,10 +191,10 @@ std::int32_t AM_View_RadiusDial::playMouseDrag(const vec2& p)
             wrapIntoTurn((std::atan2(dx, dy) / (2.0f * kRadiusPi) - 0.125f) * -angleMax, angleMax);
         sendValue(kPortAngle, a);
         sendValue(kPortRadius, r);
-        return 0;
+        return AM_DragResult::KeepPointer;
     }
     turnAngle(pressPoint.y - p.y);
-    return 2;
+    return AM_DragResult::HideBackToStart;
 }
 
 void AM_View_RadiusDial::playMouseUp(const vec2& p)

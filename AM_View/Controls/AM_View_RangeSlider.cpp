@@ -511,11 +511,11 @@ bool AM_View_RangeSlider::playMouseDown(const vec2& point, std::uint32_t modifie
     return true;
 }
 
-std::int32_t AM_View_RangeSlider::playMouseDrag(const vec2& point)
+AM_DragResult AM_View_RangeSlider::playMouseDrag(const vec2& point)
 {
     const float length = trackLength();
     // A track of no length has no position: nothing moves.
-    if (length <= 0.0f) return 0;
+    if (length <= 0.0f) return AM_DragResult::KeepPointer;
     float delta = (vertical ? pressPoint.y - point.y : pressPoint.x - point.x) * span() / length;
     if (!vertical) delta = -delta;
     if (fineDrag) delta *= 0.01f;
@@ -523,7 +523,7 @@ std::int32_t AM_View_RangeSlider::playMouseDrag(const vec2& point)
     tellClients(nullptr);
     sendZoomScroll();
     invalidate();
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_RangeSlider::playMouseUp(const vec2&)

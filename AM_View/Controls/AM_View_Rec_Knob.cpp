@@ -182,22 +182,22 @@ bool AM_View_Rec_Knob::playMouseDown(const vec2& p, std::uint32_t modifiers)
     return true;
 }
 
-std::int32_t AM_View_Rec_Knob::playMouseDrag(const vec2& p)
+AM_DragResult AM_View_Rec_Knob::playMouseDrag(const vec2& p)
 {
     const float d = pressPoint.y - p.y;
     const float c = fineDrag ? d * 0.01f : d * 0.5f * dragScale;
     if (recordState != 0)
     {
         const AM_ParamInfo* row = getParamInfo(kPortRecParam);
-        if (!row) return 2;
+        if (!row) return AM_DragResult::HideBackToStart;
         recValue = std::clamp(dragBase + c, std::min(row->minValue, row->maxValue),
                               std::max(row->minValue, row->maxValue));
         writeRecordedValue();
-        return 2;
+        return AM_DragResult::HideBackToStart;
     }
     const float v = std::clamp(dragBase + c, std::min(minValue, maxValue), std::max(minValue, maxValue));
     if (v != value) setAndSendParameterValue(kPortValue, &v);
-    return 2;
+    return AM_DragResult::HideBackToStart;
 }
 
 void AM_View_Rec_Knob::playMouseUp(const vec2& p)

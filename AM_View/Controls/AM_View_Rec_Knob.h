@@ -36,7 +36,7 @@ public:
     void addChildControl(AM_ViewControl* child, std::uint32_t layerMask, bool offset) override;
     void timerTick() override;
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t playMouseDrag(const vec2& point) override;
+    AM_DragResult playMouseDrag(const vec2& point) override;
     void playMouseUp(const vec2& point) override;
     void playDoubleClick(const vec2& point, std::uint32_t modifiers) override;
     void draw(AM_Context& context) override;

@@ -175,15 +175,15 @@ bool AM_View_Scale4::playMouseDown(const vec2& point, std::uint32_t)
     return true;
 }
 
-std::int32_t AM_View_Scale4::playMouseDrag(const vec2& point)
+AM_DragResult AM_View_Scale4::playMouseDrag(const vec2& point)
 {
-    if (dragPoint < 0) return 0;
+    if (dragPoint < 0) return AM_DragResult::KeepPointer;
     const float moved = point.x - lastPointer.x;
     dragPosition.x += point.x - lastPointer.x;
     dragPosition.y += point.y - lastPointer.y;
     lastPointer = point;
     const AM_Rect p = plotRect();
-    if (p.width <= 0 || p.height <= 0) return 0;
+    if (p.width <= 0 || p.height <= 0) return AM_DragResult::KeepPointer;
     const float across = (dragPosition.x - p.x) / p.width;
     const std::int32_t input = scaleMode
                                    ? std::clamp(static_cast<std::int32_t>(across * 127.0f), 0, 127)
@@ -225,7 +225,7 @@ std::int32_t AM_View_Scale4::playMouseDrag(const vec2& point)
     dragInput = input;
     dragOutput = output;
     sendBlock();
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_Scale4::playMouseUp(const vec2& point)

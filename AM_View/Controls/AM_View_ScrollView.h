@@ -85,7 +85,7 @@ public:
     void getPreferenceRegistrations(std::vector<PreferenceRegistration>& list) const override;
 
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t playMouseDrag(const vec2& point) override;
+    AM_DragResult playMouseDrag(const vec2& point) override;
     void playMouseUp(const vec2& point) override;
     // Four times the notches times the wheel speed per event; with the wheel focus on
     // controls and scroll bars only over the bar.

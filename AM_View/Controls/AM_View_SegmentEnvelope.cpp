@@ -707,15 +707,15 @@ bool AM_View_SegmentEnvelope::playMouseDown(const vec2& point, std::uint32_t mod
     return true;
 }
 
-std::int32_t AM_View_SegmentEnvelope::playMouseDrag(const vec2& point)
+AM_DragResult AM_View_SegmentEnvelope::playMouseDrag(const vec2& point)
 {
     const float h = bounds.height;
-    if (h <= 0) return 0;
+    if (h <= 0) return AM_DragResult::KeepPointer;
     const float res = h < 200 ? 100.0f : h < 400 ? 200.0f : 400.0f;
     const float dy = mouseDownPoint.y - point.y;
     const float v = dy + dragStartValue;
     const std::int32_t d = followMouse ? segmentAt(point, true) : dragSegment;
-    if (d < 0 || d >= kN) return 0;
+    if (d < 0 || d >= kN) return AM_DragResult::KeepPointer;
     float q = std::floor(v / h * res + 0.5f) / res;
     switch (dragMode)
     {
@@ -753,7 +753,7 @@ std::int32_t AM_View_SegmentEnvelope::playMouseDrag(const vec2& point)
             setMagnifyStep(magnifier, this, d);
             updateShapePorts();
             invalidate();
-            return 0;
+            return AM_DragResult::KeepPointer;
         }
         break;
     default:
@@ -761,7 +761,7 @@ std::int32_t AM_View_SegmentEnvelope::playMouseDrag(const vec2& point)
     }
     send();
     redrawPair();
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_SegmentEnvelope::playMouseUp(const vec2& point)

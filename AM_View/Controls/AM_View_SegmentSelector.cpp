@@ -305,13 +305,13 @@ bool AM_View_SegmentSelector::playMouseDown(const vec2& point, std::uint32_t)
     return true;
 }
 
-std::int32_t AM_View_SegmentSelector::playMouseDrag(const vec2& point)
+AM_DragResult AM_View_SegmentSelector::playMouseDrag(const vec2& point)
 {
     mouseMoved(lastMousePoint, point);
     std::int32_t r = 0, c = 0;
-    if (!cellAt(point, r, c)) return 0;
+    if (!cellAt(point, r, c)) return AM_DragResult::KeepPointer;
     const std::int32_t row = editedRow(r);
-    if (row < 0 || row >= R) return 0;
+    if (row < 0 || row >= R) return AM_DragResult::KeepPointer;
     const std::int32_t value = paintValue ? 1 : 0;
     if (cells[row][c] != value)
     {
@@ -319,7 +319,7 @@ std::int32_t AM_View_SegmentSelector::playMouseDrag(const vec2& point)
         sendRow(row);
         invalidate();
     }
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_SegmentSelector::playMouseUp(const vec2& point)

@@ -442,17 +442,17 @@ bool AM_View_Slider::playMouseDown(const vec2& p, std::uint32_t modifiers)
     return true;
 }
 
-std::int32_t AM_View_Slider::playMouseDrag(const vec2& p)
+AM_DragResult AM_View_Slider::playMouseDrag(const vec2& p)
 {
     if (modDepthDragging)
     {
         setModDepthFromDrag(lastDragPoint.y - p.y);
         lastDragPoint = p;
-        return 2;
+        return AM_DragResult::HideBackToStart;
     }
-    if (iterativeApplies()) return 0;
+    if (iterativeApplies()) return AM_DragResult::KeepPointer;
     // An empty range has no position to move to: nothing is sent.
-    if (range() == 0.0f) return 0;
+    if (range() == 0.0f) return AM_DragResult::KeepPointer;
     const float lo = std::min(minValue, maxValue);
     const float hi = std::max(minValue, maxValue);
     const float travelled = vertical ? pressPoint.y - p.y : p.x - pressPoint.x;
@@ -463,7 +463,7 @@ std::int32_t AM_View_Slider::playMouseDrag(const vec2& p)
                           : snapToPoints(valueMapping.quantize(
                                 valueMapping.removeDetentSpace(v, minValue, maxValue), 0.0f, 1.0f));
         setAndSendValue(v);
-        return 0;
+        return AM_DragResult::KeepPointer;
     }
     if (fineDrag)
     {
@@ -475,7 +475,7 @@ std::int32_t AM_View_Slider::playMouseDrag(const vec2& p)
             pressPoint = p;
             dragStartValue = value;
         }
-        return 0;
+        return AM_DragResult::KeepPointer;
     }
     if ((vertical ? bounds.height : bounds.width) > range() * 100.0f)
     {
@@ -484,7 +484,7 @@ std::int32_t AM_View_Slider::playMouseDrag(const vec2& p)
                 ? std::floor(v * 100.0f + 0.5f) * 0.01f
                 : valueMapping.quantize(valueMapping.removeDetentSpace(v, minValue, maxValue), 0.0f, 0.01f);
         setAndSendValue(v);
-        return 0;
+        return AM_DragResult::KeepPointer;
     }
     if (relativeDrag)
     {
@@ -504,18 +504,18 @@ std::int32_t AM_View_Slider::playMouseDrag(const vec2& p)
             pressPoint = p;
             dragStartValue = detentExpanded(value);
         }
-        return 0;
+        return AM_DragResult::KeepPointer;
     }
     const float half = std::floor(handleLength * 0.5f);
     float u = vertical ? 1.0f - (p.y - (bounds.y + 1.0f + half)) / (bounds.height - 2.0f - handleLength)
                        : (p.x - (bounds.x + 1.0f + half)) / (bounds.width - 2.0f - handleLength);
     // No travel has no position to map: the value stays.
-    if (!std::isfinite(u)) return 0;
+    if (!std::isfinite(u)) return AM_DragResult::KeepPointer;
     if (integerValued) u = std::floor(u * range() + 0.5f) / range();
     float v = upsideDown ? maxValue - range() * u : minValue + range() * u;
     if (!integerValued) v = snapToPoints(valueMapping.removeDetentSpace(v, minValue, maxValue));
     if (v != value) setAndSendValue(v);
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_Slider::playMouseUp(const vec2&)

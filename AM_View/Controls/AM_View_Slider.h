@@ -66,7 +66,7 @@ public:
     void setAndSendValue(float v);
 
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t playMouseDrag(const vec2& point) override;
+    AM_DragResult playMouseDrag(const vec2& point) override;
     void playMouseUp(const vec2& point) override;
     // The centre of the handle at the current value (refreshing the handle length the
     // drag works with).

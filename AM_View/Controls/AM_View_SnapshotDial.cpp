@@ -215,9 +215,9 @@ bool AM_View_SnapshotDial::playMouseDown(const vec2& p, std::uint32_t modifiers)
     return false;
 }
 
-std::int32_t AM_View_SnapshotDial::playMouseDrag(const vec2& p)
+AM_DragResult AM_View_SnapshotDial::playMouseDrag(const vec2& p)
 {
-    if (!turning) return 0;
+    if (!turning) return AM_DragResult::KeepPointer;
     const float c = lastPointerY - p.y;
     lastPointerY = p.y;
     if (snapshotCount == 0.0f)
@@ -226,7 +226,7 @@ std::int32_t AM_View_SnapshotDial::playMouseDrag(const vec2& p)
         snapshotCount = 8.0f;
     }
     turn(c);
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_SnapshotDial::playMouseUp(const vec2& p)

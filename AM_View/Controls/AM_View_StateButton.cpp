@@ -115,10 +115,10 @@ bool Control::playMouseDown(const vec2& point, std::uint32_t modifiers)
     return mouseDelegate ? mouseDelegate->delegateMouseDown(this, point, modifiers) : false;
 }
 
-std::int32_t Control::playMouseDrag(const vec2& point)
+AM_DragResult Control::playMouseDrag(const vec2& point)
 {
     clearInfo();
-    return mouseDelegate ? mouseDelegate->delegateMouseDrag(this, point) : 0;
+    return mouseDelegate ? mouseDelegate->delegateMouseDrag(this, point) : AM_DragResult::KeepPointer;
 }
 
 void Control::playMouseUp(const vec2& point)

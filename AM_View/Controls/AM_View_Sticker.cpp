@@ -289,9 +289,9 @@ bool AM_View_Sticker::mouseDown(const vec2& point, std::uint32_t modifiers)
     return true;
 }
 
-std::int32_t AM_View_Sticker::mouseDrag(const vec2& point)
+AM_DragResult AM_View_Sticker::mouseDrag(const vec2& point)
 {
-    if (!movable) return 0;
+    if (!movable) return AM_DragResult::KeepPointer;
     const StickerPress& press = sharedPress();
     const float dx = std::floor(point.x - press.point.x + 0.5f);
     const float dy = std::floor(point.y - press.point.y + 0.5f);
@@ -328,7 +328,7 @@ std::int32_t AM_View_Sticker::mouseDrag(const vec2& point)
         AM_STD::logPrintf("AM_View_Sticker::mouseDrag: NOOO parent pane??? :-o?");
     setAndSendParameterValue(kPositionXPort, &relX);
     setAndSendParameterValue(kPositionYPort, &relY);
-    return 0; // the pointer stays shown: the sticker follows it
+    return AM_DragResult::KeepPointer; // the pointer stays shown: the sticker follows it
 }
 
 void AM_View_Sticker::timerTick()

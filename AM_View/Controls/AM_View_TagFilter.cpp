@@ -990,10 +990,10 @@ bool AM_View_TagFilter::playMouseDown(const vec2& point, std::uint32_t)
     return captured;
 }
 
-std::int32_t AM_View_TagFilter::playMouseDrag(const vec2& point)
+AM_DragResult AM_View_TagFilter::playMouseDrag(const vec2& point)
 {
     if (bar.dragging && bar.mouseDrag(point)) placeContent();
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_TagFilter::playMouseUp(const vec2&)

@@ -120,7 +120,7 @@ public:
     {
         playMouseDown(point, modifiers);
     }
-    std::int32_t playMouseDrag(const vec2& point) override;
+    AM_DragResult playMouseDrag(const vec2& point) override;
     void playMouseUp(const vec2& point) override;
     const AM_ScrollBar& getScrollBar() const { return bar; }
     void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point,
@@ -137,7 +137,10 @@ public:
     // The buttons' delegate: a press is a click.
     void delegateDoubleClick(AM_ViewControl*, const vec2&, std::uint32_t) override {}
     bool delegateMouseDown(AM_ViewControl* control, const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t delegateMouseDrag(AM_ViewControl*, const vec2&) override { return 0; }
+    AM_DragResult delegateMouseDrag(AM_ViewControl*, const vec2&) override
+    {
+        return AM_DragResult::KeepPointer;
+    }
     void delegateMouseUp(AM_ViewControl*, const vec2&) override {}
     void delegateMouseWheel(AM_ViewControl*, std::int32_t dx, std::int32_t dy, std::uint32_t modifiers,
                             const vec2& point) override

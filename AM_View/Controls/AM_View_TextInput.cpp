@@ -181,10 +181,10 @@ bool AM_View_TextInput::mouseDown(const vec2& point, std::uint32_t modifiers)
     return false;
 }
 
-std::int32_t AM_View_TextInput::mouseDrag(const vec2& point)
+AM_DragResult AM_View_TextInput::mouseDrag(const vec2& point)
 {
     if (doubleClickToEdit && mouseDelegate.drag) mouseDelegate.drag(*this, point);
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_TextInput::mouseUp(const vec2& point)

@@ -101,7 +101,7 @@ public:
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;
     void doubleClick(const vec2& point, std::uint32_t modifiers) override;
     bool mouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t mouseDrag(const vec2& point) override;
+    AM_DragResult mouseDrag(const vec2& point) override;
     void mouseUp(const vec2& point) override;
     bool handleKeyEvent(std::int32_t code, std::uint32_t modifiers) override;
     bool wantsBackspace() const { return static_cast<bool>(backspaceHandler); }

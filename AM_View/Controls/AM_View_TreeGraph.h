@@ -41,7 +41,7 @@ public:
                                 void* data) override;
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     bool mouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t mouseDrag(const vec2& point) override;
+    AM_DragResult mouseDrag(const vec2& point) override;
     void mouseUp(const vec2& point) override;
     // One notch scrolls one row (the other way with natural scrolling).
     void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point,

@@ -595,17 +595,17 @@ bool AM_View_UnoSplineSelect::playMouseDown(const vec2& point, std::uint32_t mod
     return true;
 }
 
-std::int32_t AM_View_UnoSplineSelect::playMouseDrag(const vec2& point)
+AM_DragResult AM_View_UnoSplineSelect::playMouseDrag(const vec2& point)
 {
     frontHover = false;
-    if (selected < 0) return 0;
+    if (selected < 0) return AM_DragResult::KeepPointer;
     positions = pressPositions;
     if (point.x != pressPoint.x && armed)
     {
         if (pressOnPreview && !pastLimit && std::fabs(point.x - pressPoint.x) < 10.0f)
         {
             invalidate();
-            return 0;
+            return AM_DragResult::KeepPointer;
         }
         pastLimit = true;
         placeCurve(selected, static_cast<float>(linePosition(point.x)),
@@ -613,7 +613,7 @@ std::int32_t AM_View_UnoSplineSelect::playMouseDrag(const vec2& point)
         showCurveInfo(selected, nullptr);
     }
     invalidate();
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_UnoSplineSelect::playMouseUp(const vec2&)

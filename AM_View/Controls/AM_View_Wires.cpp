@@ -213,19 +213,19 @@ bool AM_View_WireOut::playMouseDown(const vec2& point, std::uint32_t modifiers)
     return true;
 }
 
-std::int32_t AM_View_WireOut::playMouseDrag(const vec2& point)
+AM_DragResult AM_View_WireOut::playMouseDrag(const vec2& point)
 {
     if (!moveAll)
     {
         updateCablePath(false);
         cableEnd = point;
         updateCablePath(true);
-        return 0;
+        return AM_DragResult::KeepPointer;
     }
     if (viewMan) viewMan->invalidateRect(grown(makeRectFromPoints(cableStart, cableEnd), 8.0f));
     cableEnd = point;
     if (viewMan) viewMan->invalidateRect(grown(makeRectFromPoints(cableStart, cableEnd), 8.0f));
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_WireOut::playMouseUp(const vec2& point)
@@ -592,13 +592,13 @@ bool AM_View_WireIn::playMouseDown(const vec2& point, std::uint32_t modifiers)
     return true;
 }
 
-std::int32_t AM_View_WireIn::playMouseDrag(const vec2& point)
+AM_DragResult AM_View_WireIn::playMouseDrag(const vec2& point)
 {
     if (cloneDrag && source) return source->playMouseDrag(point);
     updateCablePath(false);
     cableEnd = point;
     updateCablePath(true);
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_WireIn::playMouseUp(const vec2& point)

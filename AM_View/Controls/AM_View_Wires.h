@@ -91,7 +91,7 @@ public:
     // The wire messages are the target jacks'; the source jack answers only the control
     // base's own.
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t playMouseDrag(const vec2& point) override;
+    AM_DragResult playMouseDrag(const vec2& point) override;
     void playMouseUp(const vec2& point) override;
     void draw(AM_Context& context) override;
     void drawOverlay(AM_Context& context, const AM_Rect& redraw) override;
@@ -169,7 +169,7 @@ public:
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;
     void setProperty(const char* name, std::int32_t id, const char* value) override;
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t playMouseDrag(const vec2& point) override;
+    AM_DragResult playMouseDrag(const vec2& point) override;
     void playMouseUp(const vec2& point) override;
     void playDoubleClick(const vec2& point, std::uint32_t modifiers) override;
     void timerTick() override;

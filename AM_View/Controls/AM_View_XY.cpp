@@ -132,7 +132,7 @@ bool AM_View_XY::playMouseDown(const vec2& point, std::uint32_t modifiers)
     return true;
 }
 
-std::int32_t AM_View_XY::playMouseDrag(const vec2& point)
+AM_DragResult AM_View_XY::playMouseDrag(const vec2& point)
 {
     const float tx = xyClamp01((point.x - (bounds.x + 3)) / (bounds.width - 7));
     const float ty = xyClamp01(1.0f - (point.y - (bounds.y + 3)) / (bounds.height - 7));
@@ -140,7 +140,7 @@ std::int32_t AM_View_XY::playMouseDrag(const vec2& point)
     const float vy = yMin + ty * (yMax - yMin);
     if (vx != xValue) setAndSendParameterValue(kPortX, &vx);
     if (vy != yValue) setAndSendParameterValue(kPortY, &vy);
-    return 1;
+    return AM_DragResult::HidePointer;
 }
 
 std::optional<vec2> AM_View_XY::getValuePoint()

@@ -44,7 +44,7 @@ public:
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;
     void playDoubleClick(const vec2& point, std::uint32_t modifiers) override;
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t playMouseDrag(const vec2& point) override;
+    AM_DragResult playMouseDrag(const vec2& point) override;
     void draw(AM_Context& context) override;
     // An attached object (a label, say) always counts its position from this control's.
     void addChildControl(AM_ViewControl* child, std::uint32_t layerMask, bool) override
