@@ -71,7 +71,7 @@ bool looksLikeHexColour(const std::string& text)
 } // namespace
 
 AM_View_EditMenus::AM_View_EditMenus(AM_ViewMan* viewMan, const AM_Rect& bounds)
-    : AM_ViewControl(viewMan, bounds)
+    : AM_ControlClass(viewMan, bounds)
 {
     // On the timer chain: the row follows changes of what it shows (timerTick).
     declareResources(0, 0, nullptr, 0, nullptr, kSlotCount, kRowColours, 0, nullptr, true);
@@ -110,11 +110,6 @@ void AM_View_EditMenus::forgetControl(AM_ViewControl* control)
     for (const AM_Tree* up = getParent(); up; up = up->getParent())
         if (up == control) return;
     invalidate();
-}
-
-AM_ViewControl* AM_View_EditMenus::create(AM_ViewMan* viewMan, const AM_Rect& bounds)
-{
-    return new AM_View_EditMenus(viewMan, bounds);
 }
 
 void AM_View_EditMenus::point(EditmenuMode what, AM_ViewControl* control, std::int32_t slot)

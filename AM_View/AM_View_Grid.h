@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_FontControl.h"
 #include "AM_View/AM_GridRackClient.h"
 #include "AM_View/AM_GridStructure.h"
@@ -33,7 +34,7 @@ class Menu;
 
 struct AM_ModuleTableEntry;
 
-class AM_View_Grid : public AM_FontControl,
+class AM_View_Grid : public AM_ControlClass<AM_View_Grid, AM_FontControl>,
                      public AM_ModuleSelectorDelegate,
                      public AM_DragDrop::DropTarget,
                      public AM_View_Groups::SelectionDelegate
@@ -108,10 +109,9 @@ public:
     static constexpr std::uint32_t kMsg_SkinSetUp = 75;
 
     AM_View_Grid(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"Grid",  200.0f, 100.0f, 0x17 << 8, &AM_View_Grid::create,
-                                                 nullptr, 0,      0};
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "Grid", .width = 200.0f, .height = 100.0f, .labelPlacement = 0x17 << 8};
+    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;
     // Alt+Backspace removes the selected modules as one undo step.

@@ -134,7 +134,7 @@ void AM_View_Palette::GroupGrid::take(std::int32_t column, std::int32_t row, std
             rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = true;
 }
 
-AM_View_Palette::AM_View_Palette(AM_ViewMan* viewMan_, const AM_Rect& rect) : AM_ViewControl(viewMan_, rect)
+AM_View_Palette::AM_View_Palette(AM_ViewMan* viewMan_, const AM_Rect& rect) : AM_ControlClass(viewMan_, rect)
 {
     declareResources(0, 0, nullptr, 0, nullptr, 8, kPaletteColours, 11, kPaletteGraphics, true);
     setName(("Palette " + std::to_string(getObjectId())).c_str());
@@ -147,11 +147,6 @@ AM_View_Palette::~AM_View_Palette()
         if (client && client->palette == this) client->palette = nullptr;
         client = nullptr;
     }
-}
-
-AM_ViewControl* AM_View_Palette::create(AM_ViewMan* viewMan, const AM_Rect& bounds)
-{
-    return new AM_View_Palette(viewMan, bounds);
 }
 
 void AM_View_Palette::connectClient(iPaletteClient* client, bool connect)

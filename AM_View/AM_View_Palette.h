@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_PaletteClient.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
@@ -20,7 +21,7 @@
 // GUI thread only.
 class PaletteSatellite;
 
-class AM_View_Palette : public AM_ViewControl
+class AM_View_Palette : public AM_ControlClass<AM_View_Palette, AM_ViewControl>
 {
 public:
     static constexpr std::int32_t kMaxClients = 8;
@@ -28,10 +29,9 @@ public:
     AM_View_Palette(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~AM_View_Palette() override;
 
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{
-        "Palette", 24.0f, 103.0f, 0x17 << 8, &AM_View_Palette::create, nullptr, 0, 1};
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "Palette", .width = 24.0f, .height = 103.0f, .labelPlacement = 0x17 << 8, .category = 1};
+    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     // Detaches the client from every place of this palette (clearing its palette pointer
     // when it points here); with connect it then takes the first free place, leaving any

@@ -36,7 +36,7 @@ const AM_Name32 kPaneColours[] = {AM_Name32("Background"), AM_Name32("Border"), 
 const AM_Name32 kPaneGraphics[] = {AM_Name32("background")};
 } // namespace
 
-AM_View_Pane::AM_View_Pane(AM_ViewMan* viewMan, const AM_Rect& bounds) : AM_ViewControl(viewMan, bounds)
+AM_View_Pane::AM_View_Pane(AM_ViewMan* viewMan, const AM_Rect& bounds) : AM_ControlClass(viewMan, bounds)
 {
     declareResources(0, 1, kPanePorts, 0, nullptr, 4, kPaneColours, 1, kPaneGraphics, false);
     container = true;
@@ -54,11 +54,6 @@ AM_View_Pane::~AM_View_Pane()
     if (aboveOverlaysCounted && !viewMan->isClosing()) viewMan->suspendOverlays(false);
     viewMan->getAltKey().removeListener(this);
     viewMan->getShiftKey().removeListener(this);
-}
-
-AM_ViewControl* AM_View_Pane::create(AM_ViewMan* viewMan, const AM_Rect& bounds)
-{
-    return new AM_View_Pane(viewMan, bounds);
 }
 
 AM_ViewControl* AM_View_Pane::createCollapsible(AM_ViewMan* viewMan, const AM_Rect& bounds)

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "DovuvUzuzuzuFrame/AM_Tree.h"
@@ -47,7 +48,7 @@ private:
 // which the engine side may call from its own threads. Off the editor thread that call
 // only puts the layer into the request queue; the pane's timer tick takes the requests
 // out in order, stores each as the port value and shows it.
-class AM_View_Pane : public AM_ViewControl
+class AM_View_Pane : public AM_ControlClass<AM_View_Pane, AM_ViewControl>
 {
 public:
     static constexpr std::int32_t kMaxLayers = 32;
@@ -58,8 +59,10 @@ public:
 
     // A collapsible pane is written back as "CollPane", every other one (a "RoundedPane"
     // too, with its graphic) as "Pane".
-    const AM_ControlTypeEntry* getTypeName() const override { return collapsible ? &collapsibleRecord : &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
+    const AM_ControlTypeEntry* getTypeName() const override
+    {
+        return collapsible ? &collapsibleRecord : &typeRecord;
+    }
     static AM_ViewControl* createCollapsible(AM_ViewMan* viewMan, const AM_Rect& bounds);
     // A pane whose background is the view manager's shared "defaultRoundRect", made on
     // first use with the skin's default fill and border colours.
@@ -324,7 +327,9 @@ public:
     // nearly square one (sides within 1) becomes square at its height.
     void integerizeChildren();
 
-    static inline AM_ControlTypeEntry typeRecord{"Pane", 200.0f, 200.0f, 0, &AM_View_Pane::create, nullptr, 0, 2};
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "Pane", .width = 200.0f, .height = 200.0f, .category = 2};
+    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
     static inline AM_ControlTypeEntry collapsibleRecord{"CollPane", 200.0f, 200.0f, 0, &AM_View_Pane::createCollapsible,
                                                         nullptr, 0, 6};
     static inline AM_ControlTypeEntry roundedRecord{"RoundedPane", 200.0f, 200.0f, 0, &AM_View_Pane::createRounded,

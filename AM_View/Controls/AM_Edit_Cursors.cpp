@@ -93,23 +93,10 @@ std::uint32_t checkMark(bool on)
 
 // --- the detail view ---------------------------------------------------------------------------
 
-DetailView::DetailView(AM_ViewMan* vm, const AM_Rect& b) : AM_ViewControl(vm, b)
+DetailView::DetailView(AM_ViewMan* vm, const AM_Rect& b) : AM_ControlClass(vm, b)
 {
     declareResources(0, 0, nullptr, 0, nullptr, 7, kDetailColours, 0, nullptr, false);
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", "CursorsDetailView", getObjectId());
-    setName(name);
-}
-
-AM_ViewControl* DetailView::create(AM_ViewMan* vm, const AM_Rect& b)
-{
-    return new DetailView(vm, b);
-}
-
-void DetailView::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass("CursorsDetailView", nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(DetailView));
+    setDefaultName(getObjectId());
 }
 
 AM_Cursor* DetailView::cursor() const
@@ -410,23 +397,10 @@ void DetailView::draw(AM_Context& context)
 
 // --- the list ----------------------------------------------------------------------------------
 
-ListView::ListView(AM_ViewMan* vm, const AM_Rect& b) : AM_ViewControl(vm, b)
+ListView::ListView(AM_ViewMan* vm, const AM_Rect& b) : AM_ControlClass(vm, b)
 {
     declareResources(0, 0, nullptr, 0, nullptr, 12, kListColours, 0, nullptr, false);
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", "CursorsListView", getObjectId());
-    setName(name);
-}
-
-AM_ViewControl* ListView::create(AM_ViewMan* vm, const AM_Rect& b)
-{
-    return new ListView(vm, b);
-}
-
-void ListView::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass("CursorsListView", nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(ListView));
+    setDefaultName(getObjectId());
 }
 
 DetailView* ListView::getDetailView()

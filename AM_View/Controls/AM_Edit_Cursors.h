@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_Rect.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
@@ -30,7 +31,7 @@ namespace AM_Edit_Cursors
 {
 class ListView;
 
-class DetailView : public AM_ViewControl
+class DetailView : public AM_ControlClass<DetailView, AM_ViewControl>
 {
 public:
     enum Colour : std::int32_t
@@ -48,11 +49,12 @@ public:
     static constexpr std::uint32_t kMsg_FieldChanged = 110;
 
     DetailView(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{
-        "CursorsDetailView", 24.0f, 24.0f, 0x17 << 8, &create, nullptr, 0, 0};
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{.typeName = "CursorsDetailView",
+                                                     .width = 24.0f,
+                                                     .height = 24.0f,
+                                                     .labelPlacement = 0x17 << 8,
+                                                     .defaultName = "CursorsListView"};
+    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
                                 void* data) override;
@@ -116,18 +118,19 @@ private:
     AM_ViewControl* fields[4] = {};
 };
 
-class ListView : public AM_ViewControl
+class ListView : public AM_ControlClass<ListView, AM_ViewControl>
 {
 public:
     static constexpr std::uint32_t kRightButton = 2;
     static constexpr std::uint32_t kMsg_Rebuild = 202;
 
     ListView(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"CursorsListView", 24.0f,   24.0f, 0x17 << 8,
-                                                 &create,           nullptr, 0,     0};
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{.typeName = "CursorsListView",
+                                                     .width = 24.0f,
+                                                     .height = 24.0f,
+                                                     .labelPlacement = 0x17 << 8,
+                                                     .defaultName = "CursorsDetailView"};
+    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
                                 void* data) override;

@@ -62,23 +62,10 @@ bool linkHasFirstParameter(AM_ViewControl* control)
 }
 } // namespace
 
-AM_View_ControlLink::AM_View_ControlLink(AM_ViewMan* vm, const AM_Rect& b) : AM_ViewControl(vm, b)
+AM_View_ControlLink::AM_View_ControlLink(AM_ViewMan* vm, const AM_Rect& b) : AM_ControlClass(vm, b)
 {
     declareResources(0, 1, kLinkPorts, 0, nullptr, 0, nullptr, 2, kLinkGraphics, true);
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", "ControlLink", getObjectId());
-    setName(name);
-}
-
-AM_ViewControl* AM_View_ControlLink::create(AM_ViewMan* vm, const AM_Rect& b)
-{
-    return new AM_View_ControlLink(vm, b);
-}
-
-void AM_View_ControlLink::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass("ControlLink", nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_ControlLink));
+    setDefaultName(getObjectId());
 }
 
 std::int32_t AM_View_ControlLink::receiveMessage(AM_Object* sender, std::uint32_t message,

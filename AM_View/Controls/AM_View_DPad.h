@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_FontControl.h"
 #include "AM_View/AM_Rect.h"
-#include "AM_View/Controls/AM_View_ButtonAction.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/Controls/AM_View_ButtonAction.h"
 #include "AM_View/Controls/AM_View_Delegates.h"
 #include "ObjectLibrary/AM_Name32.h"
 
@@ -88,7 +89,9 @@ private:
     std::vector<std::int32_t> cells;
 };
 
-class Control : public AM_FontControl, public AM_View_MouseDelegate, public AM_View_MenuDelegate
+class Control : public AM_ControlClass<Control, AM_FontControl>,
+                public AM_View_MouseDelegate,
+                public AM_View_MenuDelegate
 {
 public:
     enum Port : std::int32_t
@@ -133,11 +136,9 @@ public:
 
     Control(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~Control() override;
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static inline AM_ControlTypeEntry typeRecord{"DPad",           64.0f,   64.0f, 0x11 << 8,
-                                                 &Control::create, nullptr, 0,     0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "DPad", .width = 64.0f, .height = 64.0f, .labelPlacement = 0x11 << 8};
+    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     // --- control operations -------------------------------------------------------------
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,

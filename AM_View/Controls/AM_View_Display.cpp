@@ -135,30 +135,18 @@ std::string sectionTitle(const std::string& longName)
 }
 } // namespace
 
-AM_View_Display::AM_View_Display(AM_ViewMan* viewMan, const AM_Rect& bounds) : AM_FontControl(viewMan, bounds)
+AM_View_Display::AM_View_Display(AM_ViewMan* viewMan, const AM_Rect& bounds)
+    : AM_ControlClass(viewMan, bounds)
 {
     declareResources(0, 3, kDisplayPorts, 0, nullptr, 4, kParamDisplayColours, 2, kParamDisplayGraphics,
                      false);
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", "Display", getObjectId());
-    setName(name);
+    setDefaultName(getObjectId());
 }
 
 AM_View_Display::~AM_View_Display()
 {
     if (beamDragging && viewMan) viewMan->removeOverlay(this);
     beamTarget = nullptr;
-}
-
-AM_ViewControl* AM_View_Display::create(AM_ViewMan* viewMan, const AM_Rect& bounds)
-{
-    return new AM_View_Display(viewMan, bounds);
-}
-
-void AM_View_Display::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass("Display", nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_Display));
 }
 
 // --- shared helpers --------------------------------------------------------------------------

@@ -47,26 +47,13 @@ float AM_View_EQView::shownGain(float gain)
     return AM_BandEQ::shownGain(gain);
 }
 
-AM_View_EQView::AM_View_EQView(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
+AM_View_EQView::AM_View_EQView(AM_ViewMan* vm, const AM_Rect& r) : AM_ControlClass(vm, r)
 {
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", typeRecord.typeName, getObjectId());
-    setName(name);
+    setDefaultName(getObjectId());
     declareResources(0, kPortCount, kPorts.table, 0, nullptr, 4, kColours, 6, kGraphics, true);
 }
 
 AM_View_EQView::~AM_View_EQView() = default;
-
-AM_ViewControl* AM_View_EQView::create(AM_ViewMan* vm, const AM_Rect& r)
-{
-    return new AM_View_EQView(vm, r);
-}
-
-void AM_View_EQView::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass(typeRecord.typeName, nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_EQView));
-}
 
 std::int32_t AM_View_EQView::setParameterValue(std::int32_t port, const void* value)
 {

@@ -91,33 +91,20 @@ AM_View_GenericEQ_View::Clipboard& AM_View_GenericEQ_View::clipboard()
 }
 
 AM_View_GenericEQ_View::AM_View_GenericEQ_View(AM_ViewMan* viewMan, const AM_Rect& bounds)
-    : AM_FontControl(viewMan, bounds)
+    : AM_ControlClass(viewMan, bounds)
 {
     for (std::int32_t i = 1; i < kMaxBands; ++i)
         frequency[static_cast<std::size_t>(i)] = 100.0f / static_cast<float>(i);
     meterFrequency = frequency;
     for (auto& h : handleSizes)
         h = {10.0f, 10.0f};
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", "EQ_Generic_View", getObjectId());
-    setName(name);
+    setDefaultName(getObjectId());
     declareResources(0, GenericEQPorts::kCount, portTable().definitions.data(), 0, nullptr, 32, kColours, 5,
                      kGraphics, true);
     boundsChanged();
 }
 
 AM_View_GenericEQ_View::~AM_View_GenericEQ_View() = default;
-
-AM_ViewControl* AM_View_GenericEQ_View::create(AM_ViewMan* viewMan, const AM_Rect& bounds)
-{
-    return new AM_View_GenericEQ_View(viewMan, bounds);
-}
-
-void AM_View_GenericEQ_View::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass(typeRecord.typeName, nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_GenericEQ_View));
-}
 
 void AM_View_GenericEQ_View::boundsChanged()
 {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_FontControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/Controls/AM_GenericEQ_BandCurve.h"
@@ -27,7 +28,8 @@ class Menu;
 // summed into one curve, the engine's meter values into another, and handles drag
 // frequency, gain and Q. Its 79 ports can be connected by the skin or by the engine's
 // EqDescription record. Editor thread only.
-class AM_View_GenericEQ_View : public AM_FontControl, public AM_GenericEQ_Layout::Host
+class AM_View_GenericEQ_View : public AM_ControlClass<AM_View_GenericEQ_View, AM_FontControl>,
+                               public AM_GenericEQ_Layout::Host
 {
 public:
     static constexpr std::int32_t kMaxBands = AM_GenericEQ_Layout::kMaxBands;
@@ -49,11 +51,12 @@ public:
 
     AM_View_GenericEQ_View(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~AM_View_GenericEQ_View() override;
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static inline AM_ControlTypeEntry typeRecord{
-        "GenericEQ_View", kDesignWidth, kDesignHeight, 0x17 << 8, &create, nullptr, 0, 0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{.typeName = "GenericEQ_View",
+                                                     .width = kDesignWidth,
+                                                     .height = kDesignHeight,
+                                                     .labelPlacement = 0x17 << 8,
+                                                     .defaultName = "EQ_Generic_View"};
+    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     // --- ports ------------------------------------------------------------------------------
     bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;

@@ -62,25 +62,12 @@ const AM_View_KeyboardV2::Scale AM_View_KeyboardV2::scales[kNumScales] = {
     {"Mixolydian", "W-W-H-W-W-H-W"},
 };
 
-AM_View_KeyboardV2::AM_View_KeyboardV2(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
+AM_View_KeyboardV2::AM_View_KeyboardV2(AM_ViewMan* vm, const AM_Rect& r) : AM_ControlClass(vm, r)
 {
     declareResources(0, 7, keyboardPorts(), 0, nullptr, 4, kColours, kNumGraphics, graphicNames(), true);
     allKeysMask.fill(0xFF);
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", typeRecord.typeName, getObjectId());
-    setName(name);
+    setDefaultName(getObjectId());
     layoutKeys();
-}
-
-AM_ViewControl* AM_View_KeyboardV2::create(AM_ViewMan* vm, const AM_Rect& r)
-{
-    return new AM_View_KeyboardV2(vm, r);
-}
-
-void AM_View_KeyboardV2::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass(typeRecord.typeName, nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_KeyboardV2));
 }
 
 // --- model ----------------------------------------------------------------------------------

@@ -75,12 +75,10 @@ std::int32_t remoteIndex(const AM_ParamInfo& p)
 }
 } // namespace
 
-AM_View_Knob::AM_View_Knob(AM_ViewMan* vm, const AM_Rect& r) : AM_View_ModClient(vm, r)
+AM_View_Knob::AM_View_Knob(AM_ViewMan* vm, const AM_Rect& r) : AM_ControlClass(vm, r)
 {
     declareResources(0, 4, kKnobPorts, 0, nullptr, 0, nullptr, 4, kKnobGraphics, false);
-    char name[32];
-    std::snprintf(name, sizeof name, "%s %d", "Knob", vm ? vm->nextObjectId() : 0);
-    setName(name);
+    setDefaultName(vm ? vm->nextObjectId() : 0);
     // Wheel gestures are one edit with one undo step.
     setTakesMouseWheel(true);
     ringPoints.reserve(kRingPoints);
@@ -89,17 +87,6 @@ AM_View_Knob::AM_View_Knob(AM_ViewMan* vm, const AM_Rect& r) : AM_View_ModClient
             valueMapping.detentsEnabled = knobDetentsOn(detents->c_str());
     addPreferenceHandler("Detents",
                          [this](const char* v) { valueMapping.detentsEnabled = knobDetentsOn(v); });
-}
-
-AM_ViewControl* AM_View_Knob::create(AM_ViewMan* vm, const AM_Rect& bounds)
-{
-    return new AM_View_Knob(vm, bounds);
-}
-
-void AM_View_Knob::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass(typeRecord.typeName, nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_Knob));
 }
 
 void AM_View_Knob::getPreferenceRegistrations(std::vector<PreferenceRegistration>& list) const

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/Controls/AM_ValueMapping.h"
 #include "AM_View/Controls/AM_View_ModClient.h"
@@ -29,7 +30,7 @@
 //
 // GUI thread only. angleDrag is one flag for the whole process: set by a press in any
 // knob's outer ring and read by that knob's drag.
-class AM_View_Knob : public AM_View_ModClient
+class AM_View_Knob : public AM_ControlClass<AM_View_Knob, AM_View_ModClient>
 {
 public:
     static constexpr std::int32_t kPortValue = 0, kPortMenu = 1, kPortActive = 2, kPortFeedback = 3;
@@ -70,12 +71,10 @@ public:
     using DrawHook = std::function<void(AM_View_Knob&, void* owner, AM_Context&)>;
 
     AM_View_Knob(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
     // Flag bytes 0x00 and 0x17: a knob made by the editor gets a label of alignment code 23.
-    static inline AM_ControlTypeEntry typeRecord{"Knob",  48.0f, 48.0f, 0x17 << 8, &AM_View_Knob::create,
-                                                 nullptr, 0,     0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "Knob", .width = 48.0f, .height = 48.0f, .labelPlacement = 0x17 << 8};
+    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;

@@ -42,25 +42,12 @@ bool isRestrictedParameter(const AM_ParamInfo& p)
 }
 } // namespace
 
-AM_View_KnobInt::AM_View_KnobInt(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
+AM_View_KnobInt::AM_View_KnobInt(AM_ViewMan* vm, const AM_Rect& r) : AM_ControlClass(vm, r)
 {
     declareResources(0, 2, kSwitchPorts, 0, nullptr, 0, nullptr, 3, kSwitchGraphics, false);
-    char name[32];
-    std::snprintf(name, sizeof name, "%s %d", "Rotary Switch", vm ? vm->nextObjectId() : 0);
-    setName(name);
+    setDefaultName(vm ? vm->nextObjectId() : 0);
     // Wheel gestures are one edit with one undo step.
     setTakesMouseWheel(true);
-}
-
-AM_ViewControl* AM_View_KnobInt::create(AM_ViewMan* vm, const AM_Rect& bounds)
-{
-    return new AM_View_KnobInt(vm, bounds);
-}
-
-void AM_View_KnobInt::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass(typeRecord.typeName, nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_KnobInt));
 }
 
 bool AM_View_KnobInt::connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter)

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 
@@ -16,7 +17,7 @@
 //
 // Three graphics draw it: a background, and a fore-ground and a pointer whose frames
 // follow the value between angleValue1 and angleValueN percent. GUI thread only.
-class AM_View_KnobInt : public AM_ViewControl
+class AM_View_KnobInt : public AM_ControlClass<AM_View_KnobInt, AM_ViewControl>
 {
 public:
     static constexpr std::int32_t kPortValue = 0, kPortModTarget = 1;
@@ -24,12 +25,10 @@ public:
     static constexpr std::uint32_t kMsg_ListKnobs = 191;
 
     AM_View_KnobInt(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
     // The knob's flag bytes: a switch made by the editor gets a label of alignment code 23.
-    static inline AM_ControlTypeEntry typeRecord{"Rotary Switch",          28.0f,   28.0f, 0x17 << 8,
-                                                 &AM_View_KnobInt::create, nullptr, 0,     0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "Rotary Switch", .width = 28.0f, .height = 28.0f, .labelPlacement = 0x17 << 8};
+    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;

@@ -54,23 +54,10 @@ float snapToDevice(float edge, float scale)
 }
 } // namespace
 
-AM_View_MetaRange::AM_View_MetaRange(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
+AM_View_MetaRange::AM_View_MetaRange(AM_ViewMan* vm, const AM_Rect& r) : AM_ControlClass(vm, r)
 {
     declareResources(0, 3, kMetaPorts, 0, nullptr, 4, kMetaColours, 5, kMetaGraphics, true);
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", typeRecord.typeName, getObjectId());
-    setName(name);
-}
-
-AM_ViewControl* AM_View_MetaRange::create(AM_ViewMan* vm, const AM_Rect& r)
-{
-    return new AM_View_MetaRange(vm, r);
-}
-
-void AM_View_MetaRange::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass(typeRecord.typeName, nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_MetaRange));
+    setDefaultName(getObjectId());
 }
 
 std::int32_t& AM_View_MetaRange::presetCycle()

@@ -50,28 +50,15 @@ std::int32_t randomPollStart()
 }
 } // namespace
 
-AM_View_MidiLearnPane::AM_View_MidiLearnPane(AM_ViewMan* vm, const AM_Rect& r) : AM_View_Pane(vm, r)
+AM_View_MidiLearnPane::AM_View_MidiLearnPane(AM_ViewMan* vm, const AM_Rect& r) : AM_ControlClass(vm, r)
 {
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", typeRecord.typeName, getObjectId());
-    setName(name);
+    setDefaultName(getObjectId());
     setDrawLevel(kLevel);
     setTimerActive(true);
     pollCounter = randomPollStart();
 }
 
 AM_View_MidiLearnPane::~AM_View_MidiLearnPane() = default;
-
-AM_ViewControl* AM_View_MidiLearnPane::create(AM_ViewMan* vm, const AM_Rect& r)
-{
-    return new AM_View_MidiLearnPane(vm, r);
-}
-
-void AM_View_MidiLearnPane::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass(typeRecord.typeName, nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_MidiLearnPane));
-}
 
 void AM_View_MidiLearnPane::setPaneClickThrough(bool on)
 {

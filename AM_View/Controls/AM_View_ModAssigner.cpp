@@ -119,23 +119,16 @@ const AM_PreferenceDefinition kTargetFinderDefinition{
     "ModAssigner", "Target Finder", "Highlights", 1, 1, 1, kFinderModeChoices, 4};
 } // namespace
 
-AM_ViewControl* AM_View_ModAssigner::create(AM_ViewMan* vm, const AM_Rect& bounds)
-{
-    return new AM_View_ModAssigner(vm, bounds);
-}
-
 void AM_View_ModAssigner::provideControlClass()
 {
-    AM_Layout::provideClass(typeRecord, sizeof(AM_View_ModAssigner));
+    AM_ControlClass::provideControlClass();
     ModMatrix_Complete_Undo::afterRestore = [](AM_ViewMan& vm) { refreshModAssigners(vm); };
 }
 
-AM_View_ModAssigner::AM_View_ModAssigner(AM_ViewMan* vm, const AM_Rect& r) : AM_FontControl(vm, r)
+AM_View_ModAssigner::AM_View_ModAssigner(AM_ViewMan* vm, const AM_Rect& r) : AM_ControlClass(vm, r)
 {
     declareResources(0, 0, nullptr, 0, nullptr, 6, kAssignerColours, 5, kAssignerGraphics, false);
-    char name[40];
-    std::snprintf(name, sizeof name, "%s %d", typeRecord.typeName, static_cast<int>(getObjectId()));
-    setName(name);
+    setDefaultName(getObjectId());
     setTimerActive(true);
 }
 

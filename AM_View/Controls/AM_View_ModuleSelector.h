@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_GridStructure.h"
 #include "AM_View/AM_Layout.h"
 #include "AM_View/AM_LayoutClient.h"
@@ -37,7 +38,7 @@ class Control;
 // the module there (the drag carries its short name). Buttons show whether the current
 // arrangement holds the module (state 0) or has it free to install (state 1). The content
 // is built and refreshed between frames, as a layout client. GUI thread only.
-class AM_View_ModuleSelector : public AM_ViewControl,
+class AM_View_ModuleSelector : public AM_ControlClass<AM_View_ModuleSelector, AM_ViewControl>,
                                public AM_Layout::ResizeSetable,
                                public AM_LayoutClient,
                                public AM_View_MouseDelegate,
@@ -64,11 +65,9 @@ public:
 
     AM_View_ModuleSelector(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~AM_View_ModuleSelector() override;
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{
-        "ModuleSelector", 200.0f, 100.0f, 0, &AM_View_ModuleSelector::create, nullptr, 0, 0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "ModuleSelector", .width = 200.0f, .height = 100.0f};
+    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
                                 void* data) override;

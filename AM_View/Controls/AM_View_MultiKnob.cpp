@@ -57,25 +57,12 @@ float arcFraction(float v, float minimum, float maximum)
 }
 } // namespace
 
-AM_View_MultiKnob::AM_View_MultiKnob(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
+AM_View_MultiKnob::AM_View_MultiKnob(AM_ViewMan* vm, const AM_Rect& r) : AM_ControlClass(vm, r)
 {
     for (std::int32_t p : {kPortValue, kPortAux1, kPortAux2})
         port[static_cast<std::size_t>(p)] = {-100.0f, 100.0f, 0.0f, 0.0f};
     declareResources(0, kPorts, kMultiPorts, 0, nullptr, 3, kMultiColours, 4, kMultiGraphics, false);
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", typeRecord.typeName, getObjectId());
-    setName(name);
-}
-
-AM_ViewControl* AM_View_MultiKnob::create(AM_ViewMan* vm, const AM_Rect& r)
-{
-    return new AM_View_MultiKnob(vm, r);
-}
-
-void AM_View_MultiKnob::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass(typeRecord.typeName, nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_MultiKnob));
+    setDefaultName(getObjectId());
 }
 
 bool AM_View_MultiKnob::connectParameterPort(std::int32_t p, const AM_ParamInfo* info)

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 
@@ -14,7 +15,7 @@
 // zone 4); each zone's choice is the port after its value port. The bottom 12 pixels are
 // the name row: a press there opens the choices of the half it hits. Skins create it by
 // name; the create-control menu does not offer it. GUI thread only.
-class AM_View_MultiKnob : public AM_ViewControl
+class AM_View_MultiKnob : public AM_ControlClass<AM_View_MultiKnob, AM_ViewControl>
 {
 public:
     static constexpr std::int32_t kPorts = 6;
@@ -27,11 +28,9 @@ public:
     static constexpr float kNameRow = 12.0f;
 
     AM_View_MultiKnob(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"MultiKnob", 96.0f, 96.0f, 0, &AM_View_MultiKnob::create,
-                                                 nullptr,     0,     0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "MultiKnob", .width = 96.0f, .height = 96.0f};
+    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;

@@ -36,11 +36,9 @@ constexpr std::uint32_t kOrderContext = 2, kOrderCtrl = 4, kOrderAlt = 8;
 constexpr std::uint32_t kMsgShowWave = 46;
 } // namespace
 
-AM_View_MultiOrder::AM_View_MultiOrder(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
+AM_View_MultiOrder::AM_View_MultiOrder(AM_ViewMan* vm, const AM_Rect& r) : AM_ControlClass(vm, r)
 {
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", typeRecord.typeName, getObjectId());
-    setName(name);
+    setDefaultName(getObjectId());
     for (std::int32_t k = 0; k < kThumbnails; ++k)
     {
         rects[k] = bounds;
@@ -56,17 +54,6 @@ AM_View_MultiOrder::AM_View_MultiOrder(AM_ViewMan* vm, const AM_Rect& r) : AM_Vi
 AM_View_MultiOrder::~AM_View_MultiOrder()
 {
     if (editor) editor->attachOrderControl(nullptr);
-}
-
-AM_ViewControl* AM_View_MultiOrder::create(AM_ViewMan* vm, const AM_Rect& r)
-{
-    return new AM_View_MultiOrder(vm, r);
-}
-
-void AM_View_MultiOrder::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass(typeRecord.typeName, nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_MultiOrder));
 }
 
 void AM_View_MultiOrder::markStale(std::int32_t k)

@@ -33,22 +33,11 @@ bool showsChildren(const AM_ViewNode& n)
 } // namespace
 
 AM_View_NodeView::AM_View_NodeView(AM_ViewMan* vm, const AM_Rect& rect)
-    : AM_View_RowList(vm, rect, "NodeView")
+    : AM_ControlClass(vm, rect, "NodeView")
 {
 }
 
 AM_View_NodeView::~AM_View_NodeView() = default;
-
-AM_ViewControl* AM_View_NodeView::create(AM_ViewMan* viewMan, const AM_Rect& bounds)
-{
-    return new AM_View_NodeView(viewMan, bounds);
-}
-
-void AM_View_NodeView::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass("NodeView", nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_NodeView));
-}
 
 void AM_View_NodeView::setRoot(AM_ViewNode* folder)
 {

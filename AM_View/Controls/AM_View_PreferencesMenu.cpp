@@ -156,26 +156,13 @@ std::string AM_View_PreferencesMenu::Item::label() const
 }
 
 AM_View_PreferencesMenu::AM_View_PreferencesMenu(AM_ViewMan* viewMan, const AM_Rect& bounds)
-    : AM_FontControl(viewMan, bounds)
+    : AM_ControlClass(viewMan, bounds)
 {
     declareResources(0, 0, nullptr, 0, nullptr, 10, kPrefsColours, 3, kPrefsGraphics, false);
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", "PreferencesMenu", getObjectId());
-    setName(name);
+    setDefaultName(getObjectId());
 }
 
 AM_View_PreferencesMenu::~AM_View_PreferencesMenu() = default;
-
-AM_ViewControl* AM_View_PreferencesMenu::create(AM_ViewMan* viewMan, const AM_Rect& bounds)
-{
-    return new AM_View_PreferencesMenu(viewMan, bounds);
-}
-
-void AM_View_PreferencesMenu::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass("PreferencesMenu", nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_PreferencesMenu));
-}
 
 // --- the list model ------------------------------------------------------------------------
 

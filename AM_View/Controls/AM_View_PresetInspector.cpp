@@ -121,13 +121,11 @@ void discardGenerated(AM_ViewMan* viewMan, AM_ViewControl* control)
 const std::vector<std::string> kInspectorNoLines;
 } // namespace
 
-AM_View_PresetInspector::AM_View_PresetInspector(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
+AM_View_PresetInspector::AM_View_PresetInspector(AM_ViewMan* vm, const AM_Rect& r) : AM_ControlClass(vm, r)
 {
     declareResources(0, kPortCount, kInspectorPorts, 0, nullptr, kInspectorColourCount, kInspectorColours,
                      kInspectorGraphicCount, kInspectorGraphics, false);
-    char name[40];
-    AM_NameField::format(name, sizeof name, "%s %d", typeRecord.typeName, getObjectId());
-    setName(name);
+    setDefaultName(getObjectId());
     if (viewMan)
     {
         for (std::int32_t i = 0; i < kInspectorColourCount; ++i)
@@ -147,17 +145,6 @@ AM_View_PresetInspector::AM_View_PresetInspector(AM_ViewMan* vm, const AM_Rect& 
 AM_View_PresetInspector::~AM_View_PresetInspector()
 {
     if (viewMan) viewMan->removeListener(this);
-}
-
-AM_ViewControl* AM_View_PresetInspector::create(AM_ViewMan* viewMan, const AM_Rect& bounds)
-{
-    return new AM_View_PresetInspector(viewMan, bounds);
-}
-
-void AM_View_PresetInspector::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass(typeRecord.typeName, nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_PresetInspector));
 }
 
 std::int32_t AM_View_PresetInspector::describeProperties(AM_View_Property* records)

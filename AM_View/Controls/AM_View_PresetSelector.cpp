@@ -149,13 +149,11 @@ AM_View_PresetSelector::VerticalLayout AM_View_PresetSelector::layoutVertical(st
     return l;
 }
 
-AM_View_PresetSelector::AM_View_PresetSelector(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
+AM_View_PresetSelector::AM_View_PresetSelector(AM_ViewMan* vm, const AM_Rect& r) : AM_ControlClass(vm, r)
 {
     declareResources(0, 3, kSelectorPorts, 0, nullptr, kSelColourCount, kSelectorColours, 10,
                      kSelectorGraphics, false);
-    char name[40];
-    AM_NameField::format(name, sizeof name, "%s %d", typeRecord.typeName, getObjectId());
-    setName(name);
+    setDefaultName(getObjectId());
     if (viewMan)
     {
         for (std::int32_t i = 0; i < kSelColourCount; ++i)
@@ -210,17 +208,6 @@ void AM_View_PresetSelector::cloned(AM_ViewControl* copy)
 }
 
 AM_View_PresetSelector::~AM_View_PresetSelector() = default;
-
-AM_ViewControl* AM_View_PresetSelector::create(AM_ViewMan* viewMan, const AM_Rect& bounds)
-{
-    return new AM_View_PresetSelector(viewMan, bounds);
-}
-
-void AM_View_PresetSelector::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass(typeRecord.typeName, nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_PresetSelector));
-}
 
 ModulePresetList* AM_View_PresetSelector::getList()
 {

@@ -38,23 +38,10 @@ float wrapIntoTurn(float v, float turn)
 }
 } // namespace
 
-AM_View_RadiusDial::AM_View_RadiusDial(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
+AM_View_RadiusDial::AM_View_RadiusDial(AM_ViewMan* vm, const AM_Rect& r) : AM_ControlClass(vm, r)
 {
     declareResources(0, 4, kRadiusPorts, 0, nullptr, 0, nullptr, 3, kRadiusGraphics, true);
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", "RadiusDial", getObjectId());
-    setName(name);
-}
-
-AM_ViewControl* AM_View_RadiusDial::create(AM_ViewMan* vm, const AM_Rect& r)
-{
-    return new AM_View_RadiusDial(vm, r);
-}
-
-void AM_View_RadiusDial::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass(typeRecord.typeName, nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_RadiusDial));
+    setDefaultName(getObjectId());
 }
 
 bool AM_View_RadiusDial::connectParameterPort(std::int32_t port, const AM_ParamInfo* p)

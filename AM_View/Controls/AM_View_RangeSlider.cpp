@@ -58,12 +58,10 @@ iRangeSliderClient::~iRangeSliderClient()
     if (slider) slider->disconnectClient(this, false);
 }
 
-AM_View_RangeSlider::AM_View_RangeSlider(AM_ViewMan* vm, const AM_Rect& b) : AM_ViewControl(vm, b)
+AM_View_RangeSlider::AM_View_RangeSlider(AM_ViewMan* vm, const AM_Rect& b) : AM_ControlClass(vm, b)
 {
     declareResources(0, 6, kRangePorts, 0, nullptr, 5, kRangeColours, 4, kRangeGraphics, true);
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", "RangeSlider", getObjectId());
-    setName(name);
+    setDefaultName(getObjectId());
 }
 
 AM_View_RangeSlider::~AM_View_RangeSlider()
@@ -83,17 +81,6 @@ void AM_View_RangeSlider::releaseSlot(std::size_t i)
     }
     clients[i] = nullptr;
     clientControls[i] = nullptr;
-}
-
-AM_ViewControl* AM_View_RangeSlider::create(AM_ViewMan* vm, const AM_Rect& b)
-{
-    return new AM_View_RangeSlider(vm, b);
-}
-
-void AM_View_RangeSlider::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass("RangeSlider", nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_RangeSlider));
 }
 
 std::int32_t AM_View_RangeSlider::receiveMessage(AM_Object* sender, std::uint32_t message,

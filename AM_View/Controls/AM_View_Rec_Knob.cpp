@@ -43,23 +43,10 @@ const AM_View_Rec_Knob::OffsetRow AM_View_Rec_Knob::kOffsetRows[kMaxOffset] = {
     {9, "Param +9"},   {10, "Param +10"}, {11, "Param +11"}, {12, "Param +12"},
     {13, "Param +13"}, {14, "Param +14"}, {15, "Param +15"}, {16, "Param +16"}};
 
-AM_View_Rec_Knob::AM_View_Rec_Knob(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
+AM_View_Rec_Knob::AM_View_Rec_Knob(AM_ViewMan* vm, const AM_Rect& r) : AM_ControlClass(vm, r)
 {
     declareResources(0, 4, kRecPorts, 0, nullptr, 0, nullptr, 2, kRecGraphics, true);
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", typeRecord.typeName, getObjectId());
-    setName(name);
-}
-
-AM_ViewControl* AM_View_Rec_Knob::create(AM_ViewMan* vm, const AM_Rect& r)
-{
-    return new AM_View_Rec_Knob(vm, r);
-}
-
-void AM_View_Rec_Knob::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass(typeRecord.typeName, nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_Rec_Knob));
+    setDefaultName(getObjectId());
 }
 
 bool AM_View_Rec_Knob::connectParameterPort(std::int32_t port, const AM_ParamInfo* p)

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 
@@ -15,7 +16,7 @@
 // name any parameter, and a text or data block would read the float as something else.
 // Port 1 chooses an entry by name and shows it in the attached label ("..." for "none").
 // GUI thread only.
-class AM_View_Rec_Knob : public AM_ViewControl
+class AM_View_Rec_Knob : public AM_ControlClass<AM_View_Rec_Knob, AM_ViewControl>
 {
 public:
     static constexpr std::int32_t kPortValue = 0, kPortMenu = 1, kPortRecParam = 2, kPortRecStep = 3;
@@ -25,11 +26,9 @@ public:
     static constexpr std::int32_t kCmdOffset = 5;
 
     AM_View_Rec_Knob(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{
-        "Rec_Knob", 28.0f, 28.0f, 0x17 << 8, &AM_View_Rec_Knob::create, nullptr, 0, 0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "Rec_Knob", .width = 28.0f, .height = 28.0f, .labelPlacement = 0x17 << 8};
+    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;

@@ -42,26 +42,13 @@ void Scale4Model::keyName(char* out, std::size_t size, std::int32_t key)
     std::snprintf(out, size, "%s%d", names[((key % 12) + 12) % 12], key / 12 - 3);
 }
 
-AM_View_Scale4::AM_View_Scale4(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
+AM_View_Scale4::AM_View_Scale4(AM_ViewMan* vm, const AM_Rect& r) : AM_ControlClass(vm, r)
 {
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", typeRecord.typeName, getObjectId());
-    setName(name);
+    setDefaultName(getObjectId());
     declareResources(0, 2, kScalePorts, 0, nullptr, 8, kScaleColours, 1, kScaleGraphics, false);
 }
 
 AM_View_Scale4::~AM_View_Scale4() = default;
-
-AM_ViewControl* AM_View_Scale4::create(AM_ViewMan* vm, const AM_Rect& r)
-{
-    return new AM_View_Scale4(vm, r);
-}
-
-void AM_View_Scale4::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass(typeRecord.typeName, nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_Scale4));
-}
 
 std::int32_t AM_View_Scale4::describeProperties(AM_View_Property* records)
 {

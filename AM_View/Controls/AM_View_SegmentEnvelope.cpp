@@ -179,11 +179,9 @@ SplineArray AM_SegmentEnvelopeCurve::build(std::int32_t shape, float mn, float m
 
 // --- life ----------------------------------------------------------------------------------
 
-AM_View_SegmentEnvelope::AM_View_SegmentEnvelope(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
+AM_View_SegmentEnvelope::AM_View_SegmentEnvelope(AM_ViewMan* vm, const AM_Rect& r) : AM_ControlClass(vm, r)
 {
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", typeRecord.typeName, getObjectId());
-    setName(name);
+    setDefaultName(getObjectId());
     own.reset();
     declareResources(0, 1, kEnvelopePorts, 3, kShapePorts, 9, kColours, 1, kGraphics, false);
     setTakesMouseWheel(true);
@@ -207,17 +205,6 @@ void AM_View_SegmentEnvelope::unlinkPair()
     source = nullptr;
     magnifier = nullptr;
     shown = &own;
-}
-
-AM_ViewControl* AM_View_SegmentEnvelope::create(AM_ViewMan* vm, const AM_Rect& r)
-{
-    return new AM_View_SegmentEnvelope(vm, r);
-}
-
-void AM_View_SegmentEnvelope::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass(typeRecord.typeName, nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_SegmentEnvelope));
 }
 
 void AM_View_SegmentEnvelope::applyProfile()

@@ -50,27 +50,14 @@ bool sameRect(const AM_Rect& a, const AM_Rect& b)
 }
 } // namespace
 
-AM_View_SegmentSelector::AM_View_SegmentSelector(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
+AM_View_SegmentSelector::AM_View_SegmentSelector(AM_ViewMan* vm, const AM_Rect& r) : AM_ControlClass(vm, r)
 {
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", typeRecord.typeName, getObjectId());
-    setName(name);
+    setDefaultName(getObjectId());
     declareResources(0, 8, kSelectorPorts, 4, kRowPorts, 7, kSelectorColours, 5, kSelectorGraphics, true);
     setTakesMouseWheel(true);
 }
 
 AM_View_SegmentSelector::~AM_View_SegmentSelector() = default;
-
-AM_ViewControl* AM_View_SegmentSelector::create(AM_ViewMan* vm, const AM_Rect& r)
-{
-    return new AM_View_SegmentSelector(vm, r);
-}
-
-void AM_View_SegmentSelector::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass(typeRecord.typeName, nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_SegmentSelector));
-}
 
 // --- rows ------------------------------------------------------------------------------------
 

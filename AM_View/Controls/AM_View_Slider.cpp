@@ -101,7 +101,7 @@ AM_Rect AM_View_Slider::valueBarRect(const AM_Rect& inner, bool vertical, float 
     return AM_Rect{inner.x, top, inner.width, clampInto(y + h, inner.y, inner.height) - top};
 }
 
-AM_View_Slider::AM_View_Slider(AM_ViewMan* vm, const AM_Rect& r) : AM_View_ModClient(vm, r)
+AM_View_Slider::AM_View_Slider(AM_ViewMan* vm, const AM_Rect& r) : AM_ControlClass(vm, r)
 {
     declareResources(0, 4, kSliderPorts, 0, nullptr, 3, kSliderColours, 4, kSliderGraphics, false);
     setTakesMouseWheel(true);
@@ -112,16 +112,6 @@ AM_View_Slider::AM_View_Slider(AM_ViewMan* vm, const AM_Rect& r) : AM_View_ModCl
                          { valueMapping.detentsEnabled = detentsPreferenceOn(v ? v : ""); });
     addPreferenceHandler("Iterative Mode",
                          [this](const char* v) { iterativeMode = iterativeModeFrom(v ? v : ""); });
-}
-
-AM_ViewControl* AM_View_Slider::create(AM_ViewMan* vm, const AM_Rect& bounds)
-{
-    return new AM_View_Slider(vm, bounds);
-}
-
-void AM_View_Slider::provideControlClass()
-{
-    AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_Slider));
 }
 
 void AM_View_Slider::getPreferenceRegistrations(std::vector<PreferenceRegistration>& list) const

@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/Controls/AM_ValueMapping.h"
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/Controls/AM_ValueMapping.h"
 #include "AM_View/Controls/AM_View_ModClient.h"
 #include "AM_View/Controls/LayerSelectionExtension.h"
 
@@ -22,7 +23,7 @@
 // value), 2 "Snapping" (the snap-point block, read at each press), 3 "Slider Meter".
 // Feedback and meter are polled in the timer, which runs only once one is connected.
 // GUI thread only.
-class AM_View_Slider : public AM_View_ModClient
+class AM_View_Slider : public AM_ControlClass<AM_View_Slider, AM_View_ModClient>
 {
 public:
     static constexpr std::int32_t kPortValue = 0, kPortFeedback = 1, kPortSnapping = 2, kPortMeter = 3;
@@ -51,11 +52,9 @@ public:
     static constexpr std::size_t kSnapBlockSize = 16 * sizeof(SnapBlockEntry) + 8;
 
     AM_View_Slider(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"Slider", 24.0f, 103.0f, 0x17 << 8, &AM_View_Slider::create,
-                                                 nullptr,  0,     0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "Slider", .width = 24.0f, .height = 103.0f, .labelPlacement = 0x17 << 8};
+    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;

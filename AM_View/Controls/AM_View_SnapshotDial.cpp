@@ -65,23 +65,10 @@ float dialFrame(float i, float n)
 }
 } // namespace
 
-AM_View_SnapshotDial::AM_View_SnapshotDial(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
+AM_View_SnapshotDial::AM_View_SnapshotDial(AM_ViewMan* vm, const AM_Rect& r) : AM_ControlClass(vm, r)
 {
     declareResources(0, 3, kDialPorts, 0, nullptr, 3, kDialColours, 7, kDialGraphics, true);
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", typeRecord.typeName, getObjectId());
-    setName(name);
-}
-
-AM_ViewControl* AM_View_SnapshotDial::create(AM_ViewMan* vm, const AM_Rect& r)
-{
-    return new AM_View_SnapshotDial(vm, r);
-}
-
-void AM_View_SnapshotDial::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass(typeRecord.typeName, nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_SnapshotDial));
+    setDefaultName(getObjectId());
 }
 
 bool AM_View_SnapshotDial::connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter)

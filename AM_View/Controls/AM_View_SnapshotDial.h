@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 
@@ -24,7 +25,7 @@ class Menu;
 // the snapshots between the current one and another by linear interpolation, one undo
 // record per parameter written. Port 2 ("Edit Snapshot") may ask for a snapshot from the
 // engine; the request is applied at the next tick. GUI thread only.
-class AM_View_SnapshotDial : public AM_ViewControl
+class AM_View_SnapshotDial : public AM_ControlClass<AM_View_SnapshotDial, AM_ViewControl>
 {
 public:
     static constexpr std::int32_t kPortValue = 0, kPortMeter = 1, kPortEdit = 2;
@@ -39,11 +40,9 @@ public:
     };
 
     AM_View_SnapshotDial(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{
-        "SnapshotDial", 129.0f, 129.0f, 0x17 << 8, &AM_View_SnapshotDial::create, nullptr, 0, 0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "SnapshotDial", .width = 129.0f, .height = 129.0f, .labelPlacement = 0x17 << 8};
+    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_FontControl.h"
 #include "AM_View/AM_Layout.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
@@ -41,18 +42,18 @@ struct State
     std::vector<AM_Colour*> colours{kNumColours, nullptr};
 };
 
-class Control : public AM_FontControl, public AM_UserDataMixIn, public AM_Layout::ResizeSetable
+class Control : public AM_ControlClass<Control, AM_FontControl>,
+                public AM_UserDataMixIn,
+                public AM_Layout::ResizeSetable
 {
 public:
     static constexpr std::uint32_t kMsg_ShowInfo = 62;
     using Painter = std::function<void(Control&, AM_Context&)>;
 
     Control(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static inline AM_ControlTypeEntry typeRecord{"StateButton",    26.0f,   12.0f, 0,
-                                                 &Control::create, nullptr, 0,     0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "StateButton", .width = 26.0f, .height = 12.0f};
+    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     // --- what the owning view sets up ------------------------------------------------
     void setNumStates(std::int32_t count);

@@ -83,12 +83,10 @@ void copyCut(char* target, std::size_t capacity, const char* source)
 }
 } // namespace
 
-AM_View_Sticker::AM_View_Sticker(AM_ViewMan* vm, const AM_Rect& b) : AM_FontControl(vm, b)
+AM_View_Sticker::AM_View_Sticker(AM_ViewMan* vm, const AM_Rect& b) : AM_ControlClass(vm, b)
 {
     declareResources(0, 4, kStickerPorts, 0, nullptr, 1, kStickerColours, 2, kStickerGraphics, true);
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", "Sticker", getObjectId());
-    setName(name);
+    setDefaultName(getObjectId());
     copyCut(stickerText, sizeof stickerText, name);
     if (!getColour(0) && vm)
         if (AM_Colour* black = vm->findColour("black")) setColour(black, 0);
@@ -96,17 +94,6 @@ AM_View_Sticker::AM_View_Sticker(AM_ViewMan* vm, const AM_Rect& b) : AM_FontCont
 }
 
 AM_View_Sticker::~AM_View_Sticker() = default;
-
-AM_ViewControl* AM_View_Sticker::create(AM_ViewMan* vm, const AM_Rect& b)
-{
-    return new AM_View_Sticker(vm, b);
-}
-
-void AM_View_Sticker::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass("Sticker", nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_Sticker));
-}
 
 const char* AM_View_Sticker::getText() const
 {

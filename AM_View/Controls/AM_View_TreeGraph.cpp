@@ -44,22 +44,11 @@ const char* parameterOrLabelText(AM_ViewControl& c)
 } // namespace
 
 AM_View_TreeGraph::AM_View_TreeGraph(AM_ViewMan* vm, const AM_Rect& rect)
-    : AM_View_RowList(vm, rect, "TreeGraph")
+    : AM_ControlClass(vm, rect, "TreeGraph")
 {
 }
 
 AM_View_TreeGraph::~AM_View_TreeGraph() = default;
-
-AM_ViewControl* AM_View_TreeGraph::create(AM_ViewMan* viewMan, const AM_Rect& bounds)
-{
-    return new AM_View_TreeGraph(viewMan, bounds);
-}
-
-void AM_View_TreeGraph::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass("TreeGraph", nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_TreeGraph));
-}
 
 std::int32_t AM_View_TreeGraph::receiveMessage(AM_Object* sender, std::uint32_t message,
                                                std::int32_t argument, void* data)

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/Controls/spline/UNO_ModuleDescriptor.h"
@@ -20,7 +21,7 @@ class Menu;
 // below. The user selects, drags, adds (empty, duplicated, morphed, pasted), deletes,
 // distributes and reverses curves, and sets the morph position. Previews are fetched one
 // slot at a time through the "RenderCurve" port. GUI thread only.
-class AM_View_UnoSplineSelect : public AM_ViewControl
+class AM_View_UnoSplineSelect : public AM_ControlClass<AM_View_UnoSplineSelect, AM_ViewControl>
 {
 public:
     enum Port : std::int32_t
@@ -42,11 +43,9 @@ public:
 
     AM_View_UnoSplineSelect(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~AM_View_UnoSplineSelect() override;
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{
-        "UnoSplineSelect", 200.0f, 16.0f, 23 << 8, &AM_View_UnoSplineSelect::create, nullptr, 0, 0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "UnoSplineSelect", .width = 200.0f, .height = 16.0f, .labelPlacement = 23 << 8};
+    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
                                 void* data) override;

@@ -67,23 +67,10 @@ float xyFraction(float v, float lo, float hi)
 }
 } // namespace
 
-AM_View_XY::AM_View_XY(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
+AM_View_XY::AM_View_XY(AM_ViewMan* vm, const AM_Rect& r) : AM_ControlClass(vm, r)
 {
     declareResources(0, 2, kXYPorts, 0, nullptr, 3, kXYColours, 2, kXYGraphics, false);
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", typeRecord.typeName, getObjectId());
-    setName(name);
-}
-
-AM_ViewControl* AM_View_XY::create(AM_ViewMan* vm, const AM_Rect& r)
-{
-    return new AM_View_XY(vm, r);
-}
-
-void AM_View_XY::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass(typeRecord.typeName, nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_XY));
+    setDefaultName(getObjectId());
 }
 
 bool AM_View_XY::connectParameterPort(std::int32_t port, const AM_ParamInfo* p)

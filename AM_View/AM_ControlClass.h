@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "AM_View/AM_NameField.h"
+#include "AM_View/AM_Rect.h"
+#include "AM_View/AM_View_ControlsRegistrar.h"
+
+class AM_ViewMan;
+class AM_ViewControl;
+
+// How a control class appears to skin scripts and to the edit-mode "create control" menu,
+// by name: the registry's record is built from these.
+struct AM_ControlTypeFields
+{
+    const char* typeName = "";
+    float width = 0.0f; // the size the editor gives a new control
+    float height = 0.0f;
+    std::uint16_t labelPlacement = 0; // bits 8..13: the label's alignment code, 0 for none
+    std::int32_t category = 0;        // the group of the "create control" menu, 0 .. 7
+    // The stem of the name a new control gets ("<stem> <number>"); null for the type name.
+    const char* defaultName = nullptr;
+};
+
+// The registry record for the fields, made by the factory.
+constexpr AM_ControlTypeEntry makeControlType(const AM_ControlTypeFields& fields,
+                                              AM_ControlTypeEntry::Factory factory)
+{
+    AM_ControlTypeEntry entry{};
+    for (std::size_t i = 0; i + 1 < sizeof entry.typeName && fields.typeName[i] != '\0'; ++i)
+        entry.typeName[i] = fields.typeName[i];
+    entry.defaultWidth = fields.width;
+    entry.defaultHeight = fields.height;
+    entry.labelPlacement = fields.labelPlacement;
+    entry.factory = factory;
+    entry.category = fields.category;
+    return entry;
+}
+
+// What every control class shares, written once: mixed in between the class and its base,
+// it answers the type record, makes the class for the registry and hands the record in.
+// The class declares its fields as
+//     static constexpr AM_ControlTypeFields typeFields{.typeName = "Knob", ...};
+// and its record as
+//     static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
+template <class T, class Base>
+class AM_ControlClass : public Base
+{
+public:
+    using Base::Base;
+
+    const AM_ControlTypeEntry* getTypeName() const override { return &T::typeRecord; }
+
+    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds)
+    {
+        return new T(viewMan, bounds);
+    }
+
+    // Hands the class's record to the registry; once is enough, later calls do nothing.
+    static void provideControlClass()
+    {
+        if (!AM_View_ControlsRegistrar::providedClass(T::typeRecord.typeName, nullptr))
+            AM_View_ControlsRegistrar::provideControlClass(&T::typeRecord, sizeof(T));
+    }
+
+protected:
+    static constexpr AM_ControlTypeEntry makeTypeRecord(const AM_ControlTypeFields& fields)
+    {
+        return makeControlType(fields, &AM_ControlClass::create);
+    }
+
+    // Names a new control "<stem> <number>", the stem being the class's default name.
+    void setDefaultName(std::int32_t number)
+    {
+        const char* stem = T::typeFields.defaultName ? T::typeFields.defaultName : T::typeFields.typeName;
+        char name[40];
+        AM_NameField::format(name, sizeof name, "%s %d", stem, number);
+        this->setName(name);
+    }
+};
