@@ -49,11 +49,8 @@ public:
     static constexpr std::uint32_t kMsg_FieldChanged = 110;
 
     DetailView(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static constexpr AM_ControlTypeFields typeFields{.typeName = "CursorsDetailView",
-                                                     .width = 24.0f,
-                                                     .height = 24.0f,
-                                                     .labelPlacement = 0x17 << 8,
-                                                     .defaultName = "CursorsListView"};
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "CursorsDetailView", .width = 24.0f, .height = 24.0f, .labelPlacement = 0x17 << 8};
     static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
@@ -125,11 +122,8 @@ public:
     static constexpr std::uint32_t kMsg_Rebuild = 202;
 
     ListView(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static constexpr AM_ControlTypeFields typeFields{.typeName = "CursorsListView",
-                                                     .width = 24.0f,
-                                                     .height = 24.0f,
-                                                     .labelPlacement = 0x17 << 8,
-                                                     .defaultName = "CursorsDetailView"};
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "CursorsListView", .width = 24.0f, .height = 24.0f, .labelPlacement = 0x17 << 8};
     static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
