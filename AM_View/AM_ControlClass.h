@@ -58,10 +58,13 @@ public:
     }
 
     // Hands the class's record to the registry; once is enough, later calls do nothing.
-    static void provideControlClass()
+    static void provideControlClass() { provideVariant(T::typeRecord); }
+    // The same for another record of the class: a variant skins create under its own type
+    // name. A class already provided under that name stays.
+    static void provideVariant(AM_ControlTypeEntry& record)
     {
-        if (!AM_View_ControlsRegistrar::providedClass(T::typeRecord.typeName, nullptr))
-            AM_View_ControlsRegistrar::provideControlClass(&T::typeRecord, sizeof(T));
+        if (!AM_View_ControlsRegistrar::providedClass(record.typeName, nullptr))
+            AM_View_ControlsRegistrar::provideControlClass(&record, sizeof(T));
     }
 
 protected:

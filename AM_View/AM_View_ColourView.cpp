@@ -44,10 +44,10 @@ constexpr float kSliderRowStep = 18.0f;
 } // namespace
 
 AM_View_ColourView::AM_View_ColourView(AM_ViewMan* viewMan_, const AM_Rect& rect)
-    : AM_ViewControl(viewMan_, rect), paletteMousing(std::make_unique<ColourPaletteMousing>(viewMan_, this))
+    : AM_ControlClass(viewMan_, rect), paletteMousing(std::make_unique<ColourPaletteMousing>(viewMan_, this))
 {
     declareResources(0, 0, nullptr, 4, kColourListeners, 1, kBackgroundSlot, 1, kBackgroundSlot, true);
-    setName(fmt::format("{} {}", "ColourView", getObjectId()));
+    setDefaultName(getObjectId());
     controlFlags |= kNotResizable;
     declarePaletteItems();
 }
@@ -57,17 +57,10 @@ AM_View_ColourView::~AM_View_ColourView()
     if (AM_View_Palette* palette = getPalette()) palette->connectClient(this, false);
 }
 
-AM_ViewControl* AM_View_ColourView::createColourView(AM_ViewMan* viewMan, const AM_Rect& bounds)
-{
-    return new AM_View_ColourView(viewMan, bounds);
-}
-
 void AM_View_ColourView::provideControlClasses()
 {
-    if (!AM_View_ControlsRegistrar::providedClass("ColourView", nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_ColourView));
-    if (!AM_View_ControlsRegistrar::providedClass("Palette", nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&AM_View_Palette::typeRecord, sizeof(AM_View_Palette));
+    provideControlClass();
+    AM_View_Palette::provideControlClass();
 }
 
 // --- notices -----------------------------------------------------------------------------

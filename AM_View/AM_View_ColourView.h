@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "AM_View/AM_Colour.h"
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_PaletteClient.h"
 #include "AM_View/AM_Shapes.h"
 #include "AM_View/AM_ViewControl.h"
@@ -48,7 +49,7 @@ public:
 //
 // As the client of its palette it declares eleven option cells (filters, cell size,
 // order, scrolling) and 256 colour cells, and rewrites their contents on every refresh.
-class AM_View_ColourView : public AM_ViewControl, public iPaletteClient
+class AM_View_ColourView : public AM_ControlClass<AM_View_ColourView, AM_ViewControl>, public iPaletteClient
 {
 public:
     static constexpr std::uint32_t kMsg_ColourChanged = 57;
@@ -63,12 +64,12 @@ public:
     AM_View_ColourView(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~AM_View_ColourView() override;
 
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* createColourView(AM_ViewMan* viewMan, const AM_Rect& bounds);
     // Makes the colour view and the palette known to the registry, unless a class of either
     // name was provided before.
     static void provideControlClasses();
-    static inline AM_ControlTypeEntry typeRecord{"ColourView", 100.0f, 100.0f, 0x1700, &createColourView, nullptr, 0, 7};
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "ColourView", .width = 100.0f, .height = 100.0f, .labelPlacement = 0x1700, .category = 7};
+    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     // --- the current colour ----------------------------------------------------------------
     AM_Colour* getCurrentColour() const { return colour; }

@@ -970,7 +970,5 @@ void AM_View_EditMenus::drawComponent(AM_Context& context)
 
 void provideEditMenusClass()
 {
-    if (!AM_View_ControlsRegistrar::providedClass("EditMenus", nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&AM_View_EditMenus::typeRecord,
-                                                       sizeof(AM_View_EditMenus));
+    AM_View_EditMenus::provideControlClass();
 }

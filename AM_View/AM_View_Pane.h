@@ -330,10 +330,10 @@ public:
     static constexpr AM_ControlTypeFields typeFields{
         .typeName = "Pane", .width = 200.0f, .height = 200.0f, .category = 2};
     static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
-    static inline AM_ControlTypeEntry collapsibleRecord{"CollPane", 200.0f, 200.0f, 0, &AM_View_Pane::createCollapsible,
-                                                        nullptr, 0, 6};
-    static inline AM_ControlTypeEntry roundedRecord{"RoundedPane", 200.0f, 200.0f, 0, &AM_View_Pane::createRounded,
-                                                    nullptr, 0, 6};
+    static inline AM_ControlTypeEntry collapsibleRecord = makeControlType(
+        {.typeName = "CollPane", .width = 200.0f, .height = 200.0f, .category = 6}, &createCollapsible);
+    static inline AM_ControlTypeEntry roundedRecord = makeControlType(
+        {.typeName = "RoundedPane", .width = 200.0f, .height = 200.0f, .category = 6}, &createRounded);
 
     // A rack member asks its rack to place it after taking a module's name.
     static constexpr std::uint32_t kMsg_PlaceRackMember = 100;
@@ -421,12 +421,10 @@ protected:
 
 // The container under which a skin script's controls live. In the skin editor it also
 // carries the alignment grid the transform tools snap to.
-class AM_RootView : public AM_View_Pane
+class AM_RootView : public AM_ControlClass<AM_RootView, AM_View_Pane>
 {
 public:
     AM_RootView(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    const AM_ControlTypeEntry* getTypeName() const override { return &rootRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
 
     bool isGridShown() const { return gridShown != 0; }
     void setGridShown(bool on) { gridShown = on ? 1 : 0; }
@@ -475,7 +473,9 @@ public:
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
                                 void* data) override;
 
-    static inline AM_ControlTypeEntry rootRecord{"RootView", 1200.0f, 800.0f, 0, &AM_RootView::create, nullptr, 0, 2};
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "RootView", .width = 1200.0f, .height = 800.0f, .category = 2};
+    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     // Message 65 (the 'g' key) toggles the grid and says so in info line 0, with the
     // pitch as its value.
