@@ -8,6 +8,7 @@
 #include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/Controls/AM_ValueDrag.h"
 
 // The multi knob (skin type "MultiKnob"): a round control of three values and three
 // choices. The middle half of its width edits the central knob ("Value", zone 0), the
@@ -61,10 +62,8 @@ public:
     };
     std::array<PortState, kPorts> port{};
     std::array<std::vector<std::string>, 3> choiceNames;
-    float dragStep = 1.0f;
-    vec2 pressPoint{0.0f, 0.0f}, lastPoint{0.0f, 0.0f};
-    float dragStartValue = 0.0f;
-    bool fineDrag = false;
+    AM_ValueDrag drag; // its step follows the knob's size
+    vec2 lastPoint{0.0f, 0.0f};
     std::int32_t zone = 0;
     bool touchSelect = true;
     std::int32_t textAlignment = 1, textVAlignment = 1;

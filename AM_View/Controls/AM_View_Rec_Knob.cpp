@@ -58,7 +58,7 @@ bool AM_View_Rec_Knob::connectParameterPort(std::int32_t port, const AM_ParamInf
         defaultValue = p->defaultValue;
         const float r = maxValue - minValue;
         const bool fine = (p->flags & 1u) != 0;
-        dragScale = r > 320.0f          ? 4.0f
+        drag.step = r > 320.0f          ? 4.0f
                     : r > 190.0f        ? 3.0f
                     : r > 130.0f        ? 2.0f
                     : fine && r < 8.0f  ? 0.04f
@@ -143,14 +143,14 @@ void AM_View_Rec_Knob::timerTick()
 
 bool AM_View_Rec_Knob::playMouseDown(const vec2& p, std::uint32_t modifiers)
 {
-    pressPoint = p;
+    drag.anchor = p;
     if ((modifiers & kRecContext) && !getParamInfo(kPortMenu)) return false;
     if (modifiers & kRecAlt)
     {
         recordState = 1;
-        dragBase = 0.0f;
+        drag.startValue = 0.0f;
         recValue = 0.0f;
-        fineDrag = false;
+        drag.fine = false;
         lastRecValue = 1000.0f;
         lastRecStep = -1;
         invalidate();
@@ -161,8 +161,8 @@ bool AM_View_Rec_Knob::playMouseDown(const vec2& p, std::uint32_t modifiers)
         setAndSendParameterValue(kPortValue, &defaultValue);
         return false;
     }
-    fineDrag = (modifiers & kRecShift) != 0;
-    dragBase = value;
+    drag.fine = (modifiers & kRecShift) != 0;
+    drag.startValue = value;
     // The drag's result (2) asks the view manager to hide the pointer for the drag when
     // "Hide Mouse On Drag" is on and to show it again where the drag began.
     sendParameterValue(kPortValue, &value);
@@ -171,18 +171,15 @@ bool AM_View_Rec_Knob::playMouseDown(const vec2& p, std::uint32_t modifiers)
 
 AM_DragResult AM_View_Rec_Knob::playMouseDrag(const vec2& p)
 {
-    const float d = pressPoint.y - p.y;
-    const float c = fineDrag ? d * 0.01f : d * 0.5f * dragScale;
     if (recordState != 0)
     {
         const AM_ParamInfo* row = getParamInfo(kPortRecParam);
         if (!row) return AM_DragResult::HideBackToStart;
-        recValue = std::clamp(dragBase + c, std::min(row->minValue, row->maxValue),
-                              std::max(row->minValue, row->maxValue));
+        recValue = drag.valueAt(p, row->minValue, row->maxValue);
         writeRecordedValue();
         return AM_DragResult::HideBackToStart;
     }
-    const float v = std::clamp(dragBase + c, std::min(minValue, maxValue), std::max(minValue, maxValue));
+    const float v = drag.valueAt(p, minValue, maxValue);
     if (v != value) setAndSendParameterValue(kPortValue, &v);
     return AM_DragResult::HideBackToStart;
 }

@@ -7,6 +7,7 @@
 #include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/Controls/AM_ValueDrag.h"
 
 // The record knob (skin type "Rec_Knob"): a small knob that edits its own value (port 0)
 // and, dragged with Alt, records its drag into a row of step parameters instead: the
@@ -49,13 +50,10 @@ public:
     void writeRecordedValue();
 
     float minValue = 0.0f, maxValue = 100.0f, defaultValue = 50.0f, value = 50.0f;
-    float dragScale = 1.0f;
     float menuValue = 0.0f;
     std::vector<std::string> valueNames;
     bool hasName = true;
-    vec2 pressPoint{0.0f, 0.0f};
-    float dragBase = 0.0f;
-    bool fineDrag = false;
+    AM_ValueDrag drag;            // its step follows the knob's size
     std::int32_t recordState = 0; // 0 idle, 1 recording started, 2 recording running
     float recValue = 0.0f;
     std::int32_t recStep = 0;
