@@ -10,6 +10,7 @@
 
 #include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/Controls/AM_ValueDrag.h"
 #include "AM_View/Controls/AM_ValueMapping.h"
 #include "AM_View/Controls/AM_View_ModClient.h"
 
@@ -74,7 +75,6 @@ public:
     // Flag bytes 0x00 and 0x17: a knob made by the editor gets a label of alignment code 23.
     static constexpr AM_ControlTypeFields typeFields{
         .typeName = "Knob", .width = 48.0f, .height = 48.0f, .labelPlacement = 0x17 << 8};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;
@@ -166,10 +166,11 @@ public:
     std::int32_t direction = 0; // 0 vertical, 1 horizontal
     AM_ValueMapping valueMapping;
 
-    vec2 dragAnchor{0.0f, 0.0f};
+    // The drag's anchor, start value (in detent space while detents are on) and fine flag;
+    // its step is dragStep, set at the press.
+    AM_ValueDrag drag;
     vec2 lastMousePoint{0.0f, 0.0f};
-    float dragStartValue = 0.0f;
-    bool fineDrag = false, wheelSimulation = false, startedOnDetent = false;
+    bool wheelSimulation = false, startedOnDetent = false;
     std::uint8_t snapHoldCount = 0;
     std::int32_t clampState = 0;
     static inline bool angleDrag = false;
