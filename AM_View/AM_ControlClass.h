@@ -40,15 +40,17 @@ constexpr AM_ControlTypeEntry makeControlType(const AM_ControlTypeFields& fields
 
 // What every control class shares, written once: mixed in between the class and its base,
 // it answers the type record, makes the class for the registry and hands the record in.
-// The class declares its fields as
+// The class declares only its fields, as
 //     static constexpr AM_ControlTypeFields typeFields{.typeName = "Knob", ...};
-// and its record as
-//     static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 template <class T, class Base>
 class AM_ControlClass : public Base
 {
 public:
     using Base::Base;
+
+    // The registry's record: the class's fields and its factory (its own create where it
+    // has one).
+    static inline AM_ControlTypeEntry typeRecord = makeControlType(T::typeFields, &T::create);
 
     const AM_ControlTypeEntry* getTypeName() const override { return &T::typeRecord; }
 
@@ -68,11 +70,6 @@ public:
     }
 
 protected:
-    static constexpr AM_ControlTypeEntry makeTypeRecord(const AM_ControlTypeFields& fields)
-    {
-        return makeControlType(fields, &AM_ControlClass::create);
-    }
-
     // Names a new control "<stem> <number>", the stem being the class's default name.
     void setDefaultName(std::int32_t number)
     {

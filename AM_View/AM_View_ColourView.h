@@ -69,7 +69,6 @@ public:
     static void provideControlClasses();
     static constexpr AM_ControlTypeFields typeFields{
         .typeName = "ColourView", .width = 100.0f, .height = 100.0f, .labelPlacement = 0x1700, .category = 7};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     // --- the current colour ----------------------------------------------------------------
     AM_Colour* getCurrentColour() const { return colour; }

@@ -176,7 +176,6 @@ public:
 
     static constexpr AM_ControlTypeFields typeFields{
         .typeName = "EditMenus", .width = 64.0f, .height = 12.0f, .labelPlacement = 0x11 << 8, .category = 1};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
 private:
     void point(EditmenuMode what, AM_ViewControl* control, std::int32_t slot);

@@ -111,7 +111,6 @@ public:
     AM_View_Grid(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static constexpr AM_ControlTypeFields typeFields{
         .typeName = "Grid", .width = 200.0f, .height = 100.0f, .labelPlacement = 0x17 << 8};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;
     // Alt+Backspace removes the selected modules as one undo step.

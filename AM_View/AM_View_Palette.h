@@ -31,7 +31,6 @@ public:
 
     static constexpr AM_ControlTypeFields typeFields{
         .typeName = "Palette", .width = 24.0f, .height = 103.0f, .labelPlacement = 0x17 << 8, .category = 1};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     // Detaches the client from every place of this palette (clearing its palette pointer
     // when it points here); with connect it then takes the first free place, leaving any

@@ -329,7 +329,6 @@ public:
 
     static constexpr AM_ControlTypeFields typeFields{
         .typeName = "Pane", .width = 200.0f, .height = 200.0f, .category = 2};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
     static inline AM_ControlTypeEntry collapsibleRecord = makeControlType(
         {.typeName = "CollPane", .width = 200.0f, .height = 200.0f, .category = 6}, &createCollapsible);
     static inline AM_ControlTypeEntry roundedRecord = makeControlType(
@@ -475,7 +474,6 @@ public:
 
     static constexpr AM_ControlTypeFields typeFields{
         .typeName = "RootView", .width = 1200.0f, .height = 800.0f, .category = 2};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     // Message 65 (the 'g' key) toggles the grid and says so in info line 0, with the
     // pitch as its value.

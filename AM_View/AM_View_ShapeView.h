@@ -67,14 +67,12 @@ public:
     AM_View_ShapeView(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~AM_View_ShapeView() override;
 
-    // Makes the shape lab known to the registry unless a class of its name was provided.
     static constexpr AM_ControlTypeFields typeFields{.typeName = "ShapeEditView",
                                                      .width = 300.0f,
                                                      .height = 100.0f,
                                                      .labelPlacement = 0x1700,
                                                      .category = 7,
                                                      .defaultName = "ShapeView"};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     // --- the chosen shape ------------------------------------------------------------------
     // The chosen shape while it is still one of the view manager's graphics; null after it

@@ -37,7 +37,6 @@ public:
 
     static constexpr AM_ControlTypeFields typeFields{
         .typeName = "Surface", .width = 32.0f, .height = 32.0f, .category = 7};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
 private:
     std::unique_ptr<AM_Context> offscreen;

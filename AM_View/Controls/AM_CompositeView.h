@@ -50,7 +50,6 @@ public:
 
     static constexpr AM_ControlTypeFields typeFields{
         .typeName = "CompositeView", .width = 128.0f, .height = 128.0f, .category = 7};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     void listenerPortChanged(std::int32_t index, const void* value) override;
     void doubleClick(const vec2& point, std::uint32_t modifiers) override;

@@ -33,7 +33,6 @@ public:
     ~AM_FilePad() override;
     static constexpr AM_ControlTypeFields typeFields{
         .typeName = "FilePad", .width = 64.0f, .height = 64.0f, .labelPlacement = 0x17 << 8};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
     void draw(AM_Context& context) override;

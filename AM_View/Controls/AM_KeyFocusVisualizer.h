@@ -26,7 +26,6 @@ public:
                                                      .height = 64.0f,
                                                      .labelPlacement = 0x17 << 8,
                                                      .defaultName = "KeyFocusVisualizer"};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
     void mouseWheel(std::int32_t, std::int32_t, std::uint32_t, const vec2&, bool) override {}

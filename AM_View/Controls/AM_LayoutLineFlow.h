@@ -30,7 +30,6 @@ public:
     LineFlow(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static constexpr AM_ControlTypeFields typeFields{
         .typeName = "Layout-LineFlow", .width = 100.0f, .height = 100.0f};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     void doLayout(AM_Context& context, const AM_Rect& area) override;
     // One line at y; answers the first child of the next line, null after the last.

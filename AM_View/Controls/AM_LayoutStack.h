@@ -36,7 +36,6 @@ public:
     Stack(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static constexpr AM_ControlTypeFields typeFields{
         .typeName = "Layout-Stack", .width = 100.0f, .height = 100.0f};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     // Sizes the flexible children, then places them all.
     void arrange();
@@ -65,7 +64,6 @@ public:
     Spacer(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static constexpr AM_ControlTypeFields typeFields{
         .typeName = "Layout-Spacer", .width = 10.0f, .height = 10.0f};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     void draw(AM_Context& context) override;
     std::int32_t describeProperties(AM_View_Property* records) override;

@@ -61,7 +61,6 @@ public:
                                                      .height = 117.0f,
                                                      .labelPlacement = 0x17 << 8,
                                                      .defaultName = "EQ_Spline_View"};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;

@@ -43,7 +43,6 @@ public:
     ~AM_SplineWaveEditor() override;
     static constexpr AM_ControlTypeFields typeFields{
         .typeName = "SplineWave", .width = 256.0f, .height = 64.0f, .labelPlacement = 0x11 << 8};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
     AM_DragResult playMouseDrag(const vec2& point) override;

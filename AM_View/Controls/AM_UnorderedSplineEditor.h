@@ -77,7 +77,6 @@ public:
                                                      .height = 64.0f,
                                                      .labelPlacement = 17 << 8,
                                                      .defaultName = "SplineWave"};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     // Ports.
     bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;

@@ -44,7 +44,6 @@ public:
     ~AM_View_Button() override = default;
     static constexpr AM_ControlTypeFields typeFields{
         .typeName = "Button On-Off", .width = 26.0f, .height = 12.0f, .labelPlacement = 0x17 << 8};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     // For buttons the view manager builds itself.
     void configure(std::uint32_t actionCode, const char* text, bool pushOnly) override;

@@ -138,7 +138,6 @@ public:
     ~Control() override;
     static constexpr AM_ControlTypeFields typeFields{
         .typeName = "DPad", .width = 64.0f, .height = 64.0f, .labelPlacement = 0x11 << 8};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     // --- control operations -------------------------------------------------------------
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,

@@ -66,7 +66,6 @@ public:
     ~AM_View_DataGraph() override;
     static constexpr AM_ControlTypeFields typeFields{
         .typeName = "DataGraph", .width = 128.0f, .height = 128.0f, .labelPlacement = 0x17 << 8};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;
     void* getPortComplexData(std::int32_t) override { return &portWord; }

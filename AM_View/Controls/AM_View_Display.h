@@ -79,7 +79,6 @@ public:
     ~AM_View_Display() override;
     static constexpr AM_ControlTypeFields typeFields{
         .typeName = "Display", .width = 64.0f, .height = 12.0f, .labelPlacement = 0x11 << 8};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     // --- helpers the D-pad shares -------------------------------------------------------
     // The port-0 parameter belongs to the mod matrix (word A 0x10000 or 0x20000) and its

@@ -41,7 +41,6 @@ public:
     ~AM_View_EQView() override;
     static constexpr AM_ControlTypeFields typeFields{
         .typeName = "EQView", .width = 221.0f, .height = 117.0f, .labelPlacement = 0x17 << 8};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;
     void* getPortComplexData(std::int32_t port) override;

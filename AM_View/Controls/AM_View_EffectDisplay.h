@@ -141,7 +141,6 @@ public:
     // Flag bytes 0x00 and 0x17: one made by the editor gets a name label centred below it.
     static constexpr AM_ControlTypeFields typeFields{
         .typeName = "EffectDisplay", .width = 167.0f, .height = 167.0f, .labelPlacement = 0x17 << 8};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;

@@ -23,7 +23,6 @@ public:
     AM_View_EncoderRGB(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static constexpr AM_ControlTypeFields typeFields{
         .typeName = "EncoderRGB", .width = 64.0f, .height = 64.0f, .labelPlacement = 0x17 << 8};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;
     void timerTick() override;

@@ -23,7 +23,6 @@ public:
     AM_View_FaderBox(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static constexpr AM_ControlTypeFields typeFields{
         .typeName = "FaderBox16", .width = 161.0f, .height = 103.0f, .labelPlacement = 0x17 << 8};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;

@@ -30,7 +30,6 @@ public:
     AM_View_GSwitch(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static constexpr AM_ControlTypeFields typeFields{
         .typeName = "GSwitch", .width = 16.0f, .height = 16.0f, .labelPlacement = 0x11 << 8};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     // The press's menu as a menu model, with the same entries and effects; keepScale is
     // what Shift held at the press gives: the scale the user asked for even when it does

@@ -56,7 +56,6 @@ public:
                                                      .height = kDesignHeight,
                                                      .labelPlacement = 0x17 << 8,
                                                      .defaultName = "EQ_Generic_View"};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     // --- ports ------------------------------------------------------------------------------
     bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;

@@ -98,7 +98,6 @@ public:
     ~AM_View_GenericStep() override;
     static constexpr AM_ControlTypeFields typeFields{
         .typeName = "GenericStep", .width = 132.0f, .height = 68.0f, .labelPlacement = 0x17 << 8};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;

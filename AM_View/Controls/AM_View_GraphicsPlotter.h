@@ -42,7 +42,6 @@ public:
     AM_View_GraphicsPlotter(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static constexpr AM_ControlTypeFields typeFields{
         .typeName = "GraphicsScene", .width = 100.0f, .height = 103.0f, .labelPlacement = 0x17 << 8};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
     const AM_ControlTypeEntry* getTypeName() const override
     {
         return &typeRecord;

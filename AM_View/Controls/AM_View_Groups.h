@@ -36,7 +36,6 @@ public:
     ~Control() override;
     static constexpr AM_ControlTypeFields typeFields{
         .typeName = "Groups", .width = 200.0f, .height = 100.0f, .labelPlacement = 0x17 << 8};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
                                 void* data) override;

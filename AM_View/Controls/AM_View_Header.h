@@ -63,7 +63,6 @@ public:
 
     AM_View_Header(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static constexpr AM_ControlTypeFields typeFields{.typeName = "Header", .width = 64.0f, .height = 12.0f};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     // Stores the state, marks the enclosing layout (and the layouts nested in it and in
     // the content) to lay out again and tells the callback; the same state again does

@@ -20,7 +20,6 @@ public:
     AM_View_Hotspot(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static constexpr AM_ControlTypeFields typeFields{
         .typeName = "Hotspot", .width = 24.0f, .height = 24.0f, .labelPlacement = 0x17 << 8};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     // Where the page finds its pictures, ending in a path separator; empty by default.
     static void setImageBaseAddress(std::string address);

@@ -76,7 +76,6 @@ public:
     ~AM_View_InfoDisplay() override;
     static constexpr AM_ControlTypeFields typeFields{
         .typeName = "InfoDisplay", .width = 200.0f, .height = 24.0f};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     // --- the init state -------------------------------------------------------------------
     // The state text the init state loads: with the user's name as author when there is one.

@@ -79,7 +79,6 @@ public:
     // Flag bytes 0x00 and 0x17, as the knob's.
     static constexpr AM_ControlTypeFields typeFields{
         .typeName = "Keyboard", .width = 720.0f, .height = 108.0f, .labelPlacement = 0x17 << 8};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;
     void* getPortComplexData(std::int32_t port) override;

@@ -28,7 +28,6 @@ public:
     // The knob's flag bytes: a switch made by the editor gets a label of alignment code 23.
     static constexpr AM_ControlTypeFields typeFields{
         .typeName = "Rotary Switch", .width = 28.0f, .height = 28.0f, .labelPlacement = 0x17 << 8};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;

@@ -34,7 +34,6 @@ public:
     ~Control() override;
     static constexpr AM_ControlTypeFields typeFields{
         .typeName = "KnobModCompanion", .width = 109.0f, .height = 28.0f, .labelPlacement = 0x17 << 8};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
                                 void* data) override;

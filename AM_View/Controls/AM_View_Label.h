@@ -36,7 +36,6 @@ public:
 
     AM_View_Label(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static constexpr AM_ControlTypeFields typeFields{.typeName = "Label", .width = 64.0f, .height = 12.0f};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     // The short text; the one a text parameter of more than 32 characters shows is
     // displayedText().

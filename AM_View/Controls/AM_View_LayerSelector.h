@@ -33,7 +33,6 @@ public:
     AM_View_LayerSelector(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static constexpr AM_ControlTypeFields typeFields{
         .typeName = "LayerSelector", .width = 200.0f, .height = 16.0f};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
                                 void* data) override;

@@ -28,7 +28,6 @@ public:
     AM_View_MetaRange(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static constexpr AM_ControlTypeFields typeFields{
         .typeName = "MetaRange", .width = 167.0f, .height = 167.0f, .labelPlacement = 0x17 << 8};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
                                 void* data) override;

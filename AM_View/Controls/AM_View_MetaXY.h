@@ -32,7 +32,6 @@ public:
                                 void* data) override;
     static constexpr AM_ControlTypeFields typeFields{
         .typeName = "MetaXY", .width = 28.0f, .height = 28.0f, .labelPlacement = 0x17 << 8};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;
     void playDoubleClick(const vec2& point, std::uint32_t modifiers) override;

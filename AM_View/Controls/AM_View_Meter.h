@@ -56,7 +56,6 @@ public:
     // Flag bytes 0x00 and 0x17: one made by the editor gets a name label centred below it.
     static constexpr AM_ControlTypeFields typeFields{
         .typeName = "Meter", .width = 103.0f, .height = 16.0f, .labelPlacement = 0x17 << 8};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     // Port 0 takes its parameter's range before the base binds it.
     bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;

@@ -32,9 +32,8 @@ public:
                            std::vector<AbstractTableColumn*> columns,
                            std::vector<TableToolbarButton*> buttons);
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    // Made with its columns and toolbar buttons.
-    static constexpr AM_ControlTypeFields typeFields{.typeName = "MidiAssignMenu", .width = 430.0f, .height = 12.0f, .labelPlacement = 0x11 << 8};
-    static inline AM_ControlTypeEntry typeRecord = makeControlType(typeFields, &create);
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "MidiAssignMenu", .width = 430.0f, .height = 12.0f, .labelPlacement = 0x11 << 8};
 
     std::int32_t getRowCount() override;
     void refreshRows() override {}

@@ -47,7 +47,6 @@ public:
     ~AM_View_MidiLearnPane() override;
     static constexpr AM_ControlTypeFields typeFields{
         .typeName = "MidiLearnPane", .width = 200.0f, .height = 200.0f};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     // --- AM_View_IMidiLearnPane ---------------------------------------------------------
     void setClickThrough(bool on) override { setPaneClickThrough(on); }

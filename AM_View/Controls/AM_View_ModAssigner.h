@@ -69,7 +69,6 @@ public:
     AM_View_ModAssigner(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static constexpr AM_ControlTypeFields typeFields{
         .typeName = "ModAssigner", .width = 64.0f, .height = 12.0f, .category = 1};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
     // Registers the type and lets the whole-matrix undo record refresh the assigners.
     static void provideControlClass();
 

@@ -51,7 +51,6 @@ public:
     ~AM_View_ModGraphView() override;
     static constexpr AM_ControlTypeFields typeFields{
         .typeName = "ModGraphView", .width = 64.0f, .height = 64.0f, .labelPlacement = 0x17 << 8};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     void mouseWheel(std::int32_t, std::int32_t, std::uint32_t, const vec2&, bool) override {}
     bool mouseEnter(const vec2& previous, const vec2& point) override;

@@ -54,7 +54,6 @@ public:
                                                      .height = 100.0f,
                                                      .labelPlacement = 0x17 << 8,
                                                      .category = 5};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     // A prototype inside the rack would be deleted with the slot views: refused, logged.
     bool setSlotPrototype(AM_View_Pane* pane);

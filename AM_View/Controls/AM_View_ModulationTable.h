@@ -43,9 +43,8 @@ public:
                             std::vector<TableToolbarButton*> buttons);
     ~AM_View_ModulationTable() override;
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    // Made with its columns and toolbar buttons.
-    static constexpr AM_ControlTypeFields typeFields{.typeName = "ModulationTable", .width = 430.0f, .height = 12.0f, .labelPlacement = 0x11 << 8};
-    static inline AM_ControlTypeEntry typeRecord = makeControlType(typeFields, &create);
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "ModulationTable", .width = 430.0f, .height = 12.0f, .labelPlacement = 0x11 << 8};
     static std::int32_t liveCount();
 
     std::int32_t getRowCount() override { return static_cast<std::int32_t>(rows.size()); }

@@ -67,7 +67,6 @@ public:
     ~AM_View_ModuleSelector() override;
     static constexpr AM_ControlTypeFields typeFields{
         .typeName = "ModuleSelector", .width = 200.0f, .height = 100.0f};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
                                 void* data) override;

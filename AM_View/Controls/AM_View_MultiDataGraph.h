@@ -107,7 +107,6 @@ public:
     // Flag bytes 0x00 and 0x17: one made by the editor gets a name label centred below it.
     static constexpr AM_ControlTypeFields typeFields{
         .typeName = "MultiDataGraph", .width = 128.0f, .height = 128.0f, .labelPlacement = 0x17 << 8};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     // Refuses a "Blur" parameter whose maximum is not 32840.
     bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;

@@ -31,7 +31,6 @@ public:
     AM_View_MultiKnob(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static constexpr AM_ControlTypeFields typeFields{
         .typeName = "MultiKnob", .width = 96.0f, .height = 96.0f};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;

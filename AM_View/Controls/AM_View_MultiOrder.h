@@ -27,7 +27,6 @@ public:
     ~AM_View_MultiOrder() override;
     static constexpr AM_ControlTypeFields typeFields{
         .typeName = "MultiOrder", .width = 200.0f, .height = 16.0f, .labelPlacement = 0x17 << 8};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
                                 void* data) override;

@@ -92,7 +92,6 @@ public:
     ~AM_View_MultiStage() override;
     static constexpr AM_ControlTypeFields typeFields{
         .typeName = "MultiStage", .width = 200.0f, .height = 100.0f, .labelPlacement = 0x17 << 8};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     static std::int32_t envelopePort(std::int32_t e) { return e < 4 ? e : e + 4; }
     static std::int32_t phasePort(std::int32_t e) { return e < 4 ? e + 4 : e + 8; }

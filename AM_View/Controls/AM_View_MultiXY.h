@@ -38,7 +38,6 @@ public:
     ~AM_View_MultiXY() override;
     static constexpr AM_ControlTypeFields typeFields{
         .typeName = "MultiXY", .width = 128.0f, .height = 128.0f, .labelPlacement = 0x11 << 8};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     static std::int32_t statePort(std::int32_t handle) { return 1 + handle; }
     static std::int32_t xPort(std::int32_t handle) { return kHandles + 1 + 2 * handle; }

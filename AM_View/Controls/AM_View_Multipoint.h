@@ -78,7 +78,6 @@ public:
     ~AM_View_Multipoint() override;
     static constexpr AM_ControlTypeFields typeFields{
         .typeName = "MultiPoint", .width = 200.0f, .height = 100.0f, .labelPlacement = 0x17 << 8};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;

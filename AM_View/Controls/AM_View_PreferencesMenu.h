@@ -72,7 +72,6 @@ public:
     ~AM_View_PreferencesMenu() override;
     static constexpr AM_ControlTypeFields typeFields{
         .typeName = "PreferencesMenu", .width = 430.0f, .height = 12.0f, .labelPlacement = 0x11 << 8};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     // Hides the named overlays under the root that are visible (remembering which in
     // `hidden`) when `shown`, else shows again those it hid that are still hidden.

@@ -61,7 +61,6 @@ public:
     AM_View_PresetBrowser(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static constexpr AM_ControlTypeFields typeFields{
         .typeName = "PresetBrowser", .width = 200.0f, .height = 100.0f};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     void bindChildren();
     // Weights of the three column stacks from `columns` and "Show Preset Info".

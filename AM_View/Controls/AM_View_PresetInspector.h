@@ -75,7 +75,6 @@ public:
     ~AM_View_PresetInspector() override;
     static constexpr AM_ControlTypeFields typeFields{
         .typeName = "PresetInspector", .width = 200.0f, .height = 100.0f};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     // Builds the rows again, fills them from the selection and lays them out; measures
     // with the editor's context, else with a plain one.

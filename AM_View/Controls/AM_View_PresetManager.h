@@ -63,7 +63,6 @@ public:
     AM_View_PresetManager(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static constexpr AM_ControlTypeFields typeFields{
         .typeName = "PresetManager", .width = 400.0f, .height = 400.0f};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     void setListName(const std::string& name) { listName = name; }
     const std::string& getListName() const { return listName; }

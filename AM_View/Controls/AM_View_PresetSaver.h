@@ -43,7 +43,6 @@ public:
     ~AM_View_PresetSaver() override;
     static constexpr AM_ControlTypeFields typeFields{
         .typeName = "PresetSaver", .width = 26.0f, .height = 12.0f, .labelPlacement = 0x17 << 8};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     // 0 patches, 2 module presets, 4 tuning files (the preset list kinds).
     std::int32_t getPresetKind();

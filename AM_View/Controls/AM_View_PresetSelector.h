@@ -72,7 +72,6 @@ public:
     ~AM_View_PresetSelector() override;
     static constexpr AM_ControlTypeFields typeFields{
         .typeName = "PresetSelector", .width = 400.0f, .height = 400.0f};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     ModulePresetList* getList();
     void setListName(const std::string& name);

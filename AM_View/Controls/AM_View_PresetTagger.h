@@ -38,8 +38,6 @@ public:
     ~AM_View_PresetTagger() override;
     static constexpr AM_ControlTypeFields typeFields{
         .typeName = "PresetTagger", .width = 64.0f, .height = 12.0f, .labelPlacement = 0x11 << 8};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
-    // Called by whoever builds an editor with preset lists, before its types are registered.
 
     // Chooses the group by name (empty: none).
     void setTagGroup(const std::string& name);

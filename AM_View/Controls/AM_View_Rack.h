@@ -55,7 +55,6 @@ public:
     AM_View_Rack(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static constexpr AM_ControlTypeFields typeFields{
         .typeName = "Rack", .width = 200.0f, .height = 400.0f, .category = 5};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     // The layout step, run at every tick while the rack is visible.
     virtual void arrangeUnits();

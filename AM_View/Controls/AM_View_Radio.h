@@ -19,7 +19,6 @@ public:
     AM_View_Radio(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static constexpr AM_ControlTypeFields typeFields{
         .typeName = "Radio/Buttongroup", .width = 30.0f, .height = 100.0f, .labelPlacement = 0x17 << 8};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     // The number of set bits of the maximum, counted up to its highest set bit.
     static std::int32_t bitCount(float maximum);

@@ -81,7 +81,6 @@ public:
                                                      .height = 103.0f,
                                                      .labelPlacement = 0x17 << 8,
                                                      .category = 1};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
                                 void* data) override;

@@ -44,7 +44,6 @@ public:
     ~AM_View_Scale4() override;
     static constexpr AM_ControlTypeFields typeFields{
         .typeName = "Scale4", .width = 132.0f, .height = 68.0f, .labelPlacement = 0x17 << 8};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;

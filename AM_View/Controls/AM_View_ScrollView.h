@@ -60,7 +60,6 @@ public:
     AM_View_ScrollView(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static constexpr AM_ControlTypeFields typeFields{
         .typeName = "ScrollView", .width = 100.0f, .height = 100.0f, .category = 1};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     AM_Rect getContentRect() const override { return contentRect; }
     AM_ViewControl* getContent() const;

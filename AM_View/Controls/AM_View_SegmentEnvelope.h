@@ -74,7 +74,6 @@ public:
     ~AM_View_SegmentEnvelope() override;
     static constexpr AM_ControlTypeFields typeFields{
         .typeName = "SegmentEnvelope", .width = 256.0f, .height = 64.0f, .labelPlacement = 0x17 << 8};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;
     void listenerPortChanged(std::int32_t index, const void* value) override;

@@ -70,7 +70,6 @@ public:
     ~AM_View_StackedRack() override;
     static constexpr AM_ControlTypeFields typeFields{
         .typeName = "StackedRack", .width = 200.0f, .height = 400.0f, .category = 5};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     // The children whose member key is one of the names, in the names' order, become the
     // members and are laid out. Answers the key of the one member that joined, when

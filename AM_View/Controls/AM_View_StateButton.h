@@ -53,7 +53,6 @@ public:
     Control(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static constexpr AM_ControlTypeFields typeFields{
         .typeName = "StateButton", .width = 26.0f, .height = 12.0f};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     // --- what the owning view sets up ------------------------------------------------
     void setNumStates(std::int32_t count);

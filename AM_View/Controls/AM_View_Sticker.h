@@ -42,7 +42,6 @@ public:
     AM_View_Sticker(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~AM_View_Sticker() override;
     static constexpr AM_ControlTypeFields typeFields{.typeName = "Sticker", .width = 64.0f, .height = 12.0f};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
                                 void* data) override;

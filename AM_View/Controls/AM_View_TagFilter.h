@@ -76,7 +76,6 @@ public:
     ~AM_View_TagFilter() override;
     static constexpr AM_ControlTypeFields typeFields{
         .typeName = "TagFilter", .width = 200.0f, .height = 100.0f};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     void setDelegate(AM_TagFilterDelegate* d) { delegate = d; }
     // Copies the lists in (a list that is the filter's own is not copied), brings the

@@ -65,7 +65,6 @@ public:
     AM_View_TextInput(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static constexpr AM_ControlTypeFields typeFields{
         .typeName = "TextInput", .width = 64.0f, .height = 12.0f};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     // Replaces the text (the fitted form follows) and redraws; after an edit that asked
     // for it the control becomes the active one.

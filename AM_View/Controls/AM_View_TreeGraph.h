@@ -35,7 +35,6 @@ public:
 
     static constexpr AM_ControlTypeFields typeFields{
         .typeName = "TreeGraph", .width = 24.0f, .height = 24.0f, .labelPlacement = 0x1700, .category = 7};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
                                 void* data) override;

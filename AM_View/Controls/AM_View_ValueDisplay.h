@@ -41,7 +41,6 @@ public:
     AM_View_ValueDisplay(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static constexpr AM_ControlTypeFields typeFields{
         .typeName = "ValueDisplay", .width = 64.0f, .height = 12.0f, .labelPlacement = 0x11 << 8};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     // Port 0 takes the range and default of its parameter and starts the timer.
     bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;

@@ -86,7 +86,6 @@ public:
     ~AM_View_WireOut() override;
     static constexpr AM_ControlTypeFields typeFields{
         .typeName = "Wire Out", .width = 24.0f, .height = 24.0f, .labelPlacement = 0x17 << 8, .category = 1};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     // The wire messages are the target jacks'; the source jack answers only the control
     // base's own.
@@ -160,7 +159,6 @@ public:
     ~AM_View_WireIn() override;
     static constexpr AM_ControlTypeFields typeFields{
         .typeName = "Wire In", .width = 24.0f, .height = 24.0f, .labelPlacement = 0x17 << 8, .category = 1};
-    static inline AM_ControlTypeEntry typeRecord = makeTypeRecord(typeFields);
 
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
                                 void* data) override;
