@@ -168,7 +168,7 @@ std::int32_t AM_View_Slider::layerForValue(float v) const
 
 void AM_View_Slider::setAndSendValue(float v)
 {
-    v = std::clamp(v, std::min(minValue, maxValue), std::max(minValue, maxValue));
+    v = AM_ValueDrag::clampToRange(v, minValue, maxValue);
     value = v;
     if (layerSelection.hasClients())
     {
@@ -412,9 +412,9 @@ bool AM_View_Slider::playMouseDown(const vec2& p, std::uint32_t modifiers)
     else
     {
         positionFromPoint = false;
-        fineDrag = (modifiers & 1u) != 0;
-        relativeDrag = vertical || fineDrag || (enableRelative && !snapWithAlt);
-        if (!relativeDrag && !fineDrag && range() > 3.0f)
+        drag.fine = (modifiers & 1u) != 0;
+        relativeDrag = vertical || drag.fine || (enableRelative && !snapWithAlt);
+        if (!relativeDrag && !drag.fine && range() > 3.0f)
         {
             AM_STD::logPrintf("click ain't in handle, we set a straight value");
             positionFromPoint = true;
@@ -424,9 +424,9 @@ bool AM_View_Slider::playMouseDown(const vec2& p, std::uint32_t modifiers)
         playMouseDrag(p);
     else
     {
-        dragStartValue = fineDrag ? value : detentExpanded(value);
-        startedOnDetent = !fineDrag && valueMapping.onDetent(value);
-        pressPoint = p;
+        drag.startValue = drag.fine ? value : detentExpanded(value);
+        startedOnDetent = !drag.fine && valueMapping.onDetent(value);
+        drag.anchor = p;
     }
     sendParameterValue(kPortValue, &value);
     return true;
@@ -445,7 +445,8 @@ AM_DragResult AM_View_Slider::playMouseDrag(const vec2& p)
     if (range() == 0.0f) return AM_DragResult::KeepPointer;
     const float lo = std::min(minValue, maxValue);
     const float hi = std::max(minValue, maxValue);
-    const float travelled = vertical ? pressPoint.y - p.y : p.x - pressPoint.x;
+    drag.orientation = vertical ? AM_ValueDrag::Orientation::Vertical : AM_ValueDrag::Orientation::Horizontal;
+    const float travelled = drag.distance(p);
     if (positionFromPoint)
     {
         float v = valueAtPoint(p);
@@ -455,15 +456,15 @@ AM_DragResult AM_View_Slider::playMouseDrag(const vec2& p)
         setAndSendValue(v);
         return AM_DragResult::KeepPointer;
     }
-    if (fineDrag)
+    if (drag.fine)
     {
         const float multiplier = relativeMoveMultiplier != 0.0f ? relativeMoveMultiplier : 1.0f;
-        const float raw = travelled * 0.01f / multiplier + dragStartValue;
+        const float raw = drag.change(travelled) / multiplier + drag.startValue;
         setAndSendValue(raw);
         if ((raw < lo || raw > hi) && hideMouseOnDrag())
         {
-            pressPoint = p;
-            dragStartValue = value;
+            drag.anchor = p;
+            drag.startValue = value;
         }
         return AM_DragResult::KeepPointer;
     }
@@ -482,17 +483,17 @@ AM_DragResult AM_View_Slider::playMouseDrag(const vec2& p)
         const float d = travelled * step;
         if (startedOnDetent && d != 0.0f)
         {
-            dragStartValue = valueMapping.applyDetents(value, minValue, maxValue, d > 0.0f ? 1 : -1);
+            drag.startValue = valueMapping.applyDetents(value, minValue, maxValue, d > 0.0f ? 1 : -1);
             startedOnDetent = false;
         }
         const float raw =
-            valueMapping.quantize(valueMapping.snapToDetent(dragStartValue + d, minValue, maxValue),
-                                  valueMapping.snapToDetent(dragStartValue, minValue, maxValue), step);
+            valueMapping.quantize(valueMapping.snapToDetent(drag.startValue + d, minValue, maxValue),
+                                  valueMapping.snapToDetent(drag.startValue, minValue, maxValue), step);
         setAndSendValue(raw);
         if ((raw < lo || raw > hi) && hideMouseOnDrag())
         {
-            pressPoint = p;
-            dragStartValue = detentExpanded(value);
+            drag.anchor = p;
+            drag.startValue = detentExpanded(value);
         }
         return AM_DragResult::KeepPointer;
     }
@@ -543,12 +544,12 @@ void AM_View_Slider::mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t 
         viewMan->addUndo(new AM_ViewControl_ParameterUndoPort(viewMan, "Change Parameter", kPortValue, this));
         viewMan->setWheelUndoPending(true);
     }
-    fineDrag = (modifiers & 1u) != 0;
+    drag.fine = (modifiers & 1u) != 0;
     float step = 1.0f;
-    if (fineDrag || (std::fabs(range()) <= 1.0f && valueNames.empty()))
+    if (drag.fine || (std::fabs(range()) <= 1.0f && valueNames.empty()))
     {
         step = 0.01f;
-        fineDrag = true;
+        drag.fine = true;
     }
     std::int32_t d = 0;
     if (!viewMan->getMouseWheelMode())
@@ -560,7 +561,7 @@ void AM_View_Slider::mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t 
         d = vertical ? dy : -dx;
     if (upsideDown) d = -d;
     const float next = d > 0 ? value + step : d < 0 ? value - step : value;
-    float v = fineDrag ? next : valueMapping.mapDrag(next - value, value, minValue, maxValue);
+    float v = drag.fine ? next : valueMapping.mapDrag(next - value, value, minValue, maxValue);
     v = std::clamp(v, std::min(minValue, maxValue), std::max(minValue, maxValue));
     if (v != value) setAndSendValue(v);
 }

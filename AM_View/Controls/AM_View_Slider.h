@@ -6,6 +6,7 @@
 
 #include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/Controls/AM_ValueDrag.h"
 #include "AM_View/Controls/AM_ValueMapping.h"
 #include "AM_View/Controls/AM_View_ModClient.h"
 #include "AM_View/Controls/LayerSelectionExtension.h"
@@ -121,15 +122,15 @@ public:
     float fixedDragStep = 0.0f;
     float value = 0.0f;
     float feedbackValue = 0.0f;
-    float dragStartValue = 0.0f;
-    vec2 pressPoint{0.0f, 0.0f};
+    // The drag's anchor, start value (in detent space while detents are on) and fine flag.
+    AM_ValueDrag drag;
     bool feedbackIsValue = false, wantRTZ = false, vertical = true, upsideDown = false, enableRelative = true;
     bool backgroundNeedsValue = false, bgFullRect = true, bgSwitchModAssign = false, meterInterpolate = false;
     // A level whose minimum is silence (a mixer gain) fills its bar from the minimum; other
     // ranges fill from their zero point, so a pan shows which side it leans to.
     bool valueBarFromMinimum = false;
     float relativeMoveMultiplier = 1.0f;
-    bool fineDrag = false, relativeDrag = false, positionFromPoint = false;
+    bool relativeDrag = false, positionFromPoint = false;
     bool integerValued = false;
     float meterValue = 0.0f, meterSmoothed = 0.0f;
     std::int32_t meterFrame = 0;
