@@ -73,8 +73,13 @@ protected:
     // Names a new control "<stem> <number>", the stem being the class's default name.
     void setDefaultName(std::int32_t number)
     {
-        const char* stem = T::typeFields.defaultName ? T::typeFields.defaultName : T::typeFields.typeName;
-        char name[40];
+        setDefaultName(T::typeFields.defaultName ? T::typeFields.defaultName : T::typeFields.typeName,
+                       number);
+    }
+    // The same with another stem, for a class whose variants name themselves.
+    void setDefaultName(const char* stem, std::int32_t number)
+    {
+        char name[32];
         AM_NameField::format(name, sizeof name, "%s %d", stem, number);
         this->setName(name);
     }

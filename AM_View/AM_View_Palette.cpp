@@ -137,7 +137,7 @@ void AM_View_Palette::GroupGrid::take(std::int32_t column, std::int32_t row, std
 AM_View_Palette::AM_View_Palette(AM_ViewMan* viewMan_, const AM_Rect& rect) : AM_ControlClass(viewMan_, rect)
 {
     declareResources(0, 0, nullptr, 0, nullptr, 8, kPaletteColours, 11, kPaletteGraphics, true);
-    setName(("Palette " + std::to_string(getObjectId())).c_str());
+    setDefaultName(getObjectId());
 }
 
 AM_View_Palette::~AM_View_Palette()

@@ -79,9 +79,7 @@ std::string cutWhole(std::string text, std::size_t limit)
 AM_View_WavetableSelector::AM_View_WavetableSelector(AM_ViewMan* vm, const AM_Rect& r, std::int32_t m)
     : AM_ControlClass(vm, r), mode(m == 0 ? 0 : 1)
 {
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", getTypeName()->typeName, getObjectId());
-    setName(name);
+    setDefaultName(getTypeName()->typeName, getObjectId());
     record.tag = AM_WaveFileRecord::kTag;
     declareResources(0, 2, kPorts, 4, kListeners, 5, kColours, 4, kGraphics, true);
 }

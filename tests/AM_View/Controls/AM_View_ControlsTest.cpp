@@ -118,7 +118,7 @@ constexpr RegisteredClass kRegistered<AM_View_EditMenus>{"EditMenus", 64.0f, 12.
 template <>
 constexpr RegisteredClass kRegistered<AM_View_Grid>{"Grid", 200.0f, 100.0f, 0x17 << 8, 0, "Grid"};
 template <>
-constexpr RegisteredClass kRegistered<AM_View_Palette>{"Palette", 24.0f, 103.0f, 0x17 << 8, 1, nullptr};
+constexpr RegisteredClass kRegistered<AM_View_Palette>{"Palette", 24.0f, 103.0f, 0x17 << 8, 1, "Palette"};
 template <>
 constexpr RegisteredClass kRegistered<AM_View_Pane>{"Pane", 200.0f, 200.0f, 0, 2, nullptr};
 template <>
