@@ -49,8 +49,9 @@ public:
     using Base::Base;
 
     // The registry's record: the class's fields and its factory (its own create where it
-    // has one).
-    static inline AM_ControlTypeEntry typeRecord = makeControlType(T::typeFields, &T::create);
+    // has one), made at compile time, so it is there before any static initialiser hands
+    // it in.
+    static constinit inline AM_ControlTypeEntry typeRecord = makeControlType(T::typeFields, &T::create);
 
     const AM_ControlTypeEntry* getTypeName() const override { return &T::typeRecord; }
 
