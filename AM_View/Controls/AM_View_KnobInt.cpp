@@ -191,7 +191,7 @@ bool AM_View_KnobInt::playMouseDown(const vec2& p, std::uint32_t modifiers)
         if (viewMan && !menu.empty()) viewMan->showMenuAt(p, 0, menu);
         return false;
     }
-    downPoint = lastPoint = p;
+    drag.anchor = lastPoint = p;
     dragStartValue = value;
     plainDrag = false;
     if (modifiers & kSwitchControl)
@@ -211,13 +211,13 @@ bool AM_View_KnobInt::playMouseDown(const vec2& p, std::uint32_t modifiers)
 AM_DragResult AM_View_KnobInt::playMouseDrag(const vec2& p)
 {
     lastPoint = p;
-    const float delta = (downPoint.y - p.y) / dragDivisor(false);
+    const float delta = drag.distance(p) / dragDivisor(false);
     float target = static_cast<float>(dragStartValue) + delta;
     if (restricted() && !plainDrag)
         target = stepPositionToValue(
             std::floor(valueToStepPosition(static_cast<float>(dragStartValue)) + delta + 0.5f));
-    target = std::clamp(target, static_cast<float>(minValue), static_cast<float>(maxValue));
-    setAndSendValue(target);
+    setAndSendValue(
+        AM_ValueDrag::clampToRange(target, static_cast<float>(minValue), static_cast<float>(maxValue)));
     return AM_DragResult::KeepPointer;
 }
 
@@ -253,7 +253,7 @@ void AM_View_KnobInt::mouseWheel(std::int32_t, std::int32_t dy, std::uint32_t mo
     else if (mouseGestureActive)
     {
         dragStartValue = std::clamp(dragStartValue + static_cast<std::int32_t>(s), minValue, maxValue);
-        target = static_cast<float>(dragStartValue) + (downPoint.y - lastPoint.y) / dragDivisor(true);
+        target = static_cast<float>(dragStartValue) + drag.distance(lastPoint) / dragDivisor(true);
     }
     else
         target = static_cast<float>(value) + s;

@@ -7,6 +7,7 @@
 #include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/Controls/AM_ValueDrag.h"
 
 // The stepped rotary control of an integer parameter (skin type "Rotary Switch"): a
 // selector of a few named positions, a small counter, or a switch over a restricted set
@@ -72,7 +73,8 @@ public:
     std::int32_t minValue = 0, maxValue = 100, defaultValue = 50, value = 0;
     std::vector<std::string> valueNames;
     std::vector<float> allowedValues;
-    vec2 downPoint{0.0f, 0.0f}, lastPoint{0.0f, 0.0f};
+    AM_ValueDrag drag; // its anchor: the press; the value moves in whole steps of its own
+    vec2 lastPoint{0.0f, 0.0f};
     std::int32_t dragStartValue = 0;
     bool plainDrag = false;
     std::int32_t foreGroundBlend = 0, pointerBlend = 0;
