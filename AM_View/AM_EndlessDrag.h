@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "AM_View/AM_DragResult.h"
 #include "AM_View/AM_Rect.h"
 
 // A drag that runs on past the screen's edge: the cursor is hidden, its movements are
@@ -30,7 +31,7 @@ public:
     // The hidden cursor is put back once it comes this close to the work area's edge.
     static constexpr std::int32_t kEdgeMargin = 20;
     // The hide mode that puts the cursor back where the drag started when it shows.
-    static constexpr std::int32_t kModeBackToStart = 2;
+    static constexpr std::int32_t kModeBackToStart = hideMode(AM_DragResult::HideBackToStart);
 
     // Hides the cursor and starts the virtual pointer at the press (window pixels).
     // Nothing when the cursor is hidden already.

@@ -5,8 +5,6 @@
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_Menu.h"
-#include "AM_View/AM_NameField.h"
-#include "AM_View/AM_View_ControlsRegistrar.h"
 #include "ObjectLibrary/AM_Name32.h"
 
 namespace AM_Layout
@@ -120,11 +118,10 @@ AM_ViewControl* Base::getControlInPoint(const vec2& point, bool relative, AM_Vie
     return hitInEditModeOnly(*this, AM_ViewControl::getControlInPoint(point, relative, best));
 }
 
-void Base::declareSkinLayout(const char* typeName)
+void Base::declareSkinLayout()
 {
     declareResources(0, 0, nullptr, 0, nullptr, 2, kLayoutColours, 1, kLayoutGraphics, false);
     setGraphic(nullptr, 0);
-    nameAfterType(*this, typeName);
 }
 
 void Base::placeChild(AM_ViewControl& child, float x, float y, float width, float height)
@@ -153,19 +150,6 @@ void drawLayoutBackground(AM_Context& context, const AM_Rect& bounds, AM_Graphic
 AM_ViewControl* hitInEditModeOnly(const AM_ViewControl& self, AM_ViewControl* hit)
 {
     return hit == &self && !self.isEditMode() ? nullptr : hit;
-}
-
-void nameAfterType(AM_ViewControl& control, const char* type)
-{
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", type, control.getObjectId());
-    control.setName(name);
-}
-
-void provideClass(AM_ControlTypeEntry& record, std::int32_t instanceSize)
-{
-    if (!AM_View_ControlsRegistrar::providedClass(record.typeName, nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&record, instanceSize);
 }
 
 } // namespace AM_Layout

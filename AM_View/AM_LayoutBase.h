@@ -73,8 +73,8 @@ public:
 
 protected:
     // The skin layouts' slots: colours "Background" and "Border", the graphic "Background"
-    // (empty whatever default graphic the skin has); the name "<type> <id>".
-    void declareSkinLayout(const char* typeName);
+    // (empty whatever default graphic the skin has).
+    void declareSkinLayout();
     // Places a child: moved with its subtree, then given the size as computed (a layout
     // may size below the edit-mode minimum).
     static void placeChild(AM_ViewControl& child, float x, float y, float width, float height);
@@ -89,10 +89,6 @@ void drawLayoutBackground(AM_Context& context, const AM_Rect& bounds, AM_Graphic
                           AM_Colour* border);
 // The hit test of layouts and spacers: `hit` unless it is `self` outside edit mode.
 AM_ViewControl* hitInEditModeOnly(const AM_ViewControl& self, AM_ViewControl* hit);
-// "<type> <object id>" as the control's name.
-void nameAfterType(AM_ViewControl& control, const char* type);
-// Hands a layout class's record to the registry unless one of its name is there.
-void provideClass(AM_ControlTypeEntry& record, std::int32_t instanceSize);
 // "min", "center", "max", ended by an empty name.
 extern const AM_Name32 kAlignNames[4];
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "AM_View/AM_DragResult.h"
 #include "AM_View/AM_Exec.h"
 #include "AM_View/AM_GuiObject.h"
 #include "AM_View/AM_KeyCode.h"
@@ -643,14 +644,14 @@ public:
     // A press: in play mode true keeps the gesture with this control; in edit mode it
     // starts a move or a resize by a handle, recording bounds undo for the selection.
     virtual bool mouseDown(const vec2& point, std::uint32_t modifiers);
-    // Every move of the gesture; the answer asks to hide the pointer (0 none, 1 and put
-    // it on the value when done, 2 and put it back where it started).
-    virtual std::int32_t mouseDrag(const vec2& point);
+    // Every move of the gesture; the answer says whether the pointer hides for it and
+    // where it reappears when the gesture ends.
+    virtual AM_DragResult mouseDrag(const vec2& point);
     virtual void mouseUp(const vec2& point);
     virtual void doubleClick(const vec2& point, std::uint32_t modifiers);
     // What subclasses do in play mode.
     virtual bool playMouseDown(const vec2&, std::uint32_t) { return false; }
-    virtual std::int32_t playMouseDrag(const vec2&) { return 0; }
+    virtual AM_DragResult playMouseDrag(const vec2&) { return AM_DragResult::KeepPointer; }
     virtual void playMouseUp(const vec2&) {}
     virtual void playDoubleClick(const vec2&, std::uint32_t) {}
     // Where a pointer hidden by the drag reappears when it ends (skin coordinates);

@@ -568,10 +568,10 @@ bool AM_ViewControl::mouseDown(const vec2& point, std::uint32_t modifiers)
     return true;
 }
 
-std::int32_t AM_ViewControl::mouseDrag(const vec2& point)
+AM_DragResult AM_ViewControl::mouseDrag(const vec2& point)
 {
-    if (!isEditMode()) return enabled ? playMouseDrag(point) : 0;
-    if (!viewMan) return 0;
+    if (!isEditMode()) return enabled ? playMouseDrag(point) : AM_DragResult::KeepPointer;
+    if (!viewMan) return AM_DragResult::KeepPointer;
     AM_ViewMan& vm = *viewMan;
     const vec2 d{point.x - mouseDownPoint.x, point.y - mouseDownPoint.y};
     AM_ViewControl* first = vm.getSelection();
@@ -606,7 +606,7 @@ std::int32_t AM_ViewControl::mouseDrag(const vec2& point)
         vm.setInfoLineState(1, 1);
     }
     vm.showInfoLine(1);
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_ViewControl::mouseUp(const vec2& point)

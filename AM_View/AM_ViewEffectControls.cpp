@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewEffect.h"
 #include "AM_View/AM_ViewFilters.h"
@@ -23,17 +24,24 @@ struct EffectClass
 
 constexpr float kW = AM_ViewEffect::kDefaultWidth;
 constexpr float kH = AM_ViewEffect::kDefaultHeight;
-// The primitive's flag bytes 0x00 0x17 give the label placement 0x17 in bits 8 and up.
+// The primitive's flag bytes 0x00 0x17 give its label placement: below, centred.
 
 EffectClass gClasses[] = {
-    {{"ViewPrimitive", kW, kH, kLabel_BelowCentred, &create<AM_ViewPrimitive>, nullptr, 0, 0},
+    {makeControlType(
+         {.typeName = "ViewPrimitive", .width = kW, .height = kH, .labelPlacement = kLabel_BelowCentred},
+         &create<AM_ViewPrimitive>),
      sizeof(AM_ViewPrimitive)},
-    {{"ViewLight", kW, kH, 0, &create<AM_ViewLight>, nullptr, 0, 0}, sizeof(AM_ViewLight)},
-    {{"StandardFilter", kW, kH, 0, &create<AM_View_StandardFilter>, nullptr, 0, 0},
+    {makeControlType({.typeName = "ViewLight", .width = kW, .height = kH}, &create<AM_ViewLight>),
+     sizeof(AM_ViewLight)},
+    {makeControlType({.typeName = "StandardFilter", .width = kW, .height = kH},
+                     &create<AM_View_StandardFilter>),
      sizeof(AM_View_StandardFilter)},
-    {{"BumpFilter", kW, kH, 0, &create<AM_View_BumpFilter>, nullptr, 0, 0}, sizeof(AM_View_BumpFilter)},
-    {{"Shadow", kW, kH, 0, &create<AM_View_Shadow>, nullptr, 0, 0}, sizeof(AM_View_Shadow)},
-    {{"PNoise", kW, kH, 0, &create<AM_View_PNoise>, nullptr, 0, 0}, sizeof(AM_View_PNoise)},
+    {makeControlType({.typeName = "BumpFilter", .width = kW, .height = kH}, &create<AM_View_BumpFilter>),
+     sizeof(AM_View_BumpFilter)},
+    {makeControlType({.typeName = "Shadow", .width = kW, .height = kH}, &create<AM_View_Shadow>),
+     sizeof(AM_View_Shadow)},
+    {makeControlType({.typeName = "PNoise", .width = kW, .height = kH}, &create<AM_View_PNoise>),
+     sizeof(AM_View_PNoise)},
 };
 } // namespace
 

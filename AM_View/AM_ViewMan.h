@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "AM_View/AM_DragResult.h"
 #include "AM_View/AM_GuiScale.h"
 #include "AM_View/AM_InfoLine.h"
 #include "AM_View/AM_Menu.h"
@@ -268,7 +269,7 @@ public:
     // Hides (or shows) the pointer for the control's gesture as "Hide Mouse On Drag" allows,
     // when that differs from how it is now; a control that wants it hidden from its press
     // on calls this there, the drag handling calls it with what each drag step answers.
-    void applyHideMouseOnDrag(std::int32_t request, AM_ViewControl* control);
+    void applyHideMouseOnDrag(AM_DragResult request, AM_ViewControl* control);
     bool isMultipleSelection() const;
     bool isResizePropagating() const { return input.propagateResize && !isMultipleSelection(); }
     // Switching edit mode on over a skin read as not editable asks for the skin to be

@@ -115,9 +115,9 @@ std::int32_t AM_ViewMan::getHideMouseOnDrag(std::int32_t request)
     return !value || *value == "YES" ? request : 0;
 }
 
-void AM_ViewMan::applyHideMouseOnDrag(std::int32_t request, AM_ViewControl* control)
+void AM_ViewMan::applyHideMouseOnDrag(AM_DragResult request, AM_ViewControl* control)
 {
-    const std::int32_t hide = getHideMouseOnDrag(request);
+    const std::int32_t hide = getHideMouseOnDrag(hideMode(request));
     if (hide == input.hideMouseMode) return;
     setCursorHidden(hide, control);
     input.hideMouseMode = hide;
@@ -275,7 +275,7 @@ void AM_ViewMan::handleMouseDrag(const vec2& point)
     dragInProgress() = true;
     const vec2 p = convertPoint(point);
     input.lastMouseDown = p;
-    const std::int32_t hide = input.activeControl->mouseDrag(p);
+    const AM_DragResult hide = input.activeControl->mouseDrag(p);
     applyHideMouseOnDrag(hide, input.activeControl);
     dragInProgress() = false;
 }

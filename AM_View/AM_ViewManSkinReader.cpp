@@ -909,7 +909,7 @@ void AM_ViewMan::clearSetup()
 {
     skinReferenceLines.clear();
     AM_ViewControl* old = skinRoot;
-    AM_Rect frame{0.0f, 0.0f, AM_RootView::rootRecord.defaultWidth, AM_RootView::rootRecord.defaultHeight};
+    AM_Rect frame{0.0f, 0.0f, AM_RootView::typeRecord.defaultWidth, AM_RootView::typeRecord.defaultHeight};
     // The editor's own pane holds the skin root as its first child once it exists.
     AM_ViewControl* holder = old ? old->parentControl() : editRootPane;
     if (!old && editRootPane) frame = {0.0f, 0.0f, editRootPane->getBounds().width, editRootPane->getBounds().height};

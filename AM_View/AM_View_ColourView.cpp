@@ -44,10 +44,10 @@ constexpr float kSliderRowStep = 18.0f;
 } // namespace
 
 AM_View_ColourView::AM_View_ColourView(AM_ViewMan* viewMan_, const AM_Rect& rect)
-    : AM_ViewControl(viewMan_, rect), paletteMousing(std::make_unique<ColourPaletteMousing>(viewMan_, this))
+    : AM_ControlClass(viewMan_, rect), paletteMousing(std::make_unique<ColourPaletteMousing>(viewMan_, this))
 {
     declareResources(0, 0, nullptr, 4, kColourListeners, 1, kBackgroundSlot, 1, kBackgroundSlot, true);
-    setName(fmt::format("{} {}", "ColourView", getObjectId()));
+    setDefaultName(getObjectId());
     controlFlags |= kNotResizable;
     declarePaletteItems();
 }
@@ -57,17 +57,10 @@ AM_View_ColourView::~AM_View_ColourView()
     if (AM_View_Palette* palette = getPalette()) palette->connectClient(this, false);
 }
 
-AM_ViewControl* AM_View_ColourView::createColourView(AM_ViewMan* viewMan, const AM_Rect& bounds)
-{
-    return new AM_View_ColourView(viewMan, bounds);
-}
-
 void AM_View_ColourView::provideControlClasses()
 {
-    if (!AM_View_ControlsRegistrar::providedClass("ColourView", nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_ColourView));
-    if (!AM_View_ControlsRegistrar::providedClass("Palette", nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&AM_View_Palette::typeRecord, sizeof(AM_View_Palette));
+    provideControlClass();
+    AM_View_Palette::provideControlClass();
 }
 
 // --- notices -----------------------------------------------------------------------------
@@ -444,7 +437,7 @@ bool AM_View_ColourView::mouseDown(const vec2& point, std::uint32_t modifiers)
     return false;
 }
 
-std::int32_t AM_View_ColourView::mouseDrag(const vec2& point)
+AM_DragResult AM_View_ColourView::mouseDrag(const vec2& point)
 {
     if (isEditMode()) return AM_ViewControl::mouseDrag(point);
     if (colour && draggedElement >= 0)
@@ -454,7 +447,7 @@ std::int32_t AM_View_ColourView::mouseDrag(const vec2& point)
             refreshLinkedControls();
             invalidate();
         }
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_ColourView::mouseUp(const vec2& point)

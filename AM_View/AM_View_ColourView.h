@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "AM_View/AM_Colour.h"
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_PaletteClient.h"
 #include "AM_View/AM_Shapes.h"
 #include "AM_View/AM_ViewControl.h"
@@ -48,7 +49,7 @@ public:
 //
 // As the client of its palette it declares eleven option cells (filters, cell size,
 // order, scrolling) and 256 colour cells, and rewrites their contents on every refresh.
-class AM_View_ColourView : public AM_ViewControl, public iPaletteClient
+class AM_View_ColourView : public AM_ControlClass<AM_View_ColourView, AM_ViewControl>, public iPaletteClient
 {
 public:
     static constexpr std::int32_t kColourCells = 256;
@@ -59,13 +60,11 @@ public:
     AM_View_ColourView(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~AM_View_ColourView() override;
 
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* createColourView(AM_ViewMan* viewMan, const AM_Rect& bounds);
     // Makes the colour view and the palette known to the registry, unless a class of either
     // name was provided before.
     static void provideControlClasses();
-    static inline AM_ControlTypeEntry typeRecord{"ColourView",      100.0f,  100.0f, kLabel_BelowCentred,
-                                                 &createColourView, nullptr, 0,      7};
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "ColourView", .width = 100.0f, .height = 100.0f, .labelPlacement = kLabel_BelowCentred, .category = 7};
 
     // --- the current colour ----------------------------------------------------------------
     AM_Colour* getCurrentColour() const { return colour; }
@@ -148,7 +147,7 @@ public:
                                 void* data) override;
     void listenerPortChanged(std::int32_t index, const void* value) override;
     bool mouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t mouseDrag(const vec2& point) override;
+    AM_DragResult mouseDrag(const vec2& point) override;
     void mouseUp(const vec2& point) override;
     void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point, bool extra) override;
     bool mouseEnter(const vec2& previous, const vec2& point) override;

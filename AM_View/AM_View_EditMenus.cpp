@@ -71,7 +71,7 @@ bool looksLikeHexColour(const std::string& text)
 } // namespace
 
 AM_View_EditMenus::AM_View_EditMenus(AM_ViewMan* viewMan, const AM_Rect& bounds)
-    : AM_ViewControl(viewMan, bounds)
+    : AM_ControlClass(viewMan, bounds)
 {
     // On the timer chain: the row follows changes of what it shows (timerTick).
     declareResources(0, 0, nullptr, 0, nullptr, kSlotCount, kRowColours, 0, nullptr, true);
@@ -110,11 +110,6 @@ void AM_View_EditMenus::forgetControl(AM_ViewControl* control)
     for (const AM_Tree* up = getParent(); up; up = up->getParent())
         if (up == control) return;
     invalidate();
-}
-
-AM_ViewControl* AM_View_EditMenus::create(AM_ViewMan* viewMan, const AM_Rect& bounds)
-{
-    return new AM_View_EditMenus(viewMan, bounds);
 }
 
 void AM_View_EditMenus::point(EditmenuMode what, AM_ViewControl* control, std::int32_t slot)
@@ -862,7 +857,7 @@ bool AM_View_EditMenus::componentMenuCommand(std::int32_t item)
     return true;
 }
 
-std::int32_t AM_View_EditMenus::playMouseDrag(const vec2& where)
+AM_DragResult AM_View_EditMenus::playMouseDrag(const vec2& where)
 {
     if (menuMode == k_EditmenuMode_Integer && intValue)
     {
@@ -875,15 +870,16 @@ std::int32_t AM_View_EditMenus::playMouseDrag(const vec2& where)
             writeInteger(static_cast<std::int32_t>(std::clamp(static_cast<double>(*intValue) + moved,
                                                               double{INT32_MIN}, double{INT32_MAX})));
         }
-        return 0;
+        return AM_DragResult::KeepPointer;
     }
-    if (menuMode != k_EditmenuMode_ColourComponent || !getComponentColour()) return 0;
+    if (menuMode != k_EditmenuMode_ColourComponent || !getComponentColour())
+        return AM_DragResult::KeepPointer;
     const float moved = std::trunc(where.x - lastMousePos.x);
     if (std::isfinite(moved))
         componentValue += static_cast<std::int32_t>(std::clamp(moved, -1000.0f, 1000.0f));
     lastMousePos = where;
     commitValue();
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_EditMenus::mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers,
@@ -974,7 +970,5 @@ void AM_View_EditMenus::drawComponent(AM_Context& context)
 
 void provideEditMenusClass()
 {
-    if (!AM_View_ControlsRegistrar::providedClass("EditMenus", nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&AM_View_EditMenus::typeRecord,
-                                                       sizeof(AM_View_EditMenus));
+    AM_View_EditMenus::provideControlClass();
 }

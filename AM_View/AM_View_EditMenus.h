@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_GuiObject.h"
 #include "AM_View/AM_PaletteClient.h"
 #include "AM_View/AM_ViewControl.h"
@@ -31,7 +32,9 @@
 //
 // The edited control may go while the inspector still shows it; the row then forgets it.
 // GUI thread only.
-class AM_View_EditMenus : public AM_ViewControl, public iColourComponentEditor, public iInternalPaletteDrag
+class AM_View_EditMenus : public AM_ControlClass<AM_View_EditMenus, AM_ViewControl>,
+                          public iColourComponentEditor,
+                          public iInternalPaletteDrag
 {
 public:
     // What the row edits. Nothing is the row before anything was bound, or after its
@@ -81,8 +84,6 @@ public:
     ~AM_View_EditMenus() override;
     // The control is going: the row stops showing it, or the integer it owns.
     void forgetControl(AM_ViewControl* control);
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
 
     // Colour slot `index` of the control: "no colour object" without a control, "n/a"
     // for a slot the control does not have.
@@ -159,7 +160,7 @@ public:
     // The edit menu adds the checkable "iterate" to the control's entries.
     bool buildEditMenu(const vec2& point, bool topLevel) override;
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t playMouseDrag(const vec2& point) override;
+    AM_DragResult playMouseDrag(const vec2& point) override;
     void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point,
                     bool extra) override;
     bool executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
@@ -167,8 +168,8 @@ public:
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
                                 void* data) override;
 
-    static inline AM_ControlTypeEntry typeRecord{
-        "EditMenus", 64.0f, 12.0f, kLabel_BelowLeft, &AM_View_EditMenus::create, nullptr, 0, 1};
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "EditMenus", .width = 64.0f, .height = 12.0f, .labelPlacement = kLabel_BelowLeft, .category = 1};
 
 private:
     void point(EditmenuMode what, AM_ViewControl* control, std::int32_t slot);

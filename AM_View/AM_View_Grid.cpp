@@ -73,21 +73,14 @@ const AM_Name32 kGridGraphics[AM_View_Grid::kNumGraphics] = {AM_Name32("Backgrou
                                                              AM_Name32("MG6")};
 } // namespace
 
-AM_View_Grid::AM_View_Grid(AM_ViewMan* viewMan, const AM_Rect& bounds) : AM_FontControl(viewMan, bounds)
+AM_View_Grid::AM_View_Grid(AM_ViewMan* viewMan, const AM_Rect& bounds) : AM_ControlClass(viewMan, bounds)
 {
     declareResources(0, 3, kGridPorts, 0, nullptr, kNumColours, kGridColours, kNumGraphics, kGridGraphics,
                      true);
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", typeRecord.typeName, getObjectId());
-    setName(name);
+    setDefaultName(getObjectId());
     addPreferenceHandler("Grid Sort Order", [this](const char* value) { onGridSortOrderPreference(value); });
     addPreferenceHandler("Modulator Sort Order",
                          [this](const char* value) { onModulatorSortOrderPreference(value); });
-}
-
-AM_ViewControl* AM_View_Grid::create(AM_ViewMan* viewMan, const AM_Rect& bounds)
-{
-    return new AM_View_Grid(viewMan, bounds);
 }
 
 bool AM_View_Grid::portConnected(std::int32_t port)

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_FontControl.h"
 #include "AM_View/AM_GridRackClient.h"
 #include "AM_View/AM_GridStructure.h"
@@ -33,7 +34,7 @@ class Menu;
 
 struct AM_ModuleTableEntry;
 
-class AM_View_Grid : public AM_FontControl,
+class AM_View_Grid : public AM_ControlClass<AM_View_Grid, AM_FontControl>,
                      public AM_ModuleSelectorDelegate,
                      public AM_DragDrop::DropTarget,
                      public AM_View_Groups::SelectionDelegate
@@ -107,10 +108,8 @@ public:
     };
 
     AM_View_Grid(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{
-        "Grid", 200.0f, 100.0f, kLabel_BelowCentred, &AM_View_Grid::create, nullptr, 0, 0};
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "Grid", .width = 200.0f, .height = 100.0f, .labelPlacement = kLabel_BelowCentred};
 
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;
     // Alt+Backspace removes the selected modules as one undo step.
@@ -122,7 +121,7 @@ public:
     // drag from a module; a drag tracks the cell under the pointer and a release moves the
     // module there (see releaseDrag).
     bool mouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t mouseDrag(const vec2& point) override;
+    AM_DragResult mouseDrag(const vec2& point) override;
     void mouseUp(const vec2& point) override;
     // The menus of a module's cell and of an empty or removed cell, shown at the point.
     bool showModuleMenu(CellIndex position, const vec2& point, std::uint32_t modifiers);

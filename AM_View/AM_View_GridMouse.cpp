@@ -124,13 +124,13 @@ bool AM_View_Grid::mouseDown(const vec2& point, std::uint32_t modifiers)
     return endGesture(false);
 }
 
-std::int32_t AM_View_Grid::mouseDrag(const vec2& point)
+AM_DragResult AM_View_Grid::mouseDrag(const vec2& point)
 {
     dragPoint = point;
     hoverCell = cellAtPoint(point);
     if (hoverCell != dragSource) moved = true;
     invalidate();
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_Grid::mouseUp(const vec2& point)

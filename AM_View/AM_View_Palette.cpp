@@ -134,10 +134,10 @@ void AM_View_Palette::GroupGrid::take(std::int32_t column, std::int32_t row, std
             rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = true;
 }
 
-AM_View_Palette::AM_View_Palette(AM_ViewMan* viewMan_, const AM_Rect& rect) : AM_ViewControl(viewMan_, rect)
+AM_View_Palette::AM_View_Palette(AM_ViewMan* viewMan_, const AM_Rect& rect) : AM_ControlClass(viewMan_, rect)
 {
     declareResources(0, 0, nullptr, 0, nullptr, 8, kPaletteColours, 11, kPaletteGraphics, true);
-    setName(("Palette " + std::to_string(getObjectId())).c_str());
+    setDefaultName(getObjectId());
 }
 
 AM_View_Palette::~AM_View_Palette()
@@ -147,11 +147,6 @@ AM_View_Palette::~AM_View_Palette()
         if (client && client->palette == this) client->palette = nullptr;
         client = nullptr;
     }
-}
-
-AM_ViewControl* AM_View_Palette::create(AM_ViewMan* viewMan, const AM_Rect& bounds)
-{
-    return new AM_View_Palette(viewMan, bounds);
 }
 
 void AM_View_Palette::connectClient(iPaletteClient* client, bool connect)
@@ -912,10 +907,10 @@ bool AM_View_Palette::mouseDown(const vec2& point, std::uint32_t modifiers)
     return true;
 }
 
-std::int32_t AM_View_Palette::mouseDrag(const vec2& point)
+AM_DragResult AM_View_Palette::mouseDrag(const vec2& point)
 {
     if (isEditMode()) return AM_ViewControl::mouseDrag(point);
-    if (pressedMomentaryId != 0) return 0;
+    if (pressedMomentaryId != 0) return AM_DragResult::KeepPointer;
     if (dragging && pressedItem)
     {
         AM_ViewControl* root = viewMan ? viewMan->getRootControl() : nullptr;
@@ -938,7 +933,7 @@ std::int32_t AM_View_Palette::mouseDrag(const vec2& point)
             dragFeedbackShown = true;
         }
         if (viewMan) viewMan->invalidateRect(dragRect);
-        return 0;
+        return AM_DragResult::KeepPointer;
     }
     if (handlerItem && handlerItem->mouseHandler) handlerItem->mouseHandler->paletteMouseDrag(point, *handlerItem);
     // Every 10 pixels of vertical travel step a number cell by one, upwards up.
@@ -951,7 +946,7 @@ std::int32_t AM_View_Palette::mouseDrag(const vec2& point)
             sendValue(*number, number->value + steps);
         }
     }
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_Palette::mouseUp(const vec2& point)

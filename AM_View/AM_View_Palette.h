@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_PaletteClient.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
@@ -20,7 +21,7 @@
 // GUI thread only.
 class PaletteSatellite;
 
-class AM_View_Palette : public AM_ViewControl
+class AM_View_Palette : public AM_ControlClass<AM_View_Palette, AM_ViewControl>
 {
 public:
     static constexpr std::int32_t kMaxClients = 8;
@@ -28,10 +29,8 @@ public:
     AM_View_Palette(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~AM_View_Palette() override;
 
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{
-        "Palette", 24.0f, 103.0f, kLabel_BelowCentred, &AM_View_Palette::create, nullptr, 0, 1};
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "Palette", .width = 24.0f, .height = 103.0f, .labelPlacement = kLabel_BelowCentred, .category = 1};
 
     // Detaches the client from every place of this palette (clearing its palette pointer
     // when it points here); with connect it then takes the first free place, leaving any
@@ -112,7 +111,7 @@ public:
     bool executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
                             const AM_MenuEntry& entry) override;
     bool mouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t mouseDrag(const vec2& point) override;
+    AM_DragResult mouseDrag(const vec2& point) override;
     void mouseUp(const vec2& point) override;
     bool mouseEnter(const vec2& previous, const vec2& point) override;
     void mouseMoved(const vec2& previous, const vec2& point) override;

@@ -36,7 +36,7 @@ const AM_Name32 kPaneColours[] = {AM_Name32("Background"), AM_Name32("Border"), 
 const AM_Name32 kPaneGraphics[] = {AM_Name32("background")};
 } // namespace
 
-AM_View_Pane::AM_View_Pane(AM_ViewMan* viewMan, const AM_Rect& bounds) : AM_ViewControl(viewMan, bounds)
+AM_View_Pane::AM_View_Pane(AM_ViewMan* viewMan, const AM_Rect& bounds) : AM_ControlClass(viewMan, bounds)
 {
     declareResources(0, 1, kPanePorts, 0, nullptr, 4, kPaneColours, 1, kPaneGraphics, false);
     container = true;
@@ -54,11 +54,6 @@ AM_View_Pane::~AM_View_Pane()
     if (aboveOverlaysCounted && !viewMan->isClosing()) viewMan->suspendOverlays(false);
     viewMan->getAltKey().removeListener(this);
     viewMan->getShiftKey().removeListener(this);
-}
-
-AM_ViewControl* AM_View_Pane::create(AM_ViewMan* viewMan, const AM_Rect& bounds)
-{
-    return new AM_View_Pane(viewMan, bounds);
 }
 
 AM_ViewControl* AM_View_Pane::createCollapsible(AM_ViewMan* viewMan, const AM_Rect& bounds)
@@ -443,7 +438,7 @@ void AM_View_Pane::checkModifierMode(const char* error)
     ModifierMode = kModifierNone;
 }
 
-AM_RootView::AM_RootView(AM_ViewMan* viewMan, const AM_Rect& bounds) : AM_View_Pane(viewMan, bounds) {}
+AM_RootView::AM_RootView(AM_ViewMan* viewMan, const AM_Rect& bounds) : AM_ControlClass(viewMan, bounds) {}
 
 std::int32_t AM_RootView::receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
                                         void* data)
@@ -567,11 +562,6 @@ void AM_RootView::bindEditorRows()
             row->editInteger(this, r.label, r.value, r.names, r.first, r.last);
 }
 
-AM_ViewControl* AM_RootView::create(AM_ViewMan* viewMan, const AM_Rect& bounds)
-{
-    return new AM_RootView(viewMan, bounds);
-}
-
 void AM_RootView::setTransform(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h)
 {
     transformX = std::clamp(x, -100, 100);
@@ -609,16 +599,11 @@ bool AM_ViewMan::snapToGrid(const vec2& point, vec2& offset)
 
 void provideContainerClasses()
 {
-    if (!AM_View_ControlsRegistrar::providedClass("Pane", nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&AM_View_Pane::typeRecord, sizeof(AM_View_Pane));
-    if (!AM_View_ControlsRegistrar::providedClass("CollPane", nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&AM_View_Pane::collapsibleRecord, sizeof(AM_View_Pane));
-    if (!AM_View_ControlsRegistrar::providedClass("RoundedPane", nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&AM_View_Pane::roundedRecord, sizeof(AM_View_Pane));
-    if (!AM_View_ControlsRegistrar::providedClass("Surface", nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&AM_View_Surface::typeRecord, sizeof(AM_View_Surface));
-    if (!AM_View_ControlsRegistrar::providedClass("RootView", nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&AM_RootView::rootRecord, sizeof(AM_RootView));
+    AM_View_Pane::provideControlClass();
+    AM_View_Pane::provideVariant(AM_View_Pane::collapsibleRecord);
+    AM_View_Pane::provideVariant(AM_View_Pane::roundedRecord);
+    AM_View_Surface::provideControlClass();
+    AM_RootView::provideControlClass();
 }
 
 // --- edit menus ------------------------------------------------------------------------

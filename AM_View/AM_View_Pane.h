@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "DovuvUzuzuzuFrame/AM_Tree.h"
@@ -47,7 +48,7 @@ private:
 // which the engine side may call from its own threads. Off the editor thread that call
 // only puts the layer into the request queue; the pane's timer tick takes the requests
 // out in order, stores each as the port value and shows it.
-class AM_View_Pane : public AM_ViewControl
+class AM_View_Pane : public AM_ControlClass<AM_View_Pane, AM_ViewControl>
 {
 public:
     static constexpr std::int32_t kMaxLayers = 32;
@@ -57,8 +58,10 @@ public:
 
     // A collapsible pane is written back as "CollPane", every other one (a "RoundedPane"
     // too, with its graphic) as "Pane".
-    const AM_ControlTypeEntry* getTypeName() const override { return collapsible ? &collapsibleRecord : &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
+    const AM_ControlTypeEntry* getTypeName() const override
+    {
+        return collapsible ? &collapsibleRecord : &typeRecord;
+    }
     static AM_ViewControl* createCollapsible(AM_ViewMan* viewMan, const AM_Rect& bounds);
     // A pane whose background is the view manager's shared "defaultRoundRect", made on
     // first use with the skin's default fill and border colours.
@@ -220,7 +223,7 @@ public:
     // member's top or bottom edge swaps it with its visible neighbour, and a clickThrough
     // pane hands the press to its parent. A right press opens the editor-wide menu.
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t playMouseDrag(const vec2& point) override;
+    AM_DragResult playMouseDrag(const vec2& point) override;
     void playMouseUp(const vec2& point) override;
     // In edit mode the pane's name is edited in place.
     void doubleClick(const vec2& point, std::uint32_t modifiers) override;
@@ -323,11 +326,12 @@ public:
     // nearly square one (sides within 1) becomes square at its height.
     void integerizeChildren();
 
-    static inline AM_ControlTypeEntry typeRecord{"Pane", 200.0f, 200.0f, 0, &AM_View_Pane::create, nullptr, 0, 2};
-    static inline AM_ControlTypeEntry collapsibleRecord{"CollPane", 200.0f, 200.0f, 0, &AM_View_Pane::createCollapsible,
-                                                        nullptr, 0, 6};
-    static inline AM_ControlTypeEntry roundedRecord{"RoundedPane", 200.0f, 200.0f, 0, &AM_View_Pane::createRounded,
-                                                    nullptr, 0, 6};
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "Pane", .width = 200.0f, .height = 200.0f, .category = 2};
+    static inline AM_ControlTypeEntry collapsibleRecord = makeControlType(
+        {.typeName = "CollPane", .width = 200.0f, .height = 200.0f, .category = 6}, &createCollapsible);
+    static inline AM_ControlTypeEntry roundedRecord = makeControlType(
+        {.typeName = "RoundedPane", .width = 200.0f, .height = 200.0f, .category = 6}, &createRounded);
 
     // 60 embeds the sender; 68 redraws when the edited text was the shown layer's name,
     // 55 when the changed graphic (data) is one the shown layer draws; 101 shows the
@@ -404,12 +408,10 @@ protected:
 
 // The container under which a skin script's controls live. In the skin editor it also
 // carries the alignment grid the transform tools snap to.
-class AM_RootView : public AM_View_Pane
+class AM_RootView : public AM_ControlClass<AM_RootView, AM_View_Pane>
 {
 public:
     AM_RootView(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    const AM_ControlTypeEntry* getTypeName() const override { return &rootRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
 
     bool isGridShown() const { return gridShown != 0; }
     void setGridShown(bool on) { gridShown = on ? 1 : 0; }
@@ -458,7 +460,8 @@ public:
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
                                 void* data) override;
 
-    static inline AM_ControlTypeEntry rootRecord{"RootView", 1200.0f, 800.0f, 0, &AM_RootView::create, nullptr, 0, 2};
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "RootView", .width = 1200.0f, .height = 800.0f, .category = 2};
 
     // Message 65 (the 'g' key) toggles the grid and says so in info line 0, with the
     // pitch as its value.

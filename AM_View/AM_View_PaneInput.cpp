@@ -149,7 +149,7 @@ bool AM_View_Pane::playMouseDown(const vec2& point, std::uint32_t modifiers)
     return clickForwarded;
 }
 
-std::int32_t AM_View_Pane::playMouseDrag(const vec2& point)
+AM_DragResult AM_View_Pane::playMouseDrag(const vec2& point)
 {
     if (movable)
     {
@@ -168,7 +168,7 @@ std::int32_t AM_View_Pane::playMouseDrag(const vec2& point)
     }
     if (clickForwarded)
         if (AM_ViewControl* parent = parentControl()) parent->mouseDrag(point);
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_Pane::playMouseUp(const vec2& point)

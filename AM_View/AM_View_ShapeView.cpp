@@ -80,25 +80,15 @@ const char* const AM_View_ShapeView::kToleranceNames[kToleranceChoices] = {"Off"
                                                                            "1/4th pixel", "1/2th pixel"};
 const float AM_View_ShapeView::kTolerances[kToleranceChoices] = {0.0f, 0.0625f, 0.125f, 0.25f, 0.5f};
 
-AM_View_ShapeView::AM_View_ShapeView(AM_ViewMan* viewMan_, const AM_Rect& rect) : AM_ViewControl(viewMan_, rect)
+AM_View_ShapeView::AM_View_ShapeView(AM_ViewMan* viewMan_, const AM_Rect& rect)
+    : AM_ControlClass(viewMan_, rect)
 {
     declareResources(0, 0, nullptr, 5, kShapeListeners, 1, kBackgroundSlot, 1, kBackgroundSlot, false);
-    setName(fmt::format("{} {}", "ShapeView", getObjectId()));
+    setDefaultName(getObjectId());
     layout();
 }
 
 AM_View_ShapeView::~AM_View_ShapeView() = default;
-
-AM_ViewControl* AM_View_ShapeView::create(AM_ViewMan* viewMan, const AM_Rect& bounds)
-{
-    return new AM_View_ShapeView(viewMan, bounds);
-}
-
-void AM_View_ShapeView::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass(typeRecord.typeName, nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_ShapeView));
-}
 
 // --- finding shapes ------------------------------------------------------------------------
 
@@ -540,7 +530,7 @@ bool AM_View_ShapeView::mouseDown(const vec2& point, std::uint32_t modifiers)
     return false;
 }
 
-std::int32_t AM_View_ShapeView::mouseDrag(const vec2& point)
+AM_DragResult AM_View_ShapeView::mouseDrag(const vec2& point)
 {
     if (isEditMode()) return AM_ViewControl::mouseDrag(point);
     if (draggedParameter >= 0)
@@ -553,7 +543,7 @@ std::int32_t AM_View_ShapeView::mouseDrag(const vec2& point)
             }
         lastMousePos = point;
     }
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_ShapeView::mouseUp(const vec2& point)

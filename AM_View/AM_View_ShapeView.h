@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_Rect.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
@@ -28,7 +29,7 @@ class AM_Shape;
 // chosen shape by object id and finds it again among the live graphics each time, so a
 // shape deleted elsewhere is forgotten and never drawn or edited. None of its actions
 // records an undo step. GUI thread only.
-class AM_View_ShapeView : public AM_ViewControl
+class AM_View_ShapeView : public AM_ControlClass<AM_View_ShapeView, AM_ViewControl>
 {
 public:
     static constexpr std::int32_t kColourRows = 16;
@@ -61,12 +62,12 @@ public:
     AM_View_ShapeView(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~AM_View_ShapeView() override;
 
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    // Makes the shape lab known to the registry unless a class of its name was provided.
-    static void provideControlClass();
-    static inline AM_ControlTypeEntry typeRecord{"ShapeEditView", 300.0f,  100.0f, kLabel_BelowCentred,
-                                                 &create,         nullptr, 0,      7};
+    static constexpr AM_ControlTypeFields typeFields{.typeName = "ShapeEditView",
+                                                     .width = 300.0f,
+                                                     .height = 100.0f,
+                                                     .labelPlacement = kLabel_BelowCentred,
+                                                     .category = 7,
+                                                     .defaultName = "ShapeView"};
 
     // --- the chosen shape ------------------------------------------------------------------
     // The chosen shape while it is still one of the view manager's graphics; null after it
@@ -143,7 +144,7 @@ public:
                                 void* data) override;
     void listenerPortChanged(std::int32_t index, const void* value) override;
     bool mouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t mouseDrag(const vec2& point) override;
+    AM_DragResult mouseDrag(const vec2& point) override;
     void mouseUp(const vec2& point) override;
     void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point, bool extra) override;
     bool mouseEnter(const vec2& previous, const vec2& point) override;

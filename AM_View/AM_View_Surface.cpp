@@ -16,18 +16,14 @@ const AM_Name32 kCompositingNames[] = {AM_Name32("switch blendmode"), AM_Name32(
                                        AM_Name32("live drawing"), AM_Name32("")};
 } // namespace
 
-AM_View_Surface::AM_View_Surface(AM_ViewMan* viewMan, const AM_Rect& bounds) : AM_ViewControl(viewMan, bounds)
+AM_View_Surface::AM_View_Surface(AM_ViewMan* viewMan, const AM_Rect& bounds)
+    : AM_ControlClass(viewMan, bounds)
 {
     declareResources(0, 0, nullptr, 0, nullptr, 0, nullptr, 1, kSurfaceGraphics, false);
     addFlags(kSurfaceFlag);
 }
 
 AM_View_Surface::~AM_View_Surface() = default;
-
-AM_ViewControl* AM_View_Surface::create(AM_ViewMan* viewMan, const AM_Rect& bounds)
-{
-    return new AM_View_Surface(viewMan, bounds);
-}
 
 void AM_View_Surface::draw(AM_Context& context)
 {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 
@@ -11,16 +12,13 @@
 // pane that paints offscreen paints it into its offscreen context together with its
 // filter and light children, and the filters and lights act on the surface's picture. In
 // a pane without an offscreen it paints like any other child. GUI thread only.
-class AM_View_Surface : public AM_ViewControl
+class AM_View_Surface : public AM_ControlClass<AM_View_Surface, AM_ViewControl>
 {
 public:
     static constexpr std::uint32_t kSurfaceFlag = 0x4000;
 
     AM_View_Surface(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~AM_View_Surface() override;
-
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
 
     // The graphic over the parent's bounds at full opacity; nothing without one.
     void draw(AM_Context& context) override;
@@ -37,7 +35,8 @@ public:
     std::int32_t compositing = 0; // "switch blendmode", "offscreen buffer", "live drawing"
     bool keepOffscreenCached = true;
 
-    static inline AM_ControlTypeEntry typeRecord{"Surface", 32.0f, 32.0f, 0, &AM_View_Surface::create, nullptr, 0, 7};
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "Surface", .width = 32.0f, .height = 32.0f, .category = 7};
 
 private:
     std::unique_ptr<AM_Context> offscreen;

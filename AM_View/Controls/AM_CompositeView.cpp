@@ -67,26 +67,15 @@ const AM_CompositeView::AdjustmentRange AM_CompositeView::kAdjustmentRanges[kNum
     {-12.0f, 12.0f, 0.0f, 0.01f}, {-50.0f, 50.0f, 0.0f, 1.0f},   {-2.0f, 2.0f, 0.0f, 0.01f},
     {0.0f, 360.0f, 0.0f, 1.0f},   {-100.0f, 100.0f, 0.0f, 1.0f}, {-100.0f, 100.0f, 0.0f, 1.0f}};
 
-AM_CompositeView::AM_CompositeView(AM_ViewMan* vm, const AM_Rect& rect) : AM_ViewControl(vm, rect)
+AM_CompositeView::AM_CompositeView(AM_ViewMan* vm, const AM_Rect& rect) : AM_ControlClass(vm, rect)
 {
     declareResources(0, 0, nullptr, 10, kListeners, 3, kColourSlots, 2, kGraphicSlots, false);
-    setName(fmt::format("{} {}", "CompositeView", getObjectId()));
+    setDefaultName(getObjectId());
     setTakesMouseWheel(true);
     setTimerActive(true);
 }
 
 AM_CompositeView::~AM_CompositeView() = default;
-
-AM_ViewControl* AM_CompositeView::create(AM_ViewMan* viewMan, const AM_Rect& bounds)
-{
-    return new AM_CompositeView(viewMan, bounds);
-}
-
-void AM_CompositeView::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass("CompositeView", nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_CompositeView));
-}
 
 bool AM_CompositeView::adjustmentClipboardFilled()
 {
@@ -233,13 +222,13 @@ bool AM_CompositeView::mouseDown(const vec2& point, std::uint32_t modifiers)
     return vm.runMenu(0);
 }
 
-std::int32_t AM_CompositeView::mouseDrag(const vec2& point)
+AM_DragResult AM_CompositeView::mouseDrag(const vec2& point)
 {
     panX += point.x - lastPoint.x;
     panY += point.y - lastPoint.y;
     lastPoint = point;
     invalidate();
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_CompositeView::mouseWheel(std::int32_t, std::int32_t dy, std::uint32_t modifiers, const vec2&, bool)

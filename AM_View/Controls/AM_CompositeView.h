@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 
@@ -24,7 +25,7 @@ void addStringItem(Items& items, const std::string& text);
 // edited through linked sliders and copied, pasted or reset from the context menu. The
 // colour under the pointer is sampled over a small disc as an eight-digit hex text,
 // which the menu copies. The graphic belongs to the view manager. GUI thread only.
-class AM_CompositeView : public AM_ViewControl
+class AM_CompositeView : public AM_ControlClass<AM_CompositeView, AM_ViewControl>
 {
 public:
     static constexpr std::int32_t kNumAdjustments = 6;
@@ -47,16 +48,13 @@ public:
     AM_CompositeView(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~AM_CompositeView() override;
 
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"CompositeView",           128.0f,  128.0f, 0,
-                                                 &AM_CompositeView::create, nullptr, 0,      7};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "CompositeView", .width = 128.0f, .height = 128.0f, .category = 7};
 
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     void listenerPortChanged(std::int32_t index, const void* value) override;
     void doubleClick(const vec2& point, std::uint32_t modifiers) override;
     bool mouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t mouseDrag(const vec2& point) override;
+    AM_DragResult mouseDrag(const vec2& point) override;
     void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point,
                     bool extra) override;
     bool passesWheel(const vec2&) override { return false; }

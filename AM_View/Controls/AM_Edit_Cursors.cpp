@@ -93,23 +93,10 @@ std::uint32_t checkMark(bool on)
 
 // --- the detail view ---------------------------------------------------------------------------
 
-DetailView::DetailView(AM_ViewMan* vm, const AM_Rect& b) : AM_ViewControl(vm, b)
+DetailView::DetailView(AM_ViewMan* vm, const AM_Rect& b) : AM_ControlClass(vm, b)
 {
     declareResources(0, 0, nullptr, 0, nullptr, 7, kDetailColours, 0, nullptr, false);
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", "CursorsDetailView", getObjectId());
-    setName(name);
-}
-
-AM_ViewControl* DetailView::create(AM_ViewMan* vm, const AM_Rect& b)
-{
-    return new DetailView(vm, b);
-}
-
-void DetailView::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass("CursorsDetailView", nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(DetailView));
+    setDefaultName(getObjectId());
 }
 
 AM_Cursor* DetailView::cursor() const
@@ -338,10 +325,10 @@ bool DetailView::mouseDown(const vec2& point, std::uint32_t modifiers)
     return true;
 }
 
-std::int32_t DetailView::mouseDrag(const vec2& point)
+AM_DragResult DetailView::mouseDrag(const vec2& point)
 {
     if (draggingHotspot) applyPoint(point);
-    return 0; // the pointer stays shown over the picture
+    return AM_DragResult::KeepPointer; // the pointer stays shown over the picture
 }
 
 void DetailView::mouseUp(const vec2& point)
@@ -410,23 +397,10 @@ void DetailView::draw(AM_Context& context)
 
 // --- the list ----------------------------------------------------------------------------------
 
-ListView::ListView(AM_ViewMan* vm, const AM_Rect& b) : AM_ViewControl(vm, b)
+ListView::ListView(AM_ViewMan* vm, const AM_Rect& b) : AM_ControlClass(vm, b)
 {
     declareResources(0, 0, nullptr, 0, nullptr, 12, kListColours, 0, nullptr, false);
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", "CursorsListView", getObjectId());
-    setName(name);
-}
-
-AM_ViewControl* ListView::create(AM_ViewMan* vm, const AM_Rect& b)
-{
-    return new ListView(vm, b);
-}
-
-void ListView::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass("CursorsListView", nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(ListView));
+    setDefaultName(getObjectId());
 }
 
 DetailView* ListView::getDetailView()
@@ -547,16 +521,16 @@ bool ListView::mouseDown(const vec2& point, std::uint32_t modifiers)
     return true;
 }
 
-std::int32_t ListView::mouseDrag(const vec2& point)
+AM_DragResult ListView::mouseDrag(const vec2& point)
 {
-    if (!draggingKnob) return 0;
+    if (!draggingKnob) return AM_DragResult::KeepPointer;
     const float track = bounds.height - 2 * knobInset;
     const float content = static_cast<float>(rowHeight) * static_cast<float>(names.size());
     if (track > 0.0f)
         setScrollOffset(dragStartOffset +
                         static_cast<std::int32_t>((point.y - knobPress.y) * content / track));
     invalidate();
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void ListView::mouseUp(const vec2& point)

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_Rect.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
@@ -30,7 +31,7 @@ namespace AM_Edit_Cursors
 {
 class ListView;
 
-class DetailView : public AM_ViewControl
+class DetailView : public AM_ControlClass<DetailView, AM_ViewControl>
 {
 public:
     enum Colour : std::int32_t
@@ -46,17 +47,14 @@ public:
     static constexpr std::uint32_t kRightButton = 2;
 
     DetailView(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{
-        "CursorsDetailView", 24.0f, 24.0f, kLabel_BelowCentred, &create, nullptr, 0, 0};
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "CursorsDetailView", .width = 24.0f, .height = 24.0f, .labelPlacement = kLabel_BelowCentred};
 
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
                                 void* data) override;
     std::int32_t setParameterValue(std::int32_t, const void*) override { return 0; }
     bool mouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t mouseDrag(const vec2& point) override;
+    AM_DragResult mouseDrag(const vec2& point) override;
     void mouseUp(const vec2& point) override;
     void draw(AM_Context& context) override;
 
@@ -114,23 +112,20 @@ private:
     AM_ViewControl* fields[4] = {};
 };
 
-class ListView : public AM_ViewControl
+class ListView : public AM_ControlClass<ListView, AM_ViewControl>
 {
 public:
     static constexpr std::uint32_t kRightButton = 2;
 
     ListView(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"CursorsListView", 24.0f,   24.0f, kLabel_BelowCentred,
-                                                 &create,           nullptr, 0,     0};
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "CursorsListView", .width = 24.0f, .height = 24.0f, .labelPlacement = kLabel_BelowCentred};
 
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
                                 void* data) override;
     std::int32_t setParameterValue(std::int32_t, const void*) override { return 0; }
     bool mouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t mouseDrag(const vec2& point) override;
+    AM_DragResult mouseDrag(const vec2& point) override;
     void mouseUp(const vec2& point) override;
     void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point,
                     bool extra) override;

@@ -59,26 +59,13 @@ std::string field(const char* text, std::size_t capacity)
 }
 } // namespace
 
-AM_FilePad::AM_FilePad(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
+AM_FilePad::AM_FilePad(AM_ViewMan* vm, const AM_Rect& r) : AM_ControlClass(vm, r)
 {
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", typeRecord.typeName, getObjectId());
-    setName(name);
+    setDefaultName(getObjectId());
     declareResources(0, kPorts, kPortTable.table, 0, nullptr, 4, kColours, 4, kGraphics, true);
 }
 
 AM_FilePad::~AM_FilePad() = default;
-
-AM_ViewControl* AM_FilePad::create(AM_ViewMan* vm, const AM_Rect& r)
-{
-    return new AM_FilePad(vm, r);
-}
-
-void AM_FilePad::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass(typeRecord.typeName, nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_FilePad));
-}
 
 std::int32_t AM_FilePad::describeProperties(AM_View_Property* records)
 {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "platform/AM_DropRouting.h"
@@ -21,7 +22,7 @@ class Menu;
 // to the first connected port that holds none (the last connected one when all do). A path
 // longer than the engine's 511-byte text is refused, never cut: a cut path names another
 // file. Editor thread only.
-class AM_FilePad : public AM_ViewControl, public AM_DragDrop::DropTarget
+class AM_FilePad : public AM_ControlClass<AM_FilePad, AM_ViewControl>, public AM_DragDrop::DropTarget
 {
 public:
     static constexpr std::int32_t kPorts = 8;
@@ -30,11 +31,8 @@ public:
 
     AM_FilePad(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~AM_FilePad() override;
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"FilePad",           64.0f,   64.0f, kLabel_BelowCentred,
-                                                 &AM_FilePad::create, nullptr, 0,     0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "FilePad", .width = 64.0f, .height = 64.0f, .labelPlacement = kLabel_BelowCentred};
 
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
     void draw(AM_Context& context) override;

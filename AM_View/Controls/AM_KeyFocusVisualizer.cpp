@@ -48,29 +48,16 @@ AM_Rect insetBy(const AM_Rect& r, float d)
 }
 } // namespace
 
-AM_KeyFocusVisualizer::AM_KeyFocusVisualizer(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
+AM_KeyFocusVisualizer::AM_KeyFocusVisualizer(AM_ViewMan* vm, const AM_Rect& r) : AM_ControlClass(vm, r)
 {
     declareResources(0, 0, nullptr, 0, nullptr, 5, kFocusColours, 4, kFocusGraphics, true);
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", "KeyFocusVisualizer", getObjectId());
-    setName(name);
+    setDefaultName(getObjectId());
     setTimerActive(true);
 }
 
 AM_KeyFocusVisualizer::~AM_KeyFocusVisualizer()
 {
     leaveOverlays();
-}
-
-AM_ViewControl* AM_KeyFocusVisualizer::create(AM_ViewMan* vm, const AM_Rect& r)
-{
-    return new AM_KeyFocusVisualizer(vm, r);
-}
-
-void AM_KeyFocusVisualizer::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass(typeRecord.typeName, nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_KeyFocusVisualizer));
 }
 
 AM_Rect AM_KeyFocusVisualizer::grown(const AM_Rect& r) const

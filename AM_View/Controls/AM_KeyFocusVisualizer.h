@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_KeyFocusSearch.h"
 #include "AM_View/AM_Rect.h"
 #include "AM_View/AM_ViewControl.h"
@@ -15,16 +16,16 @@
 // manager's overlay pass, clipped to what the focused control's ancestors show. The
 // tracked control is not owned: a control deleted in edit mode is forgotten. GUI thread
 // only.
-class AM_KeyFocusVisualizer : public AM_ViewControl
+class AM_KeyFocusVisualizer : public AM_ControlClass<AM_KeyFocusVisualizer, AM_ViewControl>
 {
 public:
     AM_KeyFocusVisualizer(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~AM_KeyFocusVisualizer() override;
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{
-        "KeyFocusViz", 64.0f, 64.0f, kLabel_BelowCentred, &AM_KeyFocusVisualizer::create, nullptr, 0, 0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{.typeName = "KeyFocusViz",
+                                                     .width = 64.0f,
+                                                     .height = 64.0f,
+                                                     .labelPlacement = kLabel_BelowCentred,
+                                                     .defaultName = "KeyFocusVisualizer"};
 
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
     void mouseWheel(std::int32_t, std::int32_t, std::uint32_t, const vec2&, bool) override {}

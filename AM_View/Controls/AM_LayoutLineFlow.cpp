@@ -23,19 +23,10 @@ float widthOf(const AM_ViewControl* c)
 namespace AM_Layout
 {
 
-LineFlow::LineFlow(AM_ViewMan* viewMan, const AM_Rect& bounds) : Base(viewMan, bounds)
+LineFlow::LineFlow(AM_ViewMan* viewMan, const AM_Rect& bounds) : AM_ControlClass(viewMan, bounds)
 {
-    declareSkinLayout("Layout-LineFlow");
-}
-
-AM_ViewControl* LineFlow::create(AM_ViewMan* viewMan, const AM_Rect& bounds)
-{
-    return new LineFlow(viewMan, bounds);
-}
-
-void LineFlow::provideControlClass()
-{
-    provideClass(typeRecord, sizeof(LineFlow));
+    declareSkinLayout();
+    setDefaultName(getObjectId());
 }
 
 void LineFlow::doLayout(AM_Context&, const AM_Rect&)

@@ -2,10 +2,11 @@
 
 #include <cstdint>
 
-#include "AM_View/AM_LayoutBase.h"
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_Layout.h"
-#include "AM_View/Controls/AM_LayoutStack.h"
+#include "AM_View/AM_LayoutBase.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/Controls/AM_LayoutStack.h"
 
 namespace AM_Layout
 {
@@ -17,7 +18,7 @@ namespace AM_Layout
 // "pairs" a child and its next sibling form one item (an odd last child is left out).
 // An item wider than the flow gets a line of its own, so the pass always ends. The
 // margins apply when the flow is moved (reposition), not in the pass.
-class LineFlow : public Base, public ResizeSetable
+class LineFlow : public AM_ControlClass<LineFlow, Base>, public ResizeSetable
 {
 public:
     enum Mode : std::int32_t
@@ -27,11 +28,8 @@ public:
     };
 
     LineFlow(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"Layout-LineFlow", 100.0f,  100.0f, 0,
-                                                 &LineFlow::create, nullptr, 0,      0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "Layout-LineFlow", .width = 100.0f, .height = 100.0f};
 
     void doLayout(AM_Context& context, const AM_Rect& area) override;
     // One line at y; answers the first child of the next line, null after the last.

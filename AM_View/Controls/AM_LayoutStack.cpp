@@ -32,19 +32,10 @@ const AM_Layout::ResizePolicy* policyOf(const AM_ViewControl* c)
 namespace AM_Layout
 {
 
-Stack::Stack(AM_ViewMan* viewMan, const AM_Rect& bounds) : Base(viewMan, bounds)
+Stack::Stack(AM_ViewMan* viewMan, const AM_Rect& bounds) : AM_ControlClass(viewMan, bounds)
 {
-    declareSkinLayout("Layout-Stack");
-}
-
-AM_ViewControl* Stack::create(AM_ViewMan* viewMan, const AM_Rect& bounds)
-{
-    return new Stack(viewMan, bounds);
-}
-
-void Stack::provideControlClass()
-{
-    provideClass(typeRecord, sizeof(Stack));
+    declareSkinLayout();
+    setDefaultName(getObjectId());
 }
 
 void Stack::doLayout(AM_Context&, const AM_Rect&)
@@ -180,22 +171,12 @@ std::int32_t Stack::describeProperties(AM_View_Property* records)
     return 5 + addResizeProperties(records + 5);
 }
 
-Spacer::Spacer(AM_ViewMan* viewMan, const AM_Rect& bounds) : AM_ViewControl(viewMan, bounds)
+Spacer::Spacer(AM_ViewMan* viewMan, const AM_Rect& bounds) : AM_ControlClass(viewMan, bounds)
 {
     declareResources(0, 0, nullptr, 0, nullptr, 2, kSpacerColours, 0, nullptr, false);
-    nameAfterType(*this, "Layout-Spacer");
+    setDefaultName(getObjectId());
     // A new spacer draws no fill until the skin gives it one.
     setColour(nullptr, 0);
-}
-
-AM_ViewControl* Spacer::create(AM_ViewMan* viewMan, const AM_Rect& bounds)
-{
-    return new Spacer(viewMan, bounds);
-}
-
-void Spacer::provideControlClass()
-{
-    provideClass(typeRecord, sizeof(Spacer));
 }
 
 void Spacer::draw(AM_Context& context)

@@ -2,8 +2,9 @@
 
 #include <cstdint>
 
-#include "AM_View/AM_LayoutBase.h"
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_Layout.h"
+#include "AM_View/AM_LayoutBase.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 
 namespace AM_Layout
@@ -23,7 +24,7 @@ enum Align : std::int32_t
 // weight, the later on a tie, takes the rounding remainder); across the stack a Flexible
 // child fills the inner width, a Fixed one is aligned. With fitToContent the stack takes
 // the length of what it holds.
-class Stack : public Base, public ResizeSetable
+class Stack : public AM_ControlClass<Stack, Base>, public ResizeSetable
 {
 public:
     enum Orientation : std::int32_t
@@ -33,11 +34,8 @@ public:
     };
 
     Stack(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"Layout-Stack", 100.0f,  100.0f, 0,
-                                                 &Stack::create, nullptr, 0,      0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "Layout-Stack", .width = 100.0f, .height = 100.0f};
 
     // Sizes the flexible children, then places them all.
     void arrange();
@@ -60,15 +58,12 @@ private:
 
 // The empty cell between stacked controls ("Layout-Spacer"): an optional fill and a
 // separator line along its longer side (a square one draws it vertically).
-class Spacer : public AM_ViewControl, public ResizeSetable
+class Spacer : public AM_ControlClass<Spacer, AM_ViewControl>, public ResizeSetable
 {
 public:
     Spacer(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"Layout-Spacer", 10.0f,   10.0f, 0,
-                                                 &Spacer::create, nullptr, 0,     0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "Layout-Spacer", .width = 10.0f, .height = 10.0f};
 
     void draw(AM_Context& context) override;
     std::int32_t describeProperties(AM_View_Property* records) override;

@@ -86,11 +86,9 @@ float prewarp(float w)
 constexpr std::int32_t kSwitchCommand = 5;
 } // namespace
 
-AM_View_SplineEQ::AM_View_SplineEQ(AM_ViewMan* vm, const AM_Rect& r) : AM_FontControl(vm, r)
+AM_View_SplineEQ::AM_View_SplineEQ(AM_ViewMan* vm, const AM_Rect& r) : AM_ControlClass(vm, r)
 {
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", "EQ_Spline_View", getObjectId());
-    setName(name);
+    setDefaultName(getObjectId());
     declareResources(0, kPortCount, kPorts.table, 0, nullptr, kColourCount, kColours.names, 1, kGraphics,
                      false);
     setTakesMouseWheel(true);
@@ -106,17 +104,6 @@ AM_View_SplineEQ::AM_View_SplineEQ(AM_ViewMan* vm, const AM_Rect& r) : AM_FontCo
 }
 
 AM_View_SplineEQ::~AM_View_SplineEQ() = default;
-
-AM_ViewControl* AM_View_SplineEQ::create(AM_ViewMan* vm, const AM_Rect& r)
-{
-    return new AM_View_SplineEQ(vm, r);
-}
-
-void AM_View_SplineEQ::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass(typeRecord.typeName, nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_SplineEQ));
-}
 
 void AM_View_SplineEQ::updatePlot()
 {
@@ -233,9 +220,9 @@ void AM_View_SplineEQ::sendBand(std::int32_t port, float value)
     setAndSendParameterValue(port, &value);
 }
 
-std::int32_t AM_View_SplineEQ::playMouseDrag(const vec2& point)
+AM_DragResult AM_View_SplineEQ::playMouseDrag(const vec2& point)
 {
-    if (!dragging || draggedBand < 0 || draggedBand >= kBands) return 0;
+    if (!dragging || draggedBand < 0 || draggedBand >= kBands) return AM_DragResult::KeepPointer;
     updatePlot();
     const float x = std::clamp(point.x - plot.x, 0.0f, std::max(0.0f, plot.width));
     const float y = std::clamp(point.y - plot.y, 0.0f, std::max(0.0f, plot.height));
@@ -247,7 +234,7 @@ std::int32_t AM_View_SplineEQ::playMouseDrag(const vec2& point)
     invalidate();
     sendBand(kPortFreq + draggedBand, band.pitchValue);
     sendBand(kPortGain + draggedBand, band.gain);
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_SplineEQ::playMouseUp(const vec2&)

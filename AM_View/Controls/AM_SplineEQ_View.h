@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_FontControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 
@@ -26,7 +27,7 @@ struct SplineEqBand
 // values go out through the ports, and engine values on the ports move the bands except
 // while a handle is dragged or hovered. The responses are computed at every redraw. GUI
 // thread only.
-class AM_View_SplineEQ : public AM_FontControl
+class AM_View_SplineEQ : public AM_ControlClass<AM_View_SplineEQ, AM_FontControl>
 {
 public:
     static constexpr std::int32_t kBands = 4;
@@ -55,15 +56,15 @@ public:
 
     AM_View_SplineEQ(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~AM_View_SplineEQ() override;
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{
-        "SplineEQ_View", 221.0f, 117.0f, kLabel_BelowCentred, &AM_View_SplineEQ::create, nullptr, 0, 0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{.typeName = "SplineEQ_View",
+                                                     .width = 221.0f,
+                                                     .height = 117.0f,
+                                                     .labelPlacement = kLabel_BelowCentred,
+                                                     .defaultName = "EQ_Spline_View"};
 
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t playMouseDrag(const vec2& point) override;
+    AM_DragResult playMouseDrag(const vec2& point) override;
     void playMouseUp(const vec2& point) override;
     void playDoubleClick(const vec2& point, std::uint32_t modifiers) override;
     void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point,

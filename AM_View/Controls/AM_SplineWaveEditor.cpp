@@ -41,11 +41,9 @@ float distance(const vec2& a, const vec2& b)
 }
 } // namespace
 
-AM_SplineWaveEditor::AM_SplineWaveEditor(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
+AM_SplineWaveEditor::AM_SplineWaveEditor(AM_ViewMan* vm, const AM_Rect& r) : AM_ControlClass(vm, r)
 {
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", typeRecord.typeName, getObjectId());
-    setName(name);
+    setDefaultName(getObjectId());
     declareResources(0, 2, kPorts, 0, nullptr, 8, kColours, 1, kGraphics, false);
     // A background found among the defaults counts this editor among its users.
     if (AM_Graphic* back = getGraphic(0)) back->addUser(reinterpret_cast<std::intptr_t>(this));
@@ -57,17 +55,6 @@ AM_SplineWaveEditor::AM_SplineWaveEditor(AM_ViewMan* vm, const AM_Rect& r) : AM_
 }
 
 AM_SplineWaveEditor::~AM_SplineWaveEditor() = default;
-
-AM_ViewControl* AM_SplineWaveEditor::create(AM_ViewMan* vm, const AM_Rect& r)
-{
-    return new AM_SplineWaveEditor(vm, r);
-}
-
-void AM_SplineWaveEditor::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass(typeRecord.typeName, nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_SplineWaveEditor));
-}
 
 void AM_SplineWaveEditor::logSolverSelfTest() const
 {
@@ -228,7 +215,7 @@ bool AM_SplineWaveEditor::playMouseDown(const vec2& point, std::uint32_t flags)
     return true;
 }
 
-std::int32_t AM_SplineWaveEditor::playMouseDrag(const vec2& point)
+AM_DragResult AM_SplineWaveEditor::playMouseDrag(const vec2& point)
 {
     const auto curve = static_cast<std::uint32_t>(currentCurve);
     const BezierSegment::Point q = screenToCurve(point, 0.0f);
@@ -268,7 +255,7 @@ std::int32_t AM_SplineWaveEditor::playMouseDrag(const vec2& point)
         }
     }
     invalidate();
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 bool AM_SplineWaveEditor::buildEditMenu(const vec2& point, bool topLevel)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
@@ -13,7 +14,7 @@
 // drag step of a point starts again from the state at the press, so a point dragged past a
 // neighbour and back comes back in its old place. It edits no parameter and stores
 // nothing: its two ports are bound through the base class only. GUI thread only.
-class AM_SplineWaveEditor : public AM_ViewControl
+class AM_SplineWaveEditor : public AM_ControlClass<AM_SplineWaveEditor, AM_ViewControl>
 {
 public:
     static constexpr std::uint32_t kExtendFlag = 1, kContextFlag = 2;
@@ -40,14 +41,11 @@ public:
 
     AM_SplineWaveEditor(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~AM_SplineWaveEditor() override;
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{
-        "SplineWave", 256.0f, 64.0f, kLabel_BelowLeft, &AM_SplineWaveEditor::create, nullptr, 0, 0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "SplineWave", .width = 256.0f, .height = 64.0f, .labelPlacement = kLabel_BelowLeft};
 
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t playMouseDrag(const vec2& point) override;
+    AM_DragResult playMouseDrag(const vec2& point) override;
     void mouseWheel(std::int32_t, std::int32_t, std::uint32_t, const vec2&, bool) override {}
     void draw(AM_Context& context) override;
     bool buildEditMenu(const vec2& point, bool topLevel) override;

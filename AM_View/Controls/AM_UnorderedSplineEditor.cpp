@@ -385,7 +385,7 @@ const char* const AM_UnorderedSplineEditor::kToolNames[128] = {"Nothing",
                                                                "ExportWav"};
 
 AM_UnorderedSplineEditor::AM_UnorderedSplineEditor(AM_ViewMan* vm, const AM_Rect& r)
-    : AM_ViewControl(vm, r), editCurve(std::make_unique<UnoSpline::Array>()),
+    : AM_ControlClass(vm, r), editCurve(std::make_unique<UnoSpline::Array>()),
       morphTarget(std::make_unique<UnoSpline::Array>()), tools(std::make_unique<UNO_SharedTools>()),
       editController(std::make_unique<UNO_Curve_EditController>()),
       shapesController(std::make_unique<UNO_Shapes_EditController>()),
@@ -397,9 +397,7 @@ AM_UnorderedSplineEditor::AM_UnorderedSplineEditor(AM_ViewMan* vm, const AM_Rect
         sentGuides[g] = std::make_unique<UnoSpline::Array>();
     }
     tools->selectionRectangle.horizontal = 1;
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", "SplineWave", getObjectId());
-    setName(name);
+    setDefaultName(getObjectId());
     declareResources(0, kPortCount, kPorts.table, 0, nullptr, kColourCount, kNames.colours, kGraphicCount,
                      kNames.graphics, true);
     setTakesMouseWheel(true);
@@ -457,17 +455,6 @@ AM_UnorderedSplineEditor::~AM_UnorderedSplineEditor()
 {
     if (AM_View_Palette* p = getPalette()) p->disconnectClient(this, false);
     if (slider) slider->disconnectClient(this, false);
-}
-
-AM_ViewControl* AM_UnorderedSplineEditor::create(AM_ViewMan* vm, const AM_Rect& r)
-{
-    return new AM_UnorderedSplineEditor(vm, r);
-}
-
-void AM_UnorderedSplineEditor::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass(typeRecord.typeName, nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_UnorderedSplineEditor));
 }
 
 AM_View_Interface* AM_UnorderedSplineEditor::engine() const
@@ -1070,7 +1057,7 @@ bool AM_UnorderedSplineEditor::playMouseDown(const vec2& point, std::uint32_t mo
     return taken;
 }
 
-std::int32_t AM_UnorderedSplineEditor::playMouseDrag(const vec2& point)
+AM_DragResult AM_UnorderedSplineEditor::playMouseDrag(const vec2& point)
 {
     dragged = true;
     const float m = mouseTravel > 0.0f ? mouseTravel : 200.0f;
@@ -1078,7 +1065,7 @@ std::int32_t AM_UnorderedSplineEditor::playMouseDrag(const vec2& point)
     showControllerInfo();
     sendCurves();
     invalidate();
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_UnorderedSplineEditor::playMouseUp(const vec2& point)

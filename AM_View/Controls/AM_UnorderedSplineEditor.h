@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_PaletteClient.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
@@ -22,7 +23,7 @@
 // their "client" keys: the palette shows its tool items, the slider its visible x range.
 // It turns WAV files into one curve or a whole curve set and renders the set into a
 // 101-frame wavetable. GUI thread only.
-class AM_UnorderedSplineEditor : public AM_ViewControl,
+class AM_UnorderedSplineEditor : public AM_ControlClass<AM_UnorderedSplineEditor, AM_ViewControl>,
                                  public iRangeSliderClient,
                                  public iPaletteClient,
                                  public AM_DragDrop::DropTarget
@@ -71,11 +72,11 @@ public:
 
     AM_UnorderedSplineEditor(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~AM_UnorderedSplineEditor() override;
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{
-        "ZizAvarezAzir", 256.0f, 64.0f, kLabel_BelowLeft, &AM_UnorderedSplineEditor::create, nullptr, 0, 0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{.typeName = "ZizAvarezAzir",
+                                                     .width = 256.0f,
+                                                     .height = 64.0f,
+                                                     .labelPlacement = kLabel_BelowLeft,
+                                                     .defaultName = "SplineWave"};
 
     // Ports.
     bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;
@@ -89,7 +90,7 @@ public:
 
     // Input.
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t playMouseDrag(const vec2& point) override;
+    AM_DragResult playMouseDrag(const vec2& point) override;
     void playMouseUp(const vec2& point) override;
     void playDoubleClick(const vec2& point, std::uint32_t modifiers) override;
     void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point,

@@ -72,10 +72,10 @@ void walk(AM_Tree* first, Visit&& visit)
 }
 } // namespace
 
-AM_ViewGraphicControl::AM_ViewGraphicControl(AM_ViewMan* vm, const AM_Rect& rect) : AM_ViewControl(vm, rect)
+AM_ViewGraphicControl::AM_ViewGraphicControl(AM_ViewMan* vm, const AM_Rect& rect) : AM_ControlClass(vm, rect)
 {
     declareResources(0, 0, nullptr, 0, nullptr, 1, kColourSlots, 2, kGraphicSlots, false);
-    setName(fmt::format("{} {}", "GraphicControl", getObjectId()));
+    setDefaultName(getObjectId());
     setTakesMouseWheel(true);
     buildViewParameters();
 }
@@ -83,17 +83,6 @@ AM_ViewGraphicControl::AM_ViewGraphicControl(AM_ViewMan* vm, const AM_Rect& rect
 // The stack stays the view manager's, so an attached node view may go on showing it; the
 // node view itself may be gone already when the whole editor is taken down.
 AM_ViewGraphicControl::~AM_ViewGraphicControl() = default;
-
-AM_ViewControl* AM_ViewGraphicControl::create(AM_ViewMan* viewMan, const AM_Rect& bounds)
-{
-    return new AM_ViewGraphicControl(viewMan, bounds);
-}
-
-void AM_ViewGraphicControl::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass("GraphicControl", nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_ViewGraphicControl));
-}
 
 // --- stack and node view ----------------------------------------------------------------------
 
@@ -449,7 +438,7 @@ void AM_ViewGraphicControl::resizeSelected(float dw, float dh, bool aboutCentre)
         });
 }
 
-std::int32_t AM_ViewGraphicControl::mouseDrag(const vec2& point)
+AM_DragResult AM_ViewGraphicControl::mouseDrag(const vec2& point)
 {
     const float dx = point.x - lastPoint.x;
     const float dy = point.y - lastPoint.y;
@@ -502,7 +491,7 @@ std::int32_t AM_ViewGraphicControl::mouseDrag(const vec2& point)
         break;
     }
     invalidate();
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_ViewGraphicControl::mouseWheel(std::int32_t, std::int32_t dy, std::uint32_t, const vec2& point, bool)

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_GuiObject.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
@@ -22,7 +23,8 @@ class AM_View_NodeView;
 // The stack belongs to the view manager's graphics; the control only points at it. An
 // attached node view ("clientNodeView") is shown the stack's root whenever a stack is
 // made or chosen, and is forgotten when it is deleted. GUI thread only.
-class AM_ViewGraphicControl : public AM_ViewControl, public iView_StackController
+class AM_ViewGraphicControl : public AM_ControlClass<AM_ViewGraphicControl, AM_ViewControl>,
+                              public iView_StackController
 {
 public:
     static constexpr std::int32_t kRowHeight = 40;
@@ -55,12 +57,12 @@ public:
     AM_ViewGraphicControl(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~AM_ViewGraphicControl() override;
 
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{
-        "GraphicControl", 128.0f, 128.0f, kLabel_BelowCentred, &AM_ViewGraphicControl::create, nullptr, 0, 7};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{.typeName = "GraphicControl",
+                                                     .width = 128.0f,
+                                                     .height = 128.0f,
+                                                     .labelPlacement = kLabel_BelowCentred,
+                                                     .category = 7};
 
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
                                 void* data) override;
     void setProperty(const char* name, std::int32_t id, const char* value) override;
@@ -70,7 +72,7 @@ public:
                             const AM_MenuEntry& entry) override;
     bool buildEditMenu(const vec2& point, bool topLevel) override;
     bool mouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t mouseDrag(const vec2& point) override;
+    AM_DragResult mouseDrag(const vec2& point) override;
     void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point,
                     bool extra) override;
     bool passesWheel(const vec2&) override { return false; }

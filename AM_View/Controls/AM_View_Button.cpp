@@ -70,23 +70,10 @@ void copyText(char* target, const char* text)
 }
 } // namespace
 
-AM_View_Button::AM_View_Button(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
+AM_View_Button::AM_View_Button(AM_ViewMan* vm, const AM_Rect& r) : AM_ControlClass(vm, r)
 {
     declareResources(0, 3, kButtonPorts, 0, nullptr, 5, kButtonColours, 4, kButtonGraphics, false);
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", typeRecord.typeName, getObjectId());
-    setName(name);
-}
-
-AM_ViewControl* AM_View_Button::create(AM_ViewMan* vm, const AM_Rect& r)
-{
-    return new AM_View_Button(vm, r);
-}
-
-void AM_View_Button::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass(typeRecord.typeName, nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_Button));
+    setDefaultName(getObjectId());
 }
 
 void AM_View_Button::configure(std::uint32_t actionCode, const char* text, bool push)

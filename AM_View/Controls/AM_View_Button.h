@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ActionButton.h"
-#include "AM_View/Controls/AM_View_ButtonAction.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/Controls/AM_View_ButtonAction.h"
 
 class AM_View_Pane;
 
@@ -24,7 +25,9 @@ class AM_View_Pane;
 // The client pane, the master, the delegate and the bound actions are other controls'
 // objects: the button forgets them when their control is deleted (message 39). GUI
 // thread only.
-class AM_View_Button : public AM_ViewControl, public View_ButtonActionClient, public AM_View_ActionButton
+class AM_View_Button : public AM_ControlClass<AM_View_Button, AM_ViewControl>,
+                       public View_ButtonActionClient,
+                       public AM_View_ActionButton
 {
 public:
     static constexpr std::int32_t kValuePort = 0;
@@ -38,11 +41,8 @@ public:
 
     AM_View_Button(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~AM_View_Button() override = default;
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"Button On-Off",         26.0f,   12.0f, kLabel_BelowCentred,
-                                                 &AM_View_Button::create, nullptr, 0,     0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "Button On-Off", .width = 26.0f, .height = 12.0f, .labelPlacement = kLabel_BelowCentred};
 
     // For buttons the view manager builds itself.
     void configure(std::uint32_t actionCode, const char* text, bool pushOnly) override;

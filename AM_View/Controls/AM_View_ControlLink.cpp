@@ -61,23 +61,10 @@ bool linkHasFirstParameter(AM_ViewControl* control)
 }
 } // namespace
 
-AM_View_ControlLink::AM_View_ControlLink(AM_ViewMan* vm, const AM_Rect& b) : AM_ViewControl(vm, b)
+AM_View_ControlLink::AM_View_ControlLink(AM_ViewMan* vm, const AM_Rect& b) : AM_ControlClass(vm, b)
 {
     declareResources(0, 1, kLinkPorts, 0, nullptr, 0, nullptr, 2, kLinkGraphics, true);
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", "ControlLink", getObjectId());
-    setName(name);
-}
-
-AM_ViewControl* AM_View_ControlLink::create(AM_ViewMan* vm, const AM_Rect& b)
-{
-    return new AM_View_ControlLink(vm, b);
-}
-
-void AM_View_ControlLink::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass("ControlLink", nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_ControlLink));
+    setDefaultName(getObjectId());
 }
 
 std::int32_t AM_View_ControlLink::receiveMessage(AM_Object* sender, std::uint32_t message,
@@ -145,15 +132,15 @@ bool AM_View_ControlLink::playMouseDown(const vec2& point, std::uint32_t modifie
     // The link carries the gesture to both, so the pointer stays where it is: a knob's
     // endless drag, which hides the pointer and sums its movements, would hand the link
     // positions its other control cannot follow.
-    if (viewMan && (took1 || took2)) viewMan->applyHideMouseOnDrag(0, this);
+    if (viewMan && (took1 || took2)) viewMan->applyHideMouseOnDrag(AM_DragResult::KeepPointer, this);
     invalidate();
     if (!took1 && !took2) pressActive = rightClickActive = false;
     return took1 || took2;
 }
 
-std::int32_t AM_View_ControlLink::playMouseDrag(const vec2& point)
+AM_DragResult AM_View_ControlLink::playMouseDrag(const vec2& point)
 {
-    if (rightClickActive) return 0;
+    if (rightClickActive) return AM_DragResult::KeepPointer;
     activeCountdown = kActiveTicks;
     lastPoint = point;
     if (drives1())
@@ -163,7 +150,7 @@ std::int32_t AM_View_ControlLink::playMouseDrag(const vec2& point)
     }
     if (drives2()) linkedControl2->mouseDrag(linkMoved(point, offset2));
     invalidate();
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_ControlLink::playMouseUp(const vec2& point)

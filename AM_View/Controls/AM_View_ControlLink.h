@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_Rect.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
@@ -18,7 +19,7 @@
 // The two controls are plain pointers into the control tree, so the link drops one when
 // its deletion message arrives (a control deleted in edit mode) and goes on driving the
 // other. GUI thread only.
-class AM_View_ControlLink : public AM_ViewControl
+class AM_View_ControlLink : public AM_ControlClass<AM_View_ControlLink, AM_ViewControl>
 {
 public:
     enum GraphicSlot : std::int32_t
@@ -32,17 +33,17 @@ public:
     static constexpr std::int32_t kActiveTicks = 3;
 
     AM_View_ControlLink(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static inline AM_ControlTypeEntry typeRecord{"ControlLink", 28.0f,   28.0f, kLabel_BelowCentred,
-                                                 &create,       nullptr, 0,     1};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{.typeName = "ControlLink",
+                                                     .width = 28.0f,
+                                                     .height = 28.0f,
+                                                     .labelPlacement = kLabel_BelowCentred,
+                                                     .category = 1};
 
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
                                 void* data) override;
     std::int32_t setParameterValue(std::int32_t, const void*) override { return 0; }
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t playMouseDrag(const vec2& point) override;
+    AM_DragResult playMouseDrag(const vec2& point) override;
     void playMouseUp(const vec2& point) override;
     void playDoubleClick(const vec2& point, std::uint32_t modifiers) override;
     void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point,

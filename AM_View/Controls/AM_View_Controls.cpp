@@ -237,8 +237,7 @@ void AM_View_Controls::provideControlClasses()
     AM_View_KeyboardV2::provideControlClass();
     AM_View_LayerSelector::provideControlClass();
     // The module grid, and the module preset clipboard it copies and pastes through.
-    if (!AM_View_ControlsRegistrar::providedClass(AM_View_Grid::typeRecord.typeName, nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&AM_View_Grid::typeRecord, sizeof(AM_View_Grid));
+    AM_View_Grid::provideControlClass();
     provideGridModulePresets();
     // The engine displays: the level meter and the effect picture.
     AM_View_Meter::provideControlClass();

@@ -183,12 +183,10 @@ std::optional<Coord> Matrix::stepReading(const Coord& from, std::int32_t directi
 
 // --- the control -----------------------------------------------------------------------------
 
-Control::Control(AM_ViewMan* viewMan, const AM_Rect& bounds) : AM_FontControl(viewMan, bounds)
+Control::Control(AM_ViewMan* viewMan, const AM_Rect& bounds) : AM_ControlClass(viewMan, bounds)
 {
     declareResources(0, 5, kDPadPorts, 0, nullptr, 5, kDPadColours, 14, kDPadGraphics, false);
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", "DPad", getObjectId());
-    setName(name);
+    setDefaultName(getObjectId());
 }
 
 Control::~Control()
@@ -201,17 +199,6 @@ Control::~Control()
     for (AM_ViewControl* c = menuPane->firstChildControl(); c; c = c->nextControl())
         if (auto* b = dynamic_cast<AM_StateButton::Control*>(c); b && b->getMenuDelegate() == this)
             b->setMenuDelegate(nullptr);
-}
-
-AM_ViewControl* Control::create(AM_ViewMan* viewMan, const AM_Rect& bounds)
-{
-    return new Control(viewMan, bounds);
-}
-
-void Control::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass("DPad", nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(Control));
 }
 
 bool Control::tableError() const

@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_FontControl.h"
 #include "AM_View/AM_Rect.h"
-#include "AM_View/Controls/AM_View_ButtonAction.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/Controls/AM_View_ButtonAction.h"
 #include "AM_View/Controls/AM_View_Delegates.h"
 #include "ObjectLibrary/AM_Name32.h"
 
@@ -88,7 +89,9 @@ private:
     std::vector<std::int32_t> cells;
 };
 
-class Control : public AM_FontControl, public AM_View_MouseDelegate, public AM_View_MenuDelegate
+class Control : public AM_ControlClass<Control, AM_FontControl>,
+                public AM_View_MouseDelegate,
+                public AM_View_MenuDelegate
 {
 public:
     enum Port : std::int32_t
@@ -132,11 +135,8 @@ public:
 
     Control(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~Control() override;
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static inline AM_ControlTypeEntry typeRecord{"DPad",           64.0f,   64.0f, kLabel_BelowLeft,
-                                                 &Control::create, nullptr, 0,     0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "DPad", .width = 64.0f, .height = 64.0f, .labelPlacement = kLabel_BelowLeft};
 
     // --- control operations -------------------------------------------------------------
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
@@ -177,7 +177,10 @@ public:
     // --- the menu pane's buttons ----------------------------------------------------------
     void delegateDoubleClick(AM_ViewControl* control, const vec2& point, std::uint32_t modifiers) override;
     bool delegateMouseDown(AM_ViewControl* control, const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t delegateMouseDrag(AM_ViewControl*, const vec2&) override { return 0; }
+    AM_DragResult delegateMouseDrag(AM_ViewControl*, const vec2&) override
+    {
+        return AM_DragResult::KeepPointer;
+    }
     void delegateMouseUp(AM_ViewControl*, const vec2&) override {}
     void delegateMouseWheel(AM_ViewControl* control, std::int32_t dx, std::int32_t dy,
                             std::uint32_t modifiers, const vec2& point) override;

@@ -197,12 +197,10 @@ bool AM_View_DataGraph::copyPeaks()
 }
 
 AM_View_DataGraph::AM_View_DataGraph(AM_ViewMan* viewMan, const AM_Rect& bounds)
-    : AM_FontControl(viewMan, bounds)
+    : AM_ControlClass(viewMan, bounds)
 {
     declareResources(0, 15, kPorts, 0, nullptr, 8, kColours, 2, kGraphics, true);
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", "DataGraph", getObjectId());
-    setName(name);
+    setDefaultName(getObjectId());
     ++liveGraphs;
 }
 
@@ -211,17 +209,6 @@ AM_View_DataGraph::~AM_View_DataGraph()
     // The shared definition is handed to every editor's preference list: it goes only with
     // the last data graph, never while another one may still give it out.
     if (--liveGraphs == 0) modeDefinition.reset();
-}
-
-AM_ViewControl* AM_View_DataGraph::create(AM_ViewMan* viewMan, const AM_Rect& bounds)
-{
-    return new AM_View_DataGraph(viewMan, bounds);
-}
-
-void AM_View_DataGraph::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass("DataGraph", nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_DataGraph));
 }
 
 std::int32_t AM_View_DataGraph::graphMode()
@@ -589,7 +576,7 @@ void AM_View_DataGraph::mouseMoved(const vec2&, const vec2& point)
     if (hoverEnabled()) hoverSearch(point);
 }
 
-std::int32_t AM_View_DataGraph::mouseDrag(const vec2& point)
+AM_DragResult AM_View_DataGraph::mouseDrag(const vec2& point)
 {
     if (dragMode == 1)
     {
@@ -608,7 +595,7 @@ std::int32_t AM_View_DataGraph::mouseDrag(const vec2& point)
     }
     if (dragMode == 2) deleteNear(point);
     invalidate();
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 Point AM_View_DataGraph::dataToScreen(const Point& p) const

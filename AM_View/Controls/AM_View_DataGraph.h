@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "AM_View/AM_Context.h"
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_FontControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/Controls/AM_DataGraphPaths.h"
@@ -20,7 +21,8 @@
 // loads dropped WAV files into its "Sample Path" port and takes modulation sources into its
 // four scope source ports. The Graph Mode ("eco", "fast", "glow", "fire", "wind") is one
 // user preference shared by every data graph of the process. Editor thread only.
-class AM_View_DataGraph : public AM_FontControl, public AM_DragDrop::DropTarget
+class AM_View_DataGraph : public AM_ControlClass<AM_View_DataGraph, AM_FontControl>,
+                          public AM_DragDrop::DropTarget
 {
 public:
     enum Port : std::int32_t
@@ -62,16 +64,13 @@ public:
 
     AM_View_DataGraph(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~AM_View_DataGraph() override;
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static inline AM_ControlTypeEntry typeRecord{"DataGraph", 128.0f,  128.0f, kLabel_BelowCentred,
-                                                 &create,     nullptr, 0,      0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "DataGraph", .width = 128.0f, .height = 128.0f, .labelPlacement = kLabel_BelowCentred};
 
     bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;
     void* getPortComplexData(std::int32_t) override { return &portWord; }
     bool mouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t mouseDrag(const vec2& point) override;
+    AM_DragResult mouseDrag(const vec2& point) override;
     void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point,
                     bool extra) override;
     // The graph wants the pointer's moves and its leaving (for the hover texts).

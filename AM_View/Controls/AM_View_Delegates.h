@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "AM_View/AM_DragResult.h"
 #include "AM_View/AM_GuiObject.h"
 
 class AM_ViewControl;
@@ -19,7 +20,7 @@ public:
     virtual ~AM_View_MouseDelegate() = default;
     virtual void delegateDoubleClick(AM_ViewControl* control, const vec2& point, std::uint32_t modifiers) = 0;
     virtual bool delegateMouseDown(AM_ViewControl* control, const vec2& point, std::uint32_t modifiers) = 0;
-    virtual std::int32_t delegateMouseDrag(AM_ViewControl* control, const vec2& point) = 0;
+    virtual AM_DragResult delegateMouseDrag(AM_ViewControl* control, const vec2& point) = 0;
     virtual void delegateMouseUp(AM_ViewControl* control, const vec2& point) = 0;
     virtual void delegateMouseWheel(AM_ViewControl* control, std::int32_t dx, std::int32_t dy,
                                     std::uint32_t modifiers, const vec2& point) = 0;

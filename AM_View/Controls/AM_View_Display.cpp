@@ -135,30 +135,18 @@ std::string sectionTitle(const std::string& longName)
 }
 } // namespace
 
-AM_View_Display::AM_View_Display(AM_ViewMan* viewMan, const AM_Rect& bounds) : AM_FontControl(viewMan, bounds)
+AM_View_Display::AM_View_Display(AM_ViewMan* viewMan, const AM_Rect& bounds)
+    : AM_ControlClass(viewMan, bounds)
 {
     declareResources(0, 3, kDisplayPorts, 0, nullptr, 4, kParamDisplayColours, 2, kParamDisplayGraphics,
                      false);
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", "Display", getObjectId());
-    setName(name);
+    setDefaultName(getObjectId());
 }
 
 AM_View_Display::~AM_View_Display()
 {
     if (beamDragging && viewMan) viewMan->removeOverlay(this);
     beamTarget = nullptr;
-}
-
-AM_ViewControl* AM_View_Display::create(AM_ViewMan* viewMan, const AM_Rect& bounds)
-{
-    return new AM_View_Display(viewMan, bounds);
-}
-
-void AM_View_Display::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass("Display", nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_Display));
 }
 
 // --- shared helpers --------------------------------------------------------------------------
@@ -512,7 +500,7 @@ bool AM_View_Display::playMouseDown(const vec2& point, std::uint32_t modifiers)
     return true;
 }
 
-std::int32_t AM_View_Display::playMouseDrag(const vec2& point)
+AM_DragResult AM_View_Display::playMouseDrag(const vec2& point)
 {
     if (beamDragging)
     {
@@ -528,13 +516,13 @@ std::int32_t AM_View_Display::playMouseDrag(const vec2& point)
         if (under && under != this && acceptsAsTarget(under)) beamTarget = under;
         updateBeamBounds(false);
         invalidateBeam(oldEnd, previous);
-        return 0;
+        return AM_DragResult::KeepPointer;
     }
     const AM_ParamInfo* p = getParamInfo(kPortInteger);
-    if (!p) return 0;
+    if (!p) return AM_DragResult::KeepPointer;
     if (!dragArmed)
     {
-        if (!iterate) return 0;
+        if (!iterate) return AM_DragResult::KeepPointer;
         // Painting a row of equal displays with one stroke.
         AM_ViewControl* parent = parentControl();
         auto* other = parent
@@ -545,7 +533,7 @@ std::int32_t AM_View_Display::playMouseDrag(const vec2& point)
             other->bounds.width == bounds.width && other->bounds.height == bounds.height && q &&
             q->minValue == p->minValue && q->maxValue == p->maxValue && q->shortName[0] == p->shortName[0])
             other->sendValue(value);
-        return 0;
+        return AM_DragResult::KeepPointer;
     }
     float dy = point.y - mousePoint.y;
     float range = maximum - minimum;
@@ -563,7 +551,7 @@ std::int32_t AM_View_Display::playMouseDrag(const vec2& point)
         const float height = root ? root->getBounds().height : 0.0f;
         if (height > 0.0f) dy = dy / (static_cast<float>(normedMouseTravel) / 100.0f * height) * range;
     }
-    if (std::fabs(dy) < 1.0f) return 2;
+    if (std::fabs(dy) < 1.0f) return AM_DragResult::HideBackToStart;
     float next = value;
     if (stepMode)
     {
@@ -588,7 +576,7 @@ std::int32_t AM_View_Display::playMouseDrag(const vec2& point)
     mousePoint = point;
     next = std::clamp(next, minimum, maximum);
     sendValue(next);
-    return 2;
+    return AM_DragResult::HideBackToStart;
 }
 
 void AM_View_Display::playMouseUp(const vec2&)

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_FontControl.h"
 #include "AM_View/AM_Rect.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
@@ -41,7 +42,7 @@ class Menu;
 // destination, 0x80000000 trigger (every choice is sent, no check marks); word B (flags2):
 // 0x4 named value menu (by the short name), 0x2000 allowed values only, 0x10000
 // companions. GUI thread only.
-class AM_View_Display : public AM_FontControl
+class AM_View_Display : public AM_ControlClass<AM_View_Display, AM_FontControl>
 {
 public:
     enum Port : std::int32_t
@@ -75,11 +76,8 @@ public:
 
     AM_View_Display(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~AM_View_Display() override;
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static inline AM_ControlTypeEntry typeRecord{
-        "Display", 64.0f, 12.0f, kLabel_BelowLeft, &AM_View_Display::create, nullptr, 0, 0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "Display", .width = 64.0f, .height = 12.0f, .labelPlacement = kLabel_BelowLeft};
 
     // --- helpers the D-pad shares -------------------------------------------------------
     // The port-0 parameter belongs to the mod matrix (word A 0x10000 or 0x20000) and its
@@ -118,7 +116,7 @@ public:
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
                                 void* data) override;
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t playMouseDrag(const vec2& point) override;
+    AM_DragResult playMouseDrag(const vec2& point) override;
     void playMouseUp(const vec2& point) override;
     void playDoubleClick(const vec2& point, std::uint32_t modifiers) override;
     void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point,

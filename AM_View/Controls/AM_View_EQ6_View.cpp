@@ -238,26 +238,13 @@ std::array<float, AM_View_EQ6_View::kValues>& AM_View_EQ6_View::copyBuffer()
     return buffer;
 }
 
-AM_View_EQ6_View::AM_View_EQ6_View(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
+AM_View_EQ6_View::AM_View_EQ6_View(AM_ViewMan* vm, const AM_Rect& r) : AM_ControlClass(vm, r)
 {
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", typeRecord.typeName, getObjectId());
-    setName(name);
+    setDefaultName(getObjectId());
     declareResources(0, kPortCount, kPorts.table, 0, nullptr, 4, kColours, 8, kGraphics, true);
 }
 
 AM_View_EQ6_View::~AM_View_EQ6_View() = default;
-
-AM_ViewControl* AM_View_EQ6_View::create(AM_ViewMan* vm, const AM_Rect& r)
-{
-    return new AM_View_EQ6_View(vm, r);
-}
-
-void AM_View_EQ6_View::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass(typeRecord.typeName, nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_EQ6_View));
-}
 
 std::int32_t AM_View_EQ6_View::setParameterValue(std::int32_t port, const void* value)
 {
@@ -415,23 +402,23 @@ void AM_View_EQ6_View::fillContextMenu(AM_Menu::Menu& menu)
     }
 }
 
-std::int32_t AM_View_EQ6_View::playMouseDrag(const vec2& point)
+AM_DragResult AM_View_EQ6_View::playMouseDrag(const vec2& point)
 {
-    if (selected < 0) return 0;
+    if (selected < 0) return AM_DragResult::KeepPointer;
     if (selected == kGainHandle || contextDrag)
     {
         const float dy = point.y - rememberedY;
-        if (dy == 0.0f) return 0;
+        if (dy == 0.0f) return AM_DragResult::KeepPointer;
         rememberedY = point.y;
         if (selected == kGainHandle)
             send(kPortOutputGain, AM_BandEQ::stepGlobalGain(values[kPortOutputGain], dy));
         else
             send(12 + selected, AM_BandEQ::stepWidth(values[static_cast<std::size_t>(12 + selected)], dy));
-        return 0;
+        return AM_DragResult::KeepPointer;
     }
     send(selected, AM_BandEQ::dragPosition(point.x, bounds.x + margin));
     send(6 + selected, AM_BandEQ::dragGain(point.y, bounds.y + margin));
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_EQ6_View::playMouseUp(const vec2& point)

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
@@ -35,7 +36,7 @@ void highShelfCosine(vec2* points, std::int32_t count, float position, float amo
 // and gain, a drag with the context button its Q, a drag of the gain handle the output
 // gain; a small menu copies, pastes and clears the nineteen values. "EQ Mode" switches
 // between the EQ layouts (0, 1) and the filter layouts (2 and up). GUI thread only.
-class AM_View_EQ6_View : public AM_ViewControl
+class AM_View_EQ6_View : public AM_ControlClass<AM_View_EQ6_View, AM_ViewControl>
 {
 public:
     static constexpr std::int32_t kValues = 19;
@@ -57,16 +58,13 @@ public:
 
     AM_View_EQ6_View(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~AM_View_EQ6_View() override;
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{
-        "EQ6_View", 221.0f, 117.0f, kLabel_BelowCentred, &AM_View_EQ6_View::create, nullptr, 0, 0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "EQ6_View", .width = 221.0f, .height = 117.0f, .labelPlacement = kLabel_BelowCentred};
 
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;
     void* getPortComplexData(std::int32_t port) override;
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t playMouseDrag(const vec2& point) override;
+    AM_DragResult playMouseDrag(const vec2& point) override;
     void playMouseUp(const vec2& point) override;
     void mouseWheel(std::int32_t, std::int32_t, std::uint32_t, const vec2&, bool) override {}
     void timerTick() override;

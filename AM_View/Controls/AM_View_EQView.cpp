@@ -47,26 +47,13 @@ float AM_View_EQView::shownGain(float gain)
     return AM_BandEQ::shownGain(gain);
 }
 
-AM_View_EQView::AM_View_EQView(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
+AM_View_EQView::AM_View_EQView(AM_ViewMan* vm, const AM_Rect& r) : AM_ControlClass(vm, r)
 {
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", typeRecord.typeName, getObjectId());
-    setName(name);
+    setDefaultName(getObjectId());
     declareResources(0, kPortCount, kPorts.table, 0, nullptr, 4, kColours, 6, kGraphics, true);
 }
 
 AM_View_EQView::~AM_View_EQView() = default;
-
-AM_ViewControl* AM_View_EQView::create(AM_ViewMan* vm, const AM_Rect& r)
-{
-    return new AM_View_EQView(vm, r);
-}
-
-void AM_View_EQView::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass(typeRecord.typeName, nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_EQView));
-}
 
 std::int32_t AM_View_EQView::setParameterValue(std::int32_t port, const void* value)
 {
@@ -225,25 +212,25 @@ void AM_View_EQView::fillContextMenu(AM_Menu::Menu& menu)
     }
 }
 
-std::int32_t AM_View_EQView::playMouseDrag(const vec2& point)
+AM_DragResult AM_View_EQView::playMouseDrag(const vec2& point)
 {
-    if (dragged < 0) return 0;
+    if (dragged < 0) return AM_DragResult::KeepPointer;
     const float dy = point.y - lastY;
     lastY = point.y;
     if (dragged == kGainHandle)
     {
         if (dy != 0.0f) send(kPortGlobalGain, AM_BandEQ::stepGlobalGain(values[kPortGlobalGain], dy));
-        return 0;
+        return AM_DragResult::KeepPointer;
     }
     if (secondaryDrag)
     {
         if (dy != 0.0f)
             send(8 + dragged, AM_BandEQ::stepWidth(values[static_cast<std::size_t>(8 + dragged)], dy));
-        return 0;
+        return AM_DragResult::KeepPointer;
     }
     send(dragged, AM_BandEQ::dragPosition(point.x, bounds.x + inset));
     send(4 + dragged, AM_BandEQ::dragGain(point.y, bounds.y + inset));
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_EQView::playMouseUp(const vec2& point)

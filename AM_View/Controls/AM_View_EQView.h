@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
@@ -15,7 +16,7 @@
 // engine's values over; the context menu copies, pastes and clears the thirteen values
 // (one copy buffer for every view of the process) and chooses the curve mode. GUI thread
 // only.
-class AM_View_EQView : public AM_ViewControl
+class AM_View_EQView : public AM_ControlClass<AM_View_EQView, AM_ViewControl>
 {
 public:
     static constexpr std::int32_t kValues = 13;
@@ -38,17 +39,14 @@ public:
 
     AM_View_EQView(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~AM_View_EQView() override;
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{
-        "EQView", 221.0f, 117.0f, kLabel_BelowCentred, &AM_View_EQView::create, nullptr, 0, 0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "EQView", .width = 221.0f, .height = 117.0f, .labelPlacement = kLabel_BelowCentred};
 
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;
     void* getPortComplexData(std::int32_t port) override;
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
     void playDoubleClick(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t playMouseDrag(const vec2& point) override;
+    AM_DragResult playMouseDrag(const vec2& point) override;
     void playMouseUp(const vec2& point) override;
     void mouseWheel(std::int32_t, std::int32_t, std::uint32_t, const vec2&, bool) override {}
     void timerTick() override;

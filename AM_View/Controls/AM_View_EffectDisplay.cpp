@@ -550,27 +550,14 @@ std::uint32_t pixelWord(float intensity, float r, float g, float b, float a)
 } // namespace AM_EffectPictures
 
 AM_View_EffectDisplay::AM_View_EffectDisplay(AM_ViewMan* viewMan, const AM_Rect& bounds)
-    : AM_ViewControl(viewMan, bounds), portMin{-100.0f, -100.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f},
+    : AM_ControlClass(viewMan, bounds), portMin{-100.0f, -100.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f},
       portMax{100.0f, 100.0f, 1.0f, 1.0f, 13.0f, 13.0f, 1.0f, 1.0f, 2.0f}
 {
     declareResources(0, kNumPorts, kEffectPorts, 0, nullptr, 3, kEffectColours, 3, kEffectGraphics, true);
-    char name[40];
-    AM_NameField::format(name, sizeof name, "%s %d", "EffectDisplay", getObjectId());
-    setName(name);
+    setDefaultName(getObjectId());
 }
 
 AM_View_EffectDisplay::~AM_View_EffectDisplay() = default;
-
-AM_ViewControl* AM_View_EffectDisplay::create(AM_ViewMan* viewMan, const AM_Rect& bounds)
-{
-    return new AM_View_EffectDisplay(viewMan, bounds);
-}
-
-void AM_View_EffectDisplay::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass("EffectDisplay", nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_EffectDisplay));
-}
 
 bool AM_View_EffectDisplay::connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter)
 {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 
@@ -112,7 +113,7 @@ std::uint32_t pixelWord(float intensity, float r, float g, float b, float a);
 // rows of delay echoes, or chorus waves, computed pixel by pixel at the screen's density
 // into an offscreen bitmap, modulated by a scrolling noise texture and dithered. GUI thread
 // only.
-class AM_View_EffectDisplay : public AM_ViewControl
+class AM_View_EffectDisplay : public AM_ControlClass<AM_View_EffectDisplay, AM_ViewControl>
 {
 public:
     static constexpr std::int32_t kNumPorts = 9;
@@ -137,12 +138,9 @@ public:
 
     AM_View_EffectDisplay(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~AM_View_EffectDisplay() override;
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
     // Flag bytes 0x00 and 0x17: one made by the editor gets a name label centred below it.
-    static inline AM_ControlTypeEntry typeRecord{
-        "EffectDisplay", 167.0f, 167.0f, kLabel_BelowCentred, &AM_View_EffectDisplay::create, nullptr, 0, 0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "EffectDisplay", .width = 167.0f, .height = 167.0f, .labelPlacement = kLabel_BelowCentred};
 
     bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;

@@ -25,23 +25,10 @@ const AM_Name32 kEncoderGraphics[] = {AM_Name32("EncoderRGBBackground")};
 constexpr std::uint32_t kEncoderContext = 2;
 } // namespace
 
-AM_View_EncoderRGB::AM_View_EncoderRGB(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
+AM_View_EncoderRGB::AM_View_EncoderRGB(AM_ViewMan* vm, const AM_Rect& r) : AM_ControlClass(vm, r)
 {
     declareResources(0, 5, kEncoderPorts, 0, nullptr, 0, nullptr, 1, kEncoderGraphics, true);
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", "EncoderRGB", getObjectId());
-    setName(name);
-}
-
-AM_ViewControl* AM_View_EncoderRGB::create(AM_ViewMan* vm, const AM_Rect& r)
-{
-    return new AM_View_EncoderRGB(vm, r);
-}
-
-void AM_View_EncoderRGB::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass(typeRecord.typeName, nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_EncoderRGB));
+    setDefaultName(getObjectId());
 }
 
 std::int32_t AM_View_EncoderRGB::setParameterValue(std::int32_t port, const void* v)

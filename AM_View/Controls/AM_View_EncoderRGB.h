@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 
@@ -11,7 +12,7 @@
 // whichever comes first; a right click holds the button down until the next click's
 // release. Ports 1..3 (meters, 0..1) colour the ring, or the square pad in "Pad Mode",
 // polled at each tick. GUI thread only.
-class AM_View_EncoderRGB : public AM_ViewControl
+class AM_View_EncoderRGB : public AM_ControlClass<AM_View_EncoderRGB, AM_ViewControl>
 {
 public:
     static constexpr std::int32_t kPortPosition = 0, kPortRed = 1, kPortGreen = 2, kPortBlue = 3,
@@ -20,11 +21,8 @@ public:
     static constexpr std::int32_t kReleaseTicks = 3;
 
     AM_View_EncoderRGB(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{
-        "EncoderRGB", 64.0f, 64.0f, kLabel_BelowCentred, &AM_View_EncoderRGB::create, nullptr, 0, 0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "EncoderRGB", .width = 64.0f, .height = 64.0f, .labelPlacement = kLabel_BelowCentred};
 
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;
     void timerTick() override;

@@ -46,21 +46,11 @@ const AM_Name32 kFaderBoxGraphics[] = {AM_Name32("SliderBackground"), AM_Name32(
                                        AM_Name32("SliderHandle")};
 } // namespace
 
-AM_View_FaderBox::AM_View_FaderBox(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
+AM_View_FaderBox::AM_View_FaderBox(AM_ViewMan* vm, const AM_Rect& r) : AM_ControlClass(vm, r)
 {
     std::fill(std::begin(maxValue), std::end(maxValue), 1.0f);
     declareResources(0, 1 + kFaders, faderBoxPorts().ports, 0, nullptr, 4, kFaderBoxColours, 3,
                      kFaderBoxGraphics, true);
-}
-
-AM_ViewControl* AM_View_FaderBox::create(AM_ViewMan* vm, const AM_Rect& bounds)
-{
-    return new AM_View_FaderBox(vm, bounds);
-}
-
-void AM_View_FaderBox::provideControlClass()
-{
-    AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_FaderBox));
 }
 
 bool AM_View_FaderBox::connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter)
@@ -140,10 +130,10 @@ bool AM_View_FaderBox::playMouseDown(const vec2& p, std::uint32_t modifiers)
     return true;
 }
 
-std::int32_t AM_View_FaderBox::playMouseDrag(const vec2& p)
+AM_DragResult AM_View_FaderBox::playMouseDrag(const vec2& p)
 {
     applyPoint(p);
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_FaderBox::playMouseUp(const vec2& p)

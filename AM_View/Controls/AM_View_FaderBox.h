@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 
@@ -11,7 +12,7 @@
 // faders: every press, drag and release sets the fader under the pointer, so no drag
 // state lives between events. The highlight follows port 0 at each timer tick.
 // GUI thread only.
-class AM_View_FaderBox : public AM_ViewControl
+class AM_View_FaderBox : public AM_ControlClass<AM_View_FaderBox, AM_ViewControl>
 {
 public:
     static constexpr std::int32_t kFaders = 16;
@@ -20,11 +21,8 @@ public:
     static constexpr std::int32_t kEntryVertical = 1;
 
     AM_View_FaderBox(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{
-        "FaderBox16", 161.0f, 103.0f, kLabel_BelowCentred, &AM_View_FaderBox::create, nullptr, 0, 0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "FaderBox16", .width = 161.0f, .height = 103.0f, .labelPlacement = kLabel_BelowCentred};
 
     bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;
@@ -32,7 +30,7 @@ public:
     void* getPortComplexData(std::int32_t) override { return &value[0]; }
     void timerTick() override;
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t playMouseDrag(const vec2& point) override;
+    AM_DragResult playMouseDrag(const vec2& point) override;
     void playMouseUp(const vec2& point) override;
     void draw(AM_Context& context) override;
     bool buildEditMenu(const vec2& point, bool topLevel) override;

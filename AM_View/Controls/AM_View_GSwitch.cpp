@@ -27,28 +27,15 @@ constexpr std::int32_t kStepOfFullSize = 6;
 constexpr std::int32_t kSwitchMenuKind = 0;
 } // namespace
 
-AM_View_GSwitch::AM_View_GSwitch(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
+AM_View_GSwitch::AM_View_GSwitch(AM_ViewMan* vm, const AM_Rect& r) : AM_ControlClass(vm, r)
 {
     declareResources(0, 2, kSwitchPorts, 0, nullptr, 2, kSwitchColours, 1, kSwitchGraphics, false);
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", typeRecord.typeName, getObjectId());
-    setName(name);
+    setDefaultName(getObjectId());
     AM_View_Interface* vi = vm ? vm->getViewInterface() : nullptr;
     const char* const parameters[] = {"GFile", "GScale"};
     for (std::int32_t port = 0; port < 2 && vi; ++port)
         if (const AM_ParamInfo* p = vi->findParameter("PCore", parameters[port]))
             connectParameterPort(port, p);
-}
-
-AM_ViewControl* AM_View_GSwitch::create(AM_ViewMan* vm, const AM_Rect& r)
-{
-    return new AM_View_GSwitch(vm, r);
-}
-
-void AM_View_GSwitch::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass(typeRecord.typeName, nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_GSwitch));
 }
 
 void AM_View_GSwitch::scaleChosen(std::int32_t step)

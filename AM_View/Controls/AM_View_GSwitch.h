@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 
@@ -20,18 +21,15 @@ class Menu;
 //
 // The skin's name goes to the state before the skin is switched: the switch replaces the
 // control tree, this switch with it.
-class AM_View_GSwitch : public AM_ViewControl
+class AM_View_GSwitch : public AM_ControlClass<AM_View_GSwitch, AM_ViewControl>
 {
 public:
     static constexpr std::int32_t kFilePort = 0;
     static constexpr std::int32_t kScalePort = 1;
 
     AM_View_GSwitch(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{
-        "GSwitch", 16.0f, 16.0f, kLabel_BelowLeft, &AM_View_GSwitch::create, nullptr, 0, 0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "GSwitch", .width = 16.0f, .height = 16.0f, .labelPlacement = kLabel_BelowLeft};
 
     // The press's menu as a menu model, with the same entries and effects; keepScale is
     // what Shift held at the press gives: the scale the user asked for even when it does

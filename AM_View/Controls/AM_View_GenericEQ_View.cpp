@@ -91,33 +91,20 @@ AM_View_GenericEQ_View::Clipboard& AM_View_GenericEQ_View::clipboard()
 }
 
 AM_View_GenericEQ_View::AM_View_GenericEQ_View(AM_ViewMan* viewMan, const AM_Rect& bounds)
-    : AM_FontControl(viewMan, bounds)
+    : AM_ControlClass(viewMan, bounds)
 {
     for (std::int32_t i = 1; i < kMaxBands; ++i)
         frequency[static_cast<std::size_t>(i)] = 100.0f / static_cast<float>(i);
     meterFrequency = frequency;
     for (auto& h : handleSizes)
         h = {10.0f, 10.0f};
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", "EQ_Generic_View", getObjectId());
-    setName(name);
+    setDefaultName(getObjectId());
     declareResources(0, GenericEQPorts::kCount, portTable().definitions.data(), 0, nullptr, 32, kColours, 5,
                      kGraphics, true);
     boundsChanged();
 }
 
 AM_View_GenericEQ_View::~AM_View_GenericEQ_View() = default;
-
-AM_ViewControl* AM_View_GenericEQ_View::create(AM_ViewMan* viewMan, const AM_Rect& bounds)
-{
-    return new AM_View_GenericEQ_View(viewMan, bounds);
-}
-
-void AM_View_GenericEQ_View::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass(typeRecord.typeName, nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_GenericEQ_View));
-}
 
 void AM_View_GenericEQ_View::boundsChanged()
 {
@@ -736,20 +723,20 @@ bool AM_View_GenericEQ_View::playMouseDown(const vec2& point, std::uint32_t modi
     return false;
 }
 
-std::int32_t AM_View_GenericEQ_View::playMouseDrag(const vec2& point)
+AM_DragResult AM_View_GenericEQ_View::playMouseDrag(const vec2& point)
 {
-    if (activeBand < 0) return 0;
+    if (activeBand < 0) return AM_DragResult::KeepPointer;
     const std::int32_t bands = std::clamp(layout.bandCount, 0, kMaxBands);
     if (activeBand == bands)
     {
         const float dy = point.y - lastMouseY;
-        if (dy == 0.0f) return 0;
+        if (dy == 0.0f) return AM_DragResult::KeepPointer;
         lastMouseY = point.y;
         sendValue(GenericEQPorts::kOutputGain,
                   GenericEQEditing::dragOutputGain(outputGain, dy, editingView()));
-        return 0;
+        return AM_DragResult::KeepPointer;
     }
-    if (activeBand > bands) return 0;
+    if (activeBand > bands) return AM_DragResult::KeepPointer;
     const float dx = point.x - mouseDownAt.x, dy = point.y - mouseDownAt.y;
     const auto each = [&](const std::function<void(std::int32_t)>& edit)
     {
@@ -766,7 +753,7 @@ std::int32_t AM_View_GenericEQ_View::playMouseDrag(const vec2& point)
                 sendValue(16 + i,
                           GenericEQEditing::dragQ(startQ[static_cast<std::size_t>(i)], dy, shiftHeld));
             });
-        return 0;
+        return AM_DragResult::KeepPointer;
     }
     each(
         [&](std::int32_t i)
@@ -782,7 +769,7 @@ std::int32_t AM_View_GenericEQ_View::playMouseDrag(const vec2& point)
         });
     showBandInfo(activeBand, dragEditsQ ? 1 : 0);
     invalidate();
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_GenericEQ_View::playMouseUp(const vec2&)

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_FontControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/Controls/AM_GenericEQ_BandCurve.h"
@@ -27,7 +28,8 @@ class Menu;
 // summed into one curve, the engine's meter values into another, and handles drag
 // frequency, gain and Q. Its 79 ports can be connected by the skin or by the engine's
 // EqDescription record. Editor thread only.
-class AM_View_GenericEQ_View : public AM_FontControl, public AM_GenericEQ_Layout::Host
+class AM_View_GenericEQ_View : public AM_ControlClass<AM_View_GenericEQ_View, AM_FontControl>,
+                               public AM_GenericEQ_Layout::Host
 {
 public:
     static constexpr std::int32_t kMaxBands = AM_GenericEQ_Layout::kMaxBands;
@@ -49,11 +51,11 @@ public:
 
     AM_View_GenericEQ_View(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~AM_View_GenericEQ_View() override;
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static inline AM_ControlTypeEntry typeRecord{
-        "GenericEQ_View", kDesignWidth, kDesignHeight, kLabel_BelowCentred, &create, nullptr, 0, 0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{.typeName = "GenericEQ_View",
+                                                     .width = kDesignWidth,
+                                                     .height = kDesignHeight,
+                                                     .labelPlacement = kLabel_BelowCentred,
+                                                     .defaultName = "EQ_Generic_View"};
 
     // --- ports ------------------------------------------------------------------------------
     bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;
@@ -74,7 +76,7 @@ public:
 
     // --- editing ----------------------------------------------------------------------------
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t playMouseDrag(const vec2& point) override;
+    AM_DragResult playMouseDrag(const vec2& point) override;
     void playMouseUp(const vec2& point) override;
     void playDoubleClick(const vec2& point, std::uint32_t modifiers) override;
     // Copy, Paste, Clear, the formant presets, the modes and the actions.

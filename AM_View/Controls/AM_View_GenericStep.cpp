@@ -87,12 +87,10 @@ float clampUnit(float v)
 
 } // namespace
 
-AM_View_GenericStep::AM_View_GenericStep(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
+AM_View_GenericStep::AM_View_GenericStep(AM_ViewMan* vm, const AM_Rect& r) : AM_ControlClass(vm, r)
 {
     declareResources(0, 9, kStepPorts, 0, nullptr, 12, kStepColours, 1, kStepGraphics, true);
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", typeRecord.typeName, getObjectId());
-    setName(name);
+    setDefaultName(getObjectId());
     for (float& v : steps)
         v = 2.0f * guiNoise() - 1.0f;
     // Selection, backup and workbench start cleared; the meter step at -1 marks none yet.
@@ -103,17 +101,6 @@ AM_View_GenericStep::AM_View_GenericStep(AM_ViewMan* vm, const AM_Rect& r) : AM_
 }
 
 AM_View_GenericStep::~AM_View_GenericStep() = default;
-
-AM_ViewControl* AM_View_GenericStep::create(AM_ViewMan* vm, const AM_Rect& r)
-{
-    return new AM_View_GenericStep(vm, r);
-}
-
-void AM_View_GenericStep::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass(typeRecord.typeName, nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_GenericStep));
-}
 
 std::int32_t AM_View_GenericStep::describeProperties(AM_View_Property* records)
 {
@@ -730,7 +717,7 @@ void AM_View_GenericStep::dragHandleTo(const vec2& point)
     hitValue = v;
 }
 
-std::int32_t AM_View_GenericStep::playMouseDrag(const vec2& point)
+AM_DragResult AM_View_GenericStep::playMouseDrag(const vec2& point)
 {
     if (pendingDeselect && hitTest(point.x, point.y, 0).step != pressStep) pendingDeselect = false;
     bool restore = selectionActive;
@@ -764,12 +751,12 @@ std::int32_t AM_View_GenericStep::playMouseDrag(const vec2& point)
         changed = false;
         break;
     }
-    if (!changed) return 0;
+    if (!changed) return AM_DragResult::KeepPointer;
     for (float& v : steps)
         v = clampUnit(v);
     if (restore) restoreUnselected();
     sendSteps();
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_GenericStep::playMouseUp(const vec2& point)

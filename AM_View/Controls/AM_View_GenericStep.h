@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_Rect.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
@@ -25,7 +26,7 @@ class Menu;
 // commands push an undo record of the old block first. A selection of steps limits most
 // edits to the selected steps. The draw and modifier tool choices are shared by every
 // step editor of the process. GUI thread only.
-class AM_View_GenericStep : public AM_ViewControl
+class AM_View_GenericStep : public AM_ControlClass<AM_View_GenericStep, AM_ViewControl>
 {
 public:
     static constexpr std::int32_t kMaxSteps = 128;
@@ -95,16 +96,13 @@ public:
 
     AM_View_GenericStep(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~AM_View_GenericStep() override;
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{
-        "GenericStep", 132.0f, 68.0f, kLabel_BelowCentred, &AM_View_GenericStep::create, nullptr, 0, 0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "GenericStep", .width = 132.0f, .height = 68.0f, .labelPlacement = kLabel_BelowCentred};
 
     bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t playMouseDrag(const vec2& point) override;
+    AM_DragResult playMouseDrag(const vec2& point) override;
     void playMouseUp(const vec2& point) override;
     void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point,
                     bool extra) override;

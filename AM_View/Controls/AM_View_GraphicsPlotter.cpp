@@ -36,25 +36,12 @@ const AM_Name32* sceneGraphicNames()
 }
 } // namespace
 
-AM_View_GraphicsPlotter::AM_View_GraphicsPlotter(AM_ViewMan* vm, const AM_Rect& b) : AM_ViewControl(vm, b)
+AM_View_GraphicsPlotter::AM_View_GraphicsPlotter(AM_ViewMan* vm, const AM_Rect& b) : AM_ControlClass(vm, b)
 {
     declareResources(0, 1, kScenePorts, 0, nullptr, 1, kSceneColours, kNumGraphics, sceneGraphicNames(),
                      true);
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", "GraphicsScene", getObjectId());
-    setName(name);
+    setDefaultName(getObjectId());
     setTimerActive(true);
-}
-
-AM_ViewControl* AM_View_GraphicsPlotter::create(AM_ViewMan* vm, const AM_Rect& b)
-{
-    return new AM_View_GraphicsPlotter(vm, b);
-}
-
-void AM_View_GraphicsPlotter::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass("GraphicsScene", nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_GraphicsPlotter));
 }
 
 AM_View_GraphicsPlotter::Scene* AM_View_GraphicsPlotter::getScene()

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 
@@ -13,7 +14,7 @@
 // The block's count is the other side's word: at most 16 sprites are drawn whatever it
 // says, and a parameter whose block is shorter than the layout is never read. The editor
 // clears the block's changed flag on its timer, without a lock. GUI thread only.
-class AM_View_GraphicsPlotter : public AM_ViewControl
+class AM_View_GraphicsPlotter : public AM_ControlClass<AM_View_GraphicsPlotter, AM_ViewControl>
 {
 public:
     static constexpr std::int32_t kMaxSprites = 16;
@@ -39,14 +40,12 @@ public:
     static_assert(sizeof(Scene) == kSceneBytes);
 
     AM_View_GraphicsPlotter(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"GraphicsScene", 100.0f,  103.0f, kLabel_BelowCentred,
-                                                 &create,         nullptr, 0,      0};
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "GraphicsScene", .width = 100.0f, .height = 103.0f, .labelPlacement = kLabel_BelowCentred};
     const AM_ControlTypeEntry* getTypeName() const override
     {
         return &typeRecord;
     }
-    static void provideControlClass();
 
     std::int32_t setParameterValue(std::int32_t, const void*) override
     {

@@ -29,7 +29,7 @@ void visitTree(AM_ViewControl* control, const std::function<void(AM_ViewControl*
 }
 } // namespace
 
-Control::Control(AM_ViewMan* vm, const AM_Rect& r) : AM_View_StackedRack(vm, r, 1, kGroupsPorts)
+Control::Control(AM_ViewMan* vm, const AM_Rect& r) : AM_ControlClass(vm, r, 1, kGroupsPorts)
 {
     for (std::int32_t i = 0; i < maxGroups; ++i)
         groups[i].name = "Group " + std::to_string(i + 1);
@@ -55,17 +55,6 @@ Control::~Control()
                               input->setCommitCallback({});
                           }
                       });
-}
-
-AM_ViewControl* Control::create(AM_ViewMan* vm, const AM_Rect& r)
-{
-    return new Control(vm, r);
-}
-
-void Control::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass(typeRecord.typeName, nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(Control));
 }
 
 std::int32_t Control::receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,

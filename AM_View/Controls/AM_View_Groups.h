@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_ParameterGroups.h"
 #include "AM_View/Controls/AM_View_StackedRack.h"
 
@@ -26,18 +27,15 @@ namespace AM_View_Groups
 // selection, renames, updates and deletes groups, and keeps them in the data block of
 // its "Groups Description" parameter, so they travel with the preset. The module grid
 // attaches itself as the selection delegate. GUI thread only.
-class Control : public AM_View_StackedRack, public RackFace
+class Control : public AM_ControlClass<Control, AM_View_StackedRack>, public RackFace
 {
 public:
     static constexpr std::int32_t kPortDescription = 0;
 
     Control(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~Control() override;
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"Groups",         200.0f,  100.0f, kLabel_BelowCentred,
-                                                 &Control::create, nullptr, 0,      0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "Groups", .width = 200.0f, .height = 100.0f, .labelPlacement = kLabel_BelowCentred};
 
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
                                 void* data) override;

@@ -32,25 +32,12 @@ bool insideSquare(const AM_Rect& r, const vec2& p)
 }
 } // namespace
 
-AM_View_Header::AM_View_Header(AM_ViewMan* viewMan, const AM_Rect& bounds) : AM_FontControl(viewMan, bounds)
+AM_View_Header::AM_View_Header(AM_ViewMan* viewMan, const AM_Rect& bounds) : AM_ControlClass(viewMan, bounds)
 {
     declareResources(0, 0, nullptr, 0, nullptr, 6, kHeaderColours, 4, kHeaderGraphics, false);
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", "Header", getObjectId());
-    setName(name);
+    setDefaultName(getObjectId());
     if (getColour(kColourText) && viewMan)
         if (AM_Colour* black = viewMan->findColour("black")) setColour(black, kColourText);
-}
-
-AM_ViewControl* AM_View_Header::create(AM_ViewMan* viewMan, const AM_Rect& bounds)
-{
-    return new AM_View_Header(viewMan, bounds);
-}
-
-void AM_View_Header::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass("Header", nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_Header));
 }
 
 void AM_View_Header::relayoutParent()

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_FontControl.h"
 #include "AM_View/AM_Layout.h"
 #include "AM_View/AM_LayoutBase.h"
@@ -21,7 +22,7 @@
 // A header without a content control stays strip-high even when expanded. Browser views
 // create headers in code and install a collapse callback, a hook asked first on a right
 // press and a key handler. GUI thread only.
-class AM_View_Header : public AM_FontControl,
+class AM_View_Header : public AM_ControlClass<AM_View_Header, AM_FontControl>,
                        public AM_Layout::ResizeSetable,
                        public AM_Layout::ILayouter,
                        public AM_UserDataMixIn
@@ -61,11 +62,7 @@ public:
     using KeyHandler = std::function<void(AM_View_Header&, std::int32_t key, std::int32_t character)>;
 
     AM_View_Header(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"Header", 64.0f, 12.0f, 0, &AM_View_Header::create,
-                                                 nullptr,  0,     0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{.typeName = "Header", .width = 64.0f, .height = 12.0f};
 
     // Stores the state, marks the enclosing layout (and the layouts nested in it and in
     // the content) to lay out again and tells the callback; the same state again does

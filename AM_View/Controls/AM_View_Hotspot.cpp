@@ -20,23 +20,10 @@ std::string& imageBase()
 }
 } // namespace
 
-AM_View_Hotspot::AM_View_Hotspot(AM_ViewMan* vm, const AM_Rect& b) : AM_ViewControl(vm, b)
+AM_View_Hotspot::AM_View_Hotspot(AM_ViewMan* vm, const AM_Rect& b) : AM_ControlClass(vm, b)
 {
     declareResources(0, 0, nullptr, 0, nullptr, 0, nullptr, 1, kHotspotGraphics, false);
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", "Hotspot", getObjectId());
-    setName(name);
-}
-
-AM_ViewControl* AM_View_Hotspot::create(AM_ViewMan* vm, const AM_Rect& b)
-{
-    return new AM_View_Hotspot(vm, b);
-}
-
-void AM_View_Hotspot::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass("Hotspot", nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_Hotspot));
+    setDefaultName(getObjectId());
 }
 
 void AM_View_Hotspot::setImageBaseAddress(std::string address)

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 
@@ -11,15 +12,12 @@
 // one empty tool-tip box per hotspot of that panel; the skin author pastes it into a page.
 // The page loads the panel picture and the marker picture from the image base address, a
 // setting of the process (empty: the page's own folder). GUI thread only.
-class AM_View_Hotspot : public AM_ViewControl
+class AM_View_Hotspot : public AM_ControlClass<AM_View_Hotspot, AM_ViewControl>
 {
 public:
     AM_View_Hotspot(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"Hotspot", 24.0f,   24.0f, kLabel_BelowCentred,
-                                                 &create,   nullptr, 0,     0};
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "Hotspot", .width = 24.0f, .height = 24.0f, .labelPlacement = kLabel_BelowCentred};
 
     // Where the page finds its pictures, ending in a path separator; empty by default.
     static void setImageBaseAddress(std::string address);

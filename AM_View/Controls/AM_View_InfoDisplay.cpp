@@ -92,28 +92,15 @@ const AM_View_InfoDisplay::ChannelLayout AM_View_InfoDisplay::kChannelLayouts[9]
 };
 
 AM_View_InfoDisplay::AM_View_InfoDisplay(AM_ViewMan* viewMan, const AM_Rect& bounds)
-    : AM_FontControl(viewMan, bounds), infoTime(std::chrono::steady_clock::now())
+    : AM_ControlClass(viewMan, bounds), infoTime(std::chrono::steady_clock::now())
 {
     declareResources(kObjectFlagDisplay, 4, kInfoPorts, 0, nullptr, 6, kInfoColours, 1, kInfoGraphics, true);
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", "InfoDisplay", getObjectId());
-    setName(name);
+    setDefaultName(getObjectId());
     addOwnedAction(new InitStateAction(*this, "init plugin state", false));
     addOwnedAction(new InitStateAction(*this, "init plugin state confirm", true));
 }
 
 AM_View_InfoDisplay::~AM_View_InfoDisplay() = default;
-
-AM_ViewControl* AM_View_InfoDisplay::create(AM_ViewMan* viewMan, const AM_Rect& bounds)
-{
-    return new AM_View_InfoDisplay(viewMan, bounds);
-}
-
-void AM_View_InfoDisplay::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass(typeRecord.typeName, nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_InfoDisplay));
-}
 
 std::string AM_View_InfoDisplay::getProviderName()
 {

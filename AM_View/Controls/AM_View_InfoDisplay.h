@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_FontControl.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
@@ -30,7 +31,7 @@ class Progress;
 // version. A preset file dropped on it loads, or with the copy key is copied into the
 // shown folder and the copy loads. It offers the button actions "init plugin state" and
 // "init plugin state confirm". GUI thread only.
-class AM_View_InfoDisplay : public AM_FontControl,
+class AM_View_InfoDisplay : public AM_ControlClass<AM_View_InfoDisplay, AM_FontControl>,
                             public View_AbstractButtonActionProvider,
                             public AM_DragDrop::DropTarget
 {
@@ -68,11 +69,8 @@ public:
 
     AM_View_InfoDisplay(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~AM_View_InfoDisplay() override;
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static inline AM_ControlTypeEntry typeRecord{
-        "InfoDisplay", 200.0f, 24.0f, 0, &AM_View_InfoDisplay::create, nullptr, 0, 0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "InfoDisplay", .width = 200.0f, .height = 24.0f};
 
     // --- the init state -------------------------------------------------------------------
     // The state text the init state loads: with the user's name as author when there is one.

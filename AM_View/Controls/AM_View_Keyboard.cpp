@@ -108,25 +108,12 @@ const std::int32_t kWhiteSemitones[8] = {0, 2, 4, 5, 7, 9, 11, 0};
 constexpr std::uint32_t kVerticalCommand = 0x10005;
 } // namespace
 
-AM_View_Keyboard::AM_View_Keyboard(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
+AM_View_Keyboard::AM_View_Keyboard(AM_ViewMan* vm, const AM_Rect& r) : AM_ControlClass(vm, r)
 {
     declareResources(0, 5, keyboardPorts(), 0, nullptr, 3, kKeyboardColours, kNumGraphics, graphicNames(),
                      true);
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", typeRecord.typeName, getObjectId());
-    setName(name);
+    setDefaultName(getObjectId());
     layoutKeys();
-}
-
-AM_ViewControl* AM_View_Keyboard::create(AM_ViewMan* vm, const AM_Rect& r)
-{
-    return new AM_View_Keyboard(vm, r);
-}
-
-void AM_View_Keyboard::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass(typeRecord.typeName, nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_Keyboard));
 }
 
 void AM_View_Keyboard::layoutKeys()

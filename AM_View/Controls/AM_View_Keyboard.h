@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 
@@ -68,7 +69,7 @@ std::array<char, 32> typeBlock();
 // shows the keys the engine holds and its current note; a click sends a note and a
 // velocity from the click height on "InternalKey" and "InternalVel" (a held key is
 // released: velocity 0). GUI thread only.
-class AM_View_Keyboard : public AM_ViewControl
+class AM_View_Keyboard : public AM_ControlClass<AM_View_Keyboard, AM_ViewControl>
 {
 public:
     // The keyboard's type block goes out on a channel of its own, under the number the
@@ -77,12 +78,9 @@ public:
     static constexpr std::uint32_t kBossChannel = 4096;
 
     AM_View_Keyboard(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
     // Flag bytes 0x00 and 0x17, as the knob's.
-    static inline AM_ControlTypeEntry typeRecord{
-        "Keyboard", 720.0f, 108.0f, kLabel_BelowCentred, &AM_View_Keyboard::create, nullptr, 0, 0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "Keyboard", .width = 720.0f, .height = 108.0f, .labelPlacement = kLabel_BelowCentred};
 
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;
     void* getPortComplexData(std::int32_t port) override;

@@ -62,25 +62,12 @@ const AM_View_KeyboardV2::Scale AM_View_KeyboardV2::scales[kNumScales] = {
     {"Mixolydian", "W-W-H-W-W-H-W"},
 };
 
-AM_View_KeyboardV2::AM_View_KeyboardV2(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
+AM_View_KeyboardV2::AM_View_KeyboardV2(AM_ViewMan* vm, const AM_Rect& r) : AM_ControlClass(vm, r)
 {
     declareResources(0, 7, keyboardPorts(), 0, nullptr, 4, kColours, kNumGraphics, graphicNames(), true);
     allKeysMask.fill(0xFF);
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", typeRecord.typeName, getObjectId());
-    setName(name);
+    setDefaultName(getObjectId());
     layoutKeys();
-}
-
-AM_ViewControl* AM_View_KeyboardV2::create(AM_ViewMan* vm, const AM_Rect& r)
-{
-    return new AM_View_KeyboardV2(vm, r);
-}
-
-void AM_View_KeyboardV2::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass(typeRecord.typeName, nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_KeyboardV2));
 }
 
 // --- model ----------------------------------------------------------------------------------
@@ -342,15 +329,16 @@ bool AM_View_KeyboardV2::playMouseDown(const vec2& point, std::uint32_t modifier
     return true;
 }
 
-std::int32_t AM_View_KeyboardV2::playMouseDrag(const vec2& point)
+AM_DragResult AM_View_KeyboardV2::playMouseDrag(const vec2& point)
 {
-    if (!(point.x > bounds.x && point.x < bounds.x + bounds.width)) return 0;
-    if (!portConnected(kPortInternalKey) || !portConnected(kPortInternalVel) || scaleRoot >= 0) return 0;
+    if (!(point.x > bounds.x && point.x < bounds.x + bounds.width)) return AM_DragResult::KeepPointer;
+    if (!portConnected(kPortInternalKey) || !portConnected(kPortInternalVel) || scaleRoot >= 0)
+        return AM_DragResult::KeepPointer;
     const std::int32_t n = keyAtPoint(point);
-    if (isHeld(pressedKeys, n) || static_cast<float>(n) == internalKey) return 0;
+    if (isHeld(pressedKeys, n) || static_cast<float>(n) == internalKey) return AM_DragResult::KeepPointer;
     if (!(engineValue(kPortParameterMode) > 0.0f) && internalVel > 0.5f) releaseCurrent();
     sendNote(static_cast<float>(n), nudged(static_cast<float>(velocityAtPoint(n, point.y))));
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_KeyboardV2::playMouseUp(const vec2& point)

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/Controls/AM_View_Keyboard.h"
@@ -20,7 +21,7 @@ class Menu;
 // twelve marks under the lowest octave toggle its bits, and with only that port connected
 // the control is a one-octave keyboard of the mask (scale mode). Notes go out as
 // "InternalKey" then "InternalVel" (0 releases). GUI thread only.
-class AM_View_KeyboardV2 : public AM_ViewControl
+class AM_View_KeyboardV2 : public AM_ControlClass<AM_View_KeyboardV2, AM_ViewControl>
 {
 public:
     struct Scale
@@ -32,11 +33,8 @@ public:
     static const Scale scales[kNumScales];
 
     AM_View_KeyboardV2(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{
-        "KeyboardV2", 720.0f, 108.0f, kLabel_BelowCentred, &AM_View_KeyboardV2::create, nullptr, 0, 0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "KeyboardV2", .width = 720.0f, .height = 108.0f, .labelPlacement = kLabel_BelowCentred};
 
     bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;
@@ -46,7 +44,7 @@ public:
     {
         playMouseDown(point, modifiers);
     }
-    std::int32_t playMouseDrag(const vec2& point) override;
+    AM_DragResult playMouseDrag(const vec2& point) override;
     void playMouseUp(const vec2& point) override;
     void timerTick() override;
     void draw(AM_Context& context) override;

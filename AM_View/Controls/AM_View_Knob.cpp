@@ -75,12 +75,10 @@ std::int32_t remoteIndex(const AM_ParamInfo& p)
 }
 } // namespace
 
-AM_View_Knob::AM_View_Knob(AM_ViewMan* vm, const AM_Rect& r) : AM_View_ModClient(vm, r)
+AM_View_Knob::AM_View_Knob(AM_ViewMan* vm, const AM_Rect& r) : AM_ControlClass(vm, r)
 {
     declareResources(0, 4, kKnobPorts, 0, nullptr, 0, nullptr, 4, kKnobGraphics, false);
-    char name[32];
-    std::snprintf(name, sizeof name, "%s %d", "Knob", vm ? vm->nextObjectId() : 0);
-    setName(name);
+    setDefaultName(vm ? vm->nextObjectId() : 0);
     // Wheel gestures are one edit with one undo step.
     setTakesMouseWheel(true);
     ringPoints.reserve(kRingPoints);
@@ -89,17 +87,6 @@ AM_View_Knob::AM_View_Knob(AM_ViewMan* vm, const AM_Rect& r) : AM_View_ModClient
             valueMapping.detentsEnabled = knobDetentsOn(detents->c_str());
     addPreferenceHandler("Detents",
                          [this](const char* v) { valueMapping.detentsEnabled = knobDetentsOn(v); });
-}
-
-AM_ViewControl* AM_View_Knob::create(AM_ViewMan* vm, const AM_Rect& bounds)
-{
-    return new AM_View_Knob(vm, bounds);
-}
-
-void AM_View_Knob::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass(typeRecord.typeName, nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_Knob));
 }
 
 void AM_View_Knob::getPreferenceRegistrations(std::vector<PreferenceRegistration>& list) const
@@ -377,7 +364,7 @@ bool AM_View_Knob::playMouseDown(const vec2& p, std::uint32_t modifiers)
     if (!right && beginModDepthChange(p, modifiers)) return true;
     if (radialExtent == 0.0f && !insideSquare(p)) return false;
     if (isEditable()) valueMapping.parseDetents();
-    dragAnchor = lastMousePoint = p;
+    drag.anchor = lastMousePoint = p;
     clampState = 0;
     angleDrag = false;
     if (right || !menuEntryActive)
@@ -408,13 +395,13 @@ bool AM_View_Knob::playMouseDown(const vec2& p, std::uint32_t modifiers)
     }
     if (fine)
     {
-        fineDrag = true;
-        dragStartValue = value;
+        drag.fine = true;
+        drag.startValue = value;
     }
     else
     {
-        fineDrag = false;
-        dragStartValue = wheelSimulation         ? value
+        drag.fine = false;
+        drag.startValue = wheelSimulation         ? value
                          : valueMapping.active() ? valueMapping.applyDetents(value, minValue, maxValue, 0)
                                                  : value;
     }
@@ -423,14 +410,14 @@ bool AM_View_Knob::playMouseDown(const vec2& p, std::uint32_t modifiers)
     sendParameterValue(kPortValue, &sent);
     // Hidden from the press on, so the pointer does not wander off while it turns the knob;
     // it reappears where the press was. A wheel notch's synthetic press leaves it alone.
-    if (!wheelSimulation && viewMan) viewMan->applyHideMouseOnDrag(AM_EndlessDrag::kModeBackToStart, this);
+    if (!wheelSimulation && viewMan) viewMan->applyHideMouseOnDrag(AM_DragResult::HideBackToStart, this);
     return true;
 }
 
 float AM_View_Knob::dragTarget(float t, float& unit)
 {
     unit = 1.0f;
-    if (fineDrag) return dragStartValue + (dragStep > 9.0f ? t : t * 0.01f);
+    if (drag.fine) return drag.startValue + (dragStep > 9.0f ? t : drag.change(t));
     float d = 0.0f;
     if (customScale != 0.0f)
     {
@@ -449,20 +436,20 @@ float AM_View_Knob::dragTarget(float t, float& unit)
         d = travel != 0.0f ? t / travel * range() : 0.0f;
     }
     else
-        d = t * 0.5f * dragStep;
-    float c = dragStartValue + d;
+        d = drag.change(t);
+    float c = drag.startValue + d;
     if (wheelSimulation) return valueMapping.mapDrag(c - value, value, minValue, maxValue);
-    if (startedOnDetent && c != dragStartValue)
+    if (startedOnDetent && c != drag.startValue)
     {
         // Leaving a detent starts from the edge of its plateau in the direction of motion.
-        const float start = valueMapping.applyDetents(value, minValue, maxValue, c > dragStartValue ? 1 : -1);
-        c = start + (c - dragStartValue);
-        dragStartValue = start;
+        const float start = valueMapping.applyDetents(value, minValue, maxValue, c > drag.startValue ? 1 : -1);
+        c = start + (c - drag.startValue);
+        drag.startValue = start;
         startedOnDetent = false;
     }
     c = valueMapping.snapToDetent(c, minValue, maxValue);
     if (customScale != 0.0f)
-        c = valueMapping.quantize(c, valueMapping.snapToDetent(dragStartValue, minValue, maxValue), unit);
+        c = valueMapping.quantize(c, valueMapping.snapToDetent(drag.startValue, minValue, maxValue), unit);
     return c;
 }
 
@@ -481,35 +468,37 @@ float AM_View_Knob::stepTowards(float c, float s, bool clamped) const
     return v;
 }
 
-std::int32_t AM_View_Knob::playMouseDrag(const vec2& p)
+AM_DragResult AM_View_Knob::playMouseDrag(const vec2& p)
 {
-    if (!active) return 0;
+    if (!active) return AM_DragResult::KeepPointer;
     if (modDepthDragging)
     {
         setModDepthFromDrag(lastDragPoint.y - p.y);
         lastDragPoint = p;
-        return 2;
+        return AM_DragResult::HideBackToStart;
     }
     const float s = useModulo ? 0.0f : stepSize();
     const bool vertical = direction == 0;
-    const float t = vertical ? dragAnchor.y - p.y : p.x - dragAnchor.x;
+    drag.orientation = vertical ? AM_ValueDrag::Orientation::Vertical : AM_ValueDrag::Orientation::Horizontal;
+    drag.step = dragStep;
+    const float t = drag.distance(p);
     const float i = vertical ? lastMousePoint.y - p.y : p.x - lastMousePoint.x;
     // Moving further past the end the value sits at drags the anchor along, so the way
     // back starts at once.
     if ((i > 0.0f && clampState > 0) || (i < 0.0f && clampState < 0))
     {
         if (vertical)
-            dragAnchor.y -= i;
+            drag.anchor.y -= i;
         else
-            dragAnchor.x += i;
+            drag.anchor.x += i;
     }
     lastMousePoint = p;
-    if (angleDrag && !fineDrag)
+    if (angleDrag && !drag.fine)
     {
         float w = angleValue(p);
         if (s != 0.0f) w = (std::trunc(std::floor(w / s)) - std::trunc(std::floor(value / s))) * s + value;
         if (w != value) setAndSendValue(w);
-        return 2;
+        return AM_DragResult::HideBackToStart;
     }
     float unit = 1.0f;
     float c = dragTarget(t, unit);
@@ -517,24 +506,24 @@ std::int32_t AM_View_Knob::playMouseDrag(const vec2& p)
     if (customSnap != 0.0f && std::fmod(value, customSnap) == 0.0f && snapHoldCount > 0)
     {
         --snapHoldCount;
-        return 2;
+        return AM_DragResult::HideBackToStart;
     }
     bool clamped = false;
-    if (s < 6.0f || fineDrag)
+    if (s < 6.0f || drag.fine)
     {
-        const float lo = std::min(minValue, maxValue), hi = std::max(minValue, maxValue);
-        clamped = c < lo || c > hi;
-        c = std::clamp(c, lo, hi);
+        const float held = AM_ValueDrag::clampToRange(c, minValue, maxValue);
+        clamped = c < held || c > held;
+        c = held;
     }
     if (c != value)
     {
         c = knobRoundToHundredths(c);
-        if (s != 0.0f && !fineDrag) c = stepTowards(c, s, clamped);
+        if (s != 0.0f && !drag.fine) c = stepTowards(c, s, clamped);
         setAndSendValue(c);
     }
     clampState = c == maxValue ? 1 : c == minValue ? -1 : 0;
     if (customSnap != 0.0f && std::fmod(value, customSnap) == 0.0f) snapHoldCount = 3;
-    return 2;
+    return AM_DragResult::HideBackToStart;
 }
 
 void AM_View_Knob::playMouseUp(const vec2&)
@@ -590,15 +579,15 @@ void AM_View_Knob::mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t mo
     if (mouseGestureActive)
     {
         if (vertical)
-            dragAnchor.y += d * 0.2f;
+            drag.anchor.y += d * 0.2f;
         else
-            dragAnchor.x -= d * 0.2f;
+            drag.anchor.x -= d * 0.2f;
         playMouseDrag(lastMousePoint);
         return;
     }
-    if (!continuing) fineDrag = (modifiers & kFine) != 0;
+    if (!continuing) drag.fine = (modifiers & kFine) != 0;
     const float lo = std::min(minValue, maxValue), hi = std::max(minValue, maxValue);
-    if (fineDrag)
+    if (drag.fine)
     {
         const float v = std::clamp(d > 0.0f ? value + 0.01f : value - 0.01f, lo, hi);
         if (v != value) setAndSendValue(v);

@@ -8,7 +8,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/Controls/AM_ValueDrag.h"
 #include "AM_View/Controls/AM_ValueMapping.h"
 #include "AM_View/Controls/AM_View_ModClient.h"
 
@@ -29,7 +31,7 @@
 //
 // GUI thread only. angleDrag is one flag for the whole process: set by a press in any
 // knob's outer ring and read by that knob's drag.
-class AM_View_Knob : public AM_View_ModClient
+class AM_View_Knob : public AM_ControlClass<AM_View_Knob, AM_View_ModClient>
 {
 public:
     static constexpr std::int32_t kPortValue = 0, kPortMenu = 1, kPortActive = 2, kPortFeedback = 3;
@@ -68,12 +70,9 @@ public:
     using DrawHook = std::function<void(AM_View_Knob&, void* owner, AM_Context&)>;
 
     AM_View_Knob(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
     // Flag bytes 0x00 and 0x17: a knob made by the editor gets a label of alignment code 23.
-    static inline AM_ControlTypeEntry typeRecord{
-        "Knob", 48.0f, 48.0f, kLabel_BelowCentred, &AM_View_Knob::create, nullptr, 0, 0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "Knob", .width = 48.0f, .height = 48.0f, .labelPlacement = kLabel_BelowCentred};
 
     bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;
@@ -81,7 +80,7 @@ public:
     void setAndSendValue(float v);
 
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t playMouseDrag(const vec2& point) override;
+    AM_DragResult playMouseDrag(const vec2& point) override;
     void playMouseUp(const vec2& point) override;
     void playDoubleClick(const vec2& point, std::uint32_t modifiers) override;
     void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point,
@@ -165,10 +164,11 @@ public:
     std::int32_t direction = 0; // 0 vertical, 1 horizontal
     AM_ValueMapping valueMapping;
 
-    vec2 dragAnchor{0.0f, 0.0f};
+    // The drag's anchor, start value (in detent space while detents are on) and fine flag;
+    // its step is dragStep, set at the press.
+    AM_ValueDrag drag;
     vec2 lastMousePoint{0.0f, 0.0f};
-    float dragStartValue = 0.0f;
-    bool fineDrag = false, wheelSimulation = false, startedOnDetent = false;
+    bool wheelSimulation = false, startedOnDetent = false;
     std::uint8_t snapHoldCount = 0;
     std::int32_t clampState = 0;
     static inline bool angleDrag = false;

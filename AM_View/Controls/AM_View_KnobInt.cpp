@@ -42,25 +42,12 @@ bool isRestrictedParameter(const AM_ParamInfo& p)
 }
 } // namespace
 
-AM_View_KnobInt::AM_View_KnobInt(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
+AM_View_KnobInt::AM_View_KnobInt(AM_ViewMan* vm, const AM_Rect& r) : AM_ControlClass(vm, r)
 {
     declareResources(0, 2, kSwitchPorts, 0, nullptr, 0, nullptr, 3, kSwitchGraphics, false);
-    char name[32];
-    std::snprintf(name, sizeof name, "%s %d", "Rotary Switch", vm ? vm->nextObjectId() : 0);
-    setName(name);
+    setDefaultName(vm ? vm->nextObjectId() : 0);
     // Wheel gestures are one edit with one undo step.
     setTakesMouseWheel(true);
-}
-
-AM_ViewControl* AM_View_KnobInt::create(AM_ViewMan* vm, const AM_Rect& bounds)
-{
-    return new AM_View_KnobInt(vm, bounds);
-}
-
-void AM_View_KnobInt::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass(typeRecord.typeName, nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_KnobInt));
 }
 
 bool AM_View_KnobInt::connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter)
@@ -204,7 +191,7 @@ bool AM_View_KnobInt::playMouseDown(const vec2& p, std::uint32_t modifiers)
         if (viewMan && !menu.empty()) viewMan->showMenuAt(p, 0, menu);
         return false;
     }
-    downPoint = lastPoint = p;
+    drag.anchor = lastPoint = p;
     dragStartValue = value;
     plainDrag = false;
     if (modifiers & kSwitchControl)
@@ -216,22 +203,22 @@ bool AM_View_KnobInt::playMouseDown(const vec2& p, std::uint32_t modifiers)
     const float v = applyParameterCurve(kPortValue, 0, static_cast<float>(value));
     setAndSendValue(v);
     // As the knob: hidden from the press on, back where it was at the release.
-    if (viewMan) viewMan->applyHideMouseOnDrag(AM_EndlessDrag::kModeBackToStart, this);
+    if (viewMan) viewMan->applyHideMouseOnDrag(AM_DragResult::HideBackToStart, this);
     if (modifiers & kSwitchShift) plainDrag = true;
     return true;
 }
 
-std::int32_t AM_View_KnobInt::playMouseDrag(const vec2& p)
+AM_DragResult AM_View_KnobInt::playMouseDrag(const vec2& p)
 {
     lastPoint = p;
-    const float delta = (downPoint.y - p.y) / dragDivisor(false);
+    const float delta = drag.distance(p) / dragDivisor(false);
     float target = static_cast<float>(dragStartValue) + delta;
     if (restricted() && !plainDrag)
         target = stepPositionToValue(
             std::floor(valueToStepPosition(static_cast<float>(dragStartValue)) + delta + 0.5f));
-    target = std::clamp(target, static_cast<float>(minValue), static_cast<float>(maxValue));
-    setAndSendValue(target);
-    return 0;
+    setAndSendValue(
+        AM_ValueDrag::clampToRange(target, static_cast<float>(minValue), static_cast<float>(maxValue)));
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_KnobInt::playMouseUp(const vec2&)
@@ -266,7 +253,7 @@ void AM_View_KnobInt::mouseWheel(std::int32_t, std::int32_t dy, std::uint32_t mo
     else if (mouseGestureActive)
     {
         dragStartValue = std::clamp(dragStartValue + static_cast<std::int32_t>(s), minValue, maxValue);
-        target = static_cast<float>(dragStartValue) + (downPoint.y - lastPoint.y) / dragDivisor(true);
+        target = static_cast<float>(dragStartValue) + drag.distance(lastPoint) / dragDivisor(true);
     }
     else
         target = static_cast<float>(value) + s;

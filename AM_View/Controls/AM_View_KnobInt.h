@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/Controls/AM_ValueDrag.h"
 
 // The stepped rotary control of an integer parameter (skin type "Rotary Switch"): a
 // selector of a few named positions, a small counter, or a switch over a restricted set
@@ -16,19 +18,16 @@
 //
 // Three graphics draw it: a background, and a fore-ground and a pointer whose frames
 // follow the value between angleValue1 and angleValueN percent. GUI thread only.
-class AM_View_KnobInt : public AM_ViewControl
+class AM_View_KnobInt : public AM_ControlClass<AM_View_KnobInt, AM_ViewControl>
 {
 public:
     static constexpr std::int32_t kPortValue = 0, kPortModTarget = 1;
     static constexpr std::int32_t kGraphicBackground = 0, kGraphicForeground = 1, kGraphicPointer = 2;
 
     AM_View_KnobInt(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
     // The knob's flag bytes: a switch made by the editor gets a label of alignment code 23.
-    static inline AM_ControlTypeEntry typeRecord{
-        "Rotary Switch", 28.0f, 28.0f, kLabel_BelowCentred, &AM_View_KnobInt::create, nullptr, 0, 0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "Rotary Switch", .width = 28.0f, .height = 28.0f, .labelPlacement = kLabel_BelowCentred};
 
     bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;
@@ -36,7 +35,7 @@ public:
     void setAndSendValue(float v);
 
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t playMouseDrag(const vec2& point) override;
+    AM_DragResult playMouseDrag(const vec2& point) override;
     void playMouseUp(const vec2& point) override;
     void playDoubleClick(const vec2& point, std::uint32_t modifiers) override;
     void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point,
@@ -73,7 +72,8 @@ public:
     std::int32_t minValue = 0, maxValue = 100, defaultValue = 50, value = 0;
     std::vector<std::string> valueNames;
     std::vector<float> allowedValues;
-    vec2 downPoint{0.0f, 0.0f}, lastPoint{0.0f, 0.0f};
+    AM_ValueDrag drag; // its anchor: the press; the value moves in whole steps of its own
+    vec2 lastPoint{0.0f, 0.0f};
     std::int32_t dragStartValue = 0;
     bool plainDrag = false;
     std::int32_t foreGroundBlend = 0, pointerBlend = 0;

@@ -25,28 +25,15 @@ const AM_Name32 kCompanionColours[] = {AM_Name32("Ring"), AM_Name32("RingHighlig
 constexpr std::uint32_t kCompanionAllLayers = 0xFFFFFFFFu;
 } // namespace
 
-Control::Control(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
+Control::Control(AM_ViewMan* vm, const AM_Rect& r) : AM_ControlClass(vm, r)
 {
     declareResources(0, 0, nullptr, 0, nullptr, 2, kCompanionColours, 0, nullptr, false);
-    char name[48];
-    AM_NameField::format(name, sizeof name, "%s %d", typeRecord.typeName, getObjectId());
-    setName(name);
+    setDefaultName(getObjectId());
 }
 
 Control::~Control()
 {
     removeHook();
-}
-
-AM_ViewControl* Control::create(AM_ViewMan* vm, const AM_Rect& r)
-{
-    return new Control(vm, r);
-}
-
-void Control::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass(typeRecord.typeName, nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(Control));
 }
 
 std::int32_t Control::describeProperties(AM_View_Property* records)

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/Controls/AM_View_Knob.h"
@@ -23,18 +24,15 @@ class AM_View_Display;
 // target it is inert. GUI thread only.
 namespace AM_View_KnobModCompanion
 {
-class Control : public AM_ViewControl
+class Control : public AM_ControlClass<Control, AM_ViewControl>
 {
 public:
     static constexpr std::int32_t kColourRing = 0, kColourRingHighlight = 1;
 
     Control(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~Control() override;
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"KnobModCompanion", 109.0f,  28.0f, kLabel_BelowCentred,
-                                                 &Control::create,   nullptr, 0,     0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "KnobModCompanion", .width = 109.0f, .height = 28.0f, .labelPlacement = kLabel_BelowCentred};
 
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
                                 void* data) override;

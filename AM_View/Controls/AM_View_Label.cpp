@@ -50,26 +50,13 @@ AM_View_Property textRecord(const char* name, char* buffer, std::size_t capacity
 }
 } // namespace
 
-AM_View_Label::AM_View_Label(AM_ViewMan* viewMan, const AM_Rect& bounds) : AM_FontControl(viewMan, bounds)
+AM_View_Label::AM_View_Label(AM_ViewMan* viewMan, const AM_Rect& bounds) : AM_ControlClass(viewMan, bounds)
 {
     declareResources(0, 2, kLabelPorts, 0, nullptr, 2, kLabelColours, 1, kLabelGraphics, false);
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", "Label", getObjectId());
-    setName(name);
+    setDefaultName(getObjectId());
     setShortText(name);
     if (!getColour(1) && viewMan)
         if (AM_Colour* black = viewMan->findColour("black")) setColour(black, 1);
-}
-
-AM_ViewControl* AM_View_Label::create(AM_ViewMan* viewMan, const AM_Rect& bounds)
-{
-    return new AM_View_Label(viewMan, bounds);
-}
-
-void AM_View_Label::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass("Label", nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_Label));
 }
 
 const char* AM_View_Label::displayedText() const
@@ -260,10 +247,10 @@ bool AM_View_Label::mouseDown(const vec2& point, std::uint32_t modifiers)
     return parentHoldsMouse;
 }
 
-std::int32_t AM_View_Label::mouseDrag(const vec2& point)
+AM_DragResult AM_View_Label::mouseDrag(const vec2& point)
 {
     AM_ViewControl* parent = parentControl();
-    return parentHoldsMouse && parent ? parent->mouseDrag(point) : 0;
+    return parentHoldsMouse && parent ? parent->mouseDrag(point) : AM_DragResult::KeepPointer;
 }
 
 void AM_View_Label::mouseUp(const vec2& point)

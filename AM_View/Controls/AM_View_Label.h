@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/AM_View_LabelText.h"
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_FontControl.h"
 #include "AM_View/AM_Layout.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/AM_View_LabelText.h"
 
 // The editor's text label (skin type "Label"): one text drawn in the font of its font
 // control base, over an optional background graphic and colour. The text is its own
@@ -20,7 +21,9 @@
 // a click-through label lets clicks fall through outside edit mode. In a layout it is
 // fixed in both directions, weights 100, until its skin or inspector says otherwise.
 // GUI thread only.
-class AM_View_Label : public AM_FontControl, public AM_Layout::ResizeSetable, public AM_View_LabelText
+class AM_View_Label : public AM_ControlClass<AM_View_Label, AM_FontControl>,
+                      public AM_Layout::ResizeSetable,
+                      public AM_View_LabelText
 {
 public:
     static constexpr std::size_t kShortText = 256;
@@ -28,11 +31,7 @@ public:
     static constexpr std::int32_t kLongTextThreshold = 32;
     static constexpr std::int32_t kTextPort = 0;
     AM_View_Label(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"Label", 64.0f, 12.0f, 0, &AM_View_Label::create, nullptr, 0, 0};
-    // Hands the label's registry record to the control registry (once is enough).
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{.typeName = "Label", .width = 64.0f, .height = 12.0f};
 
     // The short text; the one a text parameter of more than 32 characters shows is
     // displayedText().
@@ -61,7 +60,7 @@ public:
     void draw(AM_Context& context) override;
     AM_ViewControl* getControlInPoint(const vec2& point, bool relative, AM_ViewControl* best) override;
     bool mouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t mouseDrag(const vec2& point) override;
+    AM_DragResult mouseDrag(const vec2& point) override;
     void mouseUp(const vec2& point) override;
     // In edit mode '+' and '-' change the font size (never below 3).
     bool handleKeyEvent(std::int32_t code, std::uint32_t modifiers) override;

@@ -68,23 +68,10 @@ float readNumber(const char* text)
 }
 } // namespace
 
-AM_View_LayerSelector::AM_View_LayerSelector(AM_ViewMan* vm, const AM_Rect& r) : AM_FontControl(vm, r)
+AM_View_LayerSelector::AM_View_LayerSelector(AM_ViewMan* vm, const AM_Rect& r) : AM_ControlClass(vm, r)
 {
     declareResources(0, 1, kSelectorPorts, 0, nullptr, 5, kSelectorColours, 2, kSelectorGraphics, false);
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", typeRecord.typeName, getObjectId());
-    setName(name);
-}
-
-AM_ViewControl* AM_View_LayerSelector::create(AM_ViewMan* vm, const AM_Rect& r)
-{
-    return new AM_View_LayerSelector(vm, r);
-}
-
-void AM_View_LayerSelector::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass(typeRecord.typeName, nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_LayerSelector));
+    setDefaultName(getObjectId());
 }
 
 // --- model ----------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_FontControl.h"
 #include "AM_View/AM_Rect.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
@@ -21,17 +22,14 @@ namespace AM_Menu
 class Menu;
 }
 
-class AM_View_LayerSelector : public AM_FontControl
+class AM_View_LayerSelector : public AM_ControlClass<AM_View_LayerSelector, AM_FontControl>
 {
 public:
     static constexpr std::int32_t kLabelChars = 31;
 
     AM_View_LayerSelector(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{
-        "LayerSelector", 200.0f, 16.0f, 0, &AM_View_LayerSelector::create, nullptr, 0, 0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "LayerSelector", .width = 200.0f, .height = 16.0f};
 
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
                                 void* data) override;

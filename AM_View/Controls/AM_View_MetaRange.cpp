@@ -54,23 +54,10 @@ float snapToDevice(float edge, float scale)
 }
 } // namespace
 
-AM_View_MetaRange::AM_View_MetaRange(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
+AM_View_MetaRange::AM_View_MetaRange(AM_ViewMan* vm, const AM_Rect& r) : AM_ControlClass(vm, r)
 {
     declareResources(0, 3, kMetaPorts, 0, nullptr, 4, kMetaColours, 5, kMetaGraphics, true);
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", typeRecord.typeName, getObjectId());
-    setName(name);
-}
-
-AM_ViewControl* AM_View_MetaRange::create(AM_ViewMan* vm, const AM_Rect& r)
-{
-    return new AM_View_MetaRange(vm, r);
-}
-
-void AM_View_MetaRange::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass(typeRecord.typeName, nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_MetaRange));
+    setDefaultName(getObjectId());
 }
 
 std::int32_t& AM_View_MetaRange::presetCycle()
@@ -233,10 +220,10 @@ void AM_View_MetaRange::setTarget(float v)
     targetValue = v;
 }
 
-std::int32_t AM_View_MetaRange::playMouseDrag(const vec2& point)
+AM_DragResult AM_View_MetaRange::playMouseDrag(const vec2& point)
 {
     const float track = bounds.width - 7;
-    if (dragTarget == kDragNone) return 0;
+    if (dragTarget == kDragNone) return AM_DragResult::KeepPointer;
     if (fineDrag)
     {
         const float d = dragTarget == kDragScale ? -1.0f : 1.0f;
@@ -246,7 +233,7 @@ std::int32_t AM_View_MetaRange::playMouseDrag(const vec2& point)
             setTarget(v);
         else
             sendPort(dragTarget == kDragUpper ? kPortUpper : kPortLower, v);
-        return 0;
+        return AM_DragResult::KeepPointer;
     }
     if (dragTarget != kDragScale)
     {
@@ -254,13 +241,13 @@ std::int32_t AM_View_MetaRange::playMouseDrag(const vec2& point)
         const float v = dragMin + (dragMax - dragMin) * t;
         const float current = dragTarget == kDragUpper ? upperValue : lowerValue;
         if (v != current) sendPort(dragTarget == kDragUpper ? kPortUpper : kPortLower, v);
-        return 0;
+        return AM_DragResult::KeepPointer;
     }
-    if (!targetParam || point.x == down.x) return 0;
+    if (!targetParam || point.x == down.x) return AM_DragResult::KeepPointer;
     const float lo = targetParam->minValue, hi = targetParam->maxValue;
     const float v = std::clamp(dragStartTarget - (hi - lo) / track * (point.x - down.x), lo, hi);
     if (v != targetValue) setTarget(v);
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 bool AM_View_MetaRange::mouseEnter(const vec2& point, const vec2& previous)

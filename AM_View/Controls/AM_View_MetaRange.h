@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 
@@ -18,18 +19,15 @@ struct AM_ParamInfo;
 // steps a preset cycle that every editor of the process shares, and in edit mode asks for
 // a slot number ("23": group 2, slot 3) to bind to. How the engine applies the offsets is
 // its own. GUI thread only.
-class AM_View_MetaRange : public AM_ViewControl
+class AM_View_MetaRange : public AM_ControlClass<AM_View_MetaRange, AM_ViewControl>
 {
 public:
     static constexpr std::int32_t kPortUpper = 0, kPortLower = 1, kPortParam = 2;
     static constexpr std::int32_t kDragNone = -1, kDragUpper = 0, kDragLower = 1, kDragScale = 2;
 
     AM_View_MetaRange(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{
-        "MetaRange", 167.0f, 167.0f, kLabel_BelowCentred, &AM_View_MetaRange::create, nullptr, 0, 0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "MetaRange", .width = 167.0f, .height = 167.0f, .labelPlacement = kLabel_BelowCentred};
 
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
                                 void* data) override;
@@ -38,7 +36,7 @@ public:
     void doubleClick(const vec2& point, std::uint32_t modifiers) override;
     void playDoubleClick(const vec2& point, std::uint32_t modifiers) override;
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t playMouseDrag(const vec2& point) override;
+    AM_DragResult playMouseDrag(const vec2& point) override;
     bool mouseEnter(const vec2& point, const vec2& previous) override;
     void mouseMoved(const vec2& point, const vec2& previous) override;
     void mouseExited(const vec2& point, const vec2& previous) override;

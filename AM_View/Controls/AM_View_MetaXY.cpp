@@ -89,14 +89,12 @@ float fraction(float v, float lo, float hi)
 }
 } // namespace
 
-AM_View_MetaXY::AM_View_MetaXY(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
+AM_View_MetaXY::AM_View_MetaXY(AM_ViewMan* vm, const AM_Rect& r) : AM_ControlClass(vm, r)
 {
     declareResources(0, kPorts, kMetaPorts, 0, nullptr, 7, kMetaColours, 7, kMetaGraphics, false);
     std::fill(std::begin(portMin), std::end(portMin), -100.0f);
     std::fill(std::begin(portMax), std::end(portMax), 100.0f);
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", typeRecord.typeName, getObjectId());
-    setName(name);
+    setDefaultName(getObjectId());
     setTakesMouseWheel(true);
 }
 
@@ -127,17 +125,6 @@ std::int32_t AM_View_MetaXY::receiveMessage(AM_Object* sender, std::uint32_t mes
         return 0;
     }
     return AM_ViewControl::receiveMessage(sender, message, argument, data);
-}
-
-AM_ViewControl* AM_View_MetaXY::create(AM_ViewMan* vm, const AM_Rect& r)
-{
-    return new AM_View_MetaXY(vm, r);
-}
-
-void AM_View_MetaXY::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass(typeRecord.typeName, nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_MetaXY));
 }
 
 bool AM_View_MetaXY::connectParameterPort(std::int32_t port, const AM_ParamInfo* p)
@@ -219,11 +206,11 @@ void AM_View_MetaXY::showDragInfo(std::int32_t port, float value)
     viewMan->showInfoLine(0);
 }
 
-std::int32_t AM_View_MetaXY::playMouseDrag(const vec2& point)
+AM_DragResult AM_View_MetaXY::playMouseDrag(const vec2& point)
 {
-    if (displayMode == kDisplayGrab && !dragging) return 0;
+    if (displayMode == kDisplayGrab && !dragging) return AM_DragResult::KeepPointer;
     if (dragging) dragStep(point);
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_MetaXY::playMouseUp(const vec2& point)

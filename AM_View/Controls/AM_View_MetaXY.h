@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 
@@ -13,7 +14,7 @@ class AM_View_Grid;
 // value at the press. Besides the plain pad it shows a pan-and-width bracket, a grab
 // handle with four direction indicators, or a scan-mix fan over a scanned module's
 // channels. GUI thread only.
-class AM_View_MetaXY : public AM_ViewControl
+class AM_View_MetaXY : public AM_ControlClass<AM_View_MetaXY, AM_ViewControl>
 {
 public:
     static constexpr std::int32_t kPorts = 8, kPairs = 4;
@@ -29,16 +30,13 @@ public:
     ~AM_View_MetaXY() override;
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
                                 void* data) override;
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{
-        "MetaXY", 28.0f, 28.0f, kLabel_BelowCentred, &AM_View_MetaXY::create, nullptr, 0, 0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "MetaXY", .width = 28.0f, .height = 28.0f, .labelPlacement = kLabel_BelowCentred};
 
     bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;
     void playDoubleClick(const vec2& point, std::uint32_t modifiers) override;
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t playMouseDrag(const vec2& point) override;
+    AM_DragResult playMouseDrag(const vec2& point) override;
     void playMouseUp(const vec2& point) override;
     void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point,
                     bool extra) override;

@@ -39,23 +39,10 @@ std::int32_t frameCountOf(AM_Graphic* graphic)
 }
 } // namespace
 
-AM_View_Meter::AM_View_Meter(AM_ViewMan* viewMan, const AM_Rect& bounds) : AM_ViewControl(viewMan, bounds)
+AM_View_Meter::AM_View_Meter(AM_ViewMan* viewMan, const AM_Rect& bounds) : AM_ControlClass(viewMan, bounds)
 {
     declareResources(0, 3, kMeterPorts, 0, nullptr, 10, kMeterColours, 3, kMeterGraphics, true);
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", "Meter", getObjectId());
-    setName(name);
-}
-
-AM_ViewControl* AM_View_Meter::create(AM_ViewMan* viewMan, const AM_Rect& bounds)
-{
-    return new AM_View_Meter(viewMan, bounds);
-}
-
-void AM_View_Meter::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass("Meter", nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_Meter));
+    setDefaultName(getObjectId());
 }
 
 bool AM_View_Meter::connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter)

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 
@@ -20,7 +21,7 @@ struct AM_MultiMeterRecord
 // a running light; or up to eight markers from a "MultiMeter" record; or a 2 x 8 lamp grid
 // from a "SurroundVU" record. With "ModuleUpdate" every change of the value re-sends the
 // parameters of the value's module. Polled from the editor timer. GUI thread only.
-class AM_View_Meter : public AM_ViewControl
+class AM_View_Meter : public AM_ControlClass<AM_View_Meter, AM_ViewControl>
 {
 public:
     enum Port : std::int32_t
@@ -52,12 +53,9 @@ public:
     };
 
     AM_View_Meter(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
     // Flag bytes 0x00 and 0x17: one made by the editor gets a name label centred below it.
-    static inline AM_ControlTypeEntry typeRecord{
-        "Meter", 103.0f, 16.0f, kLabel_BelowCentred, &AM_View_Meter::create, nullptr, 0, 0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "Meter", .width = 103.0f, .height = 16.0f, .labelPlacement = kLabel_BelowCentred};
 
     // Port 0 takes its parameter's range before the base binds it.
     bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;

@@ -179,11 +179,9 @@ private:
 AM_View_MidiAssignMenu::AM_View_MidiAssignMenu(AM_ViewMan* vm, const AM_Rect& r,
                                                std::vector<AbstractTableColumn*> columnList,
                                                std::vector<TableToolbarButton*> buttonList)
-    : AM_View_AbstractTableControl(vm, r, std::move(columnList), std::move(buttonList))
+    : AM_ControlClass(vm, r, std::move(columnList), std::move(buttonList))
 {
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", typeRecord.typeName, getObjectId());
-    setName(name);
+    setDefaultName(getObjectId());
     pending.channel = 1;
     pending.controller = 1;
     pending.parameter = 0;
@@ -252,12 +250,6 @@ AM_ViewControl* AM_View_MidiAssignMenu::create(AM_ViewMan* viewMan, const AM_Rec
         new TableToolbarAddRowButton("Add", new MidiAssignMenuTable_AddNewRowInteraction(), false),
         new TableToolbarDeleteAllButton("Delete All", new MidiAssignMenuTable_DeleteAllInteraction(), true)};
     return new AM_View_MidiAssignMenu(viewMan, bounds, std::move(columns), std::move(buttons));
-}
-
-void AM_View_MidiAssignMenu::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass(typeRecord.typeName, nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_MidiAssignMenu));
 }
 
 // --- rows -------------------------------------------------------------------------------------
@@ -377,7 +369,7 @@ bool AM_View_MidiAssignMenu::stepController(std::int32_t row, std::int32_t steps
     return true;
 }
 
-std::int32_t AM_View_MidiAssignMenu::playMouseDrag(const vec2& point)
+AM_DragResult AM_View_MidiAssignMenu::playMouseDrag(const vec2& point)
 {
     return AM_View_AbstractTableControl::playMouseDrag(point);
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/Controls/AM_View_TableControl.h"
 #include "ObjectLibrary/AM_MidiAssign.h"
@@ -20,7 +21,7 @@ class Menu;
 // row that "Add" shows. The table never writes the file: each change goes to the engine's
 // preferences as an InterCom message, and the map is reloaded from the file when the
 // engine announces (or the 25-tick poll finds) that it changed. GUI thread only.
-class AM_View_MidiAssignMenu : public AM_View_AbstractTableControl
+class AM_View_MidiAssignMenu : public AM_ControlClass<AM_View_MidiAssignMenu, AM_View_AbstractTableControl>
 {
 public:
     static constexpr std::int32_t kPollTicks = 25;
@@ -30,16 +31,14 @@ public:
     AM_View_MidiAssignMenu(AM_ViewMan* viewMan, const AM_Rect& bounds,
                            std::vector<AbstractTableColumn*> columns,
                            std::vector<TableToolbarButton*> buttons);
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{
-        "MidiAssignMenu", 430.0f, 12.0f, kLabel_BelowLeft, &AM_View_MidiAssignMenu::create, nullptr, 0, 0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "MidiAssignMenu", .width = 430.0f, .height = 12.0f, .labelPlacement = kLabel_BelowLeft};
 
     std::int32_t getRowCount() override;
     void refreshRows() override {}
     void showNewRow(bool on) override;
-    std::int32_t playMouseDrag(const vec2& point) override;
+    AM_DragResult playMouseDrag(const vec2& point) override;
     void playMouseUp(const vec2& point) override;
     void timerTick() override;
     void receiveCom(const char* subject, const char* body) override;

@@ -50,28 +50,15 @@ std::int32_t randomPollStart()
 }
 } // namespace
 
-AM_View_MidiLearnPane::AM_View_MidiLearnPane(AM_ViewMan* vm, const AM_Rect& r) : AM_View_Pane(vm, r)
+AM_View_MidiLearnPane::AM_View_MidiLearnPane(AM_ViewMan* vm, const AM_Rect& r) : AM_ControlClass(vm, r)
 {
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", typeRecord.typeName, getObjectId());
-    setName(name);
+    setDefaultName(getObjectId());
     setDrawLevel(kLevel);
     setTimerActive(true);
     pollCounter = randomPollStart();
 }
 
 AM_View_MidiLearnPane::~AM_View_MidiLearnPane() = default;
-
-AM_ViewControl* AM_View_MidiLearnPane::create(AM_ViewMan* vm, const AM_Rect& r)
-{
-    return new AM_View_MidiLearnPane(vm, r);
-}
-
-void AM_View_MidiLearnPane::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass(typeRecord.typeName, nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_MidiLearnPane));
-}
 
 void AM_View_MidiLearnPane::setPaneClickThrough(bool on)
 {
@@ -258,13 +245,13 @@ bool AM_View_MidiLearnPane::mouseDown(const vec2& point, std::uint32_t modifiers
     return AM_View_Pane::mouseDown(point, modifiers);
 }
 
-std::int32_t AM_View_MidiLearnPane::mouseDrag(const vec2& point)
+AM_DragResult AM_View_MidiLearnPane::mouseDrag(const vec2& point)
 {
     if (isEditMode()) return AM_View_Pane::mouseDrag(point);
     if (dragTarget) dragTarget->mouseDrag(point);
     invalidate();
     redrawBurst = kBurstTicks;
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_MidiLearnPane::mouseUp(const vec2& point)

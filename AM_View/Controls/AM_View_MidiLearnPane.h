@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_Rect.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/AM_View_Pane.h"
@@ -31,7 +32,8 @@ protected:
 // learn through (and on racks) reach them so hidden controls can be reached. It reloads
 // the editor's assignment map when the engine (of this or another instance) wrote the
 // file. GUI thread only.
-class AM_View_MidiLearnPane : public AM_View_Pane, public AM_View_IMidiLearnPane
+class AM_View_MidiLearnPane : public AM_ControlClass<AM_View_MidiLearnPane, AM_View_Pane>,
+                              public AM_View_IMidiLearnPane
 {
 public:
     static constexpr std::int32_t kLevel = 30;
@@ -41,11 +43,8 @@ public:
 
     AM_View_MidiLearnPane(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~AM_View_MidiLearnPane() override;
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{
-        "MidiLearnPane", 200.0f, 200.0f, 0, &AM_View_MidiLearnPane::create, nullptr, 0, 0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "MidiLearnPane", .width = 200.0f, .height = 200.0f};
 
     // --- AM_View_IMidiLearnPane ---------------------------------------------------------
     void setClickThrough(bool on) override { setPaneClickThrough(on); }
@@ -59,7 +58,7 @@ public:
                                 void* data) override;
     void receiveCom(const char* subject, const char* body) override;
     bool mouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t mouseDrag(const vec2& point) override;
+    AM_DragResult mouseDrag(const vec2& point) override;
     void mouseUp(const vec2& point) override;
     void doubleClick(const vec2& point, std::uint32_t modifiers) override;
     void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point,

@@ -119,23 +119,16 @@ const AM_PreferenceDefinition kTargetFinderDefinition{
     "ModAssigner", "Target Finder", "Highlights", 1, 1, 1, kFinderModeChoices, 4};
 } // namespace
 
-AM_ViewControl* AM_View_ModAssigner::create(AM_ViewMan* vm, const AM_Rect& bounds)
-{
-    return new AM_View_ModAssigner(vm, bounds);
-}
-
 void AM_View_ModAssigner::provideControlClass()
 {
-    AM_Layout::provideClass(typeRecord, sizeof(AM_View_ModAssigner));
+    AM_ControlClass::provideControlClass();
     ModMatrix_Complete_Undo::afterRestore = [](AM_ViewMan& vm) { refreshModAssigners(vm); };
 }
 
-AM_View_ModAssigner::AM_View_ModAssigner(AM_ViewMan* vm, const AM_Rect& r) : AM_FontControl(vm, r)
+AM_View_ModAssigner::AM_View_ModAssigner(AM_ViewMan* vm, const AM_Rect& r) : AM_ControlClass(vm, r)
 {
     declareResources(0, 0, nullptr, 0, nullptr, 6, kAssignerColours, 5, kAssignerGraphics, false);
-    char name[40];
-    std::snprintf(name, sizeof name, "%s %d", typeRecord.typeName, static_cast<int>(getObjectId()));
-    setName(name);
+    setDefaultName(getObjectId());
     setTimerActive(true);
 }
 
@@ -418,9 +411,9 @@ bool AM_View_ModAssigner::playMouseDown(const vec2& point, std::uint32_t modifie
     return true;
 }
 
-std::int32_t AM_View_ModAssigner::playMouseDrag(const vec2& point)
+AM_DragResult AM_View_ModAssigner::playMouseDrag(const vec2& point)
 {
-    if (!viewMan) return 0;
+    if (!viewMan) return AM_DragResult::KeepPointer;
     // The browser panes would hide the controls the source can be dropped on.
     AM_View_PreferencesMenu::closeBrowserOverlays(*viewMan, true, overlaysHidden);
     computeOverlayBounds(true);
@@ -446,7 +439,7 @@ std::int32_t AM_View_ModAssigner::playMouseDrag(const vec2& point)
     }
     computeOverlayBounds(false);
     redrawOverlay();
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_ModAssigner::playMouseUp(const vec2&)

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_FontControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 
@@ -33,7 +34,7 @@ class Menu;
 // Its label is drawn in its font: the font settings, then "Display Text",
 // "mouseOverAlign", "showMatrix" and "clickThrough" make its inspector table; ModSource
 // is written and read on its own, and chosen from the edit menu.
-class AM_View_ModAssigner : public AM_FontControl
+class AM_View_ModAssigner : public AM_ControlClass<AM_View_ModAssigner, AM_FontControl>
 {
 public:
     enum ColourSlot : std::int32_t
@@ -64,10 +65,8 @@ public:
     };
 
     AM_View_ModAssigner(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"ModAssigner", 64.0f, 12.0f, 0, &AM_View_ModAssigner::create,
-                                                 nullptr,       0,     1};
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "ModAssigner", .width = 64.0f, .height = 12.0f, .category = 1};
     // Registers the type and lets the whole-matrix undo record refresh the assigners.
     static void provideControlClass();
 
@@ -123,7 +122,7 @@ public:
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
                                 void* data) override;
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t playMouseDrag(const vec2& point) override;
+    AM_DragResult playMouseDrag(const vec2& point) override;
     void playMouseUp(const vec2& point) override;
     bool mouseEnter();
     void mouseLeave();

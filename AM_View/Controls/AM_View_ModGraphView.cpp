@@ -51,27 +51,14 @@ std::int32_t ModGraphLanes::allocate(std::int32_t from, std::int32_t to)
     return kFull;
 }
 
-AM_View_ModGraphView::AM_View_ModGraphView(AM_ViewMan* vm, const AM_Rect& r) : AM_FontControl(vm, r)
+AM_View_ModGraphView::AM_View_ModGraphView(AM_ViewMan* vm, const AM_Rect& r) : AM_ControlClass(vm, r)
 {
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", typeRecord.typeName, getObjectId());
-    setName(name);
+    setDefaultName(getObjectId());
     declareResources(0, 1, kGraphPorts, 0, nullptr, 6, kGraphColours, 1, kGraphGraphics, true);
     setTakesMouseWheel(true);
 }
 
 AM_View_ModGraphView::~AM_View_ModGraphView() = default;
-
-AM_ViewControl* AM_View_ModGraphView::create(AM_ViewMan* vm, const AM_Rect& r)
-{
-    return new AM_View_ModGraphView(vm, r);
-}
-
-void AM_View_ModGraphView::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass(typeRecord.typeName, nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_ModGraphView));
-}
 
 void AM_View_ModGraphView::timerTick()
 {

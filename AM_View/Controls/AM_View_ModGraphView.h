@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_FontControl.h"
 #include "AM_View/AM_Rect.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
@@ -43,16 +44,13 @@ private:
 // connections, downwards on the left side, upwards on the right, each span in a lane of its
 // own. It reads the graph on every timer tick; the hovered cell's connections are drawn
 // last, highlighted. No editing. GUI thread only.
-class AM_View_ModGraphView : public AM_FontControl
+class AM_View_ModGraphView : public AM_ControlClass<AM_View_ModGraphView, AM_FontControl>
 {
 public:
     AM_View_ModGraphView(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~AM_View_ModGraphView() override;
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{
-        "ModGraphView", 64.0f, 64.0f, kLabel_BelowCentred, &AM_View_ModGraphView::create, nullptr, 0, 0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "ModGraphView", .width = 64.0f, .height = 64.0f, .labelPlacement = kLabel_BelowCentred};
 
     void mouseWheel(std::int32_t, std::int32_t, std::uint32_t, const vec2&, bool) override {}
     bool mouseEnter(const vec2& previous, const vec2& point) override;

@@ -73,7 +73,7 @@ const std::int32_t kModeKinds[] = {kParamKind_Int, kParamKind_Float};
 const AM_ViewPortDefinition kRackPorts[] = {{0, "Mode", 2, kModeKinds}};
 } // namespace
 
-Control::Control(AM_ViewMan* vm, const AM_Rect& bounds) : AM_View_StackedRack(vm, bounds, 1, kRackPorts) {}
+Control::Control(AM_ViewMan* vm, const AM_Rect& bounds) : AM_ControlClass(vm, bounds, 1, kRackPorts) {}
 
 bool Control::connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter)
 {
@@ -103,16 +103,6 @@ Control::~Control()
     ++*callbackGeneration;
     if (AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr)
         vi->getModMatrixModel().removeDeleteListener(this);
-}
-
-AM_ViewControl* Control::create(AM_ViewMan* viewMan, const AM_Rect& bounds)
-{
-    return new Control(viewMan, bounds);
-}
-
-void Control::provideControlClass()
-{
-    AM_Layout::provideClass(typeRecord, sizeof(Control));
 }
 
 bool Control::setSlotPrototype(AM_View_Pane* pane)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/Controls/AM_View_StackedRack.h"
 
 class AM_View_Pane;
@@ -35,7 +36,7 @@ struct ModMatrixInfo
     std::int32_t position = 0;                                // in the model
 };
 
-class Control : public AM_View_StackedRack
+class Control : public AM_ControlClass<Control, AM_View_StackedRack>
 {
 public:
     enum FilterMode : std::int32_t
@@ -48,11 +49,11 @@ public:
 
     Control(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~Control() override;
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"ModMatrixRack",  200.0f,  100.0f, kLabel_BelowCentred,
-                                                 &Control::create, nullptr, 0,      5};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{.typeName = "ModMatrixRack",
+                                                     .width = 200.0f,
+                                                     .height = 100.0f,
+                                                     .labelPlacement = kLabel_BelowCentred,
+                                                     .category = 5};
 
     // A prototype inside the rack would be deleted with the slot views: refused, logged.
     bool setSlotPrototype(AM_View_Pane* pane);

@@ -190,11 +190,9 @@ public:
 AM_View_ModulationTable::AM_View_ModulationTable(AM_ViewMan* vm, const AM_Rect& r,
                                                  std::vector<AbstractTableColumn*> columnList,
                                                  std::vector<TableToolbarButton*> buttonList)
-    : AM_View_AbstractTableControl(vm, r, std::move(columnList), std::move(buttonList))
+    : AM_ControlClass(vm, r, std::move(columnList), std::move(buttonList))
 {
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", typeRecord.typeName, getObjectId());
-    setName(name);
+    setDefaultName(getObjectId());
     std::vector<Row> found;
     parseParameterList(&found);
     const AM_ParamInfo* widest = nullptr;
@@ -234,12 +232,6 @@ AM_ViewControl* AM_View_ModulationTable::create(AM_ViewMan* viewMan, const AM_Re
     auto* table = new AM_View_ModulationTable(viewMan, bounds, std::move(columns), std::move(buttons));
     table->createPageActions();
     return table;
-}
-
-void AM_View_ModulationTable::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass(typeRecord.typeName, nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_ModulationTable));
 }
 
 // --- slots and rows ----------------------------------------------------------------------

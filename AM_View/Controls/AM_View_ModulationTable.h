@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/Controls/AM_View_TableControl.h"
 #include "ObjectLibrary/AM_Name32.h"
@@ -22,7 +23,7 @@ struct AM_ParamInfo;
 // itself in step by re-reading the slots on every 16th timer tick and after its own edits.
 // The slots of the first table of a chain are the ones every table of the chain shows.
 // GUI thread only.
-class AM_View_ModulationTable : public AM_View_AbstractTableControl
+class AM_View_ModulationTable : public AM_ControlClass<AM_View_ModulationTable, AM_View_AbstractTableControl>
 {
 public:
     static constexpr std::int32_t kRefreshTicks = 16;
@@ -41,11 +42,9 @@ public:
     AM_View_ModulationTable(AM_ViewMan* viewMan, const AM_Rect& bounds, std::vector<AbstractTableColumn*> columns,
                             std::vector<TableToolbarButton*> buttons);
     ~AM_View_ModulationTable() override;
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{
-        "ModulationTable", 430.0f, 12.0f, kLabel_BelowLeft, &AM_View_ModulationTable::create, nullptr, 0, 0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "ModulationTable", .width = 430.0f, .height = 12.0f, .labelPlacement = kLabel_BelowLeft};
     static std::int32_t liveCount();
 
     std::int32_t getRowCount() override { return static_cast<std::int32_t>(rows.size()); }

@@ -95,29 +95,16 @@ std::string cellName(const GridObject& cell)
 }
 } // namespace
 
-AM_View_ModuleSelector::AM_View_ModuleSelector(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
+AM_View_ModuleSelector::AM_View_ModuleSelector(AM_ViewMan* vm, const AM_Rect& r) : AM_ControlClass(vm, r)
 {
     declareResources(0, 3, kSelectorPorts, 0, nullptr, 15, kSelectorColours, 4, kSelectorGraphics, true);
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", typeRecord.typeName, getObjectId());
-    setName(name);
+    setDefaultName(getObjectId());
     if (viewMan) viewMan->addListener(this);
 }
 
 AM_View_ModuleSelector::~AM_View_ModuleSelector()
 {
     if (viewMan) viewMan->removeListener(this);
-}
-
-AM_ViewControl* AM_View_ModuleSelector::create(AM_ViewMan* vm, const AM_Rect& r)
-{
-    return new AM_View_ModuleSelector(vm, r);
-}
-
-void AM_View_ModuleSelector::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass(typeRecord.typeName, nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_ModuleSelector));
 }
 
 std::int32_t AM_View_ModuleSelector::receiveMessage(AM_Object* sender, std::uint32_t message,
@@ -462,12 +449,12 @@ bool AM_View_ModuleSelector::mouseDown(const vec2&, std::uint32_t)
     return false;
 }
 
-std::int32_t AM_View_ModuleSelector::mouseDrag(const vec2&)
+AM_DragResult AM_View_ModuleSelector::mouseDrag(const vec2&)
 {
     // One count for every editor of the process, whichever thread runs it.
     static std::atomic<std::int32_t> drags{0};
     AM_STD::logFormatted("{}", drags.fetch_add(1));
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_ModuleSelector::mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers,

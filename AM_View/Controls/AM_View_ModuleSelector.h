@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_GridStructure.h"
 #include "AM_View/AM_Layout.h"
 #include "AM_View/AM_LayoutClient.h"
@@ -37,7 +38,7 @@ class Control;
 // the module there (the drag carries its short name). Buttons show whether the current
 // arrangement holds the module (state 0) or has it free to install (state 1). The content
 // is built and refreshed between frames, as a layout client. GUI thread only.
-class AM_View_ModuleSelector : public AM_ViewControl,
+class AM_View_ModuleSelector : public AM_ControlClass<AM_View_ModuleSelector, AM_ViewControl>,
                                public AM_Layout::ResizeSetable,
                                public AM_LayoutClient,
                                public AM_View_MouseDelegate,
@@ -64,11 +65,8 @@ public:
 
     AM_View_ModuleSelector(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~AM_View_ModuleSelector() override;
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{
-        "ModuleSelector", 200.0f, 100.0f, 0, &AM_View_ModuleSelector::create, nullptr, 0, 0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "ModuleSelector", .width = 200.0f, .height = 100.0f};
 
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
                                 void* data) override;
@@ -76,7 +74,7 @@ public:
     // A press on the selector itself reports that nothing was chosen.
     bool mouseDown(const vec2& point, std::uint32_t modifiers) override;
     // Only counts: each call logs how many came before it (one count for the process).
-    std::int32_t mouseDrag(const vec2& point) override;
+    AM_DragResult mouseDrag(const vec2& point) override;
     void doubleClick(const vec2& point, std::uint32_t modifiers) override { mouseDown(point, modifiers); }
     void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point,
                     bool extra) override;
@@ -106,7 +104,10 @@ public:
     // The module buttons' mouse.
     void delegateDoubleClick(AM_ViewControl*, const vec2&, std::uint32_t) override {}
     bool delegateMouseDown(AM_ViewControl* button, const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t delegateMouseDrag(AM_ViewControl*, const vec2&) override { return 0; }
+    AM_DragResult delegateMouseDrag(AM_ViewControl*, const vec2&) override
+    {
+        return AM_DragResult::KeepPointer;
+    }
     void delegateMouseUp(AM_ViewControl* button, const vec2& point) override;
     void delegateMouseWheel(AM_ViewControl* button, std::int32_t dx, std::int32_t dy, std::uint32_t modifiers,
                             const vec2& point) override;

@@ -172,12 +172,10 @@ std::uint32_t fadePixel(std::uint32_t w, const Fade& f)
 } // namespace
 
 AM_View_MultiDataGraph::AM_View_MultiDataGraph(AM_ViewMan* viewMan, const AM_Rect& bounds)
-    : AM_FontControl(viewMan, bounds)
+    : AM_ControlClass(viewMan, bounds)
 {
     declareResources(0, 4, kPorts, 0, nullptr, 15, kColours, 2, kGraphics, true);
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", "MultiDataGraph", getObjectId());
-    setName(name);
+    setDefaultName(getObjectId());
     ++liveGraphs;
     invalidate();
 }
@@ -192,17 +190,6 @@ AM_View_MultiDataGraph::~AM_View_MultiDataGraph()
     // Every editor's preference list may hold the shared definition: it goes only with the
     // last multi data graph.
     if (--liveGraphs == 0) modeDefinition.reset();
-}
-
-AM_ViewControl* AM_View_MultiDataGraph::create(AM_ViewMan* viewMan, const AM_Rect& bounds)
-{
-    return new AM_View_MultiDataGraph(viewMan, bounds);
-}
-
-void AM_View_MultiDataGraph::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass("MultiDataGraph", nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_MultiDataGraph));
 }
 
 std::int32_t AM_View_MultiDataGraph::graphMode()

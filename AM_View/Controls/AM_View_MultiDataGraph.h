@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_FontControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "ObjectLibrary/AM_PreferenceDefinition.h"
@@ -66,7 +67,7 @@ float position(float value, float low, float high, bool logarithmic);
 // updates the previous picture can stay as fading trails ("glow", "fire", "wind"), chosen
 // by the Graph Mode that every multi data graph of the process shares. It only displays:
 // it never sends a value to the engine. Editor thread only.
-class AM_View_MultiDataGraph : public AM_FontControl
+class AM_View_MultiDataGraph : public AM_ControlClass<AM_View_MultiDataGraph, AM_FontControl>
 {
 public:
     enum Port : std::int32_t
@@ -103,12 +104,9 @@ public:
 
     AM_View_MultiDataGraph(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~AM_View_MultiDataGraph() override;
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     // Flag bytes 0x00 and 0x17: one made by the editor gets a name label centred below it.
-    static inline AM_ControlTypeEntry typeRecord{"MultiDataGraph", 128.0f,  128.0f, kLabel_BelowCentred,
-                                                 &create,          nullptr, 0,      0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "MultiDataGraph", .width = 128.0f, .height = 128.0f, .labelPlacement = kLabel_BelowCentred};
 
     // Refuses a "Blur" parameter whose maximum is not 32840.
     bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;

@@ -57,25 +57,12 @@ float arcFraction(float v, float minimum, float maximum)
 }
 } // namespace
 
-AM_View_MultiKnob::AM_View_MultiKnob(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
+AM_View_MultiKnob::AM_View_MultiKnob(AM_ViewMan* vm, const AM_Rect& r) : AM_ControlClass(vm, r)
 {
     for (std::int32_t p : {kPortValue, kPortAux1, kPortAux2})
         port[static_cast<std::size_t>(p)] = {-100.0f, 100.0f, 0.0f, 0.0f};
     declareResources(0, kPorts, kMultiPorts, 0, nullptr, 3, kMultiColours, 4, kMultiGraphics, false);
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", typeRecord.typeName, getObjectId());
-    setName(name);
-}
-
-AM_ViewControl* AM_View_MultiKnob::create(AM_ViewMan* vm, const AM_Rect& r)
-{
-    return new AM_View_MultiKnob(vm, r);
-}
-
-void AM_View_MultiKnob::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass(typeRecord.typeName, nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_MultiKnob));
+    setDefaultName(getObjectId());
 }
 
 bool AM_View_MultiKnob::connectParameterPort(std::int32_t p, const AM_ParamInfo* info)
@@ -97,12 +84,12 @@ bool AM_View_MultiKnob::connectParameterPort(std::int32_t p, const AM_ParamInfo*
         if (p == kPortValue)
         {
             const float r = s.maximum - s.minimum;
-            dragStep = r > 190.0f   ? 4.0f
-                       : r > 130.0f ? 2.0f
-                       : r < 8.0f   ? 0.04f
-                       : r < 16.0f  ? 0.2f
-                       : r < 75.0f  ? 0.4f
-                                    : 1.0f;
+            drag.step = r > 190.0f   ? 4.0f
+                        : r > 130.0f ? 2.0f
+                        : r < 8.0f   ? 0.04f
+                        : r < 16.0f  ? 0.2f
+                        : r < 75.0f  ? 0.4f
+                                     : 1.0f;
         }
     }
     return AM_ViewControl::connectParameterPort(p, info);
@@ -162,7 +149,7 @@ void AM_View_MultiKnob::openChoiceMenu(const vec2& point)
 
 bool AM_View_MultiKnob::playMouseDown(const vec2& p, std::uint32_t modifiers)
 {
-    pressPoint = p;
+    drag.anchor = p;
     lastPoint = p;
     zone = zoneAt(p);
     if ((modifiers & kMultiContext) || p.y > bounds.y + bounds.height - kNameRow)
@@ -176,29 +163,26 @@ bool AM_View_MultiKnob::playMouseDown(const vec2& p, std::uint32_t modifiers)
         sendZoneValue(zone, s.defaultValue);
         return false;
     }
-    fineDrag = (modifiers & kMultiShift) != 0;
-    dragStartValue = s.value;
+    drag.fine = (modifiers & kMultiShift) != 0;
+    drag.startValue = s.value;
     sendParameterValue(zone, &s.value);
     return true;
 }
 
-std::int32_t AM_View_MultiKnob::playMouseDrag(const vec2& p)
+AM_DragResult AM_View_MultiKnob::playMouseDrag(const vec2& p)
 {
     lastPoint = p;
     const PortState& s = port[static_cast<std::size_t>(zone)];
-    const float d = pressPoint.y - p.y;
-    const float change = fineDrag ? d * 0.01f : d * 0.5f * dragStep;
-    float v =
-        std::clamp(dragStartValue + change, std::min(s.minimum, s.maximum), std::max(s.minimum, s.maximum));
+    float v = drag.valueAt(p, s.minimum, s.maximum);
     if (v != s.value)
     {
-        v = std::round(v * 100.0f) / 100.0f;
+        v = AM_ValueDrag::roundToHundredths(v);
         sendZoneValue(zone, v);
         AM_STD::logPrintf("Param %d - %f", zone, static_cast<double>(v));
     }
     // The pointer hides for the drag when "Hide Mouse On Drag" is on and comes back where
     // the drag began: the endless drag leaves the hidden pointer anywhere.
-    return AM_EndlessDrag::kModeBackToStart;
+    return AM_DragResult::HideBackToStart;
 }
 
 void AM_View_MultiKnob::playMouseUp(const vec2& p)
@@ -216,7 +200,7 @@ void AM_View_MultiKnob::mouseWheel(std::int32_t, std::int32_t dy, std::uint32_t,
     if (!viewMan) return;
     if (isMouseGestureActive())
     {
-        pressPoint.y += static_cast<float>(dy) * 0.2f;
+        drag.anchor.y += static_cast<float>(dy) * 0.2f;
         playMouseDrag(lastPoint);
         return;
     }
@@ -233,9 +217,7 @@ void AM_View_MultiKnob::mouseWheel(std::int32_t, std::int32_t dy, std::uint32_t,
         viewMan->addUndo(new AM_ViewControl_ParameterUndo(viewMan, "Change Parameter", info, this));
         wheelParameter = info->ParamID;
     }
-    fineDrag = false;
-    pressPoint = point;
-    dragStartValue = port[static_cast<std::size_t>(zone)].value;
+    drag.begin(point, port[static_cast<std::size_t>(zone)].value, false);
     playMouseDrag({point.x, point.y - 2.0f * static_cast<float>(dy)});
     // A wheel event outside the view manager's gesture is a gesture of its own.
     if (!wheelGestureOpen) closeWheelEdit();

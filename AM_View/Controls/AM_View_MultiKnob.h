@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/Controls/AM_ValueDrag.h"
 
 // The multi knob (skin type "MultiKnob"): a round control of three values and three
 // choices. The middle half of its width edits the central knob ("Value", zone 0), the
@@ -14,7 +16,7 @@
 // zone 4); each zone's choice is the port after its value port. The bottom 12 pixels are
 // the name row: a press there opens the choices of the half it hits. Skins create it by
 // name; the create-control menu does not offer it. GUI thread only.
-class AM_View_MultiKnob : public AM_ViewControl
+class AM_View_MultiKnob : public AM_ControlClass<AM_View_MultiKnob, AM_ViewControl>
 {
 public:
     static constexpr std::int32_t kPorts = 6;
@@ -27,17 +29,14 @@ public:
     static constexpr float kNameRow = 12.0f;
 
     AM_View_MultiKnob(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"MultiKnob", 96.0f, 96.0f, 0, &AM_View_MultiKnob::create,
-                                                 nullptr,     0,     0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "MultiKnob", .width = 96.0f, .height = 96.0f};
 
     bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;
     void playDoubleClick(const vec2& point, std::uint32_t modifiers) override;
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t playMouseDrag(const vec2& point) override;
+    AM_DragResult playMouseDrag(const vec2& point) override;
     void playMouseUp(const vec2& point) override;
     void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point,
                     bool extra) override;
@@ -62,10 +61,8 @@ public:
     };
     std::array<PortState, kPorts> port{};
     std::array<std::vector<std::string>, 3> choiceNames;
-    float dragStep = 1.0f;
-    vec2 pressPoint{0.0f, 0.0f}, lastPoint{0.0f, 0.0f};
-    float dragStartValue = 0.0f;
-    bool fineDrag = false;
+    AM_ValueDrag drag; // its step follows the knob's size
+    vec2 lastPoint{0.0f, 0.0f};
     std::int32_t zone = 0;
     bool touchSelect = true;
     std::int32_t textAlignment = 1, textVAlignment = 1;

@@ -35,11 +35,9 @@ const AM_Name32 kOrderGraphics[] = {AM_Name32("Background")};
 constexpr std::uint32_t kOrderContext = 2, kOrderCtrl = 4, kOrderAlt = 8;
 } // namespace
 
-AM_View_MultiOrder::AM_View_MultiOrder(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
+AM_View_MultiOrder::AM_View_MultiOrder(AM_ViewMan* vm, const AM_Rect& r) : AM_ControlClass(vm, r)
 {
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", typeRecord.typeName, getObjectId());
-    setName(name);
+    setDefaultName(getObjectId());
     for (std::int32_t k = 0; k < kThumbnails; ++k)
     {
         rects[k] = bounds;
@@ -55,17 +53,6 @@ AM_View_MultiOrder::AM_View_MultiOrder(AM_ViewMan* vm, const AM_Rect& r) : AM_Vi
 AM_View_MultiOrder::~AM_View_MultiOrder()
 {
     if (editor) editor->attachOrderControl(nullptr);
-}
-
-AM_ViewControl* AM_View_MultiOrder::create(AM_ViewMan* vm, const AM_Rect& r)
-{
-    return new AM_View_MultiOrder(vm, r);
-}
-
-void AM_View_MultiOrder::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass(typeRecord.typeName, nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_MultiOrder));
 }
 
 void AM_View_MultiOrder::markStale(std::int32_t k)
@@ -328,7 +315,7 @@ bool AM_View_MultiOrder::playMouseDown(const vec2& point, std::uint32_t modifier
     return true;
 }
 
-std::int32_t AM_View_MultiOrder::playMouseDrag(const vec2& point)
+AM_DragResult AM_View_MultiOrder::playMouseDrag(const vec2& point)
 {
     const std::int32_t i = thumbnailUnderDrag(point);
     if (dragState == 0 && i != currentWave)
@@ -374,7 +361,7 @@ std::int32_t AM_View_MultiOrder::playMouseDrag(const vec2& point)
         invalidate();
     }
     lastPointer = point;
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_MultiOrder::playMouseUp(const vec2&)

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 
@@ -15,7 +16,7 @@ class AM_View_Multipoint;
 // Ctrl+Alt, and morph, duplicate or exchange from a context menu. Every change to the
 // waves is the editor's; the strip keeps the thumbnails, refreshed one per timer tick.
 // GUI thread only.
-class AM_View_MultiOrder : public AM_ViewControl
+class AM_View_MultiOrder : public AM_ControlClass<AM_View_MultiOrder, AM_ViewControl>
 {
 public:
     static constexpr std::int32_t kThumbnails = 16, kCurvePoints = 20;
@@ -24,17 +25,14 @@ public:
 
     AM_View_MultiOrder(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~AM_View_MultiOrder() override;
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{
-        "MultiOrder", 200.0f, 16.0f, kLabel_BelowCentred, &AM_View_MultiOrder::create, nullptr, 0, 0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "MultiOrder", .width = 200.0f, .height = 16.0f, .labelPlacement = kLabel_BelowCentred};
 
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
                                 void* data) override;
     std::int32_t setParameterValue(std::int32_t, const void*) override { return 0; }
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t playMouseDrag(const vec2& point) override;
+    AM_DragResult playMouseDrag(const vec2& point) override;
     void playMouseUp(const vec2& point) override;
     void timerTick() override;
     bool executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,

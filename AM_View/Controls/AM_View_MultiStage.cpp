@@ -232,11 +232,9 @@ void MSEGModel::evenSpacing(MSEGEnvelope& e)
 MSEGEnvelope AM_View_MultiStage::clipboard{};
 bool AM_View_MultiStage::clipboardFilled = false;
 
-AM_View_MultiStage::AM_View_MultiStage(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
+AM_View_MultiStage::AM_View_MultiStage(AM_ViewMan* vm, const AM_Rect& r) : AM_ControlClass(vm, r)
 {
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", typeRecord.typeName, getObjectId());
-    setName(name);
+    setDefaultName(getObjectId());
     for (MSEGEnvelope& e : env)
         e = MSEGModel::makeDefault();
     declareResources(0, 16, portTable(), 0, nullptr, kColourCount, kColourNames, 5, kGraphicNames, true);
@@ -244,17 +242,6 @@ AM_View_MultiStage::AM_View_MultiStage(AM_ViewMan* vm, const AM_Rect& r) : AM_Vi
 }
 
 AM_View_MultiStage::~AM_View_MultiStage() = default;
-
-AM_ViewControl* AM_View_MultiStage::create(AM_ViewMan* vm, const AM_Rect& r)
-{
-    return new AM_View_MultiStage(vm, r);
-}
-
-void AM_View_MultiStage::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass(typeRecord.typeName, nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_MultiStage));
-}
 
 std::int32_t AM_View_MultiStage::describeProperties(AM_View_Property* records)
 {
@@ -582,14 +569,14 @@ bool AM_View_MultiStage::playMouseDown(const vec2& point, std::uint32_t modifier
     return true;
 }
 
-std::int32_t AM_View_MultiStage::playMouseDrag(const vec2& point)
+AM_DragResult AM_View_MultiStage::playMouseDrag(const vec2& point)
 {
     if (point.x != lastDrag.x || point.y != lastDrag.y)
     {
         dragTo(point, true);
         lastDrag = point;
     }
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_MultiStage::dragTo(const vec2& point, bool send)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 
@@ -62,7 +63,7 @@ void evenSpacing(MSEGEnvelope& e);
 // numbered time grid, zoom and pan, three point-drag modes, curvature drags, snapping and
 // a context menu of whole-envelope commands. It edits a copy of each block and sends the
 // whole copy after each change. GUI thread only.
-class AM_View_MultiStage : public AM_ViewControl
+class AM_View_MultiStage : public AM_ControlClass<AM_View_MultiStage, AM_ViewControl>
 {
 public:
     static constexpr std::int32_t kEnvelopes = 8;
@@ -89,11 +90,8 @@ public:
 
     AM_View_MultiStage(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~AM_View_MultiStage() override;
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{
-        "MultiStage", 200.0f, 100.0f, kLabel_BelowCentred, &AM_View_MultiStage::create, nullptr, 0, 0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "MultiStage", .width = 200.0f, .height = 100.0f, .labelPlacement = kLabel_BelowCentred};
 
     static std::int32_t envelopePort(std::int32_t e) { return e < 4 ? e : e + 4; }
     static std::int32_t phasePort(std::int32_t e) { return e < 4 ? e + 4 : e + 8; }
@@ -103,7 +101,7 @@ public:
     bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t playMouseDrag(const vec2& point) override;
+    AM_DragResult playMouseDrag(const vec2& point) override;
     void playMouseUp(const vec2& point) override;
     void playDoubleClick(const vec2& point, std::uint32_t modifiers) override;
     void mouseWheel(std::int32_t, std::int32_t, std::uint32_t, const vec2&, bool) override {}

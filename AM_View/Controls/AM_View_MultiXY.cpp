@@ -71,11 +71,9 @@ float roundedTo(float v, float r)
 }
 } // namespace
 
-AM_View_MultiXY::AM_View_MultiXY(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
+AM_View_MultiXY::AM_View_MultiXY(AM_ViewMan* vm, const AM_Rect& r) : AM_ControlClass(vm, r)
 {
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", typeRecord.typeName, getObjectId());
-    setName(name);
+    setDefaultName(getObjectId());
     // The tables are built for the handle count, so they live with the control.
     auto port = [&](const char* text, std::int32_t numTypes, const std::int32_t* types)
     {
@@ -119,17 +117,6 @@ AM_View_MultiXY::AM_View_MultiXY(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewCont
 }
 
 AM_View_MultiXY::~AM_View_MultiXY() = default;
-
-AM_ViewControl* AM_View_MultiXY::create(AM_ViewMan* vm, const AM_Rect& r)
-{
-    return new AM_View_MultiXY(vm, r);
-}
-
-void AM_View_MultiXY::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass(typeRecord.typeName, nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_MultiXY));
-}
 
 std::int32_t AM_View_MultiXY::describeProperties(AM_View_Property* records)
 {
@@ -325,10 +312,10 @@ void AM_View_MultiXY::dragHandleTo(const vec2& point)
     invalidate();
 }
 
-std::int32_t AM_View_MultiXY::playMouseDrag(const vec2& point)
+AM_DragResult AM_View_MultiXY::playMouseDrag(const vec2& point)
 {
     dragHandleTo(point);
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_MultiXY::playMouseUp(const vec2& point)

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "ObjectLibrary/AM_Name32.h"
@@ -20,7 +21,7 @@ class Menu;
 // 32-byte entries of a command word and a 28-byte text); choosing one writes the 4-byte
 // command word to the "Command" block. What the engine does with the word is its own.
 // GUI thread only.
-class AM_View_MultiXY : public AM_ViewControl
+class AM_View_MultiXY : public AM_ControlClass<AM_View_MultiXY, AM_ViewControl>
 {
 public:
     static constexpr std::int32_t kHandles = 8;
@@ -35,11 +36,8 @@ public:
 
     AM_View_MultiXY(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~AM_View_MultiXY() override;
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{
-        "MultiXY", 128.0f, 128.0f, kLabel_BelowLeft, &AM_View_MultiXY::create, nullptr, 0, 0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "MultiXY", .width = 128.0f, .height = 128.0f, .labelPlacement = kLabel_BelowLeft};
 
     static std::int32_t statePort(std::int32_t handle) { return 1 + handle; }
     static std::int32_t xPort(std::int32_t handle) { return kHandles + 1 + 2 * handle; }
@@ -47,7 +45,7 @@ public:
 
     void playDoubleClick(const vec2& point, std::uint32_t modifiers) override;
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t playMouseDrag(const vec2& point) override;
+    AM_DragResult playMouseDrag(const vec2& point) override;
     void playMouseUp(const vec2& point) override;
     void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point,
                     bool extra) override;

@@ -211,11 +211,9 @@ WaveTableBlock AM_View_Multipoint::clipboardTables{};
 bool AM_View_Multipoint::clipboardFilled = false;
 float AM_View_Multipoint::renderBuffer[256] = {};
 
-AM_View_Multipoint::AM_View_Multipoint(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
+AM_View_Multipoint::AM_View_Multipoint(AM_ViewMan* vm, const AM_Rect& r) : AM_ControlClass(vm, r)
 {
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", typeRecord.typeName, getObjectId());
-    setName(name);
+    setDefaultName(getObjectId());
     std::memset(&points, 0, sizeof points);
     std::memset(&tables, 0, sizeof tables);
     const float xs[] = {0, 0.1f, 0.5f, 0.9f}, ys[] = {0, 0.5f, 0, -0.5f};
@@ -233,17 +231,6 @@ AM_View_Multipoint::~AM_View_Multipoint()
 {
     // The strip must never call an editor that is gone.
     if (order) order->detachEditor(this);
-}
-
-AM_ViewControl* AM_View_Multipoint::create(AM_ViewMan* vm, const AM_Rect& r)
-{
-    return new AM_View_Multipoint(vm, r);
-}
-
-void AM_View_Multipoint::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass(typeRecord.typeName, nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_Multipoint));
 }
 
 std::int32_t AM_View_Multipoint::describeProperties(AM_View_Property* records)
@@ -627,12 +614,12 @@ bool AM_View_Multipoint::playMouseDown(const vec2& point, std::uint32_t modifier
     return true;
 }
 
-std::int32_t AM_View_Multipoint::playMouseDrag(const vec2& point)
+AM_DragResult AM_View_Multipoint::playMouseDrag(const vec2& point)
 {
-    if (point.x == lastDrag.x && point.y == lastDrag.y && !rubberBand) return 0;
+    if (point.x == lastDrag.x && point.y == lastDrag.y && !rubberBand) return AM_DragResult::KeepPointer;
     lastDrag = point;
     dragTo(point, true);
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_Multipoint::dragTo(const vec2& pointer, bool send)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 
@@ -67,7 +68,7 @@ void maximiseTable(float* table);
 // of the points block and the table block and sends the edited one whole; an attached
 // order strip shows the waves as thumbnails and moves, copies and blends them through
 // the operations below. GUI thread only.
-class AM_View_Multipoint : public AM_ViewControl
+class AM_View_Multipoint : public AM_ControlClass<AM_View_Multipoint, AM_ViewControl>
 {
 public:
     static constexpr std::int32_t kPortCurve = 0, kPortTables = 1, kPortSelect = 2, kPortMode = 3;
@@ -75,15 +76,12 @@ public:
 
     AM_View_Multipoint(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~AM_View_Multipoint() override;
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{
-        "MultiPoint", 200.0f, 100.0f, kLabel_BelowCentred, &AM_View_Multipoint::create, nullptr, 0, 0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "MultiPoint", .width = 200.0f, .height = 100.0f, .labelPlacement = kLabel_BelowCentred};
 
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t playMouseDrag(const vec2& point) override;
+    AM_DragResult playMouseDrag(const vec2& point) override;
     void playMouseUp(const vec2& point) override;
     void mouseWheel(std::int32_t, std::int32_t, std::uint32_t, const vec2&, bool) override {}
     bool executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,

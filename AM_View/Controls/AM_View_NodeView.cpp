@@ -33,22 +33,11 @@ bool showsChildren(const AM_ViewNode& n)
 } // namespace
 
 AM_View_NodeView::AM_View_NodeView(AM_ViewMan* vm, const AM_Rect& rect)
-    : AM_View_RowList(vm, rect, "NodeView")
+    : AM_ControlClass(vm, rect, "NodeView")
 {
 }
 
 AM_View_NodeView::~AM_View_NodeView() = default;
-
-AM_ViewControl* AM_View_NodeView::create(AM_ViewMan* viewMan, const AM_Rect& bounds)
-{
-    return new AM_View_NodeView(viewMan, bounds);
-}
-
-void AM_View_NodeView::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass("NodeView", nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_NodeView));
-}
 
 void AM_View_NodeView::setRoot(AM_ViewNode* folder)
 {
@@ -245,23 +234,23 @@ bool AM_View_NodeView::mouseDown(const vec2& point, std::uint32_t modifiers)
     return true;
 }
 
-std::int32_t AM_View_NodeView::mouseDrag(const vec2& point)
+AM_DragResult AM_View_NodeView::mouseDrag(const vec2& point)
 {
     AM_STD::logPrintf("AM_View_NodeView::mouseDrag");
     const float x = point.x - bounds.x;
-    if (x < 0.0f || x > bounds.width) return 0;
+    if (x < 0.0f || x > bounds.width) return AM_DragResult::KeepPointer;
     const float y = point.y - bounds.y;
     const auto header = static_cast<float>(headerHeight);
     if (y <= header)
     {
         scroll(1);
-        return 0;
+        return AM_DragResult::KeepPointer;
     }
     AM_ViewNode* node = nodeAtRow(y - header, nullptr);
     if (!node)
     {
         scroll(-1);
-        return 0;
+        return AM_DragResult::KeepPointer;
     }
     switch (paintMode)
     {
@@ -293,7 +282,7 @@ std::int32_t AM_View_NodeView::mouseDrag(const vec2& point)
         break;
     }
     invalidate();
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_NodeView::dropOn(AM_ViewNode* target)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/Controls/AM_View_RowList.h"
 
@@ -21,7 +22,7 @@ class AM_ViewNode;
 // The view owns none of the nodes: the graphic control that owns the stack hands over
 // its root with setRoot, which also forgets a node being dragged or renamed, so nothing
 // of a replaced stack stays referenced. GUI thread only.
-class AM_View_NodeView : public AM_View_RowList
+class AM_View_NodeView : public AM_ControlClass<AM_View_NodeView, AM_View_RowList>
 {
 public:
     static constexpr std::int32_t kDepthLimit = 10;
@@ -29,17 +30,14 @@ public:
     AM_View_NodeView(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~AM_View_NodeView() override;
 
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{
-        "NodeView", 240.0f, 240.0f, kLabel_BelowCentred, &AM_View_NodeView::create, nullptr, 0, 7};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "NodeView", .width = 240.0f, .height = 240.0f, .labelPlacement = kLabel_BelowCentred, .category = 7};
 
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
                                 void* data) override;
     void doubleClick(const vec2& point, std::uint32_t modifiers) override;
     bool mouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t mouseDrag(const vec2& point) override;
+    AM_DragResult mouseDrag(const vec2& point) override;
     void mouseUp(const vec2& point) override;
     void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point,
                     bool extra) override;

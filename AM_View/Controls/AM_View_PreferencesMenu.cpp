@@ -156,26 +156,13 @@ std::string AM_View_PreferencesMenu::Item::label() const
 }
 
 AM_View_PreferencesMenu::AM_View_PreferencesMenu(AM_ViewMan* viewMan, const AM_Rect& bounds)
-    : AM_FontControl(viewMan, bounds)
+    : AM_ControlClass(viewMan, bounds)
 {
     declareResources(0, 0, nullptr, 0, nullptr, 10, kPrefsColours, 3, kPrefsGraphics, false);
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", "PreferencesMenu", getObjectId());
-    setName(name);
+    setDefaultName(getObjectId());
 }
 
 AM_View_PreferencesMenu::~AM_View_PreferencesMenu() = default;
-
-AM_ViewControl* AM_View_PreferencesMenu::create(AM_ViewMan* viewMan, const AM_Rect& bounds)
-{
-    return new AM_View_PreferencesMenu(viewMan, bounds);
-}
-
-void AM_View_PreferencesMenu::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass("PreferencesMenu", nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_PreferencesMenu));
-}
 
 // --- the list model ------------------------------------------------------------------------
 
@@ -610,16 +597,16 @@ bool AM_View_PreferencesMenu::mouseDown(const vec2& point, std::uint32_t)
     return false;
 }
 
-std::int32_t AM_View_PreferencesMenu::mouseDrag(const vec2& point)
+AM_DragResult AM_View_PreferencesMenu::mouseDrag(const vec2& point)
 {
-    if (!draggingScrollbar) return 0;
+    if (!draggingScrollbar) return AM_DragResult::KeepPointer;
     const auto y = static_cast<float>(static_cast<std::int32_t>(point.y - bounds.y));
     if (y >= trackTop && y <= trackTop + trackLength)
     {
         scrollOffset -= y - (grabOffset + handleTop);
         invalidate();
     }
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_PreferencesMenu::mouseUp(const vec2&)

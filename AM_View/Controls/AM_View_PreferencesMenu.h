@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_FontControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 
@@ -28,7 +29,7 @@ struct AM_PreferenceEntry;
 // "GeneralLinkOVL") that were visible and shows them again when it hides. The layout
 // values shared by every page of the process (row gap, column gap, header height) are
 // process-wide, as the skins set them. GUI thread only.
-class AM_View_PreferencesMenu : public AM_FontControl
+class AM_View_PreferencesMenu : public AM_ControlClass<AM_View_PreferencesMenu, AM_FontControl>
 {
 public:
     static constexpr const char* kInfoControlName = "PreferencesMenuInfo";
@@ -69,11 +70,8 @@ public:
 
     AM_View_PreferencesMenu(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~AM_View_PreferencesMenu() override;
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{
-        "PreferencesMenu", 430.0f, 12.0f, kLabel_BelowLeft, &AM_View_PreferencesMenu::create, nullptr, 0, 0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "PreferencesMenu", .width = 430.0f, .height = 12.0f, .labelPlacement = kLabel_BelowLeft};
 
     // Hides the named overlays under the root that are visible (remembering which in
     // `hidden`) when `shown`, else shows again those it hid that are still hidden.
@@ -107,7 +105,7 @@ public:
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
                                 void* data) override;
     bool mouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t mouseDrag(const vec2& point) override;
+    AM_DragResult mouseDrag(const vec2& point) override;
     void mouseUp(const vec2& point) override;
     void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point,
                     bool extra) override;

@@ -99,12 +99,10 @@ std::string shownPath(const std::u16string& treePath)
 }
 } // namespace
 
-AM_View_PresetBrowser::AM_View_PresetBrowser(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
+AM_View_PresetBrowser::AM_View_PresetBrowser(AM_ViewMan* vm, const AM_Rect& r) : AM_ControlClass(vm, r)
 {
     declareResources(0, 0, nullptr, 0, nullptr, 10, kBrowserColours, 1, kBrowserGraphics, false);
-    char name[40];
-    AM_NameField::format(name, sizeof name, "%s %d", typeRecord.typeName, getObjectId());
-    setName(name);
+    setDefaultName(getObjectId());
     // The editor's timer moves the update indicator's progress bar.
     setTimerActive(true);
     if (viewMan)
@@ -113,17 +111,6 @@ AM_View_PresetBrowser::AM_View_PresetBrowser(AM_ViewMan* vm, const AM_Rect& r) :
             const std::string defaultName = std::string("default") + kBrowserColours[i].c_str();
             if (AM_Colour* c = viewMan->findColour(defaultName.c_str())) setColour(c, i);
         }
-}
-
-AM_ViewControl* AM_View_PresetBrowser::create(AM_ViewMan* viewMan, const AM_Rect& bounds)
-{
-    return new AM_View_PresetBrowser(viewMan, bounds);
-}
-
-void AM_View_PresetBrowser::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass(typeRecord.typeName, nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_PresetBrowser));
 }
 
 std::int32_t AM_View_PresetBrowser::describeProperties(AM_View_Property* records)

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/Controls/AM_View_ButtonAction.h"
@@ -44,18 +45,15 @@ class Control;
 // library's scan state and progress on the update indicator, and the restore point taken
 // when the browser is shown. Every part may be missing; a missing list makes everything a
 // no-op. GUI thread only.
-class AM_View_PresetBrowser : public AM_ViewControl,
+class AM_View_PresetBrowser : public AM_ControlClass<AM_View_PresetBrowser, AM_ViewControl>,
                               public AM_View_ProgressDelegate,
                               public AM_TagFilterDelegate,
                               public AM_View_MenuDelegate
 {
 public:
     AM_View_PresetBrowser(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{
-        "PresetBrowser", 200.0f, 100.0f, 0, &AM_View_PresetBrowser::create, nullptr, 0, 0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "PresetBrowser", .width = 200.0f, .height = 100.0f};
 
     void bindChildren();
     // Weights of the three column stacks from `columns` and "Show Preset Info".

@@ -20,6 +20,7 @@
 #include "AM_View/Controls/AM_View_Label.h"
 #include "AM_View/Controls/AM_View_ScrollView.h"
 #include "AM_View/Controls/AM_View_StateButton.h"
+#include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_Locale.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "ObjectLibrary/AM_STD_String.h"
@@ -121,13 +122,11 @@ void discardGenerated(AM_ViewMan* viewMan, AM_ViewControl* control)
 const std::vector<std::string> kInspectorNoLines;
 } // namespace
 
-AM_View_PresetInspector::AM_View_PresetInspector(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
+AM_View_PresetInspector::AM_View_PresetInspector(AM_ViewMan* vm, const AM_Rect& r) : AM_ControlClass(vm, r)
 {
     declareResources(0, kPortCount, kInspectorPorts, 0, nullptr, kInspectorColourCount, kInspectorColours,
                      kInspectorGraphicCount, kInspectorGraphics, false);
-    char name[40];
-    AM_NameField::format(name, sizeof name, "%s %d", typeRecord.typeName, getObjectId());
-    setName(name);
+    setDefaultName(getObjectId());
     if (viewMan)
     {
         for (std::int32_t i = 0; i < kInspectorColourCount; ++i)
@@ -147,17 +146,6 @@ AM_View_PresetInspector::AM_View_PresetInspector(AM_ViewMan* vm, const AM_Rect& 
 AM_View_PresetInspector::~AM_View_PresetInspector()
 {
     if (viewMan) viewMan->removeListener(this);
-}
-
-AM_ViewControl* AM_View_PresetInspector::create(AM_ViewMan* viewMan, const AM_Rect& bounds)
-{
-    return new AM_View_PresetInspector(viewMan, bounds);
-}
-
-void AM_View_PresetInspector::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass(typeRecord.typeName, nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_PresetInspector));
 }
 
 std::int32_t AM_View_PresetInspector::describeProperties(AM_View_Property* records)
@@ -775,10 +763,10 @@ void AM_View_PresetInspector::playDoubleClick(const vec2& point, std::uint32_t m
     playMouseDown(point, modifiers);
 }
 
-std::int32_t AM_View_PresetInspector::playMouseDrag(const vec2& point)
+AM_DragResult AM_View_PresetInspector::playMouseDrag(const vec2& point)
 {
     if (bar.dragging && bar.mouseDrag(point)) invalidate();
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_PresetInspector::playMouseUp(const vec2& point)

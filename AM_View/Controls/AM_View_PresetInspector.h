@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_Layout.h"
 #include "AM_View/AM_LayoutClient.h"
 #include "AM_View/AM_Menu.h"
@@ -46,7 +47,7 @@ class Control;
 // from Tags". Only a ready library is edited; in any other state the entries are shown
 // greyed. After an edit the group's tags go back to the engine's meta parameter
 // ("MetaCat", "MetaF", "MetaCha"). GUI thread only.
-class AM_View_PresetInspector : public AM_ViewControl,
+class AM_View_PresetInspector : public AM_ControlClass<AM_View_PresetInspector, AM_ViewControl>,
                                 public AM_Layout::ResizeSetable,
                                 public AM_View_MouseDelegate,
                                 public AM_View_MenuDelegate,
@@ -72,11 +73,8 @@ public:
 
     AM_View_PresetInspector(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~AM_View_PresetInspector() override;
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{
-        "PresetInspector", 200.0f, 100.0f, 0, &AM_View_PresetInspector::create, nullptr, 0, 0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "PresetInspector", .width = 200.0f, .height = 100.0f};
 
     // Builds the rows again, fills them from the selection and lays them out; measures
     // with the editor's context, else with a plain one.
@@ -130,7 +128,7 @@ public:
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
     // A double click on the name row renames the preset; elsewhere it is a press.
     void playDoubleClick(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t playMouseDrag(const vec2& point) override;
+    AM_DragResult playMouseDrag(const vec2& point) override;
     void playMouseUp(const vec2& point) override;
     void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point,
                     bool extra) override;
@@ -151,7 +149,10 @@ public:
     // the menu delegate.
     void delegateDoubleClick(AM_ViewControl*, const vec2&, std::uint32_t) override {}
     bool delegateMouseDown(AM_ViewControl*, const vec2&, std::uint32_t) override { return false; }
-    std::int32_t delegateMouseDrag(AM_ViewControl*, const vec2&) override { return 0; }
+    AM_DragResult delegateMouseDrag(AM_ViewControl*, const vec2&) override
+    {
+        return AM_DragResult::KeepPointer;
+    }
     void delegateMouseUp(AM_ViewControl*, const vec2&) override {}
     void delegateMouseWheel(AM_ViewControl*, std::int32_t dx, std::int32_t dy, std::uint32_t modifiers,
                             const vec2& point) override

@@ -78,13 +78,11 @@ bool managerHolds(const AM_Rect& r, const vec2& p)
 }
 } // namespace
 
-AM_View_PresetManager::AM_View_PresetManager(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
+AM_View_PresetManager::AM_View_PresetManager(AM_ViewMan* vm, const AM_Rect& r) : AM_ControlClass(vm, r)
 {
     declareResources(0, 1, kManagerPorts, 0, nullptr, kManColourCount, kManagerColours, 1, kManagerGraphics,
                      true);
-    char name[40];
-    AM_NameField::format(name, sizeof name, "%s %d", typeRecord.typeName, getObjectId());
-    setName(name);
+    setDefaultName(getObjectId());
     if (viewMan)
     {
         for (std::int32_t i = 0; i < kManColourCount; ++i)
@@ -97,17 +95,6 @@ AM_View_PresetManager::AM_View_PresetManager(AM_ViewMan* vm, const AM_Rect& r) :
         if (AM_Graphic* background = viewMan->findGraphic("defaultPresetManagerBackground"))
             setGraphic(background, 0);
     }
-}
-
-AM_ViewControl* AM_View_PresetManager::create(AM_ViewMan* viewMan, const AM_Rect& bounds)
-{
-    return new AM_View_PresetManager(viewMan, bounds);
-}
-
-void AM_View_PresetManager::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass(typeRecord.typeName, nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_PresetManager));
 }
 
 std::int32_t AM_View_PresetManager::describeProperties(AM_View_Property* records)
@@ -341,17 +328,17 @@ void AM_View_PresetManager::playMouseUp(const vec2&)
     draggingHandle = false;
 }
 
-std::int32_t AM_View_PresetManager::playMouseDrag(const vec2& p)
+AM_DragResult AM_View_PresetManager::playMouseDrag(const vec2& p)
 {
-    if (!draggingHandle || rowStep <= 0.0f) return 0;
+    if (!draggingHandle || rowStep <= 0.0f) return AM_DragResult::KeepPointer;
     mouseHeld = true;
     auto n = static_cast<std::int32_t>((p.y - handleAnchor.y) / rowStep);
-    if (n == 0) return 0;
+    if (n == 0) return AM_DragResult::KeepPointer;
     n = std::clamp(firstRow + n, 0, std::max(0, rowCount - visibleRows)) - firstRow;
     firstRow += n;
     handleAnchor.y += static_cast<float>(n) * rowStep;
     invalidate();
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_PresetManager::playDoubleClick(const vec2& p, std::uint32_t)

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
@@ -27,7 +28,7 @@ class AM_Graphic;
 // draws only while the list's library answers queries (or the list has none). Its timer
 // scrolls during a drag at an edge, binds a list whose library became readable and brings
 // the counts of the shown folders up to date. GUI thread only.
-class AM_View_PresetManager : public AM_ViewControl,
+class AM_View_PresetManager : public AM_ControlClass<AM_View_PresetManager, AM_ViewControl>,
                               public AM_DragDrop::Receiver,
                               public AM_DragDrop::DropTarget,
                               public AM_Clipboard::Initiator,
@@ -60,11 +61,8 @@ public:
     };
 
     AM_View_PresetManager(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{
-        "PresetManager", 400.0f, 400.0f, 0, &AM_View_PresetManager::create, nullptr, 0, 0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "PresetManager", .width = 400.0f, .height = 400.0f};
 
     void setListName(const std::string& name) { listName = name; }
     const std::string& getListName() const { return listName; }
@@ -125,7 +123,7 @@ public:
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
                                 void* data) override;
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t playMouseDrag(const vec2& point) override;
+    AM_DragResult playMouseDrag(const vec2& point) override;
     void playMouseUp(const vec2& point) override;
     void playDoubleClick(const vec2& point, std::uint32_t modifiers) override;
     void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point,

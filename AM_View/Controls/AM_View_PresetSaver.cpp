@@ -116,27 +116,14 @@ std::string stemOf(const std::u16string& path)
 } // namespace
 
 AM_View_PresetSaver::AM_View_PresetSaver(AM_ViewMan* viewMan, const AM_Rect& bounds)
-    : AM_FontControl(viewMan, bounds)
+    : AM_ControlClass(viewMan, bounds)
 {
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", "PresetSaver", getObjectId());
-    setName(name);
+    setDefaultName(getObjectId());
     displayText.reserve(64);
     declareResources(0, 3, kSaverPorts, 0, nullptr, 5, kSaverColours, 2, kSaverGraphics, false);
 }
 
 AM_View_PresetSaver::~AM_View_PresetSaver() = default;
-
-AM_ViewControl* AM_View_PresetSaver::create(AM_ViewMan* viewMan, const AM_Rect& bounds)
-{
-    return new AM_View_PresetSaver(viewMan, bounds);
-}
-
-void AM_View_PresetSaver::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass(typeRecord.typeName, nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_PresetSaver));
-}
 
 // --- lists and ports -------------------------------------------------------------------
 

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_FontControl.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
@@ -24,7 +25,7 @@ struct AM_ModuleTableEntry;
 // tuning) parameter it is a selector: a click points the browser pane at its list, a right
 // click opens its context menu. Dropped preset files load into its list, and its module's
 // related modules are offered as swap actions to the skin's buttons. GUI thread only.
-class AM_View_PresetSaver : public AM_FontControl,
+class AM_View_PresetSaver : public AM_ControlClass<AM_View_PresetSaver, AM_FontControl>,
                             public AM_DragDrop::Receiver,
                             public AM_DragDrop::DropTarget,
                             public virtual View_AbstractButtonActionProvider
@@ -40,11 +41,8 @@ public:
 
     AM_View_PresetSaver(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~AM_View_PresetSaver() override;
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{
-        "PresetSaver", 26.0f, 12.0f, kLabel_BelowCentred, &AM_View_PresetSaver::create, nullptr, 0, 0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "PresetSaver", .width = 26.0f, .height = 12.0f, .labelPlacement = kLabel_BelowCentred};
 
     // 0 patches, 2 module presets, 4 tuning files (the preset list kinds).
     std::int32_t getPresetKind();

@@ -149,13 +149,11 @@ AM_View_PresetSelector::VerticalLayout AM_View_PresetSelector::layoutVertical(st
     return l;
 }
 
-AM_View_PresetSelector::AM_View_PresetSelector(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
+AM_View_PresetSelector::AM_View_PresetSelector(AM_ViewMan* vm, const AM_Rect& r) : AM_ControlClass(vm, r)
 {
     declareResources(0, 3, kSelectorPorts, 0, nullptr, kSelColourCount, kSelectorColours, 10,
                      kSelectorGraphics, false);
-    char name[40];
-    AM_NameField::format(name, sizeof name, "%s %d", typeRecord.typeName, getObjectId());
-    setName(name);
+    setDefaultName(getObjectId());
     if (viewMan)
     {
         for (std::int32_t i = 0; i < kSelColourCount; ++i)
@@ -210,17 +208,6 @@ void AM_View_PresetSelector::cloned(AM_ViewControl* copy)
 }
 
 AM_View_PresetSelector::~AM_View_PresetSelector() = default;
-
-AM_ViewControl* AM_View_PresetSelector::create(AM_ViewMan* viewMan, const AM_Rect& bounds)
-{
-    return new AM_View_PresetSelector(viewMan, bounds);
-}
-
-void AM_View_PresetSelector::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass(typeRecord.typeName, nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_PresetSelector));
-}
 
 ModulePresetList* AM_View_PresetSelector::getList()
 {
@@ -618,7 +605,7 @@ bool AM_View_PresetSelector::playMouseDown(const vec2& p, std::uint32_t mods)
     return false;
 }
 
-std::int32_t AM_View_PresetSelector::playMouseDrag(const vec2& p)
+AM_DragResult AM_View_PresetSelector::playMouseDrag(const vec2& p)
 {
     if (dragState == 0)
     {
@@ -630,14 +617,14 @@ std::int32_t AM_View_PresetSelector::playMouseDrag(const vec2& p)
         if (orientation == 1)
         {
             const auto s = static_cast<std::int32_t>((p.x - dragAnchor.x) / scrollStep);
-            if (s == 0) return 0;
+            if (s == 0) return AM_DragResult::KeepPointer;
             scrollOffset = std::max(0, scrollOffset + s);
             dragAnchor.x += static_cast<float>(s) * scrollStep;
         }
         else
         {
             auto s = static_cast<std::int32_t>((p.y - dragAnchor.y) / scrollStep);
-            if (s == 0) return 0;
+            if (s == 0) return AM_DragResult::KeepPointer;
             if (scrollOffset + s < 0) s = -scrollOffset;
             const std::int32_t perColumn = ceilDiv(list ? list->getItemCount() : 0, columns);
             if (perColumn < s + visibleRows + scrollOffset) s = perColumn - visibleRows - scrollOffset;
@@ -646,7 +633,7 @@ std::int32_t AM_View_PresetSelector::playMouseDrag(const vec2& p)
         }
         invalidate();
     }
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_PresetSelector::playMouseUp(const vec2&)

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewDialogService.h"
@@ -33,7 +34,7 @@ class PresetFolder;
 // selection; Alt-C and Alt-V copy and paste; a press on a selected entry arms a drag that
 // carries the selected files, or with Shift and Alt one zip archive written when the drop
 // target asks for it; files dropped on the selector go into the shown folder.
-class AM_View_PresetSelector : public AM_ViewControl,
+class AM_View_PresetSelector : public AM_ControlClass<AM_View_PresetSelector, AM_ViewControl>,
                                public AM_Clipboard::Initiator,
                                public AM_DragDrop::DropTarget
 {
@@ -68,11 +69,8 @@ public:
 
     AM_View_PresetSelector(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~AM_View_PresetSelector() override;
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{
-        "PresetSelector", 400.0f, 400.0f, 0, &AM_View_PresetSelector::create, nullptr, 0, 0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "PresetSelector", .width = 400.0f, .height = 400.0f};
 
     ModulePresetList* getList();
     void setListName(const std::string& name);
@@ -149,7 +147,7 @@ public:
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
                                 void* data) override;
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t playMouseDrag(const vec2& point) override;
+    AM_DragResult playMouseDrag(const vec2& point) override;
     void playMouseUp(const vec2& point) override;
     void playDoubleClick(const vec2& point, std::uint32_t modifiers) override;
     void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point,

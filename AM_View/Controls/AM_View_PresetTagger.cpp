@@ -61,12 +61,10 @@ std::vector<std::string> parameterNames(const AM_ParamInfo& p)
 }
 } // namespace
 
-AM_View_PresetTagger::AM_View_PresetTagger(AM_ViewMan* vm, const AM_Rect& r) : AM_FontControl(vm, r)
+AM_View_PresetTagger::AM_View_PresetTagger(AM_ViewMan* vm, const AM_Rect& r) : AM_ControlClass(vm, r)
 {
     declareResources(0, 1, kTaggerPorts, 0, nullptr, 5, kTaggerColours, 0, nullptr, false);
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", typeRecord.typeName, getObjectId());
-    setName(name);
+    setDefaultName(getObjectId());
     if (viewMan)
         for (std::int32_t i = 0; i < 5; ++i)
         {
@@ -77,17 +75,6 @@ AM_View_PresetTagger::AM_View_PresetTagger(AM_ViewMan* vm, const AM_Rect& r) : A
 }
 
 AM_View_PresetTagger::~AM_View_PresetTagger() { setTagGroup(""); }
-
-AM_ViewControl* AM_View_PresetTagger::create(AM_ViewMan* viewMan, const AM_Rect& bounds)
-{
-    return new AM_View_PresetTagger(viewMan, bounds);
-}
-
-void AM_View_PresetTagger::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass(typeRecord.typeName, nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_PresetTagger));
-}
 
 // --- library -----------------------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_FontControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 
@@ -27,19 +28,15 @@ class Description;
 // meta header at once; the tagger never sends the parameter itself. The library is
 // reached through the editor interface's "Presets" list each time: none, and the tagger
 // has no group and ignores clicks. GUI thread only.
-class AM_View_PresetTagger : public AM_FontControl
+class AM_View_PresetTagger : public AM_ControlClass<AM_View_PresetTagger, AM_FontControl>
 {
 public:
     static constexpr std::int32_t kMetaTextKind = 1540;
 
     AM_View_PresetTagger(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~AM_View_PresetTagger() override;
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{
-        "PresetTagger", 64.0f, 12.0f, kLabel_BelowLeft, &AM_View_PresetTagger::create, nullptr, 0, 0};
-    // Called by whoever builds an editor with preset lists, before its types are registered.
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "PresetTagger", .width = 64.0f, .height = 12.0f, .labelPlacement = kLabel_BelowLeft};
 
     // Chooses the group by name (empty: none).
     void setTagGroup(const std::string& name);

@@ -54,24 +54,17 @@ void drawRackBackground(AM_Context& context, const AM_Rect& b, AM_Graphic* graph
     }
 }
 
-AM_View_Rack::AM_View_Rack(AM_ViewMan* viewMan, const AM_Rect& bounds) : AM_ViewControl(viewMan, bounds)
+AM_View_Rack::AM_View_Rack(AM_ViewMan* viewMan, const AM_Rect& bounds) : AM_ControlClass(viewMan, bounds)
 {
     declareResources(0, 0, nullptr, 0, nullptr, 4, kRackColours, 1, kRackGraphics, false);
     setGraphic(nullptr, 0);
-    AM_Layout::nameAfterType(*this, "Rack");
+    setDefaultName(getObjectId());
     container = true;
     numLayers = 0;
     for (std::int32_t i = 0; i < kMaxUnits; ++i)
         unitNames[static_cast<std::size_t>(i)].assign("RackUnit " + std::to_string(i + 1));
     setTimerActive(true);
 }
-
-AM_ViewControl* AM_View_Rack::create(AM_ViewMan* viewMan, const AM_Rect& bounds)
-{
-    return new AM_View_Rack(viewMan, bounds);
-}
-
-void AM_View_Rack::provideControlClass() { AM_Layout::provideClass(typeRecord, sizeof(AM_View_Rack)); }
 
 std::int32_t AM_View_Rack::findUnit(const char* name) const
 {
@@ -263,7 +256,7 @@ bool AM_View_Rack::playMouseDown(const vec2& point, std::uint32_t modifiers)
     return false;
 }
 
-std::int32_t AM_View_Rack::playMouseDrag(const vec2& point)
+AM_DragResult AM_View_Rack::playMouseDrag(const vec2& point)
 {
     if (bounds.height > 0.0f)
         scrollOffset = std::trunc(scrollOffset - contentHeight / bounds.height * (point.y - lastPointer.y));
@@ -271,7 +264,7 @@ std::int32_t AM_View_Rack::playMouseDrag(const vec2& point)
     invalidate();
     glide = 1.0f;
     lastPointer = point;
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_Rack::mouseWheel(std::int32_t, std::int32_t dy, std::uint32_t, const vec2&, bool)

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_GridRackClient.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
@@ -23,7 +24,7 @@ void drawRackBackground(AM_Context& context, const AM_Rect& bounds, AM_Graphic* 
 // it while scrolling (a pane within 10 units jumps). The wheel and a drag of the strip at
 // the right edge scroll. Units are shown, hidden and selected by name (message 36 from the
 // engine interface, setUnitState); a selected unit is brought into view. GUI thread only.
-class AM_View_Rack : public AM_ViewControl, public AM_GridPanelRackClient
+class AM_View_Rack : public AM_ControlClass<AM_View_Rack, AM_ViewControl>, public AM_GridPanelRackClient
 {
 public:
     static constexpr std::int32_t kMaxUnits = 32;
@@ -46,11 +47,8 @@ public:
     static constexpr std::int32_t kOwnEntries = 5;
 
     AM_View_Rack(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"Rack",  200.0f, 400.0f, 0, &AM_View_Rack::create,
-                                                 nullptr, 0,      5};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "Rack", .width = 200.0f, .height = 400.0f, .category = 5};
 
     // The layout step, run at every tick while the rack is visible.
     virtual void arrangeUnits();
@@ -76,7 +74,7 @@ public:
                                 void* data) override;
     void timerTick() override;
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t playMouseDrag(const vec2& point) override;
+    AM_DragResult playMouseDrag(const vec2& point) override;
     void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point,
                     bool extra) override;
     AM_ViewControl* getWheelTarget() override { return this; }

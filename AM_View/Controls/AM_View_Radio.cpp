@@ -40,23 +40,10 @@ std::uint32_t maximumBits(float maximum)
 }
 } // namespace
 
-AM_View_Radio::AM_View_Radio(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
+AM_View_Radio::AM_View_Radio(AM_ViewMan* vm, const AM_Rect& r) : AM_ControlClass(vm, r)
 {
     declareResources(0, kMaxPorts, kRadioPorts, 0, nullptr, 5, kRadioColours, 2, kRadioGraphics, false);
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", typeRecord.typeName, getObjectId());
-    setName(name);
-}
-
-AM_ViewControl* AM_View_Radio::create(AM_ViewMan* vm, const AM_Rect& r)
-{
-    return new AM_View_Radio(vm, r);
-}
-
-void AM_View_Radio::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass(typeRecord.typeName, nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_Radio));
+    setDefaultName(getObjectId());
 }
 
 std::int32_t AM_View_Radio::bitCount(float maximum)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 
@@ -10,17 +11,14 @@
 // set bit of its maximum; a click flips that bit of the parameter's value. The cells of
 // port 0 come first, top to bottom. The hit rows are a little narrower than the drawn
 // cells (height / (cells + 0.5)), so the lowest half row hits nothing. GUI thread only.
-class AM_View_Radio : public AM_ViewControl
+class AM_View_Radio : public AM_ControlClass<AM_View_Radio, AM_ViewControl>
 {
 public:
     static constexpr std::int32_t kMaxPorts = 8;
 
     AM_View_Radio(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"Radio/Buttongroup",    30.0f,   100.0f, kLabel_BelowCentred,
-                                                 &AM_View_Radio::create, nullptr, 0,      0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "Radio/Buttongroup", .width = 30.0f, .height = 100.0f, .labelPlacement = kLabel_BelowCentred};
 
     // The number of set bits of the maximum, counted up to its highest set bit.
     static std::int32_t bitCount(float maximum);

@@ -38,23 +38,10 @@ float wrapIntoTurn(float v, float turn)
 }
 } // namespace
 
-AM_View_RadiusDial::AM_View_RadiusDial(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
+AM_View_RadiusDial::AM_View_RadiusDial(AM_ViewMan* vm, const AM_Rect& r) : AM_ControlClass(vm, r)
 {
     declareResources(0, 4, kRadiusPorts, 0, nullptr, 0, nullptr, 3, kRadiusGraphics, true);
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", "RadiusDial", getObjectId());
-    setName(name);
-}
-
-AM_ViewControl* AM_View_RadiusDial::create(AM_ViewMan* vm, const AM_Rect& r)
-{
-    return new AM_View_RadiusDial(vm, r);
-}
-
-void AM_View_RadiusDial::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass(typeRecord.typeName, nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_RadiusDial));
+    setDefaultName(getObjectId());
 }
 
 bool AM_View_RadiusDial::connectParameterPort(std::int32_t port, const AM_ParamInfo* p)
@@ -173,7 +160,7 @@ void AM_View_RadiusDial::turnAngle(float t)
     if (a != angle) sendValue(kPortAngle, a);
 }
 
-std::int32_t AM_View_RadiusDial::playMouseDrag(const vec2& p)
+AM_DragResult AM_View_RadiusDial::playMouseDrag(const vec2& p)
 {
     AM_Graphic* ball = getGraphic(kGraphicBall);
     if (dragMode == 1 && ball)
@@ -183,7 +170,7 @@ std::int32_t AM_View_RadiusDial::playMouseDrag(const vec2& p)
         pressPoint = p;
         const float travel = (bounds.width - ball->getWidth()) / 2.0f;
         // A ball as wide as the dial has nowhere to go.
-        if (travel <= 0.0f) return 0;
+        if (travel <= 0.0f) return AM_DragResult::KeepPointer;
         const float dx = bounds.x + bounds.width / 2.0f - ballCentre.x;
         const float dy = bounds.y + bounds.height / 2.0f - ballCentre.y;
         const float r = std::min(radiusMax, radiusMax * std::sqrt(dx * dx + dy * dy) / travel);
@@ -191,10 +178,10 @@ std::int32_t AM_View_RadiusDial::playMouseDrag(const vec2& p)
             wrapIntoTurn((std::atan2(dx, dy) / (2.0f * kRadiusPi) - 0.125f) * -angleMax, angleMax);
         sendValue(kPortAngle, a);
         sendValue(kPortRadius, r);
-        return 0;
+        return AM_DragResult::KeepPointer;
     }
     turnAngle(pressPoint.y - p.y);
-    return 2;
+    return AM_DragResult::HideBackToStart;
 }
 
 void AM_View_RadiusDial::playMouseUp(const vec2& p)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 
@@ -13,24 +14,21 @@ class AM_Graphic;
 // the radius's maximum). Dragging the ball sets both; dragging elsewhere turns only the
 // endless angle; a double click snaps the ball to the centre or a corner in one undo step.
 // Ports 2 and 3 place a meter mark the same way, polled at each tick. GUI thread only.
-class AM_View_RadiusDial : public AM_ViewControl
+class AM_View_RadiusDial : public AM_ControlClass<AM_View_RadiusDial, AM_ViewControl>
 {
 public:
     static constexpr std::int32_t kPortAngle = 0, kPortRadius = 1, kPortAngleMeter = 2, kPortRadiusMeter = 3;
     static constexpr std::int32_t kGraphicBackground = 0, kGraphicBall = 1, kGraphicMeter = 2;
 
     AM_View_RadiusDial(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{
-        "RadiusDial", 64.0f, 64.0f, kLabel_BelowCentred, &AM_View_RadiusDial::create, nullptr, 0, 0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "RadiusDial", .width = 64.0f, .height = 64.0f, .labelPlacement = kLabel_BelowCentred};
 
     bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;
     void timerTick() override;
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t playMouseDrag(const vec2& point) override;
+    AM_DragResult playMouseDrag(const vec2& point) override;
     void playMouseUp(const vec2& point) override;
     void playDoubleClick(const vec2& point, std::uint32_t modifiers) override;
     void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point,

@@ -55,12 +55,10 @@ iRangeSliderClient::~iRangeSliderClient()
     if (slider) slider->disconnectClient(this, false);
 }
 
-AM_View_RangeSlider::AM_View_RangeSlider(AM_ViewMan* vm, const AM_Rect& b) : AM_ViewControl(vm, b)
+AM_View_RangeSlider::AM_View_RangeSlider(AM_ViewMan* vm, const AM_Rect& b) : AM_ControlClass(vm, b)
 {
     declareResources(0, 6, kRangePorts, 0, nullptr, 5, kRangeColours, 4, kRangeGraphics, true);
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", "RangeSlider", getObjectId());
-    setName(name);
+    setDefaultName(getObjectId());
 }
 
 AM_View_RangeSlider::~AM_View_RangeSlider()
@@ -80,17 +78,6 @@ void AM_View_RangeSlider::releaseSlot(std::size_t i)
     }
     clients[i] = nullptr;
     clientControls[i] = nullptr;
-}
-
-AM_ViewControl* AM_View_RangeSlider::create(AM_ViewMan* vm, const AM_Rect& b)
-{
-    return new AM_View_RangeSlider(vm, b);
-}
-
-void AM_View_RangeSlider::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass("RangeSlider", nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_RangeSlider));
 }
 
 std::int32_t AM_View_RangeSlider::receiveMessage(AM_Object* sender, std::uint32_t message,
@@ -508,11 +495,11 @@ bool AM_View_RangeSlider::playMouseDown(const vec2& point, std::uint32_t modifie
     return true;
 }
 
-std::int32_t AM_View_RangeSlider::playMouseDrag(const vec2& point)
+AM_DragResult AM_View_RangeSlider::playMouseDrag(const vec2& point)
 {
     const float length = trackLength();
     // A track of no length has no position: nothing moves.
-    if (length <= 0.0f) return 0;
+    if (length <= 0.0f) return AM_DragResult::KeepPointer;
     float delta = (vertical ? pressPoint.y - point.y : pressPoint.x - point.x) * span() / length;
     if (!vertical) delta = -delta;
     if (fineDrag) delta *= 0.01f;
@@ -520,7 +507,7 @@ std::int32_t AM_View_RangeSlider::playMouseDrag(const vec2& point)
     tellClients(nullptr);
     sendZoomScroll();
     invalidate();
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_RangeSlider::playMouseUp(const vec2&)

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_Rect.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
@@ -36,7 +37,7 @@ public:
 // parameters or the clients' limits. Clients are plain pointers into the control tree: a
 // client control deleted in edit mode is dropped when its deletion message arrives, and a
 // client object deleted otherwise disconnects itself. GUI thread only.
-class AM_View_RangeSlider : public AM_ViewControl
+class AM_View_RangeSlider : public AM_ControlClass<AM_View_RangeSlider, AM_ViewControl>
 {
 public:
     enum Port : std::int32_t
@@ -75,18 +76,18 @@ public:
 
     AM_View_RangeSlider(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~AM_View_RangeSlider() override;
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static inline AM_ControlTypeEntry typeRecord{"RangeSlider", 24.0f,   103.0f, kLabel_BelowCentred,
-                                                 &create,       nullptr, 0,      1};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{.typeName = "RangeSlider",
+                                                     .width = 24.0f,
+                                                     .height = 103.0f,
+                                                     .labelPlacement = kLabel_BelowCentred,
+                                                     .category = 1};
 
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
                                 void* data) override;
     bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t playMouseDrag(const vec2& point) override;
+    AM_DragResult playMouseDrag(const vec2& point) override;
     void playMouseUp(const vec2& point) override;
     void playDoubleClick(const vec2& point, std::uint32_t modifiers) override;
     void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point,

@@ -43,23 +43,10 @@ const AM_View_Rec_Knob::OffsetRow AM_View_Rec_Knob::kOffsetRows[kMaxOffset] = {
     {9, "Param +9"},   {10, "Param +10"}, {11, "Param +11"}, {12, "Param +12"},
     {13, "Param +13"}, {14, "Param +14"}, {15, "Param +15"}, {16, "Param +16"}};
 
-AM_View_Rec_Knob::AM_View_Rec_Knob(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
+AM_View_Rec_Knob::AM_View_Rec_Knob(AM_ViewMan* vm, const AM_Rect& r) : AM_ControlClass(vm, r)
 {
     declareResources(0, 4, kRecPorts, 0, nullptr, 0, nullptr, 2, kRecGraphics, true);
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", typeRecord.typeName, getObjectId());
-    setName(name);
-}
-
-AM_ViewControl* AM_View_Rec_Knob::create(AM_ViewMan* vm, const AM_Rect& r)
-{
-    return new AM_View_Rec_Knob(vm, r);
-}
-
-void AM_View_Rec_Knob::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass(typeRecord.typeName, nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_Rec_Knob));
+    setDefaultName(getObjectId());
 }
 
 bool AM_View_Rec_Knob::connectParameterPort(std::int32_t port, const AM_ParamInfo* p)
@@ -71,7 +58,7 @@ bool AM_View_Rec_Knob::connectParameterPort(std::int32_t port, const AM_ParamInf
         defaultValue = p->defaultValue;
         const float r = maxValue - minValue;
         const bool fine = (p->flags & 1u) != 0;
-        dragScale = r > 320.0f          ? 4.0f
+        drag.step = r > 320.0f          ? 4.0f
                     : r > 190.0f        ? 3.0f
                     : r > 130.0f        ? 2.0f
                     : fine && r < 8.0f  ? 0.04f
@@ -156,14 +143,14 @@ void AM_View_Rec_Knob::timerTick()
 
 bool AM_View_Rec_Knob::playMouseDown(const vec2& p, std::uint32_t modifiers)
 {
-    pressPoint = p;
+    drag.anchor = p;
     if ((modifiers & kRecContext) && !getParamInfo(kPortMenu)) return false;
     if (modifiers & kRecAlt)
     {
         recordState = 1;
-        dragBase = 0.0f;
+        drag.startValue = 0.0f;
         recValue = 0.0f;
-        fineDrag = false;
+        drag.fine = false;
         lastRecValue = 1000.0f;
         lastRecStep = -1;
         invalidate();
@@ -174,30 +161,27 @@ bool AM_View_Rec_Knob::playMouseDown(const vec2& p, std::uint32_t modifiers)
         setAndSendParameterValue(kPortValue, &defaultValue);
         return false;
     }
-    fineDrag = (modifiers & kRecShift) != 0;
-    dragBase = value;
+    drag.fine = (modifiers & kRecShift) != 0;
+    drag.startValue = value;
     // The drag's result (2) asks the view manager to hide the pointer for the drag when
     // "Hide Mouse On Drag" is on and to show it again where the drag began.
     sendParameterValue(kPortValue, &value);
     return true;
 }
 
-std::int32_t AM_View_Rec_Knob::playMouseDrag(const vec2& p)
+AM_DragResult AM_View_Rec_Knob::playMouseDrag(const vec2& p)
 {
-    const float d = pressPoint.y - p.y;
-    const float c = fineDrag ? d * 0.01f : d * 0.5f * dragScale;
     if (recordState != 0)
     {
         const AM_ParamInfo* row = getParamInfo(kPortRecParam);
-        if (!row) return 2;
-        recValue = std::clamp(dragBase + c, std::min(row->minValue, row->maxValue),
-                              std::max(row->minValue, row->maxValue));
+        if (!row) return AM_DragResult::HideBackToStart;
+        recValue = drag.valueAt(p, row->minValue, row->maxValue);
         writeRecordedValue();
-        return 2;
+        return AM_DragResult::HideBackToStart;
     }
-    const float v = std::clamp(dragBase + c, std::min(minValue, maxValue), std::max(minValue, maxValue));
+    const float v = drag.valueAt(p, minValue, maxValue);
     if (v != value) setAndSendParameterValue(kPortValue, &v);
-    return 2;
+    return AM_DragResult::HideBackToStart;
 }
 
 void AM_View_Rec_Knob::playMouseUp(const vec2& p)

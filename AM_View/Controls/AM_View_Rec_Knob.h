@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/Controls/AM_ValueDrag.h"
 
 // The record knob (skin type "Rec_Knob"): a small knob that edits its own value (port 0)
 // and, dragged with Alt, records its drag into a row of step parameters instead: the
@@ -15,7 +17,7 @@
 // name any parameter, and a text or data block would read the float as something else.
 // Port 1 chooses an entry by name and shows it in the attached label ("..." for "none").
 // GUI thread only.
-class AM_View_Rec_Knob : public AM_ViewControl
+class AM_View_Rec_Knob : public AM_ControlClass<AM_View_Rec_Knob, AM_ViewControl>
 {
 public:
     static constexpr std::int32_t kPortValue = 0, kPortMenu = 1, kPortRecParam = 2, kPortRecStep = 3;
@@ -25,18 +27,15 @@ public:
     static constexpr std::int32_t kCmdOffset = 5;
 
     AM_View_Rec_Knob(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{
-        "Rec_Knob", 28.0f, 28.0f, kLabel_BelowCentred, &AM_View_Rec_Knob::create, nullptr, 0, 0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "Rec_Knob", .width = 28.0f, .height = 28.0f, .labelPlacement = kLabel_BelowCentred};
 
     bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;
     void addChildControl(AM_ViewControl* child, std::uint32_t layerMask, bool offset) override;
     void timerTick() override;
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t playMouseDrag(const vec2& point) override;
+    AM_DragResult playMouseDrag(const vec2& point) override;
     void playMouseUp(const vec2& point) override;
     void playDoubleClick(const vec2& point, std::uint32_t modifiers) override;
     void draw(AM_Context& context) override;
@@ -50,13 +49,10 @@ public:
     void writeRecordedValue();
 
     float minValue = 0.0f, maxValue = 100.0f, defaultValue = 50.0f, value = 50.0f;
-    float dragScale = 1.0f;
     float menuValue = 0.0f;
     std::vector<std::string> valueNames;
     bool hasName = true;
-    vec2 pressPoint{0.0f, 0.0f};
-    float dragBase = 0.0f;
-    bool fineDrag = false;
+    AM_ValueDrag drag;            // its step follows the knob's size
     std::int32_t recordState = 0; // 0 idle, 1 recording started, 2 recording running
     float recValue = 0.0f;
     std::int32_t recStep = 0;

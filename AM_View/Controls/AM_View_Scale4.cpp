@@ -42,26 +42,13 @@ void Scale4Model::keyName(char* out, std::size_t size, std::int32_t key)
     std::snprintf(out, size, "%s%d", names[((key % 12) + 12) % 12], key / 12 - 3);
 }
 
-AM_View_Scale4::AM_View_Scale4(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
+AM_View_Scale4::AM_View_Scale4(AM_ViewMan* vm, const AM_Rect& r) : AM_ControlClass(vm, r)
 {
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", typeRecord.typeName, getObjectId());
-    setName(name);
+    setDefaultName(getObjectId());
     declareResources(0, 2, kScalePorts, 0, nullptr, 8, kScaleColours, 1, kScaleGraphics, false);
 }
 
 AM_View_Scale4::~AM_View_Scale4() = default;
-
-AM_ViewControl* AM_View_Scale4::create(AM_ViewMan* vm, const AM_Rect& r)
-{
-    return new AM_View_Scale4(vm, r);
-}
-
-void AM_View_Scale4::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass(typeRecord.typeName, nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_Scale4));
-}
 
 std::int32_t AM_View_Scale4::describeProperties(AM_View_Property* records)
 {
@@ -175,15 +162,15 @@ bool AM_View_Scale4::playMouseDown(const vec2& point, std::uint32_t)
     return true;
 }
 
-std::int32_t AM_View_Scale4::playMouseDrag(const vec2& point)
+AM_DragResult AM_View_Scale4::playMouseDrag(const vec2& point)
 {
-    if (dragPoint < 0) return 0;
+    if (dragPoint < 0) return AM_DragResult::KeepPointer;
     const float moved = point.x - lastPointer.x;
     dragPosition.x += point.x - lastPointer.x;
     dragPosition.y += point.y - lastPointer.y;
     lastPointer = point;
     const AM_Rect p = plotRect();
-    if (p.width <= 0 || p.height <= 0) return 0;
+    if (p.width <= 0 || p.height <= 0) return AM_DragResult::KeepPointer;
     const float across = (dragPosition.x - p.x) / p.width;
     const std::int32_t input = scaleMode
                                    ? std::clamp(static_cast<std::int32_t>(across * 127.0f), 0, 127)
@@ -225,7 +212,7 @@ std::int32_t AM_View_Scale4::playMouseDrag(const vec2& point)
     dragInput = input;
     dragOutput = output;
     sendBlock();
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_Scale4::playMouseUp(const vec2& point)

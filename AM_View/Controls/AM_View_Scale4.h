@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 
@@ -34,22 +35,19 @@ void keyName(char* out, std::size_t size, std::int32_t key);
 // The scale curve (skin type "Scale4"): drags one of the four breakpoints of the key scale,
 // or with "scaleVal" the velocity scale, of a scale block, sending the block at every step
 // and naming the dragged breakpoint on info line 0. GUI thread only.
-class AM_View_Scale4 : public AM_ViewControl
+class AM_View_Scale4 : public AM_ControlClass<AM_View_Scale4, AM_ViewControl>
 {
 public:
     static constexpr std::int32_t kPortScale = 0, kPortMeter = 1;
 
     AM_View_Scale4(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~AM_View_Scale4() override;
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{
-        "Scale4", 132.0f, 68.0f, kLabel_BelowCentred, &AM_View_Scale4::create, nullptr, 0, 0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "Scale4", .width = 132.0f, .height = 68.0f, .labelPlacement = kLabel_BelowCentred};
 
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t playMouseDrag(const vec2& point) override;
+    AM_DragResult playMouseDrag(const vec2& point) override;
     void playMouseUp(const vec2& point) override;
     void mouseWheel(std::int32_t, std::int32_t, std::uint32_t, const vec2&, bool) override {}
     bool mouseEnter(const vec2& point, const vec2& global) override;

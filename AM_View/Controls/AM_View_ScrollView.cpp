@@ -45,11 +45,12 @@ constexpr const char* kScrollHorizontalDefault = "invert sliders only";
 constexpr std::int32_t kTransientPreference = 4;
 } // namespace
 
-AM_View_ScrollView::AM_View_ScrollView(AM_ViewMan* viewMan, const AM_Rect& bounds) : AM_ViewControl(viewMan, bounds)
+AM_View_ScrollView::AM_View_ScrollView(AM_ViewMan* viewMan, const AM_Rect& bounds)
+    : AM_ControlClass(viewMan, bounds)
 {
     declareResources(0, 0, nullptr, 0, nullptr, 5, kScrollViewColours, 1, kScrollViewGraphics, false);
     setGraphic(nullptr, 0);
-    AM_Layout::nameAfterType(*this, "ScrollView");
+    setDefaultName(getObjectId());
     container = true;
     origin = {bounds.x, bounds.y};
     syncBar();
@@ -65,13 +66,6 @@ void AM_View_ScrollView::getPreferenceRegistrations(std::vector<PreferenceRegist
     if (direction == kHorizontal)
         list.push_back({kScrollHorizontalKey, 0, kScrollHorizontalDefault, kScopeAll, kTransientPreference});
 }
-
-AM_ViewControl* AM_View_ScrollView::create(AM_ViewMan* viewMan, const AM_Rect& bounds)
-{
-    return new AM_View_ScrollView(viewMan, bounds);
-}
-
-void AM_View_ScrollView::provideControlClass() { AM_Layout::provideClass(typeRecord, sizeof(AM_View_ScrollView)); }
 
 AM_ViewControl* AM_View_ScrollView::getContent() const { return firstChildControl(); }
 
@@ -239,10 +233,10 @@ bool AM_View_ScrollView::playMouseDown(const vec2& point, std::uint32_t)
     return captured;
 }
 
-std::int32_t AM_View_ScrollView::playMouseDrag(const vec2& point)
+AM_DragResult AM_View_ScrollView::playMouseDrag(const vec2& point)
 {
     if (bar.dragging && bar.mouseDrag(point)) placeContent();
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_ScrollView::playMouseUp(const vec2& point)

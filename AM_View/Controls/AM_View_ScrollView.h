@@ -2,10 +2,11 @@
 
 #include <cstdint>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_Layout.h"
-#include "AM_View/Controls/AM_ScrollBar.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/Controls/AM_ScrollBar.h"
 
 // A control that gives others the rectangle its content is shown in (a rack inside a
 // scroll view sizes itself to it).
@@ -32,7 +33,9 @@ void drawClippedSubtree(AM_ViewControl& self, AM_Context& context, const AM_Rect
 // origin minus the position, both rounded to whole device pixels. The content tells the
 // view its new size with message 76 and the view takes it as the content length; the
 // view tells the content its direction with message 203. GUI thread only.
-class AM_View_ScrollView : public AM_ViewControl, public IContentRect, public AM_Layout::ResizeSetable
+class AM_View_ScrollView : public AM_ControlClass<AM_View_ScrollView, AM_ViewControl>,
+                           public IContentRect,
+                           public AM_Layout::ResizeSetable
 {
 public:
     enum Direction : std::int32_t
@@ -54,11 +57,8 @@ public:
     static constexpr float kScrollAnimationMs = 200.0f;
 
     AM_View_ScrollView(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"ScrollView", 100.0f, 100.0f, 0, &AM_View_ScrollView::create,
-                                                 nullptr,      0,      1};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "ScrollView", .width = 100.0f, .height = 100.0f, .category = 1};
 
     AM_Rect getContentRect() const override { return contentRect; }
     AM_ViewControl* getContent() const;
@@ -84,7 +84,7 @@ public:
     void getPreferenceRegistrations(std::vector<PreferenceRegistration>& list) const override;
 
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t playMouseDrag(const vec2& point) override;
+    AM_DragResult playMouseDrag(const vec2& point) override;
     void playMouseUp(const vec2& point) override;
     // Four times the notches times the wheel speed per event; with the wheel focus on
     // controls and scroll bars only over the bar.

@@ -179,11 +179,9 @@ SplineArray AM_SegmentEnvelopeCurve::build(std::int32_t shape, float mn, float m
 
 // --- life ----------------------------------------------------------------------------------
 
-AM_View_SegmentEnvelope::AM_View_SegmentEnvelope(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
+AM_View_SegmentEnvelope::AM_View_SegmentEnvelope(AM_ViewMan* vm, const AM_Rect& r) : AM_ControlClass(vm, r)
 {
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", typeRecord.typeName, getObjectId());
-    setName(name);
+    setDefaultName(getObjectId());
     own.reset();
     declareResources(0, 1, kEnvelopePorts, 3, kShapePorts, 9, kColours, 1, kGraphics, false);
     setTakesMouseWheel(true);
@@ -207,17 +205,6 @@ void AM_View_SegmentEnvelope::unlinkPair()
     source = nullptr;
     magnifier = nullptr;
     shown = &own;
-}
-
-AM_ViewControl* AM_View_SegmentEnvelope::create(AM_ViewMan* vm, const AM_Rect& r)
-{
-    return new AM_View_SegmentEnvelope(vm, r);
-}
-
-void AM_View_SegmentEnvelope::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass(typeRecord.typeName, nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_SegmentEnvelope));
 }
 
 void AM_View_SegmentEnvelope::applyProfile()
@@ -707,15 +694,15 @@ bool AM_View_SegmentEnvelope::playMouseDown(const vec2& point, std::uint32_t mod
     return true;
 }
 
-std::int32_t AM_View_SegmentEnvelope::playMouseDrag(const vec2& point)
+AM_DragResult AM_View_SegmentEnvelope::playMouseDrag(const vec2& point)
 {
     const float h = bounds.height;
-    if (h <= 0) return 0;
+    if (h <= 0) return AM_DragResult::KeepPointer;
     const float res = h < 200 ? 100.0f : h < 400 ? 200.0f : 400.0f;
     const float dy = mouseDownPoint.y - point.y;
     const float v = dy + dragStartValue;
     const std::int32_t d = followMouse ? segmentAt(point, true) : dragSegment;
-    if (d < 0 || d >= kN) return 0;
+    if (d < 0 || d >= kN) return AM_DragResult::KeepPointer;
     float q = std::floor(v / h * res + 0.5f) / res;
     switch (dragMode)
     {
@@ -753,7 +740,7 @@ std::int32_t AM_View_SegmentEnvelope::playMouseDrag(const vec2& point)
             setMagnifyStep(magnifier, this, d);
             updateShapePorts();
             invalidate();
-            return 0;
+            return AM_DragResult::KeepPointer;
         }
         break;
     default:
@@ -761,7 +748,7 @@ std::int32_t AM_View_SegmentEnvelope::playMouseDrag(const vec2& point)
     }
     send();
     redrawPair();
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_SegmentEnvelope::playMouseUp(const vec2& point)

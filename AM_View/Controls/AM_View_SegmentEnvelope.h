@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_PathGeometry.h"
 #include "AM_View/AM_Rect.h"
 #include "AM_View/AM_ViewControl.h"
@@ -45,7 +46,7 @@ SplineArray build(std::int32_t shape, float minLevel, float maxLevel, float curv
 // named its "magnifier": it shows the selected segment's group enlarged, with parts of the
 // neighbouring groups in its margins. Three listener ports mirror the selected segment's
 // shape to outside switches and take shape changes back. GUI thread only.
-class AM_View_SegmentEnvelope : public AM_ViewControl
+class AM_View_SegmentEnvelope : public AM_ControlClass<AM_View_SegmentEnvelope, AM_ViewControl>
 {
 public:
     enum Handle : std::int32_t
@@ -71,18 +72,14 @@ public:
 
     AM_View_SegmentEnvelope(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~AM_View_SegmentEnvelope() override;
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{
-        "SegmentEnvelope", 256.0f, 64.0f, kLabel_BelowCentred, &AM_View_SegmentEnvelope::create,
-        nullptr,           0,      0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "SegmentEnvelope", .width = 256.0f, .height = 64.0f, .labelPlacement = kLabel_BelowCentred};
 
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;
     void listenerPortChanged(std::int32_t index, const void* value) override;
     void playDoubleClick(const vec2& point, std::uint32_t modifiers) override;
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t playMouseDrag(const vec2& point) override;
+    AM_DragResult playMouseDrag(const vec2& point) override;
     void playMouseUp(const vec2& point) override;
     void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point,
                     bool extra) override;

@@ -50,27 +50,14 @@ bool sameRect(const AM_Rect& a, const AM_Rect& b)
 }
 } // namespace
 
-AM_View_SegmentSelector::AM_View_SegmentSelector(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
+AM_View_SegmentSelector::AM_View_SegmentSelector(AM_ViewMan* vm, const AM_Rect& r) : AM_ControlClass(vm, r)
 {
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", typeRecord.typeName, getObjectId());
-    setName(name);
+    setDefaultName(getObjectId());
     declareResources(0, 8, kSelectorPorts, 4, kRowPorts, 7, kSelectorColours, 5, kSelectorGraphics, true);
     setTakesMouseWheel(true);
 }
 
 AM_View_SegmentSelector::~AM_View_SegmentSelector() = default;
-
-AM_ViewControl* AM_View_SegmentSelector::create(AM_ViewMan* vm, const AM_Rect& r)
-{
-    return new AM_View_SegmentSelector(vm, r);
-}
-
-void AM_View_SegmentSelector::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass(typeRecord.typeName, nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_SegmentSelector));
-}
 
 // --- rows ------------------------------------------------------------------------------------
 
@@ -305,13 +292,13 @@ bool AM_View_SegmentSelector::playMouseDown(const vec2& point, std::uint32_t)
     return true;
 }
 
-std::int32_t AM_View_SegmentSelector::playMouseDrag(const vec2& point)
+AM_DragResult AM_View_SegmentSelector::playMouseDrag(const vec2& point)
 {
     mouseMoved(lastMousePoint, point);
     std::int32_t r = 0, c = 0;
-    if (!cellAt(point, r, c)) return 0;
+    if (!cellAt(point, r, c)) return AM_DragResult::KeepPointer;
     const std::int32_t row = editedRow(r);
-    if (row < 0 || row >= R) return 0;
+    if (row < 0 || row >= R) return AM_DragResult::KeepPointer;
     const std::int32_t value = paintValue ? 1 : 0;
     if (cells[row][c] != value)
     {
@@ -319,7 +306,7 @@ std::int32_t AM_View_SegmentSelector::playMouseDrag(const vec2& point)
         sendRow(row);
         invalidate();
     }
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_SegmentSelector::playMouseUp(const vec2& point)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_Rect.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
@@ -12,7 +13,7 @@
 // every row is edited, or one selected row takes the clicks in the clicked column. Four
 // listener ports show the row selection on outside switches that act like radio buttons
 // with an "all rows" state. Cells fade out over timer ticks. GUI thread only.
-class AM_View_SegmentSelector : public AM_ViewControl
+class AM_View_SegmentSelector : public AM_ControlClass<AM_View_SegmentSelector, AM_ViewControl>
 {
 public:
     static constexpr std::int32_t kRows = 4, kColumns = 8;
@@ -24,17 +25,13 @@ public:
 
     AM_View_SegmentSelector(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~AM_View_SegmentSelector() override;
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{
-        "SegmentSelector", 256.0f, 64.0f, kLabel_BelowCentred, &AM_View_SegmentSelector::create,
-        nullptr,           0,      0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "SegmentSelector", .width = 256.0f, .height = 64.0f, .labelPlacement = kLabel_BelowCentred};
 
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;
     void listenerPortChanged(std::int32_t index, const void* value) override;
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t playMouseDrag(const vec2& point) override;
+    AM_DragResult playMouseDrag(const vec2& point) override;
     void playMouseUp(const vec2& point) override;
     void mouseWheel(std::int32_t, std::int32_t, std::uint32_t, const vec2&, bool) override {}
     bool mouseEnter(const vec2& previous, const vec2& point) override;

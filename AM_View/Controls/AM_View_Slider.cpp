@@ -101,7 +101,7 @@ AM_Rect AM_View_Slider::valueBarRect(const AM_Rect& inner, bool vertical, float 
     return AM_Rect{inner.x, top, inner.width, clampInto(y + h, inner.y, inner.height) - top};
 }
 
-AM_View_Slider::AM_View_Slider(AM_ViewMan* vm, const AM_Rect& r) : AM_View_ModClient(vm, r)
+AM_View_Slider::AM_View_Slider(AM_ViewMan* vm, const AM_Rect& r) : AM_ControlClass(vm, r)
 {
     declareResources(0, 4, kSliderPorts, 0, nullptr, 3, kSliderColours, 4, kSliderGraphics, false);
     setTakesMouseWheel(true);
@@ -112,16 +112,6 @@ AM_View_Slider::AM_View_Slider(AM_ViewMan* vm, const AM_Rect& r) : AM_View_ModCl
                          { valueMapping.detentsEnabled = detentsPreferenceOn(v ? v : ""); });
     addPreferenceHandler("Iterative Mode",
                          [this](const char* v) { iterativeMode = iterativeModeFrom(v ? v : ""); });
-}
-
-AM_ViewControl* AM_View_Slider::create(AM_ViewMan* vm, const AM_Rect& bounds)
-{
-    return new AM_View_Slider(vm, bounds);
-}
-
-void AM_View_Slider::provideControlClass()
-{
-    AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_Slider));
 }
 
 void AM_View_Slider::getPreferenceRegistrations(std::vector<PreferenceRegistration>& list) const
@@ -178,7 +168,7 @@ std::int32_t AM_View_Slider::layerForValue(float v) const
 
 void AM_View_Slider::setAndSendValue(float v)
 {
-    v = std::clamp(v, std::min(minValue, maxValue), std::max(minValue, maxValue));
+    v = AM_ValueDrag::clampToRange(v, minValue, maxValue);
     value = v;
     if (layerSelection.hasClients())
     {
@@ -422,9 +412,9 @@ bool AM_View_Slider::playMouseDown(const vec2& p, std::uint32_t modifiers)
     else
     {
         positionFromPoint = false;
-        fineDrag = (modifiers & 1u) != 0;
-        relativeDrag = vertical || fineDrag || (enableRelative && !snapWithAlt);
-        if (!relativeDrag && !fineDrag && range() > 3.0f)
+        drag.fine = (modifiers & 1u) != 0;
+        relativeDrag = vertical || drag.fine || (enableRelative && !snapWithAlt);
+        if (!relativeDrag && !drag.fine && range() > 3.0f)
         {
             AM_STD::logPrintf("click ain't in handle, we set a straight value");
             positionFromPoint = true;
@@ -434,28 +424,29 @@ bool AM_View_Slider::playMouseDown(const vec2& p, std::uint32_t modifiers)
         playMouseDrag(p);
     else
     {
-        dragStartValue = fineDrag ? value : detentExpanded(value);
-        startedOnDetent = !fineDrag && valueMapping.onDetent(value);
-        pressPoint = p;
+        drag.startValue = drag.fine ? value : detentExpanded(value);
+        startedOnDetent = !drag.fine && valueMapping.onDetent(value);
+        drag.anchor = p;
     }
     sendParameterValue(kPortValue, &value);
     return true;
 }
 
-std::int32_t AM_View_Slider::playMouseDrag(const vec2& p)
+AM_DragResult AM_View_Slider::playMouseDrag(const vec2& p)
 {
     if (modDepthDragging)
     {
         setModDepthFromDrag(lastDragPoint.y - p.y);
         lastDragPoint = p;
-        return 2;
+        return AM_DragResult::HideBackToStart;
     }
-    if (iterativeApplies()) return 0;
+    if (iterativeApplies()) return AM_DragResult::KeepPointer;
     // An empty range has no position to move to: nothing is sent.
-    if (range() == 0.0f) return 0;
+    if (range() == 0.0f) return AM_DragResult::KeepPointer;
     const float lo = std::min(minValue, maxValue);
     const float hi = std::max(minValue, maxValue);
-    const float travelled = vertical ? pressPoint.y - p.y : p.x - pressPoint.x;
+    drag.orientation = vertical ? AM_ValueDrag::Orientation::Vertical : AM_ValueDrag::Orientation::Horizontal;
+    const float travelled = drag.distance(p);
     if (positionFromPoint)
     {
         float v = valueAtPoint(p);
@@ -463,19 +454,19 @@ std::int32_t AM_View_Slider::playMouseDrag(const vec2& p)
                           : snapToPoints(valueMapping.quantize(
                                 valueMapping.removeDetentSpace(v, minValue, maxValue), 0.0f, 1.0f));
         setAndSendValue(v);
-        return 0;
+        return AM_DragResult::KeepPointer;
     }
-    if (fineDrag)
+    if (drag.fine)
     {
         const float multiplier = relativeMoveMultiplier != 0.0f ? relativeMoveMultiplier : 1.0f;
-        const float raw = travelled * 0.01f / multiplier + dragStartValue;
+        const float raw = drag.change(travelled) / multiplier + drag.startValue;
         setAndSendValue(raw);
         if ((raw < lo || raw > hi) && hideMouseOnDrag())
         {
-            pressPoint = p;
-            dragStartValue = value;
+            drag.anchor = p;
+            drag.startValue = value;
         }
-        return 0;
+        return AM_DragResult::KeepPointer;
     }
     if ((vertical ? bounds.height : bounds.width) > range() * 100.0f)
     {
@@ -484,7 +475,7 @@ std::int32_t AM_View_Slider::playMouseDrag(const vec2& p)
                 ? std::floor(v * 100.0f + 0.5f) * 0.01f
                 : valueMapping.quantize(valueMapping.removeDetentSpace(v, minValue, maxValue), 0.0f, 0.01f);
         setAndSendValue(v);
-        return 0;
+        return AM_DragResult::KeepPointer;
     }
     if (relativeDrag)
     {
@@ -492,30 +483,30 @@ std::int32_t AM_View_Slider::playMouseDrag(const vec2& p)
         const float d = travelled * step;
         if (startedOnDetent && d != 0.0f)
         {
-            dragStartValue = valueMapping.applyDetents(value, minValue, maxValue, d > 0.0f ? 1 : -1);
+            drag.startValue = valueMapping.applyDetents(value, minValue, maxValue, d > 0.0f ? 1 : -1);
             startedOnDetent = false;
         }
         const float raw =
-            valueMapping.quantize(valueMapping.snapToDetent(dragStartValue + d, minValue, maxValue),
-                                  valueMapping.snapToDetent(dragStartValue, minValue, maxValue), step);
+            valueMapping.quantize(valueMapping.snapToDetent(drag.startValue + d, minValue, maxValue),
+                                  valueMapping.snapToDetent(drag.startValue, minValue, maxValue), step);
         setAndSendValue(raw);
         if ((raw < lo || raw > hi) && hideMouseOnDrag())
         {
-            pressPoint = p;
-            dragStartValue = detentExpanded(value);
+            drag.anchor = p;
+            drag.startValue = detentExpanded(value);
         }
-        return 0;
+        return AM_DragResult::KeepPointer;
     }
     const float half = std::floor(handleLength * 0.5f);
     float u = vertical ? 1.0f - (p.y - (bounds.y + 1.0f + half)) / (bounds.height - 2.0f - handleLength)
                        : (p.x - (bounds.x + 1.0f + half)) / (bounds.width - 2.0f - handleLength);
     // No travel has no position to map: the value stays.
-    if (!std::isfinite(u)) return 0;
+    if (!std::isfinite(u)) return AM_DragResult::KeepPointer;
     if (integerValued) u = std::floor(u * range() + 0.5f) / range();
     float v = upsideDown ? maxValue - range() * u : minValue + range() * u;
     if (!integerValued) v = snapToPoints(valueMapping.removeDetentSpace(v, minValue, maxValue));
     if (v != value) setAndSendValue(v);
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_Slider::playMouseUp(const vec2&)
@@ -553,12 +544,12 @@ void AM_View_Slider::mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t 
         viewMan->addUndo(new AM_ViewControl_ParameterUndoPort(viewMan, "Change Parameter", kPortValue, this));
         viewMan->setWheelUndoPending(true);
     }
-    fineDrag = (modifiers & 1u) != 0;
+    drag.fine = (modifiers & 1u) != 0;
     float step = 1.0f;
-    if (fineDrag || (std::fabs(range()) <= 1.0f && valueNames.empty()))
+    if (drag.fine || (std::fabs(range()) <= 1.0f && valueNames.empty()))
     {
         step = 0.01f;
-        fineDrag = true;
+        drag.fine = true;
     }
     std::int32_t d = 0;
     if (!viewMan->getMouseWheelMode())
@@ -570,7 +561,7 @@ void AM_View_Slider::mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t 
         d = vertical ? dy : -dx;
     if (upsideDown) d = -d;
     const float next = d > 0 ? value + step : d < 0 ? value - step : value;
-    float v = fineDrag ? next : valueMapping.mapDrag(next - value, value, minValue, maxValue);
+    float v = drag.fine ? next : valueMapping.mapDrag(next - value, value, minValue, maxValue);
     v = std::clamp(v, std::min(minValue, maxValue), std::max(minValue, maxValue));
     if (v != value) setAndSendValue(v);
 }

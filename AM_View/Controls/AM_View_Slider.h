@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/Controls/AM_ValueMapping.h"
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/Controls/AM_ValueDrag.h"
+#include "AM_View/Controls/AM_ValueMapping.h"
 #include "AM_View/Controls/AM_View_ModClient.h"
 #include "AM_View/Controls/LayerSelectionExtension.h"
 
@@ -22,7 +24,7 @@
 // value), 2 "Snapping" (the snap-point block, read at each press), 3 "Slider Meter".
 // Feedback and meter are polled in the timer, which runs only once one is connected.
 // GUI thread only.
-class AM_View_Slider : public AM_View_ModClient
+class AM_View_Slider : public AM_ControlClass<AM_View_Slider, AM_View_ModClient>
 {
 public:
     static constexpr std::int32_t kPortValue = 0, kPortFeedback = 1, kPortSnapping = 2, kPortMeter = 3;
@@ -51,11 +53,8 @@ public:
     static constexpr std::size_t kSnapBlockSize = 16 * sizeof(SnapBlockEntry) + 8;
 
     AM_View_Slider(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{
-        "Slider", 24.0f, 103.0f, kLabel_BelowCentred, &AM_View_Slider::create, nullptr, 0, 0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "Slider", .width = 24.0f, .height = 103.0f, .labelPlacement = kLabel_BelowCentred};
 
     bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;
@@ -66,7 +65,7 @@ public:
     void setAndSendValue(float v);
 
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t playMouseDrag(const vec2& point) override;
+    AM_DragResult playMouseDrag(const vec2& point) override;
     void playMouseUp(const vec2& point) override;
     // The centre of the handle at the current value (refreshing the handle length the
     // drag works with).
@@ -123,15 +122,15 @@ public:
     float fixedDragStep = 0.0f;
     float value = 0.0f;
     float feedbackValue = 0.0f;
-    float dragStartValue = 0.0f;
-    vec2 pressPoint{0.0f, 0.0f};
+    // The drag's anchor, start value (in detent space while detents are on) and fine flag.
+    AM_ValueDrag drag;
     bool feedbackIsValue = false, wantRTZ = false, vertical = true, upsideDown = false, enableRelative = true;
     bool backgroundNeedsValue = false, bgFullRect = true, bgSwitchModAssign = false, meterInterpolate = false;
     // A level whose minimum is silence (a mixer gain) fills its bar from the minimum; other
     // ranges fill from their zero point, so a pan shows which side it leans to.
     bool valueBarFromMinimum = false;
     float relativeMoveMultiplier = 1.0f;
-    bool fineDrag = false, relativeDrag = false, positionFromPoint = false;
+    bool relativeDrag = false, positionFromPoint = false;
     bool integerValued = false;
     float meterValue = 0.0f, meterSmoothed = 0.0f;
     std::int32_t meterFrame = 0;

@@ -65,23 +65,10 @@ float dialFrame(float i, float n)
 }
 } // namespace
 
-AM_View_SnapshotDial::AM_View_SnapshotDial(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
+AM_View_SnapshotDial::AM_View_SnapshotDial(AM_ViewMan* vm, const AM_Rect& r) : AM_ControlClass(vm, r)
 {
     declareResources(0, 3, kDialPorts, 0, nullptr, 3, kDialColours, 7, kDialGraphics, true);
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", typeRecord.typeName, getObjectId());
-    setName(name);
-}
-
-AM_ViewControl* AM_View_SnapshotDial::create(AM_ViewMan* vm, const AM_Rect& r)
-{
-    return new AM_View_SnapshotDial(vm, r);
-}
-
-void AM_View_SnapshotDial::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass(typeRecord.typeName, nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_SnapshotDial));
+    setDefaultName(getObjectId());
 }
 
 bool AM_View_SnapshotDial::connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter)
@@ -215,9 +202,9 @@ bool AM_View_SnapshotDial::playMouseDown(const vec2& p, std::uint32_t modifiers)
     return false;
 }
 
-std::int32_t AM_View_SnapshotDial::playMouseDrag(const vec2& p)
+AM_DragResult AM_View_SnapshotDial::playMouseDrag(const vec2& p)
 {
-    if (!turning) return 0;
+    if (!turning) return AM_DragResult::KeepPointer;
     const float c = lastPointerY - p.y;
     lastPointerY = p.y;
     if (snapshotCount == 0.0f)
@@ -226,7 +213,7 @@ std::int32_t AM_View_SnapshotDial::playMouseDrag(const vec2& p)
         snapshotCount = 8.0f;
     }
     turn(c);
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_SnapshotDial::playMouseUp(const vec2& p)

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 
@@ -24,7 +25,7 @@ class Menu;
 // the snapshots between the current one and another by linear interpolation, one undo
 // record per parameter written. Port 2 ("Edit Snapshot") may ask for a snapshot from the
 // engine; the request is applied at the next tick. GUI thread only.
-class AM_View_SnapshotDial : public AM_ViewControl
+class AM_View_SnapshotDial : public AM_ControlClass<AM_View_SnapshotDial, AM_ViewControl>
 {
 public:
     static constexpr std::int32_t kPortValue = 0, kPortMeter = 1, kPortEdit = 2;
@@ -39,11 +40,8 @@ public:
     };
 
     AM_View_SnapshotDial(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{
-        "SnapshotDial", 129.0f, 129.0f, kLabel_BelowCentred, &AM_View_SnapshotDial::create, nullptr, 0, 0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "SnapshotDial", .width = 129.0f, .height = 129.0f, .labelPlacement = kLabel_BelowCentred};
 
     bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;
@@ -51,7 +49,7 @@ public:
     void timerTick() override;
 
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t playMouseDrag(const vec2& point) override;
+    AM_DragResult playMouseDrag(const vec2& point) override;
     void playMouseUp(const vec2& point) override;
     void playDoubleClick(const vec2& point, std::uint32_t modifiers) override;
     void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point,

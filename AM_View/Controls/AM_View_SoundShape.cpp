@@ -51,24 +51,11 @@ std::vector<vec2> place(const std::vector<float>& v, const AM_Rect& r, float bot
 }
 } // namespace
 
-AM_View_SoundShape::AM_View_SoundShape(AM_ViewMan* vm, const AM_Rect& b) : AM_ViewControl(vm, b)
+AM_View_SoundShape::AM_View_SoundShape(AM_ViewMan* vm, const AM_Rect& b) : AM_ControlClass(vm, b)
 {
     declareResources(0, kInputs, kPorts, 0, nullptr, static_cast<std::int32_t>(std::size(kColours)), kColours,
                      0, nullptr, false);
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", "SoundShape", getObjectId());
-    setName(name);
-}
-
-AM_ViewControl* AM_View_SoundShape::create(AM_ViewMan* vm, const AM_Rect& b)
-{
-    return new AM_View_SoundShape(vm, b);
-}
-
-void AM_View_SoundShape::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass("SoundShape", nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_SoundShape));
+    setDefaultName(getObjectId());
 }
 
 std::int32_t AM_View_SoundShape::setParameterValue(std::int32_t port, const void* value)

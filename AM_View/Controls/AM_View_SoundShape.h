@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 
@@ -19,7 +20,7 @@
 //                  every six pixels)
 // An input without a parameter keeps the module's default. Nothing is edited here. GUI
 // thread only.
-class AM_View_SoundShape : public AM_ViewControl
+class AM_View_SoundShape : public AM_ControlClass<AM_View_SoundShape, AM_ViewControl>
 {
 public:
     enum Shape : std::int32_t
@@ -44,11 +45,8 @@ public:
     static constexpr float kFilterTopDb = 24.0f, kFilterBottomDb = -60.0f;
 
     AM_View_SoundShape(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static inline AM_ControlTypeEntry typeRecord{"SoundShape", 200.0f,  100.0f, kLabel_BelowCentred,
-                                                 &create,      nullptr, 0,      0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "SoundShape", .width = 200.0f, .height = 100.0f, .labelPlacement = kLabel_BelowCentred};
 
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;
     void mouseWheel(std::int32_t, std::int32_t, std::uint32_t, const vec2&, bool) override {}

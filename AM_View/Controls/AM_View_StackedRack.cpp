@@ -59,11 +59,11 @@ AM_View_StackedRack::AM_View_StackedRack(AM_ViewMan* viewMan, const AM_Rect& bou
 
 AM_View_StackedRack::AM_View_StackedRack(AM_ViewMan* viewMan, const AM_Rect& bounds, std::int32_t numPorts,
                                          const AM_ViewPortDefinition* ports)
-    : AM_ViewControl(viewMan, bounds)
+    : AM_ControlClass(viewMan, bounds)
 {
     declareResources(0, numPorts, ports, 0, nullptr, 4, kStackedRackColours, 1, kStackedRackGraphics, false);
     setGraphic(nullptr, 0);
-    AM_Layout::nameAfterType(*this, "StackedRack");
+    setDefaultName(getObjectId());
     container = true;
     hintFirstClick = SteadyClock::now();
     hintShownAt = SteadyClock::now();
@@ -81,16 +81,6 @@ AM::Animation::Entry::Apply AM_View_StackedRack::ofThisPass(AM::Animation::Entry
     {
         if (*token == pass) apply(c, value);
     };
-}
-
-AM_ViewControl* AM_View_StackedRack::create(AM_ViewMan* viewMan, const AM_Rect& bounds)
-{
-    return new AM_View_StackedRack(viewMan, bounds);
-}
-
-void AM_View_StackedRack::provideControlClass()
-{
-    AM_Layout::provideClass(typeRecord, sizeof(AM_View_StackedRack));
 }
 
 std::int32_t AM_View_StackedRack::describeProperties(AM_View_Property* records)

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "AM_View/AM_Animation.h"
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_GridRackClient.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
@@ -32,7 +33,9 @@ class AM_View_ScrollView;
 // child is a member, in child order, once the skin is built. Inside a scroll view the rack
 // keeps a newly revealed member in view. GUI thread only; the rack owns none of its
 // members (they are its children in the control tree).
-class AM_View_StackedRack : public AM_ViewControl, public AM_View_MenuDelegate, public AM_GridRackClient
+class AM_View_StackedRack : public AM_ControlClass<AM_View_StackedRack, AM_ViewControl>,
+                            public AM_View_MenuDelegate,
+                            public AM_GridRackClient
 {
 public:
     enum Direction : std::int32_t
@@ -61,11 +64,8 @@ public:
 
     AM_View_StackedRack(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~AM_View_StackedRack() override;
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{
-        "StackedRack", 200.0f, 400.0f, 0, &AM_View_StackedRack::create, nullptr, 0, 5};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "StackedRack", .width = 200.0f, .height = 400.0f, .category = 5};
 
     // The children whose member key is one of the names, in the names' order, become the
     // members and are laid out. Answers the key of the one member that joined, when

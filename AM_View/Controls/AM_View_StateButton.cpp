@@ -15,23 +15,10 @@
 
 namespace AM_StateButton
 {
-Control::Control(AM_ViewMan* viewMan, const AM_Rect& bounds) : AM_FontControl(viewMan, bounds)
+Control::Control(AM_ViewMan* viewMan, const AM_Rect& bounds) : AM_ControlClass(viewMan, bounds)
 {
     declareResources(0, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, false);
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", "StateButton", getObjectId());
-    setName(name);
-}
-
-AM_ViewControl* Control::create(AM_ViewMan* viewMan, const AM_Rect& bounds)
-{
-    return new Control(viewMan, bounds);
-}
-
-void Control::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass("StateButton", nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(Control));
+    setDefaultName(getObjectId());
 }
 
 void Control::setNumStates(std::int32_t count)
@@ -115,10 +102,10 @@ bool Control::playMouseDown(const vec2& point, std::uint32_t modifiers)
     return mouseDelegate ? mouseDelegate->delegateMouseDown(this, point, modifiers) : false;
 }
 
-std::int32_t Control::playMouseDrag(const vec2& point)
+AM_DragResult Control::playMouseDrag(const vec2& point)
 {
     clearInfo();
-    return mouseDelegate ? mouseDelegate->delegateMouseDrag(this, point) : 0;
+    return mouseDelegate ? mouseDelegate->delegateMouseDrag(this, point) : AM_DragResult::KeepPointer;
 }
 
 void Control::playMouseUp(const vec2& point)

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_FontControl.h"
 #include "AM_View/AM_Layout.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
@@ -41,17 +42,16 @@ struct State
     std::vector<AM_Colour*> colours{kNumColours, nullptr};
 };
 
-class Control : public AM_FontControl, public AM_UserDataMixIn, public AM_Layout::ResizeSetable
+class Control : public AM_ControlClass<Control, AM_FontControl>,
+                public AM_UserDataMixIn,
+                public AM_Layout::ResizeSetable
 {
 public:
     using Painter = std::function<void(Control&, AM_Context&)>;
 
     Control(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static inline AM_ControlTypeEntry typeRecord{"StateButton",    26.0f,   12.0f, 0,
-                                                 &Control::create, nullptr, 0,     0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "StateButton", .width = 26.0f, .height = 12.0f};
 
     // --- what the owning view sets up ------------------------------------------------
     void setNumStates(std::int32_t count);
@@ -90,7 +90,7 @@ public:
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
                                 void* data) override;
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t playMouseDrag(const vec2& point) override;
+    AM_DragResult playMouseDrag(const vec2& point) override;
     void playMouseUp(const vec2& point) override;
     void playDoubleClick(const vec2& point, std::uint32_t modifiers) override;
     void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point,

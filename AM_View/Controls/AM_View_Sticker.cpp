@@ -81,12 +81,10 @@ void copyCut(char* target, std::size_t capacity, const char* source)
 }
 } // namespace
 
-AM_View_Sticker::AM_View_Sticker(AM_ViewMan* vm, const AM_Rect& b) : AM_FontControl(vm, b)
+AM_View_Sticker::AM_View_Sticker(AM_ViewMan* vm, const AM_Rect& b) : AM_ControlClass(vm, b)
 {
     declareResources(0, 4, kStickerPorts, 0, nullptr, 1, kStickerColours, 2, kStickerGraphics, true);
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", "Sticker", getObjectId());
-    setName(name);
+    setDefaultName(getObjectId());
     copyCut(stickerText, sizeof stickerText, name);
     if (!getColour(0) && vm)
         if (AM_Colour* black = vm->findColour("black")) setColour(black, 0);
@@ -94,17 +92,6 @@ AM_View_Sticker::AM_View_Sticker(AM_ViewMan* vm, const AM_Rect& b) : AM_FontCont
 }
 
 AM_View_Sticker::~AM_View_Sticker() = default;
-
-AM_ViewControl* AM_View_Sticker::create(AM_ViewMan* vm, const AM_Rect& b)
-{
-    return new AM_View_Sticker(vm, b);
-}
-
-void AM_View_Sticker::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass("Sticker", nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_Sticker));
-}
 
 const char* AM_View_Sticker::getText() const
 {
@@ -287,9 +274,9 @@ bool AM_View_Sticker::mouseDown(const vec2& point, std::uint32_t modifiers)
     return true;
 }
 
-std::int32_t AM_View_Sticker::mouseDrag(const vec2& point)
+AM_DragResult AM_View_Sticker::mouseDrag(const vec2& point)
 {
-    if (!movable) return 0;
+    if (!movable) return AM_DragResult::KeepPointer;
     const StickerPress& press = sharedPress();
     const float dx = std::floor(point.x - press.point.x + 0.5f);
     const float dy = std::floor(point.y - press.point.y + 0.5f);
@@ -326,7 +313,7 @@ std::int32_t AM_View_Sticker::mouseDrag(const vec2& point)
         AM_STD::logPrintf("AM_View_Sticker::mouseDrag: NOOO parent pane??? :-o?");
     setAndSendParameterValue(kPositionXPort, &relX);
     setAndSendParameterValue(kPositionYPort, &relY);
-    return 0; // the pointer stays shown: the sticker follows it
+    return AM_DragResult::KeepPointer; // the pointer stays shown: the sticker follows it
 }
 
 void AM_View_Sticker::timerTick()

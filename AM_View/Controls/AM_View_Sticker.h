@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_FontControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 
@@ -24,7 +25,7 @@ class Menu;
 // A movable sticker stays hidden from layer switching until its timer has put it at the
 // stored place, so it never shows first where the skin drew it. Only one sticker is dragged
 // at a time: the press record is shared. GUI thread only.
-class AM_View_Sticker : public AM_FontControl
+class AM_View_Sticker : public AM_ControlClass<AM_View_Sticker, AM_FontControl>
 {
 public:
     enum Port : std::int32_t
@@ -40,10 +41,7 @@ public:
 
     AM_View_Sticker(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~AM_View_Sticker() override;
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"Sticker", 64.0f, 12.0f, 0, &create, nullptr, 0, 0};
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{.typeName = "Sticker", .width = 64.0f, .height = 12.0f};
 
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
                                 void* data) override;
@@ -51,7 +49,7 @@ public:
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;
     void doubleClick(const vec2& point, std::uint32_t modifiers) override;
     bool mouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t mouseDrag(const vec2& point) override;
+    AM_DragResult mouseDrag(const vec2& point) override;
     void mouseUp(const vec2&) override {}
     void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point,
                     bool extra) override;

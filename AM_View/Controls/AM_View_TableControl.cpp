@@ -882,10 +882,10 @@ bool AM_View_AbstractTableControl::dragTo(const vec2& p)
     return true;
 }
 
-std::int32_t AM_View_AbstractTableControl::playMouseDrag(const vec2& point)
+AM_DragResult AM_View_AbstractTableControl::playMouseDrag(const vec2& point)
 {
     dragTo({point.x - bounds.x, point.y - bounds.y});
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_AbstractTableControl::playMouseUp(const vec2& point)

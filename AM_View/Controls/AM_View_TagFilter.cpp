@@ -184,13 +184,11 @@ void deleteControl(AM_ViewMan* viewMan, AM_ViewControl* control)
 }
 } // namespace
 
-AM_View_TagFilter::AM_View_TagFilter(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
+AM_View_TagFilter::AM_View_TagFilter(AM_ViewMan* vm, const AM_Rect& r) : AM_ControlClass(vm, r)
 {
     declareResources(0, 0, nullptr, 0, nullptr, kColourCount, kFilterColours, kGraphicCount, kFilterGraphics,
                      false);
-    char name[40];
-    AM_NameField::format(name, sizeof name, "%s %d", typeRecord.typeName, getObjectId());
-    setName(name);
+    setDefaultName(getObjectId());
     if (viewMan)
     {
         for (std::int32_t i = 0; i < kColourCount; ++i)
@@ -211,17 +209,6 @@ AM_View_TagFilter::AM_View_TagFilter(AM_ViewMan* vm, const AM_Rect& r) : AM_View
 AM_View_TagFilter::~AM_View_TagFilter()
 {
     if (viewMan) viewMan->removeListener(this);
-}
-
-AM_ViewControl* AM_View_TagFilter::create(AM_ViewMan* viewMan, const AM_Rect& bounds)
-{
-    return new AM_View_TagFilter(viewMan, bounds);
-}
-
-void AM_View_TagFilter::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass(typeRecord.typeName, nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_TagFilter));
 }
 
 std::int32_t AM_View_TagFilter::describeProperties(AM_View_Property* records)
@@ -990,10 +977,10 @@ bool AM_View_TagFilter::playMouseDown(const vec2& point, std::uint32_t)
     return captured;
 }
 
-std::int32_t AM_View_TagFilter::playMouseDrag(const vec2& point)
+AM_DragResult AM_View_TagFilter::playMouseDrag(const vec2& point)
 {
     if (bar.dragging && bar.mouseDrag(point)) placeContent();
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_TagFilter::playMouseUp(const vec2&)

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_Layout.h"
 #include "AM_View/AM_LayoutClient.h"
 #include "AM_View/AM_ViewControl.h"
@@ -51,7 +52,7 @@ public:
 // below them the tags of the current category and the selected category tags, each with a
 // remove button. The buttons are built once the editor's drawing context can measure text
 // (message 75, or the layout client's tick). GUI thread only.
-class AM_View_TagFilter : public AM_ViewControl,
+class AM_View_TagFilter : public AM_ControlClass<AM_View_TagFilter, AM_ViewControl>,
                           public AM_Layout::ResizeSetable,
                           public AM_View_MouseDelegate,
                           public AM_View_KeyDelegate,
@@ -72,11 +73,8 @@ public:
 
     AM_View_TagFilter(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~AM_View_TagFilter() override;
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"TagFilter", 200.0f, 100.0f, 0, &AM_View_TagFilter::create,
-                                                 nullptr,     0,      0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "TagFilter", .width = 200.0f, .height = 100.0f};
 
     void setDelegate(AM_TagFilterDelegate* d) { delegate = d; }
     // Copies the lists in (a list that is the filter's own is not copied), brings the
@@ -119,7 +117,7 @@ public:
     {
         playMouseDown(point, modifiers);
     }
-    std::int32_t playMouseDrag(const vec2& point) override;
+    AM_DragResult playMouseDrag(const vec2& point) override;
     void playMouseUp(const vec2& point) override;
     const AM_ScrollBar& getScrollBar() const { return bar; }
     void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point,
@@ -136,7 +134,10 @@ public:
     // The buttons' delegate: a press is a click.
     void delegateDoubleClick(AM_ViewControl*, const vec2&, std::uint32_t) override {}
     bool delegateMouseDown(AM_ViewControl* control, const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t delegateMouseDrag(AM_ViewControl*, const vec2&) override { return 0; }
+    AM_DragResult delegateMouseDrag(AM_ViewControl*, const vec2&) override
+    {
+        return AM_DragResult::KeepPointer;
+    }
     void delegateMouseUp(AM_ViewControl*, const vec2&) override {}
     void delegateMouseWheel(AM_ViewControl*, std::int32_t dx, std::int32_t dy, std::uint32_t modifiers,
                             const vec2& point) override

@@ -28,27 +28,14 @@ const AM_Name32 kTextInputTruncationNames[] = {AM_Name32("none"), AM_Name32("lef
 } // namespace
 
 AM_View_TextInput::AM_View_TextInput(AM_ViewMan* viewMan, const AM_Rect& bounds)
-    : AM_FontControl(viewMan, bounds)
+    : AM_ControlClass(viewMan, bounds)
 {
     declareResources(0, 1, kTextInputPorts, 0, nullptr, 7, kTextInputColours, 2, kTextInputGraphics, false);
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", "TextInput", getObjectId());
-    setName(name);
+    setDefaultName(getObjectId());
     text.reserve(kTextReserve);
     // A skin's default text colour gives way to plain black; without one drawing uses black.
     if (getColour(kColourText) && viewMan)
         if (AM_Colour* black = viewMan->findColour("black")) setColour(black, kColourText);
-}
-
-AM_ViewControl* AM_View_TextInput::create(AM_ViewMan* viewMan, const AM_Rect& bounds)
-{
-    return new AM_View_TextInput(viewMan, bounds);
-}
-
-void AM_View_TextInput::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass("TextInput", nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_TextInput));
 }
 
 void AM_View_TextInput::setText(const std::string& value)
@@ -181,10 +168,10 @@ bool AM_View_TextInput::mouseDown(const vec2& point, std::uint32_t modifiers)
     return false;
 }
 
-std::int32_t AM_View_TextInput::mouseDrag(const vec2& point)
+AM_DragResult AM_View_TextInput::mouseDrag(const vec2& point)
 {
     if (doubleClickToEdit && mouseDelegate.drag) mouseDelegate.drag(*this, point);
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_TextInput::mouseUp(const vec2& point)

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_FontControl.h"
 #include "AM_View/AM_Layout.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
@@ -20,7 +21,8 @@
 // Owners that build text inputs in code install hooks: the commit hook, a hook asked first
 // on a right press, a mouse delegate that takes the mouse in double-click mode and a
 // Backspace handler. GUI thread only.
-class AM_View_TextInput : public AM_FontControl, public AM_Layout::ResizeSetable
+class AM_View_TextInput : public AM_ControlClass<AM_View_TextInput, AM_FontControl>,
+                          public AM_Layout::ResizeSetable
 {
 public:
     static constexpr std::int32_t kTextPort = 0;
@@ -57,11 +59,8 @@ public:
         std::function<void(AM_View_TextInput&, std::int32_t key, std::int32_t character)>;
 
     AM_View_TextInput(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"TextInput", 64.0f, 12.0f, 0, &AM_View_TextInput::create,
-                                                 nullptr,     0,     0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "TextInput", .width = 64.0f, .height = 12.0f};
 
     // Replaces the text (the fitted form follows) and redraws; after an edit that asked
     // for it the control becomes the active one.
@@ -97,7 +96,7 @@ public:
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;
     void doubleClick(const vec2& point, std::uint32_t modifiers) override;
     bool mouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t mouseDrag(const vec2& point) override;
+    AM_DragResult mouseDrag(const vec2& point) override;
     void mouseUp(const vec2& point) override;
     bool handleKeyEvent(std::int32_t code, std::uint32_t modifiers) override;
     bool wantsBackspace() const { return static_cast<bool>(backspaceHandler); }

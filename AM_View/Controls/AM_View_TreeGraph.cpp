@@ -44,22 +44,11 @@ const char* parameterOrLabelText(AM_ViewControl& c)
 } // namespace
 
 AM_View_TreeGraph::AM_View_TreeGraph(AM_ViewMan* vm, const AM_Rect& rect)
-    : AM_View_RowList(vm, rect, "TreeGraph")
+    : AM_ControlClass(vm, rect, "TreeGraph")
 {
 }
 
 AM_View_TreeGraph::~AM_View_TreeGraph() = default;
-
-AM_ViewControl* AM_View_TreeGraph::create(AM_ViewMan* viewMan, const AM_Rect& bounds)
-{
-    return new AM_View_TreeGraph(viewMan, bounds);
-}
-
-void AM_View_TreeGraph::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass("TreeGraph", nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_TreeGraph));
-}
 
 std::int32_t AM_View_TreeGraph::receiveMessage(AM_Object* sender, std::uint32_t message,
                                                std::int32_t argument, void* data)
@@ -214,22 +203,22 @@ bool AM_View_TreeGraph::mouseDown(const vec2& point, std::uint32_t modifiers)
     return true;
 }
 
-std::int32_t AM_View_TreeGraph::mouseDrag(const vec2& point)
+AM_DragResult AM_View_TreeGraph::mouseDrag(const vec2& point)
 {
     AM_STD::logPrintf("AM_View_TreeGraph::mouseDrag");
     const float x = point.x - bounds.x;
-    if (x < 0.0f || x > bounds.width) return 0;
+    if (x < 0.0f || x > bounds.width) return AM_DragResult::KeepPointer;
     const float y = point.y - bounds.y;
     if (y <= headerHeight)
     {
         scroll(1);
-        return 0;
+        return AM_DragResult::KeepPointer;
     }
     AM_ViewControl* c = rowControlAt(y - headerHeight, nullptr);
     if (!c)
     {
         scroll(-1);
-        return 0;
+        return AM_DragResult::KeepPointer;
     }
     switch (paintMode)
     {
@@ -264,7 +253,7 @@ std::int32_t AM_View_TreeGraph::mouseDrag(const vec2& point)
         break;
     }
     invalidate();
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_TreeGraph::moveNextTo(AM_ViewControl* target, bool after)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_View_ContainerListing.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/Controls/AM_View_RowList.h"
@@ -21,7 +22,8 @@
 //
 // The graph never owns the controls it lists: a listed or moved control that is deleted
 // is forgotten. GUI thread only.
-class AM_View_TreeGraph : public AM_View_RowList, public AM_View_ContainerListing
+class AM_View_TreeGraph : public AM_ControlClass<AM_View_TreeGraph, AM_View_RowList>,
+                          public AM_View_ContainerListing
 {
 public:
     // Controls of these declared class flags are written in dark green.
@@ -31,17 +33,13 @@ public:
     AM_View_TreeGraph(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~AM_View_TreeGraph() override;
 
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{
-        "TreeGraph", 24.0f, 24.0f, kLabel_BelowCentred, &AM_View_TreeGraph::create, nullptr, 0, 7};
-    // Hands the registry record to the control registry (once is enough).
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "TreeGraph", .width = 24.0f, .height = 24.0f, .labelPlacement = kLabel_BelowCentred, .category = 7};
 
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
                                 void* data) override;
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     bool mouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t mouseDrag(const vec2& point) override;
+    AM_DragResult mouseDrag(const vec2& point) override;
     void mouseUp(const vec2& point) override;
     // One notch scrolls one row (the other way with natural scrolling).
     void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point,

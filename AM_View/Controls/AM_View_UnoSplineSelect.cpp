@@ -98,11 +98,9 @@ bool isWhite(std::int32_t slot)
 constexpr std::uint32_t kSecondary = 2u, kShift = 1u, kControl = 4u;
 } // namespace
 
-AM_View_UnoSplineSelect::AM_View_UnoSplineSelect(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
+AM_View_UnoSplineSelect::AM_View_UnoSplineSelect(AM_ViewMan* vm, const AM_Rect& r) : AM_ControlClass(vm, r)
 {
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", typeRecord.typeName, getObjectId());
-    setName(name);
+    setDefaultName(getObjectId());
     declareResources(0, kPortCount, kPorts.table, 0, nullptr, kColourCount, kNames.colours, kGraphicCount,
                      kNames.graphics, true);
     positions[0] = {0.0f, CurvePositionEntry::kActive};
@@ -110,17 +108,6 @@ AM_View_UnoSplineSelect::AM_View_UnoSplineSelect(AM_ViewMan* vm, const AM_Rect& 
 }
 
 AM_View_UnoSplineSelect::~AM_View_UnoSplineSelect() = default;
-
-AM_ViewControl* AM_View_UnoSplineSelect::create(AM_ViewMan* vm, const AM_Rect& r)
-{
-    return new AM_View_UnoSplineSelect(vm, r);
-}
-
-void AM_View_UnoSplineSelect::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass(typeRecord.typeName, nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_UnoSplineSelect));
-}
 
 std::int32_t AM_View_UnoSplineSelect::receiveMessage(AM_Object* sender, std::uint32_t message,
                                                      std::int32_t argument, void* data)
@@ -595,17 +582,17 @@ bool AM_View_UnoSplineSelect::playMouseDown(const vec2& point, std::uint32_t mod
     return true;
 }
 
-std::int32_t AM_View_UnoSplineSelect::playMouseDrag(const vec2& point)
+AM_DragResult AM_View_UnoSplineSelect::playMouseDrag(const vec2& point)
 {
     frontHover = false;
-    if (selected < 0) return 0;
+    if (selected < 0) return AM_DragResult::KeepPointer;
     positions = pressPositions;
     if (point.x != pressPoint.x && armed)
     {
         if (pressOnPreview && !pastLimit && std::fabs(point.x - pressPoint.x) < 10.0f)
         {
             invalidate();
-            return 0;
+            return AM_DragResult::KeepPointer;
         }
         pastLimit = true;
         placeCurve(selected, static_cast<float>(linePosition(point.x)),
@@ -613,7 +600,7 @@ std::int32_t AM_View_UnoSplineSelect::playMouseDrag(const vec2& point)
         showCurveInfo(selected, nullptr);
     }
     invalidate();
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_UnoSplineSelect::playMouseUp(const vec2&)

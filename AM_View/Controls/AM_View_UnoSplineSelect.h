@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/Controls/spline/UNO_ModuleDescriptor.h"
@@ -20,7 +21,7 @@ class Menu;
 // below. The user selects, drags, adds (empty, duplicated, morphed, pasted), deletes,
 // distributes and reverses curves, and sets the morph position. Previews are fetched one
 // slot at a time through the "RenderCurve" port. GUI thread only.
-class AM_View_UnoSplineSelect : public AM_ViewControl
+class AM_View_UnoSplineSelect : public AM_ControlClass<AM_View_UnoSplineSelect, AM_ViewControl>
 {
 public:
     enum Port : std::int32_t
@@ -42,19 +43,15 @@ public:
 
     AM_View_UnoSplineSelect(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~AM_View_UnoSplineSelect() override;
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{
-        "UnoSplineSelect", 200.0f, 16.0f, kLabel_BelowCentred, &AM_View_UnoSplineSelect::create,
-        nullptr,           0,      0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "UnoSplineSelect", .width = 200.0f, .height = 16.0f, .labelPlacement = kLabel_BelowCentred};
 
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
                                 void* data) override;
     bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t playMouseDrag(const vec2& point) override;
+    AM_DragResult playMouseDrag(const vec2& point) override;
     void playMouseUp(const vec2& point) override;
     void playDoubleClick(const vec2& point, std::uint32_t modifiers) override;
     void mouseWheel(std::int32_t, std::int32_t, std::uint32_t, const vec2&, bool) override {}

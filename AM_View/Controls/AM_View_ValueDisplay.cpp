@@ -50,23 +50,10 @@ std::string fixed(double value, std::int32_t decimals)
 } // namespace
 
 AM_View_ValueDisplay::AM_View_ValueDisplay(AM_ViewMan* viewMan, const AM_Rect& bounds)
-    : AM_FontControl(viewMan, bounds)
+    : AM_ControlClass(viewMan, bounds)
 {
     declareResources(0, 1, kDisplayPorts, 0, nullptr, 3, kDisplayColours, 2, kDisplayGraphics, false);
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", "ValueDisplay", getObjectId());
-    setName(name);
-}
-
-AM_ViewControl* AM_View_ValueDisplay::create(AM_ViewMan* viewMan, const AM_Rect& bounds)
-{
-    return new AM_View_ValueDisplay(viewMan, bounds);
-}
-
-void AM_View_ValueDisplay::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass("ValueDisplay", nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_ValueDisplay));
+    setDefaultName(getObjectId());
 }
 
 const char* AM_View_ValueDisplay::formatName(std::int32_t format)

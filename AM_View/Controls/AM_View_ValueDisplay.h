@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_FontControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 
@@ -14,7 +15,7 @@
 // seconds that switch to milliseconds below one second ("Seconds"). A text parameter always
 // shows its text. With a "DisplayValue" graphic the display draws the value as that
 // graphic's frame instead of text. GUI thread only.
-class AM_View_ValueDisplay : public AM_FontControl
+class AM_View_ValueDisplay : public AM_ControlClass<AM_View_ValueDisplay, AM_FontControl>
 {
 public:
     static constexpr std::int32_t kValuePort = 0;
@@ -38,11 +39,8 @@ public:
     };
 
     AM_View_ValueDisplay(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{
-        "ValueDisplay", 64.0f, 12.0f, kLabel_BelowLeft, &AM_View_ValueDisplay::create, nullptr, 0, 0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "ValueDisplay", .width = 64.0f, .height = 12.0f, .labelPlacement = kLabel_BelowLeft};
 
     // Port 0 takes the range and default of its parameter and starts the timer.
     bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;

@@ -77,11 +77,9 @@ std::string cutWhole(std::string text, std::size_t limit)
 } // namespace
 
 AM_View_WavetableSelector::AM_View_WavetableSelector(AM_ViewMan* vm, const AM_Rect& r, std::int32_t m)
-    : AM_FontControl(vm, r), mode(m == 0 ? 0 : 1)
+    : AM_ControlClass(vm, r), mode(m == 0 ? 0 : 1)
 {
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", getTypeName()->typeName, getObjectId());
-    setName(name);
+    setDefaultName(getTypeName()->typeName, getObjectId());
     record.tag = AM_WaveFileRecord::kTag;
     declareResources(0, 2, kPorts, 4, kListeners, 5, kColours, 4, kGraphics, true);
 }
@@ -100,11 +98,8 @@ AM_ViewControl* AM_View_WavetableSelector::createModalProfileSelector(AM_ViewMan
 
 void AM_View_WavetableSelector::provideControlClass()
 {
-    for (AM_ControlTypeEntry* record : {&wavetableRecord, &modalProfileRecord})
-    {
-        if (!AM_View_ControlsRegistrar::providedClass(record->typeName, nullptr))
-            AM_View_ControlsRegistrar::provideControlClass(record, sizeof(AM_View_WavetableSelector));
-    }
+    provideVariant(typeRecord);
+    provideVariant(modalProfileRecord);
 }
 
 bool AM_View_WavetableSelector::isLargeLibrary()

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_FontControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 
@@ -43,7 +44,7 @@ static_assert(offsetof(AM_WaveFileRecord, tag) == 512 && offsetof(AM_WaveFileRec
 // The engine's loading progress arrives on port 1; when it reaches 1 the record the engine
 // loaded is read back. The two file trees and the large-library flag are shared by every
 // selector of the process. Editor thread only.
-class AM_View_WavetableSelector : public AM_FontControl
+class AM_View_WavetableSelector : public AM_ControlClass<AM_View_WavetableSelector, AM_FontControl>
 {
 public:
     static constexpr std::int32_t kPortFile = 0, kPortStatus = 1;
@@ -66,16 +67,17 @@ public:
     ~AM_View_WavetableSelector() override;
     const AM_ControlTypeEntry* getTypeName() const override
     {
-        return mode == 0 ? &wavetableRecord : &modalProfileRecord;
+        return mode == 0 ? &typeRecord : &modalProfileRecord;
     }
     static AM_ViewControl* createWavetableSelector(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static AM_ViewControl* createModalProfileSelector(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry wavetableRecord{
-        "WavetableSelector On-Off", 26.0f,   12.0f, kLabel_BelowCentred,
-        &createWavetableSelector,   nullptr, 0,     0};
-    static inline AM_ControlTypeEntry modalProfileRecord{
-        "Modal Profile Selector",    26.0f,   12.0f, kLabel_BelowCentred,
-        &createModalProfileSelector, nullptr, 0,     0};
+    // Mode 0 is the class's own record, mode 1 a variant.
+    static inline AM_ControlTypeEntry typeRecord = makeControlType(
+        {.typeName = "WavetableSelector On-Off", .width = 26.0f, .height = 12.0f, .labelPlacement = kLabel_BelowCentred},
+        &createWavetableSelector);
+    static inline AM_ControlTypeEntry modalProfileRecord = makeControlType(
+        {.typeName = "Modal Profile Selector", .width = 26.0f, .height = 12.0f, .labelPlacement = kLabel_BelowCentred},
+        &createModalProfileSelector);
     static void provideControlClass();
 
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,

@@ -151,12 +151,10 @@ std::string keyOfHash(std::uint32_t h)
 
 // --- the source jack -------------------------------------------------------------------
 
-AM_View_WireOut::AM_View_WireOut(AM_ViewMan* vm, const AM_Rect& b) : AM_ViewControl(vm, b)
+AM_View_WireOut::AM_View_WireOut(AM_ViewMan* vm, const AM_Rect& b) : AM_ControlClass(vm, b)
 {
     declareResources(0, 0, nullptr, 0, nullptr, 3, kWireOutColours, 1, kWireGraphics, false);
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", "Wire Out", getObjectId());
-    setName(name);
+    setDefaultName(getObjectId());
 }
 
 AM_View_WireOut::~AM_View_WireOut()
@@ -164,16 +162,6 @@ AM_View_WireOut::~AM_View_WireOut()
     if (!viewMan) return;
     viewMan->removeOverlay(this);
     forEachTargetJack(viewMan->getRootControl(), [this](AM_View_WireIn& j) { j.forgetSource(this); });
-}
-
-AM_ViewControl* AM_View_WireOut::create(AM_ViewMan* vm, const AM_Rect& b)
-{
-    return new AM_View_WireOut(vm, b);
-}
-
-void AM_View_WireOut::provideControlClass()
-{
-    AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_WireOut));
 }
 
 vec2 AM_View_WireOut::centre() const
@@ -213,19 +201,19 @@ bool AM_View_WireOut::playMouseDown(const vec2& point, std::uint32_t modifiers)
     return true;
 }
 
-std::int32_t AM_View_WireOut::playMouseDrag(const vec2& point)
+AM_DragResult AM_View_WireOut::playMouseDrag(const vec2& point)
 {
     if (!moveAll)
     {
         updateCablePath(false);
         cableEnd = point;
         updateCablePath(true);
-        return 0;
+        return AM_DragResult::KeepPointer;
     }
     if (viewMan) viewMan->invalidateRect(grown(makeRectFromPoints(cableStart, cableEnd), 8.0f));
     cableEnd = point;
     if (viewMan) viewMan->invalidateRect(grown(makeRectFromPoints(cableStart, cableEnd), 8.0f));
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_WireOut::playMouseUp(const vec2& point)
@@ -274,12 +262,10 @@ AM_Rect AM_View_WireOut::getOverlayBounds() const
 
 // --- the target jack -------------------------------------------------------------------
 
-AM_View_WireIn::AM_View_WireIn(AM_ViewMan* vm, const AM_Rect& b) : AM_ViewControl(vm, b)
+AM_View_WireIn::AM_View_WireIn(AM_ViewMan* vm, const AM_Rect& b) : AM_ControlClass(vm, b)
 {
     declareResources(0, 3, kWireInPorts, 0, nullptr, 4, kWireInColours, 1, kWireGraphics, true);
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", "Wire In", getObjectId());
-    setName(name);
+    setDefaultName(getObjectId());
     if (!provisionalSeeded)
     {
         provisionalSeed = static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(this) & 0xffffffffu);
@@ -325,16 +311,6 @@ void AM_View_WireIn::forgetSource(const AM_View_WireOut* gone)
     proxy = nullptr;
     if (sourceIndex != 0) sourcePending = true;
     setFloating(false);
-}
-
-AM_ViewControl* AM_View_WireIn::create(AM_ViewMan* vm, const AM_Rect& b)
-{
-    return new AM_View_WireIn(vm, b);
-}
-
-void AM_View_WireIn::provideControlClass()
-{
-    AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_WireIn));
 }
 
 vec2 AM_View_WireIn::centreOf(const AM_ViewControl& c) const
@@ -592,13 +568,13 @@ bool AM_View_WireIn::playMouseDown(const vec2& point, std::uint32_t modifiers)
     return true;
 }
 
-std::int32_t AM_View_WireIn::playMouseDrag(const vec2& point)
+AM_DragResult AM_View_WireIn::playMouseDrag(const vec2& point)
 {
     if (cloneDrag && source) return source->playMouseDrag(point);
     updateCablePath(false);
     cableEnd = point;
     updateCablePath(true);
-    return 0;
+    return AM_DragResult::KeepPointer;
 }
 
 void AM_View_WireIn::playMouseUp(const vec2& point)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_Rect.h"
 #include "AM_View/AM_ViewCompressedImageData.h"
 #include "AM_View/AM_ViewControl.h"
@@ -61,7 +62,7 @@ std::string keyOfHash(std::uint32_t h);
 } // namespace AM_Wires
 
 // The source jack: one per modulation source.
-class AM_View_WireOut : public AM_ViewControl
+class AM_View_WireOut : public AM_ControlClass<AM_View_WireOut, AM_ViewControl>
 {
 public:
     enum ColourSlot : std::int32_t
@@ -74,16 +75,13 @@ public:
 
     AM_View_WireOut(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~AM_View_WireOut() override;
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static inline AM_ControlTypeEntry typeRecord{"Wire Out", 24.0f,   24.0f, kLabel_BelowCentred,
-                                                 &create,    nullptr, 0,     1};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "Wire Out", .width = 24.0f, .height = 24.0f, .labelPlacement = kLabel_BelowCentred, .category = 1};
 
     // The wire messages are the target jacks'; the source jack answers only the control
     // base's own.
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t playMouseDrag(const vec2& point) override;
+    AM_DragResult playMouseDrag(const vec2& point) override;
     void playMouseUp(const vec2& point) override;
     void draw(AM_Context& context) override;
     void drawOverlay(AM_Context& context, const AM_Rect& redraw) override;
@@ -122,7 +120,7 @@ private:
 };
 
 // The target jack: its port 0 selects a source by index; ports 1 and 2 make it the boss.
-class AM_View_WireIn : public AM_ViewControl
+class AM_View_WireIn : public AM_ControlClass<AM_View_WireIn, AM_ViewControl>
 {
 public:
     enum ColourSlot : std::int32_t
@@ -150,11 +148,8 @@ public:
 
     AM_View_WireIn(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~AM_View_WireIn() override;
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static inline AM_ControlTypeEntry typeRecord{"Wire In", 24.0f,   24.0f, kLabel_BelowCentred,
-                                                 &create,   nullptr, 0,     1};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "Wire In", .width = 24.0f, .height = 24.0f, .labelPlacement = kLabel_BelowCentred, .category = 1};
 
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
                                 void* data) override;
@@ -162,7 +157,7 @@ public:
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;
     void setProperty(const char* name, std::int32_t id, const char* value) override;
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t playMouseDrag(const vec2& point) override;
+    AM_DragResult playMouseDrag(const vec2& point) override;
     void playMouseUp(const vec2& point) override;
     void playDoubleClick(const vec2& point, std::uint32_t modifiers) override;
     void timerTick() override;

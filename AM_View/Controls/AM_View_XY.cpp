@@ -67,23 +67,10 @@ float xyFraction(float v, float lo, float hi)
 }
 } // namespace
 
-AM_View_XY::AM_View_XY(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
+AM_View_XY::AM_View_XY(AM_ViewMan* vm, const AM_Rect& r) : AM_ControlClass(vm, r)
 {
     declareResources(0, 2, kXYPorts, 0, nullptr, 3, kXYColours, 2, kXYGraphics, false);
-    char name[32];
-    AM_NameField::format(name, sizeof name, "%s %d", typeRecord.typeName, getObjectId());
-    setName(name);
-}
-
-AM_ViewControl* AM_View_XY::create(AM_ViewMan* vm, const AM_Rect& r)
-{
-    return new AM_View_XY(vm, r);
-}
-
-void AM_View_XY::provideControlClass()
-{
-    if (!AM_View_ControlsRegistrar::providedClass(typeRecord.typeName, nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_XY));
+    setDefaultName(getObjectId());
 }
 
 bool AM_View_XY::connectParameterPort(std::int32_t port, const AM_ParamInfo* p)
@@ -132,7 +119,7 @@ bool AM_View_XY::playMouseDown(const vec2& point, std::uint32_t modifiers)
     return true;
 }
 
-std::int32_t AM_View_XY::playMouseDrag(const vec2& point)
+AM_DragResult AM_View_XY::playMouseDrag(const vec2& point)
 {
     const float tx = xyClamp01((point.x - (bounds.x + 3)) / (bounds.width - 7));
     const float ty = xyClamp01(1.0f - (point.y - (bounds.y + 3)) / (bounds.height - 7));
@@ -140,7 +127,7 @@ std::int32_t AM_View_XY::playMouseDrag(const vec2& point)
     const float vy = yMin + ty * (yMax - yMin);
     if (vx != xValue) setAndSendParameterValue(kPortX, &vx);
     if (vy != yValue) setAndSendParameterValue(kPortY, &vy);
-    return 1;
+    return AM_DragResult::HidePointer;
 }
 
 std::optional<vec2> AM_View_XY::getValuePoint()

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 
@@ -18,7 +19,7 @@ class Menu;
 // The wizard fills the meta slots of the pad's groups from one of four built-in tables and
 // clears the rest; it exists only for the product named "Quint2" and reports on standard
 // output. GUI thread only.
-class AM_View_XY : public AM_ViewControl
+class AM_View_XY : public AM_ControlClass<AM_View_XY, AM_ViewControl>
 {
 public:
     static constexpr std::int32_t kPortX = 0, kPortY = 1;
@@ -34,17 +35,14 @@ public:
     };
 
     AM_View_XY(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{
-        "XY", 167.0f, 167.0f, kLabel_BelowCentred, &AM_View_XY::create, nullptr, 0, 0};
-    static void provideControlClass();
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "XY", .width = 167.0f, .height = 167.0f, .labelPlacement = kLabel_BelowCentred};
 
     bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;
     void playDoubleClick(const vec2& point, std::uint32_t modifiers) override;
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
-    std::int32_t playMouseDrag(const vec2& point) override;
+    AM_DragResult playMouseDrag(const vec2& point) override;
     void draw(AM_Context& context) override;
     // An attached object (a label, say) always counts its position from this control's.
     void addChildControl(AM_ViewControl* child, std::uint32_t layerMask, bool) override

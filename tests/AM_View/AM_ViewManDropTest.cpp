@@ -356,10 +356,10 @@ struct DragStarter : AM_ViewControl, AM_Clipboard::Initiator
         return true;
     }
     void mouseUp(const vec2&) override { ++ups; }
-    std::int32_t mouseDrag(const vec2&) override
+    AM_DragResult mouseDrag(const vec2&) override
     {
         ++drags;
-        return 0;
+        return AM_DragResult::KeepPointer;
     }
     void fillDragItems(AM_Clipboard::Items& items) override
     {

@@ -32,10 +32,10 @@ public:
         presses.push_back(point);
         return takesPresses;
     }
-    std::int32_t playMouseDrag(const vec2& point) override
+    AM_DragResult playMouseDrag(const vec2& point) override
     {
         drags.push_back(point);
-        return 0;
+        return AM_DragResult::KeepPointer;
     }
     std::vector<vec2> presses;
     std::vector<vec2> drags;

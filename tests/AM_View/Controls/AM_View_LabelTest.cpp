@@ -63,7 +63,11 @@ public:
         ++downs;
         return takes;
     }
-    std::int32_t mouseDrag(const vec2&) override { return ++drags; }
+    AM_DragResult mouseDrag(const vec2&) override
+    {
+        ++drags;
+        return AM_DragResult::KeepPointer;
+    }
     void mouseUp(const vec2&) override { ++ups; }
     bool takes = true;
     std::int32_t downs = 0;

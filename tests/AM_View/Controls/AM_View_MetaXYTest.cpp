@@ -298,7 +298,7 @@ TEST(MetaXY, AGrabFeedbackPressOutsideTheHandleIsIgnoredAndScanMixTakesNone)
     // No handle graphic: the handle is 60 wide around the centre (40, 40).
     EXPECT_TRUE(m->playMouseDown({40 + 31, 40}, 0));
     EXPECT_FALSE(m->dragging);
-    EXPECT_EQ(m->playMouseDrag({80, 40}), 0);
+    EXPECT_EQ(m->playMouseDrag({80, 40}), AM_DragResult::KeepPointer);
     EXPECT_FLOAT_EQ(rig.vi.get("META", "Wide"), 500.0f);
     for (int i = 0; i < 3; ++i)
         m->timerTick();

@@ -406,10 +406,10 @@ TEST(ModuleSelector, DragsOnTheSelectorAreCountedInTheLog)
 {
     SelectorRig rig;
     TestLogCapture log;
-    EXPECT_EQ(rig.selector->mouseDrag({310, 30}), 0);
-    EXPECT_EQ(rig.selector->mouseDrag({312, 30}), 0);
+    EXPECT_EQ(rig.selector->mouseDrag({310, 30}), AM_DragResult::KeepPointer);
+    EXPECT_EQ(rig.selector->mouseDrag({312, 30}), AM_DragResult::KeepPointer);
     auto other = std::make_unique<AM_View_ModuleSelector>(&rig.vm, AM_Rect{0, 0, 10, 10});
-    EXPECT_EQ(other->mouseDrag({1, 1}), 0);
+    EXPECT_EQ(other->mouseDrag({1, 1}), AM_DragResult::KeepPointer);
     const std::vector<std::string> lines = TestLogCapture::snapshot();
     ASSERT_EQ(lines.size(), 3u);
     const int first = std::stoi(lines[0]);

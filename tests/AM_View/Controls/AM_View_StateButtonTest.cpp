@@ -43,10 +43,10 @@ struct StateButtonOwner : AM_View_Pane,
         calls.push_back("down");
         return true;
     }
-    std::int32_t delegateMouseDrag(AM_ViewControl*, const vec2&) override
+    AM_DragResult delegateMouseDrag(AM_ViewControl*, const vec2&) override
     {
         calls.push_back("drag");
-        return 0;
+        return AM_DragResult::KeepPointer;
     }
     void delegateMouseUp(AM_ViewControl*, const vec2&) override { calls.push_back("up"); }
     void delegateMouseWheel(AM_ViewControl*, std::int32_t, std::int32_t dy, std::uint32_t,

@@ -216,7 +216,7 @@ TEST_F(TreeGraph, APressChoosesWhatADragOverTheRowsDoes)
         EXPECT_TRUE(graph->mouseDown({k.pressX, rowY(k.pressRow)}, k.modifiers));
         EXPECT_EQ(graph->getPaintMode(), k.mode);
         for (std::int32_t r : k.dragRows)
-            EXPECT_EQ(graph->mouseDrag({k.pressX, rowY(r)}), 0);
+            EXPECT_EQ(graph->mouseDrag({k.pressX, rowY(r)}), AM_DragResult::KeepPointer);
         graph->mouseUp({k.pressX, rowY(k.dragRows.back())});
         EXPECT_EQ(hidden(), k.hiddenAfter);
         EXPECT_EQ(selected(), k.selectedAfter);
