@@ -321,7 +321,12 @@ public:
     // scan's transaction. dumpFavourites holds the library mutex and replaces the old dump in
     // one transaction on the main connection (it runs on the main thread, before the scan
     // starts); the others run inside the scan, on the connection `on` it hands them.
+    // refreshFavouritesDump runs in the scan's write transaction before the rows go: the
+    // marks the user set or cleared while the scan walked and parsed replace the dumped ones
+    // of the presets the library still holds; false when it failed (the scan then writes
+    // nothing, so no mark is lost).
     bool dumpFavourites(bool logTimes);
+    bool refreshFavouritesDump(const AM_Sqlite::database& on, bool logTimes);
     void cleanFavouritesDump(const AM_Sqlite::database& on, bool logTimes);
     void restoreFavourites(const AM_Sqlite::database& on, bool logTimes);
     // Applies one mark to every preset a mark list of the older product names; SQLite

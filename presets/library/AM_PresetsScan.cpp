@@ -689,6 +689,9 @@ bool LibraryScan::insertPresets(const AM_Sqlite::database& db, bool verbose, std
     std::int64_t firstID = 0;
     if (mode == kReplaceAll)
     {
+        // Taken under the write lock, so that it holds every mark committed before the rows
+        // go, those the user set while the scan walked and parsed included.
+        if (!library.refreshFavouritesDump(db, verbose)) return false;
         try
         {
             AM_Sqlite::exec(db, "DELETE FROM presets; DELETE FROM tagMap;");

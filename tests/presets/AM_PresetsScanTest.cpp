@@ -182,6 +182,8 @@ TEST_F(Scan, ReplaceAllRestoresDumpedMarksAndAppliesOldListsOnceForANewLibrary)
               (std::vector<std::string>{"a:3", "h:3"}))
         << "the renamed file lost its mark";
     EXPECT_EQ(textColumn(db(), "SELECT count(*) FROM favDump"), std::vector<std::string>{"0"});
+    // A library the open has just created holds no marks of its own.
+    AM_Sqlite::exec(db(), "DELETE FROM tagMap WHERE tagID < 10000;");
     ASSERT_TRUE(scan->scanLibrary(AM_Presets::kGlobalsCreated, false, false, LibraryScan::kReplaceAll));
     EXPECT_EQ(textColumn(db(), "SELECT p.name || ':' || m.tagID FROM presets p JOIN tagMap m USING(presetID) "
                                "WHERE m.tagID < 10000 ORDER BY p.name"),
