@@ -420,21 +420,41 @@ void Database::Impl::setScanStateOn(const AM_Sqlite::database& on, std::int32_t 
 
 void Database::Impl::bumpChangeCountOn(const AM_Sqlite::database& on)
 {
-    for (int attempt = 0; attempt < 10; ++attempt)
+    // Counts that found the library written by another connection go with this one.
+    const std::int64_t count = 1 + owedChanges.exchange(0);
+    if (!addToChangeCount(on, count)) owedChanges += count;
+}
+
+void Database::Impl::writeOwedChangeCount()
+{
+    const std::int64_t owed = owedChanges.exchange(0);
+    if (owed > 0 && !addToChangeCount(db, owed)) owedChanges += owed;
+}
+
+bool Database::Impl::addToChangeCount(const AM_Sqlite::database& on, std::int64_t count)
+{
+    const std::string sql = "UPDATE main.globals SET dbcc = dbcc + " + std::to_string(count) + ";";
+    try
     {
-        try
+        // Inside the caller's transaction the write lock is its own already, or waited for once
+        // at most. Outside, the count never waits: a full rescan holds the lock for as long as
+        // it writes its rows, and the main thread must not stand still for it.
+        if (AM_Sqlite::in_transaction(on))
+            AM_Sqlite::exec(on, sql);
+        else
         {
-            AM_Sqlite::exec(on, "UPDATE main.globals SET dbcc = dbcc + 1;");
-            ++localChanges;
-            return;
-        }
-        catch (const std::exception&)
-        {
-            // Another instance may be writing; it lets go within a few milliseconds.
-            std::this_thread::sleep_until(std::chrono::steady_clock::now() +
-                                          std::chrono::nanoseconds(10000000));
+            AM_Sqlite::transaction frame(on, AM_Sqlite::transaction::Kind::immediateIfFree);
+            if (!frame.held()) return false;
+            AM_Sqlite::exec(on, sql);
+            frame.commit();
         }
     }
+    catch (const std::exception&)
+    {
+        return false;
+    }
+    localChanges += count;
+    return true;
 }
 
 std::int64_t Database::Impl::getChangeCount()

@@ -209,12 +209,15 @@ public:
     // Scan state of main.globals: 0 done, 1 full scan started, 2 rescan started, 3 aborted.
     std::int32_t getScanState();
     void setScanState(std::int32_t value) { setScanStateOn(db, value); }
-    // Never throws: retried ten times, 10 ms apart, then given up.
+    // Never throws and never waits for another connection's write lock (inside a transaction
+    // of the caller's, at most once for the connection's busy timeout): a count that cannot
+    // be written then is owed, and written with the next one or on the timer.
     void bumpChangeCount() { bumpChangeCountOn(db); }
     // The same on a connection of the caller's: the scan thread writes on its own, since a
     // write on the main connection could meet a reader's older snapshot there.
     void setScanStateOn(const AM_Sqlite::database& on, std::int32_t value);
     void bumpChangeCountOn(const AM_Sqlite::database& on);
+    void writeOwedChangeCount();
     std::int64_t getChangeCount();
     // "%s%s:%d" with the count the SQL gives; a failure is logged instead.
     static void logCount(const std::string& prefix, const std::string& label, const std::string& sql,
@@ -399,6 +402,8 @@ private:
     void startScanLogged(bool incremental);
     bool markRowOf(const AM_Sqlite::database& on, std::int64_t presetID, std::int64_t& first,
                    std::int64_t& last, std::optional<std::int64_t>& old);
+    // True when the count is written.
+    bool addToChangeCount(const AM_Sqlite::database& on, std::int64_t count);
     std::vector<std::int64_t> presetTagIDs(std::int64_t presetID);
 
     AM_Sqlite::database db;
@@ -418,6 +423,7 @@ private:
     AM_Sqlite::query presetMeta;
     AM_Sqlite::query presetTags;
     std::atomic<std::int64_t> localChanges{0}; // counted by the scan thread too, read on the main thread
+    std::atomic<std::int64_t> owedChanges{0};  // counts not yet written, by either thread
     std::int64_t version = 0;
     FolderTree browser;
     FolderTree scanned;
