@@ -477,7 +477,8 @@ std::optional<std::int64_t> LibraryScan::scanPresetFile(const fs::path& file, co
         const std::int64_t id =
             insertPreset(file.stem().string(), entry->format, AM_STD::wideToUtf8(entry->storedFolder),
                          entry->last, entry->author, entry->description, entry->usage, entry->bank, presetID);
-        if (id != -1 && entry->format == 1) library.tagsNoCheck(id, entry->tagIDs);
+        if (id == -1) return std::nullopt;
+        if (entry->format == 1) library.tagsNoCheck(id, entry->tagIDs);
         return id;
     }
     catch (const std::exception& e)

@@ -357,7 +357,7 @@ TEST_F(Scan, SingleFilesKeepAGivenIDAndRefuseATakenOne)
         {"no ID on an empty table", root / "Sub" / "h.kpz", std::nullopt, 1, nullptr},
         {"given ID kept", root / "a.kpz", 7, 7, nullptr},
         {"no ID: after the highest", root / "b.fxp", std::nullopt, 8, nullptr},
-        {"taken ID", root / "c.vstpreset", 7, -1,
+        {"taken ID", root / "c.vstpreset", 7, std::nullopt,
          "preset c @ \\Local format: 5 could not be saved with error code: 19"},
         {"empty file", root / "zero.kpz", std::nullopt, std::nullopt, "with byte size 0."},
         {"missing file", root / "gone.kpz", std::nullopt, std::nullopt, "with byte size 0."},
