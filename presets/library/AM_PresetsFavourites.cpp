@@ -66,8 +66,9 @@ bool Database::Impl::refreshFavouritesDump(const AM_Sqlite::database& on, bool l
         // rebuilt names presets that are no longer in them, and keeps their marks.
         if (AM_Sqlite::table_exists(on, "main.favDump"))
         {
-            AM_Sqlite::exec(on, "DELETE FROM main.favDump WHERE EXISTS (SELECT 1 FROM main.presets p WHERE "
-                                "p.path = favDump.path AND p.name = favDump.name AND p.format = favDump.format);");
+            AM_Sqlite::exec(
+                on, "DELETE FROM main.favDump WHERE EXISTS (SELECT 1 FROM main.presets p WHERE "
+                    "p.path = favDump.path AND p.name = favDump.name AND p.format = favDump.format);");
             AM_Sqlite::exec(on, std::string("INSERT INTO main.favDump ") + kDumpSelect);
         }
         else
