@@ -436,18 +436,11 @@ bool Database::Impl::addToChangeCount(const AM_Sqlite::database& on, std::int64_
     const std::string sql = "UPDATE main.globals SET dbcc = dbcc + " + std::to_string(count) + ";";
     try
     {
-        // Inside the caller's transaction the write lock is its own already, or waited for once
-        // at most. Outside, the count never waits: a full rescan holds the lock for as long as
-        // it writes its rows, and the main thread must not stand still for it.
-        if (AM_Sqlite::in_transaction(on))
-            AM_Sqlite::exec(on, sql);
-        else
-        {
-            AM_Sqlite::transaction frame(on, AM_Sqlite::transaction::Kind::immediateIfFree);
-            if (!frame.held()) return false;
-            AM_Sqlite::exec(on, sql);
-            frame.commit();
-        }
+        // One try, which waits at most the connection's busy timeout: a full rescan holds the
+        // lock for as long as it writes its rows, and the main thread must not wait for it
+        // over and over. (A count that never waited at all took the lock so often between the
+        // edits that the scan could hardly get it back.)
+        AM_Sqlite::exec(on, sql);
     }
     catch (const std::exception&)
     {

@@ -209,9 +209,9 @@ public:
     // Scan state of main.globals: 0 done, 1 full scan started, 2 rescan started, 3 aborted.
     std::int32_t getScanState();
     void setScanState(std::int32_t value) { setScanStateOn(db, value); }
-    // Never throws and never waits for another connection's write lock (inside a transaction
-    // of the caller's, at most once for the connection's busy timeout): a count that cannot
-    // be written then is owed, and written with the next one or on the timer.
+    // Never throws, and waits for another connection's write lock once at most, for the
+    // connection's busy timeout: a count that cannot be written then is owed, and written
+    // with the next one or on the timer.
     void bumpChangeCount() { bumpChangeCountOn(db); }
     // The same on a connection of the caller's: the scan thread writes on its own, since a
     // write on the main connection could meet a reader's older snapshot there.
