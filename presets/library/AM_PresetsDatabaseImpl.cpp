@@ -420,21 +420,34 @@ void Database::Impl::setScanStateOn(const AM_Sqlite::database& on, std::int32_t 
 
 void Database::Impl::bumpChangeCountOn(const AM_Sqlite::database& on)
 {
-    for (int attempt = 0; attempt < 10; ++attempt)
+    // Counts that found the library written by another connection go with this one.
+    const std::int64_t count = 1 + owedChanges.exchange(0);
+    if (!addToChangeCount(on, count)) owedChanges += count;
+}
+
+void Database::Impl::writeOwedChangeCount()
+{
+    const std::int64_t owed = owedChanges.exchange(0);
+    if (owed > 0 && !addToChangeCount(db, owed)) owedChanges += owed;
+}
+
+bool Database::Impl::addToChangeCount(const AM_Sqlite::database& on, std::int64_t count)
+{
+    const std::string sql = "UPDATE main.globals SET dbcc = dbcc + " + std::to_string(count) + ";";
+    try
     {
-        try
-        {
-            AM_Sqlite::exec(on, "UPDATE main.globals SET dbcc = dbcc + 1;");
-            ++localChanges;
-            return;
-        }
-        catch (const std::exception&)
-        {
-            // Another instance may be writing; it lets go within a few milliseconds.
-            std::this_thread::sleep_until(std::chrono::steady_clock::now() +
-                                          std::chrono::nanoseconds(10000000));
-        }
+        // One try, which waits at most the connection's busy timeout: a full rescan holds the
+        // lock for as long as it writes its rows, and the main thread must not wait for it
+        // over and over. (A count that never waited at all took the lock so often between the
+        // edits that the scan could hardly get it back.)
+        AM_Sqlite::exec(on, sql);
     }
+    catch (const std::exception&)
+    {
+        return false;
+    }
+    localChanges += count;
+    return true;
 }
 
 std::int64_t Database::Impl::getChangeCount()

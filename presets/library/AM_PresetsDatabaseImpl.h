@@ -209,12 +209,15 @@ public:
     // Scan state of main.globals: 0 done, 1 full scan started, 2 rescan started, 3 aborted.
     std::int32_t getScanState();
     void setScanState(std::int32_t value) { setScanStateOn(db, value); }
-    // Never throws: retried ten times, 10 ms apart, then given up.
+    // Never throws, and waits for another connection's write lock once at most, for the
+    // connection's busy timeout: a count that cannot be written then is owed, and written
+    // with the next one or on the timer.
     void bumpChangeCount() { bumpChangeCountOn(db); }
     // The same on a connection of the caller's: the scan thread writes on its own, since a
     // write on the main connection could meet a reader's older snapshot there.
     void setScanStateOn(const AM_Sqlite::database& on, std::int32_t value);
     void bumpChangeCountOn(const AM_Sqlite::database& on);
+    void writeOwedChangeCount();
     std::int64_t getChangeCount();
     // "%s%s:%d" with the count the SQL gives; a failure is logged instead.
     static void logCount(const std::string& prefix, const std::string& label, const std::string& sql,
@@ -321,7 +324,12 @@ public:
     // scan's transaction. dumpFavourites holds the library mutex and replaces the old dump in
     // one transaction on the main connection (it runs on the main thread, before the scan
     // starts); the others run inside the scan, on the connection `on` it hands them.
+    // refreshFavouritesDump runs in the scan's write transaction before the rows go: the
+    // marks the user set or cleared while the scan walked and parsed replace the dumped ones
+    // of the presets the library still holds; false when it failed (the scan then writes
+    // nothing, so no mark is lost).
     bool dumpFavourites(bool logTimes);
+    bool refreshFavouritesDump(const AM_Sqlite::database& on, bool logTimes);
     void cleanFavouritesDump(const AM_Sqlite::database& on, bool logTimes);
     void restoreFavourites(const AM_Sqlite::database& on, bool logTimes);
     // Applies one mark to every preset a mark list of the older product names; SQLite
@@ -394,6 +402,8 @@ private:
     void startScanLogged(bool incremental);
     bool markRowOf(const AM_Sqlite::database& on, std::int64_t presetID, std::int64_t& first,
                    std::int64_t& last, std::optional<std::int64_t>& old);
+    // True when the count is written.
+    bool addToChangeCount(const AM_Sqlite::database& on, std::int64_t count);
     std::vector<std::int64_t> presetTagIDs(std::int64_t presetID);
 
     AM_Sqlite::database db;
@@ -413,6 +423,7 @@ private:
     AM_Sqlite::query presetMeta;
     AM_Sqlite::query presetTags;
     std::atomic<std::int64_t> localChanges{0}; // counted by the scan thread too, read on the main thread
+    std::atomic<std::int64_t> owedChanges{0};  // counts not yet written, by either thread
     std::int64_t version = 0;
     FolderTree browser;
     FolderTree scanned;

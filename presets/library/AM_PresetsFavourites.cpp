@@ -57,6 +57,32 @@ bool Database::Impl::dumpFavourites(bool log)
     }
 }
 
+bool Database::Impl::refreshFavouritesDump(const AM_Sqlite::database& on, bool log)
+{
+    const auto begin = std::chrono::steady_clock::now();
+    try
+    {
+        // Only the presets the library still holds: a dump made before the tables were
+        // rebuilt names presets that are no longer in them, and keeps their marks.
+        if (AM_Sqlite::table_exists(on, "main.favDump"))
+        {
+            AM_Sqlite::exec(
+                on, "DELETE FROM main.favDump WHERE EXISTS (SELECT 1 FROM main.presets p WHERE "
+                    "p.path = favDump.path AND p.name = favDump.name AND p.format = favDump.format);");
+            AM_Sqlite::exec(on, std::string("INSERT INTO main.favDump ") + kDumpSelect);
+        }
+        else
+            AM_Sqlite::exec(on, std::string("CREATE TABLE main.favDump AS ") + kDumpSelect);
+    }
+    catch (const std::runtime_error& e)
+    {
+        AM_STD::logPrintf("sqlite error:%s\n", e.what());
+        return false;
+    }
+    if (log) logTiming("refresh favourites dump", begin);
+    return true;
+}
+
 void Database::Impl::cleanFavouritesDump(const AM_Sqlite::database& on, bool log)
 {
     const auto begin = std::chrono::steady_clock::now();

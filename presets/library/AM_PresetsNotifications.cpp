@@ -43,6 +43,7 @@ void Database::Impl::logCount(const std::string& prefix, const std::string& labe
 bool Database::Impl::onTimer()
 {
     if (hooks.writeDeferredSearches) hooks.writeDeferredSearches(*this);
+    writeOwedChangeCount();
     if (watch)
         if (const auto changes = watch->takeBatch(); !changes.empty()) applyFolderChanges(changes);
     if (!(scanner && scanner->scanning()))

@@ -477,7 +477,8 @@ std::optional<std::int64_t> LibraryScan::scanPresetFile(const fs::path& file, co
         const std::int64_t id =
             insertPreset(file.stem().string(), entry->format, AM_STD::wideToUtf8(entry->storedFolder),
                          entry->last, entry->author, entry->description, entry->usage, entry->bank, presetID);
-        if (id != -1 && entry->format == 1) library.tagsNoCheck(id, entry->tagIDs);
+        if (id == -1) return std::nullopt;
+        if (entry->format == 1) library.tagsNoCheck(id, entry->tagIDs);
         return id;
     }
     catch (const std::exception& e)
@@ -689,6 +690,9 @@ bool LibraryScan::insertPresets(const AM_Sqlite::database& db, bool verbose, std
     std::int64_t firstID = 0;
     if (mode == kReplaceAll)
     {
+        // Taken under the write lock, so that it holds every mark committed before the rows
+        // go, those the user set while the scan walked and parsed included.
+        if (!library.refreshFavouritesDump(db, verbose)) return false;
         try
         {
             AM_Sqlite::exec(db, "DELETE FROM presets; DELETE FROM tagMap;");

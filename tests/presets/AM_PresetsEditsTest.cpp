@@ -270,3 +270,19 @@ TEST_F(Edits, RescanningOneFileKeepsItsIDAndMark)
     EXPECT_EQ(column("SELECT presetID || ' ' || path FROM presets WHERE name='New' ORDER BY presetID;"),
               (std::vector<std::string>{"8 \\User\\B", "20 \\User\\B"}));
 }
+
+// While a full rescan writes its rows, a pasted or duplicated file's row may not be written:
+// no presetID comes back, so the copy's favourite mark lands on no other row.
+TEST_F(Edits, AFileWhoseRowCannotBeWrittenGivesNoPresetID)
+{
+    installScan();
+    write("Local/A/Copy.kpz", kNative);
+    AM_Sqlite::exec(db(), "PRAGMA busy_timeout=20"); // two seconds in use
+    auto other = AM_Sqlite::open_database(folder.file("lib.presetsdb"));
+    AM_Sqlite::exec(other, "BEGIN IMMEDIATE;");
+    TestLogCapture log;
+    EXPECT_EQ(impl().rescanPresetFile(folder.wide("Local/A"), "Copy", ".kpz"), std::nullopt);
+    EXPECT_EQ(log.countContaining("could not be saved"), 1);
+    AM_Sqlite::exec(other, "COMMIT;");
+    EXPECT_EQ(rows(), std::vector<std::string>{});
+}

@@ -117,6 +117,34 @@ TEST_F(Favourites, ADumpReplacesTheOldOneWhileTheScanConnectionReads)
     EXPECT_EQ(log.countContaining("sqlite error:"), 0);
 }
 
+// Inside the scan's write: the presets the library holds get their marks as they are now;
+// the rows of a dump made before the tables were rebuilt stay, for nothing else names them.
+TEST_F(Favourites, ARefreshTakesTheCurrentMarksOfThePresetsHeldAndKeepsTheOthers)
+{
+    preset(1, "Pad", 1, "\\Local");
+    preset(2, "Lead", 1, "\\Local");
+    preset(3, "Bass", 1, "\\Local");
+    mark(1, 2);
+    mark(3, 1);
+    ASSERT_TRUE(impl().dumpFavourites(false));
+    AM_Sqlite::exec(db(), "INSERT INTO favDump VALUES('\\Gone', 'Old', 1, 1);");
+    AM_Sqlite::exec(db(), "UPDATE tagMap SET tagID=3 WHERE presetID=1; DELETE FROM tagMap WHERE presetID=3;");
+    mark(2, 0);
+    mark(2, 40001);
+    ASSERT_TRUE(impl().refreshFavouritesDump(db(), false));
+    EXPECT_EQ(textColumn(db(), "SELECT path || ':' || name || ':' || tagID FROM favDump ORDER BY name;"),
+              (std::vector<std::string>{"\\Local:Lead:0", "\\Gone:Old:1", "\\Local:Pad:3"}));
+
+    AM_Sqlite::exec(db(), "DROP TABLE favDump;");
+    ASSERT_TRUE(impl().refreshFavouritesDump(db(), false)) << "a library's first dump";
+    EXPECT_EQ(textColumn(db(), "SELECT count(*) FROM favDump"), std::vector<std::string>{"2"});
+
+    AM_Sqlite::exec(db(), "DROP TABLE favDump; CREATE TABLE favDump(x)");
+    TestLogCapture log;
+    EXPECT_FALSE(impl().refreshFavouritesDump(db(), false));
+    EXPECT_EQ(log.countContaining("sqlite error:"), 1);
+}
+
 TEST_F(Favourites, DumpFailureIsLoggedAndFalse)
 {
     AM_Sqlite::exec(db(), "CREATE TABLE favDump(x)"); // a table the dump's rows do not fit

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <functional>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -226,22 +228,44 @@ TEST_F(Notifications, StartScanNeedsAReadyLibraryAndAFinishedScanState)
     }
 }
 
-TEST_F(Notifications, ChangeCountGivesUpAgainstALockedFile)
+// Another connection holds the write lock (a full rescan writing its rows, or another
+// instance): the main thread's count waits for it once at most and is not lost, but lands
+// once the lock is free, on the timer or with the next change.
+TEST_F(Notifications, AChangeCountWaitsOnceAtMostForAnotherWriterAndLandsOnceItIsFree)
 {
-    // Each of the ten tries waits the connection's busy time (two seconds): shortened here,
-    // the tries and their give-up stay the same.
-    AM_Sqlite::exec(impl().database(), "PRAGMA busy_timeout=20");
-    const auto before = impl().getChangeCount();
-    const auto local = impl().localChangeCount();
+    const struct
+    {
+        const char* label;
+        std::function<void()> afterRelease;
+        std::int64_t landed; // the two held counts, and the next change's
+    } cases[] = {
+        {"on the timer", [this] { impl().onTimer(); }, 2},
+        {"with the next change", [this] { impl().bumpChangeCount(); }, 3},
+    };
+    // Two seconds in use; each count waits this long at most.
+    AM_Sqlite::exec(impl().database(), "PRAGMA busy_timeout=200");
     auto other = AM_Sqlite::open_database(folder.file("SarvoPro_Presets.presetsdb"));
-    AM_Sqlite::exec(other, "BEGIN EXCLUSIVE;");
-    impl().bumpChangeCount();
-    EXPECT_EQ(impl().localChangeCount(), local);
-    AM_Sqlite::exec(other, "ROLLBACK;");
-    EXPECT_EQ(impl().getChangeCount(), before);
-    impl().bumpChangeCount();
-    EXPECT_EQ(impl().getChangeCount(), before + 1);
-    EXPECT_EQ(impl().localChangeCount(), local + 1);
+    for (const auto& c : cases)
+    {
+        const auto before = impl().getChangeCount();
+        const auto local = impl().localChangeCount();
+        AM_Sqlite::exec(other, "BEGIN IMMEDIATE;");
+        for (int n = 0; n < 2; ++n)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            impl().bumpChangeCount();
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000)) << c.label;
+        }
+        impl().onTimer();
+        EXPECT_EQ(impl().localChangeCount(), local) << c.label;
+        AM_Sqlite::exec(other, "COMMIT;");
+        EXPECT_EQ(impl().getChangeCount(), before) << c.label;
+        c.afterRelease();
+        EXPECT_EQ(impl().getChangeCount(), before + c.landed) << c.label;
+        EXPECT_EQ(impl().localChangeCount(), local + c.landed) << c.label;
+        impl().onTimer();
+        EXPECT_EQ(impl().getChangeCount(), before + c.landed) << c.label << ": nothing owed";
+    }
 }
 
 // The instance holding the lock lives in another process; this one follows its scan state

@@ -7,6 +7,7 @@
 #include <latch>
 
 #include "LibraryFixture.h"
+#include "presets/tags/AM_TagsDescription.h"
 
 using namespace AM_Presets;
 
@@ -106,4 +107,38 @@ TEST_F(MainThreadBesideAScan, FolderTreeStepsNeverWaitForTheScanAndTheRebuildFol
         << "the rebuild asked for during the scan runs once it has ended";
     EXPECT_TRUE(impl().isScannedFolder(path("Local/Later")));
     EXPECT_EQ(listener.folders, 1);
+}
+
+// The scan puts every preset under a new ID, so marks are read back by folder, name and
+// format; those the user sets or clears while it walks and parses outlast it as well.
+TEST_F(MainThreadBesideAScan, MarksSetOrClearedWhileTheScanParsesOutlastIt)
+{
+    auto favourites = std::make_unique<AM_Tags::TagGroup>();
+    favourites->name = "Favourites";
+    for (std::int64_t id = 0; id < 4; ++id)
+        favourites->addTag({id, "Mark " + std::to_string(id), {}});
+    auto& groups = impl().tagsDescription().groups;
+    groups.insert(groups.begin(), std::move(favourites));
+    write("Local/A/Lead.kpz", kParsedPreset);
+    write("Local/A/Bass.kpz", kParsedPreset);
+    add(7, "Pad", "\\Local\\A");
+    add(8, "Lead", "\\Local\\A");
+    add(9, "Bass", "\\Local\\A");
+    tag(8, 2);
+    tag(9, 1);
+
+    startHeldScan();
+    impl().setPresetTagInRange(7, 3);
+    impl().setPresetTagInRange(8, -1);
+    impl().setPresetTagInRange(9, 0);
+    letGo();
+    settle();
+    ASSERT_EQ(impl().status(), kStatusReady);
+    EXPECT_EQ(column("SELECT count(*) FROM presets WHERE presetID >= 7;"), std::vector<std::string>{"0"})
+        << "the scan numbers the presets anew";
+    EXPECT_EQ(column("SELECT p.name || ':' || m.tagID FROM presets p JOIN tagMap m USING(presetID) "
+                     "WHERE m.tagID < 10000 ORDER BY p.name;"),
+              (std::vector<std::string>{"Bass:0", "Pad:3"}))
+        << "set, cleared and changed during the parse";
+    EXPECT_EQ(column("SELECT count(*) FROM favDump;"), std::vector<std::string>{"0"});
 }

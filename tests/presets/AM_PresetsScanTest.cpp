@@ -182,6 +182,8 @@ TEST_F(Scan, ReplaceAllRestoresDumpedMarksAndAppliesOldListsOnceForANewLibrary)
               (std::vector<std::string>{"a:3", "h:3"}))
         << "the renamed file lost its mark";
     EXPECT_EQ(textColumn(db(), "SELECT count(*) FROM favDump"), std::vector<std::string>{"0"});
+    // A library the open has just created holds no marks of its own.
+    AM_Sqlite::exec(db(), "DELETE FROM tagMap WHERE tagID < 10000;");
     ASSERT_TRUE(scan->scanLibrary(AM_Presets::kGlobalsCreated, false, false, LibraryScan::kReplaceAll));
     EXPECT_EQ(textColumn(db(), "SELECT p.name || ':' || m.tagID FROM presets p JOIN tagMap m USING(presetID) "
                                "WHERE m.tagID < 10000 ORDER BY p.name"),
@@ -355,7 +357,7 @@ TEST_F(Scan, SingleFilesKeepAGivenIDAndRefuseATakenOne)
         {"no ID on an empty table", root / "Sub" / "h.kpz", std::nullopt, 1, nullptr},
         {"given ID kept", root / "a.kpz", 7, 7, nullptr},
         {"no ID: after the highest", root / "b.fxp", std::nullopt, 8, nullptr},
-        {"taken ID", root / "c.vstpreset", 7, -1,
+        {"taken ID", root / "c.vstpreset", 7, std::nullopt,
          "preset c @ \\Local format: 5 could not be saved with error code: 19"},
         {"empty file", root / "zero.kpz", std::nullopt, std::nullopt, "with byte size 0."},
         {"missing file", root / "gone.kpz", std::nullopt, std::nullopt, "with byte size 0."},
