@@ -397,6 +397,9 @@ void AM_View_Display::showInfo(float v, bool truncate)
     AM_InfoLine* line = viewMan ? viewMan->getInfoLine(0) : nullptr;
     if (!p || !vi || !line) return;
     line->owner = this;
+    // The status line names the module from the parameter: a knob's earlier one would
+    // name the wrong module.
+    line->parameter = p;
     line->module = p->ownerIndex;
     line->setNameText(longNameOf(*p).c_str());
     line->setValueText(valueTextFor(v, true, truncate).c_str());

@@ -106,6 +106,7 @@ protected:
         ASSERT_EQ(status->getShownInfoLine(), 0);
         const AM_InfoLine* line = editor->viewMan().getInfoLine(0);
         EXPECT_EQ(line->owner, c);
+        EXPECT_EQ(line->parameter, c->getParamInfo(0)) << "whose module heads the line";
         EXPECT_STRNE(line->nameText, "");
         // A modulation source list names its source in full ("Mod Wheel" for "ModWhl").
         const AM_ParamInfo* p = c->getParamInfo(0);
