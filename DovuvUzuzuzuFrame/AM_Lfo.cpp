@@ -27,10 +27,11 @@ constexpr std::uint64_t kSingleRiseWindow = 8;
 constexpr double kTwoPi = 6.2831854820251465;
 
 AM_ParamInfo row(const char* shortName, const char* longName, std::int32_t kind, float lo, float hi,
-                 float def, std::uint32_t flags, std::int32_t automationSlot = 0, std::uint32_t flags2 = 0)
+                 float def, std::uint32_t flags, std::int32_t automationSlot = 0, std::uint32_t flags2 = 0,
+                 std::int32_t unit = kUnit_Generic)
 {
     AM_ParamInfo r{};
-    AM_ParamInfo::init(r, shortName, longName, kind, lo, hi, def, 0);
+    AM_ParamInfo::init(r, shortName, longName, kind, lo, hi, def, unit);
     r.flags = flags;
     r.automationSlot = automationSlot;
     r.flags2 = flags2;
@@ -48,13 +49,15 @@ const AM_ParamInfo* table()
         t.r[0] = row("Sync", "Sync", kParamKind_Int, -3, 23, 2, 0x4);
         t.r[1] = row("Trig", "Restart", kParamKind_Int, 0, 3, 1, 0x4, 3500);
         t.r[2] = row("Wave", "Waveform", kParamKind_Int, 0, 7, 1, 0x24, 3500, 0x400);
-        t.r[3] = row("Phse", "Phase", kParamKind_Float, 0, 100, 0, 0xf, 3500);
+        // The phase offset, the swing, the fade-in delay and the depth of the depth
+        // modulation are shares of their whole: percent.
+        t.r[3] = row("Phse", "Phase", kParamKind_Float, 0, 100, 0, 0xf, 3500, 0, kUnit_Percent);
         t.r[4] = row("VMet", "ValueMeter", kParamKind_Meter, -1, 1, 0, 0x0);
         t.r[5] = row("Polar", "Polarity", kParamKind_Int, 0, 1, 0, 0x4, 3500);
-        t.r[6] = row("Swing", "Swing", kParamKind_Float, 0, 100, 0, 0xf, 8800);
-        t.r[7] = row("Dly", "Delay", kParamKind_Float, 0, 100, 0, 0xf);
+        t.r[6] = row("Swing", "Swing", kParamKind_Float, 0, 100, 0, 0xf, 8800, 0, kUnit_Percent);
+        t.r[7] = row("Dly", "Delay", kParamKind_Float, 0, 100, 0, 0xf, 0, 0, kUnit_Percent);
         t.r[8] = row("DMS1", "DepthMod Source", kParamKind_Int, 0, 0, 0, 0x60010);
-        t.r[9] = row("DMD1", "DepthMod Depth", kParamKind_Float, 0, 100, 0, 0xf, 3500);
+        t.r[9] = row("DMD1", "DepthMod Depth", kParamKind_Float, 0, 100, 0, 0xf, 3500, 0, kUnit_Percent);
         t.r[10] = row("Rate", "Rate", kParamKind_Float, -5, 5, 0, 0xf, 3500);
         // The rate is shown as a frequency by the module's own value text.
         t.r[10].displayVariants[0] = AM_ValueToString::kUnitHertz;

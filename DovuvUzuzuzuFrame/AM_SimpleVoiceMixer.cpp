@@ -14,10 +14,10 @@ using Simd::F4;
 namespace
 {
 AM_ParamInfo row(const char* shortName, const char* longName, std::uint32_t kind, float lo, float hi,
-                 float def, std::uint32_t flags)
+                 float def, std::uint32_t flags, std::int32_t unit = kUnit_Generic)
 {
     AM_ParamInfo r{};
-    AM_ParamInfo::init(r, shortName, longName, static_cast<std::int32_t>(kind), lo, hi, def, 0);
+    AM_ParamInfo::init(r, shortName, longName, static_cast<std::int32_t>(kind), lo, hi, def, unit);
     r.flags = flags;
     return r;
 }
@@ -33,7 +33,8 @@ const Table& table()
     {
         Table b{};
         b.r[0] = row("Pan", "Pan", kParamKind_Float, -100, 100, 0, 0xf);
-        b.r[1] = row("Vol", "Volume", kParamKind_Float, 0, 100, 30, 0xf);
+        // The volume is the voice's gain as a share of full level.
+        b.r[1] = row("Vol", "Volume", kParamKind_Float, 0, 100, 30, 0xf, kUnit_Percent);
         b.r[2] = row("Gate", "Gate", kParamKind_Int, 0, 0, 0, 0x10110);
         b.r[3] = row("VCA", "VCA", kParamKind_Int, 0, 0, 0, 0x500010);
         b.r[4] = row("ModSrc", "Modulation", kParamKind_Int, 0, 0, 0, 0x10);

@@ -164,6 +164,19 @@ std::optional<double> AM_ValueTextReader::read(std::string_view rawText, double 
         ga = baseNumber(a = lo + (hi - lo) * k / 64.0);
     for (int k = 1; k <= 64 && !gb; ++k)
         gb = baseNumber(b = hi - (hi - lo) * k / 64.0);
+    // The first number lies within the 64th before the one found: bisection finds where the
+    // numbers start, so the values just past such an end read back too.
+    const auto edge = [&](double none, double some)
+    {
+        for (int i = 0; i < 48; ++i)
+        {
+            const double m = 0.5 * (none + some);
+            (baseNumber(m) ? some : none) = m;
+        }
+        return some;
+    };
+    if (!whole && ga && a != lo) ga = baseNumber(a = edge(a - (hi - lo) / 64.0, a));
+    if (!whole && gb && b != hi) gb = baseNumber(b = edge(b + (hi - lo) / 64.0, b));
     if (!ga || !gb || !(a <= b) || *ga == *gb) return std::nullopt;
     const bool rising = *ga < *gb;
 

@@ -33,6 +33,17 @@ std::int32_t ParameterContainerModule::getValueNames(std::int32_t localIndex, co
     return static_cast<std::int32_t>(it->second.count);
 }
 
+AM_ValueToString::ValueString ParameterContainerModule::valueToString(std::int32_t localIndex, float value,
+                                                                      std::int32_t option)
+{
+    if (owner)
+    {
+        AM_ValueToString::ValueString text = owner->containerValueText(this, localIndex, value, option);
+        if (text.value[0] != '\0') return text;
+    }
+    return AM_AudioObject::valueToString(localIndex, value, option);
+}
+
 void* ParameterContainerModule::getParameterPointer(std::int32_t localIndex)
 {
     return owner ? owner->getParameterPointer(this, localIndex) : nullptr;

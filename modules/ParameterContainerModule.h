@@ -26,6 +26,13 @@ public:
     // After the parameter manager changed a value; the owner may rewrite *value.
     virtual void parameterChanged(ParameterContainerModule* container, std::int32_t* index, float* value,
                                   float extra) = 0;
+    // The text of a value of that parameter of that container; an empty text leaves the
+    // display to the engine's generic converter.
+    virtual AM_ValueToString::ValueString containerValueText(ParameterContainerModule*, std::int32_t, float,
+                                                             std::int32_t)
+    {
+        return {};
+    }
     // Whether the container's cells lie at fixed offsets in the parameter block of the module
     // the container is a child of, moving only when memory is assigned again.
     virtual bool hasFixedContainerCells(ParameterContainerModule*) { return false; }
@@ -50,6 +57,9 @@ public:
     const AM_ParamInfo* getLocalParameterInfo(std::int32_t localIndex) override;
     std::int32_t getValueNames(std::int32_t localIndex, const AM_Name32** table) override;
     void* getParameterPointer(std::int32_t localIndex) override;
+    // The owner's text of the value, else the generic one.
+    AM_ValueToString::ValueString valueToString(std::int32_t localIndex, float value,
+                                                std::int32_t option) override;
     // The cells are the owner's; they stay put only where the owner says so.
     bool hasFixedParameterCells() override;
     void* getParameterData(std::int32_t localIndex) override;

@@ -270,6 +270,20 @@ AM_ValueToString::ValueString SarvoPro_MixerFilterRingmodImpl::valueToString(std
                                           static_cast<std::uint32_t>(option));
 }
 
+AM_ValueToString::ValueString
+SarvoPro_MixerFilterRingmodImpl::containerValueText(ParameterContainerModule* container, std::int32_t,
+                                                    float value, std::int32_t option)
+{
+    if (container != mixerChild || !std::isfinite(value)) return {};
+    // Above full level the voice applies half a decibel a step (through a close
+    // approximation), below it the level falls linearly to silence.
+    const double linear = 1.0 + static_cast<double>(value) * 0.01;
+    if (value <= 0.0f && !(linear > 0.0)) return {"Off", "", AM_ValueToString::kTemplate};
+    const double decibels = value > 0.0f ? static_cast<double>(value) * 0.5 : 20.0 * std::log10(linear);
+    return AM_ValueToString::convertFloat(AM_ValueToString::DecibelConverter(), decibels,
+                                          static_cast<std::uint32_t>(option));
+}
+
 void* SarvoPro_MixerFilterRingmodImpl::getParameterPointer(std::int32_t localIndex)
 {
     return AM_AudioObjectTmpl::getParameterPointer(localIndex);

@@ -61,6 +61,10 @@ public:
     void* getParameterPointer(ParameterContainerModule* container, std::int32_t index) override;
     void* getParameterData(ParameterContainerModule*, std::int32_t) override { return nullptr; }
     void parameterChanged(ParameterContainerModule*, std::int32_t*, float*, float) override {}
+    // The mixer's gains in decibels as the voice applies them ("Off" at the bottom, where the
+    // channel is silent).
+    AM_ValueToString::ValueString containerValueText(ParameterContainerModule* container, std::int32_t index,
+                                                     float value, std::int32_t option) override;
     bool hasFixedContainerCells(ParameterContainerModule* container) override
     {
         return container && (container == mixerChild || container == ringChild) &&

@@ -108,11 +108,14 @@ std::array<AM_ParamInfo, kNumParams> buildTable()
     {
         const Row& r = kRows[i];
         AM_ParamInfo& p = table[static_cast<std::size_t>(i)];
-        // The fine tunings are in cents, the sync amount in percent.
-        const std::int32_t unit = r.valueNames                 ? kUnit_Custom
-                                  : i == kFine1 || i == kFine2 ? kUnit_Cent
-                                  : i == kSync                 ? kUnit_Percent
-                                                               : kUnit_Generic;
+        // The fine tunings and the stack detune (per voice offset) are in cents; the sync
+        // amount and the pulse-width, cross-modulation and vibrato depths in percent.
+        const bool cents = i == kFine1 || i == kFine2 || i == kDetune;
+        const bool percent = i == kSync || i == kPWDpt || i == kXMDpt || i == kVibDpt;
+        const std::int32_t unit = r.valueNames ? kUnit_Custom
+                                  : cents      ? kUnit_Cent
+                                  : percent    ? kUnit_Percent
+                                               : kUnit_Generic;
         AM_ParamInfo::init(p, r.names, r.longName, static_cast<std::int32_t>(r.kind), r.minValue, r.maxValue,
                            r.defaultValue, unit);
         if (std::strlen(r.names) + 1 < r.namesSize)

@@ -385,10 +385,16 @@ void AM_View_Display::showInfo(float v, bool truncate)
     AM_InfoLine* line = viewMan ? viewMan->getInfoLine(0) : nullptr;
     if (!p || !vi || !line) return;
     line->owner = this;
+    // The status line names the module from the parameter: a knob's earlier one would
+    // name the wrong module.
+    line->parameter = p;
     line->module = p->ownerIndex;
     line->setNameText(longNameOf(*p).c_str());
     line->setValueText(valueTextFor(v, true, truncate).c_str());
     viewMan->setInfoLineState(0, 1);
+    // The status line draws the line only once it hears of it; a hover fills it without
+    // sending a value, which would otherwise tell it.
+    viewMan->showInfoLine(0);
 }
 
 bool AM_View_Display::mouseEnter(const vec2&, const vec2&)

@@ -34,6 +34,11 @@ Shown cutoff(double v) // switches to kilohertz
     return hz < 1000.0 ? Shown{fixed(hz, 0), "Hz"} : Shown{fixed(hz / 1000.0, 2), "kHz"};
 }
 Shown offOrLevel(double v) { return v <= 0.0 ? Shown{"Off", ""} : Shown{fixed(v, 1), "dB"}; }
+// A linear level in decibels: most of the decibels lie just above the "Off".
+Shown offOrGain(double v)
+{
+    return v <= 0.0 ? Shown{"Off", ""} : Shown{fixed(20.0 * std::log10(v / 24.0), 1), "dB"};
+}
 // Displays that carry their unit in the value text: a speed on a note value, a frequency.
 Shown onNote(double v)
 {
@@ -139,6 +144,9 @@ TEST(AM_ValueTextReader, TypedNumbersAndTextsThatAreNoValue)
         {"lengths", lengths, 0, 3, "1/16", true, "1/16"},
         {"off or level", offOrLevel, 0, 24, "off", true, "Off"},
         {"off or level", offOrLevel, 0, 24, "6 dB", true, "6.0"},
+        // Just above the "Off": nearer the end than the reader's first look for a number.
+        {"off or gain", offOrGain, 0, 24, "-40 dB", true, "-40.0"},
+        {"off or gain", offOrGain, 0, 24, "-6 dB", true, "-6.0"},
         {"on a note", onNote, -5, 5, "1.5 x 1/8 dot", true, "1.50 x 1/8 dot"},
         {"on a note", onNote, -5, 5, "2", true, "2.00 x 1/8 dot"},
         {"on a note", onNote, -5, 5, "2 x 1/4", false, ""},

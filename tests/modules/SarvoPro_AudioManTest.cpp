@@ -231,6 +231,22 @@ TEST(SarvoPro_AudioMan, ValueTextsCarryTheirUnits)
             {"ENV1", "FR", -30.0f, "-30.00 %"},
             {"ENV2", "FR", 75.5f, "75.50 %"},
             {"VCO", "Sync", 60.0f, "60.00 %"},
+            {"VCO", "PWDpt", -40.0f, "-40.00 %"},
+            {"VCO", "XMDpt", 12.5f, "12.50 %"},
+            {"VCO", "VibDpt", 80.0f, "80.00 %"},
+            {"LFO1", "Phse", 25.0f, "25.00 %"},
+            {"LFO2", "Dly", 70.0f, "70.00 %"},
+            {"LFO1", "DMDpt", 100.0f, "100.00 %"},
+            {"VCA", "Vol", 50.0f, "50.00 %"},
+            // The stack detune: cents per voice of the stack.
+            {"VCO", "Detune", -12.5f, "-12.50 ct"},
+            // Mixer gains as the voice applies them: linear up to full level, half a decibel
+            // a step above it, silent at the bottom.
+            {"Mix", "Osc1", 0.0f, "0.00 dB"},
+            {"Mix", "Osc2", -50.0f, "-6.02 dB"},
+            {"Mix", "OscSub", 25.0f, "12.50 dB"},
+            {"Mix", "Noise", -99.0f, "-40.00 dB"},
+            {"Mix", "Feedb", -100.0f, "Off"},
             // In time with the song (LFO 1 at its "1/16"): a speed on the note value.
             {"LFO1", "Rate", 0.0f, "1.00 x 1/16"},
             {"LFO1", "Rate", 1.0f, "2.00 x 1/16"},
