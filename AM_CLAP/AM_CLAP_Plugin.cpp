@@ -12,7 +12,7 @@
 #include "AM_CLAP/AM_CLAP_Guarded.h"
 #include "AM_CLAP/AM_CLAP_Product.h"
 #include "AM_CLAP/AM_CLAP_View_Interface.h"
-#include "AM_View/AM_Win_View/AM_HostedEditor.h"
+#include "AM_View/Window/AM_HostedEditor.h"
 #include "DovuvUzuzuzuFrame/AM_EngineTimer.h"
 #include "DovuvUzuzuzuFrame/AM_PreferencesAudio.h"
 #include "ObjectLibrary/AM_RealtimeLog.h"

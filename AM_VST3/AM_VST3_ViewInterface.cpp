@@ -7,7 +7,7 @@
 
 #include "AM_VST3/OstraParameter.h"
 #include "AM_View/AM_ViewMan.h"
-#include "AM_View/AM_Win_View/AM_HostedEditor.h"
+#include "AM_View/Window/AM_HostedEditor.h"
 #include "AM_View/AM_Win_ViewMan.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_Guarded.h"

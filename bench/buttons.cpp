@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <string>
 
-#include "AM_View/AM_AGG/AM_AGG_Context.h"
+#include "AM_View/Software/AM_AGG_Context.h"
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_ViewMan.h"
-#include "AM_View/Controls/AM_View_Button.h"
+#include "AM_View/Controls/buttons/AM_View_Button.h"
 #include "AM_View/Controls/AM_View_Controls.h"
 
 namespace

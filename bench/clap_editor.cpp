@@ -21,9 +21,9 @@
 #include <memory>
 #include <string>
 
-#include "AM_View/AM_Win_View/AM_EditorWindow.h"
-#include "AM_View/AM_Win_View/AM_HostedEditor.h"
-#include "AM_View/AM_Win_View/AM_RendererChoice.h"
+#include "AM_View/Window/AM_EditorWindow.h"
+#include "AM_View/Window/AM_HostedEditor.h"
+#include "AM_View/Window/AM_RendererChoice.h"
 #include "platform/x11/AM_XcbConnection.h"
 #include "tests/support/ProductDescription.h"
 #include "tests/support/XvfbServer.cpp"

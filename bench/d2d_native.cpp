@@ -10,9 +10,9 @@
 #include <memory>
 #include <vector>
 
-#include "AM_View/AM_AGG/AM_AGG_Context.h"
+#include "AM_View/Software/AM_AGG_Context.h"
 #include "AM_View/AM_Context.h"
-#include "AM_View/AM_DX2D_ViewGraphic/AM_DX2D_Context.h"
+#include "AM_View/Cairo/AM_DX2D_Context.h"
 #include "AM_View/AM_View_SVG.h"
 
 #include <string>

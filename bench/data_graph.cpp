@@ -11,10 +11,10 @@
 
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_ViewMan.h"
-#include "AM_View/Controls/AM_DataGraphPaths.h"
-#include "AM_View/Controls/AM_DataGraphTrails.h"
+#include "AM_View/Controls/displays/AM_DataGraphPaths.h"
+#include "AM_View/Controls/displays/AM_DataGraphTrails.h"
 #include "AM_View/Controls/AM_View_Controls.h"
-#include "AM_View/Controls/AM_View_DataGraph.h"
+#include "AM_View/Controls/displays/AM_View_DataGraph.h"
 #include "TableBenchInterface.h"
 
 namespace

@@ -15,11 +15,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "AM_View/AM_Win_View/AM_DialogWindow.h"
-#include "AM_View/AM_Win_View/AM_EditorDialogs.h"
-#include "AM_View/AM_Win_View/AM_FilePicker.h"
-#include "AM_View/AM_Win_View/AM_JsonDialog.h"
-#include "AM_View/AM_AGG/AM_AGG_Context.h"
+#include "AM_View/Window/AM_DialogWindow.h"
+#include "AM_View/Window/AM_EditorDialogs.h"
+#include "AM_View/Window/AM_FilePicker.h"
+#include "AM_View/Window/AM_JsonDialog.h"
+#include "AM_View/Software/AM_AGG_Context.h"
 #include "platform/x11/AM_XcbConnection.h"
 
 namespace

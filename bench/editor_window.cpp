@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "AM_View/AM_AGG/AM_AGG_Context.h"
-#include "AM_View/AM_Win_View/AM_Editor.h"
-#include "AM_View/AM_Win_View/AM_EditorWindow.h"
+#include "AM_View/Software/AM_AGG_Context.h"
+#include "AM_View/Window/AM_Editor.h"
+#include "AM_View/Window/AM_EditorWindow.h"
 #include "AM_View/AM_Win_ViewMan.h"
 #include "platform/x11/AM_XcbConnection.h"
 #include "tests/support/ProductDescription.h"

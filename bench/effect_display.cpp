@@ -11,7 +11,7 @@
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/Controls/AM_View_Controls.h"
-#include "AM_View/Controls/AM_View_EffectDisplay.h"
+#include "AM_View/Controls/displays/AM_View_EffectDisplay.h"
 
 namespace
 {

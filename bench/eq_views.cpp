@@ -9,9 +9,9 @@
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_ViewMan.h"
-#include "AM_View/Controls/AM_SplineEQ_View.h"
+#include "AM_View/Controls/eq/AM_SplineEQ_View.h"
 #include "AM_View/Controls/AM_View_Controls.h"
-#include "AM_View/Controls/AM_View_EQ6_View.h"
+#include "AM_View/Controls/eq/AM_View_EQ6_View.h"
 #include "ModulatedBenchInterface.h"
 
 namespace

@@ -15,10 +15,10 @@
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_ViewMan.h"
-#include "AM_View/Controls/AM_FileTree.h"
+#include "AM_View/Controls/files/AM_FileTree.h"
 #include "AM_View/Controls/AM_View_Controls.h"
-#include "AM_View/Controls/AM_View_EQView.h"
-#include "AM_View/Controls/AM_View_WavetableSelector.h"
+#include "AM_View/Controls/eq/AM_View_EQView.h"
+#include "AM_View/Controls/files/AM_View_WavetableSelector.h"
 #include "ModulatedBenchInterface.h"
 #include "ObjectLibrary/AM_DirectoryFinderHook.h"
 

@@ -16,12 +16,12 @@
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_SVG.h"
 #include "AM_View/Controls/AM_View_Controls.h"
-#include "AM_View/Controls/AM_View_GenericEQ_View.h"
+#include "AM_View/Controls/eq/AM_View_GenericEQ_View.h"
 #include "TableBenchInterface.h"
 
-#include "AM_View/Controls/AM_GenericEQ_BandCurve.h"
-#include "AM_View/Controls/AM_GenericEQ_Layout.h"
-#include "AM_View/Controls/AM_GenericEQ_Shapes.h"
+#include "AM_View/Controls/eq/AM_GenericEQ_BandCurve.h"
+#include "AM_View/Controls/eq/AM_GenericEQ_Layout.h"
+#include "AM_View/Controls/eq/AM_GenericEQ_Shapes.h"
 
 namespace
 {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/AM_AGG/AM_AGG_Context.h"
+#include "AM_View/Software/AM_AGG_Context.h"
 #include "AM_View/AM_ViewMan.h"
-#include "AM_View/Controls/AM_View_Label.h"
+#include "AM_View/Controls/text/AM_View_Label.h"
 #include "AM_View/Controls/AM_View_Controls.h"
 
 namespace

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "AM_View/AM_Context.h"
-#include "AM_View/Controls/AM_LayoutLineFlow.h"
-#include "AM_View/Controls/AM_LayoutStack.h"
+#include "AM_View/Controls/layout/AM_LayoutLineFlow.h"
+#include "AM_View/Controls/layout/AM_LayoutStack.h"
 #include "AM_View/AM_ViewMan.h"
 
 namespace

@@ -5,12 +5,12 @@
 #include <memory>
 #include <vector>
 
-#include "AM_View/AM_AGG/AM_AGG_Context.h"
+#include "AM_View/Software/AM_AGG_Context.h"
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Shape.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/Controls/AM_View_Controls.h"
-#include "AM_View/Controls/AM_View_MetaXY.h"
+#include "AM_View/Controls/values/AM_View_MetaXY.h"
 #include "TableBenchInterface.h"
 
 namespace

@@ -9,11 +9,11 @@
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/Controls/AM_View_Controls.h"
-#include "AM_View/Controls/AM_View_Display.h"
-#include "AM_View/Controls/AM_View_Label.h"
-#include "AM_View/Controls/AM_View_ModAssigner.h"
-#include "AM_View/Controls/AM_View_ModMatrixRack.h"
-#include "AM_View/Controls/AM_View_Slider.h"
+#include "AM_View/Controls/values/AM_View_Display.h"
+#include "AM_View/Controls/text/AM_View_Label.h"
+#include "AM_View/Controls/modulation/AM_View_ModAssigner.h"
+#include "AM_View/Controls/modulation/AM_View_ModMatrixRack.h"
+#include "AM_View/Controls/values/AM_View_Slider.h"
 #include "ModulatedBenchInterface.h"
 
 namespace

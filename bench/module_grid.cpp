@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "AM_View/AM_AGG/AM_AGG_Context.h"
+#include "AM_View/Software/AM_AGG_Context.h"
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Grid.h"

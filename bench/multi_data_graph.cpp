@@ -12,7 +12,7 @@
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/AM_View_Controls.h"
-#include "AM_View/Controls/AM_View_MultiDataGraph.h"
+#include "AM_View/Controls/displays/AM_View_MultiDataGraph.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 
 namespace

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "AM_View/AM_AGG/AM_AGG_Context.h"
+#include "AM_View/Software/AM_AGG_Context.h"
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_PaletteClient.h"
 #include "AM_View/AM_ViewMan.h"

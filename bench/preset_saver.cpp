@@ -10,7 +10,7 @@
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/AM_View_Controls.h"
-#include "AM_View/Controls/AM_View_PresetSaver.h"
+#include "AM_View/Controls/presets/AM_View_PresetSaver.h"
 #include "tests/presets/EngineViewInterface.h"
 #include "tests/presets/LibraryFixture.h"
 #include "tests/presets/PresetListsTestSupport.h"

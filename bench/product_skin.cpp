@@ -10,7 +10,7 @@
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
-#include "AM_View/AM_Win_View/AM_ImageFolder.h"
+#include "AM_View/Window/AM_ImageFolder.h"
 #include "AM_View/Controls/AM_View_Controls.h"
 
 namespace

@@ -11,8 +11,8 @@
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Pane.h"
-#include "AM_View/Controls/AM_View_Rack.h"
-#include "AM_View/Controls/AM_View_ScrollView.h"
+#include "AM_View/Controls/layout/AM_View_Rack.h"
+#include "AM_View/Controls/layout/AM_View_ScrollView.h"
 #include "AM_View/Controls/AM_View_Controls.h"
 
 namespace

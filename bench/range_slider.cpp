@@ -4,7 +4,7 @@
 
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/Controls/AM_View_Controls.h"
-#include "AM_View/Controls/AM_View_RangeSlider.h"
+#include "AM_View/Controls/values/AM_View_RangeSlider.h"
 
 namespace
 {

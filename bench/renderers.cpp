@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "AM_View/AM_Win_View/AM_RendererChoice.h"
-#include "AM_View/AM_AGG/AM_AGG_Context.h"
+#include "AM_View/Window/AM_RendererChoice.h"
+#include "AM_View/Software/AM_AGG_Context.h"
 
 #include "FixtureSkin.h"
 

@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/AM_AGG/AM_AGG_Context.h"
+#include "AM_View/Software/AM_AGG_Context.h"
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_GraphicCursor.h"
 #include "AM_View/AM_Shape.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_ViewRuntime.h"
-#include "AM_View/Controls/AM_Edit_Cursors.h"
+#include "AM_View/Controls/skin/AM_Edit_Cursors.h"
 #include "AM_View/Controls/AM_View_Controls.h"
-#include "AM_View/Controls/AM_View_GraphicsPlotter.h"
+#include "AM_View/Controls/displays/AM_View_GraphicsPlotter.h"
 #include "TableBenchInterface.h"
 #include "platform/AM_Cursor.h"
 

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "AM_View/AM_GuiScale.h"
-#include "AM_View/AM_AGG/AM_AGG_Context.h"
-#include "AM_View/AM_AGG/AM_AGG_Graphic.h"
-#include "AM_View/AM_AGG/AM_PngDecoder.h"
+#include "AM_View/Software/AM_AGG_Context.h"
+#include "AM_View/Software/AM_AGG_Graphic.h"
+#include "AM_View/Software/AM_PngDecoder.h"
 #include "platform/x11/AM_XcbConnection.h"
 #include "tests/support/TempFolder.h"
 // The benchmark programs link no test support library; the Xvfb starter is small enough

@@ -3,7 +3,7 @@
 // snap, tool, clean-up), and a morph-mode draw of two 255-point curves.
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Context.h"
-#include "AM_View/Controls/spline/UNO_EditControllers.h"
+#include "AM_View/Controls/curves/spline/UNO_EditControllers.h"
 #include "DovuvUzuzuzuFrame/UnoSpline.h"
 
 #include <benchmark/benchmark.h>

@@ -17,9 +17,9 @@
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewMan.h"
-#include "AM_View/Controls/AM_UnorderedSplineEditor.h"
+#include "AM_View/Controls/curves/AM_UnorderedSplineEditor.h"
 #include "AM_View/Controls/AM_View_Controls.h"
-#include "AM_View/Controls/spline/UNO_WaveTransfer.h"
+#include "AM_View/Controls/curves/spline/UNO_WaveTransfer.h"
 #include "platform/AM_Dialogs.h"
 
 namespace

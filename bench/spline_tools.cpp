@@ -1,7 +1,7 @@
 // Spline tool steps as the editor runs them on a 255-point curve (restore the press copy,
 // the tool's drag calls, clean-up), the exponential form's drag step and release, and the
 // magnitudes of an 8192-value half-split spectrum.
-#include "AM_View/Controls/spline/UNO_ToolClasses.h"
+#include "AM_View/Controls/curves/spline/UNO_ToolClasses.h"
 #include "DovuvUzuzuzuFrame/AM_SpectrumHelpers.h"
 #include "DovuvUzuzuzuFrame/UnoSpline.h"
 

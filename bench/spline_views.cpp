@@ -2,9 +2,9 @@
 // 255-point curve at 1200 × 400, at scales 1 and 2.
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Context.h"
-#include "AM_View/Controls/spline/UNO_CurveStyle.h"
-#include "AM_View/Controls/spline/UNO_CurveView.h"
-#include "AM_View/Controls/spline/UNO_Grid.h"
+#include "AM_View/Controls/curves/spline/UNO_CurveStyle.h"
+#include "AM_View/Controls/curves/spline/UNO_CurveView.h"
+#include "AM_View/Controls/curves/spline/UNO_Grid.h"
 #include "DovuvUzuzuzuFrame/UnoSpline.h"
 
 #include <benchmark/benchmark.h>

@@ -13,7 +13,7 @@
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/Controls/AM_View_Controls.h"
-#include "AM_View/Controls/AM_View_GenericStep.h"
+#include "AM_View/Controls/curves/AM_View_GenericStep.h"
 
 namespace
 {

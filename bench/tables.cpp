@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/AM_AGG/AM_AGG_Context.h"
+#include "AM_View/Software/AM_AGG_Context.h"
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
-#include "AM_View/Controls/AM_View_ModulationTable.h"
+#include "AM_View/Controls/modulation/AM_View_ModulationTable.h"
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "AM_View/Controls/AM_View_Controls.h"

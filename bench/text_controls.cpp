@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/AM_AGG/AM_AGG_Context.h"
+#include "AM_View/Software/AM_AGG_Context.h"
 #include "AM_View/AM_UIPreferences.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
-#include "AM_View/Controls/AM_View_PreferencesMenu.h"
-#include "AM_View/Controls/AM_View_ValueDisplay.h"
+#include "AM_View/Controls/tables/AM_View_PreferencesMenu.h"
+#include "AM_View/Controls/text/AM_View_ValueDisplay.h"
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_PreferencesView.h"

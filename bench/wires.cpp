@@ -11,9 +11,9 @@
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/Controls/AM_View_Controls.h"
-#include "AM_View/Controls/AM_View_WireCache.h"
-#include "AM_View/Controls/AM_View_WireDrawing.h"
-#include "AM_View/Controls/AM_View_Wires.h"
+#include "AM_View/Controls/modulation/AM_View_WireCache.h"
+#include "AM_View/Controls/modulation/AM_View_WireDrawing.h"
+#include "AM_View/Controls/modulation/AM_View_Wires.h"
 #include "TableBenchInterface.h"
 
 namespace

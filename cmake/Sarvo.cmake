@@ -170,7 +170,7 @@ set(SARVO_PCH_MIN_UNITS 4)
 # GCC (12 here) does not keep a header's diagnostic pragmas in a precompiled header, and
 # libstdc++'s char_traits.h turns three warnings off that way around its copies: precompiled,
 # an optimised "..." + std::string reports a false stringop-overflow or array-bounds
-# (AM_STD_String.cpp, AM_Sqlite.cpp, AM_Registry.cpp, a batch of test_AM_AGG and more; the
+# (AM_STD_String.cpp, AM_Sqlite.cpp, AM_Registry.cpp, a batch of test_AM_View_Software and more; the
 # same units compile clean without). Where warnings are errors (the release and 32-bit trees)
 # nothing is therefore precompiled, so every warning holds there as it did. Where warnings
 # are not errors (the sanitizer trees), the units that take a precompiled header turn off
@@ -230,17 +230,34 @@ function(_sarvo_unity_batches target batch)
   endforeach()
 endfunction()
 
+# _sarvo_by_file_name(VAR): the files of VAR ordered by file name, not by folder.
+function(_sarvo_by_file_name var)
+  set(keyed)
+  foreach(f IN LISTS ${var})
+    get_filename_component(base ${f} NAME)
+    list(APPEND keyed "${base}|${f}")
+  endforeach()
+  list(SORT keyed)
+  list(TRANSFORM keyed REPLACE "^[^|]*\\|" "")
+  set(${var} ${keyed} PARENT_SCOPE)
+endfunction()
+
 # sarvo_add_library(NAME [DIRS sub ...] [DEPS target ...] [PRIVATE_DEPS target ...] [SHARED]
-#                   [UNITY_SKIP file ...])
-# Sources: every .cpp directly in the current folder and in each DIRS sub-folder.
+#                   [BY_FILE_NAME] [UNITY_SKIP file ...])
+# Sources: every .cpp directly in the current folder and in each DIRS sub-folder; with
+# BY_FILE_NAME in the order of their file names, so that a file moved to another sub-folder
+# keeps its place in the unity batches (and its batch the same neighbours).
 function(sarvo_add_library name)
-  cmake_parse_arguments(A "SHARED" "" "DIRS;DEPS;PRIVATE_DEPS;UNITY_SKIP" ${ARGN})
+  cmake_parse_arguments(A "SHARED;BY_FILE_NAME" "" "DIRS;DEPS;PRIVATE_DEPS;UNITY_SKIP" ${ARGN})
   _sarvo_header_folder(${name} DIRS ${A_DIRS})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   foreach(d IN LISTS A_DIRS)
     file(GLOB more CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.cpp)
     list(APPEND srcs ${more})
   endforeach()
+  if(A_BY_FILE_NAME)
+    _sarvo_by_file_name(srcs)
+  endif()
   if(NOT srcs)
     # A subsystem whose first sources have not arrived yet: headers only.
     add_library(${name} INTERFACE)
@@ -323,9 +340,10 @@ endfunction()
 # would warn (subobject-linkage; _sarvo_unity_batches turns that warning off).
 set(SARVO_TEST_UNITY_BATCH 8)
 
-# sarvo_add_test_dir(NAME [SHARDS n [COST c]] [LIBS target ...] [SOURCES extra ...] [UNITY_SKIP file ...])
-# One GoogleTest binary from every .cpp of the current tests folder, compiled in unity
-# batches but for the UNITY_SKIP files (names in the folder). With SHARDS, CTest
+# sarvo_add_test_dir(NAME [DIRS sub ... [BY_FILE_NAME]] [SHARDS n [COST c]] [LIBS target ...] [SOURCES extra ...] [UNITY_SKIP file ...])
+# One GoogleTest binary from every .cpp of the current tests folder and of each DIRS
+# sub-folder, compiled in unity batches but for the UNITY_SKIP files (paths below the
+# folder; BY_FILE_NAME as for sarvo_add_library). With SHARDS, CTest
 # runs the binary as n tests NAME_shard0 ... at once, each a process of its own with every
 # n-th case (GoogleTest's sharding), so a long binary does not hold up the end of a run.
 # CTest starts shards before other tests, and among shards those of the highest COST
@@ -333,8 +351,15 @@ set(SARVO_TEST_UNITY_BATCH 8)
 # that case starts at once). Each process starts its own X server where it needs one. A
 # shard by hand: GTEST_TOTAL_SHARDS=n GTEST_SHARD_INDEX=i ./NAME (ctest -V shows both).
 function(sarvo_add_test_dir name)
-  cmake_parse_arguments(A "" "SHARDS;COST" "LIBS;SOURCES;UNITY_SKIP" ${ARGN})
+  cmake_parse_arguments(A "BY_FILE_NAME" "SHARDS;COST" "DIRS;LIBS;SOURCES;UNITY_SKIP" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(d IN LISTS A_DIRS)
+    file(GLOB more CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.cpp)
+    list(APPEND srcs ${more})
+  endforeach()
+  if(A_BY_FILE_NAME)
+    _sarvo_by_file_name(srcs)
+  endif()
   if(NOT srcs)
     return()
   endif()

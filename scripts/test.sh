@@ -45,7 +45,7 @@ case "$mode" in
     # editor's searches and its folder watch, the wave-script and wave-import worker tasks, and
     # the CLAP and VST3 hosts that load beside a running process().
     cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSARVO_TSAN=ON -DSARVO_WERROR=OFF -DSARVO_PCH=ON >/dev/null
-    cmake --build "$root/build-tsan" -j "$jobs" --target test_DovuvUzuzuzuFrame test_modules test_AM_CLAP test_AM_VST3 test_AM_Files test_AM_AGG test_AM_SoundSets test_AM_View test_AM_Win_View test_platform test_presets test_wavetable SarvoPro_clap sarvo_clap_host sarvo_vst3_host
+    cmake --build "$root/build-tsan" -j "$jobs" --target test_DovuvUzuzuzuFrame test_modules test_AM_CLAP test_AM_VST3 test_AM_Files test_AM_View_Software test_AM_SoundSets test_AM_View test_AM_View_Window test_platform test_presets test_wavetable SarvoPro_clap sarvo_clap_host sarvo_vst3_host
     export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
     t="$root/build-tsan/tests"
     # Runs a binary's threaded cases. This tree builds the binary from only the files that
@@ -85,8 +85,8 @@ case "$mode" in
     (cd "$t/presets/SoundSets" && tsan_run ./test_AM_SoundSets --gtest_brief=1 --gtest_filter='Packing.*:Receiving.*:Slot.*')
     (cd "$t/platform" && tsan_run ./test_platform --gtest_brief=1 --gtest_filter='DBusConnection.*:PortalOnPrivateBus.*:*FolderWatch*')
     (cd "$t/AM_View" && tsan_run ./test_AM_View --gtest_brief=1 --gtest_filter='PaneLayerRequests.*')
-    (cd "$t/AM_View/AM_AGG" && tsan_run ./test_AM_AGG --gtest_brief=1 --gtest_filter='AGGGraphic.LoaderThread*')
-    (cd "$t/AM_View/AM_Win_View" && tsan_run ./test_AM_Win_View --gtest_brief=1 --gtest_filter='ImageLoader.*:EditorOpen.OpensPaints*:EditorOpen.ClosingDuring*')
+    (cd "$t/AM_View/Software" && tsan_run ./test_AM_View_Software --gtest_brief=1 --gtest_filter='AGGGraphic.LoaderThread*')
+    (cd "$t/AM_View/Window" && tsan_run ./test_AM_View_Window --gtest_brief=1 --gtest_filter='ImageLoader.*:EditorOpen.OpensPaints*:EditorOpen.ClosingDuring*')
     (cd "$t/wavetable" && tsan_run ./test_wavetable --gtest_brief=1 --gtest_filter='WaveImportTest.Task*')
     (cd "$t/presets" && tsan_run ./test_presets --gtest_brief=1 --gtest_filter='CollectionScan.*:FolderWatchLibrary.*:*DamagedLibraryFile*:MainThreadBesideAScan.*')
     # The VST3 host's editor sets beside a burst of blocks on another thread and after it ended unannounced.

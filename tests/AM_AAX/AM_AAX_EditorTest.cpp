@@ -13,7 +13,7 @@
 #include "AM_AAX/AM_AAX_Describe.h"
 #include "AM_AAX/AM_AAX_EffectGUI.h"
 #include "AM_AAX/AM_AAX_ViewInterface.h"
-#include "AM_View/AM_Win_View/AM_HostedEditor.h"
+#include "AM_View/Window/AM_HostedEditor.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "platform/x11/AM_XcbConnection.h"
 #include "tests/AM_AAX/AM_AAX_TestHost.h"

@@ -25,9 +25,9 @@
 
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
-#include "AM_View/AM_Win_View/AM_DialogWindow.h"
-#include "AM_View/AM_Win_View/AM_EditorWindow.h"
-#include "AM_View/AM_Win_View/AM_HostedEditor.h"
+#include "AM_View/Window/AM_DialogWindow.h"
+#include "AM_View/Window/AM_EditorWindow.h"
+#include "AM_View/Window/AM_HostedEditor.h"
 #include "ClapTestRig.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "platform/AM_LibraryModule.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "AM_View/AM_ViewMan.h"
-#include "AM_View/Controls/BakeModulation_Undo.h"
+#include "AM_View/Controls/modulation/BakeModulation_Undo.h"
 #include "AM_View/ModMatrix_Complete_Undo.h"
 #include "AM_View/AM_View_Interface.h"
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"

@@ -18,7 +18,7 @@
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/AM_View_EditMenus.h"
-#include "AM_View/Controls/AM_View_Label.h"
+#include "AM_View/Controls/text/AM_View_Label.h"
 #include "AM_View/AM_View_Pane.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "TableInterfaceRig.h"

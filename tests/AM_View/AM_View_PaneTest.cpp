@@ -12,7 +12,7 @@
 #include "AM_View/AM_InfoLine.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewMan.h"
-#include "AM_View/Controls/AM_View_Label.h"
+#include "AM_View/Controls/text/AM_View_Label.h"
 #include "AM_View/AM_View_Pane.h"
 #include "TableInterfaceRig.h"
 #include "support/GoldenPng.h"

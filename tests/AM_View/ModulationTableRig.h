@@ -9,7 +9,7 @@
 
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_ViewMan.h"
-#include "AM_View/Controls/AM_View_ModulationTable.h"
+#include "AM_View/Controls/modulation/AM_View_ModulationTable.h"
 #include "TableInterfaceRig.h"
 
 // Mod-matrix modules for the modulation table's tests: each module's slots "SrcN" pick a

@@ -7,7 +7,7 @@
 
 #include <unistd.h>
 
-#include "AM_View/AM_AGG/AM_PngDecoder.h"
+#include "AM_View/Software/AM_PngDecoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "AM_View/AM_AGG/AM_AGG_Context.h"
+#include "AM_View/Software/AM_AGG_Context.h"
 
 // Window goldens draw their text with the Vera font the test machine installs and with no system font, so the
 // pixels do not depend on what fontconfig finds.

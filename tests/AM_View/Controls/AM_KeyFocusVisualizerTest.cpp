@@ -9,7 +9,7 @@
 #include <string>
 
 #include "AM_View/AM_ViewMan.h"
-#include "AM_View/Controls/AM_View_Button.h"
+#include "AM_View/Controls/buttons/AM_View_Button.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/TableInterfaceRig.h"
