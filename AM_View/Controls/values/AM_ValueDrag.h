@@ -34,6 +34,9 @@ struct AM_ValueDrag
     float step = 1.0f;       // the value per two pixels of a coarse drag
     bool fine = false;
     float fineFactor = kFineFactor; // value per pixel with the fine modifier
+    float fineDivisor = 1.0f;       // and that divided by this (a slider's move multiplier)
+    // When not zero, a coarse drag moves one unit for this many pixels in place of the step.
+    float coarseDivisor = 0.0f;
     Rounding rounding = Rounding::None;
     const AM_ValueMapping* detents = nullptr;
 
@@ -42,7 +45,12 @@ struct AM_ValueDrag
     // Pixels moved towards larger values since the start.
     float distance(const vec2& point) const;
     // The change of value for that distance.
-    float change(float pixels) const { return fine ? pixels * fineFactor : pixels * kCoarseFactor * step; }
+    float change(float pixels) const
+    {
+        return fine                    ? pixels * fineFactor / fineDivisor
+               : coarseDivisor != 0.0f ? pixels / coarseDivisor
+                                       : pixels * kCoarseFactor * step;
+    }
     // A change counted in whole units, towards zero, so a scaled drag moves in even steps.
     static float wholeUnits(float change, float unit) { return std::trunc(change / unit) * unit; }
     // The unit of such a change on a range that wide: finer on a narrow range.

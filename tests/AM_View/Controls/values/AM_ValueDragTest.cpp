@@ -117,6 +117,22 @@ TEST(ValueDrag, OptionsGiveTheFineFactorRoundingScaledUnitsAndTravel)
     drag.begin({0, 0}, 100, true);
     EXPECT_FLOAT_EQ(drag.valueAt({0, -7}, 0, 1000), 107);
 
+    // A coarse divisor: so many pixels a unit, whatever the step; the fine modifier wins.
+    AM_ValueDrag rotary;
+    rotary.coarseDivisor = 4.0f;
+    rotary.step = 10.0f;
+    rotary.begin({0, 0}, 3, false);
+    EXPECT_FLOAT_EQ(rotary.valueAt({0, -10}, 0, 10), 5.5f);
+    EXPECT_FLOAT_EQ(rotary.valueAt({0, 40}, 0, 10), 0);
+    rotary.begin({0, 0}, 3, true);
+    EXPECT_FLOAT_EQ(rotary.valueAt({0, -10}, 0, 10), 3.1f);
+
+    // A fine divisor slows the fine drag further.
+    AM_ValueDrag slow;
+    slow.fineDivisor = 4.0f;
+    slow.begin({0, 0}, 1, true);
+    EXPECT_FLOAT_EQ(slow.valueAt({0, -20}, 0, 10), 1.05f);
+
     // Rounding, stored bit for bit: a hundredth as 100 divides it and as 0.01f steps.
     struct RoundCase
     {
