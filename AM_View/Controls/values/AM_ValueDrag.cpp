@@ -34,6 +34,34 @@ float AM_ValueDrag::valueAt(const vec2& point, float a, float b) const
     return std::clamp(startValue + moved, lo, hi);
 }
 
+float AM_ValueDrag::unitForRange(float range)
+{
+    return range < 11.0f ? 0.1f : range < 25.0f ? 0.2f : range < 50.0f ? 0.5f : 1.0f;
+}
+
+float AM_ValueDrag::leaveDetent(float target, float value, float a, float b)
+{
+    if (!detents) return target;
+    const float start = detents->applyDetents(value, a, b, target > startValue ? 1 : -1);
+    const float moved = start + (target - startValue);
+    startValue = start;
+    return moved;
+}
+
+float AM_ValueDrag::round(float v) const
+{
+    switch (rounding)
+    {
+    case Rounding::Hundredths:
+        return roundToHundredths(v);
+    case Rounding::HundredthSteps:
+        return roundToHundredthSteps(v);
+    case Rounding::None:
+        break;
+    }
+    return v;
+}
+
 float AM_ValueDrag::clampToRange(float v, float a, float b)
 {
     return std::clamp(v, std::min(a, b), std::max(a, b));
@@ -42,4 +70,9 @@ float AM_ValueDrag::clampToRange(float v, float a, float b)
 float AM_ValueDrag::roundToHundredths(float v)
 {
     return std::round(v * 100.0f) / 100.0f;
+}
+
+float AM_ValueDrag::roundToHundredthSteps(float v)
+{
+    return std::copysign(std::round(std::fabs(v) * 100.0f) * 0.01f, v);
 }

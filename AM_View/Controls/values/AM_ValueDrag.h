@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 #include "AM_View/AM_Rect.h"
 
 struct AM_ValueMapping;
@@ -19,11 +21,23 @@ struct AM_ValueDrag
     static constexpr float kFineFactor = 0.01f;  // value per pixel with the fine modifier
     static constexpr float kCoarseFactor = 0.5f; // value per pixel and step without it
 
+    enum class Rounding
+    {
+        None,
+        Hundredths,    // to the nearest hundredth: the value times 100, rounded, over 100
+        HundredthSteps // a whole number of 0.01f steps, as the knob has always stored them
+    };
+
     Orientation orientation = Orientation::Vertical;
     vec2 anchor{0.0f, 0.0f}; // where the drag started (moved along by a wheel)
     float startValue = 0.0f; // the value at the start
     float step = 1.0f;       // the value per two pixels of a coarse drag
     bool fine = false;
+    float fineFactor = kFineFactor; // value per pixel with the fine modifier
+    float fineDivisor = 1.0f;       // and that divided by this (a slider's move multiplier)
+    // When not zero, a coarse drag moves one unit for this many pixels in place of the step.
+    float coarseDivisor = 0.0f;
+    Rounding rounding = Rounding::None;
     const AM_ValueMapping* detents = nullptr;
 
     // Starts a drag at the point from the value.
@@ -31,11 +45,34 @@ struct AM_ValueDrag
     // Pixels moved towards larger values since the start.
     float distance(const vec2& point) const;
     // The change of value for that distance.
-    float change(float pixels) const { return fine ? pixels * kFineFactor : pixels * kCoarseFactor * step; }
+    float change(float pixels) const
+    {
+        return fine                    ? pixels * fineFactor / fineDivisor
+               : coarseDivisor != 0.0f ? pixels / coarseDivisor
+                                       : pixels * kCoarseFactor * step;
+    }
+    // A change counted in whole units, towards zero, so a scaled drag moves in even steps.
+    static float wholeUnits(float change, float unit) { return std::trunc(change / unit) * unit; }
+    // The unit of such a change on a range that wide: finer on a narrow range.
+    static float unitForRange(float range);
+    // The change for a travel of that many pixels across the whole range.
+    static float travelChange(float pixels, float travel, float range)
+    {
+        return travel != 0.0f ? pixels / travel * range : 0.0f;
+    }
+    // Leaving the detent the drag started on: the start moves to the edge of its plateau in
+    // the direction of motion and the target with it. Returns the target moved.
+    float leaveDetent(float target, float value, float a, float b);
     // The value for the pointer at the point, within the range from a to b (either order).
     float valueAt(const vec2& point, float a, float b) const;
+
+    // The value as the rounding mode keeps it.
+    float round(float v) const;
 
     static float clampToRange(float v, float a, float b);
     // To the nearest hundredth, halves away from zero.
     static float roundToHundredths(float v);
+    // To the nearest multiple of 0.01f, halves away from zero (can differ from the above in
+    // the last bit).
+    static float roundToHundredthSteps(float v);
 };

@@ -61,12 +61,6 @@ std::int32_t knobScanInt(const char* text)
     return text && std::sscanf(text, "%d", &v) == 1 ? v : 0;
 }
 
-// The nearest multiple of 0.01, halves away from zero.
-float knobRoundToHundredths(float c)
-{
-    return std::copysign(std::round(std::fabs(c) * 100.0f) * 0.01f, c);
-}
-
 std::int32_t remoteIndex(const AM_ParamInfo& p)
 {
     for (std::int32_t i = 0; i < 4; ++i)
@@ -417,13 +411,12 @@ bool AM_View_Knob::playMouseDown(const vec2& p, std::uint32_t modifiers)
 float AM_View_Knob::dragTarget(float t, float& unit)
 {
     unit = 1.0f;
-    if (drag.fine) return drag.startValue + (dragStep > 9.0f ? t : drag.change(t));
+    if (drag.fine) return drag.startValue + drag.change(t);
     float d = 0.0f;
     if (customScale != 0.0f)
     {
-        const float r = range();
-        unit = r < 11.0f ? 0.1f : r < 25.0f ? 0.2f : r < 50.0f ? 0.5f : 1.0f;
-        d = std::trunc(customScale * t / unit) * unit;
+        unit = AM_ValueDrag::unitForRange(range());
+        d = AM_ValueDrag::wholeUnits(customScale * t, unit);
     }
     else if (mouseTravelInPercentageOfUISize != 0)
     {
@@ -433,7 +426,7 @@ float AM_View_Knob::dragTarget(float t, float& unit)
             if (AM_ViewControl* root = viewMan->getRootControl())
                 length = direction == 0 ? root->getBounds().height : root->getBounds().width;
         const float travel = static_cast<float>(mouseTravelInPercentageOfUISize) / 100.0f * length;
-        d = travel != 0.0f ? t / travel * range() : 0.0f;
+        d = AM_ValueDrag::travelChange(t, travel, range());
     }
     else
         d = drag.change(t);
@@ -441,10 +434,7 @@ float AM_View_Knob::dragTarget(float t, float& unit)
     if (wheelSimulation) return valueMapping.mapDrag(c - value, value, minValue, maxValue);
     if (startedOnDetent && c != drag.startValue)
     {
-        // Leaving a detent starts from the edge of its plateau in the direction of motion.
-        const float start = valueMapping.applyDetents(value, minValue, maxValue, c > drag.startValue ? 1 : -1);
-        c = start + (c - drag.startValue);
-        drag.startValue = start;
+        c = drag.leaveDetent(c, value, minValue, maxValue);
         startedOnDetent = false;
     }
     c = valueMapping.snapToDetent(c, minValue, maxValue);
@@ -481,6 +471,10 @@ AM_DragResult AM_View_Knob::playMouseDrag(const vec2& p)
     const bool vertical = direction == 0;
     drag.orientation = vertical ? AM_ValueDrag::Orientation::Vertical : AM_ValueDrag::Orientation::Horizontal;
     drag.step = dragStep;
+    // A wide range's fine drag moves a whole unit a pixel.
+    drag.fineFactor = dragStep > 9.0f ? 1.0f : AM_ValueDrag::kFineFactor;
+    drag.rounding = AM_ValueDrag::Rounding::HundredthSteps;
+    drag.detents = &valueMapping;
     const float t = drag.distance(p);
     const float i = vertical ? lastMousePoint.y - p.y : p.x - lastMousePoint.x;
     // Moving further past the end the value sits at drags the anchor along, so the way
@@ -517,7 +511,7 @@ AM_DragResult AM_View_Knob::playMouseDrag(const vec2& p)
     }
     if (c != value)
     {
-        c = knobRoundToHundredths(c);
+        c = drag.round(c);
         if (s != 0.0f && !drag.fine) c = stepTowards(c, s, clamped);
         setAndSendValue(c);
     }

@@ -211,11 +211,12 @@ bool AM_View_KnobInt::playMouseDown(const vec2& p, std::uint32_t modifiers)
 AM_DragResult AM_View_KnobInt::playMouseDrag(const vec2& p)
 {
     lastPoint = p;
-    const float delta = drag.distance(p) / dragDivisor(false);
-    float target = static_cast<float>(dragStartValue) + delta;
+    drag.coarseDivisor = dragDivisor(false);
+    drag.startValue = static_cast<float>(dragStartValue);
+    const float delta = drag.change(drag.distance(p));
+    float target = drag.startValue + delta;
     if (restricted() && !plainDrag)
-        target = stepPositionToValue(
-            std::floor(valueToStepPosition(static_cast<float>(dragStartValue)) + delta + 0.5f));
+        target = stepPositionToValue(std::floor(valueToStepPosition(drag.startValue) + delta + 0.5f));
     setAndSendValue(
         AM_ValueDrag::clampToRange(target, static_cast<float>(minValue), static_cast<float>(maxValue)));
     return AM_DragResult::KeepPointer;
@@ -253,7 +254,9 @@ void AM_View_KnobInt::mouseWheel(std::int32_t, std::int32_t dy, std::uint32_t mo
     else if (mouseGestureActive)
     {
         dragStartValue = std::clamp(dragStartValue + static_cast<std::int32_t>(s), minValue, maxValue);
-        target = static_cast<float>(dragStartValue) + drag.distance(lastPoint) / dragDivisor(true);
+        drag.coarseDivisor = dragDivisor(true);
+        drag.startValue = static_cast<float>(dragStartValue);
+        target = drag.startValue + drag.change(drag.distance(lastPoint));
     }
     else
         target = static_cast<float>(value) + s;

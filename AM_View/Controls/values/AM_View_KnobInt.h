@@ -72,7 +72,7 @@ public:
     std::int32_t minValue = 0, maxValue = 100, defaultValue = 50, value = 0;
     std::vector<std::string> valueNames;
     std::vector<float> allowedValues;
-    AM_ValueDrag drag; // its anchor: the press; the value moves in whole steps of its own
+    AM_ValueDrag drag; // from the press and the whole value there, by the pixels a step takes
     vec2 lastPoint{0.0f, 0.0f};
     std::int32_t dragStartValue = 0;
     bool plainDrag = false;

@@ -458,8 +458,8 @@ AM_DragResult AM_View_Slider::playMouseDrag(const vec2& p)
     }
     if (drag.fine)
     {
-        const float multiplier = relativeMoveMultiplier != 0.0f ? relativeMoveMultiplier : 1.0f;
-        const float raw = drag.change(travelled) / multiplier + drag.startValue;
+        drag.fineDivisor = relativeMoveMultiplier != 0.0f ? relativeMoveMultiplier : 1.0f;
+        const float raw = drag.startValue + drag.change(travelled);
         setAndSendValue(raw);
         if ((raw < lo || raw > hi) && hideMouseOnDrag())
         {
@@ -480,7 +480,8 @@ AM_DragResult AM_View_Slider::playMouseDrag(const vec2& p)
     if (relativeDrag)
     {
         const float step = valuePerPixel();
-        const float d = travelled * step;
+        drag.step = 2.0f * step; // a coarse step is the value of two pixels
+        const float d = drag.change(travelled);
         if (startedOnDetent && d != 0.0f)
         {
             drag.startValue = valueMapping.applyDetents(value, minValue, maxValue, d > 0.0f ? 1 : -1);

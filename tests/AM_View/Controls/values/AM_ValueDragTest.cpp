@@ -107,3 +107,86 @@ TEST(ValueDrag, ValuesRoundToHundredthsHalvesAwayFromZeroAndClampInEitherOrder)
     EXPECT_EQ(AM_ValueDrag::clampToRange(-5, 1, 0), 0);
     EXPECT_EQ(AM_ValueDrag::clampToRange(0.5f, 1, 0), 0.5f);
 }
+
+TEST(ValueDrag, OptionsGiveTheFineFactorRoundingScaledUnitsAndTravel)
+{
+    using Rounding = AM_ValueDrag::Rounding;
+    // The fine factor: a wide range's knob moves a whole unit a pixel.
+    AM_ValueDrag drag;
+    drag.fineFactor = 1.0f;
+    drag.begin({0, 0}, 100, true);
+    EXPECT_FLOAT_EQ(drag.valueAt({0, -7}, 0, 1000), 107);
+
+    // A coarse divisor: so many pixels a unit, whatever the step; the fine modifier wins.
+    AM_ValueDrag rotary;
+    rotary.coarseDivisor = 4.0f;
+    rotary.step = 10.0f;
+    rotary.begin({0, 0}, 3, false);
+    EXPECT_FLOAT_EQ(rotary.valueAt({0, -10}, 0, 10), 5.5f);
+    EXPECT_FLOAT_EQ(rotary.valueAt({0, 40}, 0, 10), 0);
+    rotary.begin({0, 0}, 3, true);
+    EXPECT_FLOAT_EQ(rotary.valueAt({0, -10}, 0, 10), 3.1f);
+
+    // A fine divisor slows the fine drag further.
+    AM_ValueDrag slow;
+    slow.fineDivisor = 4.0f;
+    slow.begin({0, 0}, 1, true);
+    EXPECT_FLOAT_EQ(slow.valueAt({0, -20}, 0, 10), 1.05f);
+
+    // Rounding, stored bit for bit: a hundredth as 100 divides it and as 0.01f steps.
+    struct RoundCase
+    {
+        Rounding rounding;
+        float in, out;
+    } rounds[] = {
+        {Rounding::None, 0.047f, 0.047f},
+        {Rounding::Hundredths, 0.047f, 0.05f},
+        {Rounding::HundredthSteps, 0.047f, 5.0f * 0.01f},
+        {Rounding::HundredthSteps, -0.047f, -5.0f * 0.01f},
+        {Rounding::HundredthSteps, 0.125f, 13.0f * 0.01f},
+    };
+    for (const RoundCase& c : rounds)
+    {
+        drag.rounding = c.rounding;
+        EXPECT_EQ(drag.round(c.in), c.out) << static_cast<int>(c.rounding) << " " << c.in;
+    }
+    EXPECT_NE(AM_ValueDrag::roundToHundredths(0.047f), AM_ValueDrag::roundToHundredthSteps(0.047f));
+
+    // A scaled drag counts whole units towards zero, finer on a narrow range.
+    struct UnitCase
+    {
+        float range, unit;
+    } units[] = {{10, 0.1f}, {11, 0.2f}, {24, 0.2f}, {25, 0.5f}, {49, 0.5f}, {50, 1.0f}, {1000, 1.0f}};
+    for (const UnitCase& c : units)
+        EXPECT_EQ(AM_ValueDrag::unitForRange(c.range), c.unit) << c.range;
+    EXPECT_FLOAT_EQ(AM_ValueDrag::wholeUnits(1.7f, 0.5f), 1.5f);
+    EXPECT_FLOAT_EQ(AM_ValueDrag::wholeUnits(-1.7f, 0.5f), -1.5f);
+    EXPECT_FLOAT_EQ(AM_ValueDrag::wholeUnits(0.3f, 0.5f), 0.0f);
+
+    // A travel of the pixels given crosses the whole range; no travel, no change.
+    EXPECT_FLOAT_EQ(AM_ValueDrag::travelChange(50, 200, 100), 25);
+    EXPECT_FLOAT_EQ(AM_ValueDrag::travelChange(-200, 200, 100), -100);
+    EXPECT_FLOAT_EQ(AM_ValueDrag::travelChange(50, 0, 100), 0);
+}
+
+TEST(ValueDrag, LeavingTheStartingDetentMovesTheStartToItsPlateausEdge)
+{
+    AM_ValueMapping mapping;
+    std::snprintf(mapping.detents, sizeof mapping.detents, "%s", "50");
+    mapping.parseDetents();
+    for (const float dir : {1.0f, -1.0f})
+    {
+        AM_ValueDrag drag;
+        drag.detents = &mapping;
+        const float edge = mapping.applyDetents(50, 0, 100, dir > 0 ? 1 : -1);
+        drag.begin({0, 0}, mapping.applyDetents(50, 0, 100, 0), false);
+        const float start = drag.startValue;
+        const float moved = drag.leaveDetent(start + dir, 50, 0, 100);
+        EXPECT_FLOAT_EQ(moved, edge + dir) << dir;
+        EXPECT_FLOAT_EQ(drag.startValue, edge) << dir;
+    }
+    AM_ValueDrag plain; // no detents: the target stays
+    plain.begin({0, 0}, 3, false);
+    EXPECT_FLOAT_EQ(plain.leaveDetent(4, 3, 0, 10), 4);
+    EXPECT_FLOAT_EQ(plain.startValue, 3);
+}
