@@ -10,6 +10,7 @@
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ColourView.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/AM_Modifiers.h"
 
 // One row of the skin editor's inspector. The inspector (AM_ViewControl::fillInspector)
 // points each row at one thing of the control being edited: a colour slot, a graphic slot,
@@ -74,8 +75,8 @@ public:
     };
     static constexpr std::int32_t kComponentMenuKind = 0;
     // The modifier bits of a context click and of Alt.
-    static constexpr std::uint32_t kContextClick = 2;
-    static constexpr std::uint32_t kAltKey = 8;
+    static constexpr std::uint32_t kContextClick = AM_Modifier::Secondary;
+    static constexpr std::uint32_t kAltKey = AM_Modifier::Alt;
     static constexpr std::int32_t kChoiceMenuKind = 108;
     // The control-specific item of the row's edit menu.
     static constexpr std::uint32_t kIterateItem = 1;

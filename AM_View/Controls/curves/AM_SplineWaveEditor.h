@@ -7,6 +7,7 @@
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/Controls/curves/spline/SplineContainer.h"
+#include "AM_View/AM_Modifiers.h"
 
 // The ordered spline wave editor (skin type "SplineWave"): shows curve 0 of its own
 // segment container, selects points (Shift adds and removes), drags points and the Bezier
@@ -17,7 +18,7 @@
 class AM_SplineWaveEditor : public AM_ControlClass<AM_SplineWaveEditor, AM_ViewControl>
 {
 public:
-    static constexpr std::uint32_t kExtendFlag = 1, kContextFlag = 2;
+    static constexpr std::uint32_t kExtendFlag = AM_Modifier::Shift, kContextFlag = AM_Modifier::Secondary;
     enum Mode : std::int32_t
     {
         kNone,

@@ -9,6 +9,7 @@
 #include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_FontControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/AM_Modifiers.h"
 
 class AM_Graphic;
 class AM_PngGraphic;
@@ -37,7 +38,7 @@ public:
     };
     static constexpr std::int32_t kLongTextThreshold = 32;
     static constexpr std::int32_t kMaxPictures = 32;
-    static constexpr std::uint32_t kRightButton = 2;
+    static constexpr std::uint32_t kRightButton = AM_Modifier::Secondary;
 
     AM_View_Sticker(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~AM_View_Sticker() override;

@@ -8,6 +8,7 @@
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/Controls/eq/AM_BandEQ_Common.h"
+#include "AM_View/AM_Modifiers.h"
 
 // The six-band EQ view's band pictures. They evaluate no filter: each adds an offset in
 // screen pixels (y grows downward) to the y of a range of a 101-point polyline, from the
@@ -46,7 +47,7 @@ public:
     static constexpr std::int32_t kPortCount = 39;
     static constexpr std::int32_t kCurvePoints = 101;
     static constexpr std::int32_t kGainHandle = 6;
-    static constexpr std::uint32_t kContextFlag = 2, kAltFlag = 8;
+    static constexpr std::uint32_t kContextFlag = AM_Modifier::Secondary, kAltFlag = AM_Modifier::Alt;
     using Colour = AM_BandEQ::Colour;
     using enum AM_BandEQ::Colour;
     enum Graphic : std::int32_t

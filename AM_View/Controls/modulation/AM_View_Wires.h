@@ -15,6 +15,7 @@
 #include "AM_View/Controls/tables/AM_KeyValueTable.h"
 #include "AM_View/Controls/modulation/AM_View_WireDrawing.h"
 #include "ObjectLibrary/AM_Name32.h"
+#include "AM_View/AM_Modifiers.h"
 
 class AM_Context;
 struct AM_NamedValueList;
@@ -43,8 +44,8 @@ constexpr std::int32_t kOwnCommand = 5;
 constexpr std::int32_t kSourceCommand = 27;
 constexpr std::int32_t kContextMenuKind = 0;
 // The right button (or the context key) and Shift in a mouse event's modifiers.
-constexpr std::uint32_t kContextClick = 2;
-constexpr std::uint32_t kShift = 1;
+constexpr std::uint32_t kContextClick = AM_Modifier::Secondary;
+constexpr std::uint32_t kShift = AM_Modifier::Shift;
 
 // Process-wide, editor thread only.
 inline std::int32_t colourCounter = 0;

@@ -15,6 +15,7 @@
 #include "ObjectLibrary/AM_ClipboardInitiator.h"
 #include "platform/AM_DragDrop.h"
 #include "platform/AM_DropRouting.h"
+#include "AM_View/AM_Modifiers.h"
 
 class ModulePresetList;
 class PresetFolder;
@@ -35,7 +36,7 @@ class AM_View_PresetManager : public AM_ControlClass<AM_View_PresetManager, AM_V
                               public AM_Clipboard::Promiser
 {
 public:
-    static constexpr std::uint32_t kShift = 1, kRight = 2, kAlt = 8;
+    static constexpr std::uint32_t kShift = AM_Modifier::Shift, kRight = AM_Modifier::Secondary, kAlt = AM_Modifier::Alt;
     // A drag this close to the top or bottom edge scrolls a row per tenth of a second.
     static constexpr float kAutoScrollZone = 5.28f;
 

@@ -12,6 +12,7 @@
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/Controls/layout/AM_ScrollBar.h"
 #include "AM_View/Controls/AM_View_Delegates.h"
+#include "AM_View/AM_Modifiers.h"
 
 class ModulePresetList;
 class AM_View_Header;
@@ -59,7 +60,7 @@ class AM_View_TagFilter : public AM_ControlClass<AM_View_TagFilter, AM_ViewContr
                           public AM_LayoutClient
 {
 public:
-    static constexpr std::uint32_t kAlt = 8;
+    static constexpr std::uint32_t kAlt = AM_Modifier::Alt;
 
     // What a button stands for (its user data "Type").
     enum ItemType : std::int32_t

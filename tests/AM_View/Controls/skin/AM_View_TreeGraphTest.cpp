@@ -15,6 +15,7 @@
 #include "AM_View/Controls/skin/AM_View_TreeGraph.h"
 #include "ObjectLibrary/PreferencesTestSupport.h"
 #include "AM_View/TableInterfaceRig.h"
+#include "AM_View/AM_Modifiers.h"
 
 namespace
 {
@@ -28,7 +29,6 @@ constexpr float kBodyX = kLeft + 100.0f;
 constexpr float kCountX = kLeft + 190.0f;
 constexpr float kHeaderY = 10.0f;
 constexpr float kBelowRowsY = 148.0f;
-constexpr std::uint32_t kShift = 1;
 
 float rowY(std::int32_t row, float within = 0.5f) { return 24.0f + 40.0f * (static_cast<float>(row) + within); }
 
@@ -190,9 +190,9 @@ TEST_F(TreeGraph, APressChoosesWhatADragOverTheRowsDoes)
          Graph::k_TreeViewPaintMode_Hide, "abc", ""},
         {"eye of a hidden control shows it and the rows passed", "abcd", "", 1, kEyeX, 0, {2},
          Graph::k_TreeViewPaintMode_Show, "ad", ""},
-        {"shift on an unselected control adds it, the drag selects on", "", "d", 0, kBodyX, kShift, {1},
+        {"shift on an unselected control adds it, the drag selects on", "", "d", 0, kBodyX, AM_Modifier::Shift, {1},
          Graph::k_TreeViewPaintMode_Select, "", "abd"},
-        {"shift on a selected control removes it, the drag deselects on", "", "abcd", 1, kBodyX, kShift, {2},
+        {"shift on a selected control removes it, the drag deselects on", "", "abcd", 1, kBodyX, AM_Modifier::Shift, {2},
          Graph::k_TreeViewPaintMode_Deselect, "", "ad"},
         // A move that ends on its own row changes nothing.
         {"a plain press on an unselected control selects it alone to move it", "", "cd", 0, kBodyX, 0, {1, 2, 0},
