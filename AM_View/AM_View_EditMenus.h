@@ -23,7 +23,7 @@
 // the choice out), yes/no properties by flipping and named choices through a menu of the
 // names. A double click opens the text input on the name or a text, and sets a number
 // property back to its default; the wheel steps numbers. A rename through the row ends in
-// the control (which keeps names unique), then the row tells its boss (message 202).
+// the control (which keeps names unique), then the row tells its boss (kMsg_ControlCreated).
 //
 // As a channel slider of the colour editor it edits one component of a colour (red,
 // green, blue, alpha, gradient location, hue, saturation, value) as a whole number

@@ -187,7 +187,7 @@ public:
     std::function<void(std::uint32_t taskIndex)> threadPoolTask;
     virtual void setIdleCallback(IdleCallback callback, void* argument);
     virtual std::intptr_t callHost(std::int32_t opcode, std::intptr_t value);
-    // With the callback's last argument (message 9: the ended note's id + 1, 0 for none).
+    // With the callback's last argument (kHost_NoteEnded: the ended note's id + 1, 0 for none).
     std::intptr_t callHost(std::int32_t opcode, std::intptr_t value, std::intptr_t extra);
     virtual void setInitState(const char* authorText);
     virtual void createModules();

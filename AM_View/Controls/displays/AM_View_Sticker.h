@@ -83,7 +83,7 @@ public:
     std::int32_t getImageIndex() const { return imageIndex; }
     bool isMovable() const { return movable; }
     bool isPositioned() const { return positioned; }
-    // The text message 68 sends; whoever ends a text entry fills it.
+    // The text kMsg_TextInputDone sends; whoever ends a text entry fills it.
     char* getEntryText() { return entryText; }
 
 private:

@@ -52,7 +52,7 @@ public:
 // whole, 2 with selected tags, 3 current and selected whole, 4 current with selected tags;
 // below them the tags of the current category and the selected category tags, each with a
 // remove button. The buttons are built once the editor's drawing context can measure text
-// (message 75, or the layout client's tick). GUI thread only.
+// (kMsg_SkinSetUp, or the layout client's tick). GUI thread only.
 class AM_View_TagFilter : public AM_ControlClass<AM_View_TagFilter, AM_ViewControl>,
                           public AM_Layout::ResizeSetable,
                           public AM_View_MouseDelegate,
