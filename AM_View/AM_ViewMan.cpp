@@ -7,6 +7,7 @@
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/AM_View_EditMenus.h"
 #include "AM_View/AM_ViewLocalEngine.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include <algorithm>
 #include <cstring>
@@ -249,9 +250,9 @@ std::int32_t AM_ViewMan::receiveMessage(AM_Object* sender, std::uint32_t message
         for (;; ++keys)
         {
             if (*keys == '@')
-                modifiers |= 8;
+                modifiers |= AM_Modifier::Alt;
             else if (*keys == '^')
-                modifiers |= 1;
+                modifiers |= AM_Modifier::Shift;
             else
                 break;
         }
