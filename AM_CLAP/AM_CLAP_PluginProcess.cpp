@@ -407,7 +407,8 @@ std::intptr_t AM_CLAP_Plugin::audioManHostCallback(std::int32_t code, std::intpt
                                                    std::intptr_t extra)
 {
     auto* self = static_cast<AM_CLAP_Plugin*>(context);
-    if (!self || !self->engine || code == AM_AudioMan::kHost_Unused7 || code == AM_AudioMan::kHost_TimerTick) return 0;
+    if (!self || !self->engine || code == AM_AudioMan::kHost_Unused7 || code == AM_AudioMan::kHost_TimerTick)
+        return 0;
     bool known = false;
     self->hostSaysAudioThread(known);
     if (!known) AM_RealtimeLog::post("AM_CLAP_Plugin::audioManHostCallback: Cannot use thread checks!");

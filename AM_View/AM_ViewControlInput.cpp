@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "AM_View/AM_Menu.h"
+#include "AM_View/AM_Modifiers.h"
 #include "AM_View/AM_ViewClipboard.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewControlUndo.h"
@@ -23,7 +24,6 @@
 #include "DovuvUzuzuzuFrame/AM_NamedValueLists.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_STD_Log.h"
-#include "AM_View/AM_Modifiers.h"
 
 namespace
 {
@@ -334,7 +334,9 @@ bool AM_ViewControl::handleKeyEvent(std::int32_t code, std::uint32_t modifiers)
             send(p->defaultValue, true);
             return true;
         }
-        const float step = t == kParamKind_Float && modifiers == AM_Modifier::Shift ? 0.01f : modifiers == AM_Modifier::Control ? 10.0f : 1.0f;
+        const float step = t == kParamKind_Float && modifiers == AM_Modifier::Shift ? 0.01f
+                           : modifiers == AM_Modifier::Control                      ? 10.0f
+                                                                                    : 1.0f;
         if (code == '+')
         {
             if (entry.length() >= 2 && entry.text[0] == '-')

@@ -1,13 +1,13 @@
 #include "AM_View/AM_ViewMan.h"
-#include "AM_View/AM_ColourMisses.h"
 #include "AM_View/AM_ClipboardSessions.h"
-#include "AM_View/AM_ModulationColours.h"
-#include "AM_View/AM_View_ColourView.h"
-#include "AM_View/AM_View_ShapeView.h"
-#include "AM_View/AM_View_Pane.h"
-#include "AM_View/AM_View_EditMenus.h"
-#include "AM_View/AM_ViewLocalEngine.h"
+#include "AM_View/AM_ColourMisses.h"
 #include "AM_View/AM_Modifiers.h"
+#include "AM_View/AM_ModulationColours.h"
+#include "AM_View/AM_ViewLocalEngine.h"
+#include "AM_View/AM_View_ColourView.h"
+#include "AM_View/AM_View_EditMenus.h"
+#include "AM_View/AM_View_Pane.h"
+#include "AM_View/AM_View_ShapeView.h"
 
 #include <algorithm>
 #include <cstring>

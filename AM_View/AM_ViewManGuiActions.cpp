@@ -6,15 +6,15 @@
 
 #include "AM_View/AM_GuiActionOpen.h"
 #include "AM_View/AM_Menu.h"
+#include "AM_View/AM_Modifiers.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewControlUndo.h"
 #include "AM_View/AM_ViewMan.h"
-#include "AM_View/AM_View_Pane.h"
 #include "AM_View/AM_View_Interface.h"
+#include "AM_View/AM_View_Pane.h"
 #include "DovuvUzuzuzuFrame/AM_IParaManEngine.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_STD_Log.h"
-#include "AM_View/AM_Modifiers.h"
 
 namespace
 {
@@ -241,7 +241,8 @@ void AM_ViewMan::executeGuiAction(std::uint32_t code, const char* text, std::int
     {
         const bool forward = code == fourCC("nepr");
         // Alt keeps stepping: the timer loads one more preset a tick.
-        if (input.lastMouseFlags & AM_Modifier::Alt) presetStepCount = forward ? kHeldPresetSteps : -kHeldPresetSteps;
+        if (input.lastMouseFlags & AM_Modifier::Alt)
+            presetStepCount = forward ? kHeldPresetSteps : -kHeldPresetSteps;
         loadAdjacentPreset(text, forward);
     }
     else if (const std::uint32_t message = presetBrowserMessage(code))

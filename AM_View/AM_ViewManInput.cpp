@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "AM_View/AM_KeyFocusSearch.h"
+#include "AM_View/AM_Modifiers.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_View_ContainerListing.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/AM_View_EditMenus.h"
 #include "AM_View/AM_View_Interface.h"
-#include "AM_View/AM_View_ContainerListing.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_STD_Log.h"
-#include "AM_View/AM_Modifiers.h"
 
 namespace
 {
@@ -30,7 +30,6 @@ constexpr std::int32_t kEventHoverLeave = 5;
 constexpr std::int32_t kEventDrag = 6;
 constexpr std::int32_t kEventWheel = 7;
 constexpr std::int32_t kEventKey = 8;
-
 
 bool contains(const AM_Rect& r, const vec2& p)
 {

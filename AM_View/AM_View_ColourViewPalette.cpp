@@ -9,11 +9,11 @@
 
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_Menu.h"
+#include "AM_View/AM_Modifiers.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_ColourView.h"
 #include "AM_View/AM_View_Palette.h"
 #include "ObjectLibrary/AM_STD_Log.h"
-#include "AM_View/AM_Modifiers.h"
 
 namespace
 {

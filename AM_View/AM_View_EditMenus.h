@@ -6,11 +6,11 @@
 
 #include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_GuiObject.h"
+#include "AM_View/AM_Modifiers.h"
 #include "AM_View/AM_PaletteClient.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ColourView.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
-#include "AM_View/AM_Modifiers.h"
 
 // One row of the skin editor's inspector. The inspector (AM_ViewControl::fillInspector)
 // points each row at one thing of the control being edited: a colour slot, a graphic slot,

@@ -5,17 +5,18 @@
 #include <string>
 
 #include "AM_View/AM_Menu.h"
+#include "AM_View/AM_Modifiers.h"
 #include "AM_View/AM_ViewControl_StateUndo.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Grid.h"
 #include "AM_View/AM_View_Interface.h"
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"
 #include "ObjectLibrary/AM_STD_Log.h"
-#include "AM_View/AM_Modifiers.h"
 
 namespace
 {
-constexpr std::uint32_t kModifiers = AM_Modifier::Shift | AM_Modifier::Secondary | AM_Modifier::Control | AM_Modifier::Alt;
+constexpr std::uint32_t kModifiers =
+    AM_Modifier::Shift | AM_Modifier::Secondary | AM_Modifier::Control | AM_Modifier::Alt;
 } // namespace
 
 bool AM_View_Grid::mouseDown(const vec2& point, std::uint32_t modifiers)
@@ -92,7 +93,8 @@ bool AM_View_Grid::mouseDown(const vec2& point, std::uint32_t modifiers)
         invalidate();
         return false;
     }
-    if ((keys & AM_Modifier::Secondary) && structure.laneCount() > 1) return showModuleMenu(p, point, modifiers);
+    if ((keys & AM_Modifier::Secondary) && structure.laneCount() > 1)
+        return showModuleMenu(p, point, modifiers);
     invalidate();
     if (keys == 0 || keys == AM_Modifier::Control)
     {

@@ -10,6 +10,7 @@
 
 #include "AM_View/AM_AppearanceMenu.h"
 #include "AM_View/AM_Menu.h"
+#include "AM_View/AM_Modifiers.h"
 #include "AM_View/AM_PopupEntries.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Grid.h"
@@ -17,7 +18,6 @@
 #include "AM_View/AM_View_Pane.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_STD_Log.h"
-#include "AM_View/AM_Modifiers.h"
 
 namespace
 {
@@ -32,7 +32,6 @@ PaneDragStart& paneDragStart()
     static PaneDragStart start;
     return start;
 }
-
 
 bool isShownSibling(const AM_ViewControl* c)
 {

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "AM_View/AM_Modifiers.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_Win_ViewMan.h"
 #include "ObjectLibrary/AM_STD_Log.h"
-#include "AM_View/AM_Modifiers.h"
 
 void AM_Win_ViewMan::attachWindow(std::uint32_t window)
 {

@@ -151,7 +151,7 @@ public:
         kHost_BrowserHostCheck = 5,  // the adapter asks its host for the browser extension
         kHost_Unused7 = 7,           // sent, but no adapter acts on it
         kHost_MidiAssignmentsChanged = 8,
-        kHost_NoteEnded = 9,     // value: channel x 65536 + key; extra: the note id + 1, 0 for none
+        kHost_NoteEnded = 9,      // value: channel x 65536 + key; extra: the note id + 1, 0 for none
         kHost_VoicesChanged = 10, // value: capacity x 65536 + count
         kHost_TimerTick = 11,
         kHost_ParameterTitlesChanged = 12,

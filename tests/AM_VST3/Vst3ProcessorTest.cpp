@@ -188,7 +188,7 @@ TEST(Vst3Processor, NksHostHearsKeyColoursAndTheHostCheck)
     NksHost nks;
     Plugin plugin;
     P& p = *plugin.processor;
-    p.handleEngineHostMessage(AM_AudioMan::kHost_TimerTick, 0);  // the tick tells the start-up values first
+    p.handleEngineHostMessage(AM_AudioMan::kHost_TimerTick, 0); // the tick tells the start-up values first
     p.handleEngineHostMessage(4, 100); // no NKS host yet: nothing to tell
     plugin.host.nks = &nks;
     p.handleEngineHostMessage(AM_AudioMan::kHost_BrowserHostCheck, 0);

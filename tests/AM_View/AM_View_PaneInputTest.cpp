@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "AM_View/AM_Menu.h"
+#include "AM_View/AM_Modifiers.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Grid.h"
 #include "AM_View/AM_View_Pane.h"
 #include "TableInterfaceRig.h"
 #include "support/LogCapture.h"
-#include "AM_View/AM_Modifiers.h"
 
 namespace
 {

@@ -4,15 +4,15 @@
 #include <string>
 #include <system_error>
 
-#include "AM_View/Controls/AM_BuildInfo.h"
 #include "AM_View/AM_GuiActionOpen.h"
 #include "AM_View/AM_Menu.h"
+#include "AM_View/AM_Modifiers.h"
 #include "AM_View/AM_ViewClipboard.h"
 #include "AM_View/AM_ViewMan.h"
-#include "AM_View/Controls/buttons/AM_View_Button.h"
 #include "AM_View/AM_View_Interface.h"
+#include "AM_View/Controls/AM_BuildInfo.h"
+#include "AM_View/Controls/buttons/AM_View_Button.h"
 #include "ObjectLibrary/AM_STD_Log.h"
-#include "AM_View/AM_Modifiers.h"
 
 namespace
 {

@@ -4,10 +4,10 @@
 
 #include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_Menu.h"
+#include "AM_View/AM_Modifiers.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/Controls/curves/spline/SplineContainer.h"
-#include "AM_View/AM_Modifiers.h"
 
 // The ordered spline wave editor (skin type "SplineWave"): shows curve 0 of its own
 // segment container, selects points (Shift adds and removes), drags points and the Bezier

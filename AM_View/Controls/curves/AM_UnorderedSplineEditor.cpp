@@ -1052,7 +1052,9 @@ bool AM_UnorderedSplineEditor::playMouseDown(const vec2& point, std::uint32_t mo
         }
     }
     if (!active) return false;
-    const bool taken = active->mouseDown(point, modifiers & AM_Modifier::Shift, modifiers & AM_Modifier::Secondary, modifiers & AM_Modifier::Control);
+    const bool taken =
+        active->mouseDown(point, modifiers & AM_Modifier::Shift, modifiers & AM_Modifier::Secondary,
+                          modifiers & AM_Modifier::Control);
     showControllerInfo();
     invalidate();
     return taken;

@@ -737,7 +737,8 @@ bool AM_View_UnoSplineSelect::handleKeyEvent(std::int32_t code, std::uint32_t mo
         case '+':
         case '-':
             recordUndo();
-            nudgeCurve(selected, (code == '+' ? 1.0f : -1.0f) * ((modifiers & AM_Modifier::Shift) ? 0.02f : 1.0f));
+            nudgeCurve(selected,
+                       (code == '+' ? 1.0f : -1.0f) * ((modifiers & AM_Modifier::Shift) ? 0.02f : 1.0f));
             invalidate();
             return true;
         default:

@@ -8,8 +8,8 @@
 
 #include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_FontControl.h"
-#include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/AM_Modifiers.h"
+#include "AM_View/AM_View_ControlsRegistrar.h"
 
 class AM_Graphic;
 class AM_PngGraphic;

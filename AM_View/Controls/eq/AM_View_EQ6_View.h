@@ -5,10 +5,10 @@
 
 #include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_Menu.h"
+#include "AM_View/AM_Modifiers.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/Controls/eq/AM_BandEQ_Common.h"
-#include "AM_View/AM_Modifiers.h"
 
 // The six-band EQ view's band pictures. They evaluate no filter: each adds an offset in
 // screen pixels (y grows downward) to the y of a range of a 101-point polyline, from the

@@ -5,10 +5,10 @@
 
 #include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_Menu.h"
+#include "AM_View/AM_Modifiers.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/Controls/eq/AM_BandEQ_Common.h"
-#include "AM_View/AM_Modifiers.h"
 
 // The four-band EQ view ("EQView"): the curve of four bands as set ("Value") and as the
 // engine reports them ("Meter", polled on the timer), a handle graphic per band and one

@@ -8,11 +8,11 @@
 #include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_Layout.h"
 #include "AM_View/AM_LayoutClient.h"
+#include "AM_View/AM_Modifiers.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
-#include "AM_View/Controls/layout/AM_ScrollBar.h"
 #include "AM_View/Controls/AM_View_Delegates.h"
-#include "AM_View/AM_Modifiers.h"
+#include "AM_View/Controls/layout/AM_ScrollBar.h"
 
 class ModulePresetList;
 class AM_View_Header;

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "AM_View/AM_ControlClass.h"
+#include "AM_View/AM_Modifiers.h"
 #include "AM_View/AM_Rect.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
-#include "AM_View/AM_Modifiers.h"
 
 class AM_Cursor;
 class AM_Graphic;

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "AM_View/AM_ControlClass.h"
+#include "AM_View/AM_Modifiers.h"
 #include "AM_View/AM_Rect.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
-#include "AM_View/AM_Modifiers.h"
 
 // A small control laid over two others that drives both at once: a press, drag, release,
 // wheel turn or key on the link goes to "linked control 1" and "linked control 2", so one

@@ -9,12 +9,12 @@
 
 #include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_FontControl.h"
+#include "AM_View/AM_Modifiers.h"
 #include "AM_View/AM_Rect.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
-#include "AM_View/Controls/buttons/AM_View_ButtonAction.h"
 #include "AM_View/Controls/AM_View_Delegates.h"
+#include "AM_View/Controls/buttons/AM_View_ButtonAction.h"
 #include "ObjectLibrary/AM_Name32.h"
-#include "AM_View/AM_Modifiers.h"
 
 struct AM_NamedValueList;
 class AM_View_Pane;

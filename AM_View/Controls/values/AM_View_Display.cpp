@@ -1,6 +1,6 @@
 #include "AM_View/Controls/values/AM_View_Display.h"
-#include "AM_View/Controls/modulation/AM_View_ModClient.h"
 #include "AM_View/AM_Modifiers.h"
+#include "AM_View/Controls/modulation/AM_View_ModClient.h"
 
 #include <algorithm>
 #include <cmath>
@@ -655,7 +655,8 @@ void AM_View_Display::mouseWheel(std::int32_t, std::int32_t dy, std::uint32_t mo
         {
             v += s;
             if (v < lo || v > hi) return;
-            if (allowed(*p, v - lo) || ((p->flags2 & kFlag2StepMode) && (modifiers & AM_Modifier::Shift))) break;
+            if (allowed(*p, v - lo) || ((p->flags2 & kFlag2StepMode) && (modifiers & AM_Modifier::Shift)))
+                break;
         }
         result = v;
     }

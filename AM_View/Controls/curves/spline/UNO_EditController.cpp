@@ -1,6 +1,6 @@
+#include "AM_View/AM_Modifiers.h"
 #include "UNO_EditControllers.h"
 #include "UNO_ToolSupport.h"
-#include "AM_View/AM_Modifiers.h"
 
 using uno_tools::isSelected;
 

@@ -723,13 +723,13 @@ TEST(GenericStep, KeysActWithAltWhereTheyMustAndPassTheRestOn)
         std::function<bool(AM_View_GenericStep&)> done;
         const char* what;
     } cases[] = {
-        {'a', AM_Modifier::Alt, [](AM_View_GenericStep& c) { return c.selectionActive && c.selected[7] == 1; },
-         "select all"},
+        {'a', AM_Modifier::Alt,
+         [](AM_View_GenericStep& c) { return c.selectionActive && c.selected[7] == 1; }, "select all"},
         {27, 0, [](AM_View_GenericStep& c) { return !c.selectionActive; }, "escape deselects"},
-        {'3', AM_Modifier::Alt, [](AM_View_GenericStep& c) { return c.selected[3] == 1 && c.selected[1] == 0; },
-         "every 3rd"},
-        {29, AM_Modifier::Alt, [](AM_View_GenericStep& c) { return c.selected[4] == 1 && c.selected[3] == 0; },
-         "shift right"},
+        {'3', AM_Modifier::Alt,
+         [](AM_View_GenericStep& c) { return c.selected[3] == 1 && c.selected[1] == 0; }, "every 3rd"},
+        {29, AM_Modifier::Alt,
+         [](AM_View_GenericStep& c) { return c.selected[4] == 1 && c.selected[3] == 0; }, "shift right"},
         // Value keys act on the selection: steps 1, 4 and 7 by now.
         {'i', 0, [](AM_View_GenericStep& c) { return c.steps[1] == 1.0f && c.steps[0] == -1.0f; },
          "invert values"},

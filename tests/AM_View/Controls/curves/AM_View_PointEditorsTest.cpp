@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "AM_View/AM_InfoLine.h"
+#include "AM_View/AM_Modifiers.h"
 #include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/Controls/curves/AM_View_MultiOrder.h"
@@ -21,7 +22,6 @@
 #include "AM_View/Controls/curves/AM_View_Scale4.h"
 #include "AM_View/SliderTestEngine.h"
 #include "support/OpenMenu.h"
-#include "AM_View/AM_Modifiers.h"
 
 namespace
 {

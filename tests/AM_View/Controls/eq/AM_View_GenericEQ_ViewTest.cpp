@@ -423,8 +423,8 @@ TEST(GenericEQView, DoubleClicksResetQGainOrTheFilterType)
         const char* parameter;
         float expected;
     } cases[] = {
-        {1, 0, "Q2", 50},        // a LowPass with gains shows and resets its Q
-        {2, 0, "Gain3", 0},      // a Peak its gain
+        {1, 0, "Q2", 50},                       // a LowPass with gains shows and resets its Q
+        {2, 0, "Gain3", 0},                     // a Peak its gain
         {1, AM_Modifier::Control, "FType2", 0}, // Ctrl: the Filter Type
     };
     for (const auto& c : cases)

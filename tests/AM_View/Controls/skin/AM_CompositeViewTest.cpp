@@ -11,6 +11,7 @@
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_Menu.h"
+#include "AM_View/AM_Modifiers.h"
 #include "AM_View/AM_PopupEntries.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_SVG.h"
@@ -18,7 +19,6 @@
 #include "AM_View/Controls/values/AM_View_Slider.h"
 #include "AM_View/TableInterfaceRig.h"
 #include "ObjectLibrary/PreferencesTestSupport.h"
-#include "AM_View/AM_Modifiers.h"
 
 namespace composite_view_test
 {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "AM_View/AM_Menu.h"
+#include "AM_View/AM_Modifiers.h"
 #include "AM_View/AM_PopupEntries.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
@@ -17,7 +18,6 @@
 #include "AM_View/Controls/skin/AM_View_NodeView.h"
 #include "AM_View/TableInterfaceRig.h"
 #include "ObjectLibrary/PreferencesTestSupport.h"
-#include "AM_View/AM_Modifiers.h"
 
 namespace graphic_control_test
 {

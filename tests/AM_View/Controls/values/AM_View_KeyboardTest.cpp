@@ -2,8 +2,8 @@
 // release send, held keys, "Stop All Notes", the scale mask and the skin properties.
 
 #include "AM_View/Controls/values/AM_View_Keyboard.h"
-#include "AM_View/Controls/values/AM_View_KeyboardV2.h"
 #include "AM_View/AM_Modifiers.h"
+#include "AM_View/Controls/values/AM_View_KeyboardV2.h"
 
 #include <gtest/gtest.h>
 

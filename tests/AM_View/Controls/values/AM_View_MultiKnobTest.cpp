@@ -70,11 +70,11 @@ TEST(MultiKnob, EachZoneDragsByTheKnobsStepAndStaysInItsRange)
         const char* parameter;
         float expected;
     } cases[] = {
-        {{48, 40}, 0, 20.0f, "Val", 60.0f},               // 0..100: 0.5 per pixel
+        {{48, 40}, 0, 20.0f, "Val", 60.0f},                  // 0..100: 0.5 per pixel
         {{48, 40}, AM_Modifier::Shift, 20.0f, "Val", 50.2f}, // fine: 0.01 per pixel
-        {{48, 40}, 0, 200.0f, "Val", 100.0f},             // clamped at the maximum
-        {{10, 40}, 0, -30.0f, "Aux1", -15.0f},            // the left quarter
-        {{90, 40}, 0, 10.0f, "Aux2", 15.0f},              // the right quarter
+        {{48, 40}, 0, 200.0f, "Val", 100.0f},                // clamped at the maximum
+        {{10, 40}, 0, -30.0f, "Aux1", -15.0f},               // the left quarter
+        {{90, 40}, 0, 10.0f, "Aux2", 15.0f},                 // the right quarter
     };
     for (const auto& c : cases)
     {
