@@ -3,8 +3,7 @@
 #include <cstdint>
 
 // The modifier bits the editor's mouse and key handlers receive: the keys held during the
-// event and the secondary (right) button. The window layer sets them from the platform's
-// event; they are never stored.
+// event and the secondary (right) button, set by the window layer from the platform's event.
 struct AM_Modifier
 {
     enum : std::uint32_t
