@@ -407,7 +407,8 @@ std::intptr_t AM_CLAP_Plugin::audioManHostCallback(std::int32_t code, std::intpt
                                                    std::intptr_t extra)
 {
     auto* self = static_cast<AM_CLAP_Plugin*>(context);
-    if (!self || !self->engine || code == 7 || code == 11) return 0;
+    if (!self || !self->engine || code == AM_AudioMan::kHost_Unused7 || code == AM_AudioMan::kHost_TimerTick)
+        return 0;
     bool known = false;
     self->hostSaysAudioThread(known);
     if (!known) AM_RealtimeLog::post("AM_CLAP_Plugin::audioManHostCallback: Cannot use thread checks!");
@@ -416,20 +417,20 @@ std::intptr_t AM_CLAP_Plugin::audioManHostCallback(std::int32_t code, std::intpt
     const HostMessage message{code, static_cast<std::int32_t>(value), self, static_cast<std::int32_t>(extra)};
     switch (code)
     {
-    case 1:
-    case 8:
-    case 9:
-    case 10:
+    case AM_AudioMan::kHost_ParameterChanged:
+    case AM_AudioMan::kHost_MidiAssignmentsChanged:
+    case AM_AudioMan::kHost_NoteEnded:
+    case AM_AudioMan::kHost_VoicesChanged:
         if (audio)
             self->runAudioThreadHostMessage(code, message.value, message.extra);
         else if (!main || !self->audioRing.push(message))
             AM_RealtimeLog::post("CLAP: Host Callback couldn't be enqueued and will be dropped!");
         break;
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-    case 12:
+    case AM_AudioMan::kHost_AllParametersChanged:
+    case AM_AudioMan::kHost_LatencyChanged:
+    case AM_AudioMan::kHost_KeyColoursChanged:
+    case AM_AudioMan::kHost_BrowserHostCheck:
+    case AM_AudioMan::kHost_ParameterTitlesChanged:
         if (main)
             self->runMainThreadHostMessage(code);
         else if (!audio || !self->mainRing.push(message))
@@ -530,7 +531,7 @@ void AM_CLAP_Plugin::runAudioThreadHostMessage(std::int32_t code, std::int32_t v
     if (!engine) return;
     switch (code)
     {
-    case 1:
+    case AM_AudioMan::kHost_ParameterChanged:
     {
         const AM_ParamInfo* info = byInternal(value);
         if (!info || info->kindLow() == kParamKind_Complex) return; // texts go to the editor alone
@@ -550,9 +551,9 @@ void AM_CLAP_Plugin::runAudioThreadHostMessage(std::int32_t code, std::int32_t v
                            CLAP_EVENT_DONT_RECORD);
         return;
     }
-    case 8:
+    case AM_AudioMan::kHost_MidiAssignmentsChanged:
         return;
-    case 9:
+    case AM_AudioMan::kHost_NoteEnded:
     {
         // The engine packs the channel above the key; the voice circuit's note id comes
         // as the extra argument, plus one (0: the note had none).
@@ -561,7 +562,7 @@ void AM_CLAP_Plugin::runAudioThreadHostMessage(std::int32_t code, std::int32_t v
                                    static_cast<std::int16_t>(packed & 0x7F), extra > 0 ? extra - 1 : -1});
         return;
     }
-    case 10:
+    case AM_AudioMan::kHost_VoicesChanged:
         voiceReport.store(value, std::memory_order_relaxed);
         return;
     default:

@@ -531,7 +531,7 @@ void AM_VST3_Processor::handleEngineHostMessage(std::int32_t message, std::intpt
     if (!engine) return;
     switch (message)
     {
-    case 1:
+    case AM_AudioMan::kHost_ParameterChanged:
     {
         const auto index = static_cast<std::int32_t>(value);
         if (index < 0 || index >= engine->getNumParams(false)) return;
@@ -554,10 +554,10 @@ void AM_VST3_Processor::handleEngineHostMessage(std::int32_t message, std::intpt
         // An open editor follows the engine's value on its tick.
         return;
     }
-    case 2:
+    case AM_AudioMan::kHost_AllParametersChanged:
         addRestartFlags(Vst::kParamValuesChanged);
         return;
-    case 3:
+    case AM_AudioMan::kHost_LatencyChanged:
         AM_STD::logPrintf("%s VST3 telling %s host about latency change on next timer, host should request "
                           "number of latency "
                           "samples next",
@@ -566,7 +566,7 @@ void AM_VST3_Processor::handleEngineHostMessage(std::int32_t message, std::intpt
         addRestartFlags(Vst::kLatencyChanged);
         latencyLogPending = true;
         return;
-    case 4:
+    case AM_AudioMan::kHost_KeyColoursChanged:
     {
         if (!nksHost) return;
         const auto v = static_cast<std::int32_t>(value);
@@ -577,7 +577,7 @@ void AM_VST3_Processor::handleEngineHostMessage(std::int32_t message, std::intpt
         }
         return;
     }
-    case 5:
+    case AM_AudioMan::kHost_BrowserHostCheck:
     {
         void* found = nullptr;
         if (hostContext && hostContext->queryInterface(nks::INKSHost::iid, &found) == kResultOk && found)
@@ -591,16 +591,16 @@ void AM_VST3_Processor::handleEngineHostMessage(std::int32_t message, std::intpt
             AM_STD::logPrintf("NKS logging isNKSHost false");
         return;
     }
-    case 8:
+    case AM_AudioMan::kHost_MidiAssignmentsChanged:
         addRestartFlags(Vst::kMidiCCAssignmentChanged);
         return;
-    case 11:
+    case AM_AudioMan::kHost_TimerTick:
         if (const std::int32_t program = pendingProgram.exchange(-1); program >= 0) selectProgram(program);
         if (componentHandler)
             if (const std::uint32_t flags = pendingRestartFlags.exchange(0); flags != 0)
                 componentHandler->restartComponent(static_cast<int32>(flags));
         return;
-    case 12:
+    case AM_AudioMan::kHost_ParameterTitlesChanged:
         addRestartFlags(Vst::kParamTitlesChanged);
         return;
     default:

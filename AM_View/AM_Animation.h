@@ -40,7 +40,7 @@ struct Entry
 
 float easeOutCubic(float x);
 
-// Ready-made apply functions. Height and width tell the parent with message 76; the two
+// Ready-made apply functions. Height and width tell the parent with kMsg_BoundsChanged; the two
 // moves place the control within its parent or absolutely.
 Entry::Apply animateHeight(float from, float to);
 Entry::Apply animateWidth(float from, float to);

@@ -17,7 +17,7 @@
 // the named colours; controls, shapes and graphics refer to them by pointer, and the
 // drawing context paints with them. Colours made without a view manager are temporary:
 // the context and the filters use them as scratch colours. Skin files carry colours as
-// COLOUR and COL_ELEMENT lines, written on message 40. GUI thread only.
+// COLOUR and COL_ELEMENT lines, written on kMsg_WriteSkin. GUI thread only.
 class AM_Colour : public AM_GuiObject
 {
 public:

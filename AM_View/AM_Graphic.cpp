@@ -2,6 +2,7 @@
 
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_NameField.h"
+#include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
 #include "ObjectLibrary/AM_STD_Format.h"
 #include "ObjectLibrary/AM_STD_Log.h"
@@ -445,7 +446,7 @@ void AM_MultiFrameGraphic::setLedValue(float value)
 {
     if (ledFlag)
     {
-        notifyBoss(2048, kMsg_GraphicChanged, 0, this);
+        notifyBoss(AM_ViewControl::kKindControl, kMsg_GraphicChanged, 0, this);
         ledValue = value;
     }
     AM_Graphic::setLedValue(value);

@@ -111,7 +111,7 @@ protected:
 };
 
 // A bitmap loaded from an image file. The renderers' bitmap classes hold and decode the
-// pixels; message 128 has them load at most ten pending images per pass.
+// pixels; kMsg_LoadPending has them load at most ten pending images per pass.
 class AM_PngGraphic : public AM_Graphic
 {
 public:

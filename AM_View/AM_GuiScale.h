@@ -20,7 +20,7 @@ public:
     // The drawing context, or null.
     virtual AM_Context* drawingContext() = 0;
     virtual void requestHostResize(std::int32_t width, std::int32_t height) = 0;
-    // Tells the owner that the scale changed (message 76) and redraws when asked to.
+    // Tells the owner that the scale changed (kMsg_BoundsChanged) and redraws when asked to.
     virtual void scaleChanged() = 0;
     virtual void redrawAll() = 0;
     // The stored "AllViews"/"Graphics Gamma" text, or null when none is stored.

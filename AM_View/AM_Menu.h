@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "AM_View/AM_Modifiers.h"
+
 class AM_Graphic;
 class AM_ViewMan;
 struct AM_NamedValueEntry;
@@ -24,7 +26,8 @@ struct AM_MenuEntry
     static constexpr std::uint32_t kDisabled = 0x400000;
     static constexpr std::uint32_t kIsAlternative = 0x800000;
     static constexpr std::uint32_t kHasAlternative = 0x1000000;
-    static constexpr std::uint32_t kControlKey = 4; // the modifier bit that shows alternatives
+    // The modifier bit that shows alternatives.
+    static constexpr std::uint32_t kControlKey = AM_Modifier::Control;
     // Copied texts are kept in buffers of this size.
     static constexpr std::size_t kOwnedTextSize = 64;
 

@@ -4,6 +4,7 @@
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_NameField.h"
 #include "AM_View/AM_Shapes.h"
+#include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
 #include "ObjectLibrary/AM_STD_Format.h"
 #include "ObjectLibrary/AM_STD_Log.h"
@@ -180,7 +181,7 @@ void AM_Shape::nameAfter(const char* displayName)
 
 void AM_Shape::notifyChanged()
 {
-    notifyBoss(2048, kMsg_GraphicChanged, 0, this);
+    notifyBoss(AM_ViewControl::kKindControl, kMsg_GraphicChanged, 0, this);
 }
 
 void AM_Shape::showDraggedValue(const char* parameterName, float value)

@@ -225,7 +225,7 @@ public:
     void addColourChoices(std::int32_t menu, std::int32_t slot);
     void addGraphicChoices(std::int32_t menu, std::int32_t slot);
     void addPortChoices(std::int32_t menu, std::int32_t port);
-    // Opens the text input on the control's name; the edit ends with message 68.
+    // Opens the text input on the control's name; the edit ends with kMsg_TextInputDone.
     void startRename();
     // Layered controls name, choose and add their layers; the base has none.
     virtual const char* getLayerName(std::int32_t) const { return nullptr; }
@@ -375,7 +375,7 @@ public:
     // Runs after a reload delivered the stored values.
     virtual void preferencesReloaded() {}
 
-    // The rename command edits a control's name in place; message 68 finishes the edit.
+    // The rename command edits a control's name in place; kMsg_TextInputDone finishes the edit.
     // One edit at a time in the process.
     static void beginNameEdit(AM_ViewControl* control);
 
@@ -793,7 +793,7 @@ private:
     // One undoable resize, growing to the right and down.
     void resizeWithUndo(const char* text, float width, float height);
     void followPrototype(const std::function<void()>& change);
-    // The edit menus' entry collection (messages 48 to 53).
+    // The edit menus' entry collection (kMsg_MenuLayeredContainer to kMsg_MenuListenerTargets).
     void addMenuEntryForQuery(AM_Object* sender, std::uint32_t message, std::int32_t argument, void* data);
     void notifyFollowers(std::uint32_t message, std::int32_t argument, void* data);
     void followPrototypeResize(AM_Object* sender, const void* data);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "AM_View/AM_Menu.h"
+#include "AM_View/AM_Modifiers.h"
 #include "AM_View/AM_ViewClipboard.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewControlUndo.h"
@@ -54,11 +55,11 @@ ValueEntry& valueEntry()
 
 bool isCopy(std::int32_t code, std::uint32_t modifiers)
 {
-    return modifiers == 8 && (code == 'C' || code == 'c');
+    return modifiers == AM_Modifier::Alt && (code == 'C' || code == 'c');
 }
 bool isPaste(std::int32_t code, std::uint32_t modifiers)
 {
-    return modifiers == 8 && (code == 'V' || code == 'v');
+    return modifiers == AM_Modifier::Alt && (code == 'V' || code == 'v');
 }
 
 std::optional<std::string> clipboardText(AM_ViewMan& vm)
@@ -333,7 +334,9 @@ bool AM_ViewControl::handleKeyEvent(std::int32_t code, std::uint32_t modifiers)
             send(p->defaultValue, true);
             return true;
         }
-        const float step = t == kParamKind_Float && modifiers == 1 ? 0.01f : modifiers == 4 ? 10.0f : 1.0f;
+        const float step = t == kParamKind_Float && modifiers == AM_Modifier::Shift ? 0.01f
+                           : modifiers == AM_Modifier::Control                      ? 10.0f
+                                                                                    : 1.0f;
         if (code == '+')
         {
             if (entry.length() >= 2 && entry.text[0] == '-')
@@ -446,7 +449,7 @@ void AM_ViewControl::mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t 
     const AM_ParamInfo* p = getParamInfo(0);
     if (!p || p->kindLow() > kParamKind_Float) return;
     const float range = p->maxValue - p->minValue;
-    float step = range / ((modifiers & 1u) ? 1000.0f : 100.0f);
+    float step = range / ((modifiers & AM_Modifier::Shift) ? 1000.0f : 100.0f);
     if (p->kindLow() == kParamKind_Int) step = 1.0f;
     const float next = std::clamp(getValue(0) + step * static_cast<float>(dy),
                                   std::min(p->minValue, p->maxValue), std::max(p->minValue, p->maxValue));
@@ -535,7 +538,7 @@ bool AM_ViewControl::mouseDown(const vec2& point, std::uint32_t modifiers)
     }
 
     controlFlags &= ~kDragModeMask;
-    if (modifiers & 2u)
+    if (modifiers & AM_Modifier::Secondary)
     {
         vm.openEditMenu(this, point);
         return false;

@@ -1,12 +1,13 @@
 #include "AM_View/AM_ViewMan.h"
-#include "AM_View/AM_ColourMisses.h"
 #include "AM_View/AM_ClipboardSessions.h"
+#include "AM_View/AM_ColourMisses.h"
+#include "AM_View/AM_Modifiers.h"
 #include "AM_View/AM_ModulationColours.h"
-#include "AM_View/AM_View_ColourView.h"
-#include "AM_View/AM_View_ShapeView.h"
-#include "AM_View/AM_View_Pane.h"
-#include "AM_View/AM_View_EditMenus.h"
 #include "AM_View/AM_ViewLocalEngine.h"
+#include "AM_View/AM_View_ColourView.h"
+#include "AM_View/AM_View_EditMenus.h"
+#include "AM_View/AM_View_Pane.h"
+#include "AM_View/AM_View_ShapeView.h"
 
 #include <algorithm>
 #include <cstring>
@@ -249,9 +250,9 @@ std::int32_t AM_ViewMan::receiveMessage(AM_Object* sender, std::uint32_t message
         for (;; ++keys)
         {
             if (*keys == '@')
-                modifiers |= 8;
+                modifiers |= AM_Modifier::Alt;
             else if (*keys == '^')
-                modifiers |= 1;
+                modifiers |= AM_Modifier::Shift;
             else
                 break;
         }

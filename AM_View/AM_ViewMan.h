@@ -104,15 +104,16 @@ public:
     const char* getName() const override { return "ViewMan"; }
     // A message to every registered object whose kind bit is in the mask.
     void notifyBoss(std::uint32_t mask, std::uint32_t message, std::int32_t argument, void* out) override;
-    // 0 forgets the boss, 1 answers the user pointer, 34 answers the sender, 71 raises the
-    // plug-in notification, 77 types a key string, 129 tells whether an error is shown.
+    // kMsg_HostGoingAway forgets the boss, kMsg_UserPointer answers the user pointer,
+    // kMsg_ReplyRequest answers the sender, kMsg_PresetChanged raises the plug-in
+    // notification, kMsg_TypeKeys types a key string, kMsg_QueryErrorShown tells whether an
+    // error is shown.
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
                                 void* out) override;
     void* getUserPointer() const { return userPointer; }
     void setUserPointer(void* pointer) { userPointer = pointer; }
-    // A key typed into the editor with its modifier bits (1 Shift, 2 the secondary button,
-    // 4 Control, 8 Alt) and the rest of a typed string, which the base does not read;
-    // true when it was used (AM_ViewManInput.cpp).
+    // A key typed into the editor with its AM_Modifier bits and the rest of a typed string,
+    // which the base does not read; true when it was used (AM_ViewManInput.cpp).
     virtual bool handleKeyEvent(std::int32_t key, std::uint32_t modifiers, const char* rest);
     // The control of the error script while it is shown. Not owned.
     void setErrorMessageControl(AM_ViewControl* control) { errorMessageControl = control; }
@@ -367,7 +368,7 @@ public:
     // A platform dialog edits the text; the base only counts and keeps the request.
     virtual void startTextInput(AM_Object* client, std::int32_t length, char* text, void* data);
     // Edits `buffer` (of `size` bytes) in the "AM_View.TextInput" dialog; the client gets
-    // message 68 with 0 for OK and 1 otherwise. A second request while one is open is ignored.
+    // kMsg_TextInputDone with 0 for OK and 1 otherwise. A second request while one is open is ignored.
     virtual void startTextInputInplace(AM_Object* client, std::int32_t size, char* buffer, void* value);
     virtual void abortTextInput(bool cancelled);
     std::int32_t getTextInputCount() const { return textInputCount; }
@@ -383,7 +384,7 @@ public:
     void updateDisplayChain();
     AM_ViewControl* getTimerChain() const { return timerChain; }
     AM_ViewControl* getDisplayChain() const { return displayChain; }
-    // Stores the number into the info line and tells the display chain (message 61).
+    // Stores the number into the info line and tells the display chain (kMsg_DisplayValue).
     void setDisplayValue(std::int32_t index, std::int32_t value);
     // While the skin root shows its grid: the offset that puts point onto the grid, per
     // coordinate that lies within 8 of a grid line; true when either snapped.
@@ -751,7 +752,7 @@ public:
     void clearSetup();
     // "ObjectInstance", "Author" and "Preference" lines; other names are ignored.
     void setViewProperty(const char* name, std::int32_t id, const char* value);
-    // A '.' line of a script goes to every object as message 190 with the token count.
+    // A '.' line of a script goes to every object as kMsg_DotLine with the token count.
     void broadcastDotLine(const char* const* tokens, std::int32_t count);
     // An INCLUDE line's file, found in the scripts folder (path 3) when that is set;
     // "default" reads the skin getDefaultSkin chooses.
@@ -933,7 +934,7 @@ public:
     virtual void setLedValue(float value);
     // Shows the editor page of that name ("#page2").
     virtual void selectPage(const char* pageName);
-    // Shows a filled info line: the displays of the display chain hear of it (message 61).
+    // Shows a filled info line: the displays of the display chain hear of it (kMsg_DisplayValue).
     virtual void showInfoLine(std::int32_t line);
     // The engine module whose "Vers" parameter names the compatibility version the status
     // line shows and offers; empty when the product has none.
@@ -971,11 +972,11 @@ public:
     void setSelectedId(std::int32_t id);
     std::int32_t getSelectedIdCount() const { return selectedCount; }
 
-    // Broadcasts the highlighted modulation source to the controls (message 79).
+    // Broadcasts the highlighted modulation source to the controls (kMsg_HighlightByName).
     void setHighlightedModSource(const char* name, AM_ViewControl* object);
     const std::string& getHighlightedModSource() const { return highlightedModSource; }
     // The editor's current module is the highlighted source: making a module current is
-    // that broadcast (message 79) under the name the controls know it by.
+    // that broadcast (kMsg_HighlightByName) under the name the controls know it by.
     void selectModule(const char* name, AM_ViewControl* rack) { setHighlightedModSource(name, rack); }
 
     // --- presets, archives, dialogs and the blocker pane (AM_ViewManShared.cpp) -----------

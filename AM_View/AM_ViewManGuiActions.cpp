@@ -6,11 +6,12 @@
 
 #include "AM_View/AM_GuiActionOpen.h"
 #include "AM_View/AM_Menu.h"
+#include "AM_View/AM_Modifiers.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewControlUndo.h"
 #include "AM_View/AM_ViewMan.h"
-#include "AM_View/AM_View_Pane.h"
 #include "AM_View/AM_View_Interface.h"
+#include "AM_View/AM_View_Pane.h"
 #include "DovuvUzuzuzuFrame/AM_IParaManEngine.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_STD_Log.h"
@@ -153,7 +154,6 @@ void setAllParametersForMpe(AM_ViewMan& vm)
 
 namespace
 {
-constexpr std::uint32_t kAltHeld = 8;
 constexpr std::int32_t kHeldPresetSteps = 100;
 constexpr const char* kMainPresetList = "Presets";
 
@@ -241,7 +241,8 @@ void AM_ViewMan::executeGuiAction(std::uint32_t code, const char* text, std::int
     {
         const bool forward = code == fourCC("nepr");
         // Alt keeps stepping: the timer loads one more preset a tick.
-        if (input.lastMouseFlags & kAltHeld) presetStepCount = forward ? kHeldPresetSteps : -kHeldPresetSteps;
+        if (input.lastMouseFlags & AM_Modifier::Alt)
+            presetStepCount = forward ? kHeldPresetSteps : -kHeldPresetSteps;
         loadAdjacentPreset(text, forward);
     }
     else if (const std::uint32_t message = presetBrowserMessage(code))

@@ -10,12 +10,13 @@
 #include <vector>
 
 #include "AM_View/AM_KeyFocusSearch.h"
+#include "AM_View/AM_Modifiers.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_View_ContainerListing.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/AM_View_EditMenus.h"
 #include "AM_View/AM_View_Interface.h"
-#include "AM_View/AM_View_ContainerListing.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 
@@ -29,11 +30,6 @@ constexpr std::int32_t kEventHoverLeave = 5;
 constexpr std::int32_t kEventDrag = 6;
 constexpr std::int32_t kEventWheel = 7;
 constexpr std::int32_t kEventKey = 8;
-
-constexpr std::uint32_t kShift = 1;
-constexpr std::uint32_t kSecondary = 2;
-constexpr std::uint32_t kControl = 4;
-constexpr std::uint32_t kAlt = 8;
 
 bool contains(const AM_Rect& r, const vec2& p)
 {
@@ -177,9 +173,9 @@ bool AM_ViewMan::handleMouseDown(const vec2& point, std::uint32_t modifiers)
                 return finish(false);
 
     AM_ViewControl* skin = getSkinRoot();
-    if (control->isEditMode() && !(modifiers & kSecondary))
+    if (control->isEditMode() && !(modifiers & AM_Modifier::Secondary))
     {
-        if (modifiers & kShift)
+        if (modifiers & AM_Modifier::Shift)
         {
             if (control == skin) return finish(false);
             const bool wasSelected = control->isSelected();
@@ -204,9 +200,9 @@ bool AM_ViewMan::handleMouseDown(const vec2& point, std::uint32_t modifiers)
             if (AM_ViewControl* parent = control->parentControl()) setActiveControl(parent, 0);
             control = input.activeControl;
         }
-        if ((modifiers & kControl) && selection)
+        if ((modifiers & AM_Modifier::Control) && selection)
         {
-            input.cloneDrag = (modifiers & kAlt) != 0;
+            input.cloneDrag = (modifiers & AM_Modifier::Alt) != 0;
             AM_ViewControl* copy = selection->clone(false, nullptr, 0.0f, 0.0f);
             input.cloneDrag = false;
             if (copy)
@@ -549,11 +545,11 @@ bool AM_ViewMan::handleKeyEvent(std::int32_t key, std::uint32_t modifiers, const
         // Auto-repeat of a held modifier repeats the same word: one flip per press.
         if (modifiers == input.lastModifiers) return true;
         const std::uint32_t pressed = modifiers & ~input.lastModifiers;
-        if (pressed & kAlt) input.altLatch = !input.altLatch;
-        if (pressed & kShift) input.shiftLatch = !input.shiftLatch;
+        if (pressed & AM_Modifier::Alt) input.altLatch = !input.altLatch;
+        if (pressed & AM_Modifier::Shift) input.shiftLatch = !input.shiftLatch;
         input.lastModifiers = modifiers;
-        altKey.setPressed((modifiers & kAlt) != 0);
-        shiftKey.setPressed((modifiers & kShift) != 0);
+        altKey.setPressed((modifiers & AM_Modifier::Alt) != 0);
+        shiftKey.setPressed((modifiers & AM_Modifier::Shift) != 0);
         return true;
     }
     if (inputBusy)
@@ -578,11 +574,11 @@ bool AM_ViewMan::handleKeyEvent(std::int32_t key, std::uint32_t modifiers, const
         finishKey();
         return false;
     }
-    if (modifiers & kAlt)
+    if (modifiers & AM_Modifier::Alt)
     {
         if (key == 'Z' || key == 'z')
         {
-            if (modifiers & kShift)
+            if (modifiers & AM_Modifier::Shift)
                 redo();
             else
                 undo();
@@ -602,13 +598,13 @@ bool AM_ViewMan::handleKeyEvent(std::int32_t key, std::uint32_t modifiers, const
     // Control+Z undoes and Control+Shift+Z or Control+Y redo, as elsewhere on the desktop:
     // some hosts keep Alt+Z for themselves. With Control held the keyboard layout hands over
     // the control character (26 for Z, 25 for Y) in place of the letter.
-    if ((modifiers & (kControl | kAlt)) == kControl)
+    if ((modifiers & (AM_Modifier::Control | AM_Modifier::Alt)) == AM_Modifier::Control)
     {
         const bool z = key == 'Z' || key == 'z' || key == 26;
         const bool y = key == 'Y' || key == 'y' || key == 25;
         if (z || y)
         {
-            if (y || (modifiers & kShift))
+            if (y || (modifiers & AM_Modifier::Shift))
                 redo();
             else
                 undo();
@@ -777,7 +773,7 @@ bool AM_ViewMan::moveKeyFocus(std::int32_t key, std::uint32_t modifiers)
     const bool keyControl = getKeyControl();
     // A control that asked for Alt combinations takes them whatever the key-control mode.
     if (keyControl || arrow || (active->hasComplexPort() && key == AM_KeyCode::Backspace) ||
-        ((modifiers & kAlt) && active->wantsAltKeys()))
+        ((modifiers & AM_Modifier::Alt) && active->wantsAltKeys()))
         if (active->keyEvent(key, modifiers)) return true;
     if (!input.keyFocusAnchor) input.keyFocusAnchor = active;
     if (arrow)

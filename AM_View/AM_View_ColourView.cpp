@@ -1,4 +1,5 @@
 #include "AM_View/AM_View_ColourView.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -406,7 +407,7 @@ void AM_View_ColourView::listenerPortChanged(std::int32_t index, const void* val
 bool AM_View_ColourView::mouseDown(const vec2& point, std::uint32_t modifiers)
 {
     if (isEditMode()) return AM_ViewControl::mouseDown(point, modifiers);
-    const bool primary = (modifiers & 2u) == 0;
+    const bool primary = (modifiers & AM_Modifier::Secondary) == 0;
     draggedElement = -1;
     if (!redLinked() || mainEditor)
     {

@@ -9,6 +9,7 @@
 
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_Menu.h"
+#include "AM_View/AM_Modifiers.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_ColourView.h"
 #include "AM_View/AM_View_Palette.h"
@@ -315,13 +316,13 @@ void AM_View_ColourView::itemChanged(std::int32_t id, std::int32_t value)
 bool AM_View_ColourView::ColourPaletteMousing::wantsMouseDown(const vec2&, std::uint32_t modifiers,
                                                               PaletteItem& item)
 {
-    return item.id >= kFirstColourCell && (modifiers & 2u) != 0;
+    return item.id >= kFirstColourCell && (modifiers & AM_Modifier::Secondary) != 0;
 }
 
 bool AM_View_ColourView::ColourPaletteMousing::paletteMouseDown(const vec2& point, std::uint32_t modifiers,
                                                                 PaletteItem& item)
 {
-    if (item.id <= 99 || (modifiers & 2u) == 0 || !viewMan) return false;
+    if (item.id <= 99 || (modifiers & AM_Modifier::Secondary) == 0 || !viewMan) return false;
     auto* c = static_cast<AM_Colour*>(item.object);
     if (!c)
     {

@@ -6,6 +6,7 @@
 
 #include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_GuiObject.h"
+#include "AM_View/AM_Modifiers.h"
 #include "AM_View/AM_PaletteClient.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ColourView.h"
@@ -22,7 +23,7 @@
 // the choice out), yes/no properties by flipping and named choices through a menu of the
 // names. A double click opens the text input on the name or a text, and sets a number
 // property back to its default; the wheel steps numbers. A rename through the row ends in
-// the control (which keeps names unique), then the row tells its boss (message 202).
+// the control (which keeps names unique), then the row tells its boss (kMsg_ControlCreated).
 //
 // As a channel slider of the colour editor it edits one component of a colour (red,
 // green, blue, alpha, gradient location, hue, saturation, value) as a whole number
@@ -74,8 +75,8 @@ public:
     };
     static constexpr std::int32_t kComponentMenuKind = 0;
     // The modifier bits of a context click and of Alt.
-    static constexpr std::uint32_t kContextClick = 2;
-    static constexpr std::uint32_t kAltKey = 8;
+    static constexpr std::uint32_t kContextClick = AM_Modifier::Secondary;
+    static constexpr std::uint32_t kAltKey = AM_Modifier::Alt;
     static constexpr std::int32_t kChoiceMenuKind = 108;
     // The control-specific item of the row's edit menu.
     static constexpr std::uint32_t kIterateItem = 1;

@@ -1,4 +1,5 @@
 #include "AM_View/AM_View_Grid.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -460,8 +461,7 @@ void AM_View_Grid::solo(CellIndex position, Cell& c, std::vector<std::string> ke
 
 bool AM_View_Grid::handleKeyEvent(std::int32_t code, std::uint32_t modifiers)
 {
-    constexpr std::uint32_t kAlt = 8;
-    if (code != AM_KeyCode::Backspace || !(modifiers & kAlt)) return false;
+    if (code != AM_KeyCode::Backspace || !(modifiers & AM_Modifier::Alt)) return false;
     recordParameterUndo(kPortStructure);
     removeModules(std::vector<std::string>(selection));
     if (viewMan) viewMan->commitUndo();
@@ -507,7 +507,6 @@ void AM_View_Grid::selectRange(CellIndex position)
 
 void AM_View_Grid::doubleClick(const vec2& point, std::uint32_t modifiers)
 {
-    constexpr std::uint32_t kControl = 4, kAlt = 8;
     const std::int32_t lanes = structure.laneCount(), rowCount = structure.rowCount();
     const AM_Rect b = getBounds();
     if (lanes < 1 || rowCount < 1 || b.width <= 0 || b.height <= 0) return;
@@ -519,7 +518,7 @@ void AM_View_Grid::doubleClick(const vec2& point, std::uint32_t modifiers)
     const CellIndex at{index(point.y - b.y, rowCount, b.height), index(point.x - b.x, lanes, b.width)};
     Cell& c = cell(at.first, at.second);
     if (c.empty()) return;
-    if (modifiers & kControl)
+    if (modifiers & AM_Modifier::Control)
     {
         if (!c.removed()) removeModule(c);
         return;
@@ -535,7 +534,7 @@ void AM_View_Grid::doubleClick(const vec2& point, std::uint32_t modifiers)
     {
         showInPanelRack(c.nameView(), 1);
         c.flags |= GridObject::kActive;
-        clearSelection(at, &c, (modifiers & kAlt) != 0);
+        clearSelection(at, &c, (modifiers & AM_Modifier::Alt) != 0);
     }
     sendStructure();
 }

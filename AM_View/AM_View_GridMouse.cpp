@@ -5,6 +5,7 @@
 #include <string>
 
 #include "AM_View/AM_Menu.h"
+#include "AM_View/AM_Modifiers.h"
 #include "AM_View/AM_ViewControl_StateUndo.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Grid.h"
@@ -14,8 +15,8 @@
 
 namespace
 {
-constexpr std::uint32_t kShift = 1, kSecondary = 2, kControl = 4, kAlt = 8;
-constexpr std::uint32_t kModifiers = kShift | kSecondary | kControl | kAlt;
+constexpr std::uint32_t kModifiers =
+    AM_Modifier::Shift | AM_Modifier::Secondary | AM_Modifier::Control | AM_Modifier::Alt;
 } // namespace
 
 bool AM_View_Grid::mouseDown(const vec2& point, std::uint32_t modifiers)
@@ -45,13 +46,13 @@ bool AM_View_Grid::mouseDown(const vec2& point, std::uint32_t modifiers)
     };
     if (c.empty() || c.removed())
     {
-        if (keys & kShift)
+        if (keys & AM_Modifier::Shift)
         {
             selectRange(p);
             invalidate();
             return endGesture(false);
         }
-        if (keys & kSecondary) return endGesture(showEmptyCellMenu(p, point, modifiers));
+        if (keys & AM_Modifier::Secondary) return endGesture(showEmptyCellMenu(p, point, modifiers));
         // Without a module selector the menu offers what the cell can hold.
         if (!moduleSelector) return endGesture(showEmptyCellMenu(p, point, modifiers));
         if (!selectorMoving())
@@ -70,7 +71,7 @@ bool AM_View_Grid::mouseDown(const vec2& point, std::uint32_t modifiers)
     }
     dragSource = p;
     // Control+Alt focuses the cell for the module selector; the press is not taken.
-    if ((keys & (kControl | kAlt)) == (kControl | kAlt))
+    if ((keys & (AM_Modifier::Control | AM_Modifier::Alt)) == (AM_Modifier::Control | AM_Modifier::Alt))
     {
         // Without a selector nothing happens, and no drag is left behind.
         if (!moduleSelector) return endGesture(false);
@@ -92,14 +93,15 @@ bool AM_View_Grid::mouseDown(const vec2& point, std::uint32_t modifiers)
         invalidate();
         return false;
     }
-    if ((keys & kSecondary) && structure.laneCount() > 1) return showModuleMenu(p, point, modifiers);
+    if ((keys & AM_Modifier::Secondary) && structure.laneCount() > 1)
+        return showModuleMenu(p, point, modifiers);
     invalidate();
-    if (keys == 0 || keys == kControl)
+    if (keys == 0 || keys == AM_Modifier::Control)
     {
         clickSelect(p);
         return true;
     }
-    if (keys == kAlt)
+    if (keys == AM_Modifier::Alt)
     {
         if (c.active())
         {
@@ -115,7 +117,7 @@ bool AM_View_Grid::mouseDown(const vec2& point, std::uint32_t modifiers)
         invalidate();
         return true;
     }
-    if (keys == kShift)
+    if (keys == AM_Modifier::Shift)
     {
         selectRange(p);
         invalidate();

@@ -1025,12 +1025,12 @@ void AM_View_Interface::updateModulatorUsage(bool force, std::int32_t argument)
             if (entry >= modulatorNames.size()) continue;
             setModuleUsedByLongName(modulatorNames[entry].c_str(), on);
             if (viewMan)
-                viewMan->notifyBoss(2048, kMsg_UnitState, on ? 1 : 0,
+                viewMan->notifyBoss(AM_ViewControl::kKindControl, kMsg_UnitState, on ? 1 : 0,
                                     const_cast<char*>(modulatorNames[entry].c_str()));
         }
     lastModUsed1 = masks[0];
     lastModUsed2 = masks[1];
-    if (viewMan) viewMan->notifyBoss(2048, kMsg_ParameterChanged, argument, nullptr);
+    if (viewMan) viewMan->notifyBoss(AM_ViewControl::kKindControl, kMsg_ParameterChanged, argument, nullptr);
 }
 
 std::int32_t AM_View_Interface::getModTarget(std::int32_t row, std::int32_t column)

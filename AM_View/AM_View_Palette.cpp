@@ -1,4 +1,5 @@
 #include "AM_View/AM_View_Palette.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -870,7 +871,7 @@ bool AM_View_Palette::mouseDown(const vec2& point, std::uint32_t modifiers)
     {
         const bool arrow = point.x >= item->rect.x + item->rect.width - arrowSize &&
                            point.y >= item->rect.y + item->rect.height - arrowSize;
-        if ((modifiers & 2u) != 0 || arrow)
+        if ((modifiers & AM_Modifier::Secondary) != 0 || arrow)
         {
             openFamilyMenu(point, *item);
             return true;

@@ -16,6 +16,7 @@
 #include "AM_View/AM_PopupEntries.h"
 #include "AM_View/AM_Shape.h"
 #include "AM_View/AM_Shapes.h"
+#include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewEffect.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_EditMenus.h"
@@ -81,7 +82,7 @@ AM_ViewControl* AM_View_Pane::createRounded(AM_ViewMan* viewMan, const AM_Rect& 
             AM_Colour* colour = viewMan->findColour(name);
             if (!colour) return;
             made->setColour(slot, colour);
-            made->notifyBoss(2048, kMsg_GraphicChanged, 0, made);
+            made->notifyBoss(kKindControl, kMsg_GraphicChanged, 0, made);
         };
         takeColour(0, "defaultBackground");
         takeColour(1, "defaultBorder");

@@ -74,7 +74,7 @@ public:
     // reports, then sets the port to it, which shows the layer.
     void selectLayer(std::int32_t index) override;
     // Shows the layer (one past the last, or below 0, shows layer 0): a collapsible pane
-    // folds for a layer named "-", the children follow, the boss hears message 46 and a
+    // folds for a layer named "-", the children follow, the boss hears kMsg_LayerChanged and a
     // change loses the offscreen cache.
     void showLayer(std::int32_t index);
     // Port 0 is the layer: on the editor thread it is shown at once, from any other
@@ -454,7 +454,7 @@ public:
     void setTransform(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h);
     std::int32_t getCloneArrayCount() const { return cloneArrayCount; }
     void setCloneArrayCount(std::int32_t count);
-    // When the skin is built and when the inspector opens (message 75), the skin editor's
+    // When the skin is built and when the inspector opens (kMsg_SkinSetUp), the skin editor's
     // rows for the grid, the transform tools and the array tool are bound to the fields
     // above; a row that is missing is skipped.
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
@@ -484,7 +484,7 @@ public:
     // The zone under the point, -1 for none.
     std::int32_t toolZoneAt(const vec2& point) const;
     // A press outside the strip is a click on empty background: the view manager hears
-    // of it (message 78, which drops the modulation sources' highlights) before the
+    // of it (kMsg_BackgroundClicked, which drops the modulation sources' highlights) before the
     // press goes on as on any control (the edit menu, in edit mode).
     bool mouseDown(const vec2& point, std::uint32_t modifiers) override;
     // In edit mode the editor lies on a light grey sheet with a faint blue edge, under

@@ -10,6 +10,7 @@
 
 #include "AM_View/AM_AppearanceMenu.h"
 #include "AM_View/AM_Menu.h"
+#include "AM_View/AM_Modifiers.h"
 #include "AM_View/AM_PopupEntries.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Grid.h"
@@ -31,9 +32,6 @@ PaneDragStart& paneDragStart()
     static PaneDragStart start;
     return start;
 }
-
-constexpr std::uint32_t kContextBit = 2u;
-constexpr std::uint32_t kShiftBit = 1u;
 
 bool isShownSibling(const AM_ViewControl* c)
 {
@@ -98,7 +96,7 @@ void AM_View_Pane::propertyChanged(const char* name)
 
 bool AM_View_Pane::playMouseDown(const vec2& point, std::uint32_t modifiers)
 {
-    if (modifiers & kContextBit) return openEditorMenu(point, modifiers);
+    if (modifiers & AM_Modifier::Secondary) return openEditorMenu(point, modifiers);
     // A layer named "#page<n>" is a link to page n of the plug-in.
     if (const char* layer = getLayerName(currentLayer); layer && layer[0] == '#')
     {
@@ -239,7 +237,7 @@ bool AM_View_Pane::openEditorMenu(const vec2& point, std::uint32_t modifiers)
     if (openFilterChildrenMenu(point)) return true;
     if (disableStandardMenu) return false;
     AM_ViewMan& vm = *viewMan;
-    scaleShiftHeld = (modifiers & kShiftBit) != 0;
+    scaleShiftHeld = (modifiers & AM_Modifier::Shift) != 0;
     vm.beginPopupMenu(this, point, 0);
     // The MIDI-learn editor keeps its menu to the skins and the scale.
     addAppearanceEntries(vm, 0, !hasLearnPaneControl(vm));

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "AM_View/AM_Modifiers.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_Win_ViewMan.h"
 #include "ObjectLibrary/AM_STD_Log.h"
@@ -45,7 +46,7 @@ void AM_Win_ViewMan::windowWheel(bool horizontal, std::int32_t delta, float x, f
     {
         if (natural) amount = -amount;
         // Control turns the wheel into a sideways scroll.
-        if (modifiers & 4u)
+        if (modifiers & AM_Modifier::Control)
             handleScroll(x, y, modifiers, amount, 0.0f);
         else
             handleMouseWheel(x, y, modifiers, amount);
@@ -120,7 +121,7 @@ void AM_Win_ViewMan::windowButton(bool down, std::int32_t button, float x, float
         handleMouseUp(vec2{x, y});
         return;
     }
-    if (button == 3) modifiers |= 2u;
+    if (button == 3) modifiers |= AM_Modifier::Secondary;
     if (isDoubleClick(x, y, nowMs))
         handleDoubleClick(vec2{x, y}, modifiers);
     else

@@ -147,9 +147,14 @@ public:
         kHost_ParameterChanged = 1,
         kHost_AllParametersChanged = 2,
         kHost_LatencyChanged = 3,
+        kHost_KeyColoursChanged = 4, // value: the keys' brightness in percent
+        kHost_BrowserHostCheck = 5,  // the adapter asks its host for the browser extension
+        kHost_Unused7 = 7,           // sent, but no adapter acts on it
         kHost_MidiAssignmentsChanged = 8,
-        kHost_NoteEnded = 9, // value: channel x 65536 + key; extra: the note id + 1, 0 for none
+        kHost_NoteEnded = 9,      // value: channel x 65536 + key; extra: the note id + 1, 0 for none
+        kHost_VoicesChanged = 10, // value: capacity x 65536 + count
         kHost_TimerTick = 11,
+        kHost_ParameterTitlesChanged = 12,
     };
 
     // Idle policy bits: when the timer tick runs idle().
@@ -182,7 +187,7 @@ public:
     std::function<void(std::uint32_t taskIndex)> threadPoolTask;
     virtual void setIdleCallback(IdleCallback callback, void* argument);
     virtual std::intptr_t callHost(std::int32_t opcode, std::intptr_t value);
-    // With the callback's last argument (message 9: the ended note's id + 1, 0 for none).
+    // With the callback's last argument (kHost_NoteEnded: the ended note's id + 1, 0 for none).
     std::intptr_t callHost(std::int32_t opcode, std::intptr_t value, std::intptr_t extra);
     virtual void setInitState(const char* authorText);
     virtual void createModules();

@@ -110,7 +110,7 @@ struct SharedMemoryRecord
     std::int32_t users;
 };
 
-// One entry of the engine's module table; each module fills its own at message 10.
+// One entry of the engine's module table; each module fills its own at kMsg_ModuleTable.
 struct AM_ModuleTableEntry
 {
     char shortName[32]; // the whole short-name area, aliases included
@@ -141,7 +141,7 @@ struct AM_ParameterUpdate
     float extra;
 };
 
-// What a message-queue object reports about the message it is delivering (message 8).
+// What a message-queue object reports about the message it is delivering (kMsg_InterCom).
 class AM_IInterComMessage
 {
 public:

@@ -546,7 +546,8 @@ void AM_HostIntake::midi(const std::uint8_t bytes[3], std::int32_t offset) noexc
     case 0xC0:
         observe({AM_IntakeEvent::kProgram, 0, static_cast<float>(data1), 0.0, 0, -1});
         // The editor and the host hear of the new program's values.
-        if (target->setMidiProgram(data1, nullptr)) target->callHost(2, 0);
+        if (target->setMidiProgram(data1, nullptr))
+            target->callHost(AM_AudioMan::kHost_AllParametersChanged, 0);
         break;
     case 0xD0:
         channelPressure(channel, static_cast<float>(data1) / 127.0f, time);

@@ -67,7 +67,7 @@ AM_ParaMan::AM_ParaMan(AM_IParaManEngine* engine, std::int32_t xyAxes, std::int3
       targetsPerAxis(std::max(perAxis, 0)), matrixRows(std::max(rows, 0))
 {
     flags |= 0x2 | 0x8;
-    // Module presets arrive as message 92 and are read as a module-filtered setting.
+    // Module presets arrive as kMsg_ModulePresetText and are read as a module-filtered setting.
     modulePresetReader = [](AM_ParaMan* manager, const char* text)
     { manager->readSetting(text, static_cast<std::int32_t>(std::strlen(text)) + 1, 2); };
     AM_STD::logPrintf("Starting REVISION %d", kRevision);

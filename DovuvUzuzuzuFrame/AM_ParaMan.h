@@ -90,7 +90,7 @@ public:
     virtual void parameterChanged(std::int32_t id, float value) = 0;
 };
 
-// One modulation source as modules enter it (message 13).
+// One modulation source as modules enter it (kMsg_ModSourceNames).
 using AM_ModSourceEntry = AM_ModSourceName;
 
 class AM_ParameterInterface : public AM_AudioObject
@@ -321,7 +321,7 @@ public:
 
     // --- state the preset writer and reader share ---------------------------------------
     ParamKeyWords* getKeyWords() const { return keyWords; }
-    // The preset reader reads module presets of message 92 through this (text, filter set).
+    // The preset reader reads module presets of kMsg_ModulePresetText through this (text, filter set).
     using ModulePresetReader = void (*)(AM_ParaMan* manager, const char* text);
     ModulePresetReader modulePresetReader = nullptr;
     AM_IParaManEngine* getParaManEngine() const { return paraEngine; }

@@ -52,7 +52,7 @@ enum AM_ParamFlags : std::uint32_t
     kParam_Automatable = 0x4,        // published to the host
     kParam_ModTarget = 0x8,          // storage may hold a modulated value; offered for MIDI learn
     kParam_ModSourceSelector = 0x10, // value indexes the modulation-source list
-    kParam_NotifyModule = 0x20,      // owning module broadcasts message 16 after a change
+    kParam_NotifyModule = 0x20,      // owning module broadcasts kMsg_ParameterBlockChanged after a change
     kParam_ViewSelector = 0x40,
     kParam_AlwaysCallHook = 0x80, // change hook runs also with a storage cell
     kParam_Hidden = 0x100,

@@ -73,7 +73,7 @@ struct AM_ProcessRecord
     float* laneBuffers;     // laneCount x 16
     std::int32_t laneCount;
     std::int32_t circuitCount;
-    std::int32_t* circuitModuleIndex; // filled by message 27
+    std::int32_t* circuitModuleIndex; // filled by kMsg_CircuitModules
     std::int32_t* circuitIndexArrays[4];
     float* modSourceValues; // modSourceValueCount
     std::int32_t modSourceValueCount;

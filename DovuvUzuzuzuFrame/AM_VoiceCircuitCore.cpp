@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "DovuvUzuzuzuFrame/AM_AudioMan.h"
 #include "DovuvUzuzuzuFrame/AM_TuningClient.h"
 
 namespace
@@ -168,7 +169,7 @@ void AM_VoiceCircuitCore::setVoiceConfiguration(std::int32_t voicesIndex, std::i
     pp->modeIndex = std::clamp(modeIndex, 0, 3);
     pp->mode = pp->modeIndex == 3 ? kDuo : pp->modeIndex;
     pp->priority = std::clamp(priority, 0, 2);
-    hostCallback(10, getNumClusters() + 16 * 65536);
+    hostCallback(AM_AudioMan::kHost_VoicesChanged, getNumClusters() + 16 * 65536);
     for (voiceData& v : voicesData)
     {
         v.gate = 0;

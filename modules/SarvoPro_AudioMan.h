@@ -69,7 +69,7 @@ public:
     // The text the initial preset loads: an author meta block when an author is given,
     // then the default preset text.
     static std::string initPresetText(const char* author);
-    // The initial preset (message 198): the text above as a complete preset.
+    // The initial preset (kMsg_InitState): the text above as a complete preset.
     void setInitState(const char* authorText) override;
     // The state reload of engage's preference step, then the default preset text.
     void reloadState() override;

@@ -61,7 +61,7 @@ public:
     // true when that failed.
     bool refreshForGamma(std::int32_t gammaIndex);
     // The view manager's refresh walk of a new gamma: a graphic with pixels reloads them
-    // at the view manager's gamma and tells the controls (message 55); then its children
+    // at the view manager's gamma and tells the controls (kMsg_GraphicChanged); then its children
     // and, withSiblings, the following graphics. True when something failed or changed.
     bool reload(bool withSiblings) override;
     // A graphic read from a file gives up its pixels, renditions and any pass the loader

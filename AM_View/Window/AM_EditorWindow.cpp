@@ -1,4 +1,5 @@
 #include "AM_View/Window/AM_EditorWindow.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include <algorithm>
 #include <chrono>
@@ -178,11 +179,10 @@ void AM_EditorWindow::windowWheel(bool horizontal, std::int32_t delta, float x, 
 void AM_EditorWindow::windowKey(bool down, std::int32_t virtualKey, std::uint32_t character, std::uint32_t modifiers)
 {
     if (inputBlocked) return;
-    constexpr std::uint32_t kAltBit = 8;
     // The modifier keys themselves (Shift, Control, Alt) always reach the view manager.
     const bool modifierOnly = character == 0 && (virtualKey == 0 || (virtualKey >= 16 && virtualKey <= 18));
     const bool backspace = virtualKey == 8 || character == 8 || character == 127;
-    if ((modifiers & kAltBit) && !modifierOnly && !backspace)
+    if ((modifiers & AM_Modifier::Alt) && !modifierOnly && !backspace)
     {
         AM_ViewControl* keyFocus = viewMan.getActiveControl();
         if (!focused || !keyFocus || !keyFocus->wantsAltKeys())

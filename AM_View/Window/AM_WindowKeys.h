@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "AM_View/AM_Modifiers.h"
+
 // The virtual-key numbers and modifier bits the editor's own windows (dialogs, the file picker, the text
 // field) receive from the X window layer.
 namespace AM_WindowKeys
@@ -20,6 +22,6 @@ constexpr std::int32_t kKeyUp = 38;
 constexpr std::int32_t kKeyRight = 39;
 constexpr std::int32_t kKeyDown = 40;
 constexpr std::int32_t kKeyDelete = 46;
-constexpr std::uint32_t kShift = 1u;
-constexpr std::uint32_t kControl = 4u;
+constexpr std::uint32_t kShift = AM_Modifier::Shift;
+constexpr std::uint32_t kControl = AM_Modifier::Control;
 } // namespace AM_WindowKeys

@@ -129,7 +129,7 @@ public:
     // "ShowTagInspector", except that a readable library whose tags have at most one group
     // has nothing to inspect: off then, whatever is stored.
     bool getShowTagInspector() const;
-    // Flips the stored choice and tells the views (message 119 with the list's name).
+    // Flips the stored choice and tells the views (kMsg_TagInspectorToggled with the list's name).
     void toggleShowTagInspector();
     // The editor's empty-folders action: "ShowEmptyFolders" off, the default folder listed
     // and the folders rebuilt.

@@ -56,7 +56,7 @@ TEST(Vst3Processor, SecondInitializeIsRefusedAndTerminateEndsTheEngine)
     ASSERT_EQ(p->terminate(), kResultOk);
     EXPECT_EQ(p->getEngine(), nullptr);
     // Messages after the engine is gone change nothing.
-    p->handleEngineHostMessage(2, 0);
+    p->handleEngineHostMessage(AM_AudioMan::kHost_AllParametersChanged, 0);
     EXPECT_EQ(p->getPendingRestartFlags(), 0u);
     // A terminated object may be initialised again.
     EXPECT_EQ(p->initialize(&host), kResultOk);
@@ -98,30 +98,30 @@ TEST(Vst3Processor, RestartFlagsReachTheHostOnlyOnTheTimerTick)
 {
     Plugin plugin;
     P& p = *plugin.processor;
-    p.handleEngineHostMessage(2, 0);
-    p.handleEngineHostMessage(12, 0);
-    p.handleEngineHostMessage(7, 0);
+    p.handleEngineHostMessage(AM_AudioMan::kHost_AllParametersChanged, 0);
+    p.handleEngineHostMessage(AM_AudioMan::kHost_ParameterTitlesChanged, 0);
+    p.handleEngineHostMessage(AM_AudioMan::kHost_Unused7, 0);
     EXPECT_TRUE(plugin.handler.restarts.empty());
-    p.handleEngineHostMessage(11, 0);
+    p.handleEngineHostMessage(AM_AudioMan::kHost_TimerTick, 0);
     ASSERT_EQ(plugin.handler.restarts.size(), 1u);
     EXPECT_EQ(plugin.handler.restarts[0], 20);
     // Nothing pending: the next tick stays quiet.
-    p.handleEngineHostMessage(11, 0);
+    p.handleEngineHostMessage(AM_AudioMan::kHost_TimerTick, 0);
     EXPECT_EQ(plugin.handler.restarts.size(), 1u);
 
-    p.handleEngineHostMessage(3, 0);
-    p.handleEngineHostMessage(8, 0);
-    p.handleEngineHostMessage(11, 0);
+    p.handleEngineHostMessage(AM_AudioMan::kHost_LatencyChanged, 0);
+    p.handleEngineHostMessage(AM_AudioMan::kHost_MidiAssignmentsChanged, 0);
+    p.handleEngineHostMessage(AM_AudioMan::kHost_TimerTick, 0);
     ASSERT_EQ(plugin.handler.restarts.size(), 2u);
     EXPECT_EQ(plugin.handler.restarts[1], 8 | 32);
 
     // Without a component handler the flags wait for one.
     p.setComponentHandler(nullptr);
-    p.handleEngineHostMessage(2, 0);
-    p.handleEngineHostMessage(11, 0);
+    p.handleEngineHostMessage(AM_AudioMan::kHost_AllParametersChanged, 0);
+    p.handleEngineHostMessage(AM_AudioMan::kHost_TimerTick, 0);
     EXPECT_EQ(p.getPendingRestartFlags(), 4u);
     p.setComponentHandler(&plugin.handler);
-    p.handleEngineHostMessage(11, 0);
+    p.handleEngineHostMessage(AM_AudioMan::kHost_TimerTick, 0);
     EXPECT_EQ(plugin.handler.restarts.back(), 4);
 }
 
@@ -171,7 +171,7 @@ TEST(Vst3Processor, EngineTicksOnTheHostsRunLoopAndProgramsLoadThere)
         p.process(block.data);
         EXPECT_EQ(p.getCurrentProgram(), 10);
         EXPECT_TRUE(plugin.handler.restarts.empty());
-        p.handleEngineHostMessage(11, 0);
+        p.handleEngineHostMessage(AM_AudioMan::kHost_TimerTick, 0);
         ASSERT_EQ(plugin.handler.restarts.size(), 1u);
         EXPECT_EQ(plugin.handler.restarts[0], 4 | 16);
     }
@@ -188,10 +188,10 @@ TEST(Vst3Processor, NksHostHearsKeyColoursAndTheHostCheck)
     NksHost nks;
     Plugin plugin;
     P& p = *plugin.processor;
-    p.handleEngineHostMessage(11, 0);  // the tick tells the start-up values first
+    p.handleEngineHostMessage(AM_AudioMan::kHost_TimerTick, 0); // the tick tells the start-up values first
     p.handleEngineHostMessage(4, 100); // no NKS host yet: nothing to tell
     plugin.host.nks = &nks;
-    p.handleEngineHostMessage(5, 0);
+    p.handleEngineHostMessage(AM_AudioMan::kHost_BrowserHostCheck, 0);
     EXPECT_EQ(p.getPendingRestartFlags(), static_cast<uint32>(Vst::kParamTitlesChanged));
     p.handleEngineHostMessage(4, 100);
     ASSERT_EQ(nks.keyColours.size(), 128u);

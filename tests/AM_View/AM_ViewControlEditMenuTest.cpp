@@ -1030,7 +1030,7 @@ TEST(Inspector, AClonedRowKeepsItsTextSettings)
 }
 
 // The skin root binds the editor's grid, transform and array rows when the skin is built
-// (message 75); a row whose root goes with its skin edits nothing of it afterwards.
+// (kMsg_SkinSetUp); a row whose root goes with its skin edits nothing of it afterwards.
 TEST(Inspector, TheSkinRootBindsItsRowsAndTheyForgetItWhenItGoes)
 {
     struct Case

@@ -1005,7 +1005,7 @@ TEST(GridClients, APanelRackFollowsClicksSwitchesAndSolos)
 
 // The two sort preferences count only with a modulation rack: a text not of the options
 // reads as "Column then Row" and "Fixed"; with "Selection on Top" a module entering the
-// selection (message 79) brings its modulator to the front, and "Fixed" restores the order.
+// selection (kMsg_HighlightByName) brings its modulator to the front, and "Fixed" restores the order.
 TEST(GridClients, SortPreferencesFollowOnlyWithAModulationRack)
 {
     ClientRig rig;
@@ -1038,7 +1038,7 @@ TEST(GridClients, SortPreferencesFollowOnlyWithAModulationRack)
     EXPECT_EQ(g.getModOrder(), (std::vector<std::int32_t>{0, 1}));
 }
 
-// A source chosen in a modulation selector (message 204) moves to the front of the
+// A source chosen in a modulation selector (kMsg_ParameterChanged) moves to the front of the
 // modulation rack with "Selection on Top" and is sent on port 2; a preset load (message
 // 71 with "Presets") ends the selection.
 TEST(GridClients, AChosenSourceLeadsTheModulatorsAndAPresetLoadDeselects)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AM_View/AM_Menu.h"
+#include "AM_View/AM_Modifiers.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Grid.h"
 #include "AM_View/AM_View_Pane.h"
@@ -19,9 +20,6 @@
 namespace
 {
 constexpr std::uint32_t kPaneInputAllLayers = 0xFFFFFFFFu;
-constexpr std::uint32_t kPaneInputShift = 1u;
-constexpr std::uint32_t kPaneInputRight = 2u;
-constexpr std::uint32_t kPaneInputAlt = 8u;
 
 // A view manager that knows its screen (so scale steps past it can be refused).
 class ScreenViewMan : public AM_ViewMan
@@ -218,12 +216,12 @@ TEST(PaneModifierMode, BothOnFourLayersFollowsAltAndShift)
     {
         std::uint32_t modifiers;
         std::int32_t layer;
-    } steps[] = {{kPaneInputAlt, 1},
-                 {kPaneInputAlt | kPaneInputShift, 3},
-                 {kPaneInputShift, 2},
+    } steps[] = {{AM_Modifier::Alt, 1},
+                 {AM_Modifier::Alt | AM_Modifier::Shift, 3},
+                 {AM_Modifier::Shift, 2},
                  {0, 0},
-                 {kPaneInputShift, 2},
-                 {kPaneInputShift | kPaneInputAlt, 3},
+                 {AM_Modifier::Shift, 2},
+                 {AM_Modifier::Shift | AM_Modifier::Alt, 3},
                  {0, 0}};
     for (const auto& s : steps)
     {
@@ -234,14 +232,14 @@ TEST(PaneModifierMode, BothOnFourLayersFollowsAltAndShift)
     pane->ModifierMode = AM_View_Pane::kModifierAlt;
     pane->propertyChanged("ModifierMode");
     EXPECT_FALSE(rig.vm.getShiftKey().hasListener(pane));
-    rig.vm.handleKeyEvent(AM_KeyCode::ModifiersOnly, kPaneInputShift, nullptr);
+    rig.vm.handleKeyEvent(AM_KeyCode::ModifiersOnly, AM_Modifier::Shift, nullptr);
     EXPECT_EQ(pane->getCurrentLayer(), 0);
     rig.vm.handleKeyEvent(AM_KeyCode::ModifiersOnly, 0, nullptr);
     // A deleted pane leaves no listener behind.
     pane->unlink();
     delete pane;
     EXPECT_FALSE(rig.vm.getAltKey().hasListener(pane));
-    rig.vm.handleKeyEvent(AM_KeyCode::ModifiersOnly, kPaneInputAlt, nullptr);
+    rig.vm.handleKeyEvent(AM_KeyCode::ModifiersOnly, AM_Modifier::Alt, nullptr);
 }
 
 // The editor-wide menu: skins, the display scale, the scale steps, antialiasing, gamma.
@@ -252,7 +250,7 @@ TEST(PaneEditorMenu, ARightClickListsTheScaleStepsAndTheAppearanceEntries)
     rig.vm.screenKnown = true;
     rig.vm.screenWidth = 1300.0f;
     rig.vm.screenHeight = 2000.0f;
-    pane->mouseDown({10, 10}, kPaneInputRight);
+    pane->mouseDown({10, 10}, AM_Modifier::Secondary);
     ASSERT_GT(rig.vm.getMenuItemCount(), 16);
     const AM_MenuEntry* display = rig.vm.getMenuEntry(1);
     ASSERT_NE(display, nullptr);
@@ -271,7 +269,7 @@ TEST(PaneEditorMenu, ARightClickListsTheScaleStepsAndTheAppearanceEntries)
     rig.vm.finishPopupMenu(0);
 
     // With Shift every step is offered.
-    pane->mouseDown({10, 10}, kPaneInputRight | kPaneInputShift);
+    pane->mouseDown({10, 10}, AM_Modifier::Secondary | AM_Modifier::Shift);
     disabledSteps = 0;
     for (std::int32_t i = 1; i <= rig.vm.getMenuItemCount(); ++i)
         if (rig.vm.getMenuEntry(i)->flags & AM_MenuEntry::kDisabled) ++disabledSteps;
@@ -283,7 +281,7 @@ TEST(PaneEditorMenu, TheScaleCommandStoresTheStepAndScales)
 {
     PaneInputRig rig;
     AM_View_Pane* pane = rig.addPane(rig.parent, "Back", {0, 0, 100, 100});
-    pane->mouseDown({10, 10}, kPaneInputRight);
+    pane->mouseDown({10, 10}, AM_Modifier::Secondary);
     std::int32_t chosen = 0;
     for (std::int32_t i = 1; i <= rig.vm.getMenuItemCount() && !chosen; ++i)
         if (rig.vm.getMenuEntry(i)->id == ((8 << 16) | AM_View_Pane::kEditorScale)) chosen = i;
@@ -325,7 +323,7 @@ TEST(PaneEditorMenu, AnOffscreenPaneListsItsFilterChildrenForEditing)
         c->addFlags(filter | AM_GuiObject::kFlagEditable);
         pane->addChildControl(c, kPaneInputAllLayers, false);
     }
-    EXPECT_TRUE(pane->mouseDown({50, 50}, kPaneInputRight));
+    EXPECT_TRUE(pane->mouseDown({50, 50}, AM_Modifier::Secondary));
     ASSERT_EQ(rig.vm.getMenuItemCount(), 1);
     EXPECT_STREQ(rig.vm.getMenuEntry(1)->text, "Blur");
     rig.vm.finishPopupMenu(1);
@@ -351,7 +349,7 @@ TEST(PaneEditorMenu, AnOffscreenPaneListsItsFilterChildrenForEditing)
         blur->addFlags(AM_View_Pane::kFilterChild);
         p->addChildControl(blur, kPaneInputAllLayers, false);
         k.set(*p, other.vm);
-        p->mouseDown({50, 50}, kPaneInputRight);
+        p->mouseDown({50, 50}, AM_Modifier::Secondary);
         EXPECT_NE(other.entryIndex("Display scale: 100%"), 0) << k.what << ": the editor menu";
         other.vm.finishPopupMenu(0);
     }
@@ -362,7 +360,7 @@ TEST(PaneEditorMenu, DisableStandardMenuShowsNoMenu)
     PaneInputRig rig;
     AM_View_Pane* pane = rig.addPane(rig.parent, "Quiet", {0, 0, 100, 100});
     pane->setProperty("disableStandardMenu", 0, "YES");
-    EXPECT_FALSE(pane->mouseDown({10, 10}, kPaneInputRight));
+    EXPECT_FALSE(pane->mouseDown({10, 10}, AM_Modifier::Secondary));
     EXPECT_EQ(rig.vm.getMenuItemCount(), 0);
 }
 

@@ -60,7 +60,7 @@ struct StackFixture
     AM_Context target;
 };
 
-// The element lines of a stack, written through message 41 as the skin writer does.
+// The element lines of a stack, written through kMsg_WriteProperties as the skin writer does.
 std::string elementLines(AM_Graphic& g)
 {
     return ViewGraphics::skinLines(g, kMsg_WriteProperties);

@@ -332,13 +332,13 @@ TEST(AM_AudioManLifeCycle, CallHostNeedsAnEngagedEngine)
     AM_TestEngine engine;
     std::vector<AM_TestEngine::Call> calls;
     engine.setHostCallback(&AM_TestEngine::record, &calls);
-    engine.callHost(2, 0);
+    engine.callHost(AM_AudioMan::kHost_AllParametersChanged, 0);
     EXPECT_TRUE(calls.empty());
     engine.receiveMessage(nullptr, kMsg_MidiAssignmentsChanged, 0, nullptr); // straight to the callback
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].opcode, 8);
     engine.engage();
-    engine.callHost(2, 0);
+    engine.callHost(AM_AudioMan::kHost_AllParametersChanged, 0);
     EXPECT_EQ(calls.back().opcode, 2);
 }
 

@@ -364,7 +364,7 @@ TEST_F(AM_AudioManParameters, MessagesAndOverrides)
 
 namespace
 {
-// A queued message as the queue hands it to the engine (message 8).
+// A queued message as the queue hands it to the engine (kMsg_InterCom).
 struct QueuedText : AM_Object, AM_IInterComMessage
 {
     QueuedText(const char* s, const char* b) : subject(s), body(b) {}

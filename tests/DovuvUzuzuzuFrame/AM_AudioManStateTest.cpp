@@ -17,7 +17,7 @@
 
 namespace
 {
-// Counts message 32 and remembers whether the state text had been read when it came.
+// Counts kMsg_ResetControllers and remembers whether the state text had been read when it came.
 class ResetWatcher : public AM_TestModule
 {
 public:

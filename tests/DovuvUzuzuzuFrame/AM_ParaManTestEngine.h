@@ -225,7 +225,7 @@ public:
     const AM_MIDIAssign::Provider* getMidiAssignProvider() override { return provider; }
     bool mustHandToAudioThread() const noexcept override { return handToAudio.load(); }
 
-    // The engine's part of the message flow: message 8 reaches it as "AudioMan".
+    // The engine's part of the message flow: kMsg_InterCom reaches it as "AudioMan".
     class EngineObject : public AM_Object
     {
     public:

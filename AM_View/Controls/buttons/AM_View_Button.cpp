@@ -1,4 +1,5 @@
 #include "AM_View/Controls/buttons/AM_View_Button.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include <chrono>
 #include <cmath>
@@ -49,7 +50,6 @@ enum ButtonGraphic : std::int32_t
     kGraphicOn,
     kGraphicOff,
 };
-constexpr std::uint32_t kRightButton = 2;
 constexpr std::uint32_t kAllLayers = 0xFFFFFFFFu;
 
 bool buttonIsYes(const char* v)
@@ -233,7 +233,7 @@ bool AM_View_Button::playMouseDown(const vec2& point, std::uint32_t modifiers)
         bool result = false;
         if (menuDelegate->menuRequested(result, this, point, modifiers)) return result;
     }
-    if (modifiers & kRightButton)
+    if (modifiers & AM_Modifier::Secondary)
     {
         if ((actionId == kUndoAction || actionId == kRedoAction) && viewMan)
         {

@@ -17,13 +17,13 @@ class AM_View_Pane;
 // The editor's on/off button (skin type "Button On-Off"). A click switches the parameter
 // on port 0 between its minimum (the off value) and `onValue`; a push button is on from
 // the press until the later of the release and three timer ticks. A button can also show
-// and hide a client pane, drive or follow a master button (message 47 keeps the slaves of
+// and hide a client pane, drive or follow a master button (kMsg_MasterValue keeps the slaves of
 // a master in step), run a GUI action of the view manager by its four-character code and
 // run the button actions other controls provide, in that order. Another view may attach
 // a menu delegate that is asked first on every press.
 //
 // The client pane, the master, the delegate and the bound actions are other controls'
-// objects: the button forgets them when their control is deleted (message 39). GUI
+// objects: the button forgets them when their control is deleted (kMsg_ControlDeleted). GUI
 // thread only.
 class AM_View_Button : public AM_ControlClass<AM_View_Button, AM_ViewControl>,
                        public View_ButtonActionClient,

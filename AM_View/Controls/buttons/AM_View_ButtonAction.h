@@ -21,7 +21,7 @@ class Menu;
 // it holds when clicked. The skin stores each link as a "buttonAction" property whose
 // value is the provider's control name, "->" and the action's name, so neither name may
 // contain "->". Providers own their actions; clients only point at them, and forget the
-// actions of a provider control when it is deleted (message 39). GUI thread only.
+// actions of a provider control when it is deleted (kMsg_ControlDeleted). GUI thread only.
 class View_ButtonAction
 {
 public:

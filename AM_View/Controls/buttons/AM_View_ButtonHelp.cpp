@@ -4,18 +4,18 @@
 #include <string>
 #include <system_error>
 
-#include "AM_View/Controls/AM_BuildInfo.h"
 #include "AM_View/AM_GuiActionOpen.h"
 #include "AM_View/AM_Menu.h"
+#include "AM_View/AM_Modifiers.h"
 #include "AM_View/AM_ViewClipboard.h"
 #include "AM_View/AM_ViewMan.h"
-#include "AM_View/Controls/buttons/AM_View_Button.h"
 #include "AM_View/AM_View_Interface.h"
+#include "AM_View/Controls/AM_BuildInfo.h"
+#include "AM_View/Controls/buttons/AM_View_Button.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 
 namespace
 {
-constexpr std::uint32_t kHelpShift = 1;
 constexpr const char* kBackPanelName = "*mpm* Back Panel";
 // The label of the maker-site entry.
 constexpr const char* kMakerSiteLabel = "Visit sarvopro.audio";
@@ -106,7 +106,7 @@ void AM_View_Button::buildHelpMenu(AM_Menu::Menu& menu, std::uint32_t modifiers)
 {
     AM_ViewMan* vm = viewMan;
     if (!vm) return;
-    if (modifiers & kHelpShift)
+    if (modifiers & AM_Modifier::Shift)
     {
         menu.addAction("Copy Build Information",
                        [vm, text = buildInformation()] { copyToClipboard(vm, text); });

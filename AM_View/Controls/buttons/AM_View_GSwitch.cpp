@@ -1,4 +1,5 @@
 #include "AM_View/Controls/buttons/AM_View_GSwitch.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include "AM_View/AM_AppearanceMenu.h"
 #include "AM_View/AM_Colour.h"
@@ -20,7 +21,6 @@ const std::int32_t kScaleKinds[] = {kParamKind_Int};
 const AM_ViewPortDefinition kSwitchPorts[] = {{0, "File", 1, kSkinFileKinds}, {1, "Scale", 1, kScaleKinds}};
 const AM_Name32 kSwitchColours[] = {AM_Name32("Background"), AM_Name32("Border")};
 const AM_Name32 kSwitchGraphics[] = {AM_Name32("GSwitchBackground")};
-constexpr std::uint32_t kShift = 1;
 // Steps count from 50 %; the state keeps 100 % as 0.
 constexpr std::int32_t kStepOfFullSize = 6;
 // The menu of the press, which is not an edit menu.
@@ -79,7 +79,7 @@ void AM_View_GSwitch::buildMenu(AM_Menu::Menu& menu, bool keepScale)
 bool AM_View_GSwitch::playMouseDown(const vec2& point, std::uint32_t modifiers)
 {
     if (!viewMan) return false;
-    scaleKeepFlag = (modifiers & kShift) != 0;
+    scaleKeepFlag = (modifiers & AM_Modifier::Shift) != 0;
     viewMan->beginPopupMenu(this, point, kSwitchMenuKind);
     AM_AppearanceMenu::addPopupEntries(*viewMan, 0, AM_AppearanceMenu::Options{});
     viewMan->runMenu(0);

@@ -1,4 +1,5 @@
 #include "AM_View/Controls/buttons/AM_View_Radio.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,7 +33,6 @@ enum RadioColour : std::int32_t
     kRadioBackgroundHilite,
     kRadioTextHilite,
 };
-constexpr std::uint32_t kRadioRightButton = 2;
 
 std::uint32_t maximumBits(float maximum)
 {
@@ -119,7 +119,7 @@ bool AM_View_Radio::playMouseDown(const vec2& point, std::uint32_t modifiers)
     std::int32_t inside = 0;
     const std::int32_t cell = cellAt(point);
     if (cell < 0 || !findPort(cell, port, inside)) return false;
-    if (modifiers & kRadioRightButton)
+    if (modifiers & AM_Modifier::Secondary)
     {
         lastRightClickPort = port;
         AM_View_Button::showParameterMenu(*this, point);

@@ -1,4 +1,5 @@
 #include "AM_View/Controls/buttons/AM_View_StateButton.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include <boost/any.hpp>
 
@@ -94,7 +95,7 @@ void Control::clearInfo()
 
 bool Control::playMouseDown(const vec2& point, std::uint32_t modifiers)
 {
-    if ((modifiers & 2u) && menuDelegate)
+    if ((modifiers & AM_Modifier::Secondary) && menuDelegate)
     {
         bool result = false;
         if (menuDelegate->menuRequested(result, this, point, modifiers)) return result;

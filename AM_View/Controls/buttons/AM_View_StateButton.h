@@ -25,7 +25,7 @@ class AM_View_MenuDelegate;
 // state holds a graphic and four colours (background, border, text, progress); the owner
 // switches the current state to change the look. With "InfoDisplay" in its user data the
 // button shows that text, and "Info2Display", in the info display while hovered
-// (message 62 with the button; 62 without data clears). GUI thread only.
+// (kMsg_ShowInfo with the button; without data it clears). GUI thread only.
 namespace AM_StateButton
 {
 struct State

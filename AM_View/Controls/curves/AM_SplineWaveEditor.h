@@ -4,6 +4,7 @@
 
 #include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_Menu.h"
+#include "AM_View/AM_Modifiers.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/Controls/curves/spline/SplineContainer.h"
@@ -17,7 +18,7 @@
 class AM_SplineWaveEditor : public AM_ControlClass<AM_SplineWaveEditor, AM_ViewControl>
 {
 public:
-    static constexpr std::uint32_t kExtendFlag = 1, kContextFlag = 2;
+    static constexpr std::uint32_t kExtendFlag = AM_Modifier::Shift, kContextFlag = AM_Modifier::Secondary;
     enum Mode : std::int32_t
     {
         kNone,

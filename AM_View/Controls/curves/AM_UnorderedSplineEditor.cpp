@@ -1,4 +1,5 @@
 #include "AM_View/Controls/curves/AM_UnorderedSplineEditor.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1022,7 +1023,7 @@ bool AM_UnorderedSplineEditor::playMouseDown(const vec2& point, std::uint32_t mo
 {
     dragged = false;
     pressPoint = point;
-    if ((modifiers & 2u) && active)
+    if ((modifiers & AM_Modifier::Secondary) && active)
     {
         UNO_MenuCodes codes;
         UNO_MenuLabels labels;
@@ -1051,7 +1052,9 @@ bool AM_UnorderedSplineEditor::playMouseDown(const vec2& point, std::uint32_t mo
         }
     }
     if (!active) return false;
-    const bool taken = active->mouseDown(point, modifiers & 1u, modifiers & 2u, modifiers & 4u);
+    const bool taken =
+        active->mouseDown(point, modifiers & AM_Modifier::Shift, modifiers & AM_Modifier::Secondary,
+                          modifiers & AM_Modifier::Control);
     showControllerInfo();
     invalidate();
     return taken;

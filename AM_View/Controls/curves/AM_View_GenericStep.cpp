@@ -1,4 +1,5 @@
 #include "AM_View/Controls/curves/AM_View_GenericStep.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,7 +33,6 @@ std::int32_t AM_View_GenericStep::modifierTool = AM_View_GenericStep::kErase;
 
 namespace
 {
-constexpr std::uint32_t kShiftBit = 1, kRightBit = 2, kControlBit = 4, kAltBit = 8;
 // The step block: complex data of kind 9.
 const std::int32_t kStepBlockKinds[] = {static_cast<std::int32_t>(kParamKind_Complex | (9u << 8))};
 const std::int32_t kStepMeterKinds[] = {kParamKind_Meter};
@@ -465,20 +465,20 @@ bool AM_View_GenericStep::playMouseDown(const vec2& point, std::uint32_t flags)
     hitValue = hit.value;
     pressStep = hitStep;
     pressOnDot = hit.onHandle;
-    if (flags & kRightBit) return buildContextMenu(point, flags);
+    if (flags & AM_Modifier::Secondary) return buildContextMenu(point, flags);
     hoverStep = hitStep;
-    if (flags & kControlBit)
+    if (flags & AM_Modifier::Control)
     {
         dragKind = 5;
         return true;
     }
-    if (flags & kAltBit)
+    if (flags & AM_Modifier::Alt)
     {
         dragKind = 2;
         return true;
     }
     dragKind = drawTool != kFreehand ? 1 : 0;
-    if ((flags & kShiftBit) && !(hit.onHandle && drawTool == kFreehand))
+    if ((flags & AM_Modifier::Shift) && !(hit.onHandle && drawTool == kFreehand))
     {
         dragKind = 3;
         const std::size_t k = static_cast<std::size_t>(std::clamp(hitStep, 0, kMaxSteps - 1));
@@ -695,14 +695,15 @@ void AM_View_GenericStep::dragModifier(const vec2& point)
 
 void AM_View_GenericStep::dragHandleTo(const vec2& point)
 {
-    const bool shiftHeld = viewMan ? viewMan->getShiftKey().isPressed() : (pressFlags & kShiftBit) != 0;
-    const std::uint32_t now = shiftHeld ? pressFlags | kShiftBit : pressFlags & ~kShiftBit;
-    if ((now & kShiftBit) != (pressFlags & kShiftBit))
+    const bool shiftHeld =
+        viewMan ? viewMan->getShiftKey().isPressed() : (pressFlags & AM_Modifier::Shift) != 0;
+    const std::uint32_t now = shiftHeld ? pressFlags | AM_Modifier::Shift : pressFlags & ~AM_Modifier::Shift;
+    if ((now & AM_Modifier::Shift) != (pressFlags & AM_Modifier::Shift))
     {
         backup = steps;
         pressFlags = now;
     }
-    const bool fine = (pressFlags & kShiftBit) != 0;
+    const bool fine = (pressFlags & AM_Modifier::Shift) != 0;
     const float h = innerRect.height;
     const float sensitivity = fine ? 0.0001f : h > 400 ? 0.0025f : h > 200 ? 0.005f : 0.01f;
     const auto held = static_cast<std::size_t>(dragHandle);
@@ -780,9 +781,9 @@ void AM_View_GenericStep::mouseWheel(std::int32_t, std::int32_t dy, std::uint32_
     if (stepsShown == 0 || !connected(kPortSteps)) return;
     const std::int32_t k = clampedStep(hitTest(point.x, point.y, 0).step);
     const auto d = static_cast<float>(dy);
-    const bool hard = gridSnap == 2 && !(flags & kShiftBit);
-    float change =
-        (flags & kShiftBit) ? std::floor(d + 0.5f) / 10000.0f : std::floor(100.0f * d + 0.5f) / 10000.0f;
+    const bool hard = gridSnap == 2 && !(flags & AM_Modifier::Shift);
+    float change = (flags & AM_Modifier::Shift) ? std::floor(d + 0.5f) / 10000.0f
+                                                : std::floor(100.0f * d + 0.5f) / 10000.0f;
     if (hard) change = (d <= 0 ? -1.0f : 1.0f) / static_cast<float>(std::max(gridLines, 1));
     const auto apply = [&](std::size_t i)
     {
@@ -806,7 +807,7 @@ void AM_View_GenericStep::mouseWheel(std::int32_t, std::int32_t dy, std::uint32_
 
 bool AM_View_GenericStep::handleKeyEvent(std::int32_t key, std::uint32_t flags)
 {
-    const bool alt = (flags & kAltBit) != 0;
+    const bool alt = (flags & AM_Modifier::Alt) != 0;
     const auto valueCommand = [this](auto&& command)
     {
         backupSteps();

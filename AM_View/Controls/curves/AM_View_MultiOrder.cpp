@@ -1,4 +1,5 @@
 #include "AM_View/Controls/curves/AM_View_MultiOrder.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,7 +33,6 @@ const AM_Name32 kOrderColours[] = {AM_Name32("Background"), AM_Name32("Border"),
                                    AM_Name32("Line"),       AM_Name32("Text"),   AM_Name32("SelectBorder"),
                                    AM_Name32("TweenBorder")};
 const AM_Name32 kOrderGraphics[] = {AM_Name32("Background")};
-constexpr std::uint32_t kOrderContext = 2, kOrderCtrl = 4, kOrderAlt = 8;
 } // namespace
 
 AM_View_MultiOrder::AM_View_MultiOrder(AM_ViewMan* vm, const AM_Rect& r) : AM_ControlClass(vm, r)
@@ -270,7 +270,7 @@ void AM_View_MultiOrder::exchangeWith(std::int32_t h)
 bool AM_View_MultiOrder::playMouseDown(const vec2& point, std::uint32_t modifiers)
 {
     lastPointer = point;
-    if (modifiers & kOrderContext)
+    if (modifiers & AM_Modifier::Secondary)
     {
         menuWave = thumbnailAt(point);
         if (menuWave >= 0 && menuWave != currentWave && viewMan)
@@ -286,8 +286,8 @@ bool AM_View_MultiOrder::playMouseDown(const vec2& point, std::uint32_t modifier
     }
     // A gesture that changes waves is one undo step of the editor's blocks, closed when
     // the press or the release returns.
-    if (editor && (modifiers & (kOrderCtrl | kOrderAlt))) editor->recordBlocksUndo();
-    if ((modifiers & kOrderCtrl) && (modifiers & kOrderAlt))
+    if (editor && (modifiers & (AM_Modifier::Control | AM_Modifier::Alt))) editor->recordBlocksUndo();
+    if ((modifiers & AM_Modifier::Control) && (modifiers & AM_Modifier::Alt))
     {
         const std::int32_t k = thumbnailAt(point);
         if (k >= 0 && editor) editor->copyWave(currentWave, k);
@@ -301,12 +301,12 @@ bool AM_View_MultiOrder::playMouseDown(const vec2& point, std::uint32_t modifier
         if (editor) editor->selectWave(k);
         invalidate();
     }
-    if (modifiers & kOrderAlt)
+    if (modifiers & AM_Modifier::Alt)
         dragState = 2;
     else
     {
         previousWave = currentWave;
-        if (modifiers & kOrderCtrl)
+        if (modifiers & AM_Modifier::Control)
         {
             dragState = 1;
             target[currentWave] = position[currentWave];

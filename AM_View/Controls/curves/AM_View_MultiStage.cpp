@@ -1,4 +1,5 @@
 #include "AM_View/Controls/curves/AM_View_MultiStage.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +23,6 @@ namespace
 {
 const std::int32_t kEnvelopeKinds[] = {0x504};
 const std::int32_t kPhaseKinds[] = {kParamKind_Meter};
-constexpr std::uint32_t kShift = 1, kContext = 2, kControl = 4, kAlt = 8;
 // Menu commands.
 enum : std::int32_t
 {
@@ -513,12 +513,12 @@ bool AM_View_MultiStage::playMouseDown(const vec2& point, std::uint32_t modifier
     if (k >= 0)
     {
         selectedPoint = k;
-        if (modifiers & kContext)
+        if (modifiers & AM_Modifier::Secondary)
         {
             openPointMenu(point, k);
             return false;
         }
-        if (modifiers & kAlt)
+        if (modifiers & AM_Modifier::Alt)
         {
             selectedPoint = -1;
             if (e.numSegments < 2) return false;
@@ -527,14 +527,14 @@ bool AM_View_MultiStage::playMouseDown(const vec2& point, std::uint32_t modifier
             dragMode = 5;
             return true;
         }
-        shiftAtPress = (modifiers & kShift) != 0;
+        shiftAtPress = (modifiers & AM_Modifier::Shift) != 0;
         const bool paint = pointMode == 2;
-        dragMode = ((modifiers & kControl) != 0) != paint ? 4 : 1;
+        dragMode = ((modifiers & AM_Modifier::Control) != 0) != paint ? 4 : 1;
         invalidate();
         return true;
     }
     selectedPoint = -1;
-    if (modifiers & kAlt)
+    if (modifiers & AM_Modifier::Alt)
     {
         if (e.numSegments < MSEGModel::kMaxSegments)
         {
@@ -547,7 +547,7 @@ bool AM_View_MultiStage::playMouseDown(const vec2& point, std::uint32_t modifier
     selectedSegment = s;
     if (s < 0)
     {
-        if (modifiers & kContext)
+        if (modifiers & AM_Modifier::Secondary)
         {
             openBackgroundMenu(point);
             return false;
@@ -564,7 +564,7 @@ bool AM_View_MultiStage::playMouseDown(const vec2& point, std::uint32_t modifier
         p.bend = 0.0f;
     curveS = p.sCurve;
     curveB = p.bend;
-    controlAtCurve = (modifiers & kControl) != 0;
+    controlAtCurve = (modifiers & AM_Modifier::Control) != 0;
     invalidate();
     return true;
 }

@@ -1,4 +1,5 @@
 #include "AM_View/Controls/curves/AM_View_Multipoint.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,7 +47,6 @@ enum WaveColour : std::int32_t
     kMorphCurve,
     kCurveFill
 };
-constexpr std::uint32_t kShift = 1, kContext = 2, kCtrl = 4, kAlt = 8;
 enum : std::int32_t
 {
     kCmdCopy = 32,
@@ -536,12 +536,12 @@ bool AM_View_Multipoint::playMouseDown(const vec2& point, std::uint32_t modifier
     if (mode == WaveModel::kTable)
     {
         anchor = -1;
-        if (modifiers & kContext)
+        if (modifiers & AM_Modifier::Secondary)
         {
             openTableMenu(point);
             return false;
         }
-        dragMode = (modifiers & kAlt) ? 2 : (modifiers & kCtrl) ? 1 : 0;
+        dragMode = (modifiers & AM_Modifier::Alt) ? 2 : (modifiers & AM_Modifier::Control) ? 1 : 0;
         if (point.x < r.x || point.x > r.x + r.width || point.y < r.y || point.y > r.y + r.height ||
             r.width <= 0)
             return true;
@@ -555,14 +555,14 @@ bool AM_View_Multipoint::playMouseDown(const vec2& point, std::uint32_t modifier
     dragMode = 0;
     const std::int32_t n = WaveModel::pointCount(points);
     const std::int32_t hit = hitTestPoint(point);
-    if (modifiers & kContext)
+    if (modifiers & AM_Modifier::Secondary)
     {
-        if ((modifiers & kAlt) && hit > 0 && n > 4)
+        if ((modifiers & AM_Modifier::Alt) && hit > 0 && n > 4)
         {
             removePoint(hit);
             return false;
         }
-        if ((modifiers & kAlt) && hit < 0 && n < 32 && r.width > 0 && r.height > 0)
+        if ((modifiers & AM_Modifier::Alt) && hit < 0 && n < 32 && r.width > 0 && r.height > 0)
         {
             insertPoint((point.x - r.x) / r.width, (point.y - r.y) / r.height * 2 - 1);
             sendPoints();
@@ -574,13 +574,13 @@ bool AM_View_Multipoint::playMouseDown(const vec2& point, std::uint32_t modifier
     }
     if (hit < 0)
     {
-        if (!(modifiers & kShift)) clearSelection();
+        if (!(modifiers & AM_Modifier::Shift)) clearSelection();
         dragBox = {point.x, point.y, 0, 0};
         rubberBand = true;
         invalidate();
         return true;
     }
-    if (modifiers & kShift)
+    if (modifiers & AM_Modifier::Shift)
     {
         selected[hit] = selected[hit] ? 0 : 1;
         selectedCount += selected[hit] ? 1 : -1;
@@ -593,8 +593,8 @@ bool AM_View_Multipoint::playMouseDown(const vec2& point, std::uint32_t modifier
         selected[hit] = 1;
         selectedCount = 1;
     }
-    if (modifiers & kCtrl) dragMode |= 1;
-    if (modifiers & kAlt) dragMode |= 2;
+    if (modifiers & AM_Modifier::Control) dragMode |= 1;
+    if (modifiers & AM_Modifier::Alt) dragMode |= 2;
     float a = 1, b = -1, c = 2, d = -2;
     for (std::int32_t i = 0; i < n; ++i)
     {

@@ -1,4 +1,5 @@
 #include "AM_View/Controls/curves/AM_View_SegmentEnvelope.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,7 +46,6 @@ enum Colour
 const AM_Name32 kProfileNames[] = {AM_Name32("select only"), AM_Name32("level+select"),
                                    AM_Name32("hover tools"), AM_Name32("mouse all"),
                                    AM_Name32("mouse+menu"),  AM_Name32()};
-constexpr std::uint32_t kShift = 1, kRight = 2, kCtrl = 4;
 constexpr std::uint32_t kCheckable = 0x20000, kChecked = 0x40000;
 constexpr float kShapeBand = 20.0f;
 
@@ -647,7 +647,7 @@ bool AM_View_SegmentEnvelope::playMouseDown(const vec2& point, std::uint32_t mod
     }
     dragSegment = s;
     dragMode = hitTest(point, s);
-    if (modifiers & kRight)
+    if (modifiers & AM_Modifier::Secondary)
     {
         if (rightDragRatchet)
             dragMode = kRatchetTool;
@@ -779,7 +779,8 @@ void AM_View_SegmentEnvelope::mouseWheel(std::int32_t, std::int32_t dy, std::uin
     if (wheelRatchet)
     {
         float& r = shown->ratchet[s];
-        r = std::clamp(r + static_cast<float>(dir) * ((modifiers & kShift) ? 0.01f : 0.1f), 1.0f, 4.0f);
+        r = std::clamp(r + static_cast<float>(dir) * ((modifiers & AM_Modifier::Shift) ? 0.01f : 0.1f), 1.0f,
+                       4.0f);
         send();
         redrawPair();
         showInfo("Ratchet", r);
@@ -823,7 +824,7 @@ bool AM_View_SegmentEnvelope::handleKeyEvent(std::int32_t code, std::uint32_t mo
         invalidate();
         return true;
     }
-    if ((code == AM_KeyCode::Left || code == AM_KeyCode::Right) && (modifiers & kCtrl))
+    if ((code == AM_KeyCode::Left || code == AM_KeyCode::Right) && (modifiers & AM_Modifier::Control))
     {
         std::int32_t found = -1;
         if (code == AM_KeyCode::Left)

@@ -1,4 +1,5 @@
 #include "AM_View/Controls/curves/AM_View_UnoSplineSelect.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -95,7 +96,6 @@ bool isWhite(std::int32_t slot)
     return slot == kSelectHighlight || slot == kPreviewHighlight || slot == kSelectedCurveHighlight;
 }
 
-constexpr std::uint32_t kSecondary = 2u, kShift = 1u, kControl = 4u;
 } // namespace
 
 AM_View_UnoSplineSelect::AM_View_UnoSplineSelect(AM_ViewMan* vm, const AM_Rect& r) : AM_ControlClass(vm, r)
@@ -562,7 +562,7 @@ bool AM_View_UnoSplineSelect::playMouseDown(const vec2& point, std::uint32_t mod
     pastLimit = false;
     if (hit < 0) hit = hitTest(point, false);
     frontHover = false;
-    if ((modifiers & kSecondary) || (zone && hit < 0))
+    if ((modifiers & AM_Modifier::Secondary) || (zone && hit < 0))
     {
         if (!viewMan) return false;
         AM_Menu::Menu menu(viewMan);
@@ -722,7 +722,7 @@ bool AM_View_UnoSplineSelect::handleKeyEvent(std::int32_t code, std::uint32_t mo
         }
         case AM_KeyCode::Left:
         case AM_KeyCode::Right:
-            if ((modifiers & kControl) && at != ord.end())
+            if ((modifiers & AM_Modifier::Control) && at != ord.end())
             {
                 const bool left = code == AM_KeyCode::Left;
                 if ((left && at != ord.begin()) || (!left && at + 1 != ord.end()))
@@ -737,7 +737,8 @@ bool AM_View_UnoSplineSelect::handleKeyEvent(std::int32_t code, std::uint32_t mo
         case '+':
         case '-':
             recordUndo();
-            nudgeCurve(selected, (code == '+' ? 1.0f : -1.0f) * ((modifiers & kShift) ? 0.02f : 1.0f));
+            nudgeCurve(selected,
+                       (code == '+' ? 1.0f : -1.0f) * ((modifiers & AM_Modifier::Shift) ? 0.02f : 1.0f));
             invalidate();
             return true;
         default:

@@ -1,4 +1,5 @@
 #include "AM_View/Controls/displays/AM_View_DataGraph.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,7 +57,6 @@ const AM_Name32 kGraphics[] = {AM_Name32("DataGraphBackground"), AM_Name32("Data
 const AM_Name32 kModeNames[] = {AM_Name32("eco"),  AM_Name32("fast"), AM_Name32("glow"),
                                 AM_Name32("fire"), AM_Name32("wind"), AM_Name32()};
 constexpr std::size_t kSpectrumSize = AM_DataGraphPaths::kSpectrumBlockSize;
-constexpr std::uint32_t kContextClick = 2;
 
 // Process-wide, editor thread only.
 std::int32_t dataGraphMode = 2;
@@ -441,7 +441,7 @@ std::vector<std::string> AM_View_DataGraph::contextMenuTexts() const
 bool AM_View_DataGraph::mouseDown(const vec2& point, std::uint32_t modifiers)
 {
     dragMode = 0;
-    if (modifiers & kContextClick)
+    if (modifiers & AM_Modifier::Secondary)
     {
         AM_ViewMan* vm = getViewMan();
         if (!vm) return false;

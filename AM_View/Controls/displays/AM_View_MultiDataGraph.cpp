@@ -1,4 +1,5 @@
 #include "AM_View/Controls/displays/AM_View_MultiDataGraph.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include <algorithm>
 #include <climits>
@@ -142,7 +143,6 @@ const AM_Name32 kColours[] = {
 const AM_Name32 kGraphics[] = {AM_Name32("DataGraphBackground"), AM_Name32("DataGraphAlphaMask")};
 const AM_Name32 kModeNames[] = {AM_Name32("eco"),  AM_Name32("fast"), AM_Name32("glow"),
                                 AM_Name32("fire"), AM_Name32("wind"), AM_Name32()};
-constexpr std::uint32_t kContextClick = 2;
 constexpr std::int32_t kLogRepeats = 100;
 
 // Process-wide, editor thread only.
@@ -251,7 +251,7 @@ std::int32_t AM_View_MultiDataGraph::describeProperties(AM_View_Property* record
 
 bool AM_View_MultiDataGraph::mouseDown(const vec2& point, std::uint32_t modifiers)
 {
-    if (!(modifiers & kContextClick) || !viewMan)
+    if (!(modifiers & AM_Modifier::Secondary) || !viewMan)
     {
         invalidate();
         return false;

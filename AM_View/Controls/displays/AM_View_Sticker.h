@@ -8,6 +8,7 @@
 
 #include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_FontControl.h"
+#include "AM_View/AM_Modifiers.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 
 class AM_Graphic;
@@ -37,7 +38,7 @@ public:
     };
     static constexpr std::int32_t kLongTextThreshold = 32;
     static constexpr std::int32_t kMaxPictures = 32;
-    static constexpr std::uint32_t kRightButton = 2;
+    static constexpr std::uint32_t kRightButton = AM_Modifier::Secondary;
 
     AM_View_Sticker(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~AM_View_Sticker() override;
@@ -82,7 +83,7 @@ public:
     std::int32_t getImageIndex() const { return imageIndex; }
     bool isMovable() const { return movable; }
     bool isPositioned() const { return positioned; }
-    // The text message 68 sends; whoever ends a text entry fills it.
+    // The text kMsg_TextInputDone sends; whoever ends a text entry fills it.
     char* getEntryText() { return entryText; }
 
 private:

@@ -5,6 +5,7 @@
 
 #include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_Menu.h"
+#include "AM_View/AM_Modifiers.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/Controls/eq/AM_BandEQ_Common.h"
@@ -46,7 +47,7 @@ public:
     static constexpr std::int32_t kPortCount = 39;
     static constexpr std::int32_t kCurvePoints = 101;
     static constexpr std::int32_t kGainHandle = 6;
-    static constexpr std::uint32_t kContextFlag = 2, kAltFlag = 8;
+    static constexpr std::uint32_t kContextFlag = AM_Modifier::Secondary, kAltFlag = AM_Modifier::Alt;
     using Colour = AM_BandEQ::Colour;
     using enum AM_BandEQ::Colour;
     enum Graphic : std::int32_t

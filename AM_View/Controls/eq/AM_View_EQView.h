@@ -5,6 +5,7 @@
 
 #include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_Menu.h"
+#include "AM_View/AM_Modifiers.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/Controls/eq/AM_BandEQ_Common.h"
@@ -27,7 +28,7 @@ public:
     static constexpr std::int32_t kPortCount = 27;
     static constexpr std::int32_t kCurvePoints = 101;
     static constexpr std::int32_t kGainHandle = 4;
-    static constexpr std::uint32_t kSecondaryFlag = 2;
+    static constexpr std::uint32_t kSecondaryFlag = AM_Modifier::Secondary;
     using Colour = AM_BandEQ::Colour;
     using enum AM_BandEQ::Colour;
     enum Graphic : std::int32_t

@@ -1,4 +1,5 @@
 #include "AM_View/Controls/eq/AM_View_GenericEQ_View.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include <algorithm>
 #include <climits>
@@ -70,7 +71,6 @@ const AM_Name32 kGraphics[5] = {AM_Name32("Background"), AM_Name32("Peaking (SVG
                                 AM_Name32("Shelving (SVG-Anim)"), AM_Name32("Bandpass (SVG-Anim)"),
                                 AM_Name32("Highpass (SVG-Anim)")};
 
-constexpr std::uint32_t kShift = 1, kRight = 2, kCtrl = 4, kAlt = 8;
 constexpr std::uint32_t kItemDisabled = 0x400000, kItemChecked = 0x60000;
 
 BezierSegment straight(float x0, float y0, float x1, float y1)
@@ -677,14 +677,14 @@ void AM_View_GenericEQ_View::sendValue(std::int32_t port, float value)
 bool AM_View_GenericEQ_View::playMouseDown(const vec2& point, std::uint32_t modifiers)
 {
     shiftHeld = ctrlHeld = false;
-    if (modifiers & kAlt)
+    if (modifiers & AM_Modifier::Alt)
     {
         for (std::int32_t port = 0; port <= GenericEQPorts::kOutputGain; ++port)
             sendValue(port, *getPortValuePointer(port));
         return false;
     }
     if (viewMan) viewMan->invalidateRect(getBounds());
-    rightButtonDrag = (modifiers & kRight) != 0;
+    rightButtonDrag = (modifiers & AM_Modifier::Secondary) != 0;
     dragEditsQ = false;
     startFrequency = frequency;
     startGain = gain;
@@ -702,8 +702,8 @@ bool AM_View_GenericEQ_View::playMouseDown(const vec2& point, std::uint32_t modi
             sendValue(GenericEQPorts::kSelectedBand, static_cast<float>(i));
             dragOffset = {point.x - (box.x + box.width / 2), point.y - (box.y + box.height / 2)};
             mouseDownAt = point;
-            shiftHeld = (modifiers & kShift) != 0;
-            ctrlHeld = (modifiers & kCtrl) != 0;
+            shiftHeld = (modifiers & AM_Modifier::Shift) != 0;
+            ctrlHeld = (modifiers & AM_Modifier::Control) != 0;
             dragEditsQ = GenericEQEditing::handleShowsQ(kind, layout.gainless);
             return true;
         }

@@ -1,4 +1,5 @@
 #include "AM_View/Controls/layout/AM_View_Groups.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include <algorithm>
 #include <functional>
@@ -17,7 +18,6 @@ namespace
 {
 const std::int32_t kBlockKinds[] = {4};
 const AM_ViewPortDefinition kGroupsPorts[] = {{0, "Groups Description", 1, kBlockKinds}};
-constexpr std::uint32_t kSecondary = 2, kAlt = 8;
 constexpr std::int32_t kNameLimit = 12;
 
 // The control and every control inside it, depth first.
@@ -260,7 +260,7 @@ bool Control::menuRequested(bool& result, AM_ViewControl* control, const vec2& p
 {
     const bool button = dynamic_cast<AM_View_Button*>(control) != nullptr;
     const bool field = dynamic_cast<AM_View_TextInput*>(control) != nullptr;
-    if (control != getFilterButton() && (button || (field && modifiers == kSecondary)))
+    if (control != getFilterButton() && (button || (field && modifiers == AM_Modifier::Secondary)))
     {
         result = false;
         return onGroupControlClick(control, position, modifiers, &result);
@@ -277,7 +277,7 @@ bool Control::onGroupControlClick(AM_ViewControl* control, const vec2& point, st
         member = member->parentControl();
     const std::optional<std::int32_t> g = groupFromName(member ? member->getName() : control->getName());
     if (!g) return false;
-    if (!(modifiers & kSecondary))
+    if (!(modifiers & AM_Modifier::Secondary))
     {
         if (*g == kTmpGroup)
         {
@@ -368,7 +368,7 @@ void Control::onGroupNameEdited(AM_View_TextInput& input, const std::string& tex
 
 bool Control::onDelegateKey(std::int32_t key, std::uint32_t modifiers)
 {
-    if (key != AM_KeyCode::Backspace || !(modifiers & kAlt)) return false;
+    if (key != AM_KeyCode::Backspace || !(modifiers & AM_Modifier::Alt)) return false;
     for (std::int32_t i = 0; i < maxGroups; ++i)
         if (!isGroupButtonOff(i))
         {

@@ -1,4 +1,5 @@
 #include "AM_View/Controls/layout/AM_View_Header.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -127,7 +128,7 @@ AM_Rect AM_View_Header::triangleSquare() const
 
 bool AM_View_Header::mouseDown(const vec2& point, std::uint32_t modifiers)
 {
-    if ((modifiers & 2u) && mouseHook)
+    if ((modifiers & AM_Modifier::Secondary) && mouseHook)
         if (const HookResult r = mouseHook(*this, point, modifiers); r.handled) return r.value;
     if (trianglePosition != kTriangleNone && insideSquare(triangleSquare(), point))
     {

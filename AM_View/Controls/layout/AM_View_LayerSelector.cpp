@@ -1,4 +1,5 @@
 #include "AM_View/Controls/layout/AM_View_LayerSelector.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,8 +37,6 @@ enum Colour : std::int32_t
     kBackgroundHilite,
     kTextHilite,
 };
-constexpr std::uint32_t kShift = 1;
-constexpr std::uint32_t kRightButton = 2;
 constexpr std::int32_t kFlagsCommand = 5;
 constexpr std::int32_t kAttachCommand = 16;
 constexpr std::int32_t kPreferenceKind = 2;
@@ -346,7 +345,7 @@ bool AM_View_LayerSelector::playMouseDown(const vec2& point, std::uint32_t modif
         sendValue(v);
         return false;
     }
-    if ((modifiers & kRightButton) && !hasOwnParameter() && !alwaysSyncToPrefs)
+    if ((modifiers & AM_Modifier::Secondary) && !hasOwnParameter() && !alwaysSyncToPrefs)
     {
         if (!viewMan) return false;
         AM_Menu::Menu menu(viewMan);
@@ -376,7 +375,7 @@ void AM_View_LayerSelector::mouseWheel(std::int32_t dx, std::int32_t dy, std::ui
         const std::int32_t tab = hitTab(point);
         if (tab < 0) return;
         const auto t = static_cast<std::size_t>(tab);
-        if (modifiers & kShift)
+        if (modifiers & AM_Modifier::Shift)
         {
             textOffsets[t] += static_cast<float>(step);
             invalidate();

@@ -1,4 +1,5 @@
 #include "AM_View/Controls/layout/AM_View_Rack.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -238,7 +239,7 @@ void AM_View_Rack::timerTick()
 
 bool AM_View_Rack::playMouseDown(const vec2& point, std::uint32_t modifiers)
 {
-    if ((modifiers & 2u) && viewMan)
+    if ((modifiers & AM_Modifier::Secondary) && viewMan)
     {
         viewMan->beginPopupMenu(this, point, 0);
         viewMan->addPopupItem(0, rackEntry(1), "auto scroll", nullptr, rackTick(autoScroll == kCentreSelected),

@@ -22,7 +22,7 @@ void drawRackBackground(AM_Context& context, const AM_Rect& bounds, AM_Graphic* 
 // top to bottom without gaps, in child order, and glide towards their places at every
 // timer tick: 75 % of the distance per tick after a unit change, 35 % once settled, all of
 // it while scrolling (a pane within 10 units jumps). The wheel and a drag of the strip at
-// the right edge scroll. Units are shown, hidden and selected by name (message 36 from the
+// the right edge scroll. Units are shown, hidden and selected by name (kMsg_UnitState from the
 // engine interface, setUnitState); a selected unit is brought into view. GUI thread only.
 class AM_View_Rack : public AM_ControlClass<AM_View_Rack, AM_ViewControl>, public AM_GridPanelRackClient
 {

@@ -31,8 +31,8 @@ void drawClippedSubtree(AM_ViewControl& self, AM_Context& context, const AM_Rect
 // (scrollAnimated, through the editor's animation manager). The scroll state is an
 // AM_ScrollBar; the content is moved so that its coordinate along the axis is the view's
 // origin minus the position, both rounded to whole device pixels. The content tells the
-// view its new size with message 76 and the view takes it as the content length; the
-// view tells the content its direction with message 203. GUI thread only.
+// view its new size with kMsg_BoundsChanged and the view takes it as the content length; the
+// view tells the content its direction with kMsg_Direction. GUI thread only.
 class AM_View_ScrollView : public AM_ControlClass<AM_View_ScrollView, AM_ViewControl>,
                            public IContentRect,
                            public AM_Layout::ResizeSetable

@@ -25,7 +25,7 @@ class AM_View_ScrollView;
 // after the other, vertically or horizontally, within margins and a spacing, and
 // animates every change through the editor's animation manager: members that move glide,
 // members that join slide in, members that leave slide out and hide, and the rack grows
-// or shrinks to its content, telling its parent with message 76. Which children are
+// or shrinks to its content, telling its parent with kMsg_BoundsChanged. Which children are
 // members, and in which order, another control decides with setFilter (the module grid
 // does, by names matched against each child's memberKey). A user-side filter hides the
 // members named in the "Filter" property while the attached filter button is on; its

@@ -1,4 +1,5 @@
 #include "AM_View/Controls/modulation/AM_View_ModAssigner.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -379,7 +380,7 @@ bool AM_View_ModAssigner::playMouseDown(const vec2& point, std::uint32_t modifie
             AM_STD::logPrintf(
                 "AM_View_ModAssigner::mouseDown no click-through-control found or we found ourself. zen!");
     }
-    if (modifiers & 2u)
+    if (modifiers & AM_Modifier::Secondary)
     {
         setHighlight(true);
         AM_Menu::Menu menu(viewMan);

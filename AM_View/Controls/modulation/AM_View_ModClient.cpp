@@ -1,4 +1,5 @@
 #include "AM_View/Controls/modulation/AM_View_ModClient.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -67,7 +68,7 @@ bool AM_View_ModClient::beginModDepthChange(const vec2& point, std::uint32_t mod
 {
     if (!hitMatrixSpot(point) || !isModulatable() || !activeDepthParameter || !viewMan) return false;
     modDepthDragging = true;
-    fineModDrag = (modifiers & 1u) != 0;
+    fineModDrag = (modifiers & AM_Modifier::Shift) != 0;
     lastDragPoint = point;
     viewMan->addUndo(
         new AM_ViewControl_ParameterUndo(viewMan, "Change Mod Depth", activeDepthParameter, this));
@@ -88,7 +89,7 @@ void AM_View_ModClient::setModDepthFromDrag(float amount)
 bool AM_View_ModClient::dragModDepth(const vec2& point, std::int32_t dy, std::uint32_t modifiers)
 {
     if (!hitMatrixSpot(point) || !isModulatable() || !activeDepthParameter || !viewMan) return false;
-    fineModDrag = (modifiers & 1u) != 0;
+    fineModDrag = (modifiers & AM_Modifier::Shift) != 0;
     setModDepthFromDrag(static_cast<float>(dy));
     viewMan->setWheelUndoPending(true);
     return true;

@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "AM_View/AM_ControlClass.h"
+#include "AM_View/AM_Modifiers.h"
 #include "AM_View/AM_Rect.h"
 #include "AM_View/AM_ViewCompressedImageData.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
-#include "AM_View/Controls/tables/AM_KeyValueTable.h"
 #include "AM_View/Controls/modulation/AM_View_WireDrawing.h"
+#include "AM_View/Controls/tables/AM_KeyValueTable.h"
 #include "ObjectLibrary/AM_Name32.h"
 
 class AM_Context;
@@ -43,8 +44,8 @@ constexpr std::int32_t kOwnCommand = 5;
 constexpr std::int32_t kSourceCommand = 27;
 constexpr std::int32_t kContextMenuKind = 0;
 // The right button (or the context key) and Shift in a mouse event's modifiers.
-constexpr std::uint32_t kContextClick = 2;
-constexpr std::uint32_t kShift = 1;
+constexpr std::uint32_t kContextClick = AM_Modifier::Secondary;
+constexpr std::uint32_t kShift = AM_Modifier::Shift;
 
 // Process-wide, editor thread only.
 inline std::int32_t colourCounter = 0;

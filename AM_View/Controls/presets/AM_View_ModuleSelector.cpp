@@ -1,4 +1,5 @@
 #include "AM_View/Controls/presets/AM_View_ModuleSelector.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include <algorithm>
 #include <atomic>
@@ -72,7 +73,6 @@ enum Graphic : std::int32_t
 };
 const AM_Name32 kAlignNames[] = {AM_Name32("left"), AM_Name32("center"), AM_Name32("right"), AM_Name32()};
 const AM_Name32 kTriangleNames[] = {AM_Name32("none"), AM_Name32("left"), AM_Name32("right"), AM_Name32()};
-constexpr std::uint32_t kSecondary = 2;
 constexpr std::uint32_t kAllLayers = 0xFFFFFFFFu;
 
 std::string upperAscii(std::string text)
@@ -565,7 +565,7 @@ bool AM_View_ModuleSelector::delegateMouseDown(AM_ViewControl* control, const ve
 {
     auto* button = dynamic_cast<AM_StateButton::Control*>(control);
     if (!button || button->getCurrentState() != 1) return false;
-    if (!(modifiers & kSecondary))
+    if (!(modifiers & AM_Modifier::Secondary))
     {
         pressedButton = button;
         pressPoint = point;

@@ -1,4 +1,5 @@
 #include "AM_View/Controls/presets/AM_View_PresetBrowser.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -613,7 +614,7 @@ bool AM_View_PresetBrowser::mouseDown(const vec2& point, std::uint32_t modifiers
     if (!displayPathLabel) return false;
     const AM_Rect& r = displayPathLabel->getBounds();
     if (point.x < r.x || point.x > r.x + r.width || point.y < r.y || point.y > r.y + r.height) return false;
-    if (modifiers == 2) return showPathMenu(point, modifiers);
+    if (modifiers == AM_Modifier::Secondary) return showPathMenu(point, modifiers);
     if (ModulePresetList* list = presetList())
     {
         PresetFolder* root = list->getShownFolder();

@@ -37,7 +37,7 @@ class Control;
 }
 
 // The preset browser frame ("PresetBrowser"): the control a skin places around the parts of
-// the preset browser. It holds no preset data; after the skin is loaded (message 75) it
+// the preset browser. It holds no preset data; after the skin is loaded (kMsg_SkinSetUp) it
 // finds its parts by name, binds them to the "Presets" list and from then on keeps them in
 // step with the list's broadcasts: the three column stacks (folder tree, preset list,
 // preset info) side by side by weight, directory or search mode, the search made of the

@@ -54,7 +54,7 @@ class AM_View_PresetInspector : public AM_ControlClass<AM_View_PresetInspector, 
                                 public AM_LayoutClient
 {
 public:
-    // The text-entry request that renames the current preset (message 68).
+    // The text-entry request that renames the current preset (kMsg_TextInputDone).
     static constexpr std::int32_t kRenameRequest = 4;
     // The ports, in the skin's order; all take text parameters.
     enum Port : std::int32_t
@@ -82,7 +82,7 @@ public:
     // Reads the list's selection and current preset and the engine's meta data again.
     void updateFromSelection();
     // Opens the editor's text entry on the current preset's name; a confirmed new name
-    // renames the preset (message 68 with the rename request).
+    // renames the preset (kMsg_TextInputDone with the rename request).
     void startRename();
 
     const std::string& getNameText() const;

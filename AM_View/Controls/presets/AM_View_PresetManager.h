@@ -9,6 +9,7 @@
 
 #include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_Menu.h"
+#include "AM_View/AM_Modifiers.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "ObjectLibrary/AM_Clipboard.h"
@@ -35,7 +36,8 @@ class AM_View_PresetManager : public AM_ControlClass<AM_View_PresetManager, AM_V
                               public AM_Clipboard::Promiser
 {
 public:
-    static constexpr std::uint32_t kShift = 1, kRight = 2, kAlt = 8;
+    static constexpr std::uint32_t kShift = AM_Modifier::Shift, kRight = AM_Modifier::Secondary,
+                                   kAlt = AM_Modifier::Alt;
     // A drag this close to the top or bottom edge scrolls a row per tenth of a second.
     static constexpr float kAutoScrollZone = 5.28f;
 

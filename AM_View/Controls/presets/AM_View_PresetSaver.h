@@ -9,6 +9,7 @@
 #include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_FontControl.h"
 #include "AM_View/AM_Menu.h"
+#include "AM_View/AM_Modifiers.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/Controls/buttons/AM_View_ButtonAction.h"
 #include "platform/AM_DragDrop.h"
@@ -31,7 +32,8 @@ class AM_View_PresetSaver : public AM_ControlClass<AM_View_PresetSaver, AM_FontC
                             public virtual View_AbstractButtonActionProvider
 {
 public:
-    static constexpr std::uint32_t kShift = 1, kRight = 2, kCtrl = 4, kAlt = 8;
+    static constexpr std::uint32_t kShift = AM_Modifier::Shift, kRight = AM_Modifier::Secondary,
+                                   kCtrl = AM_Modifier::Control, kAlt = AM_Modifier::Alt;
     enum Port : std::int32_t
     {
         kPortPreset = 0,

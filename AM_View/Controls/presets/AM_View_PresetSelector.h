@@ -8,6 +8,7 @@
 
 #include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_Menu.h"
+#include "AM_View/AM_Modifiers.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewDialogService.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
@@ -39,7 +40,8 @@ class AM_View_PresetSelector : public AM_ControlClass<AM_View_PresetSelector, AM
                                public AM_DragDrop::DropTarget
 {
 public:
-    static constexpr std::uint32_t kShift = 1, kRight = 2, kAlt = 8;
+    static constexpr std::uint32_t kShift = AM_Modifier::Shift, kRight = AM_Modifier::Secondary,
+                                   kAlt = AM_Modifier::Alt;
     // The effects a drag out offers: unpack, move, copy, link and other.
     static constexpr std::uint32_t kDragEffects = 55;
     // The user data of dragged items: 2 marks a drag out of a selector, the position is the

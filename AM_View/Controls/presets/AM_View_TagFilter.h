@@ -8,10 +8,11 @@
 #include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_Layout.h"
 #include "AM_View/AM_LayoutClient.h"
+#include "AM_View/AM_Modifiers.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
-#include "AM_View/Controls/layout/AM_ScrollBar.h"
 #include "AM_View/Controls/AM_View_Delegates.h"
+#include "AM_View/Controls/layout/AM_ScrollBar.h"
 
 class ModulePresetList;
 class AM_View_Header;
@@ -51,7 +52,7 @@ public:
 // whole, 2 with selected tags, 3 current and selected whole, 4 current with selected tags;
 // below them the tags of the current category and the selected category tags, each with a
 // remove button. The buttons are built once the editor's drawing context can measure text
-// (message 75, or the layout client's tick). GUI thread only.
+// (kMsg_SkinSetUp, or the layout client's tick). GUI thread only.
 class AM_View_TagFilter : public AM_ControlClass<AM_View_TagFilter, AM_ViewControl>,
                           public AM_Layout::ResizeSetable,
                           public AM_View_MouseDelegate,
@@ -59,7 +60,7 @@ class AM_View_TagFilter : public AM_ControlClass<AM_View_TagFilter, AM_ViewContr
                           public AM_LayoutClient
 {
 public:
-    static constexpr std::uint32_t kAlt = 8;
+    static constexpr std::uint32_t kAlt = AM_Modifier::Alt;
 
     // What a button stands for (its user data "Type").
     enum ItemType : std::int32_t

@@ -1,4 +1,5 @@
 #include "AM_View/Controls/skin/AM_CompositeView.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,10 +36,6 @@ const AM_ViewPortDefinition kListeners[] = {
 const AM_Name32 kColourSlots[] = {AM_Name32("CompositeViewBackground"), AM_Name32("Text"),
                                   AM_Name32("Highlight")};
 const AM_Name32 kGraphicSlots[] = {AM_Name32("Alpha"), AM_Name32("Shape")};
-constexpr std::uint32_t kShiftKey = 1;
-constexpr std::uint32_t kRightButton = 2;
-constexpr std::uint32_t kControlKey = 4;
-constexpr std::uint32_t kAltKey = 8;
 constexpr std::int32_t kOwner = AM_EditMenuCmd_ControlSpecific;
 constexpr std::int32_t kGraphicOwner = AM_EditMenuCmd_SetGraphic;
 constexpr std::uint32_t kFlagListed = AM_GuiObject::kFlagEditable; // graphics listed for editing
@@ -181,7 +178,7 @@ void AM_CompositeView::doubleClick(const vec2&, std::uint32_t)
 
 bool AM_CompositeView::mouseDown(const vec2& point, std::uint32_t modifiers)
 {
-    if (!(modifiers & kRightButton))
+    if (!(modifiers & AM_Modifier::Secondary))
     {
         lastPoint = point;
         return true;
@@ -234,11 +231,11 @@ AM_DragResult AM_CompositeView::mouseDrag(const vec2& point)
 void AM_CompositeView::mouseWheel(std::int32_t, std::int32_t dy, std::uint32_t modifiers, const vec2&, bool)
 {
     float factor = 1.0f;
-    if (modifiers & kAltKey)
+    if (modifiers & AM_Modifier::Alt)
         factor = 0.001f;
-    else if (modifiers & kControlKey)
+    else if (modifiers & AM_Modifier::Control)
         factor = 0.01f;
-    else if (modifiers & kShiftKey)
+    else if (modifiers & AM_Modifier::Shift)
         factor = 0.1f;
     zoomSteps = std::min(kMaxZoomSteps, zoomSteps + static_cast<float>(dy) * factor);
     invalidate();

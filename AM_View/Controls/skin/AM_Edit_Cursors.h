@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "AM_View/AM_ControlClass.h"
+#include "AM_View/AM_Modifiers.h"
 #include "AM_View/AM_Rect.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
@@ -44,7 +45,7 @@ public:
         kHotspotInner,
         kHotspotOuter,
     };
-    static constexpr std::uint32_t kRightButton = 2;
+    static constexpr std::uint32_t kRightButton = AM_Modifier::Secondary;
 
     DetailView(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static constexpr AM_ControlTypeFields typeFields{
@@ -115,7 +116,7 @@ private:
 class ListView : public AM_ControlClass<ListView, AM_ViewControl>
 {
 public:
-    static constexpr std::uint32_t kRightButton = 2;
+    static constexpr std::uint32_t kRightButton = AM_Modifier::Secondary;
 
     ListView(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static constexpr AM_ControlTypeFields typeFields{

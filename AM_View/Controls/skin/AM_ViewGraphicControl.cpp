@@ -1,4 +1,5 @@
 #include "AM_View/Controls/skin/AM_ViewGraphicControl.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include <algorithm>
 #include <chrono>
@@ -23,9 +24,6 @@ namespace
 {
 const AM_Name32 kColourSlots[] = {AM_Name32("Background")};
 const AM_Name32 kGraphicSlots[] = {AM_Name32("GraphicControlBackground"), AM_Name32("EditImage")};
-constexpr std::uint32_t kShiftKey = 1;
-constexpr std::uint32_t kRightButton = 2;
-constexpr std::uint32_t kControlKey = 4;
 constexpr std::int32_t kOwnCommand = AM_EditMenuCmd_ControlSpecific;
 constexpr std::int32_t kGraphicCommand = AM_EditMenuCmd_SetGraphic;
 const char* const kEffectNames[] = {"blur",       "hsv",      "gamma", "noise", "b+c",
@@ -368,7 +366,7 @@ void AM_ViewGraphicControl::draw(AM_Context& context)
 
 bool AM_ViewGraphicControl::mouseDown(const vec2& point, std::uint32_t modifiers)
 {
-    if (modifiers & kRightButton)
+    if (modifiers & AM_Modifier::Secondary)
     {
         if (!viewMan) return true;
         AM_ViewMan& vm = *viewMan;
@@ -412,9 +410,9 @@ bool AM_ViewGraphicControl::mouseDown(const vec2& point, std::uint32_t modifiers
     else
     {
         invalidate();
-        if ((modifiers & kControlKey) && (modifiers & kShiftKey))
+        if ((modifiers & AM_Modifier::Control) && (modifiers & AM_Modifier::Shift))
             dragMode = kDragUniformResize;
-        else if (modifiers & kControlKey)
+        else if (modifiers & AM_Modifier::Control)
             dragMode = kDragResize;
         else
             dragMode = kDragMove;

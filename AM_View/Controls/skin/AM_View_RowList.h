@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "AM_View/AM_Modifiers.h"
 #include "AM_View/AM_ViewControl.h"
 
 class AM_Graphic;
@@ -29,7 +30,7 @@ public:
         kCellSelected = 4,
     };
     static constexpr std::uint32_t kDropBand = 0xFFFFFF40u;
-    static constexpr std::uint32_t kShiftKey = 1;
+    static constexpr std::uint32_t kShiftKey = AM_Modifier::Shift;
     static constexpr float kTextSize = 12.0f;
 
 protected:

@@ -12,10 +12,11 @@
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_NameField.h"
 #include "AM_View/AM_Shape.h"
-#include "AM_View/Controls/text/AM_TextControlShared.h"
+#include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewEffect.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
+#include "AM_View/Controls/text/AM_TextControlShared.h"
 #include "DovuvUzuzuzuFrame/AM_AudioMan.h"
 #include "ObjectLibrary/AM_Name32.h"
 #include "ObjectLibrary/AM_PreferencesView.h"
@@ -701,7 +702,7 @@ void AM_View_PreferencesMenu::writeChoice(std::int32_t index)
     }
     vm.setPreference(section.c_str(), name.c_str(), value.c_str(), id, kind, true);
     if (name == "WireTransparency" || name == "WireWeight")
-        vm.notifyBoss(2048, kMsg_WirePreferences, 0, nullptr);
+        vm.notifyBoss(AM_ViewControl::kKindControl, kMsg_WirePreferences, 0, nullptr);
     vm.invalidateAll();
 }
 

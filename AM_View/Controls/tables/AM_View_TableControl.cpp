@@ -1,4 +1,5 @@
 #include "AM_View/Controls/tables/AM_View_TableControl.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -88,7 +89,7 @@ bool DragFloatValueInteraction::onMouseDown(const vec2&, std::uint32_t modifiers
     maximum = getMaxValue(r);
     range = maximum - minimum;
     defaultValue = getDefaultValue(r);
-    fine = (modifiers & 1u) != 0;
+    fine = (modifiers & AM_Modifier::Shift) != 0;
     return true;
 }
 

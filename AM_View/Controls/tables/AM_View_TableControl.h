@@ -27,7 +27,7 @@ class AM_View_AbstractTableControl;
 // Tables of one type chain as master and slaves: the root (the table without master)
 // and each slave show consecutive blocks of one long list and turn pages together. The
 // master, the slave and the delete-all pane are other controls: the table only points at
-// them and forgets them when their control is deleted (message 39).
+// them and forgets them when their control is deleted (kMsg_ControlDeleted).
 //
 // The table offers the button actions "next Page" and "previous Page" to skin buttons.
 // GUI thread only.

@@ -11,6 +11,7 @@
 #include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_FontControl.h"
 #include "AM_View/AM_Menu.h"
+#include "AM_View/AM_Modifiers.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/Controls/buttons/AM_View_ButtonAction.h"
 #include "ObjectLibrary/AM_Name32.h"
@@ -54,7 +55,7 @@ public:
     };
     static constexpr std::int32_t kQuietTicks = 10;
     static constexpr std::int32_t kVersionPollTicks = 50;
-    static constexpr std::uint32_t kCtrl = 4;
+    static constexpr std::uint32_t kCtrl = AM_Modifier::Control;
     // The copy key of a drag and the two drop effects: load, copy and load.
     static constexpr std::uint32_t kDragCopyKey = AM_DragDrop::kKeyControl;
     static constexpr std::uint32_t kEffectLoad = AM_DragDrop::kUnpack;

@@ -1,4 +1,5 @@
 #include "AM_View/Controls/text/AM_View_TextInput.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -161,7 +162,7 @@ void AM_View_TextInput::editEnded(bool cancelled)
 
 bool AM_View_TextInput::mouseDown(const vec2& point, std::uint32_t modifiers)
 {
-    if (modifiers == 2 && mouseHook)
+    if (modifiers == AM_Modifier::Secondary && mouseHook)
         if (const HookResult r = mouseHook(*this, point, modifiers); r.handled) return r.value;
     if (doubleClickToEdit) return mouseDelegate.down ? mouseDelegate.down(*this, point, modifiers) : false;
     startEditing();

@@ -12,7 +12,7 @@
 // One line of editable text (skin type "TextInput"), drawn in the font of its font control
 // base and edited in the view manager's in-place field: a press (or a double click in
 // double-click mode, or Return) opens the field over the control with the text, and the
-// end of the edit (message 68, cancelled as its argument) takes the field's text, tells the
+// end of the edit (kMsg_TextInputDone, cancelled as its argument) takes the field's text, tells the
 // commit hook and sends the text to the text parameter on the "Text" port. A change of the
 // parameter replaces the text. An empty text shows the "empty string replace" text in its
 // own colour. The text is shortened at the left to the width ("text truncation"), or

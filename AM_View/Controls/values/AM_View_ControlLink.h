@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "AM_View/AM_ControlClass.h"
+#include "AM_View/AM_Modifiers.h"
 #include "AM_View/AM_Rect.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
@@ -27,8 +28,8 @@ public:
         kGraphicBackground = 0,
         kGraphicActive = 1,
     };
-    static constexpr std::uint32_t kRightButton = 2;
-    static constexpr std::uint32_t kAlt = 8;
+    static constexpr std::uint32_t kRightButton = AM_Modifier::Secondary;
+    static constexpr std::uint32_t kAlt = AM_Modifier::Alt;
     // Timer ticks the active graphic stays after a gesture.
     static constexpr std::int32_t kActiveTicks = 3;
 

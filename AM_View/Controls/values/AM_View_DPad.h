@@ -9,10 +9,11 @@
 
 #include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_FontControl.h"
+#include "AM_View/AM_Modifiers.h"
 #include "AM_View/AM_Rect.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
-#include "AM_View/Controls/buttons/AM_View_ButtonAction.h"
 #include "AM_View/Controls/AM_View_Delegates.h"
+#include "AM_View/Controls/buttons/AM_View_ButtonAction.h"
 #include "ObjectLibrary/AM_Name32.h"
 
 struct AM_NamedValueList;
@@ -131,7 +132,7 @@ public:
         kAreaLeft = 5,
         kAreaRight = 6,
     };
-    static constexpr std::uint32_t kShift = 1;
+    static constexpr std::uint32_t kShift = AM_Modifier::Shift;
 
     Control(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~Control() override;

@@ -1,4 +1,5 @@
 #include "AM_View/Controls/values/AM_View_Display.h"
+#include "AM_View/AM_Modifiers.h"
 #include "AM_View/Controls/modulation/AM_View_ModClient.h"
 
 #include <algorithm>
@@ -462,7 +463,7 @@ void AM_View_Display::draw(AM_Context& context)
 
 bool AM_View_Display::playMouseDown(const vec2& point, std::uint32_t modifiers)
 {
-    fineDrag = (modifiers & 1u) != 0;
+    fineDrag = (modifiers & AM_Modifier::Shift) != 0;
     const AM_ParamInfo* p = getParamInfo(kPortInteger);
     if (!p || p->minValue == p->maxValue)
     {
@@ -470,7 +471,7 @@ bool AM_View_Display::playMouseDown(const vec2& point, std::uint32_t modifiers)
         return false;
     }
     const bool reference = p->kindLow() == kParamKind_ParamRef;
-    if (modifiers & 2u)
+    if (modifiers & AM_Modifier::Secondary)
     {
         if (p->kindLow() == kParamKind_Int) return showContextMenu(point, modifiers);
         if (reference) return showTargetMenu(point, modifiers);
@@ -654,7 +655,8 @@ void AM_View_Display::mouseWheel(std::int32_t, std::int32_t dy, std::uint32_t mo
         {
             v += s;
             if (v < lo || v > hi) return;
-            if (allowed(*p, v - lo) || ((p->flags2 & kFlag2StepMode) && (modifiers & 1u))) break;
+            if (allowed(*p, v - lo) || ((p->flags2 & kFlag2StepMode) && (modifiers & AM_Modifier::Shift)))
+                break;
         }
         result = v;
     }

@@ -1,4 +1,5 @@
 #include "AM_View/Controls/values/AM_View_EncoderRGB.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_Graphic.h"
@@ -22,7 +23,6 @@ const AM_ViewPortDefinition kEncoderPorts[] = {{0, "EncoderRGB Position", 1, kEn
                                                {3, "EncoderRGB B", 1, kEncoderMeterKinds},
                                                {4, "EncoderRGB Button", 1, kEncoderIntKinds}};
 const AM_Name32 kEncoderGraphics[] = {AM_Name32("EncoderRGBBackground")};
-constexpr std::uint32_t kEncoderContext = 2;
 } // namespace
 
 AM_View_EncoderRGB::AM_View_EncoderRGB(AM_ViewMan* vm, const AM_Rect& r) : AM_ControlClass(vm, r)
@@ -91,7 +91,7 @@ bool AM_View_EncoderRGB::playMouseDown(const vec2&, std::uint32_t modifiers)
         return true;
     }
     pressed = true;
-    if (modifiers & kEncoderContext)
+    if (modifiers & AM_Modifier::Secondary)
         latched = true;
     else
         releaseCountdown = kReleaseTicks;

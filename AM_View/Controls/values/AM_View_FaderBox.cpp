@@ -1,4 +1,5 @@
 #include "AM_View/Controls/values/AM_View_FaderBox.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -125,7 +126,7 @@ void AM_View_FaderBox::applyPoint(const vec2& p)
 
 bool AM_View_FaderBox::playMouseDown(const vec2& p, std::uint32_t modifiers)
 {
-    if (modifiers & 2u) return false;
+    if (modifiers & AM_Modifier::Secondary) return false;
     applyPoint(p);
     return true;
 }

@@ -61,7 +61,7 @@ struct KeyCounts
     std::int32_t whites = 0, blacks = 0, octaves = 0;
 };
 KeyCounts countKeys(std::int32_t keys);
-// The fixed 32-byte block of command 22 (message 34): the type name, zero-padded.
+// The fixed 32-byte block of command 22 (kMsg_ReplyRequest): the type name, zero-padded.
 std::array<char, 32> typeBlock();
 } // namespace AM_KeyboardShared
 

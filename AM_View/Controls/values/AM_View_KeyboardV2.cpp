@@ -1,4 +1,5 @@
 #include "AM_View/Controls/values/AM_View_KeyboardV2.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,7 +28,6 @@ const AM_Name32 kColours[] = {AM_Name32("Background"), AM_Name32("Border"), AM_N
                               AM_Name32("Quantize")};
 constexpr std::int32_t kColourQuantize = 3;
 const std::int32_t kWhiteSemitones[8] = {0, 2, 4, 5, 7, 9, 11, 0};
-constexpr std::uint32_t kRightButton = 2;
 constexpr std::uint32_t kVerticalCommand = 0x10005;
 constexpr std::uint32_t kNoteOffCommand = 0x20005;
 
@@ -309,7 +309,7 @@ bool AM_View_KeyboardV2::playMouseDown(const vec2& point, std::uint32_t modifier
                 scaleRoot = s;
                 break;
             }
-    if (modifiers & kRightButton) return showContextMenu(point, modifiers);
+    if (modifiers & AM_Modifier::Secondary) return showContextMenu(point, modifiers);
     if (scaleRoot >= 0)
     {
         quantizeBits ^= 1 << scaleRoot;

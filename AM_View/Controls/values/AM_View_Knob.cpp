@@ -1,4 +1,5 @@
 #include "AM_View/Controls/values/AM_View_Knob.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,7 +42,7 @@ const AM_Name32 kDirectionNames[] = {AM_Name32("vertical"), AM_Name32("horizonta
 // The four remote controls' knobs and the PCore parameters that pick their MIDI controller.
 const char* const kRemoteKnobs[] = {"rCA", "rCB", "rCC", "rCD"};
 const char* const kRemoteControllers[] = {"CtrlA", "CtrlB", "CtrlC", "CtrlD"};
-constexpr std::uint32_t kRightButton = 2u, kFine = 1u, kReset = 4u;
+constexpr std::uint32_t kFine = AM_Modifier::Shift, kReset = AM_Modifier::Control;
 
 bool knobDetentsOn(const char* text)
 {
@@ -354,7 +355,7 @@ void AM_View_Knob::announceMatrixSource()
 bool AM_View_Knob::playMouseDown(const vec2& p, std::uint32_t modifiers)
 {
     if (!active) return false;
-    const bool right = (modifiers & kRightButton) != 0;
+    const bool right = (modifiers & AM_Modifier::Secondary) != 0;
     if (!right && beginModDepthChange(p, modifiers)) return true;
     if (radialExtent == 0.0f && !insideSquare(p)) return false;
     if (isEditable()) valueMapping.parseDetents();

@@ -54,7 +54,7 @@ public:
         kEntryValueToPointerRadius,
         kEntryValueToPointerSize,
     };
-    // The answer of a knob or rotary switch to message 191: its name in the editor's item
+    // The answer of a knob or rotary switch to kMsg_ListKnobs: its name in the editor's item
     // menu, in the asker's sub-menu, ticked when it is the control chosen there.
     static void listAsLinkChoice(AM_ViewControl& control, std::int32_t subMenu, const void* chosen);
 

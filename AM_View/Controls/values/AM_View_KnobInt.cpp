@@ -1,4 +1,5 @@
 #include "AM_View/Controls/values/AM_View_KnobInt.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,7 +31,6 @@ const AM_ViewPortDefinition kSwitchPorts[] = {{0, "Knob Value", 2, kSwitchValueK
                                               {1, "Mod Target", 1, kSwitchTargetKinds}};
 const AM_Name32 kSwitchGraphics[] = {AM_Name32("KnobBackground"), AM_Name32("KnobForeGround"),
                                      AM_Name32("KnobForePointer")};
-constexpr std::uint32_t kSwitchShift = 1u, kSwitchRight = 2u, kSwitchControl = 4u;
 constexpr std::uint32_t kTopFlagBit = 0x80000000u;
 // Menus list the values of selectors with fewer steps than this.
 constexpr std::int32_t kMenuStepLimit = 40;
@@ -184,7 +184,7 @@ float AM_View_KnobInt::dragDivisor(bool fullRange)
 
 bool AM_View_KnobInt::playMouseDown(const vec2& p, std::uint32_t modifiers)
 {
-    if (modifiers & kSwitchRight)
+    if (modifiers & AM_Modifier::Secondary)
     {
         AM_Menu::Menu menu(viewMan);
         buildContextMenu(menu);
@@ -194,7 +194,7 @@ bool AM_View_KnobInt::playMouseDown(const vec2& p, std::uint32_t modifiers)
     drag.anchor = lastPoint = p;
     dragStartValue = value;
     plainDrag = false;
-    if (modifiers & kSwitchControl)
+    if (modifiers & AM_Modifier::Control)
     {
         const float v = applyParameterCurve(kPortValue, 1, static_cast<float>(defaultValue));
         setAndSendValue(v);
@@ -204,7 +204,7 @@ bool AM_View_KnobInt::playMouseDown(const vec2& p, std::uint32_t modifiers)
     setAndSendValue(v);
     // As the knob: hidden from the press on, back where it was at the release.
     if (viewMan) viewMan->applyHideMouseOnDrag(AM_DragResult::HideBackToStart, this);
-    if (modifiers & kSwitchShift) plainDrag = true;
+    if (modifiers & AM_Modifier::Shift) plainDrag = true;
     return true;
 }
 
@@ -246,7 +246,7 @@ void AM_View_KnobInt::mouseWheel(std::int32_t, std::int32_t dy, std::uint32_t mo
     }
     const float s = dy > 0 ? 1.0f : -1.0f;
     float target = 0.0f;
-    if (restricted() && !(modifiers & kSwitchShift))
+    if (restricted() && !(modifiers & AM_Modifier::Shift))
     {
         rebuildAllowedValues();
         target = stepPositionToValue(std::floor(valueToStepPosition(static_cast<float>(value)) + s + 0.5f));

@@ -1,4 +1,5 @@
 #include "AM_View/Controls/values/AM_View_MetaRange.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,7 +42,7 @@ enum MetaGraphic : std::int32_t
 // The axis position parameter that drives meta group g.
 const char* const kMetaSources[] = {"X_1", "Y_1", "X_2", "Y_2", "X_3", "Y_3", "X_4", "Y_4"};
 constexpr float kMetaInset = 3.5f;
-constexpr std::uint32_t kMetaFine = 1;
+constexpr std::uint32_t kMetaFine = AM_Modifier::Shift;
 
 // Zero ranges never divide: they sit at the start.
 float metaFraction(float v, float lo, float hi)

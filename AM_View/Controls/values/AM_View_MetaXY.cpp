@@ -1,4 +1,5 @@
 #include "AM_View/Controls/values/AM_View_MetaXY.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,7 +57,6 @@ enum Graphic
 };
 const AM_Name32 kDisplayModeNames[] = {AM_Name32("None"), AM_Name32("Pan & Width"),
                                        AM_Name32("Grab Feedback"), AM_Name32("Scan Mix"), AM_Name32()};
-constexpr std::uint32_t kShift = 1, kAlt = 8;
 // X1, Y1, X2, Y2 …: the order presses and double clicks visit the ports in.
 constexpr std::int32_t kPairOrder[] = {0, 4, 1, 5, 2, 6, 3, 7};
 
@@ -167,8 +167,8 @@ bool AM_View_MetaXY::playMouseDown(const vec2& point, std::uint32_t modifiers)
     pressPos = mousePos = point;
     for (std::int32_t port : kPairOrder)
         if (connected(port)) portValue[port] = engineValue(port);
-    if (displayMode == kDisplayNone) alternateInvert = (modifiers & kAlt) != 0;
-    fineDrag = (modifiers & kShift) != 0;
+    if (displayMode == kDisplayNone) alternateInvert = (modifiers & AM_Modifier::Alt) != 0;
+    fineDrag = (modifiers & AM_Modifier::Shift) != 0;
     invalidate();
     return true;
 }
@@ -223,12 +223,12 @@ void AM_View_MetaXY::playMouseUp(const vec2& point)
 
 void AM_View_MetaXY::mouseWheel(std::int32_t, std::int32_t dy, std::uint32_t modifiers, const vec2&, bool)
 {
-    const float step = (modifiers & kShift) ? std::max(0.01f, dragScaleY * 0.01f) : dragScaleY;
+    const float step = (modifiers & AM_Modifier::Shift) ? std::max(0.01f, dragScaleY * 0.01f) : dragScaleY;
     for (std::int32_t i = 0; i < kPairs; ++i)
     {
         const std::int32_t port = i + kPairs;
         if (!connected(port)) continue;
-        const float sign = (modifiers & kAlt) && (i & 1) ? -1.0f : 1.0f;
+        const float sign = (modifiers & AM_Modifier::Alt) && (i & 1) ? -1.0f : 1.0f;
         setPort(port, engineValue(port) + sign * static_cast<float>(dy) * step);
     }
     invalidate();

@@ -1,4 +1,5 @@
 #include "AM_View/Controls/values/AM_View_MultiKnob.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,7 +33,6 @@ const AM_ViewPortDefinition kMultiPorts[] = {
 const AM_Name32 kMultiColours[] = {AM_Name32("positive"), AM_Name32("negative"), AM_Name32("label")};
 const AM_Name32 kMultiGraphics[] = {AM_Name32("MultiKnobBackground"), AM_Name32("MultiKnobForeGround"),
                                     AM_Name32("MultiKnobForeGround1"), AM_Name32("MultiKnobForeGround2")};
-constexpr std::uint32_t kMultiShift = 1, kMultiContext = 2, kMultiControl = 4;
 // The press menu of the knob (owner value 0), not an edit menu.
 constexpr std::int32_t kMultiPressMenu = 0;
 
@@ -152,18 +152,18 @@ bool AM_View_MultiKnob::playMouseDown(const vec2& p, std::uint32_t modifiers)
     drag.anchor = p;
     lastPoint = p;
     zone = zoneAt(p);
-    if ((modifiers & kMultiContext) || p.y > bounds.y + bounds.height - kNameRow)
+    if ((modifiers & AM_Modifier::Secondary) || p.y > bounds.y + bounds.height - kNameRow)
     {
         openChoiceMenu(p);
         return false;
     }
     PortState& s = port[static_cast<std::size_t>(zone)];
-    if (modifiers & kMultiControl)
+    if (modifiers & AM_Modifier::Control)
     {
         sendZoneValue(zone, s.defaultValue);
         return false;
     }
-    drag.fine = (modifiers & kMultiShift) != 0;
+    drag.fine = (modifiers & AM_Modifier::Shift) != 0;
     drag.startValue = s.value;
     sendParameterValue(zone, &s.value);
     return true;

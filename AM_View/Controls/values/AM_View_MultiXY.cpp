@@ -1,4 +1,5 @@
 #include "AM_View/Controls/values/AM_View_MultiXY.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include <algorithm>
 #include <cctype>
@@ -23,7 +24,7 @@ namespace
 const std::int32_t kMultiXYIntKinds[] = {kParamKind_Int};
 const std::int32_t kMultiXYRealKinds[] = {kParamKind_Float};
 const std::int32_t kMultiXYBlockKinds[] = {kParamKind_Complex};
-constexpr std::uint32_t kMultiXYFine = 1, kMultiXYContext = 2;
+constexpr std::uint32_t kMultiXYFine = AM_Modifier::Shift;
 // Bits of the engine's menu command word.
 constexpr std::uint32_t kMenuCloseShift = 8, kMenuCloseMask = 7;
 constexpr std::uint32_t kMenuOpensSub = 0x800, kMenuSeparator = 0x2000, kMenuLiteral = 0x4000,
@@ -264,7 +265,7 @@ bool AM_View_MultiXY::executeMenuCommand(const vec2& point, std::int32_t kind, s
 
 bool AM_View_MultiXY::playMouseDown(const vec2& point, std::uint32_t modifiers)
 {
-    if (modifiers & kMultiXYContext)
+    if (modifiers & AM_Modifier::Secondary)
     {
         focusSingleHandle();
         AM_Menu::Menu menu(viewMan);

@@ -1,4 +1,5 @@
 #include "AM_View/Controls/values/AM_View_RadiusDial.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,7 +24,6 @@ const AM_ViewPortDefinition kRadiusPorts[] = {{0, "RadiusDial Angle", 2, kRadius
                                               {3, "RadiusDial RadiusMeter", 1, kRadiusMeterKinds}};
 const AM_Name32 kRadiusGraphics[] = {AM_Name32("RadiusDialBackground"), AM_Name32("RadiusDialBall"),
                                      AM_Name32("RadiusDialMeter")};
-constexpr std::uint32_t kRadiusContext = 2;
 constexpr float kRadiusPi = 3.14159265358979f;
 
 // Brings v into 0..turn by whole turns; an empty turn stays at 0.
@@ -129,7 +129,7 @@ bool AM_View_RadiusDial::hidesPointer()
 bool AM_View_RadiusDial::playMouseDown(const vec2& p, std::uint32_t modifiers)
 {
     pressPoint = p;
-    if (modifiers & kRadiusContext)
+    if (modifiers & AM_Modifier::Secondary)
     {
         if (!viewMan) return false;
         AM_Menu::Menu menu(viewMan);

@@ -1,4 +1,5 @@
 #include "AM_View/Controls/values/AM_View_RangeSlider.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,8 +32,6 @@ const AM_Name32 kRangeColours[] = {AM_Name32("Background"), AM_Name32("Border"),
                                    AM_Name32("Bar"), AM_Name32("Shade")};
 const AM_Name32 kRangeGraphics[] = {AM_Name32("SliderBackground"), AM_Name32("SliderMin"),
                                     AM_Name32("SliderMax"), AM_Name32("FixedMax")};
-constexpr std::uint32_t kRangeShift = 1;
-constexpr std::uint32_t kRangeControl = 4;
 
 vec2 rangeCentre(const AM_Rect& r)
 {
@@ -490,7 +489,7 @@ bool AM_View_RangeSlider::playMouseDown(const vec2& point, std::uint32_t modifie
     startMin = currentMin();
     startMax = currentMax();
     pressPoint = point;
-    fineDrag = (modifiers & kRangeShift) != 0;
+    fineDrag = (modifiers & AM_Modifier::Shift) != 0;
     mouseHeld = true;
     return true;
 }
@@ -596,7 +595,7 @@ void AM_View_RangeSlider::mouseWheel(std::int32_t dx, std::int32_t dy, std::uint
         amount = !vertical && !viewMan->getScrollHorizontal(false) ? -fy : fy;
     const float step = std::max(0.01f, std::min(valueMax - valueMin, (upperMax - lowerMax) / 100));
     amount *= step;
-    if (modifiers & kRangeShift) amount *= 0.01f;
+    if (modifiers & AM_Modifier::Shift) amount *= 0.01f;
     setMinMax(currentMin() + amount, currentMax() + amount, this);
     sendZoomScroll();
 }
@@ -613,7 +612,7 @@ void AM_View_RangeSlider::recordUndoOnce()
 
 bool AM_View_RangeSlider::handleKeyEvent(std::int32_t code, std::uint32_t modifiers)
 {
-    const float step = (modifiers & kRangeShift) ? 0.01f : 1.0f;
+    const float step = (modifiers & AM_Modifier::Shift) ? 0.01f : 1.0f;
     const auto selectElement = [&](std::int32_t port, std::int32_t element)
     {
         if (!getPort(port)) return;
@@ -633,12 +632,12 @@ bool AM_View_RangeSlider::handleKeyEvent(std::int32_t code, std::uint32_t modifi
         invalidate();
         return true;
     }
-    if (code == 'u' || (code == AM_KeyCode::Up && (modifiers & kRangeControl)))
+    if (code == 'u' || (code == AM_KeyCode::Up && (modifiers & AM_Modifier::Control)))
     {
         selectElement(kPortMax, 1);
         return true;
     }
-    if (code == 'l' || (code == AM_KeyCode::Down && (modifiers & kRangeControl)))
+    if (code == 'l' || (code == AM_KeyCode::Down && (modifiers & AM_Modifier::Control)))
     {
         selectElement(kPortMin, 0);
         return true;

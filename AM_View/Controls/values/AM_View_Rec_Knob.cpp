@@ -1,4 +1,5 @@
 #include "AM_View/Controls/values/AM_View_Rec_Knob.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -26,7 +27,6 @@ const AM_ViewPortDefinition kRecPorts[] = {{0, "Value", 2, kRecValueKinds},
                                            {2, "RecParam", 2, kRecValueKinds},
                                            {3, "RecStep", 1, kRecStepKinds}};
 const AM_Name32 kRecGraphics[] = {AM_Name32("Rec_KnobBackground"), AM_Name32("Rec_KnobForeGround")};
-constexpr std::uint32_t kRecShift = 1, kRecContext = 2, kRecControl = 4, kRecAlt = 8;
 // The knob's own entries of the press menu never reach the Menu port.
 constexpr std::int32_t kRecMidiLearnIndex = 200;
 constexpr std::int32_t kRecEditKind = 5;
@@ -144,8 +144,8 @@ void AM_View_Rec_Knob::timerTick()
 bool AM_View_Rec_Knob::playMouseDown(const vec2& p, std::uint32_t modifiers)
 {
     drag.anchor = p;
-    if ((modifiers & kRecContext) && !getParamInfo(kPortMenu)) return false;
-    if (modifiers & kRecAlt)
+    if ((modifiers & AM_Modifier::Secondary) && !getParamInfo(kPortMenu)) return false;
+    if (modifiers & AM_Modifier::Alt)
     {
         recordState = 1;
         drag.startValue = 0.0f;
@@ -156,12 +156,12 @@ bool AM_View_Rec_Knob::playMouseDown(const vec2& p, std::uint32_t modifiers)
         invalidate();
         return true;
     }
-    if (modifiers & kRecControl)
+    if (modifiers & AM_Modifier::Control)
     {
         setAndSendParameterValue(kPortValue, &defaultValue);
         return false;
     }
-    drag.fine = (modifiers & kRecShift) != 0;
+    drag.fine = (modifiers & AM_Modifier::Shift) != 0;
     drag.startValue = value;
     // The drag's result (2) asks the view manager to hide the pointer for the drag when
     // "Hide Mouse On Drag" is on and to show it again where the drag began.

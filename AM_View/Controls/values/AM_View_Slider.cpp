@@ -1,4 +1,5 @@
 #include "AM_View/Controls/values/AM_View_Slider.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -380,12 +381,12 @@ void AM_View_Slider::buildContextMenu(AM_Menu::Menu& menu)
 
 bool AM_View_Slider::playMouseDown(const vec2& p, std::uint32_t modifiers)
 {
-    if (!(modifiers & 2u) && beginModDepthChange(p, modifiers)) return true;
+    if (!(modifiers & AM_Modifier::Secondary) && beginModDepthChange(p, modifiers)) return true;
     loadSnapPoints();
-    snapWithAlt = !vertical && (modifiers & 8u);
+    snapWithAlt = !vertical && (modifiers & AM_Modifier::Alt);
     if (isEditable()) valueMapping.parseDetents();
     const bool connected = getParamInfo(kPortValue) != nullptr;
-    if ((modifiers & 2u) && connected)
+    if ((modifiers & AM_Modifier::Secondary) && connected)
     {
         AM_Menu::Menu menu(viewMan);
         buildContextMenu(menu);
@@ -401,7 +402,7 @@ bool AM_View_Slider::playMouseDown(const vec2& p, std::uint32_t modifiers)
         setAndSendValue(v);
         return false;
     }
-    if (modifiers & 4u)
+    if (modifiers & AM_Modifier::Control)
     {
         setAndSendValue(applyParameterCurve(kPortValue, 1, defaultValue));
         return false;
@@ -412,7 +413,7 @@ bool AM_View_Slider::playMouseDown(const vec2& p, std::uint32_t modifiers)
     else
     {
         positionFromPoint = false;
-        drag.fine = (modifiers & 1u) != 0;
+        drag.fine = (modifiers & AM_Modifier::Shift) != 0;
         relativeDrag = vertical || drag.fine || (enableRelative && !snapWithAlt);
         if (!relativeDrag && !drag.fine && range() > 3.0f)
         {
@@ -545,7 +546,7 @@ void AM_View_Slider::mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t 
         viewMan->addUndo(new AM_ViewControl_ParameterUndoPort(viewMan, "Change Parameter", kPortValue, this));
         viewMan->setWheelUndoPending(true);
     }
-    drag.fine = (modifiers & 1u) != 0;
+    drag.fine = (modifiers & AM_Modifier::Shift) != 0;
     float step = 1.0f;
     if (drag.fine || (std::fabs(range()) <= 1.0f && valueNames.empty()))
     {

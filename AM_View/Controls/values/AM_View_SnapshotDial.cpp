@@ -1,4 +1,5 @@
 #include "AM_View/Controls/values/AM_View_SnapshotDial.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include <cmath>
 #include <cstdio>
@@ -45,7 +46,6 @@ enum DialGraphic : std::int32_t
     kDownlite = 5,
     kMeter = 6
 };
-constexpr std::uint32_t kDialShift = 1, kDialContext = 2;
 constexpr float kCentreShare = 0.54f;
 constexpr float kPi = 3.14159265358979f;
 // The module part of a "module:parameter" property is a module's short name.
@@ -178,7 +178,7 @@ bool AM_View_SnapshotDial::playMouseDown(const vec2& p, std::uint32_t modifiers)
     // Every press starts the drag's travel where it is.
     lastPointerY = p.y;
     turning = false;
-    if (modifiers & kDialContext)
+    if (modifiers & AM_Modifier::Secondary)
     {
         if (!viewMan) return false;
         AM_Menu::Menu menu(viewMan);
@@ -232,7 +232,7 @@ void AM_View_SnapshotDial::mouseWheel(std::int32_t, std::int32_t dy, std::uint32
         viewMan->setWheelUndoPending(true);
     }
     const auto d = static_cast<float>(dy);
-    turn((modifiers & kDialShift) ? d : d * kRevolution / snapshotCount);
+    turn((modifiers & AM_Modifier::Shift) ? d : d * kRevolution / snapshotCount);
 }
 
 void AM_View_SnapshotDial::playDoubleClick(const vec2& p, std::uint32_t)

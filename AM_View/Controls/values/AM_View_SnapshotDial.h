@@ -19,7 +19,7 @@ class Menu;
 // and in snapshot 1 (s_offset), so snapshot k's copy is s_parameter + stride x k.
 //
 // Turning the dial (drag, wheel) moves port 0 through 0..N and, with autoSelect, selects
-// the snapshot under it. Selecting tells every control (message 69 through the view
+// the snapshot under it. Selecting tells every control (kMsg_RebindPorts through the view
 // manager) to show snapshot k's parameter where snapshot 0's is bound; the ports do the
 // rebinding. The segment menu copies a snapshot into the scrap book, pastes it, and fills
 // the snapshots between the current one and another by linear interpolation, one undo

@@ -1,4 +1,5 @@
 #include "AM_View/Controls/values/AM_View_XY.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -23,7 +24,6 @@ const std::int32_t kXYRealKinds[] = {kParamKind_Float, 2};
 const AM_ViewPortDefinition kXYPorts[] = {{0, "X Value", 2, kXYRealKinds}, {1, "Y Value", 2, kXYRealKinds}};
 const AM_Name32 kXYColours[] = {AM_Name32("Background"), AM_Name32("Border"), AM_Name32("Value")};
 const AM_Name32 kXYGraphics[] = {AM_Name32("XYBackground"), AM_Name32("XYPuck")};
-constexpr std::uint32_t kXYContext = 2;
 
 using Row = AM_View_XY::XYWizardTable;
 struct XYWizard
@@ -108,7 +108,7 @@ void AM_View_XY::playDoubleClick(const vec2&, std::uint32_t)
 bool AM_View_XY::playMouseDown(const vec2& point, std::uint32_t modifiers)
 {
     down = point;
-    if (!(modifiers & kXYContext))
+    if (!(modifiers & AM_Modifier::Secondary))
     {
         playMouseDrag(point);
         return true;

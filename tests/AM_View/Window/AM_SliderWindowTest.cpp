@@ -1767,7 +1767,7 @@ TEST_F(SelectorSkinWindow, AnEmptyCellSlidesItInAndAModuleButtonInstallsThere)
 }
 
 // Slid in, the selector goes again on a click on its background, on another grid's focus
-// (message 205) and when the presets are loaded (message 71); the cell is free after.
+// (kMsg_OtherGridFocus) and when the presets are loaded (kMsg_PresetChanged); the cell is free after.
 TEST_F(SelectorSkinWindow, ItSlidesOutOnABackgroundClickAnotherGridsFocusAndLoadedPresets)
 {
     AM_ViewControl* page = named<AM_ViewControl>("Selector Page");

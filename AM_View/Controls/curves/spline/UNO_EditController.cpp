@@ -1,3 +1,4 @@
+#include "AM_View/AM_Modifiers.h"
 #include "UNO_EditControllers.h"
 #include "UNO_ToolSupport.h"
 
@@ -563,14 +564,14 @@ bool UNO_Curve_EditController::keyDown(std::int32_t key, std::uint32_t modifiers
     {
         float step = key == '+' ? 0.1f : -0.1f;
         if (grid && grid->numYLines() > 1) step /= static_cast<float>(grid->numYLines() - 1);
-        if (modifiers & 1u) step *= 0.1f;
+        if (modifiers & AM_Modifier::Shift) step *= 0.1f;
         if (active) active->moveSelection(0.0f, step, UnoSpline::MoveMode::Bounded);
         refreshValueText();
         return true;
     }
     if (key == 'G' || key == 'g')
     {
-        if ((modifiers & 1u) || key == 'G')
+        if ((modifiers & AM_Modifier::Shift) || key == 'G')
         {
             if (guideShown) showGuide(guide, !editingGuide);
             return true;

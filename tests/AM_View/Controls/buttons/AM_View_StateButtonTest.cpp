@@ -68,7 +68,7 @@ struct StateButtonOwner : AM_View_Pane,
     }
 };
 
-// Counts the info display's message 62 and what came with it.
+// Counts the info display's kMsg_ShowInfo and what came with it.
 struct StateButtonInfoListener : AM_ViewControl
 {
     using AM_ViewControl::AM_ViewControl;

@@ -4,6 +4,7 @@
 // drawing in each mode at scales 1 and 2.
 
 #include "AM_View/Controls/curves/AM_View_GenericStep.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,6 @@
 namespace
 {
 constexpr std::uint32_t kStepAllLayers = 0xFFFFFFFFu;
-constexpr std::uint32_t kShiftFlag = 1, kRightFlag = 2, kControlFlag = 4, kAltFlag = 8;
 
 class StepClipboard : public AM_ViewClipboard
 {
@@ -226,7 +226,7 @@ TEST(GenericStep, GesturesDrawFreehandWithTheToolsAndWithTheModifierTools)
         {"shift up by 0.5 wraps 0.8 to -0.7",
          G::kFreehand,
          G::kShift,
-         kAltFlag,
+         AM_Modifier::Alt,
          {0.8f, 0.8f, 0.1f},
          {1, 0},
          {{1, 0.5f}},
@@ -234,7 +234,7 @@ TEST(GenericStep, GesturesDrawFreehandWithTheToolsAndWithTheModifierTools)
         {"shift three steps right rotates",
          G::kFreehand,
          G::kShift,
-         kAltFlag,
+         AM_Modifier::Alt,
          {0.1f, 0.2f, 0.3f},
          {1, 0.9f},
          {{4, 0.9f}},
@@ -242,7 +242,7 @@ TEST(GenericStep, GesturesDrawFreehandWithTheToolsAndWithTheModifierTools)
         {"warp at the press position changes nothing",
          G::kFreehand,
          G::kWarp,
-         kAltFlag,
+         AM_Modifier::Alt,
          {0.1f, 0.2f, 0.3f},
          {2, 0},
          {{2, 0}},
@@ -250,7 +250,7 @@ TEST(GenericStep, GesturesDrawFreehandWithTheToolsAndWithTheModifierTools)
         {"erase clears the range",
          G::kFreehand,
          G::kErase,
-         kAltFlag,
+         AM_Modifier::Alt,
          {0.1f, 0.2f, 0.3f},
          {1, 0},
          {{2, 0.5f}},
@@ -258,7 +258,7 @@ TEST(GenericStep, GesturesDrawFreehandWithTheToolsAndWithTheModifierTools)
         {"mirror reflects the range",
          G::kFreehand,
          G::kMirror,
-         kAltFlag,
+         AM_Modifier::Alt,
          {0.1f, 0.2f, 0.3f},
          {0, 0},
          {{2, 0.5f}},
@@ -275,7 +275,7 @@ TEST(GenericStep, GesturesDrawFreehandWithTheToolsAndWithTheModifierTools)
         {"scale by the pointer's rise",
          G::kFreehand,
          G::kScale,
-         kAltFlag,
+         AM_Modifier::Alt,
          {0.1f, 0.2f, 0.3f},
          {1, 0},
          {{1, 0.5f}},
@@ -283,7 +283,7 @@ TEST(GenericStep, GesturesDrawFreehandWithTheToolsAndWithTheModifierTools)
         {"fine adds a hundredth per unit",
          G::kFreehand,
          G::kFine,
-         kAltFlag,
+         AM_Modifier::Alt,
          {0.25f, 0.5f},
          {1, -0.5f},
          {{1, 0.5f}},
@@ -291,7 +291,7 @@ TEST(GenericStep, GesturesDrawFreehandWithTheToolsAndWithTheModifierTools)
         {"a Control press edits nothing",
          G::kFreehand,
          0,
-         kControlFlag,
+         AM_Modifier::Control,
          {0.1f},
          {0, 0.9f},
          {{3, 0.9f}},
@@ -312,7 +312,7 @@ TEST(GenericStep, GesturesDrawFreehandWithTheToolsAndWithTheModifierTools)
         s.playMouseUp(rig.at(c.moves.back().x, c.moves.back().y));
         expectValues(rig.first(static_cast<std::int32_t>(c.want.size())), c.want, c.name);
         // Gestures send every step of the way; a Control press sends nothing.
-        EXPECT_EQ(std::memcmp(rig.engineSteps(), s.steps.data(), 512) == 0, c.flags != kControlFlag)
+        EXPECT_EQ(std::memcmp(rig.engineSteps(), s.steps.data(), 512) == 0, c.flags != AM_Modifier::Control)
             << c.name;
         // A modifier tool's horizontal rotation wraps within the shown steps.
         if (c.modifierTool == G::kShift && c.moves.back().y == c.press.y)
@@ -333,7 +333,7 @@ TEST(GenericStep, WarpOnOneSelectedSampleAppliesOnlyTheVerticalExponent)
     s.selected[3] = 1;
     s.selectionActive = true;
     s.pendingDeselect = false;
-    ASSERT_TRUE(s.playMouseDown(rig.at(3, 0), kAltFlag));
+    ASSERT_TRUE(s.playMouseDown(rig.at(3, 0), AM_Modifier::Alt));
     s.playMouseDrag(rig.at(3, 0.5f));
     // The press value 0 maps to the pointer's 0.5; nothing else moves, nothing is NaN.
     EXPECT_NEAR(s.steps[3], 0.5f, 1e-4f);
@@ -343,7 +343,7 @@ TEST(GenericStep, WarpOnOneSelectedSampleAppliesOnlyTheVerticalExponent)
     AM_View_GenericStep::modifierTool = AM_View_GenericStep::kShift;
     s.selected.fill(0);
     s.selected[100] = 1;
-    s.playMouseDown(rig.at(3, 0), kAltFlag);
+    s.playMouseDown(rig.at(3, 0), AM_Modifier::Alt);
     s.playMouseDrag(rig.at(5, 0));
     for (float v : s.steps)
         EXPECT_FALSE(std::isnan(v));
@@ -355,7 +355,7 @@ TEST(GenericStep, HandlesAndSelectionsFollowThePresses)
     AM_View_GenericStep& s = *rig.step;
     s.stepMode = 2;
     // The first Shift-click after construction ends with selection mode off again.
-    s.playMouseDown(rig.at(1, 0.5f), kShiftFlag);
+    s.playMouseDown(rig.at(1, 0.5f), AM_Modifier::Shift);
     s.playMouseUp(rig.at(1, 0.5f));
     EXPECT_FALSE(s.selectionActive);
     EXPECT_EQ(s.selected[1], 1);
@@ -370,13 +370,13 @@ TEST(GenericStep, HandlesAndSelectionsFollowThePresses)
     EXPECT_NEAR(s.steps[4], 1.0f, 1e-5f);
     s.steps[4] = -1.0f;
     // Then a Shift-drag selects a range, and a press on a selected step deselects it.
-    s.playMouseDown(rig.at(2, 0.5f), kShiftFlag);
+    s.playMouseDown(rig.at(2, 0.5f), AM_Modifier::Shift);
     s.playMouseDrag(rig.at(5, 0.5f));
     s.playMouseUp(rig.at(5, 0.5f));
     EXPECT_TRUE(s.selectionActive);
     EXPECT_EQ(std::vector<std::uint8_t>(s.selected.begin(), s.selected.begin() + 7),
               (std::vector<std::uint8_t>{0, 0, 1, 1, 1, 1, 0}));
-    s.playMouseDown(rig.at(3, 0.5f), kShiftFlag);
+    s.playMouseDown(rig.at(3, 0.5f), AM_Modifier::Shift);
     EXPECT_EQ(s.dragKind, 4);
     s.playMouseUp(rig.at(3, 0.5f));
     EXPECT_EQ(s.selected[3], 0);
@@ -408,7 +408,7 @@ TEST(GenericStep, TheWheelStepsByOneGridDivisionWithHardSnap)
     s.gridSnap = 0;
     s.mouseWheel(0, 2, 0, rig.at(2, 0), false);
     EXPECT_NEAR(s.steps[2], 0.02f, 1e-6f);
-    s.mouseWheel(0, 2, kShiftFlag, rig.at(2, 0), false);
+    s.mouseWheel(0, 2, AM_Modifier::Shift, rig.at(2, 0), false);
     EXPECT_NEAR(s.steps[2], 0.0202f, 1e-6f);
 }
 
@@ -723,13 +723,13 @@ TEST(GenericStep, KeysActWithAltWhereTheyMustAndPassTheRestOn)
         std::function<bool(AM_View_GenericStep&)> done;
         const char* what;
     } cases[] = {
-        {'a', kAltFlag, [](AM_View_GenericStep& c) { return c.selectionActive && c.selected[7] == 1; },
-         "select all"},
+        {'a', AM_Modifier::Alt,
+         [](AM_View_GenericStep& c) { return c.selectionActive && c.selected[7] == 1; }, "select all"},
         {27, 0, [](AM_View_GenericStep& c) { return !c.selectionActive; }, "escape deselects"},
-        {'3', kAltFlag, [](AM_View_GenericStep& c) { return c.selected[3] == 1 && c.selected[1] == 0; },
-         "every 3rd"},
-        {29, kAltFlag, [](AM_View_GenericStep& c) { return c.selected[4] == 1 && c.selected[3] == 0; },
-         "shift right"},
+        {'3', AM_Modifier::Alt,
+         [](AM_View_GenericStep& c) { return c.selected[3] == 1 && c.selected[1] == 0; }, "every 3rd"},
+        {29, AM_Modifier::Alt,
+         [](AM_View_GenericStep& c) { return c.selected[4] == 1 && c.selected[3] == 0; }, "shift right"},
         // Value keys act on the selection: steps 1, 4 and 7 by now.
         {'i', 0, [](AM_View_GenericStep& c) { return c.steps[1] == 1.0f && c.steps[0] == -1.0f; },
          "invert values"},
@@ -742,11 +742,11 @@ TEST(GenericStep, KeysActWithAltWhereTheyMustAndPassTheRestOn)
         EXPECT_TRUE(c.done(s)) << c.what;
     }
     // Alt+C copies the selected steps, Alt+V pastes what the clipboard holds then.
-    EXPECT_TRUE(s.handleKeyEvent('c', kAltFlag));
+    EXPECT_TRUE(s.handleKeyEvent('c', AM_Modifier::Alt));
     EXPECT_EQ(rig.clipboard.contents->getText(AM_ViewClipboard::kTextKey).value_or(""),
               "0.00000,\n0.00000,\n0.00000,\n");
     rig.clipboard.setText("40");
-    EXPECT_TRUE(s.handleKeyEvent('v', kAltFlag));
+    EXPECT_TRUE(s.handleKeyEvent('v', AM_Modifier::Alt));
     EXPECT_FLOAT_EQ(s.steps[1], 0.4f);
     EXPECT_FLOAT_EQ(s.steps[7], 0.4f);
     EXPECT_FLOAT_EQ(s.steps[0], -1.0f);

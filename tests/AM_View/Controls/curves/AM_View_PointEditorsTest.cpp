@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "AM_View/AM_InfoLine.h"
+#include "AM_View/AM_Modifiers.h"
 #include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/Controls/curves/AM_View_MultiOrder.h"
@@ -25,7 +26,6 @@
 namespace
 {
 constexpr std::uint32_t kPointEditorAllLayers = 0xFFFFFFFFu;
-constexpr std::uint32_t kShift = 1, kRight = 2, kCtrl = 4, kAlt = 8;
 
 struct PointRig
 {
@@ -178,7 +178,7 @@ TEST(MultiStageModel, WholeEnvelopeCommandsAndTheirLimits)
 TEST(MultiStage, AltClickInsertsAPointAndDeletesItSendingEachChangeInOneUndoStep)
 {
     EnvelopeRig rig;
-    rig.click(rig.at(2.5f, 0.5f), kAlt);
+    rig.click(rig.at(2.5f, 0.5f), AM_Modifier::Alt);
     ASSERT_EQ(rig.env().numSegments, 17);
     EXPECT_FLOAT_EQ(rig.env().points[3].time, 2.5f);
     EXPECT_NEAR(rig.env().points[3].level, 0.5f, 1e-5f);
@@ -186,7 +186,7 @@ TEST(MultiStage, AltClickInsertsAPointAndDeletesItSendingEachChangeInOneUndoStep
     EXPECT_TRUE(rig.engineMatches());
     EXPECT_EQ(rig.undoSteps(), 1);
 
-    rig.click(rig.at(2.5f, 0.5f), kAlt);
+    rig.click(rig.at(2.5f, 0.5f), AM_Modifier::Alt);
     EXPECT_EQ(rig.env().numSegments, 16);
     EXPECT_FLOAT_EQ(rig.env().points[3].time, 3.0f);
     EXPECT_EQ(rig.env().loopStart, 4);
@@ -197,7 +197,7 @@ TEST(MultiStage, AltClickInsertsAPointAndDeletesItSendingEachChangeInOneUndoStep
 
     // Point 0 is never deleted: the envelope goes out as it was.
     const std::int32_t sent = rig.vi.sent;
-    rig.click(rig.at(0, 0), kAlt);
+    rig.click(rig.at(0, 0), AM_Modifier::Alt);
     EXPECT_EQ(rig.env().numSegments, 17);
     EXPECT_GT(rig.vi.sent, sent);
 }
@@ -252,7 +252,7 @@ TEST(MultiStage, SnapsFollowTheNeighbourClampAndShiftSwitchesThemOff)
     rig.drag(rig.at(1.2f, 0), rig.at(0.5f, 0.3f));
     EXPECT_FLOAT_EQ(rig.env().points[2].time, 1.0f);
     EXPECT_NEAR(rig.env().points[2].level, 4.0f / 12.0f, 1e-5f);
-    rig.drag(rig.at(4, 0), rig.at(2.6f, 0.3f), kShift);
+    rig.drag(rig.at(4, 0), rig.at(2.6f, 0.3f), AM_Modifier::Shift);
     EXPECT_NEAR(rig.env().points[3].time, 2.6f, 1e-4f);
     EXPECT_NEAR(rig.env().points[3].level, 0.3f, 1e-4f);
 }
@@ -281,7 +281,7 @@ TEST(MultiStage, ASegmentClickStraightensItAndADragBendsIt)
     }
     {
         EnvelopeRig rig(start);
-        rig.click(middle(rig, 1), kCtrl);
+        rig.click(middle(rig, 1), AM_Modifier::Control);
         for (std::int32_t i : {0, 1})
         {
             EXPECT_FLOAT_EQ(rig.env().points[i].sCurve, 0) << i;
@@ -356,10 +356,10 @@ TEST(MultiStage, ABlockClaimingFortySegmentsIsEditedAsThirtyTwo)
         wild.points[i].time = static_cast<float>(i) * 0.25f;
     EnvelopeRig rig(wild);
     // Full: no insertion, but the deletion works on the clamped record.
-    rig.click(rig.at(1.1f, 0.9f), kAlt);
+    rig.click(rig.at(1.1f, 0.9f), AM_Modifier::Alt);
     EXPECT_EQ(rig.env().numSegments, 32);
     EXPECT_EQ(rig.env().loopStart, 32);
-    rig.click(rig.at(1.0f, 0.0f), kAlt);
+    rig.click(rig.at(1.0f, 0.0f), AM_Modifier::Alt);
     EXPECT_EQ(rig.env().numSegments, 31);
     EXPECT_EQ(rig.env().loopEnd, 31);
     EXPECT_TRUE(rig.engineMatches());
@@ -375,10 +375,10 @@ TEST(MultiStage, MenusOfferWhatApplies)
 {
     AM_View_MultiStage::clipboardFilled = false;
     EnvelopeRig rig;
-    rig.click(rig.at(0, 0), kRight);
+    rig.click(rig.at(0, 0), AM_Modifier::Secondary);
     EXPECT_EQ(OpenMenu::textsIn(rig.vm, ""), (std::vector<std::string>{"loop start"}));
     rig.vm.finishPopupMenu(0);
-    rig.click(rig.at(6, 0), kRight);
+    rig.click(rig.at(6, 0), AM_Modifier::Secondary);
     EXPECT_EQ(OpenMenu::textsIn(rig.vm, ""),
               (std::vector<std::string>{"remove point", "loop start", "loop end"}));
     ASSERT_TRUE(OpenMenu::choose(rig.vm, "loop end"));
@@ -386,19 +386,19 @@ TEST(MultiStage, MenusOfferWhatApplies)
     EXPECT_TRUE(rig.engineMatches());
 
     const vec2 empty = rig.at(1.5f, 0.8f);
-    rig.click(empty, kRight);
+    rig.click(empty, AM_Modifier::Secondary);
     EXPECT_NE(OpenMenu::find(rig.vm, "Double Size"), 0);
     EXPECT_EQ(OpenMenu::find(rig.vm, "Paste"), 0);
     EXPECT_EQ(OpenMenu::find(rig.vm, "Quantise to Snap"), 0);
     ASSERT_TRUE(OpenMenu::choose(rig.vm, "Unit snap 4"));
     EXPECT_EQ(rig.env().editSettings, (4 << 8));
-    rig.click(empty, kRight);
+    rig.click(empty, AM_Modifier::Secondary);
     ASSERT_TRUE(OpenMenu::choose(rig.vm, "Copy"));
-    rig.click(empty, kRight);
+    rig.click(empty, AM_Modifier::Secondary);
     for (int i = 0; i < 3; ++i)
     {
         ASSERT_TRUE(OpenMenu::choose(rig.vm, "Double Size"));
-        rig.click(empty, kRight);
+        rig.click(empty, AM_Modifier::Secondary);
     }
     // Ends at 128 now: no more doubling.
     EXPECT_FLOAT_EQ(rig.env().points[16].time, 128.0f);

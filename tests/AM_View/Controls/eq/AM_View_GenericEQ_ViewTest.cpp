@@ -4,6 +4,7 @@
 // goldens at scales 1 and 2; dragging, double clicks with undo, and the context menu.
 
 #include "AM_View/Controls/eq/AM_View_GenericEQ_View.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,6 @@
 namespace
 {
 constexpr std::uint32_t kAllLayers = 0xFFFFFFFFu;
-constexpr std::uint32_t kShift = 1, kRight = 2, kCtrl = 4;
 // Engine Filter Type values (the test module maps them to the family codes).
 constexpr float kHighPassType = 0, kLowPassType = 1, kLowShelfType = 5, kHighShelfType = 6, kPeakType = 7,
                 kOffType = 8;
@@ -361,7 +361,7 @@ TEST(GenericEQView, DragsMoveFrequencyGainAndQAsOneUndoStep)
     {
         std::uint32_t modifiers;
         float df, dg;
-    } cases[] = {{0, 10, 5}, {kShift, 0.2f, 0.1f}};
+    } cases[] = {{0, 10, 5}, {AM_Modifier::Shift, 0.2f, 0.1f}};
     for (const auto& c : cases)
     {
         GenericEqRig rig;
@@ -382,7 +382,7 @@ TEST(GenericEQView, DragsMoveFrequencyGainAndQAsOneUndoStep)
         // Ctrl: every band by the same offsets, each limited on its own.
         GenericEqRig rig;
         const vec2 at = rig.handleCentre(0);
-        rig.drag(at, {at.x + 20, at.y - 40}, kCtrl);
+        rig.drag(at, {at.x + 20, at.y - 40}, AM_Modifier::Control);
         for (int b = 1; b <= 6; ++b)
         {
             const float startGain = b % 2 ? 6.0f : -4.0f;
@@ -395,7 +395,7 @@ TEST(GenericEQView, DragsMoveFrequencyGainAndQAsOneUndoStep)
         // The right button drags Q; the output-gain triangle drags the output gain.
         GenericEqRig rig;
         const vec2 at = rig.handleCentre(1);
-        rig.drag(at, {at.x, at.y - 15}, kRight);
+        rig.drag(at, {at.x, at.y - 15}, AM_Modifier::Secondary);
         EXPECT_NEAR(rig.engine("Q2"), 65.0f, 1e-3f);
         const GenericEQEditing::Box box = rig.eq->outputGainBox();
         const vec2 gainAt{box.x + 10, box.y + 10};
@@ -423,9 +423,9 @@ TEST(GenericEQView, DoubleClicksResetQGainOrTheFilterType)
         const char* parameter;
         float expected;
     } cases[] = {
-        {1, 0, "Q2", 50},        // a LowPass with gains shows and resets its Q
-        {2, 0, "Gain3", 0},      // a Peak its gain
-        {1, kCtrl, "FType2", 0}, // Ctrl: the Filter Type
+        {1, 0, "Q2", 50},                       // a LowPass with gains shows and resets its Q
+        {2, 0, "Gain3", 0},                     // a Peak its gain
+        {1, AM_Modifier::Control, "FType2", 0}, // Ctrl: the Filter Type
     };
     for (const auto& c : cases)
     {
@@ -445,9 +445,9 @@ TEST(GenericEQView, DoubleClicksResetQGainOrTheFilterType)
         rig.vi.set("EQ", "FType4", kOffType);
         rig.setPort(57, kOffType);
         const vec2 at = rig.handleCentre(3);
-        rig.eq->mouseDown(at, kCtrl);
+        rig.eq->mouseDown(at, AM_Modifier::Control);
         rig.eq->mouseUp(at);
-        rig.eq->doubleClick(at, kCtrl);
+        rig.eq->doubleClick(at, AM_Modifier::Control);
         EXPECT_EQ(rig.engine("FType4"), expected) << mode;
     }
 }

@@ -2,6 +2,7 @@
 // tabs, the wheel, relabelled tabs, the default view and its skin text.
 
 #include "AM_View/Controls/layout/AM_View_LayerSelector.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,6 @@
 namespace
 {
 constexpr std::uint32_t kSelectorAllLayers = 0xFFFFFFFFu;
-constexpr std::uint32_t kSelectorRightButton = 2;
 
 struct SelectorInterface : TableInterface
 {
@@ -218,7 +218,7 @@ TEST(LayerSelector, SetAsDefaultViewStoresTheShownLayerAndThePreferencesBringItB
     AM_View_LayerSelector* s = rig.selector("DefaultSel");
     s->setProperty("clientpane", 0, "DefaultPane");
     pane->selectLayer(1);
-    s->mouseDown({100, 8}, kSelectorRightButton);
+    s->mouseDown({100, 8}, AM_Modifier::Secondary);
     ASSERT_TRUE(OpenMenu::choose(rig.vm, "Set as Default View"));
     EXPECT_EQ(rig.vm.getPreference("DefaultSel", "default", 0), std::optional<std::string>("L1"));
     pane->selectLayer(0);

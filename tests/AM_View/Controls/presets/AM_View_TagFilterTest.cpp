@@ -102,7 +102,7 @@ TEST_F(TagFilter, CategoryCellsShowFiveStates)
 
 namespace
 {
-// The filter built as the editor builds it (message 75), its buttons clicked through the
+// The filter built as the editor builds it (kMsg_SkinSetUp), its buttons clicked through the
 // view manager and the deferred work run by the layout clients' tick.
 class TagFilterButtons : public TagFilter
 {

@@ -11,6 +11,7 @@
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_Menu.h"
+#include "AM_View/AM_Modifiers.h"
 #include "AM_View/AM_PopupEntries.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_SVG.h"
@@ -22,7 +23,6 @@
 namespace composite_view_test
 {
 using View = AM_CompositeView;
-constexpr std::uint32_t kShift = 1;
 
 // A graphic that paints nothing, 20 by 10.
 class PlainGraphic : public AM_Graphic
@@ -95,7 +95,7 @@ TEST_F(CompositeView, TenWheelStepsZoomTo3200PercentAndNoFurther)
     view->mouseWheel(0, 1, 0, {150, 150}, false);
     EXPECT_FLOAT_EQ(view->getZoomSteps(), 10.0f);
     // Shift, Control and Alt make the steps finer; there is no limit towards small sizes.
-    view->mouseWheel(0, -1, kShift, {150, 150}, false);
+    view->mouseWheel(0, -1, AM_Modifier::Shift, {150, 150}, false);
     EXPECT_FLOAT_EQ(view->getZoomSteps(), 9.9f);
     view->mouseWheel(0, -1, 4, {150, 150}, false);
     EXPECT_FLOAT_EQ(view->getZoomSteps(), 9.89f);

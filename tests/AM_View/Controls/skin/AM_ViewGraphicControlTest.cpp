@@ -9,6 +9,7 @@
 #include <string>
 
 #include "AM_View/AM_Menu.h"
+#include "AM_View/AM_Modifiers.h"
 #include "AM_View/AM_PopupEntries.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
@@ -21,8 +22,6 @@
 namespace graphic_control_test
 {
 using Control = AM_ViewGraphicControl;
-constexpr std::uint32_t kShift = 1;
-constexpr std::uint32_t kCtrl = 4;
 
 // The control is 200 by 200 at (0, 0): value rows in its top and bottom 40 pixels.
 class GraphicControl : public prefs_test::SupportFolderTest
@@ -123,7 +122,7 @@ TEST_F(GraphicControl, DragsMoveAndResizeTheSelectionAndCtrlShiftGrowsItAboutIts
     AM_View_StackElement* e = selectedImage({50, 60, 40, 30});
 
     // Control+Shift: upwards by 10 grows both sides by 10 about the centre.
-    ASSERT_TRUE(control->mouseDown({100, 100}, kCtrl | kShift));
+    ASSERT_TRUE(control->mouseDown({100, 100}, AM_Modifier::Control | AM_Modifier::Shift));
     EXPECT_EQ(control->getDragMode(), Control::kDragUniformResize);
     control->mouseDrag({100, 90});
     EXPECT_FLOAT_EQ(e->getBounds()->width, 50.0f);
@@ -132,7 +131,7 @@ TEST_F(GraphicControl, DragsMoveAndResizeTheSelectionAndCtrlShiftGrowsItAboutIts
     EXPECT_FLOAT_EQ(e->getBounds()->y, 55.0f);
     control->mouseUp({100, 90});
     // Shrinking stops where the smallest element keeps 10 pixels.
-    control->mouseDown({100, 100}, kCtrl | kShift);
+    control->mouseDown({100, 100}, AM_Modifier::Control | AM_Modifier::Shift);
     control->mouseDrag({100, 200});
     EXPECT_FLOAT_EQ(e->getBounds()->height, 10.0f);
     EXPECT_FLOAT_EQ(e->getBounds()->width, 20.0f);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "AM_View/AM_Modifiers.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_StackGraphic.h"
 #include "AM_View/Controls/skin/AM_View_NodeView.h"
@@ -21,7 +22,6 @@ constexpr float kLeft = 100.0f;
 constexpr float kEyeX = kLeft + 10.0f;
 constexpr float kNameX = kLeft + 120.0f;
 constexpr float kOpenX = kLeft + 230.0f;
-constexpr std::uint32_t kShift = 1;
 
 float rowY(std::int32_t row, float within = 0.5f)
 {
@@ -148,11 +148,11 @@ TEST_F(NodeView, PaintingOverTheEyesHidesOrShowsAndShiftPaintingSelects)
     view->mouseDown({kNameX, rowY(0)}, 0);
     view->mouseUp({kNameX, rowY(0)});
     EXPECT_EQ(flagged(&AM_ViewNode::isSelected), "a");
-    view->mouseDown({kNameX, rowY(2)}, kShift);
+    view->mouseDown({kNameX, rowY(2)}, AM_Modifier::Shift);
     view->mouseDrag({kNameX, rowY(3)});
     view->mouseUp({kNameX, rowY(3)});
     EXPECT_EQ(flagged(&AM_ViewNode::isSelected), "acd");
-    view->mouseDown({kNameX, rowY(2)}, kShift);
+    view->mouseDown({kNameX, rowY(2)}, AM_Modifier::Shift);
     EXPECT_EQ(view->getPaintMode(), AM_View_NodeView::k_TreeViewPaintMode_Deselect);
     view->mouseDrag({kNameX, rowY(3)});
     view->mouseUp({kNameX, rowY(3)});

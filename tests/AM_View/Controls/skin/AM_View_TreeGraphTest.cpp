@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "AM_View/AM_Context.h"
+#include "AM_View/AM_Modifiers.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/Controls/skin/AM_View_TreeGraph.h"
-#include "ObjectLibrary/PreferencesTestSupport.h"
 #include "AM_View/TableInterfaceRig.h"
+#include "ObjectLibrary/PreferencesTestSupport.h"
 
 namespace
 {
@@ -28,7 +29,6 @@ constexpr float kBodyX = kLeft + 100.0f;
 constexpr float kCountX = kLeft + 190.0f;
 constexpr float kHeaderY = 10.0f;
 constexpr float kBelowRowsY = 148.0f;
-constexpr std::uint32_t kShift = 1;
 
 float rowY(std::int32_t row, float within = 0.5f) { return 24.0f + 40.0f * (static_cast<float>(row) + within); }
 
@@ -186,19 +186,67 @@ struct PaintCase
 TEST_F(TreeGraph, APressChoosesWhatADragOverTheRowsDoes)
 {
     const PaintCase cases[] = {
-        {"eye of a shown control hides it and the rows passed", "", "", 0, kEyeX, 0, {1, 2},
-         Graph::k_TreeViewPaintMode_Hide, "abc", ""},
-        {"eye of a hidden control shows it and the rows passed", "abcd", "", 1, kEyeX, 0, {2},
-         Graph::k_TreeViewPaintMode_Show, "ad", ""},
-        {"shift on an unselected control adds it, the drag selects on", "", "d", 0, kBodyX, kShift, {1},
-         Graph::k_TreeViewPaintMode_Select, "", "abd"},
-        {"shift on a selected control removes it, the drag deselects on", "", "abcd", 1, kBodyX, kShift, {2},
-         Graph::k_TreeViewPaintMode_Deselect, "", "ad"},
+        {"eye of a shown control hides it and the rows passed",
+         "",
+         "",
+         0,
+         kEyeX,
+         0,
+         {1, 2},
+         Graph::k_TreeViewPaintMode_Hide,
+         "abc",
+         ""},
+        {"eye of a hidden control shows it and the rows passed",
+         "abcd",
+         "",
+         1,
+         kEyeX,
+         0,
+         {2},
+         Graph::k_TreeViewPaintMode_Show,
+         "ad",
+         ""},
+        {"shift on an unselected control adds it, the drag selects on",
+         "",
+         "d",
+         0,
+         kBodyX,
+         AM_Modifier::Shift,
+         {1},
+         Graph::k_TreeViewPaintMode_Select,
+         "",
+         "abd"},
+        {"shift on a selected control removes it, the drag deselects on",
+         "",
+         "abcd",
+         1,
+         kBodyX,
+         AM_Modifier::Shift,
+         {2},
+         Graph::k_TreeViewPaintMode_Deselect,
+         "",
+         "ad"},
         // A move that ends on its own row changes nothing.
-        {"a plain press on an unselected control selects it alone to move it", "", "cd", 0, kBodyX, 0, {1, 2, 0},
-         Graph::k_TreeViewPaintMode_Move, "", "a"},
-        {"a plain press on a selected control keeps the selection to move it", "", "ab", 1, kBodyX, 0, {2, 1},
-         Graph::k_TreeViewPaintMode_Move, "", "ab"},
+        {"a plain press on an unselected control selects it alone to move it",
+         "",
+         "cd",
+         0,
+         kBodyX,
+         0,
+         {1, 2, 0},
+         Graph::k_TreeViewPaintMode_Move,
+         "",
+         "a"},
+        {"a plain press on a selected control keeps the selection to move it",
+         "",
+         "ab",
+         1,
+         kBodyX,
+         0,
+         {2, 1},
+         Graph::k_TreeViewPaintMode_Move,
+         "",
+         "ab"},
     };
     for (const PaintCase& k : cases)
     {

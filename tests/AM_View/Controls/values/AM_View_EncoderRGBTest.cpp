@@ -2,6 +2,7 @@
 // button's release after three ticks, the latch of a right click, and its ring and pad.
 
 #include "AM_View/Controls/values/AM_View_EncoderRGB.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,6 @@
 namespace
 {
 constexpr std::uint32_t kEncoderLayers = 0xFFFFFFFFu;
-constexpr std::uint32_t kEncoderRight = 2;
 
 struct EncoderRig
 {
@@ -68,7 +68,7 @@ TEST(EncoderRGB, AClickReleasesAfterThreeTicksARightClickLatchesUntilTheNextRele
     EXPECT_FLOAT_EQ(rig.button(), 0.0f) << "held longer than three ticks, still released";
     EXPECT_FALSE(rig.encoder->pressed);
 
-    EXPECT_TRUE(rig.encoder->mouseDown({32, 32}, kEncoderRight));
+    EXPECT_TRUE(rig.encoder->mouseDown({32, 32}, AM_Modifier::Secondary));
     rig.encoder->mouseUp({32, 32});
     for (int i = 0; i < 5; ++i)
         rig.encoder->timerTick();

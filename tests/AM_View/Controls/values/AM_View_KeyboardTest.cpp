@@ -2,6 +2,7 @@
 // release send, held keys, "Stop All Notes", the scale mask and the skin properties.
 
 #include "AM_View/Controls/values/AM_View_Keyboard.h"
+#include "AM_View/AM_Modifiers.h"
 #include "AM_View/Controls/values/AM_View_KeyboardV2.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,6 @@
 namespace
 {
 constexpr std::uint32_t kKeyboardAllLayers = 0xFFFFFFFFu;
-constexpr std::uint32_t kKeyboardRightButton = 2;
 
 // The engine's side: the note parameters as the product names them, a held-keys block of
 // 16 bytes, and every value sent, in order.
@@ -409,7 +409,7 @@ TEST(KeyboardV2, AContextClickOnAMarkOffersTheScalesForItsSemitone)
     const AM_Rect mark = k->getQuantizeMark(2);
     EXPECT_FLOAT_EQ(mark.x, 20.0f); // D
     EXPECT_FLOAT_EQ(mark.y, 88.0f);
-    k->mouseDown({mark.x + 10, mark.y + 10}, kKeyboardRightButton);
+    k->mouseDown({mark.x + 10, mark.y + 10}, AM_Modifier::Secondary);
     EXPECT_EQ(k->getScaleRoot(), 2);
     ASSERT_GT(OpenMenu::find(rig.vm, "Major"), 0);
     EXPECT_GT(OpenMenu::find(rig.vm, "Stop All Notes"), 0);
@@ -432,7 +432,7 @@ TEST(KeyboardV2, AContextPressAnswersWhetherAnEntryWasChosen)
         auto* k = rig.keyboard<AM_View_KeyboardV2>();
         rig.vm.answer = answer;
         const bool chosen = *answer != '\0';
-        EXPECT_EQ(k->mouseDown({100, 40}, kKeyboardRightButton), chosen) << answer;
+        EXPECT_EQ(k->mouseDown({100, 40}, AM_Modifier::Secondary), chosen) << answer;
         EXPECT_EQ(k->getControlMode(), chosen ? 0 : 1) << answer;
     }
 }

@@ -4,6 +4,7 @@
 // skin properties; the switch's steps over restricted value sets.
 
 #include "AM_View/Controls/values/AM_View_Knob.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,6 @@
 namespace
 {
 constexpr std::uint32_t kKnobAllLayers = 0xFFFFFFFFu;
-constexpr std::uint32_t kKnobShift = 1;
 // The product's modulation menu names this source "LFO 1".
 constexpr std::int32_t kKnobLfo1 = 15;
 
@@ -112,7 +112,7 @@ TEST(KnobDrag, FortyPixelsUpAddTwentyInOneHostGestureAndOneUndoStepShiftFourTent
     EXPECT_FLOAT_EQ(rig.vi.get("KNOB", "Amount"), 50.0f);
     EXPECT_FLOAT_EQ(k->value, 50.0f);
 
-    KnobRig::drag(*k, kKnobCentre, {{34, -6}}, kKnobShift);
+    KnobRig::drag(*k, kKnobCentre, {{34, -6}}, AM_Modifier::Shift);
     EXPECT_NEAR(rig.vi.get("KNOB", "Amount"), 50.4f, 1e-4f);
 }
 

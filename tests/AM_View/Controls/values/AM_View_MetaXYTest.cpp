@@ -4,6 +4,7 @@
 // read and written back, and the three displays drawn at scales 1 and 2.
 
 #include "AM_View/Controls/values/AM_View_MetaXY.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,6 @@
 namespace
 {
 constexpr std::uint32_t kMetaPadLayers = 0xFFFFFFFFu;
-constexpr std::uint32_t kMetaShift = 1, kMetaAlt = 8;
 
 struct MetaRig
 {
@@ -85,7 +85,7 @@ TEST(MetaXY, DragsMoveByTheScaleTheRangeGivesFineWithShift)
     } cases[] = {
         // 0 … 1000 on X is scale 10: 20 pixels right are 100, with Shift 2.
         {"Wide", "Depth", 20, 0, 0, 600, 50},
-        {"Wide", "Depth", 20, 0, kMetaShift, 502, 50},
+        {"Wide", "Depth", 20, 0, AM_Modifier::Shift, 502, 50},
         // 0 … 100 on Y is scale 1: 10 pixels up are 5; down moves down.
         {"Wide", "Depth", 0, -10, 0, 500, 55},
         {"Wide", "Depth", 0, 30, 0, 500, 35},
@@ -137,7 +137,7 @@ TEST(MetaXY, AltInvertsTheSecondPairAndTheWheelMovesOnlyY)
     rig.bind(*m, 5, "META", "Width");
     // The last connected X port (Pan, range 200) sets the X scale for both: 2 per pixel.
     EXPECT_FLOAT_EQ(m->dragScaleX, 4.0f);
-    rig.drag(*m, 4, 0, kMetaAlt);
+    rig.drag(*m, 4, 0, AM_Modifier::Alt);
     EXPECT_FLOAT_EQ(rig.vi.get("META", "Wide"), 508.0f);
     // The second pair goes the other way.
     EXPECT_FLOAT_EQ(rig.vi.get("META", "Pan"), -8.0f);

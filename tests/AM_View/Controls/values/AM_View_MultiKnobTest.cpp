@@ -4,6 +4,7 @@
 // of the dials the product skin leaves out, with the registry records they are made from.
 
 #include "AM_View/Controls/values/AM_View_MultiKnob.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,6 @@
 namespace
 {
 constexpr std::uint32_t kMultiKnobLayers = 0xFFFFFFFFu;
-constexpr std::uint32_t kMultiKnobShift = 1, kMultiKnobCtrl = 4;
 
 struct MultiKnobRig
 {
@@ -70,11 +70,11 @@ TEST(MultiKnob, EachZoneDragsByTheKnobsStepAndStaysInItsRange)
         const char* parameter;
         float expected;
     } cases[] = {
-        {{48, 40}, 0, 20.0f, "Val", 60.0f},               // 0..100: 0.5 per pixel
-        {{48, 40}, kMultiKnobShift, 20.0f, "Val", 50.2f}, // fine: 0.01 per pixel
-        {{48, 40}, 0, 200.0f, "Val", 100.0f},             // clamped at the maximum
-        {{10, 40}, 0, -30.0f, "Aux1", -15.0f},            // the left quarter
-        {{90, 40}, 0, 10.0f, "Aux2", 15.0f},              // the right quarter
+        {{48, 40}, 0, 20.0f, "Val", 60.0f},                  // 0..100: 0.5 per pixel
+        {{48, 40}, AM_Modifier::Shift, 20.0f, "Val", 50.2f}, // fine: 0.01 per pixel
+        {{48, 40}, 0, 200.0f, "Val", 100.0f},                // clamped at the maximum
+        {{10, 40}, 0, -30.0f, "Aux1", -15.0f},               // the left quarter
+        {{90, 40}, 0, 10.0f, "Aux2", 15.0f},                 // the right quarter
     };
     for (const auto& c : cases)
     {
@@ -115,7 +115,7 @@ TEST(MultiKnob, TheNameRowOpensTheChoicesOfItsHalfAndCtrlResetsTheQuarter)
     rig.vi.set("MULTI", "Aux2", -30.0f);
     const float shown = -30.0f;
     rig.knob->setParameterValue(AM_View_MultiKnob::kPortAux2, &shown);
-    rig.knob->mouseDown({90, 40}, kMultiKnobCtrl);
+    rig.knob->mouseDown({90, 40}, AM_Modifier::Control);
     EXPECT_FLOAT_EQ(rig.value("Aux2"), 10.0f);
     EXPECT_FLOAT_EQ(rig.value("Val"), 50.0f);
 }

@@ -3,6 +3,7 @@
 // the counter's, skipping what is not a plain value; the Menu port names the label.
 
 #include "AM_View/Controls/values/AM_View_Rec_Knob.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,6 @@
 namespace
 {
 constexpr std::uint32_t kRecKnobLayers = 0xFFFFFFFFu;
-constexpr std::uint32_t kRecKnobAlt = 8;
 
 struct RecKnobRig
 {
@@ -51,7 +51,7 @@ TEST(RecKnob, AnAltDragWritesOncePerStepAtTheStepAfterTheCounters)
 {
     RecKnobRig rig;
     rig.vi.set("REC", "Counter", 0.0f);
-    ASSERT_TRUE(rig.knob->mouseDown({14, 14}, kRecKnobAlt));
+    ASSERT_TRUE(rig.knob->mouseDown({14, 14}, AM_Modifier::Alt));
     // Ten pixels up on a 0..100 knob: 5 units, clamped into the step row's 0..10.
     rig.knob->mouseDrag({14, 4});
     rig.counter(0.0f);
@@ -82,7 +82,7 @@ TEST(RecKnob, AStepThatNamesATextParameterIsSkippedWithALogLine)
 {
     RecKnobRig rig;
     TestLogCapture log;
-    rig.knob->mouseDown({14, 14}, kRecKnobAlt);
+    rig.knob->mouseDown({14, 14}, AM_Modifier::Alt);
     rig.knob->mouseDrag({14, 10});
     const std::int32_t sent = rig.vi.sent;
     // Counter 1: step 2, which is the text parameter "Name".

@@ -4,6 +4,7 @@
 // undo); the layer selection extension alone; and the fader box.
 
 #include "AM_View/Controls/values/AM_View_Slider.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,6 @@ namespace
 constexpr std::uint32_t kSliderAllLayers = 0xFFFFFFFFu;
 // The product's modulation menu names these sources "LFO 1" and "LFO 2".
 constexpr std::int32_t kSliderLfo1 = 15, kSliderLfo2 = 16;
-constexpr std::uint32_t kSliderShift = 1, kSliderContext = 2, kSliderControl = 4, kSliderAlt = 8;
 
 // An editor over the slider test interface, with controls placed in its skin root.
 struct SliderRig
@@ -121,10 +121,10 @@ TEST(Slider, ADragChangesTheParameterInOneUndoStepShiftIsFinerControlClickResets
     EXPECT_FLOAT_EQ(rig.vi.get("VCF", "Cutoff"), start);
     rig.vm.redo();
 
-    rig.drag(*s, {12, 50}, {12, 40}, kSliderShift);
+    rig.drag(*s, {12, 50}, {12, 40}, AM_Modifier::Shift);
     EXPECT_NEAR(rig.vi.get("VCF", "Cutoff"), moved + 0.1f, 1e-4f);
 
-    s->mouseDown({12, 80}, kSliderControl);
+    s->mouseDown({12, 80}, AM_Modifier::Control);
     s->mouseUp({12, 80});
     EXPECT_FLOAT_EQ(rig.vi.get("VCF", "Cutoff"), 50.0f);
 }
@@ -187,15 +187,15 @@ TEST(Slider, AltSnapsAHorizontalPressToTheNearestSnapPoint)
     AM_View_Slider* s = rig.slider("VCF", "Cutoff", {0, 0, 100, 20});
     s->setProperty("direction", 0, "horizontal");
     s->connectParameterPort(AM_View_Slider::kPortSnapping, rig.vi.parameter("SNAP", "Points"));
-    s->mouseDown({30, 10}, kSliderAlt);
+    s->mouseDown({30, 10}, AM_Modifier::Alt);
     s->mouseUp({30, 10});
     EXPECT_FLOAT_EQ(rig.vi.get("VCF", "Cutoff"), 25.0f);
     EXPECT_EQ(s->snapPointCount, 2);
     EXPECT_STREQ(s->snapPoints[0].name, "High") << "kept highest first";
-    s->mouseDown({70, 10}, kSliderAlt);
+    s->mouseDown({70, 10}, AM_Modifier::Alt);
     s->mouseUp({70, 10});
     EXPECT_FLOAT_EQ(rig.vi.get("VCF", "Cutoff"), 80.0f);
-    s->mouseDown({95, 10}, kSliderAlt);
+    s->mouseDown({95, 10}, AM_Modifier::Alt);
     s->mouseUp({95, 10});
     EXPECT_FLOAT_EQ(rig.vi.get("VCF", "Cutoff"), 100.0f) << "above the last point the range end competes";
     EXPECT_GE(TestLogCapture::countEqual("click ain't in handle, we set a straight value"), 1);
@@ -257,7 +257,7 @@ TEST(Slider, WheelStepsByTheRangeAndWantRTZBlocksIt)
         std::uint32_t modifiers;
         float step;
     } cases[] = {
-        {"VCF", "Cutoff", 0, 1.0f}, {"VCF", "Cutoff", kSliderShift, 0.01f}, {"VCF", "Reso", 0, 0.01f}};
+        {"VCF", "Cutoff", 0, 1.0f}, {"VCF", "Cutoff", AM_Modifier::Shift, 0.01f}, {"VCF", "Reso", 0, 0.01f}};
     for (const Case& c : cases)
     {
         SliderRig rig;
@@ -581,7 +581,7 @@ TEST(SliderModSpot, TheSpotDragsTheDepthAndADoubleClickResetsIt)
     EXPECT_FLOAT_EQ(rig.vi.get("MM2", "Depth1"), 10.0f);
     EXPECT_FLOAT_EQ(rig.vi.get("VCF", "Cutoff"), cutoff) << "the value stays";
     EXPECT_TRUE(SliderRig::names(rig.lastStepNames(), "Change Mod Depth"));
-    rig.drag(*rig.s, c, {c.x, c.y - 10}, kSliderShift);
+    rig.drag(*rig.s, c, {c.x, c.y - 10}, AM_Modifier::Shift);
     EXPECT_NEAR(rig.vi.get("MM2", "Depth1"), 10.1f, 1e-4f);
 
     rig.s->doubleClick(c, 0);
@@ -847,7 +847,7 @@ TEST(SliderContextMenu, APressAnswersWhetherAnEntryWasChosen)
         s->connectParameterPort(AM_View_Slider::kPortSnapping, rig.vi.parameter("SNAP", "Points"));
         rig.vi.set("VCF", "Cutoff", 50.0f);
         rig.vm.answer = c.answer;
-        EXPECT_EQ(s->mouseDown({12, 50}, kSliderContext), c.taken) << c.answer;
+        EXPECT_EQ(s->mouseDown({12, 50}, AM_Modifier::Secondary), c.taken) << c.answer;
         s->mouseUp({12, 50});
         EXPECT_FLOAT_EQ(rig.vi.get("VCF", "Cutoff"), c.value) << c.answer;
     }
@@ -1242,10 +1242,10 @@ TEST(SliderOverEngine, AltSnapsToTheModulesPointsAndAddModulationUndoesInOneStep
     s->setProperty("direction", 0, "horizontal");
     s->connectParameter("Snapping", "SNAP", "Points", nullptr);
     ASSERT_NE(s->getParamInfo(AM_View_Slider::kPortSnapping), nullptr);
-    s->mouseDown({33, 10}, kSliderAlt);
+    s->mouseDown({33, 10}, AM_Modifier::Alt);
     s->mouseUp({33, 10});
     EXPECT_FLOAT_EQ(rig.vi.value("SNAP", "Cutoff"), 25.0f);
-    s->mouseDown({62, 10}, kSliderAlt);
+    s->mouseDown({62, 10}, AM_Modifier::Alt);
     s->mouseUp({62, 10});
     EXPECT_FLOAT_EQ(rig.vi.value("SNAP", "Cutoff"), 80.0f);
 

@@ -3,6 +3,7 @@
 // copy and paste through the scrap book, and interpolation between two snapshots.
 
 #include "AM_View/Controls/values/AM_View_SnapshotDial.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,6 @@
 namespace
 {
 constexpr std::uint32_t kSnapDialLayers = 0xFFFFFFFFu;
-constexpr std::uint32_t kSnapDialContext = 2;
 constexpr float kSnapPi = 3.14159265358979f;
 
 struct SnapshotDialRig
