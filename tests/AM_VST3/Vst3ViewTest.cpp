@@ -612,7 +612,9 @@ TEST_F(Vst3ViewUnderX, AnEditAnEngineChangeAndHostAutomationSettleOnTheLast)
     ASSERT_NE(r, nullptr);
     const std::int32_t id = r->ParamID;
     const auto hostId = static_cast<Vst::ParamID>(r->hostIndex);
-    settling::ShowingControl knob(&editor->hostedEditor().getEditor()->viewMan());
+    // The knob belongs to the editor's view manager: it goes before the view is removed.
+    auto owned = std::make_unique<settling::ShowingControl>(&editor->hostedEditor().getEditor()->viewMan());
+    settling::ShowingControl& knob = *owned;
     AM_ParameterPort port{0, &knob, -1};
     ASSERT_TRUE(editor->connect(&port, id, true));
     settling::Format vst3;
@@ -648,5 +650,6 @@ TEST_F(Vst3ViewUnderX, AnEditAnEngineChangeAndHostAutomationSettleOnTheLast)
          {"the host's automation on the controller", {Road::Edit, Road::Engine, Road::HostController}}},
         *r, knob, vst3);
     editor->connect(&port, id, false);
+    owned.reset();
     ASSERT_EQ(view->removed(), kResultOk);
 }

@@ -234,6 +234,9 @@ int main(int argc, char** argv)
     if (command == "hold")
     {
         const double seconds = args.size() > 2 ? std::atof(args[2].c_str()) : 60.0;
+        // Taken from the start: a SIGTERM while the plug-in still loads ends the hold as soon as
+        // the editor is up, which then closes as a host closes it.
+        std::signal(SIGTERM, [](int) { holdEnded = 1; });
         EditorHost x(nullptr);
         if (!x.ok()) return std::fprintf(stderr, "%s\n", x.error().c_str()), 1;
         Host host("sarvo_clap_host");
@@ -253,7 +256,6 @@ int main(int argc, char** argv)
         std::printf("%s: editor %u x %u in window 0x%x for %.0f s\n", id.c_str(), w, h,
                     static_cast<unsigned>(window.x11), seconds);
         std::fflush(stdout);
-        std::signal(SIGTERM, [](int) { holdEnded = 1; });
         // Blocks keep running beside the editor, silent, as a host's transport stopped.
         EventList events;
         for (int round = 0; round < static_cast<int>(seconds * 20) && !holdEnded; ++round)

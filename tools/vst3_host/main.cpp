@@ -667,6 +667,9 @@ Result runHold(const char* path, double seconds)
 {
     Result r;
     auto fail = [&](std::string text) { r.failures.push_back(std::move(text)); };
+    // Taken from the start: a SIGTERM while the plug-in still loads ends the hold as soon as the
+    // editor is up, which then closes as a host closes it.
+    std::signal(SIGTERM, [](int) { holdEnded = 1; });
     clap_test_host::EditorHost x(nullptr);
     if (!x.ok())
     {
@@ -699,7 +702,6 @@ Result runHold(const char* path, double seconds)
     }
     std::printf("editor %d x %d in window 0x%x for %.0f s\n", w, h, static_cast<unsigned>(window), seconds);
     std::fflush(stdout);
-    std::signal(SIGTERM, [](int) { holdEnded = 1; });
     // Blocks keep running beside the editor, silent, as a host's transport stopped.
     AudioBlock block{kBlock};
     for (int round = 0; round < static_cast<int>(seconds * 20) && !holdEnded; ++round)
