@@ -337,6 +337,8 @@ public:
     // True on a thread other than the audio thread while blocks run and it holds no
     // RenderHold: a change that would touch module state must go to the audio thread.
     bool mustHandToAudioThread() const noexcept override;
+    bool beginDirectSet() noexcept override;
+    void endDirectSet() noexcept override;
     class RenderHold
     {
     public:
@@ -765,6 +767,8 @@ protected:
     bool enterTreeWindow();
     void leaveTreeWindow() { renderInTree.store(false, std::memory_order_seq_cst); }
     std::atomic<bool> stateLoading{false};
+    // Sets running the modules' hooks on another thread than the audio thread's.
+    std::atomic<std::int32_t> directSets{0};
     std::atomic<bool> renderInTree{false};
     // The host block's window (enterHostBlock) and the thread inside it.
     std::atomic<bool> hostBlockInside{false};

@@ -183,7 +183,8 @@ void AM_AudioMan::collectMainActiveModules(CircuitModule& context)
 bool AM_AudioMan::enterTreeWindow()
 {
     renderInTree.store(true, std::memory_order_seq_cst);
-    if (!stateLoading.load(std::memory_order_seq_cst)) return true;
+    if (!stateLoading.load(std::memory_order_seq_cst) && directSets.load(std::memory_order_seq_cst) == 0)
+        return true;
     renderInTree.store(false, std::memory_order_seq_cst);
     return false;
 }

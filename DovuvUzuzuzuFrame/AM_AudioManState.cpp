@@ -82,7 +82,7 @@ bool AM_AudioMan::enterHostBlock() noexcept
 {
     hostBlockThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
     hostBlockInside.store(true, std::memory_order_seq_cst);
-    if (!stateLoading.load(std::memory_order_seq_cst))
+    if (!stateLoading.load(std::memory_order_seq_cst) && directSets.load(std::memory_order_seq_cst) == 0)
     {
         hostBlocksRunning.store(true, std::memory_order_release);
         return true;
@@ -94,6 +94,23 @@ bool AM_AudioMan::enterHostBlock() noexcept
 void AM_AudioMan::leaveHostBlock() noexcept
 {
     hostBlockInside.store(false, std::memory_order_seq_cst);
+}
+
+// The two sides of one window, as with a load: the set marks itself and then looks for a
+// block inside, the block marks itself and then looks for a set; one of them always sees the
+// other, so the hooks and the render never run at once.
+bool AM_AudioMan::beginDirectSet() noexcept
+{
+    directSets.fetch_add(1, std::memory_order_seq_cst);
+    if (!hostBlockInside.load(std::memory_order_seq_cst) && !renderInTree.load(std::memory_order_seq_cst))
+        return true;
+    directSets.fetch_sub(1, std::memory_order_seq_cst);
+    return false;
+}
+
+void AM_AudioMan::endDirectSet() noexcept
+{
+    directSets.fetch_sub(1, std::memory_order_seq_cst);
 }
 
 bool AM_AudioMan::mustHandToAudioThread() const noexcept

@@ -116,6 +116,11 @@ public:
     // hold the engine off: a set whose hook changes module state is handed to the audio
     // thread instead of running its hook here.
     virtual bool mustHandToAudioThread() const noexcept { return false; }
+    // A set that runs the modules' hooks on this thread, not the audio thread, marks itself
+    // for its length: a block that starts meanwhile stays out of the engine. False when a
+    // block is already inside; the set is then handed over instead.
+    virtual bool beginDirectSet() noexcept { return true; }
+    virtual void endDirectSet() noexcept {}
     // Stores the row's target in the process record and marks the matrix changed.
     virtual void setMatrixTarget(std::int32_t row, std::int32_t target) = 0;
     virtual void startMidiLearn(std::int32_t id) = 0;

@@ -73,7 +73,9 @@ std::int32_t AM_MainLoopCircuit::getNumMainParameters()
 
 float AM_MainLoopCircuit::getOutputLevel()
 {
-    return outputLevel;
+    // The render reads it outside the ramps' owned section, while a set from the main thread
+    // that owns the ramps may write it.
+    return AM_SharedCell::load(outputLevel);
 }
 
 AM_MainLoopCircuit::ParaModRegistry& AM_MainLoopCircuit::getParaModRegistry()

@@ -391,8 +391,28 @@ void AM_ParaMan::setParam(std::int32_t id, float value, float extra, bool immedi
     const bool plain = !(info.flags & kParam_Smoothed) || rampIndex[id] < 0;
     // A set of a parameter whose earlier set still waits joins it, or the older one, applied
     // later, would undo it.
-    if (!audio && ((paraEngine && setTouchesModules(id, info) && paraEngine->mustHandToAudioThread()) ||
-                   (pending[id].state.load(std::memory_order_acquire) & kPendingQueued)))
+    const bool touches = !audio && paraEngine && setTouchesModules(id, info);
+    bool handTo = !audio && ((touches && paraEngine->mustHandToAudioThread()) ||
+                             (pending[id].state.load(std::memory_order_acquire) & kPendingQueued));
+    // Before the first block, or after the host stopped them, the hooks run here; marked for
+    // the set's length, so a block starting meanwhile waits in the intake instead of racing
+    // them. A block already inside takes the set itself.
+    struct DirectSet
+    {
+        AM_IParaManEngine* engine = nullptr;
+        ~DirectSet()
+        {
+            if (engine) engine->endDirectSet();
+        }
+    } direct;
+    if (!handTo && touches)
+    {
+        if (paraEngine->beginDirectSet())
+            direct.engine = paraEngine;
+        else
+            handTo = true;
+    }
+    if (handTo)
     {
         if (plain)
         {

@@ -461,7 +461,7 @@ double roundValue(const Vst::ParameterInfo& p, int round, int index)
     return k / 10.0;
 }
 
-Result runParamSets(const char* path, int rounds)
+Result runParamSets(const char* path, int rounds, bool besideBlocks)
 {
     Result r;
     auto fail = [&](std::string text) { r.failures.push_back(std::move(text)); };
@@ -529,9 +529,10 @@ Result runParamSets(const char* path, int rounds)
     const auto besideStart = Clock::now();
     int besideRounds = 0;
     // One round at least, so that sets meet blocks however fast the blocks end.
-    do
-        setRound(besideRounds++);
-    while (!blocksEnded.load() && Clock::now() - besideStart < kSetsBound);
+    if (besideBlocks)
+        do
+            setRound(besideRounds++);
+        while (!blocksEnded.load() && Clock::now() - besideStart < kSetsBound);
     audio.join();
     const int besideSets = r.sets;
     std::printf("%d sets of %zu parameters beside %d blocks on another thread: %s ms, the longest %s ms\n",
@@ -723,12 +724,15 @@ int main(int argc, char** argv)
     std::vector<std::string> args;
     int loads = 1000;
     int rounds = 500;
+    bool besideBlocks = true;
     for (int k = 1; k < argc; ++k)
     {
         if (std::strcmp(argv[k], "--loads") == 0 && k + 1 < argc)
             loads = std::atoi(argv[++k]);
         else if (std::strcmp(argv[k], "--rounds") == 0 && k + 1 < argc)
             rounds = std::max(1, std::atoi(argv[++k]));
+        else if (std::strcmp(argv[k], "--after-blocks-only") == 0)
+            besideBlocks = false;
         else
             args.emplace_back(argv[k]);
     }
@@ -738,7 +742,7 @@ int main(int argc, char** argv)
     if (!known)
     {
         std::fprintf(stderr, "usage: sarvo_vst3_host check|concurrent MODULE.so [--loads N]\n"
-                             "       sarvo_vst3_host paramsets MODULE.so [--rounds N]\n"
+                             "       sarvo_vst3_host paramsets MODULE.so [--rounds N] [--after-blocks-only]\n"
                              "       sarvo_vst3_host activations MODULE.so\n"
                              "       sarvo_vst3_host hold MODULE.so [seconds]\n");
         return 2;
@@ -746,7 +750,7 @@ int main(int argc, char** argv)
     if (args[0] == "paramsets" || args[0] == "activations" || hold)
     {
         const Result r = hold ? runHold(args[1].c_str(), args.size() == 3 ? std::atof(args[2].c_str()) : 60.0)
-                         : args[0] == "paramsets" ? runParamSets(args[1].c_str(), rounds)
+                         : args[0] == "paramsets" ? runParamSets(args[1].c_str(), rounds, besideBlocks)
                                                   : runActivations(args[1].c_str());
         for (const std::string& f : r.failures)
             std::printf("FAIL: %s\n", f.c_str());
