@@ -14,7 +14,9 @@ void AM_ValueDrag::begin(const vec2& point, float value, bool fineDrag)
 
 float AM_ValueDrag::distance(const vec2& point) const
 {
-    return orientation == Orientation::Vertical ? anchor.y - point.y : point.x - anchor.x;
+    float d = orientation == Orientation::Vertical ? anchor.y - point.y : point.x - anchor.x;
+    if (wholePixels) d = std::floor(d + 0.5f);
+    return reversed ? -d : d;
 }
 
 float AM_ValueDrag::valueAt(const vec2& point, float a, float b) const
@@ -39,13 +41,40 @@ float AM_ValueDrag::unitForRange(float range)
     return range < 11.0f ? 0.1f : range < 25.0f ? 0.2f : range < 50.0f ? 0.5f : 1.0f;
 }
 
+float AM_ValueDrag::angleValue(float degrees, float sweep, float lo, float range)
+{
+    const float unit = range < 25.0f ? 0.25f : range < 50.0f ? 0.5f : 1.0f;
+    return wholeUnits(range * degrees / sweep + lo, unit);
+}
+
+float AM_ValueDrag::inDetentSpace(float value, float a, float b) const
+{
+    return detents ? detents->applyDetents(value, a, b, 0) : value;
+}
+
+void AM_ValueDrag::beginInDetentSpace(const vec2& point, float value, bool fineDrag, float a, float b)
+{
+    begin(point, fineDrag ? value : inDetentSpace(value, a, b), fineDrag);
+}
+
+void AM_ValueDrag::leaveDetentBy(float change, float value, float a, float b)
+{
+    if (detents) startValue = detents->applyDetents(value, a, b, change > 0.0f ? 1 : -1);
+}
+
 float AM_ValueDrag::leaveDetent(float target, float value, float a, float b)
 {
     if (!detents) return target;
-    const float start = detents->applyDetents(value, a, b, target > startValue ? 1 : -1);
-    const float moved = start + (target - startValue);
-    startValue = start;
-    return moved;
+    const float d = target - startValue;
+    leaveDetentBy(d, value, a, b);
+    return startValue + d;
+}
+
+float AM_ValueDrag::fromDetentSpace(float target, float a, float b, float unit) const
+{
+    if (!detents) return target;
+    const float v = detents->snapToDetent(target, a, b);
+    return detents->quantize(v, detents->snapToDetent(startValue, a, b), unit);
 }
 
 float AM_ValueDrag::round(float v) const
@@ -56,6 +85,8 @@ float AM_ValueDrag::round(float v) const
         return roundToHundredths(v);
     case Rounding::HundredthSteps:
         return roundToHundredthSteps(v);
+    case Rounding::HundredthStepsHalfUp:
+        return roundToHundredthStepsHalfUp(v);
     case Rounding::None:
         break;
     }

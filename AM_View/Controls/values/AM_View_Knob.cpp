@@ -288,9 +288,7 @@ float AM_View_Knob::angleValue(const vec2& point) const
         a = 300.0f;
     else if (a >= 310.0f)
         return value;
-    const float r = range();
-    const float f = r < 25.0f ? 0.25f : r < 50.0f ? 0.5f : 1.0f;
-    return std::trunc((r * a / 300.0f + minValue) / f) * f;
+    return AM_ValueDrag::angleValue(a, 300.0f, minValue, range());
 }
 
 AM_ViewControl* AM_View_Knob::getControlInPoint(const vec2& point, bool relative, AM_ViewControl* best)
@@ -388,18 +386,11 @@ bool AM_View_Knob::playMouseDown(const vec2& p, std::uint32_t modifiers)
             angleDrag = true;
         }
     }
-    if (fine)
-    {
-        drag.fine = true;
-        drag.startValue = value;
-    }
+    drag.detents = &valueMapping;
+    if (wheelSimulation)
+        drag.begin(p, value, fine);
     else
-    {
-        drag.fine = false;
-        drag.startValue = wheelSimulation         ? value
-                         : valueMapping.active() ? valueMapping.applyDetents(value, minValue, maxValue, 0)
-                                                 : value;
-    }
+        drag.beginInDetentSpace(p, value, fine, minValue, maxValue);
     startedOnDetent = !fine && !wheelSimulation && valueMapping.active() && valueMapping.onDetent(value);
     const float sent = applyParameterCurve(kPortValue, 0, value);
     sendParameterValue(kPortValue, &sent);
@@ -438,10 +429,7 @@ float AM_View_Knob::dragTarget(float t, float& unit)
         c = drag.leaveDetent(c, value, minValue, maxValue);
         startedOnDetent = false;
     }
-    c = valueMapping.snapToDetent(c, minValue, maxValue);
-    if (customScale != 0.0f)
-        c = valueMapping.quantize(c, valueMapping.snapToDetent(drag.startValue, minValue, maxValue), unit);
-    return c;
+    return drag.fromDetentSpace(c, minValue, maxValue, customScale != 0.0f ? unit : 0.0f);
 }
 
 float AM_View_Knob::stepTowards(float c, float s, bool clamped) const
@@ -491,7 +479,7 @@ AM_DragResult AM_View_Knob::playMouseDrag(const vec2& p)
     if (angleDrag && !drag.fine)
     {
         float w = angleValue(p);
-        if (s != 0.0f) w = (std::trunc(std::floor(w / s)) - std::trunc(std::floor(value / s))) * s + value;
+        if (s != 0.0f) w = AM_ValueDrag::wholeStepsTowards(value, w, s);
         if (w != value) setAndSendValue(w);
         return AM_DragResult::HideBackToStart;
     }
@@ -581,15 +569,17 @@ void AM_View_Knob::mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t mo
         return;
     }
     if (!continuing) drag.fine = (modifiers & kFine) != 0;
-    const float lo = std::min(minValue, maxValue), hi = std::max(minValue, maxValue);
+    const int direction = d > 0.0f ? 1 : -1;
     if (drag.fine)
     {
-        const float v = std::clamp(d > 0.0f ? value + 0.01f : value - 0.01f, lo, hi);
+        const float v = AM_ValueDrag::clampToRange(AM_ValueDrag::stepped(value, direction, AM_ValueDrag::kFineFactor),
+                                                   minValue, maxValue);
         if (v != value) setAndSendValue(v);
         return;
     }
     if (quantizeStep != 0.0f && !useModulo)
     {
+        const float lo = std::min(minValue, maxValue), hi = std::max(minValue, maxValue);
         const float v = valueMapping.mapDrag(d > 0.0f ? stepSize() : -stepSize(), value, minValue, maxValue);
         if (v >= lo && v <= hi) setAndSendValue(v);
         return;

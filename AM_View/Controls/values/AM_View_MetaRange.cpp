@@ -180,23 +180,25 @@ std::int32_t AM_View_MetaRange::hitTest(const vec2& p)
 
 bool AM_View_MetaRange::playMouseDown(const vec2& point, std::uint32_t modifiers)
 {
-    fineDrag = (modifiers & kMetaFine) != 0;
-    down = point;
+    // A fine drag counts whole pixels from the press.
+    drag.anchor = point;
+    drag.fine = drag.wholePixels = (modifiers & kMetaFine) != 0;
+    drag.orientation = AM_ValueDrag::Orientation::Horizontal;
     const std::int32_t hit = hitTest(point);
     switch (hit)
     {
     case kDragUpper:
-        dragStartValue = upperValue;
+        drag.startValue = upperValue;
         dragMin = upperMin;
         dragMax = upperMax;
         break;
     case kDragLower:
-        dragStartValue = lowerValue;
+        drag.startValue = lowerValue;
         dragMin = lowerMin;
         dragMax = lowerMax;
         break;
     case kDragScale:
-        dragStartValue = dragStartTarget = targetValue;
+        drag.startValue = targetValue;
         dragMin = targetParam->minValue;
         dragMax = targetParam->maxValue;
         break;
@@ -204,6 +206,8 @@ bool AM_View_MetaRange::playMouseDown(const vec2& point, std::uint32_t modifiers
         return false;
     }
     dragTarget = hit;
+    // The scale moves under the fixed centre: dragging it right lowers the target.
+    drag.reversed = hit == kDragScale;
     return true;
 }
 
@@ -225,11 +229,9 @@ AM_DragResult AM_View_MetaRange::playMouseDrag(const vec2& point)
 {
     const float track = bounds.width - 7;
     if (dragTarget == kDragNone) return AM_DragResult::KeepPointer;
-    if (fineDrag)
+    if (drag.fine)
     {
-        const float d = dragTarget == kDragScale ? -1.0f : 1.0f;
-        const float v =
-            std::clamp(dragStartValue + d * std::floor(point.x - down.x + 0.5f) * 0.01f, dragMin, dragMax);
+        const float v = drag.valueAt(point, dragMin, dragMax);
         if (dragTarget == kDragScale)
             setTarget(v);
         else
@@ -244,9 +246,12 @@ AM_DragResult AM_View_MetaRange::playMouseDrag(const vec2& point)
         if (v != current) sendPort(dragTarget == kDragUpper ? kPortUpper : kPortLower, v);
         return AM_DragResult::KeepPointer;
     }
-    if (!targetParam || point.x == down.x) return AM_DragResult::KeepPointer;
+    if (!targetParam || point.x == drag.anchor.x) return AM_DragResult::KeepPointer;
+    // The scale follows the pointer: the track's width spans the target's range (a coarse
+    // step is the value of two pixels).
     const float lo = targetParam->minValue, hi = targetParam->maxValue;
-    const float v = std::clamp(dragStartTarget - (hi - lo) / track * (point.x - down.x), lo, hi);
+    drag.step = 2.0f * ((hi - lo) / track);
+    const float v = drag.valueAt(point, lo, hi);
     if (v != targetValue) setTarget(v);
     return AM_DragResult::KeepPointer;
 }

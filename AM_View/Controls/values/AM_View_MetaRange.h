@@ -5,6 +5,7 @@
 #include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/Controls/values/AM_ValueDrag.h"
 
 struct AM_ParamInfo;
 
@@ -75,10 +76,9 @@ private:
     std::int32_t dragTarget = kDragNone;
     const AM_ParamInfo* sourceParam = nullptr;
     const AM_ParamInfo* targetParam = nullptr;
-    float dragStartTarget = 0.0f;
     std::int32_t bipolar = 0;
-    bool fineDrag = false;
-    float dragStartValue = 0.0f, dragMin = 0.0f, dragMax = 0.0f;
-    vec2 down{0, 0};
+    // The press point, the dragged value's start and the fine flag, within dragMin..dragMax.
+    AM_ValueDrag drag;
+    float dragMin = 0.0f, dragMax = 0.0f;
     char slotText[32] = {};
 };

@@ -488,8 +488,7 @@ bool AM_View_RangeSlider::playMouseDown(const vec2& point, std::uint32_t modifie
     if (!rangeInside(bar, point)) fullRangeToggled = false;
     startMin = currentMin();
     startMax = currentMax();
-    pressPoint = point;
-    fineDrag = (modifiers & AM_Modifier::Shift) != 0;
+    drag.begin(point, 0.0f, (modifiers & AM_Modifier::Shift) != 0);
     mouseHeld = true;
     return true;
 }
@@ -499,10 +498,11 @@ AM_DragResult AM_View_RangeSlider::playMouseDrag(const vec2& point)
     const float length = trackLength();
     // A track of no length has no position: nothing moves.
     if (length <= 0.0f) return AM_DragResult::KeepPointer;
-    float delta = (vertical ? pressPoint.y - point.y : pressPoint.x - point.x) * span() / length;
-    if (!vertical) delta = -delta;
-    if (fineDrag) delta *= 0.01f;
-    moveHandles(delta, dragMode);
+    // The handles follow the pointer along the track.
+    drag.orientation = vertical ? AM_ValueDrag::Orientation::Vertical : AM_ValueDrag::Orientation::Horizontal;
+    drag.travelPixels = length;
+    drag.travelSpan = span();
+    moveHandles(drag.change(drag.distance(point)), dragMode);
     tellClients(nullptr);
     sendZoomScroll();
     invalidate();
@@ -593,9 +593,12 @@ void AM_View_RangeSlider::mouseWheel(std::int32_t dx, std::int32_t dy, std::uint
         amount = vertical ? fy : -fx;
     else
         amount = !vertical && !viewMan->getScrollHorizontal(false) ? -fy : fy;
-    const float step = std::max(0.01f, std::min(valueMax - valueMin, (upperMax - lowerMax) / 100));
-    amount *= step;
-    if (modifiers & AM_Modifier::Shift) amount *= 0.01f;
+    // A notch moves the range by a hundredth of its travel, at most its width.
+    AM_ValueDrag notch;
+    notch.travelPixels = 1.0f;
+    notch.travelSpan = std::max(0.01f, std::min(valueMax - valueMin, (upperMax - lowerMax) / 100));
+    notch.fine = (modifiers & AM_Modifier::Shift) != 0;
+    amount = notch.change(amount);
     setMinMax(currentMin() + amount, currentMax() + amount, this);
     sendZoomScroll();
 }

@@ -9,6 +9,7 @@
 #include "AM_View/AM_Rect.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/Controls/values/AM_ValueDrag.h"
 
 class AM_View_RangeSlider;
 
@@ -151,7 +152,6 @@ private:
     void recordUndoOnce();
     void noteAdjustment(const char* text);
 
-    bool fineDrag = false;
     bool vertical = true;
     bool flipTriangles = false;
     bool dragMiddle = false;
@@ -163,7 +163,8 @@ private:
     float lowerMin = 0.0f, upperMin = 100.0f, lowerMax = 0.0f, upperMax = 100.0f;
     float minimumSpanOfClient = 0.0f;
     std::int32_t dragMode = kDragNothing;
-    vec2 pressPoint{0, 0};
+    // The press point and fine flag; the handles move from startMin and startMax.
+    AM_ValueDrag drag;
     vec2 grabOffset{0, 0};
     bool mouseHeld = false;
     float valueMin = 0.0f, valueMax = 100.0f;

@@ -354,11 +354,6 @@ bool AM_View_Slider::iterativeApplies() const
            (iterativeMode == 2 || (iterativeMode == 1 && std::floor(range() + 0.5f) == 1.0f));
 }
 
-float AM_View_Slider::detentExpanded(float v) const
-{
-    return valueMapping.applyDetents(v, minValue, maxValue, 0);
-}
-
 bool AM_View_Slider::hideMouseOnDrag()
 {
     return viewMan && viewMan->getHideMouseOnDrag(1) != 0;
@@ -421,13 +416,13 @@ bool AM_View_Slider::playMouseDown(const vec2& p, std::uint32_t modifiers)
             positionFromPoint = true;
         }
     }
+    drag.detents = &valueMapping;
     if (positionFromPoint || !relativeDrag)
         playMouseDrag(p);
     else
     {
-        drag.startValue = drag.fine ? value : detentExpanded(value);
+        drag.beginInDetentSpace(p, value, drag.fine, minValue, maxValue);
         startedOnDetent = !drag.fine && valueMapping.onDetent(value);
-        drag.anchor = p;
     }
     sendParameterValue(kPortValue, &value);
     return true;
@@ -447,6 +442,7 @@ AM_DragResult AM_View_Slider::playMouseDrag(const vec2& p)
     const float lo = std::min(minValue, maxValue);
     const float hi = std::max(minValue, maxValue);
     drag.orientation = vertical ? AM_ValueDrag::Orientation::Vertical : AM_ValueDrag::Orientation::Horizontal;
+    drag.detents = &valueMapping;
     const float travelled = drag.distance(p);
     if (positionFromPoint)
     {
@@ -462,18 +458,14 @@ AM_DragResult AM_View_Slider::playMouseDrag(const vec2& p)
         drag.fineDivisor = relativeMoveMultiplier != 0.0f ? relativeMoveMultiplier : 1.0f;
         const float raw = drag.startValue + drag.change(travelled);
         setAndSendValue(raw);
-        if ((raw < lo || raw > hi) && hideMouseOnDrag())
-        {
-            drag.anchor = p;
-            drag.startValue = value;
-        }
+        if ((raw < lo || raw > hi) && hideMouseOnDrag()) drag.begin(p, value, true);
         return AM_DragResult::KeepPointer;
     }
     if ((vertical ? bounds.height : bounds.width) > range() * 100.0f)
     {
         float v = valueAtPoint(p);
         v = integerValued
-                ? std::floor(v * 100.0f + 0.5f) * 0.01f
+                ? AM_ValueDrag::roundToHundredthStepsHalfUp(v)
                 : valueMapping.quantize(valueMapping.removeDetentSpace(v, minValue, maxValue), 0.0f, 0.01f);
         setAndSendValue(v);
         return AM_DragResult::KeepPointer;
@@ -485,18 +477,12 @@ AM_DragResult AM_View_Slider::playMouseDrag(const vec2& p)
         const float d = drag.change(travelled);
         if (startedOnDetent && d != 0.0f)
         {
-            drag.startValue = valueMapping.applyDetents(value, minValue, maxValue, d > 0.0f ? 1 : -1);
+            drag.leaveDetentBy(d, value, minValue, maxValue);
             startedOnDetent = false;
         }
-        const float raw =
-            valueMapping.quantize(valueMapping.snapToDetent(drag.startValue + d, minValue, maxValue),
-                                  valueMapping.snapToDetent(drag.startValue, minValue, maxValue), step);
+        const float raw = drag.fromDetentSpace(drag.startValue + d, minValue, maxValue, step);
         setAndSendValue(raw);
-        if ((raw < lo || raw > hi) && hideMouseOnDrag())
-        {
-            drag.anchor = p;
-            drag.startValue = detentExpanded(value);
-        }
+        if ((raw < lo || raw > hi) && hideMouseOnDrag()) drag.beginInDetentSpace(p, value, false, minValue, maxValue);
         return AM_DragResult::KeepPointer;
     }
     const float half = std::floor(handleLength * 0.5f);
@@ -562,9 +548,9 @@ void AM_View_Slider::mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t 
     else
         d = vertical ? dy : -dx;
     if (upsideDown) d = -d;
-    const float next = d > 0 ? value + step : d < 0 ? value - step : value;
+    const float next = AM_ValueDrag::stepped(value, d, step);
     float v = drag.fine ? next : valueMapping.mapDrag(next - value, value, minValue, maxValue);
-    v = std::clamp(v, std::min(minValue, maxValue), std::max(minValue, maxValue));
+    v = AM_ValueDrag::clampToRange(v, minValue, maxValue);
     if (v != value) setAndSendValue(v);
 }
 

@@ -152,7 +152,6 @@ private:
     // The handle's position for the current value, 0 at the start of the travel.
     float handleFraction() const;
     float trackLength() const;
-    float detentExpanded(float v) const;
     bool hideMouseOnDrag();
     void showIntegerInfo();
     void attachPane(AM_ViewControl* pane, std::int32_t slot);

@@ -144,6 +144,10 @@ TEST(ValueDrag, OptionsGiveTheFineFactorRoundingScaledUnitsAndTravel)
         {Rounding::HundredthSteps, 0.047f, 5.0f * 0.01f},
         {Rounding::HundredthSteps, -0.047f, -5.0f * 0.01f},
         {Rounding::HundredthSteps, 0.125f, 13.0f * 0.01f},
+        {Rounding::HundredthStepsHalfUp, 0.047f, 5.0f * 0.01f},
+        {Rounding::HundredthStepsHalfUp, 0.125f, 13.0f * 0.01f},
+        {Rounding::HundredthStepsHalfUp, -0.125f, -12.0f * 0.01f}, // halves up, not away from zero
+        {Rounding::HundredthStepsHalfUp, -0.047f, -5.0f * 0.01f},
     };
     for (const RoundCase& c : rounds)
     {
@@ -189,4 +193,123 @@ TEST(ValueDrag, LeavingTheStartingDetentMovesTheStartToItsPlateausEdge)
     plain.begin({0, 0}, 3, false);
     EXPECT_FLOAT_EQ(plain.leaveDetent(4, 3, 0, 10), 4);
     EXPECT_FLOAT_EQ(plain.startValue, 3);
+}
+
+TEST(ValueDrag, EachControlsFormStaysBitForBit)
+{
+    // The distance: either orientation, reversed, and in whole pixels (halves up before the
+    // reversal, as the meta range's fine drag counts them).
+    struct DistanceCase
+    {
+        const char* what;
+        Orientation orientation;
+        bool reversed, wholePixels;
+        vec2 to; // from a press at (100, 100)
+        float expected;
+    } distances[] = {
+        {"right, plain", Orientation::Horizontal, false, false, {102.5f, 0}, 2.5f},
+        {"right, reversed", Orientation::Horizontal, true, false, {102.5f, 0}, -2.5f},
+        {"right, whole pixels", Orientation::Horizontal, false, true, {102.5f, 0}, 3.0f},
+        {"right, whole pixels reversed", Orientation::Horizontal, true, true, {102.5f, 0}, -3.0f},
+        {"left, whole pixels", Orientation::Horizontal, false, true, {97.5f, 0}, -2.0f},
+        {"left, whole pixels reversed", Orientation::Horizontal, true, true, {97.5f, 0}, 2.0f},
+        {"up, reversed", Orientation::Vertical, true, false, {0, 96}, -4.0f},
+    };
+    for (const DistanceCase& c : distances)
+    {
+        AM_ValueDrag drag;
+        drag.orientation = c.orientation;
+        drag.reversed = c.reversed;
+        drag.wholePixels = c.wholePixels;
+        drag.begin({100, 100}, 0, false);
+        EXPECT_EQ(drag.distance(c.to), c.expected) << c.what;
+    }
+
+    // A travel: so many pixels cross the span, multiplied before it divides (the range
+    // slider's handles), which differs from the knob's travel share in the last bit; the
+    // fine modifier scales the result.
+    AM_ValueDrag track;
+    track.travelPixels = 97.0f;
+    track.travelSpan = 100.0f;
+    track.step = 4.0f; // the step and the fine divisor do not apply
+    track.fineDivisor = 3.0f;
+    track.begin({0, 0}, 0, false);
+    EXPECT_EQ(track.change(7.0f), 7.0f * 100.0f / 97.0f);
+    EXPECT_NE(track.change(7.0f), AM_ValueDrag::travelChange(7.0f, 97.0f, 100.0f));
+    EXPECT_EQ(track.change(-7.0f), -(7.0f * 100.0f / 97.0f));
+    track.fine = true;
+    EXPECT_EQ(track.change(7.0f), 7.0f * 100.0f / 97.0f * 0.01f);
+
+    // A coarse step of two pixels' value gives a value per pixel exactly (the meta range's
+    // scale), as a product of the two.
+    AM_ValueDrag scale;
+    scale.reversed = true;
+    scale.orientation = Orientation::Horizontal;
+    scale.step = 2.0f * (10.0f / 93.0f);
+    scale.begin({50, 0}, 5, false);
+    EXPECT_EQ(scale.valueAt({57, 0}, 0, 10), 5.0f - 10.0f / 93.0f * 7.0f);
+
+    // A step each way for a wheel notch, none for no direction.
+    EXPECT_EQ(AM_ValueDrag::stepped(0.3f, 1, 0.01f), 0.3f + 0.01f);
+    EXPECT_EQ(AM_ValueDrag::stepped(0.3f, -1, 0.01f), 0.3f - 0.01f);
+    EXPECT_EQ(AM_ValueDrag::stepped(0.3f, 0, 0.01f), 0.3f);
+
+    // Whole steps towards an absolute value, from the value's own offset to the grid.
+    struct StepCase
+    {
+        float value, target, step, expected;
+    } steps[] = {{1.5f, 7.9f, 2, 7.5f}, {1.5f, -0.5f, 2, -0.5f}, {1.5f, 1.9f, 2, 1.5f}, {3, 3.5f, 0.5f, 3.5f}};
+    for (const StepCase& c : steps)
+        EXPECT_EQ(AM_ValueDrag::wholeStepsTowards(c.value, c.target, c.step), c.expected) << c.target;
+
+    // A rotary drag: the angle's share of the sweep, in whole quarters, halves or units
+    // towards zero.
+    struct AngleCase
+    {
+        float degrees, lo, range, expected;
+    } angles[] = {{150, 0, 10, 5}, {100, 0, 10, 3.25f}, {100, 0, 30, 10}, {100, 0, 100, 33},
+                  {100, -50, 100, -16}, {0, 2, 10, 2}, {300, 0, 49, 49}};
+    for (const AngleCase& c : angles)
+        EXPECT_EQ(AM_ValueDrag::angleValue(c.degrees, 300.0f, c.lo, c.range), c.expected) << c.degrees;
+}
+
+TEST(ValueDrag, DetentSpaceStartsReanchorsAndMapsBack)
+{
+    AM_ValueMapping mapping;
+    std::snprintf(mapping.detents, sizeof mapping.detents, "%s", "50");
+    mapping.parseDetents(); // a plateau of 1.5 on 0 .. 100
+    AM_ValueDrag drag;
+    drag.detents = &mapping;
+
+    // Above the detent a value sits a plateau further; a value on it starts at its middle;
+    // a fine drag starts from the value.
+    EXPECT_EQ(drag.inDetentSpace(60, 0, 100), 61.5f);
+    EXPECT_EQ(drag.inDetentSpace(40, 0, 100), 40);
+    drag.beginInDetentSpace({0, 0}, 50, false, 0, 100);
+    EXPECT_EQ(drag.startValue, 50.75f);
+    drag.beginInDetentSpace({0, 0}, 60, true, 0, 100);
+    EXPECT_EQ(drag.startValue, 60);
+    AM_ValueDrag plain;
+    EXPECT_EQ(plain.inDetentSpace(60, 0, 100), 60);
+
+    // Leaving the detent by a change: the start moves to the plateau's edge that way.
+    for (const float change : {0.5f, -0.5f})
+    {
+        drag.beginInDetentSpace({0, 0}, 50, false, 0, 100);
+        drag.leaveDetentBy(change, 50, 0, 100);
+        EXPECT_EQ(drag.startValue, change > 0 ? 51.5f : 50.0f) << change;
+    }
+
+    // Back to values: the plateau is its detent, beyond it the width comes off; a unit
+    // counts whole units from the start (a detent stays where it is).
+    struct BackCase
+    {
+        float start, target, unit, expected;
+    } back[] = {{40, 50.6f, 0, 50}, {40, 53.5f, 0, 52}, {40, 44.3f, 0, 44.3f}, {40, 44.3f, 1, 44},
+                {40, 51, 1, 50}, {40.5f, 44.3f, 1, 44.5f}};
+    for (const BackCase& c : back)
+    {
+        drag.begin({0, 0}, c.start, false);
+        EXPECT_FLOAT_EQ(drag.fromDetentSpace(c.target, 0, 100, c.unit), c.expected) << c.target;
+    }
 }

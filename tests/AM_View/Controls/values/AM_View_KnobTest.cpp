@@ -151,6 +151,37 @@ TEST(KnobWheel, ANotchAddsOneInOneStepAndHoverShowsTheDisplayText)
     EXPECT_STREQ(rig.vm.getInfoLine(0)->valueText, "51.0");
 }
 
+TEST(KnobWheel, AFineNotchMovesAHundredthEvenOnAWideRangeAndStopsAtTheEnds)
+{
+    KnobRig rig;
+    const auto fineNotch = [](AM_ViewControl& c, std::int32_t dy)
+    {
+        c.beginWheelGesture();
+        c.mouseWheel(0, dy, AM_Modifier::Shift, kKnobCentre, false);
+        c.endWheelGesture();
+    };
+    AM_View_Knob* k = rig.knob("KNOB", "Amount");
+    fineNotch(*k, 1);
+    EXPECT_FLOAT_EQ(rig.vi.get("KNOB", "Amount"), 50.0f + 0.01f);
+    rig.vi.set("KNOB", "Amount", 50);
+    const float middle = 50;
+    k->setParameterValue(0, &middle);
+    fineNotch(*k, -1);
+    EXPECT_FLOAT_EQ(k->value, 50.0f - 0.01f);
+    rig.vi.set("KNOB", "Amount", 100);
+    const float top = 100;
+    k->setParameterValue(0, &top);
+    fineNotch(*k, 1);
+    EXPECT_FLOAT_EQ(k->value, 100.0f) << "held at the maximum";
+
+    // A wide range's fine drag moves a unit a pixel; its fine notch still a hundredth.
+    AM_View_Knob* wide = rig.knob("KNOB", "Huge");
+    KnobRig::drag(*wide, kKnobCentre, {{34, 27}}, AM_Modifier::Shift);
+    EXPECT_FLOAT_EQ(wide->value, 7.0f);
+    fineNotch(*wide, 1);
+    EXPECT_FLOAT_EQ(wide->value, 7.0f + 0.01f);
+}
+
 TEST(KnobCursor, APressHidesThePointerUntilTheReleaseUnlessThePreferenceSaysNo)
 {
     KnobRig rig;

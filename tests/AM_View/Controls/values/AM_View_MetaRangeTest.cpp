@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "AM_View/AM_Modifiers.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/SliderTestEngine.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
@@ -148,4 +149,30 @@ TEST(MetaRange, MarkersHitWithinTenPixelsTiesGoLowerAndAZeroRangeSitsAtTheStart)
     EXPECT_FLOAT_EQ(zero->upperMin, zero->upperMax);
     EXPECT_FLOAT_EQ(zero->upperX(), 13.5f);
     EXPECT_FLOAT_EQ(zero->lowerX(), 13.5f);
+}
+
+TEST(MetaRange, AFineMarkerDragCountsWholePixelsAHundredthEachACoarseOneFollowsThePointer)
+{
+    MetaRangeRig rig;
+    AM_View_MetaRange* m = rig.editor("11", "VCF1", "Res");
+    m->upperValue = m->lowerValue = 0.0f;
+    const vec2 at{m->upperX(), 10};
+    ASSERT_TRUE(m->mouseDown(at, AM_Modifier::Shift));
+    struct Case
+    {
+        float dx, expected;
+    } fine[] = {{2.5f, 3.0f * 0.01f}, {2.4f, 2.0f * 0.01f}, {-4.5f, -4.0f * 0.01f}, {-4.6f, -5.0f * 0.01f}};
+    for (const Case& c : fine)
+    {
+        m->mouseDrag({at.x + c.dx, 10});
+        EXPECT_EQ(m->upperValue, c.expected) << c.dx;
+        EXPECT_EQ(rig.vi.get("PCore", "ML11"), c.expected) << c.dx;
+    }
+    m->mouseUp({at.x, 10});
+
+    // Without the modifier the marker sits where the pointer is: the track's end is the top.
+    ASSERT_TRUE(m->mouseDown(at, 0));
+    m->mouseDrag({m->getBounds().x + m->getBounds().width, 10});
+    m->mouseUp({0, 10});
+    EXPECT_FLOAT_EQ(m->upperValue, m->upperMax);
 }

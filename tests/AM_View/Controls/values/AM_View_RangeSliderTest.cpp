@@ -10,6 +10,7 @@
 
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Context.h"
+#include "AM_View/AM_Modifiers.h"
 #include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/SliderTestEngine.h"
@@ -98,6 +99,67 @@ TEST(RangeSlider, APressTakesTheNearerHandleATieTheLowerAndADragMovesItWithinThe
     EXPECT_FLOAT_EQ(s->getValueMax(), 20.0f);
     EXPECT_FLOAT_EQ(rig.vi.get("Mix", "Noise"), 20.0f);
     EXPECT_FLOAT_EQ(s->getValueMin(), 20.0f);
+}
+
+TEST(RangeSlider, HandlesFollowThePointerStopAtEachOtherAndTheEndsAndMoveFinely)
+{
+    // From 20 .. 60 on a track of 100 pixels over 0 .. 100; the bar is dragged in the middle.
+    enum Grip
+    {
+        Lower,
+        Upper,
+        Bar
+    };
+    struct Case
+    {
+        const char* what;
+        Grip grip;
+        float pixels; // upwards
+        bool fine;
+        float lo, hi;
+    } cases[] = {
+        {"the lower handle up", Lower, 10, false, 30, 60},
+        {"the lower handle up into the upper one stops there", Lower, 70, false, 60, 60},
+        {"the lower handle down to the end", Lower, -50, false, 0, 60},
+        {"the upper handle down into the lower one stops there", Upper, -70, false, 20, 20},
+        {"the upper handle up to the end", Upper, 70, false, 20, 100},
+        {"the bar up keeps its width at the end", Bar, 50, false, 60, 100},
+        {"the bar down keeps its width at the end", Bar, -50, false, 0, 40},
+        {"a fine drag moves a hundredth", Lower, 10, true, 20.1f, 60},
+        {"a fine drag of the bar", Bar, -30, true, 19.7f, 59.7f},
+    };
+    for (const Case& c : cases)
+    {
+        RangeRig rig;
+        AM_View_RangeSlider* s = rig.slider(true);
+        s->setDragMiddle(c.grip == Bar);
+        const AM_Rect r = c.grip == Upper ? s->upperHandleRect() : s->lowerHandleRect();
+        const AM_Rect bar = s->barRect();
+        const vec2 from = c.grip == Bar ? vec2{12, bar.y + bar.height / 2} : vec2{12, r.y + r.height / 2};
+        ASSERT_TRUE(s->mouseDown(from, c.fine ? static_cast<std::uint32_t>(AM_Modifier::Shift) : 0u)) << c.what;
+        ASSERT_EQ(s->getDragMode(), c.grip == Lower   ? AM_View_RangeSlider::kDragLower
+                                    : c.grip == Upper ? AM_View_RangeSlider::kDragUpper
+                                                      : AM_View_RangeSlider::kDragBar)
+            << c.what;
+        s->mouseDrag({from.x, from.y - c.pixels});
+        s->mouseUp({from.x, from.y - c.pixels});
+        EXPECT_FLOAT_EQ(s->getValueMin(), c.lo) << c.what;
+        EXPECT_FLOAT_EQ(s->getValueMax(), c.hi) << c.what;
+        EXPECT_FLOAT_EQ(rig.vi.get("Mix", "oscSub"), c.lo) << c.what;
+        EXPECT_FLOAT_EQ(rig.vi.get("Mix", "Noise"), c.hi) << c.what;
+    }
+}
+
+TEST(RangeSlider, AWheelNotchMovesTheRangeAHundredthOfTheTrackAndFinelyAHundredthOfThat)
+{
+    RangeRig rig;
+    AM_View_RangeSlider* s = rig.slider(true);
+    s->mouseWheel(0, 1, 0, {12, 50}, false);
+    EXPECT_FLOAT_EQ(s->getValueMin(), 21);
+    EXPECT_FLOAT_EQ(s->getValueMax(), 61);
+    s->mouseWheel(0, -1, AM_Modifier::Shift, {12, 50}, false);
+    EXPECT_FLOAT_EQ(s->getValueMin(), 20.99f);
+    EXPECT_FLOAT_EQ(s->getValueMax(), 60.99f);
 }
 
 TEST(RangeSlider, BackspaceSelectsTheFullRangeInOneUndoStep)
