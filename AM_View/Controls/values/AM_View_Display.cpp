@@ -23,6 +23,7 @@
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/Controls/text/AM_TextControlShared.h"
 #include "AM_View/Controls/tables/AM_View_PreferencesMenu.h"
+#include "AM_View/Controls/values/AM_ValueDrag.h"
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"
 #include "DovuvUzuzuzuFrame/AM_NamedValueLists.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
@@ -556,7 +557,8 @@ AM_DragResult AM_View_Display::playMouseDrag(const vec2& point)
     {
         AM_ViewControl* root = viewMan ? viewMan->getRootControl() : nullptr;
         const float height = root ? root->getBounds().height : 0.0f;
-        if (height > 0.0f) dy = dy / (static_cast<float>(normedMouseTravel) / 100.0f * height) * range;
+        if (height > 0.0f)
+            dy = AM_ValueDrag::travelChange(dy, static_cast<float>(normedMouseTravel) / 100.0f * height, range);
     }
     if (std::fabs(dy) < 1.0f) return AM_DragResult::HideBackToStart;
     float next = value;
@@ -581,7 +583,7 @@ AM_DragResult AM_View_Display::playMouseDrag(const vec2& point)
     else
         next = value - dy;
     mousePoint = point;
-    next = std::clamp(next, minimum, maximum);
+    next = AM_ValueDrag::clampToRange(next, minimum, maximum);
     sendValue(next);
     return AM_DragResult::HideBackToStart;
 }

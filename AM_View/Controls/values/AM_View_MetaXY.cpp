@@ -15,6 +15,7 @@
 #include "AM_View/AM_PopupEntries.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Grid.h"
+#include "AM_View/Controls/values/AM_ValueDrag.h"
 #include "AM_View/Controls/values/AM_ValueMapping.h"
 #include "AM_View/Controls/modulation/AM_View_ModClient.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
@@ -176,17 +177,24 @@ bool AM_View_MetaXY::playMouseDown(const vec2& point, std::uint32_t modifiers)
 void AM_View_MetaXY::dragStep(const vec2& point)
 {
     mousePos = point;
-    const float dx = point.x - pressPos.x, dy = pressPos.y - point.y;
-    const float fx = fineDrag ? std::max(0.01f, dragScaleX * 0.01f) : 0.5f * dragScaleX;
-    const float fy = fineDrag ? std::max(0.01f, dragScaleY * 0.01f) : 0.5f * dragScaleY;
+    // Each axis: its scale per two pixels, a hundredth of it (at least 0.01) finely.
+    const auto axis = [this](AM_ValueDrag::Orientation orientation, float scale)
+    {
+        AM_ValueDrag drag{.orientation = orientation, .step = scale, .fineFactor = std::max(0.01f, scale * 0.01f)};
+        drag.begin(pressPos, 0.0f, fineDrag);
+        return drag;
+    };
+    const AM_ValueDrag across = axis(AM_ValueDrag::Orientation::Horizontal, dragScaleX);
+    const AM_ValueDrag up = axis(AM_ValueDrag::Orientation::Vertical, dragScaleY);
+    const float dx = across.distance(point), dy = up.distance(point);
     for (std::int32_t i = 0; i < kPairs; ++i)
     {
         const float sign = alternateInvert && (i & 1) ? -1.0f : 1.0f;
         const std::int32_t px = i, py = i + kPairs;
         if (connected(px))
-            showDragInfo(px, setPort(px, portValue[px] + sign * dx * fx * controlSensitivityX));
+            showDragInfo(px, setPort(px, portValue[px] + across.change(sign * dx) * controlSensitivityX));
         if (connected(py))
-            showDragInfo(py, setPort(py, portValue[py] + sign * dy * fy * controlSensitivityY));
+            showDragInfo(py, setPort(py, portValue[py] + up.change(sign * dy) * controlSensitivityY));
     }
     invalidate();
 }

@@ -279,11 +279,11 @@ bool AM_View_MultiXY::playMouseDown(const vec2& point, std::uint32_t modifiers)
     else if (getHandleState(hit) != kOff)
     {
         focusHandle(hit);
-        fineDrag = (modifiers & kMultiXYFine) != 0;
+        const bool fine = (modifiers & kMultiXYFine) != 0;
         draggedHandle = hit;
         downHandle = handleCentre(hit);
-        down = point;
-        downValue = {portValue(xPort(hit)), portValue(yPort(hit))};
+        across.begin(point, portValue(xPort(hit)), fine);
+        up.begin(point, portValue(yPort(hit)), fine);
         dragging = true;
     }
     invalidate();
@@ -295,19 +295,19 @@ void AM_View_MultiXY::dragHandleTo(const vec2& point)
     if (!dragging) return;
     const std::int32_t i = draggedHandle;
     float vx, vy;
-    if (fineDrag)
+    if (across.fine)
     {
-        vx = downValue.x + (point.x - down.x) * 0.01f;
-        vy = downValue.y - (point.y - down.y) * 0.01f;
+        vx = across.startValue + across.change(across.distance(point));
+        vy = up.startValue + up.change(up.distance(point));
     }
     else
     {
         const float g = axisMargin();
         const float xmin = getMinValue(xPort(i)), xmax = getMaxValue(xPort(i));
         const float ymin = getMinValue(yPort(i)), ymax = getMaxValue(yPort(i));
-        vx = xmin + (xmax - xmin) * (point.x - (down.x - downHandle.x) - g) / (bounds.width - 2 * g);
+        vx = xmin + (xmax - xmin) * (point.x - (across.anchor.x - downHandle.x) - g) / (bounds.width - 2 * g);
         vy =
-            ymin + (ymax - ymin) * (1.0f - (point.y - (down.y - downHandle.y) - g) / (bounds.height - 2 * g));
+            ymin + (ymax - ymin) * (1.0f - (point.y - (up.anchor.y - downHandle.y) - g) / (bounds.height - 2 * g));
     }
     setHandleValues(i, vx, vy);
     invalidate();
@@ -330,7 +330,7 @@ void AM_View_MultiXY::setHandleValues(std::int32_t i, float vx, float vy)
     auto clamped = [](float v, float lo, float hi) { return v >= lo ? (v <= hi ? v : hi) : lo; };
     vx = clamped(vx, getMinValue(xPort(i)), getMaxValue(xPort(i)));
     vy = clamped(vy, getMinValue(yPort(i)), getMaxValue(yPort(i)));
-    const float r = dragging && fineDrag ? 100.0f : 1.0f;
+    const float r = dragging && across.fine ? 100.0f : 1.0f;
     vx = roundedTo(vx, r);
     vy = roundedTo(vy, r);
     setAndSendParameterValue(xPort(i), &vx);

@@ -7,6 +7,7 @@
 #include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/Controls/values/AM_ValueDrag.h"
 #include "ObjectLibrary/AM_Name32.h"
 
 namespace AM_Menu
@@ -92,11 +93,11 @@ private:
     std::vector<AM_Name32> portNames;
     std::vector<AM_Name32> colourNames;
     std::vector<AM_Name32> graphicNames;
-    bool fineDrag = false;
     bool dragging = false;
     std::int32_t draggedHandle = 0;
     vec2 downHandle{0, 0};
-    vec2 down{0, 0};
-    vec2 downValue{0, 0};
+    // The dragged handle's two values from the press, its point and the fine flag.
+    AM_ValueDrag across{.orientation = AM_ValueDrag::Orientation::Horizontal};
+    AM_ValueDrag up{.orientation = AM_ValueDrag::Orientation::Vertical};
     std::int32_t focusedHandle = 0;
 };
