@@ -12,6 +12,7 @@
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ModMatrixModel.h"
+#include "AM_View/Controls/values/AM_ValueDrag.h"
 #include "AM_View/Controls/values/AM_ValueMapping.h"
 #include "AM_View/AM_ViewControlUndo.h"
 #include "AM_View/AM_ViewMan.h"
@@ -80,8 +81,9 @@ void AM_View_ModClient::setModDepthFromDrag(float amount)
     AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
     if (!activeDepthParameter || !vi) return;
     const AM_ParamInfo& p = *activeDepthParameter;
-    const float next = std::clamp(currentDepth() + amount * (fineModDrag ? 0.01f : 1.0f),
-                                  std::min(p.minValue, p.maxValue), std::max(p.minValue, p.maxValue));
+    // A unit a pixel (or notch), a hundredth finely.
+    const AM_ValueDrag drag{.startValue = currentDepth(), .fine = fineModDrag, .coarseDivisor = 1.0f};
+    const float next = AM_ValueDrag::clampToRange(drag.startValue + drag.change(amount), p.minValue, p.maxValue);
     vi->view_setParameter(p.ParamID, &next);
     invalidate();
 }

@@ -11,6 +11,7 @@
 #include "AM_View/AM_ViewControlUndo.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
+#include "AM_View/Controls/values/AM_ValueDrag.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_Name32.h"
 
@@ -156,7 +157,9 @@ bool AM_View_RadiusDial::playMouseDown(const vec2& p, std::uint32_t modifiers)
 
 void AM_View_RadiusDial::turnAngle(float t)
 {
-    const float a = wrapIntoTurn(t * 0.5f * angleDragScale + startAngle, angleMax);
+    // The scale per two pixels from the angle at the press, wrapped rather than held.
+    const AM_ValueDrag turn{.startValue = startAngle, .step = angleDragScale};
+    const float a = wrapIntoTurn(turn.startValue + turn.change(t), angleMax);
     if (a != angle) sendValue(kPortAngle, a);
 }
 
