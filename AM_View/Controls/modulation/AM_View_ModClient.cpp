@@ -12,12 +12,12 @@
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ModMatrixModel.h"
-#include "AM_View/Controls/values/AM_ValueDrag.h"
-#include "AM_View/Controls/values/AM_ValueMapping.h"
 #include "AM_View/AM_ViewControlUndo.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/modulation/AM_View_ModAssigner.h"
+#include "AM_View/Controls/values/AM_ValueDrag.h"
+#include "AM_View/Controls/values/AM_ValueMapping.h"
 #include "AM_View/ModMatrix_Complete_Undo.h"
 #include "DovuvUzuzuzuFrame/AM_NamedValueLists.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
@@ -83,7 +83,8 @@ void AM_View_ModClient::setModDepthFromDrag(float amount)
     const AM_ParamInfo& p = *activeDepthParameter;
     // A unit a pixel (or notch), a hundredth finely.
     const AM_ValueDrag drag{.startValue = currentDepth(), .fine = fineModDrag, .coarseDivisor = 1.0f};
-    const float next = AM_ValueDrag::clampToRange(drag.startValue + drag.change(amount), p.minValue, p.maxValue);
+    const float next =
+        AM_ValueDrag::clampToRange(drag.startValue + drag.change(amount), p.minValue, p.maxValue);
     vi->view_setParameter(p.ParamID, &next);
     invalidate();
 }

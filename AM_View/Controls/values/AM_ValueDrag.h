@@ -24,7 +24,7 @@ struct AM_ValueDrag
     enum class Rounding
     {
         None,
-        Hundredths,    // to the nearest hundredth: the value times 100, rounded, over 100
+        Hundredths,          // to the nearest hundredth: the value times 100, rounded, over 100
         HundredthSteps,      // a whole number of 0.01f steps, as the knob has always stored them
         HundredthStepsHalfUp // the same with halves rounded up, as the slider's long track does
     };

@@ -21,8 +21,8 @@
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/AM_View_Pane.h"
-#include "AM_View/Controls/text/AM_TextControlShared.h"
 #include "AM_View/Controls/tables/AM_View_PreferencesMenu.h"
+#include "AM_View/Controls/text/AM_TextControlShared.h"
 #include "AM_View/Controls/values/AM_ValueDrag.h"
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"
 #include "DovuvUzuzuzuFrame/AM_NamedValueLists.h"
@@ -558,7 +558,8 @@ AM_DragResult AM_View_Display::playMouseDrag(const vec2& point)
         AM_ViewControl* root = viewMan ? viewMan->getRootControl() : nullptr;
         const float height = root ? root->getBounds().height : 0.0f;
         if (height > 0.0f)
-            dy = AM_ValueDrag::travelChange(dy, static_cast<float>(normedMouseTravel) / 100.0f * height, range);
+            dy = AM_ValueDrag::travelChange(dy, static_cast<float>(normedMouseTravel) / 100.0f * height,
+                                            range);
     }
     if (std::fabs(dy) < 1.0f) return AM_DragResult::HideBackToStart;
     float next = value;

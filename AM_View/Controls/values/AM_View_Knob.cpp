@@ -572,8 +572,8 @@ void AM_View_Knob::mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t mo
     const int direction = d > 0.0f ? 1 : -1;
     if (drag.fine)
     {
-        const float v = AM_ValueDrag::clampToRange(AM_ValueDrag::stepped(value, direction, AM_ValueDrag::kFineFactor),
-                                                   minValue, maxValue);
+        const float v = AM_ValueDrag::clampToRange(
+            AM_ValueDrag::stepped(value, direction, AM_ValueDrag::kFineFactor), minValue, maxValue);
         if (v != value) setAndSendValue(v);
         return;
     }

@@ -260,7 +260,8 @@ void AM_View_KnobInt::mouseWheel(std::int32_t, std::int32_t dy, std::uint32_t mo
     }
     else
         target = AM_ValueDrag::stepped(static_cast<float>(value), dy > 0 ? 1 : -1, 1.0f);
-    setAndSendValue(AM_ValueDrag::clampToRange(target, static_cast<float>(minValue), static_cast<float>(maxValue)));
+    setAndSendValue(
+        AM_ValueDrag::clampToRange(target, static_cast<float>(minValue), static_cast<float>(maxValue)));
 }
 
 bool AM_View_KnobInt::mouseEnter(const vec2&, const vec2&)

@@ -15,9 +15,9 @@
 #include "AM_View/AM_PopupEntries.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Grid.h"
+#include "AM_View/Controls/modulation/AM_View_ModClient.h"
 #include "AM_View/Controls/values/AM_ValueDrag.h"
 #include "AM_View/Controls/values/AM_ValueMapping.h"
-#include "AM_View/Controls/modulation/AM_View_ModClient.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_Name32.h"
 #include "ObjectLibrary/AM_STD_Log.h"
@@ -180,7 +180,8 @@ void AM_View_MetaXY::dragStep(const vec2& point)
     // Each axis: its scale per two pixels, a hundredth of it (at least 0.01) finely.
     const auto axis = [this](AM_ValueDrag::Orientation orientation, float scale)
     {
-        AM_ValueDrag drag{.orientation = orientation, .step = scale, .fineFactor = std::max(0.01f, scale * 0.01f)};
+        AM_ValueDrag drag{
+            .orientation = orientation, .step = scale, .fineFactor = std::max(0.01f, scale * 0.01f)};
         drag.begin(pressPos, 0.0f, fineDrag);
         return drag;
     };

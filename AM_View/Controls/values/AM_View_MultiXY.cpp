@@ -306,8 +306,8 @@ void AM_View_MultiXY::dragHandleTo(const vec2& point)
         const float xmin = getMinValue(xPort(i)), xmax = getMaxValue(xPort(i));
         const float ymin = getMinValue(yPort(i)), ymax = getMaxValue(yPort(i));
         vx = xmin + (xmax - xmin) * (point.x - (across.anchor.x - downHandle.x) - g) / (bounds.width - 2 * g);
-        vy =
-            ymin + (ymax - ymin) * (1.0f - (point.y - (up.anchor.y - downHandle.y) - g) / (bounds.height - 2 * g));
+        vy = ymin +
+             (ymax - ymin) * (1.0f - (point.y - (up.anchor.y - downHandle.y) - g) / (bounds.height - 2 * g));
     }
     setHandleValues(i, vx, vy);
     invalidate();

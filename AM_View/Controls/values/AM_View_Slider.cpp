@@ -482,7 +482,8 @@ AM_DragResult AM_View_Slider::playMouseDrag(const vec2& p)
         }
         const float raw = drag.fromDetentSpace(drag.startValue + d, minValue, maxValue, step);
         setAndSendValue(raw);
-        if ((raw < lo || raw > hi) && hideMouseOnDrag()) drag.beginInDetentSpace(p, value, false, minValue, maxValue);
+        if ((raw < lo || raw > hi) && hideMouseOnDrag())
+            drag.beginInDetentSpace(p, value, false, minValue, maxValue);
         return AM_DragResult::KeepPointer;
     }
     const float half = std::floor(handleLength * 0.5f);

@@ -258,7 +258,8 @@ TEST(ValueDrag, EachControlsFormStaysBitForBit)
     struct StepCase
     {
         float value, target, step, expected;
-    } steps[] = {{1.5f, 7.9f, 2, 7.5f}, {1.5f, -0.5f, 2, -0.5f}, {1.5f, 1.9f, 2, 1.5f}, {3, 3.5f, 0.5f, 3.5f}};
+    } steps[] = {
+        {1.5f, 7.9f, 2, 7.5f}, {1.5f, -0.5f, 2, -0.5f}, {1.5f, 1.9f, 2, 1.5f}, {3, 3.5f, 0.5f, 3.5f}};
     for (const StepCase& c : steps)
         EXPECT_EQ(AM_ValueDrag::wholeStepsTowards(c.value, c.target, c.step), c.expected) << c.target;
 
@@ -267,8 +268,8 @@ TEST(ValueDrag, EachControlsFormStaysBitForBit)
     struct AngleCase
     {
         float degrees, lo, range, expected;
-    } angles[] = {{150, 0, 10, 5}, {100, 0, 10, 3.25f}, {100, 0, 30, 10}, {100, 0, 100, 33},
-                  {100, -50, 100, -16}, {0, 2, 10, 2}, {300, 0, 49, 49}};
+    } angles[] = {{150, 0, 10, 5},      {100, 0, 10, 3.25f}, {100, 0, 30, 10}, {100, 0, 100, 33},
+                  {100, -50, 100, -16}, {0, 2, 10, 2},       {300, 0, 49, 49}};
     for (const AngleCase& c : angles)
         EXPECT_EQ(AM_ValueDrag::angleValue(c.degrees, 300.0f, c.lo, c.range), c.expected) << c.degrees;
 }
@@ -305,8 +306,8 @@ TEST(ValueDrag, DetentSpaceStartsReanchorsAndMapsBack)
     struct BackCase
     {
         float start, target, unit, expected;
-    } back[] = {{40, 50.6f, 0, 50}, {40, 53.5f, 0, 52}, {40, 44.3f, 0, 44.3f}, {40, 44.3f, 1, 44},
-                {40, 51, 1, 50}, {40.5f, 44.3f, 1, 44.5f}};
+    } back[] = {{40, 50.6f, 0, 50}, {40, 53.5f, 0, 52}, {40, 44.3f, 0, 44.3f},
+                {40, 44.3f, 1, 44}, {40, 51, 1, 50},    {40.5f, 44.3f, 1, 44.5f}};
     for (const BackCase& c : back)
     {
         drag.begin({0, 0}, c.start, false);

@@ -136,7 +136,8 @@ TEST(RangeSlider, HandlesFollowThePointerStopAtEachOtherAndTheEndsAndMoveFinely)
         const AM_Rect r = c.grip == Upper ? s->upperHandleRect() : s->lowerHandleRect();
         const AM_Rect bar = s->barRect();
         const vec2 from = c.grip == Bar ? vec2{12, bar.y + bar.height / 2} : vec2{12, r.y + r.height / 2};
-        ASSERT_TRUE(s->mouseDown(from, c.fine ? static_cast<std::uint32_t>(AM_Modifier::Shift) : 0u)) << c.what;
+        ASSERT_TRUE(s->mouseDown(from, c.fine ? static_cast<std::uint32_t>(AM_Modifier::Shift) : 0u))
+            << c.what;
         ASSERT_EQ(s->getDragMode(), c.grip == Lower   ? AM_View_RangeSlider::kDragLower
                                     : c.grip == Upper ? AM_View_RangeSlider::kDragUpper
                                                       : AM_View_RangeSlider::kDragBar)
