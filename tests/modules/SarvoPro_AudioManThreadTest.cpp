@@ -130,3 +130,72 @@ TEST(SarvoPro_AudioManThreads, AnEditorSetOfTheTuningTableWaitsForTheBlockInside
     AM_InstanceRecs::destroyPreferences();
     AM_InstanceRecs::resetForTesting();
 }
+
+// The host's main thread sets every parameter of the voice circuit (voices, mode, priority,
+// transpose, tuning, glide, bend) while its audio thread plays notes through the intake.
+// Sets whose hooks rework the voices go to the audio thread, whose hooks then write cells
+// the main thread reads back; the other sets write cells the voices read as notes start.
+// ThreadSanitizer reports any of those words shared without atomic access.
+TEST(SarvoPro_AudioManThreads, TheVoicesPlayWhileTheHostSetsTheirCircuitsParameters)
+{
+    AM_InstanceRecs::resetForTesting();
+    {
+        SarvoPro_AudioMan engine(AM_PluginDefinitions::kSarvoProId);
+        engine.engage();
+        std::vector<float> left(128), right(128);
+        startRendering(engine, left, right);
+        auto* voices =
+            dynamic_cast<AM_AudioObject*>(AM_AudioObject::findByShortName(engine.mainCircuit, "VCC"));
+        ASSERT_NE(voices, nullptr);
+        std::vector<const AM_ParamInfo*> moved;
+        for (std::int32_t i = 0; i < voices->numParameters; ++i)
+        {
+            const AM_ParamInfo* info = engine.getParamInfo(voices->getParameterOffset() + i, false);
+            if (!info || (info->flags & kParam_Hidden)) continue;
+            const std::uint32_t kind = info->kindLow();
+            if (kind == kParamKind_Float || kind == kParamKind_Int) moved.push_back(info);
+        }
+        ASSERT_GT(moved.size(), 15u);
+
+        AM_HostIntake& intake = engine.getHostIntake();
+        std::atomic<bool> stop{false};
+        std::atomic<int> blocks{0};
+        std::atomic<bool> finite{true};
+        std::thread audio(
+            [&]
+            {
+                for (int b = 0; !stop.load(); ++b)
+                {
+                    const AM_HostIntake::BlockScope block(intake);
+                    if (!block.entered) continue;
+                    // A note starts every other block and ends two blocks later, so sets meet
+                    // note starts throughout.
+                    const auto key = static_cast<float>(40 + b % 37);
+                    if (b % 2 == 0) engine.queueMidiEvent(AMET_Note, 0, key, 100.0f, 0);
+                    if (b % 2 == 1) engine.queueMidiEvent(AMET_Note, 0, key - 3.0f, 0.0f, 0);
+                    engine.render();
+                    for (float x : left)
+                        if (!std::isfinite(x)) finite.store(false);
+                    blocks.fetch_add(1);
+                }
+            });
+        std::uint32_t y = 29;
+        float readBack = 0.0f;
+        for (int round = 0; round < 20 || blocks.load() < 60; ++round)
+            for (const AM_ParamInfo* info : moved)
+            {
+                y = y * 22695477u + 1u;
+                const float t = static_cast<float>(y >> 8 & 0xFFFF) / 65535.0f;
+                engine.setParameterValue(info->ParamID,
+                                         info->minValue + t * (info->maxValue - info->minValue), false);
+                readBack += engine.getParameterValue(info->ParamID, false);
+            }
+        stop.store(true);
+        audio.join();
+        engine.hostBlocksStopped();
+        EXPECT_GE(blocks.load(), 60);
+        EXPECT_TRUE(finite.load());
+        EXPECT_TRUE(std::isfinite(readBack));
+    }
+    AM_InstanceRecs::resetForTesting();
+}
