@@ -17,6 +17,36 @@
 #include "modules/SarvoPro_AudioMan.h"
 #include "tests/support/WaitFor.h"
 
+namespace
+{
+// The module's float and int parameters, less those with any of the `skipped` flags.
+std::vector<const AM_ParamInfo*> valueParameters(SarvoPro_AudioMan& engine, AM_AudioObject& module,
+                                                 std::uint32_t skipped)
+{
+    std::vector<const AM_ParamInfo*> found;
+    for (std::int32_t i = 0; i < module.numParameters; ++i)
+    {
+        const AM_ParamInfo* info = engine.getParamInfo(module.getParameterOffset() + i, false);
+        if (!info || (info->flags & skipped)) continue;
+        const std::uint32_t kind = info->kindLow();
+        if (kind == kParamKind_Float || kind == kParamKind_Int) found.push_back(info);
+    }
+    return found;
+}
+
+// Values anywhere in a parameter's range, another one each time.
+struct RangeSweep
+{
+    float next(const AM_ParamInfo& info)
+    {
+        y = y * 22695477u + 1u;
+        const float t = static_cast<float>(y >> 8 & 0xFFFF) / 65535.0f;
+        return info.minValue + t * (info.maxValue - info.minValue);
+    }
+    std::uint32_t y;
+};
+} // namespace
+
 // The product engine plays a held chord on its own thread while the editor moves every
 // value parameter of the voice modules and the effects. Each module reads its cells once a
 // slice while the editor writes them; ThreadSanitizer (scripts/test.sh --tsan) reports any
@@ -36,15 +66,11 @@ TEST(SarvoPro_AudioManThreads, ModulesRenderWhileTheEditorMovesTheirParameters)
         {
             auto* module = dynamic_cast<AM_AudioObject*>(AM_AudioObject::findByShortName(voices, name));
             ASSERT_NE(module, nullptr) << name;
-            for (std::int32_t i = 0; i < module->numParameters; ++i)
-            {
-                const AM_ParamInfo* info = engine.getParamInfo(module->getParameterOffset() + i, false);
-                // Parameters whose hooks rework module state on the editor thread are left out:
-                // this test is about the cells.
-                if (!info || (info->flags & (kParam_Hidden | kParam_AlwaysCallHook))) continue;
-                const std::uint32_t kind = info->kindLow();
-                if (kind == kParamKind_Float || kind == kParamKind_Int) moved.push_back(info);
-            }
+            // Parameters whose hooks rework module state on the editor thread are left out:
+            // this test is about the cells.
+            for (const AM_ParamInfo* info :
+                 valueParameters(engine, *module, kParam_Hidden | kParam_AlwaysCallHook))
+                moved.push_back(info);
         }
         ASSERT_GT(moved.size(), 40u);
         for (float key : {48.0f, 55.0f, 64.0f})
@@ -64,15 +90,10 @@ TEST(SarvoPro_AudioManThreads, ModulesRenderWhileTheEditorMovesTheirParameters)
                     blocks.fetch_add(1);
                 }
             });
-        std::uint32_t y = 17;
+        RangeSweep sweep{17};
         for (int round = 0; round < 20 || blocks.load() < 40; ++round)
             for (const AM_ParamInfo* info : moved)
-            {
-                y = y * 22695477u + 1u;
-                const float t = static_cast<float>(y >> 8 & 0xFFFF) / 65535.0f;
-                engine.setParameterValue(info->ParamID,
-                                         info->minValue + t * (info->maxValue - info->minValue), false);
-            }
+                engine.setParameterValue(info->ParamID, sweep.next(*info), false);
         stop.store(true);
         audio.join();
         EXPECT_GE(blocks.load(), 40);
@@ -147,14 +168,7 @@ TEST(SarvoPro_AudioManThreads, TheVoicesPlayWhileTheHostSetsTheirCircuitsParamet
         auto* voices =
             dynamic_cast<AM_AudioObject*>(AM_AudioObject::findByShortName(engine.mainCircuit, "VCC"));
         ASSERT_NE(voices, nullptr);
-        std::vector<const AM_ParamInfo*> moved;
-        for (std::int32_t i = 0; i < voices->numParameters; ++i)
-        {
-            const AM_ParamInfo* info = engine.getParamInfo(voices->getParameterOffset() + i, false);
-            if (!info || (info->flags & kParam_Hidden)) continue;
-            const std::uint32_t kind = info->kindLow();
-            if (kind == kParamKind_Float || kind == kParamKind_Int) moved.push_back(info);
-        }
+        const std::vector<const AM_ParamInfo*> moved = valueParameters(engine, *voices, kParam_Hidden);
         ASSERT_GT(moved.size(), 15u);
 
         AM_HostIntake& intake = engine.getHostIntake();
@@ -179,15 +193,12 @@ TEST(SarvoPro_AudioManThreads, TheVoicesPlayWhileTheHostSetsTheirCircuitsParamet
                     blocks.fetch_add(1);
                 }
             });
-        std::uint32_t y = 29;
+        RangeSweep sweep{29};
         float readBack = 0.0f;
         for (int round = 0; round < 20 || blocks.load() < 60; ++round)
             for (const AM_ParamInfo* info : moved)
             {
-                y = y * 22695477u + 1u;
-                const float t = static_cast<float>(y >> 8 & 0xFFFF) / 65535.0f;
-                engine.setParameterValue(info->ParamID,
-                                         info->minValue + t * (info->maxValue - info->minValue), false);
+                engine.setParameterValue(info->ParamID, sweep.next(*info), false);
                 readBack += engine.getParameterValue(info->ParamID, false);
             }
         stop.store(true);
