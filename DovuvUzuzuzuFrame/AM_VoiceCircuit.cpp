@@ -270,7 +270,9 @@ void AM_VoiceCircuit::parameterChanged(AM_ParameterUpdate& change)
         setVoiceConfiguration(p.voices, p.stack, p.modeIndex, p.priority);
         break;
     case P::kInternalVel:
-        sendEngineEvent(AMET_Note, static_cast<float>(p.internalNote), static_cast<float>(p.internalVel));
+        // The note's cell takes its sets on the main thread while this hook runs on the audio thread.
+        sendEngineEvent(AMET_Note, static_cast<float>(AM_SharedCell::load(p.internalNote)),
+                        static_cast<float>(AM_SharedCell::load(p.internalVel)));
         break;
     case P::kInternalModWheel:
         sendEngineEvent(AMET_ModWheel, 1.0f, internalModWheel * 0.01f);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "DovuvUzuzuzuFrame/AM_AudioMan.h"
+#include "DovuvUzuzuzuFrame/AM_SharedCell.h"
 #include "DovuvUzuzuzuFrame/AM_TuningClient.h"
 
 namespace
@@ -164,16 +165,19 @@ void AM_VoiceCircuitCore::setVoiceConfiguration(std::int32_t voicesIndex, std::i
     modeCache[1] = stack;
     modeCache[2] = modeIndex;
     modeCache[3] = priority;
-    pp->voices = std::clamp(voicesIndex, 0, 7);
-    pp->stack = std::clamp(stack, 1, 8);
-    pp->modeIndex = std::clamp(modeIndex, 0, 3);
-    pp->mode = pp->modeIndex == 3 ? kDuo : pp->modeIndex;
-    pp->priority = std::clamp(priority, 0, 2);
+    // The hook runs on the audio thread while blocks run; the main thread reads these cells
+    // back as the parameters' values meanwhile.
+    AM_SharedCell::store(pp->voices, std::clamp(voicesIndex, 0, 7));
+    AM_SharedCell::store(pp->stack, std::clamp(stack, 1, 8));
+    const std::int32_t mode = std::clamp(modeIndex, 0, 3);
+    AM_SharedCell::store(pp->modeIndex, mode);
+    pp->mode = mode == 3 ? kDuo : mode;
+    AM_SharedCell::store(pp->priority, std::clamp(priority, 0, 2));
     hostCallback(AM_AudioMan::kHost_VoicesChanged, getNumClusters() + 16 * 65536);
     for (voiceData& v : voicesData)
     {
         v.gate = 0;
-        v.stackIndex = v.index % pp->stack;
+        v.stackIndex = v.index % AM_SharedCell::load(pp->stack);
         v.legatoNote = false;
         if (v.playing == 1)
         {
@@ -544,8 +548,9 @@ AM_VoiceCircuitCore::HistoryEntry* AM_VoiceCircuitCore::findPriorityNote(std::in
                                                                          std::int32_t& count)
 {
     count = 0;
-    if (pp->priority != 1 && pp->priority != 2) return nullptr;
-    const bool lowest = pp->priority == 1;
+    const std::int32_t priority = AM_SharedCell::load(pp->priority);
+    if (priority != 1 && priority != 2) return nullptr;
+    const bool lowest = priority == 1;
     HistoryEntry* best = nullptr;
     for (std::int32_t i = 0; i < kHistory; ++i)
     {
@@ -624,26 +629,27 @@ std::int32_t AM_VoiceCircuitCore::countNotes(std::int32_t channel, std::int32_t 
 
 std::int32_t AM_VoiceCircuitCore::getPolyphony() const
 {
-    return AM_VoiceCircuitParams::kVoiceCounts[std::clamp(pp->voices, 0, 7)];
+    return AM_VoiceCircuitParams::kVoiceCounts[std::clamp(AM_SharedCell::load(pp->voices), 0, 7)];
 }
 
 std::int32_t AM_VoiceCircuitCore::getClusterSize() const
 {
     const std::int32_t n = std::min(16, std::max(2, getPolyphony()));
-    return std::min(n, std::max(1, pp->stack));
+    return std::min(n, std::max(1, AM_SharedCell::load(pp->stack)));
 }
 
 std::int32_t AM_VoiceCircuitCore::getNumClusters() const
 {
     const std::int32_t n = std::min(16, std::max(2, getPolyphony()));
-    return std::max(1, n / std::max(1, pp->stack));
+    return std::max(1, n / std::max(1, AM_SharedCell::load(pp->stack)));
 }
 
 std::int32_t AM_VoiceCircuitCore::getMaxVoiceClusters()
 {
-    if (pp->continuousEnv) return getNumClusters();
-    const std::int32_t k = 16 / std::max(1, pp->stack);
-    if (k < 1) diagnostic("ALERT: AM_VoiceCircuit::getMaxVoiceClusters() k < 1 - %d / %d", 16, pp->stack);
+    if (AM_SharedCell::load(pp->continuousEnv)) return getNumClusters();
+    const std::int32_t stack = AM_SharedCell::load(pp->stack);
+    const std::int32_t k = 16 / std::max(1, stack);
+    if (k < 1) diagnostic("ALERT: AM_VoiceCircuit::getMaxVoiceClusters() k < 1 - %d / %d", 16, stack);
     return k;
 }
 
@@ -798,7 +804,7 @@ AM_VoiceCircuitCore::voiceData* AM_VoiceCircuitCore::findMonoVoice(std::int32_t 
             }
         }
     }
-    if (!pp->continuousEnv) return nullptr;
+    if (!AM_SharedCell::load(pp->continuousEnv)) return nullptr;
     if (newest[scheduleFastRelease] && newest[scheduleFastRelease]->channel == channel)
         return newest[scheduleFastRelease];
     return newest[idle];
@@ -811,6 +817,7 @@ void AM_VoiceCircuitCore::triggerVoices(std::int32_t channel, float key, float v
     const std::int32_t k = roundKey(key);
     if (!validChannel(channel) || !validKey(k)) return;
     const bool legatoLike = pp->mode == kLegato || pp->mode == kDuo;
+    const std::int32_t priority = AM_SharedCell::load(pp->priority);
 
     if (velocity > 0.0f)
     {
@@ -818,18 +825,18 @@ void AM_VoiceCircuitCore::triggerVoices(std::int32_t channel, float key, float v
         const std::int32_t c = getClusterSize();
         if (isMonoMode())
         {
-            if ((pp->mode == kMono || pp->mode == kLegato) && (pp->priority == 1 || pp->priority == 2))
+            if ((pp->mode == kMono || pp->mode == kLegato) && (priority == 1 || priority == 2))
             {
                 std::int32_t count = 0;
                 if (const HistoryEntry* e = findPriorityNote(channel, count))
                 {
-                    if (pp->priority == 2 && e->key > key) return;
-                    if (pp->priority == 1 && key > e->key) return;
+                    if (priority == 2 && e->key > key) return;
+                    if (priority == 1 && key > e->key) return;
                 }
             }
             for (voiceData& v : voicesData)
                 if (v.noteChannel == channel && v.state == scheduleStart && !v.legatoNote &&
-                    !pp->continuousEnv)
+                    !AM_SharedCell::load(pp->continuousEnv))
                 {
                     v.state = idle;
                     v.playing = 0;
@@ -853,12 +860,12 @@ void AM_VoiceCircuitCore::triggerVoices(std::int32_t channel, float key, float v
         }
         float keyA = key;
         float keyB = key;
-        if (isMonoMode() && (pp->priority == 1 || pp->priority == 2))
+        if (isMonoMode() && (priority == 1 || priority == 2))
         {
             std::int32_t low = 0;
             std::int32_t high = 0;
             if (getHistoryKeyRange(channel, low, high))
-                keyA = keyB = static_cast<float>(pp->priority == 1 ? low : high);
+                keyA = keyB = static_cast<float>(priority == 1 ? low : high);
         }
         voiceData* target = findVoiceToUse(k);
         if (target && !legatoLike)
@@ -981,7 +988,7 @@ bool AM_VoiceCircuitCore::returnToHeldNote(std::int32_t channel, std::int32_t ke
         removeHistoryEntry(e);
         processEvent(AMET_Note, channel, k, velocity, timestamp, -1);
     };
-    if (pp->priority == 1 || pp->priority == 2)
+    if (const std::int32_t priority = AM_SharedCell::load(pp->priority); priority == 1 || priority == 2)
     {
         for (std::int32_t guard = 0; guard < kHistory; ++guard)
         {
@@ -1085,8 +1092,8 @@ void AM_VoiceCircuitCore::releaseIfKeyUp(voiceData& v)
 
 float AM_VoiceCircuitCore::noteToPitch(float key, std::int32_t voiceIndex, std::int32_t channel)
 {
-    float k = key + static_cast<float>(pp->transpose);
-    std::uint32_t mask = static_cast<std::uint32_t>(pp->scaleMask) & 0xfffu;
+    float k = key + static_cast<float>(AM_SharedCell::load(pp->transpose));
+    std::uint32_t mask = static_cast<std::uint32_t>(AM_SharedCell::load(pp->scaleMask)) & 0xfffu;
     if (mask == 0) mask = 0xfffu;
     for (std::int32_t guard = 0; guard < 12; ++guard)
     {
@@ -1097,8 +1104,8 @@ float AM_VoiceCircuitCore::noteToPitch(float key, std::int32_t voiceIndex, std::
     }
     float p = k;
     const std::int32_t index = std::clamp(static_cast<std::int32_t>(std::floor(k + 0.5f)), 0, 127);
-    if (pp->tuningMode == 1)
-        p = pp->tuningTable[index];
+    if (AM_SharedCell::load(pp->tuningMode) == 1)
+        p = AM_SharedCell::load(pp->tuningTable[index]);
     else if (tuningClient && tuningClient->hasMaster())
     {
         const bool perChannel = validChannel(channel) && tuningClient->useMultiChannelTuning(channel);
@@ -1110,7 +1117,7 @@ float AM_VoiceCircuitCore::noteToPitch(float key, std::int32_t voiceIndex, std::
                         12.0 * std::log2(table[index] / AM_TuningClient::equalTemperedFrequency(index)));
     }
     p = std::clamp(p, -32.0f, 160.0f);
-    if (pp->drift) p += kDrift[voiceIndex & 15];
+    if (AM_SharedCell::load(pp->drift)) p += kDrift[voiceIndex & 15];
     return p;
 }
 
@@ -1128,12 +1135,13 @@ float AM_VoiceCircuitCore::normalisedPitch(const voiceData& v, float pitch, floa
 
 float AM_VoiceCircuitCore::pitchOffsetTerm(const voiceData& v, float bend) const
 {
-    const std::int32_t index = std::clamp(bend < 0.0f ? pp->bendDown : pp->bendUp, 0, 27);
+    const std::int32_t index =
+        std::clamp(bend < 0.0f ? AM_SharedCell::load(pp->bendDown) : AM_SharedCell::load(pp->bendUp), 0, 27);
     const float range = index == AM_VoiceCircuitParams::kBendRangeMpe
                             ? pp->mpeBendRange
                             : static_cast<float>(AM_VoiceCircuitParams::bendRangeSemitones(index));
-    const float offset = pp->stackOffset[std::clamp(v.stackIndex, 0, 7)];
-    return offset / 64.0f + bend * range / 64.0f + pp->fineTune * 0.01f / 64.0f;
+    const float offset = AM_SharedCell::load(pp->stackOffset[std::clamp(v.stackIndex, 0, 7)]);
+    return offset / 64.0f + bend * range / 64.0f + AM_SharedCell::load(pp->fineTune) * 0.01f / 64.0f;
 }
 
 // --- processing --------------------------------------------------------------------------------
@@ -1200,8 +1208,8 @@ bool AM_VoiceCircuitCore::startNote(voiceData& v, std::int32_t delay, std::int32
     const float pB = noteToPitch(v.noteKeyBValue, v.index, v.noteChannel);
     const float vel = static_cast<float>(v.noteVelocity) / 127.0f;
 
-    const bool mustFade =
-        !v.legatoNote && ((v.playing == 1 && !pp->continuousEnv) || (v.playing == 2 && v.fadeCount > 2));
+    const bool mustFade = !v.legatoNote && ((v.playing == 1 && !AM_SharedCell::load(pp->continuousEnv)) ||
+                                            (v.playing == 2 && v.fadeCount > 2));
     if (mustFade)
     {
         if (v.playing == 2)
@@ -1218,7 +1226,7 @@ bool AM_VoiceCircuitCore::startNote(voiceData& v, std::int32_t delay, std::int32
 
     v.channel = v.noteChannel;
     std::int32_t kind = kGate_Started;
-    if (pp->continuousEnv && v.playing == 1 && !v.freshStart) kind = startKind(v);
+    if (AM_SharedCell::load(pp->continuousEnv) && v.playing == 1 && !v.freshStart) kind = startKind(v);
     v.freshStart = false;
     v.keyA = v.noteKeyA;
     v.keyB = v.noteKeyB;
@@ -1249,9 +1257,9 @@ bool AM_VoiceCircuitCore::startNote(voiceData& v, std::int32_t delay, std::int32
     v.playing = 1;
     v.alternate = v.alternateAtStart;
     v.random = AM_VoiceRandom::draw();
-    v.stackSpread = pp->stack < 2
-                        ? 1.0f
-                        : 1.0f - 2.0f * static_cast<float>(v.stackIndex) / static_cast<float>(pp->stack - 1);
+    const std::int32_t stack = AM_SharedCell::load(pp->stack);
+    v.stackSpread =
+        stack < 2 ? 1.0f : 1.0f - 2.0f * static_cast<float>(v.stackIndex) / static_cast<float>(stack - 1);
     if (pp->mode == kLegato && !v.legatoNote)
     {
         v.glideProgressA = v.glideProgressB = 1.0f;
@@ -1262,7 +1270,7 @@ bool AM_VoiceCircuitCore::startNote(voiceData& v, std::int32_t delay, std::int32
     }
     else
     {
-        const float r = 1.0f - pp->glideRange * 0.01f;
+        const float r = 1.0f - AM_SharedCell::load(pp->glideRange) * 0.01f;
         v.glideStartA = lastPitchA[ch] + (pA - lastPitchA[ch]) * r;
         v.glideStartB = lastPitchB[ch] + (pB - lastPitchB[ch]) * r;
         v.glideProgressA = v.glideProgressB = 0.0f;
@@ -1459,7 +1467,7 @@ void AM_VoiceCircuitCore::renderVoice(voiceData& v, std::int32_t start, std::int
         std::int32_t high = 0;
         if (getHeldKeyRange(ch, low, high))
         {
-            const float r = 1.0f - pp->glideRange * 0.01f;
+            const float r = 1.0f - AM_SharedCell::load(pp->glideRange) * 0.01f;
             if (low != v.keyA)
             {
                 v.keyA = low;
@@ -1530,7 +1538,7 @@ void AM_VoiceCircuitCore::renderVoice(voiceData& v, std::int32_t start, std::int
                 return;
             }
             float rate = 4.0f * (1.0f / sampleRate) / (time * time * time);
-            if (pp->glideMode == 1)
+            if (AM_SharedCell::load(pp->glideMode) == 1)
             {
                 const float distance = std::fabs(target - startPitch) / 64.0f;
                 if (distance > 0.0f)
@@ -1544,9 +1552,11 @@ void AM_VoiceCircuitCore::renderVoice(voiceData& v, std::int32_t start, std::int
             progress = next;
             if (lastVoiceOnChannel[ch] == v.index) lastPitch = to;
         };
-        glide(v.glideProgressA, v.glideStartA, v.pitchA, pp->glide * 0.01f, lastPitchA[ch], fromA, toA);
-        glide(v.glideProgressB, v.glideStartB, v.pitchB, std::max(0.0f, (pp->glide + pp->glide2) * 0.01f),
-              lastPitchB[ch], fromB, toB);
+        const float glideA = AM_SharedCell::load(pp->glide);
+        const float glideB = glideA + AM_SharedCell::load(pp->glide2);
+        glide(v.glideProgressA, v.glideStartA, v.pitchA, glideA * 0.01f, lastPitchA[ch], fromA, toA);
+        glide(v.glideProgressB, v.glideStartB, v.pitchB, std::max(0.0f, glideB * 0.01f), lastPitchB[ch],
+              fromB, toB);
     }
 
     // The bend term uses the pitch wheel at the range's first tick.

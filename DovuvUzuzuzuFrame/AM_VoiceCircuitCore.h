@@ -114,6 +114,10 @@ public:
     // A linear control-rate ramp (the per-voice controller and pressure smoothers).
     using Ramp = Simd::CountedRamp<float>;
 
+    // The parameters' cells and a few words of the circuit's own. A set on the host's or
+    // the editor's thread writes a cell while the voices read it on the audio thread, and a
+    // hook run on the audio thread writes cells the other threads read back as values: the
+    // cells are read and written through AM_SharedCell, the circuit's own words plainly.
     struct VoiceParameters
     {
         std::int32_t voices;

@@ -77,7 +77,7 @@ case "$mode" in
     concurrent+=("$!:$root/build-tsan/concurrent-vst3.log")
     # A test that fails ends the script: the hosts end with it instead of running on alone.
     trap 's=$?; for job in "${concurrent[@]}"; do kill "${job%%:*}" 2>/dev/null || true; done; step_end "$s"' EXIT
-    (cd "$t/DovuvUzuzuzuFrame" && tsan_run ./test_DovuvUzuzuzuFrame --gtest_brief=1 --gtest_filter='ParaManThreads.*:FFT.*:AM_AudioManRender.StateLoadsNeverMeetARunningKernel:AM_AudioManState.ALoadWaits*:AM_AudioManState.AHoldOnARealTime*:AM_HostIntake.AHeld*:EditorDoor.OneProducer*:MidiEngineTest.LearnBeside*:WaveScriptFiles.ScriptTask*')
+    (cd "$t/DovuvUzuzuzuFrame" && tsan_run ./test_DovuvUzuzuzuFrame --gtest_brief=1 --gtest_filter='ParaManThreads.*:FFT.*:AM_AudioManRender.StateLoadsNeverMeetARunningKernel:AM_AudioManState.ALoadWaits*:AM_AudioManState.AHoldOnARealTime*:AM_AudioManDirectSet.*:AM_HostIntake.AHeld*:EditorDoor.OneProducer*:MidiEngineTest.LearnBeside*:WaveScriptFiles.ScriptTask*')
     (cd "$t/modules" && tsan_run ./test_modules --gtest_brief=1 --gtest_filter='SarvoPro_AudioManThreads.*')
     (cd "$t/AM_CLAP" && tsan_run ./test_AM_CLAP --gtest_brief=1 --gtest_filter='ClapRealtime.*:ClapPlugin*:*State*')
     (cd "$t/AM_VST3" && tsan_run ./test_AM_VST3 --gtest_brief=1 --gtest_filter='StateFixture.*:Vst3Process*')
@@ -89,11 +89,9 @@ case "$mode" in
     (cd "$t/AM_View/Window" && tsan_run ./test_AM_View_Window --gtest_brief=1 --gtest_filter='ImageLoader.*:EditorOpen.OpensPaints*:EditorOpen.ClosingDuring*')
     (cd "$t/wavetable" && tsan_run ./test_wavetable --gtest_brief=1 --gtest_filter='WaveImportTest.Task*')
     (cd "$t/presets" && tsan_run ./test_presets --gtest_brief=1 --gtest_filter='CollectionScan.*:FolderWatchLibrary.*:*DamagedLibraryFile*:MainThreadBesideAScan.*')
-    # The VST3 host's editor sets after a burst of blocks on another thread ended unannounced.
-    # Sets beside the running blocks still meet races here (cells the audio thread's hooks write
-    # plainly, read by the main thread's reads); until they are mended the thread checker runs
-    # the sets after the blocks, and the release run checks both.
-    "$root/build-tsan/tools/vst3_host/sarvo_vst3_host" paramsets "$root/build-tsan/SarvoPro.vst3/Contents/x86_64-linux/SarvoPro.so" --after-blocks-only
+    # The VST3 host's main thread sets every parameter beside a burst of blocks on another
+    # thread, and again after the burst ended unannounced.
+    "$root/build-tsan/tools/vst3_host/sarvo_vst3_host" paramsets "$root/build-tsan/SarvoPro.vst3/Contents/x86_64-linux/SarvoPro.so"
     step_begin "tsan concurrent hosts"
     for job in "${concurrent[@]}"; do
       log="${job#*:}"

@@ -17,6 +17,36 @@
 #include "modules/SarvoPro_AudioMan.h"
 #include "tests/support/WaitFor.h"
 
+namespace
+{
+// The module's float and int parameters, less those with any of the `skipped` flags.
+std::vector<const AM_ParamInfo*> valueParameters(SarvoPro_AudioMan& engine, AM_AudioObject& module,
+                                                 std::uint32_t skipped)
+{
+    std::vector<const AM_ParamInfo*> found;
+    for (std::int32_t i = 0; i < module.numParameters; ++i)
+    {
+        const AM_ParamInfo* info = engine.getParamInfo(module.getParameterOffset() + i, false);
+        if (!info || (info->flags & skipped)) continue;
+        const std::uint32_t kind = info->kindLow();
+        if (kind == kParamKind_Float || kind == kParamKind_Int) found.push_back(info);
+    }
+    return found;
+}
+
+// Values anywhere in a parameter's range, another one each time.
+struct RangeSweep
+{
+    float next(const AM_ParamInfo& info)
+    {
+        y = y * 22695477u + 1u;
+        const float t = static_cast<float>(y >> 8 & 0xFFFF) / 65535.0f;
+        return info.minValue + t * (info.maxValue - info.minValue);
+    }
+    std::uint32_t y;
+};
+} // namespace
+
 // The product engine plays a held chord on its own thread while the editor moves every
 // value parameter of the voice modules and the effects. Each module reads its cells once a
 // slice while the editor writes them; ThreadSanitizer (scripts/test.sh --tsan) reports any
@@ -36,15 +66,11 @@ TEST(SarvoPro_AudioManThreads, ModulesRenderWhileTheEditorMovesTheirParameters)
         {
             auto* module = dynamic_cast<AM_AudioObject*>(AM_AudioObject::findByShortName(voices, name));
             ASSERT_NE(module, nullptr) << name;
-            for (std::int32_t i = 0; i < module->numParameters; ++i)
-            {
-                const AM_ParamInfo* info = engine.getParamInfo(module->getParameterOffset() + i, false);
-                // Parameters whose hooks rework module state on the editor thread are left out:
-                // this test is about the cells.
-                if (!info || (info->flags & (kParam_Hidden | kParam_AlwaysCallHook))) continue;
-                const std::uint32_t kind = info->kindLow();
-                if (kind == kParamKind_Float || kind == kParamKind_Int) moved.push_back(info);
-            }
+            // Parameters whose hooks rework module state on the editor thread are left out:
+            // this test is about the cells.
+            for (const AM_ParamInfo* info :
+                 valueParameters(engine, *module, kParam_Hidden | kParam_AlwaysCallHook))
+                moved.push_back(info);
         }
         ASSERT_GT(moved.size(), 40u);
         for (float key : {48.0f, 55.0f, 64.0f})
@@ -64,15 +90,10 @@ TEST(SarvoPro_AudioManThreads, ModulesRenderWhileTheEditorMovesTheirParameters)
                     blocks.fetch_add(1);
                 }
             });
-        std::uint32_t y = 17;
+        RangeSweep sweep{17};
         for (int round = 0; round < 20 || blocks.load() < 40; ++round)
             for (const AM_ParamInfo* info : moved)
-            {
-                y = y * 22695477u + 1u;
-                const float t = static_cast<float>(y >> 8 & 0xFFFF) / 65535.0f;
-                engine.setParameterValue(info->ParamID,
-                                         info->minValue + t * (info->maxValue - info->minValue), false);
-            }
+                engine.setParameterValue(info->ParamID, sweep.next(*info), false);
         stop.store(true);
         audio.join();
         EXPECT_GE(blocks.load(), 40);
@@ -128,5 +149,64 @@ TEST(SarvoPro_AudioManThreads, AnEditorSetOfTheTuningTableWaitsForTheBlockInside
         engine.hostBlocksStopped();
     }
     AM_InstanceRecs::destroyPreferences();
+    AM_InstanceRecs::resetForTesting();
+}
+
+// The host's main thread sets every parameter of the voice circuit (voices, mode, priority,
+// transpose, tuning, glide, bend) while its audio thread plays notes through the intake.
+// Sets whose hooks rework the voices go to the audio thread, whose hooks then write cells
+// the main thread reads back; the other sets write cells the voices read as notes start.
+// ThreadSanitizer reports any of those words shared without atomic access.
+TEST(SarvoPro_AudioManThreads, TheVoicesPlayWhileTheHostSetsTheirCircuitsParameters)
+{
+    AM_InstanceRecs::resetForTesting();
+    {
+        SarvoPro_AudioMan engine(AM_PluginDefinitions::kSarvoProId);
+        engine.engage();
+        std::vector<float> left(128), right(128);
+        startRendering(engine, left, right);
+        auto* voices =
+            dynamic_cast<AM_AudioObject*>(AM_AudioObject::findByShortName(engine.mainCircuit, "VCC"));
+        ASSERT_NE(voices, nullptr);
+        const std::vector<const AM_ParamInfo*> moved = valueParameters(engine, *voices, kParam_Hidden);
+        ASSERT_GT(moved.size(), 15u);
+
+        AM_HostIntake& intake = engine.getHostIntake();
+        std::atomic<bool> stop{false};
+        std::atomic<int> blocks{0};
+        std::atomic<bool> finite{true};
+        std::thread audio(
+            [&]
+            {
+                for (int b = 0; !stop.load(); ++b)
+                {
+                    const AM_HostIntake::BlockScope block(intake);
+                    if (!block.entered) continue;
+                    // A note starts every other block and ends two blocks later, so sets meet
+                    // note starts throughout.
+                    const auto key = static_cast<float>(40 + b % 37);
+                    if (b % 2 == 0) engine.queueMidiEvent(AMET_Note, 0, key, 100.0f, 0);
+                    if (b % 2 == 1) engine.queueMidiEvent(AMET_Note, 0, key - 3.0f, 0.0f, 0);
+                    engine.render();
+                    for (float x : left)
+                        if (!std::isfinite(x)) finite.store(false);
+                    blocks.fetch_add(1);
+                }
+            });
+        RangeSweep sweep{29};
+        float readBack = 0.0f;
+        for (int round = 0; round < 20 || blocks.load() < 60; ++round)
+            for (const AM_ParamInfo* info : moved)
+            {
+                engine.setParameterValue(info->ParamID, sweep.next(*info), false);
+                readBack += engine.getParameterValue(info->ParamID, false);
+            }
+        stop.store(true);
+        audio.join();
+        engine.hostBlocksStopped();
+        EXPECT_GE(blocks.load(), 60);
+        EXPECT_TRUE(finite.load());
+        EXPECT_TRUE(std::isfinite(readBack));
+    }
     AM_InstanceRecs::resetForTesting();
 }

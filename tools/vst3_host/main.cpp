@@ -2,7 +2,7 @@
 //
 //   sarvo_vst3_host check MODULE.so
 //   sarvo_vst3_host concurrent MODULE.so [--loads N]
-//   sarvo_vst3_host paramsets MODULE.so [--rounds N]
+//   sarvo_vst3_host paramsets MODULE.so [--rounds N] [--after-blocks-only]
 //   sarvo_vst3_host activations MODULE.so
 //   sarvo_vst3_host hold MODULE.so [seconds]
 //
@@ -26,7 +26,8 @@
 // round, while those blocks run, and then N rounds more (500 unless given) with the blocks
 // stopped. Every set must return within a bound (a set never waits for the audio thread),
 // the rounds after the blocks within another, and each parameter must then read its last
-// set as it reads it when set before any block.
+// set as it reads it when set before any block. --after-blocks-only leaves out the rounds
+// beside the blocks.
 //
 // The activations mode: 200 quick deactivations and activations with a note held in each
 // must each start from silence, so the last activation's note peaks like the first's.
