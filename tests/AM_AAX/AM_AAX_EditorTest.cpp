@@ -13,11 +13,13 @@
 #include "AM_AAX/AM_AAX_Describe.h"
 #include "AM_AAX/AM_AAX_EffectGUI.h"
 #include "AM_AAX/AM_AAX_ViewInterface.h"
+#include "AM_View/AM_ViewMan.h"
 #include "AM_View/Window/AM_HostedEditor.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "platform/x11/AM_XcbConnection.h"
 #include "tests/AM_AAX/AM_AAX_TestHost.h"
 #include "tests/support/HostParentWindow.h"
+#include "tests/support/SettlingEdits.h"
 #include "tests/support/XvfbServer.h"
 
 namespace
@@ -193,8 +195,9 @@ TEST_F(AaxViewInterface, TheEnginesPresetNameGoesToThePresetsList)
     }
 }
 
-TEST_F(AaxViewInterface, EditsReachTheEngineThroughTheHostOrTheDataBlocks)
+TEST_F(AaxViewInterface, EditsReachTheEngineThroughTheHostOrAtOnce)
 {
+    in.controller.answering = &in.effect;
     attach();
     const AM_ParamInfo* visible = nullptr;
     const AM_ParamInfo* internal = nullptr;
@@ -232,6 +235,135 @@ TEST_F(AaxViewInterface, EditsReachTheEngineThroughTheHostOrTheDataBlocks)
     if (internal && !AM_AAX_ViewInterface::hostVisible(*internal))
         view->parameterEditGesture(position(internal), true);
     EXPECT_EQ(in.controller.gestures, (std::vector<std::string>{"touch " + id, "release " + id}));
+}
+
+// The editor over a view manager without a window, as the formats' edit tests have it, and one
+// continuous host-visible parameter.
+class AaxEdits : public AaxEditor
+{
+protected:
+    struct WindowlessViewMan : AM_ViewMan
+    {
+        explicit WindowlessViewMan(AM_View_Interface* vi) : AM_ViewMan(vi, nullptr) {}
+    };
+    void SetUp() override
+    {
+        AaxEditor::SetUp();
+        in.controller.answering = &in.effect;
+        view = std::make_unique<AM_AAX_ViewInterface>(&in.effect, gui.get(), 0);
+        viewMan = std::make_unique<WindowlessViewMan>(view.get());
+        ASSERT_EQ(view->getAudioMan(), &in.engine());
+        for (std::int32_t k = 0; k < in.engine().getNumParams(true) && !record; ++k)
+            if (const AM_ParamInfo* info = in.engine().getParamInfo(k, true);
+                info && info->kindLow() == kParamKind_Float && AM_AAX_ViewInterface::hostVisible(*info) &&
+                info->maxValue > info->minValue + 1.0f)
+                record = info;
+        ASSERT_NE(record, nullptr);
+        id = record->ParamID;
+        hostId = AM_AAX_Parameters::makeParameterId(record->hostIndex);
+        knob = std::make_unique<settling::ShowingControl>(viewMan.get());
+        port.owner = knob.get();
+        ASSERT_TRUE(view->connect(&port, id, true));
+    }
+    void TearDown() override
+    {
+        if (view) view->connect(&port, id, false);
+        knob.reset();
+        viewMan.reset();
+        view.reset();
+    }
+    void edit(float v)
+    {
+        knob->shown = v; // the dragged control shows its own drag
+        view->parameterEditGesture(id, true);
+        view->view_setParameter(id, &v);
+        view->parameterEditGesture(id, false);
+    }
+    float at(double fraction) const
+    {
+        return record->minValue + static_cast<float>(fraction) * (record->maxValue - record->minValue);
+    }
+    float engineValue() { return in.engine().getParameterValue(id, false); }
+
+    std::unique_ptr<AM_AAX_ViewInterface> view;
+    std::unique_ptr<WindowlessViewMan> viewMan;
+    std::unique_ptr<settling::ShowingControl> knob;
+    AM_ParameterPort port{0, nullptr, -1};
+    const AM_ParamInfo* record = nullptr;
+    std::int32_t id = -1;
+    std::string hostId;
+};
+
+// An edit, an engine-side change and the host's automation of one parameter between two editor
+// ticks settle on the last, whatever the order; with a host that answers the edit at once and
+// with one that answers it only later.
+TEST_F(AaxEdits, AnEditAnEngineChangeAndHostAutomationSettleOnTheLast)
+{
+    using settling::Road;
+    settling::Format aax;
+    aax.tick = [&] { view->onEditorTick(); };
+    aax.apply = [&](Road road, float v, double normalised)
+    {
+        if (road == Road::Edit)
+            edit(v);
+        else if (road == Road::Engine)
+            in.engine().setParameterValue(id, v, false);
+        else
+            EXPECT_EQ(in.effect.UpdateParameterNormalizedValue(hostId.c_str(), normalised,
+                                                               AAX_eUpdateSource_Parameter),
+                      AAX_SUCCESS);
+    };
+    aax.settle = [&] { in.controller.answerLater(); };
+    aax.engineValue = [&] { return engineValue(); };
+    aax.editorValue = [&] { return view->fetchParameterValue(id, false); };
+    settling::run({{"the host's automation", {Road::Edit, Road::Engine, Road::Host}},
+                   {"the engine's own change", {Road::Host, Road::Edit, Road::Engine}},
+                   {"the editor's edit", {Road::Engine, Road::Host, Road::Edit}},
+                   {"the host's automation after the edit", {Road::Engine, Road::Edit, Road::Host}}},
+                  *record, *knob, aax);
+    in.controller.answer = TestController::Answer::Later;
+    settling::run(
+        {{"the editor's edit, answered late", {Road::Engine, Road::Host, Road::Edit}},
+         {"the editor's edit after the engine's, answered late", {Road::Host, Road::Engine, Road::Edit}}},
+        *record, *knob, aax);
+}
+
+// The host owns the value: one that rewrites the editor's value or refuses it has the last
+// word in the engine, in what the editor reads back and on the knob; the host hears the
+// gesture as touch, set, release, and the value reaches the engine once.
+TEST_F(AaxEdits, AHostThatRewritesOrRefusesTheEditHasTheLastWord)
+{
+    view->onEditorTick();
+    const std::int32_t changesBefore = in.effect.getHostChangeCount();
+    edit(at(0.3));
+    EXPECT_EQ(in.effect.getHostChangeCount(), changesBefore + 1) << "applied once, by the host";
+    EXPECT_EQ(in.controller.gestures, (std::vector<std::string>{"touch " + hostId, "release " + hostId}));
+    ASSERT_EQ(in.controller.requests.size(), 1u);
+    EXPECT_NEAR(in.controller.requests[0].value, 0.3, 1e-4);
+
+    const float tolerance = 1e-4f * (record->maxValue - record->minValue);
+    const struct
+    {
+        const char* host;
+        TestController::Answer answer;
+        std::function<double(double)> rewrite;
+        float expected;
+    } cases[] = {
+        {"rewrites", TestController::Answer::Now, [](double) { return 0.8; }, at(0.8)},
+        {"refuses", TestController::Answer::Never, nullptr, at(0.8)},
+        {"answers", TestController::Answer::Now, nullptr, at(0.45)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.host);
+        in.controller.answer = c.answer;
+        in.controller.rewrite = c.rewrite;
+        edit(at(0.45));
+        view->onEditorTick();
+        EXPECT_NEAR(engineValue(), c.expected, tolerance);
+        EXPECT_NEAR(view->fetchParameterValue(id, false), c.expected, tolerance);
+        EXPECT_NEAR(knob->shown, c.expected, tolerance) << "the knob shows the host's word";
+    }
 }
 
 // The effect reports one host-visible record with a published index beyond the count.
