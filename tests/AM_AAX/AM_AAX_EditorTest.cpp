@@ -2,6 +2,7 @@
 // interface's tables read through the effect's data blocks, and the editor window under
 // an X server of the test's own.
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -14,12 +15,15 @@
 #include "AM_AAX/AM_AAX_EffectGUI.h"
 #include "AM_AAX/AM_AAX_ViewInterface.h"
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_Win_ViewMan.h"
 #include "AM_View/Window/AM_HostedEditor.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "platform/x11/AM_XcbConnection.h"
 #include "tests/AM_AAX/AM_AAX_TestHost.h"
 #include "tests/support/HostParentWindow.h"
+#include "tests/support/LocaleFolder.h"
 #include "tests/support/SettlingEdits.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/XvfbServer.h"
 
 namespace
@@ -421,6 +425,9 @@ protected:
         parent = host.id();
         gui->hostedEditor().editorOptions().display = aaxEditorXvfb().displayName();
         gui->hostedEditor().editorOptions().forceSoftware = true;
+        // The editor's timer would ask for a reinstall without its texts.
+        installProductLocale(data.path);
+        gui->hostedEditor().editorOptions().dataFolder = data.path;
     }
     void TearDown() override
     {
@@ -429,6 +436,7 @@ protected:
     std::size_t children() const { return host.children(); }
     HostParentWindow host;
     std::uint32_t parent = 0;
+    TempFolder data; // the locale only
 };
 
 TEST_F(AaxEditorUnderX, TheContainerShowsTheEditorUntilTheHostTakesItAway)
@@ -468,6 +476,37 @@ TEST_F(AaxEditorUnderX, TheContainerShowsTheEditorUntilTheHostTakesItAway)
         gui->GetViewSize(&size);
         EXPECT_EQ(size.vert, 300.0f);
     }
+}
+
+// The host's idle call is the editor's timer: the open editor's controls follow the engine's
+// own changes on it, and the host's too.
+TEST_F(AaxEditorUnderX, TheHostsIdleCallLetsTheControlsFollowTheEngine)
+{
+    TestViewContainer container(parent);
+    gui->SetViewContainer(&container);
+    ASSERT_NE(gui->getViewInterface(), nullptr);
+    AM_AAX_ViewInterface& view = *gui->getViewInterface();
+    const AM_ParamInfo* r = view.getParamInfo(0, true);
+    ASSERT_NE(r, nullptr);
+    const std::int32_t id = r->ParamID;
+    auto knob = std::make_unique<settling::ShowingControl>(&gui->getHostedEditor()->getEditor()->viewMan());
+    AM_ParameterPort port{0, knob.get(), -1};
+    ASSERT_TRUE(view.connect(&port, id, true));
+    EXPECT_EQ(gui->TimerWakeup(), AAX_SUCCESS);
+    const float v = r->minValue + 0.25f * (r->maxValue - r->minValue);
+    in.engine().setParameterValue(id, v, false);
+    EXPECT_TRUE(std::isnan(knob->shown)) << "not before the timer";
+    gui->TimerWakeup();
+    EXPECT_FLOAT_EQ(knob->shown, in.engine().getParameterValue(id, false));
+    in.effect.UpdateParameterNormalizedValue(AM_AAX_Parameters::makeParameterId(r->hostIndex), 0.75,
+                                             AAX_eUpdateSource_Parameter);
+    gui->TimerWakeup();
+    EXPECT_FLOAT_EQ(knob->shown, in.engine().getParameterValue(id, false));
+    EXPECT_NE(knob->shown, v);
+    view.connect(&port, id, false);
+    knob.reset();
+    gui->SetViewContainer(nullptr);
+    EXPECT_EQ(gui->TimerWakeup(), AAX_SUCCESS) << "nothing to tick without an editor";
 }
 } // namespace
 
