@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,8 +15,12 @@
 #include "AM_AAX/AM_AAX_Describe.h"
 #include "AM_AAX/AM_AAX_EffectGUI.h"
 #include "AM_AAX/AM_AAX_ViewInterface.h"
+#include "AM_View/AM_GuiObject.h"
+#include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_Win_ViewMan.h"
+#include "AM_View/Window/AM_Editor.h"
+#include "AM_View/Window/AM_EditorWindow.h"
 #include "AM_View/Window/AM_HostedEditor.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "platform/x11/AM_XcbConnection.h"
@@ -24,6 +29,7 @@
 #include "tests/support/LocaleFolder.h"
 #include "tests/support/SettlingEdits.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/XTestPerson.h"
 #include "tests/support/XvfbServer.h"
 
 namespace
@@ -507,6 +513,78 @@ TEST_F(AaxEditorUnderX, TheHostsIdleCallLetsTheControlsFollowTheEngine)
     knob.reset();
     gui->SetViewContainer(nullptr);
     EXPECT_EQ(gui->TimerWakeup(), AAX_SUCCESS) << "nothing to tick without an editor";
+}
+
+// A person drags a slider of the editor in the host's container, the host answering as it
+// owns the value: the host hears touch, the values and release, and each value reaches the
+// engine once, by the host's hand.
+TEST_F(AaxEditorUnderX, APersonsDragIsToldTheHostWhichAppliesIt)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories(data.path / "Scripts");
+    for (const fs::directory_entry& e : fs::directory_iterator(fs::path(SARVO_CLAP_DATA) / "Scripts"))
+        if (e.path().filename() != "SarvoPro.txt")
+            fs::copy(e.path(), data.path / "Scripts" / e.path().filename());
+    fs::copy_file(fs::path(SARVO_TEST_DATA) / "view" / "skins" / "MainViewFixtureSkin.txt",
+                  data.path / "Scripts" / "SarvoPro.txt");
+    for (const char* sub : {"Images", "Fonts", "Data"})
+        fs::create_directory_symlink(fs::path(SARVO_CLAP_DATA) / sub, data.path / sub);
+    in.controller.answering = &in.effect;
+    TestViewContainer container(parent);
+    gui->SetViewContainer(&container);
+    ASSERT_TRUE(gui->getHostedEditor()->isOpen());
+    AM_Editor& e = *gui->getHostedEditor()->getEditor();
+    const auto serve = [&](int turns)
+    {
+        for (int i = 0; i < turns; ++i)
+        {
+            gui->TimerWakeup();
+            e.window().window().waitAndPump(10);
+        }
+        e.connection().sync();
+    };
+    for (int i = 0; i < 200 && e.window().getPaintCount() == 0; ++i)
+        serve(1);
+    ASSERT_GT(e.window().getPaintCount(), 0);
+    const std::string display = aaxEditorXvfb().displayName();
+    if (!xtestPerson(display, {"mousemove", "1", "1"})) GTEST_SKIP() << "xdotool could not run";
+    auto* slider =
+        dynamic_cast<AM_ViewControl*>(findGuiObjectByName(e.viewMan().getRootControl(), "Env1 Attack"));
+    ASSERT_NE(slider, nullptr);
+    const AM_ParamInfo* attack = in.engine().findParameter("ENV1", "Atk");
+    ASSERT_TRUE(attack && AM_AAX_ViewInterface::hostVisible(*attack));
+    const std::string id = AM_AAX_Parameters::makeParameterId(attack->hostIndex);
+    const float before = in.engine().getParameterValue(attack->ParamID, false);
+    const std::int32_t changesBefore = in.effect.getHostChangeCount();
+
+    const AM_Rect& b = slider->getBounds();
+    const std::string window = std::to_string(gui->getHostedEditor()->windowId());
+    ASSERT_TRUE(xtestPerson(display, {"mousemove", "--window", window,
+                                      std::to_string(static_cast<int>(b.x + b.width / 2)),
+                                      std::to_string(static_cast<int>(b.y + b.height / 2))}));
+    serve(3);
+    ASSERT_TRUE(xtestPerson(display, {"mousedown", "1"}));
+    serve(3);
+    for (int step = 0; step < 8; ++step)
+    {
+        ASSERT_TRUE(xtestPerson(display, {"mousemove_relative", "--", "0", "-4"}));
+        serve(1);
+    }
+    ASSERT_TRUE(xtestPerson(display, {"mouseup", "1"}));
+    serve(6);
+
+    const float after = in.engine().getParameterValue(attack->ParamID, false);
+    EXPECT_GT(after, before) << "dragged up";
+    ASSERT_GE(in.controller.gestures.size(), 2u);
+    EXPECT_EQ(in.controller.gestures.front(), "touch " + id);
+    EXPECT_EQ(in.controller.gestures.back(), "release " + id);
+    std::int32_t told = 0;
+    for (const TestController::Request& r : in.controller.requests)
+        told += r.identifier == id;
+    EXPECT_GT(told, 0);
+    EXPECT_EQ(in.effect.getHostChangeCount() - changesBefore, told) << "each value applied once, by the host";
+    EXPECT_NEAR(gui->getViewInterface()->fetchParameterValue(attack->ParamID, false), after, 1e-6f);
+    gui->SetViewContainer(nullptr);
 }
 } // namespace
 
