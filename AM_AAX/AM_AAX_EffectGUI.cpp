@@ -11,6 +11,7 @@
 #include "AM_View/Window/AM_Editor.h"
 #include "AM_View/Window/AM_HostedEditor.h"
 #include "DovuvUzuzuzuFrame/AM_ProcessDescription.h"
+#include "ObjectLibrary/AM_Guarded.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "platform/x11/AM_XcbConnection.h"
 
@@ -116,6 +117,12 @@ AAX_Result AM_AAX_EffectGUI::ParameterUpdated(AAX_CParamID identifier)
         const float value = viewInterface->getParameterValue(position, false);
         viewInterface->AM_View_Interface::extern_setParameter(position, &value, false, false);
     }
+    return AAX_SUCCESS;
+}
+
+AAX_Result AM_AAX_EffectGUI::TimerWakeup()
+{
+    if (editor->isOpen()) AM_Guarded::run("AAX editor timer", [&] { editor->tick(); });
     return AAX_SUCCESS;
 }
 

@@ -37,6 +37,8 @@ public:
 
     AAX_Result GetViewSize(AAX_Point* size) const override;
     AAX_Result ParameterUpdated(AAX_CParamID identifier) override;
+    // The editor's timer: it paints, and its controls follow what the engine changed itself.
+    AAX_Result TimerWakeup() override;
 
     // The view manager's modifier word: 1 shift, 2 secondary button, 4 control, 8 alt.
     virtual std::int32_t getKeyModifiers();

@@ -284,6 +284,9 @@ AAX_Result AM_AAX_Parameters::EffectInit()
     engine = createEngine(pluginId);
     engine->setPluginAPI("AAX");
     engine->engage();
+    // The host owns the published values: the editor's reach the engine as the host hands
+    // them back through UpdateParameterNormalizedValue.
+    engine->getEditorDoor().setHostApplies(true);
     engine->setHostName("Pro Tools");
     engine->setHostCallback(&AM_AAX_Parameters::engineCallback, this);
 
@@ -872,6 +875,15 @@ AAX_Result AM_AAX_Parameters::SetCustomData(AAX_CTypeID dataBlockId, std::uint32
         return AAX_SUCCESS;
     }
     if (!engine || !data) return AAX_SUCCESS;
+    if (dataBlockId == k_EditorValueSet)
+    {
+        if (size < 4) return AAX_SUCCESS;
+        std::int32_t index = -1;
+        std::memcpy(&index, data, 4);
+        const AM_ParamInfo* info = engine->getParamInfo(index, false);
+        if (info && (info->flags & kFlagChangesOthers)) UpdateParametersInHost();
+        return AAX_SUCCESS;
+    }
     if (dataBlockId == k_State)
     {
         if (size > static_cast<std::uint32_t>(kMaxChunkData)) return AAX_SUCCESS;

@@ -9,6 +9,7 @@
 // lower-case hexadecimal ("0", "a", "1f").
 //
 //   host  --UpdateParameterNormalizedValue-->  engine (published index, normalised)
+//   editor --door, SetParameterNormalizedValue--> host: the host applies the editor's values
 //   engine --handleEngineNotification 1/2/3-->  AAX parameters, editor, latency
 //   host  --ResetFieldData(4)-->  the algorithm's private data: the engine pointer
 //   bypass --GenerateCoefficients--> a 4-byte packet to field 0, never to the engine
@@ -92,6 +93,9 @@ public:
         k_AudioMan = 1000007,
         k_ProcessId = 1000008,
         k_ValueDisplayEx = 1000009,
+        // Written by the editor after it set a value of a parameter the host does not see
+        // (the int32 engine index): one that moves others has the host told every value.
+        k_EditorValueSet = 1000010,
     };
 
     explicit AM_AAX_Parameters(const AM_PluginDefinition& definition);

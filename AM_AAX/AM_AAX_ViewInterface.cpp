@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include "AM_AAX/AM_AAX_EffectGUI.h"
-#include <cstdio>
-
+#include "DovuvUzuzuzuFrame/AM_AudioMan.h"
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"
+#include "DovuvUzuzuzuFrame/AM_EditorDoor.h"
 #include "DovuvUzuzuzuFrame/AM_ProcessDescription.h"
 #include "DovuvUzuzuzuFrame/AM_ValueHelpers.h"
 #include "ObjectLibrary/AM_STD_Log.h"
@@ -112,7 +112,11 @@ void AM_AAX_ViewInterface::attachViewMan(AM_ViewMan* vm)
         !AAX_Failed(effectParameters->GetCustomData(AM_AAX_Parameters::k_ProcessId, 8, &pid, &written)) &&
         pid == static_cast<std::uint64_t>(static_cast<std::uint32_t>(getpid())) &&
         !AAX_Failed(effectParameters->GetCustomData(AM_AAX_Parameters::k_AudioMan, 8, &engine, &written)))
+    {
+        // The controls read every value as they connected: the editor tick follows from here.
+        if (engine) engine->getEditorDoor().forgetShown();
         return;
+    }
     engine = nullptr;
     AM_STD::logText("Failed to fetch AM_AudioMan");
 }
@@ -135,35 +139,114 @@ std::int32_t AM_AAX_ViewInterface::getNumParams(bool automatable)
     return automatable ? automatableCount : static_cast<std::int32_t>(records.size());
 }
 
+bool AM_AAX_ViewInterface::canEdit()
+{
+    if (engine && effectParameters) return true;
+    if (!toldNoEngine)
+        AM_STD::logText("AM_AAX_ViewInterface: no engine in this process, the editor's changes are dropped");
+    toldNoEngine = true;
+    return false;
+}
+
 std::int32_t AM_AAX_ViewInterface::view_setParameter(std::int32_t position, const void* value)
 {
     const AM_ParamInfo* r = getParamInfo(position, false);
-    if (!r || !value || !effectParameters) return 0;
-    const auto block = static_cast<AAX_CTypeID>(position);
+    if (!r || !value || !canEdit()) return 0;
+    AM_EditorDoor& door = engine->getEditorDoor();
     if (r->kindLow() == kParamKind_Complex)
-        effectParameters->SetCustomData(
-            block, static_cast<std::uint32_t>(static_cast<std::int32_t>(r->maxValue)), value);
-    else if (hostVisible(*r))
+        door.setBlock(position, value, r->editorComplexLength());
+    else
     {
         float v = 0.0f;
         std::memcpy(&v, value, sizeof v);
-        const float range = r->maxValue - r->minValue;
-        const double normalised = range == 0.0f ? 0.0 : std::clamp((v - r->minValue) / range, 0.0f, 1.0f);
-        effectParameters->UpdateParameterNormalizedValue(
-            AM_AAX_Parameters::makeParameterId(publishedIndex(*r)), normalised,
-            AAX_eUpdateSource_Unspecified);
+        door.setValue(position, v);
     }
-    else
-        effectParameters->SetCustomData(block, 4, value);
+    tellHost();
     return AM_View_Interface::view_setParameter(position, value);
+}
+
+void AM_AAX_ViewInterface::parameterEditGesture(std::int32_t position, bool begin)
+{
+    const AM_ParamInfo* r = getParamInfo(position, false);
+    if (!r || r->kindLow() == kParamKind_Complex || !canEdit()) return;
+    AM_EditorDoor& door = engine->getEditorDoor();
+    if (begin)
+        door.beginGesture(position);
+    else
+        door.endGesture(position);
+    tellHost();
+}
+
+void AM_AAX_ViewInterface::tellHost()
+{
+    struct Teller final : AM_EditorDoorSink
+    {
+        Teller(AM_AAX_ViewInterface& v, AAX_CEffectParameters& e) : view(v), effect(e) {}
+        void tell(const AM_EditorMessage& message) noexcept override
+        {
+            using Kind = AM_EditorMessage::Kind;
+            const AM_ParamInfo* r = view.getParamInfo(message.id, false);
+            if (!r) return;
+            if (!hostVisible(*r))
+            {
+                // The value is in the engine; the effect decides whether the host hears more.
+                if (message.kind == Kind::Value)
+                    effect.SetCustomData(AM_AAX_Parameters::k_EditorValueSet, 4, &message.id);
+                return;
+            }
+            // The identifier's text lives in a shared buffer the host's answer may reuse.
+            char identifier[16] = {};
+            std::strncpy(identifier, AM_AAX_Parameters::makeParameterId(publishedIndex(*r)),
+                         sizeof identifier - 1);
+            AAX_Result result = AAX_SUCCESS;
+            const char* what = "value";
+            if (message.kind == Kind::Value)
+            {
+                const float range = r->maxValue - r->minValue;
+                const double normalised =
+                    range == 0.0f ? 0.0 : std::clamp((message.value - r->minValue) / range, 0.0f, 1.0f);
+                result = effect.SetParameterNormalizedValue(identifier, normalised);
+            }
+            else if (message.kind == Kind::GestureBegin)
+            {
+                what = "touch";
+                result = effect.TouchParameter(identifier);
+            }
+            else if (message.kind == Kind::GestureEnd)
+            {
+                what = "release";
+                result = effect.ReleaseParameter(identifier);
+            }
+            if (result != AAX_SUCCESS)
+                AM_STD::logPrintf("AM_AAX_ViewInterface: the host refused the %s of parameter %s (%d)", what,
+                                  identifier, static_cast<int>(result));
+        }
+        AM_AAX_ViewInterface& view;
+        AAX_CEffectParameters& effect;
+    };
+    if (!engine || !effectParameters) return;
+    Teller teller(*this, *effectParameters);
+    engine->getEditorDoor().drain(teller);
+}
+
+void AM_AAX_ViewInterface::onEditorTick()
+{
+    if (!engine) return;
+    tellHost();
+    engine->getEditorDoor().follow([&](std::int32_t id, float value)
+                                   { AM_View_Interface::extern_setParameter(id, &value, false, false); });
 }
 
 float AM_AAX_ViewInterface::fetchParameterValue(std::int32_t position, bool automatable)
 {
     const AM_ParamInfo* r = getParamInfo(position, automatable);
     if (!r || position < 0 || r->kindLow() == kParamKind_Complex || !effectParameters) return 0.0f;
+    const auto index = static_cast<std::int32_t>(r - records.data());
     float value = 0.0f;
-    if (hostVisible(*r))
+    if (engine)
+        // The engine holds what the host applied; the editor's own value while it is on its way.
+        value = engine->getEditorDoor().shownValue(index, engine->getParameterValue(index, false));
+    else if (hostVisible(*r))
     {
         double normalised = 0.0;
         if (AAX_Failed(effectParameters->GetParameterNormalizedValue(
@@ -176,8 +259,7 @@ float AM_AAX_ViewInterface::fetchParameterValue(std::int32_t position, bool auto
     else
     {
         std::uint32_t written = 0;
-        const auto block = static_cast<AAX_CTypeID>(r - records.data());
-        effectParameters->GetCustomData(block, 4, &value, &written);
+        effectParameters->GetCustomData(static_cast<AAX_CTypeID>(index), 4, &value, &written);
     }
     return quantizeParameterValue(*r, value);
 }
@@ -194,22 +276,6 @@ void* AM_AAX_ViewInterface::getParameterValueComplex(std::int32_t position, bool
                                     static_cast<std::uint32_t>(complexBuffer.size()), complexBuffer.data(),
                                     &written);
     return complexBuffer.data();
-}
-
-void AM_AAX_ViewInterface::parameterEditGesture(std::int32_t position, bool begin)
-{
-    const AM_ParamInfo* r = getParamInfo(position, false);
-    if (!r || !hostVisible(*r) || !effectParameters) return;
-    const auto identifier = AM_AAX_Parameters::makeParameterId(publishedIndex(*r));
-    AM_STD::logPrintf("AM_AAX_ViewInterface: parameter %s %s", identifier, begin ? "touched" : "released");
-    AAX_IController* controller = effectParameters->Controller();
-    AAX_IAutomationDelegate* automation = controller ? controller->GetAutomationDelegate() : nullptr;
-    if (!automation) return;
-    const AAX_Result result =
-        begin ? automation->PostTouchRequest(identifier) : automation->PostReleaseRequest(identifier);
-    if (result != AAX_SUCCESS)
-        AM_STD::logPrintf("AM_AAX_ViewInterface: the host refused the %s of parameter %s (%d)",
-                          begin ? "touch" : "release", identifier, static_cast<int>(result));
 }
 
 bool AM_AAX_ViewInterface::handleHostParameterAction(std::int32_t position, std::int32_t action)
@@ -246,6 +312,8 @@ void AM_AAX_ViewInterface::presentPresetChanged()
 
 void AM_AAX_ViewInterface::extern_setParameter(std::int32_t index, float value, std::int32_t, bool notifyHost)
 {
+    // A control under the pointer or with its change on the way keeps the editor's value.
+    if (engine) value = engine->getEditorDoor().shownValue(index, value);
     AM_View_Interface::extern_setParameter(index, &value, notifyHost, false);
 }
 

@@ -10,10 +10,14 @@
 class AM_AAX_EffectGUI;
 struct AM_ProcessDescription;
 
-// The editor's door to an AAX instance. The tables are copies read through the effect's
-// custom-data blocks when the view manager attaches, so an editor whose engine lives in
-// another process works the same; host-visible parameters go through the host (which
-// records automation), all others straight into the effect's data blocks.
+// The editor's side of an AAX instance. The tables are copies read through the effect's
+// custom-data blocks when the view manager attaches. Editor changes go through the engine's
+// editor door (AM_EditorDoor), which is drained on this thread right after the edit: a
+// host-visible parameter's change is told the host as touch, set and release, and reaches
+// the engine when the host, which owns the value and records automation, hands it back; all
+// others go into the engine at once. Each editor tick the controls follow what the engine
+// changed itself, by the door's rule. An engine in another process cannot share the door:
+// its editor shows the values it reads through the data blocks and changes nothing.
 //
 // The host's user-interface thread, except the engine's forwarded changes.
 class AM_AAX_ViewInterface : public AM_View_Interface, public AM_AAX_ViewClient
@@ -31,6 +35,7 @@ public:
     float fetchParameterValue(std::int32_t position, bool automatable) override;
     void* getParameterValueComplex(std::int32_t position, bool automatable) override;
     void parameterEditGesture(std::int32_t position, bool begin) override;
+    void onEditorTick() override;
     bool handleHostParameterAction(std::int32_t position, std::int32_t action) override;
     void requestResize(float width, float height) override;
     void nativePresetChanged() override { presentPresetChanged(); }
@@ -58,6 +63,10 @@ public:
     }
 
 private:
+    // Drains the door: the host hears the editor's changes.
+    void tellHost();
+    // Whether the engine is at hand to change; logs once when it is not.
+    bool canEdit();
     bool readBlock(std::uint32_t block, std::vector<std::uint8_t>& out);
     void release();
 
@@ -69,4 +78,5 @@ private:
     std::vector<std::uint8_t> complexBuffer; // the last complex value; grows to the largest asked
     AM_AudioMan* engine = nullptr;
     bool registered = false;
+    bool toldNoEngine = false;
 };

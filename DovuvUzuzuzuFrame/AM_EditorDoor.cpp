@@ -11,8 +11,15 @@ void AM_EditorDoor::engage(AM_AudioMan& e)
     count = std::max(0, e.getNumParams(false));
     slots = std::make_unique<Slot[]>(static_cast<std::size_t>(count));
     follows.assign(static_cast<std::size_t>(count), 0);
+    hostOwned.assign(static_cast<std::size_t>(count), 0);
+    edited.assign(static_cast<std::size_t>(count), 0);
     for (std::int32_t id = 0; id < count; ++id)
+    {
         follows[static_cast<std::size_t>(id)] = followed(id) ? 1 : 0;
+        const AM_ParamInfo* info = e.getParamInfo(id, false);
+        hostOwned[static_cast<std::size_t>(id)] = follows[static_cast<std::size_t>(id)] &&
+                                                  (info->flags & kParam_Automatable) && info->hostIndex >= 0;
+    }
     shown.clear();
 }
 
@@ -21,6 +28,11 @@ bool AM_EditorDoor::followed(std::int32_t id) const
     const AM_ParamInfo* info = engine->getParamInfo(id, false);
     // Meters are read by their controls as they draw; blocks and texts have their own road.
     return info && info->kindLow() != kParamKind_Meter && info->kindLow() != kParamKind_Complex;
+}
+
+bool AM_EditorDoor::appliesAtOnce(std::int32_t id) const
+{
+    return !hostApplies || id < 0 || id >= count || !hostOwned[static_cast<std::size_t>(id)];
 }
 
 float AM_EditorDoor::engineValue(std::int32_t id) const
@@ -45,7 +57,8 @@ bool AM_EditorDoor::setValue(std::int32_t id, float value)
     // The value is read back before the post counts as pending: a reader that sees the
     // parameter pending sees this value.
     slot.value.store(value, std::memory_order_relaxed);
-    engine->setParameterValue(id, value, false);
+    edited[static_cast<std::size_t>(id)] = 1;
+    if (appliesAtOnce(id)) engine->setParameterValue(id, value, false);
     return post({AM_EditorMessage::Kind::Value, id, value, 0});
 }
 
@@ -126,4 +139,5 @@ float AM_EditorDoor::shownValue(std::int32_t id, float value) const noexcept
 void AM_EditorDoor::forgetShown()
 {
     shown.clear();
+    std::fill(edited.begin(), edited.end(), 0);
 }

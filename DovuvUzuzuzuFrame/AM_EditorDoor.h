@@ -9,10 +9,14 @@
 //                  editor thread the parameter manager keeps it in the parameter's slot,
 //                  which every read answers and the next slice applies, so it holds whether
 //                  or not blocks come. A message for the host goes onto the door's ring.
+//                  Where the host owns the values it publishes (hostApplies), such a value
+//                  waits for the host instead: the host is told it and hands it to the
+//                  engine, so a host that refuses or rewrites it has the last word and the
+//                  value is not applied twice.
 //   one consumer   drain hands each message, in order, to the format's sink, which tells its
 //                  host: CLAP writes output events at the top of each block (or flush); VST3
-//                  calls its component handler on the editor thread right after the edit.
-//                  The formats differ only there.
+//                  calls its component handler, AAX its parameters' touch, set and release,
+//                  on the editor thread right after the edit. The formats differ only there.
 //   editor tick    follow hands the editor each value the engine changed since the last tick
 //                  (the host's automation, a link or modulator writing the parameter, a
 //                  load), except those the editor still shows its own of.
@@ -73,11 +77,16 @@ public:
     // Main thread, once the engine's parameters exist.
     void engage(AM_AudioMan& engine);
     std::int32_t parameterCount() const noexcept { return count; }
+    // Main thread, before any editor exists: whether the host applies the editor's values
+    // of the parameters it sees (published, not a block) itself, as AAX hosts do.
+    void setHostApplies(bool applies) { hostApplies = applies; }
+    bool appliesAtOnce(std::int32_t id) const;
 
     // --- the editor thread (the one producer) ---------------------------------------------
-    // Each puts its change into the engine and posts its message; false when the ring was
-    // full (kRingSize - 1 messages wait), with the change in the engine all the same and
-    // the host not told. A caller that can ask its host to drain waits for room first.
+    // Each puts its change into the engine (a value the host applies excepted) and posts its
+    // message; false when the ring was full (kRingSize - 1 messages wait), with the change
+    // in the engine all the same and the host not told. A caller that can ask its host to
+    // drain waits for room first.
     bool hasRoom() const noexcept { return ring.waiting() + 1 < kRingSize; }
     bool setValue(std::int32_t id, float value);
     bool beginGesture(std::int32_t id);
@@ -100,8 +109,9 @@ public:
 
     // --- the editor tick (editor thread) --------------------------------------------------
     // `show(id, value)` for each parameter whose engine value changed since the editor last
-    // followed it and that is not pending. A pending parameter is looked at again on each
-    // tick, so once its change is confirmed the editor settles on the engine's value.
+    // followed it, or that the editor changed itself, and that is not pending. A pending
+    // parameter is looked at again on each tick, so once its change is confirmed the editor
+    // settles on the engine's value.
     template <class Show>
     void follow(Show&& show);
     // The next follow takes every value as the editor shows it, telling it nothing: a new
@@ -126,6 +136,12 @@ private:
     std::unique_ptr<Slot[]> slots;
     std::vector<float> shown;          // editor thread: as the editor last followed, NaN unknown
     std::vector<std::uint8_t> follows; // editor thread: 1 for the parameters follow looks at
+    // editor thread: 1 once the editor showed a value of its own, until follow shows the
+    // engine's again; so an edit the host refused, or one that left the engine where it was,
+    // still ends on the engine's value.
+    std::vector<std::uint8_t> edited;
+    std::vector<std::uint8_t> hostOwned; // 1 for the parameters the host sees
+    bool hostApplies = false;
     std::uint32_t nextSequence = 0;    // editor thread
     AM_SpscRing<AM_EditorMessage, kRingSize> ring;
 };
@@ -140,13 +156,15 @@ void AM_EditorDoor::follow(Show&& show)
         if (!follows[static_cast<std::size_t>(id)]) continue;
         const float now = engineValue(id);
         float& last = shown[static_cast<std::size_t>(id)];
-        if (std::isnan(last))
+        std::uint8_t& mine = edited[static_cast<std::size_t>(id)];
+        if (std::isnan(last) && !mine)
         {
             last = now;
             continue;
         }
-        if (now == last || isPending(id)) continue;
+        if (isPending(id) || (now == last && !mine)) continue;
         last = now;
+        mine = 0;
         show(id, now);
     }
 }

@@ -44,6 +44,8 @@ public:
     }
     virtual AAX_Result GetViewSize(AAX_Point* size) const = 0;
     virtual AAX_Result ParameterUpdated(AAX_CParamID identifier) = 0;
+    // The host's idle call on its user-interface thread, about every 30 ms.
+    virtual AAX_Result TimerWakeup() { return AAX_SUCCESS; }
 
     AAX_IViewContainer* GetViewContainer() const { return viewContainer; }
     AAX_CEffectParameters* GetEffectParameters() const { return effectParameters; }

@@ -1,5 +1,6 @@
 #include "sdk/aax/AAX_CEffectParameters.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "sdk/aax/AAX_IController.h"
@@ -75,6 +76,29 @@ AAX_Result AAX_CEffectParameters::UpdateParameterNormalizedValue(AAX_CParamID id
     mPacketDispatcher.SetDirty(identifier);
     ++mNumPlugInChanges;
     return AAX_SUCCESS;
+}
+
+AAX_Result AAX_CEffectParameters::SetParameterNormalizedValue(AAX_CParamID identifier, double value)
+{
+    if (!mParameterManager.GetParameterByID(identifier)) return AAX_ERROR_INVALID_PARAMETER_ID;
+    value = std::clamp(value, 0.0, 1.0);
+    if (AAX_IAutomationDelegate* automation = controller_ ? controller_->GetAutomationDelegate() : nullptr)
+        return automation->PostSetValueRequest(identifier, value);
+    return UpdateParameterNormalizedValue(identifier, value, AAX_eUpdateSource_Unspecified);
+}
+
+AAX_Result AAX_CEffectParameters::TouchParameter(AAX_CParamID identifier)
+{
+    if (!mParameterManager.GetParameterByID(identifier)) return AAX_ERROR_INVALID_PARAMETER_ID;
+    AAX_IAutomationDelegate* automation = controller_ ? controller_->GetAutomationDelegate() : nullptr;
+    return automation ? automation->PostTouchRequest(identifier) : AAX_SUCCESS;
+}
+
+AAX_Result AAX_CEffectParameters::ReleaseParameter(AAX_CParamID identifier)
+{
+    if (!mParameterManager.GetParameterByID(identifier)) return AAX_ERROR_INVALID_PARAMETER_ID;
+    AAX_IAutomationDelegate* automation = controller_ ? controller_->GetAutomationDelegate() : nullptr;
+    return automation ? automation->PostReleaseRequest(identifier) : AAX_SUCCESS;
 }
 
 AAX_Result AAX_CEffectParameters::GenerateCoefficients()

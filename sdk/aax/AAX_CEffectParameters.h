@@ -48,6 +48,13 @@ public:
                                                std::int32_t maxLength) const;
     virtual AAX_Result UpdateParameterNormalizedValue(AAX_CParamID identifier, double value,
                                                       AAX_EUpdateSource source);
+    // The plug-in's own requests (its editor's): a new value goes to the host, which owns it
+    // and answers with UpdateParameterNormalizedValue (the plug-in answers itself when there
+    // is no host); touch and release bracket a gesture, so the host writes the values in
+    // between as one automation pass.
+    virtual AAX_Result SetParameterNormalizedValue(AAX_CParamID identifier, double value);
+    virtual AAX_Result TouchParameter(AAX_CParamID identifier);
+    virtual AAX_Result ReleaseParameter(AAX_CParamID identifier);
     virtual AAX_Result GenerateCoefficients();
     virtual AAX_Result ResetFieldData(AAX_CFieldIndex field, void* data, std::uint32_t size) const;
 

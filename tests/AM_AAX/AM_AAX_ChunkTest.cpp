@@ -383,9 +383,14 @@ TEST(AM_AAX_CustomData, AFlaggedParameterWriteRefreshesEveryHostParameter)
     in.effect.SetCustomData(static_cast<AAX_CTypeID>(plain->ParamID), 4, &v);
     EXPECT_EQ(LogCapture::count(refresh), before);
     in.effect.SetCustomData(static_cast<AAX_CTypeID>(plain->ParamID), 3, &v); // too short: ignored
+    // The editor's word that it set a value itself.
+    in.effect.SetCustomData(AM_AAX_Parameters::k_EditorValueSet, 4, &plain->ParamID);
+    EXPECT_EQ(LogCapture::count(refresh), before);
     if (!flagged) GTEST_SKIP() << "no parameter of the product changes others";
     v = flagged->minValue;
     in.effect.SetCustomData(static_cast<AAX_CTypeID>(flagged->ParamID), 4, &v);
     EXPECT_EQ(LogCapture::count(refresh), before + 1);
+    in.effect.SetCustomData(AM_AAX_Parameters::k_EditorValueSet, 4, &flagged->ParamID);
+    EXPECT_EQ(LogCapture::count(refresh), before + 2);
 }
 } // namespace

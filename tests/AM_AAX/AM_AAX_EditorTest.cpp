@@ -2,8 +2,10 @@
 // interface's tables read through the effect's data blocks, and the editor window under
 // an X server of the test's own.
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,11 +15,21 @@
 #include "AM_AAX/AM_AAX_Describe.h"
 #include "AM_AAX/AM_AAX_EffectGUI.h"
 #include "AM_AAX/AM_AAX_ViewInterface.h"
+#include "AM_View/AM_GuiObject.h"
+#include "AM_View/AM_ViewControl.h"
+#include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_Win_ViewMan.h"
+#include "AM_View/Window/AM_Editor.h"
+#include "AM_View/Window/AM_EditorWindow.h"
 #include "AM_View/Window/AM_HostedEditor.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "platform/x11/AM_XcbConnection.h"
 #include "tests/AM_AAX/AM_AAX_TestHost.h"
 #include "tests/support/HostParentWindow.h"
+#include "tests/support/LocaleFolder.h"
+#include "tests/support/SettlingEdits.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/XTestPerson.h"
 #include "tests/support/XvfbServer.h"
 
 namespace
@@ -193,8 +205,9 @@ TEST_F(AaxViewInterface, TheEnginesPresetNameGoesToThePresetsList)
     }
 }
 
-TEST_F(AaxViewInterface, EditsReachTheEngineThroughTheHostOrTheDataBlocks)
+TEST_F(AaxViewInterface, EditsReachTheEngineThroughTheHostOrAtOnce)
 {
+    in.controller.answering = &in.effect;
     attach();
     const AM_ParamInfo* visible = nullptr;
     const AM_ParamInfo* internal = nullptr;
@@ -232,6 +245,135 @@ TEST_F(AaxViewInterface, EditsReachTheEngineThroughTheHostOrTheDataBlocks)
     if (internal && !AM_AAX_ViewInterface::hostVisible(*internal))
         view->parameterEditGesture(position(internal), true);
     EXPECT_EQ(in.controller.gestures, (std::vector<std::string>{"touch " + id, "release " + id}));
+}
+
+// The editor over a view manager without a window, as the formats' edit tests have it, and one
+// continuous host-visible parameter.
+class AaxEdits : public AaxEditor
+{
+protected:
+    struct WindowlessViewMan : AM_ViewMan
+    {
+        explicit WindowlessViewMan(AM_View_Interface* vi) : AM_ViewMan(vi, nullptr) {}
+    };
+    void SetUp() override
+    {
+        AaxEditor::SetUp();
+        in.controller.answering = &in.effect;
+        view = std::make_unique<AM_AAX_ViewInterface>(&in.effect, gui.get(), 0);
+        viewMan = std::make_unique<WindowlessViewMan>(view.get());
+        ASSERT_EQ(view->getAudioMan(), &in.engine());
+        for (std::int32_t k = 0; k < in.engine().getNumParams(true) && !record; ++k)
+            if (const AM_ParamInfo* info = in.engine().getParamInfo(k, true);
+                info && info->kindLow() == kParamKind_Float && AM_AAX_ViewInterface::hostVisible(*info) &&
+                info->maxValue > info->minValue + 1.0f)
+                record = info;
+        ASSERT_NE(record, nullptr);
+        id = record->ParamID;
+        hostId = AM_AAX_Parameters::makeParameterId(record->hostIndex);
+        knob = std::make_unique<settling::ShowingControl>(viewMan.get());
+        port.owner = knob.get();
+        ASSERT_TRUE(view->connect(&port, id, true));
+    }
+    void TearDown() override
+    {
+        if (view) view->connect(&port, id, false);
+        knob.reset();
+        viewMan.reset();
+        view.reset();
+    }
+    void edit(float v)
+    {
+        knob->shown = v; // the dragged control shows its own drag
+        view->parameterEditGesture(id, true);
+        view->view_setParameter(id, &v);
+        view->parameterEditGesture(id, false);
+    }
+    float at(double fraction) const
+    {
+        return record->minValue + static_cast<float>(fraction) * (record->maxValue - record->minValue);
+    }
+    float engineValue() { return in.engine().getParameterValue(id, false); }
+
+    std::unique_ptr<AM_AAX_ViewInterface> view;
+    std::unique_ptr<WindowlessViewMan> viewMan;
+    std::unique_ptr<settling::ShowingControl> knob;
+    AM_ParameterPort port{0, nullptr, -1};
+    const AM_ParamInfo* record = nullptr;
+    std::int32_t id = -1;
+    std::string hostId;
+};
+
+// An edit, an engine-side change and the host's automation of one parameter between two editor
+// ticks settle on the last, whatever the order; with a host that answers the edit at once and
+// with one that answers it only later.
+TEST_F(AaxEdits, AnEditAnEngineChangeAndHostAutomationSettleOnTheLast)
+{
+    using settling::Road;
+    settling::Format aax;
+    aax.tick = [&] { view->onEditorTick(); };
+    aax.apply = [&](Road road, float v, double normalised)
+    {
+        if (road == Road::Edit)
+            edit(v);
+        else if (road == Road::Engine)
+            in.engine().setParameterValue(id, v, false);
+        else
+            EXPECT_EQ(in.effect.UpdateParameterNormalizedValue(hostId.c_str(), normalised,
+                                                               AAX_eUpdateSource_Parameter),
+                      AAX_SUCCESS);
+    };
+    aax.settle = [&] { in.controller.answerLater(); };
+    aax.engineValue = [&] { return engineValue(); };
+    aax.editorValue = [&] { return view->fetchParameterValue(id, false); };
+    settling::run({{"the host's automation", {Road::Edit, Road::Engine, Road::Host}},
+                   {"the engine's own change", {Road::Host, Road::Edit, Road::Engine}},
+                   {"the editor's edit", {Road::Engine, Road::Host, Road::Edit}},
+                   {"the host's automation after the edit", {Road::Engine, Road::Edit, Road::Host}}},
+                  *record, *knob, aax);
+    in.controller.answer = TestController::Answer::Later;
+    settling::run(
+        {{"the editor's edit, answered late", {Road::Engine, Road::Host, Road::Edit}},
+         {"the editor's edit after the engine's, answered late", {Road::Host, Road::Engine, Road::Edit}}},
+        *record, *knob, aax);
+}
+
+// The host owns the value: one that rewrites the editor's value or refuses it has the last
+// word in the engine, in what the editor reads back and on the knob; the host hears the
+// gesture as touch, set, release, and the value reaches the engine once.
+TEST_F(AaxEdits, AHostThatRewritesOrRefusesTheEditHasTheLastWord)
+{
+    view->onEditorTick();
+    const std::int32_t changesBefore = in.effect.getHostChangeCount();
+    edit(at(0.3));
+    EXPECT_EQ(in.effect.getHostChangeCount(), changesBefore + 1) << "applied once, by the host";
+    EXPECT_EQ(in.controller.gestures, (std::vector<std::string>{"touch " + hostId, "release " + hostId}));
+    ASSERT_EQ(in.controller.requests.size(), 1u);
+    EXPECT_NEAR(in.controller.requests[0].value, 0.3, 1e-4);
+
+    const float tolerance = 1e-4f * (record->maxValue - record->minValue);
+    const struct
+    {
+        const char* host;
+        TestController::Answer answer;
+        std::function<double(double)> rewrite;
+        float expected;
+    } cases[] = {
+        {"rewrites", TestController::Answer::Now, [](double) { return 0.8; }, at(0.8)},
+        {"refuses", TestController::Answer::Never, nullptr, at(0.8)},
+        {"answers", TestController::Answer::Now, nullptr, at(0.45)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.host);
+        in.controller.answer = c.answer;
+        in.controller.rewrite = c.rewrite;
+        edit(at(0.45));
+        view->onEditorTick();
+        EXPECT_NEAR(engineValue(), c.expected, tolerance);
+        EXPECT_NEAR(view->fetchParameterValue(id, false), c.expected, tolerance);
+        EXPECT_NEAR(knob->shown, c.expected, tolerance) << "the knob shows the host's word";
+    }
 }
 
 // The effect reports one host-visible record with a published index beyond the count.
@@ -289,6 +431,9 @@ protected:
         parent = host.id();
         gui->hostedEditor().editorOptions().display = aaxEditorXvfb().displayName();
         gui->hostedEditor().editorOptions().forceSoftware = true;
+        // The editor's timer would ask for a reinstall without its texts.
+        installProductLocale(data.path);
+        gui->hostedEditor().editorOptions().dataFolder = data.path;
     }
     void TearDown() override
     {
@@ -297,6 +442,7 @@ protected:
     std::size_t children() const { return host.children(); }
     HostParentWindow host;
     std::uint32_t parent = 0;
+    TempFolder data; // the locale only
 };
 
 TEST_F(AaxEditorUnderX, TheContainerShowsTheEditorUntilTheHostTakesItAway)
@@ -336,6 +482,109 @@ TEST_F(AaxEditorUnderX, TheContainerShowsTheEditorUntilTheHostTakesItAway)
         gui->GetViewSize(&size);
         EXPECT_EQ(size.vert, 300.0f);
     }
+}
+
+// The host's idle call is the editor's timer: the open editor's controls follow the engine's
+// own changes on it, and the host's too.
+TEST_F(AaxEditorUnderX, TheHostsIdleCallLetsTheControlsFollowTheEngine)
+{
+    TestViewContainer container(parent);
+    gui->SetViewContainer(&container);
+    ASSERT_NE(gui->getViewInterface(), nullptr);
+    AM_AAX_ViewInterface& view = *gui->getViewInterface();
+    const AM_ParamInfo* r = view.getParamInfo(0, true);
+    ASSERT_NE(r, nullptr);
+    const std::int32_t id = r->ParamID;
+    auto knob = std::make_unique<settling::ShowingControl>(&gui->getHostedEditor()->getEditor()->viewMan());
+    AM_ParameterPort port{0, knob.get(), -1};
+    ASSERT_TRUE(view.connect(&port, id, true));
+    EXPECT_EQ(gui->TimerWakeup(), AAX_SUCCESS);
+    const float v = r->minValue + 0.25f * (r->maxValue - r->minValue);
+    in.engine().setParameterValue(id, v, false);
+    EXPECT_TRUE(std::isnan(knob->shown)) << "not before the timer";
+    gui->TimerWakeup();
+    EXPECT_FLOAT_EQ(knob->shown, in.engine().getParameterValue(id, false));
+    in.effect.UpdateParameterNormalizedValue(AM_AAX_Parameters::makeParameterId(r->hostIndex), 0.75,
+                                             AAX_eUpdateSource_Parameter);
+    gui->TimerWakeup();
+    EXPECT_FLOAT_EQ(knob->shown, in.engine().getParameterValue(id, false));
+    EXPECT_NE(knob->shown, v);
+    view.connect(&port, id, false);
+    knob.reset();
+    gui->SetViewContainer(nullptr);
+    EXPECT_EQ(gui->TimerWakeup(), AAX_SUCCESS) << "nothing to tick without an editor";
+}
+
+// A person drags a slider of the editor in the host's container, the host answering as it
+// owns the value: the host hears touch, the values and release, and each value reaches the
+// engine once, by the host's hand.
+TEST_F(AaxEditorUnderX, APersonsDragIsToldTheHostWhichAppliesIt)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories(data.path / "Scripts");
+    for (const fs::directory_entry& e : fs::directory_iterator(fs::path(SARVO_CLAP_DATA) / "Scripts"))
+        if (e.path().filename() != "SarvoPro.txt")
+            fs::copy(e.path(), data.path / "Scripts" / e.path().filename());
+    fs::copy_file(fs::path(SARVO_TEST_DATA) / "view" / "skins" / "MainViewFixtureSkin.txt",
+                  data.path / "Scripts" / "SarvoPro.txt");
+    for (const char* sub : {"Images", "Fonts", "Data"})
+        fs::create_directory_symlink(fs::path(SARVO_CLAP_DATA) / sub, data.path / sub);
+    in.controller.answering = &in.effect;
+    TestViewContainer container(parent);
+    gui->SetViewContainer(&container);
+    ASSERT_TRUE(gui->getHostedEditor()->isOpen());
+    AM_Editor& e = *gui->getHostedEditor()->getEditor();
+    const auto serve = [&](int turns)
+    {
+        for (int i = 0; i < turns; ++i)
+        {
+            gui->TimerWakeup();
+            e.window().window().waitAndPump(10);
+        }
+        e.connection().sync();
+    };
+    for (int i = 0; i < 200 && e.window().getPaintCount() == 0; ++i)
+        serve(1);
+    ASSERT_GT(e.window().getPaintCount(), 0);
+    const std::string display = aaxEditorXvfb().displayName();
+    if (!xtestPerson(display, {"mousemove", "1", "1"})) GTEST_SKIP() << "xdotool could not run";
+    auto* slider =
+        dynamic_cast<AM_ViewControl*>(findGuiObjectByName(e.viewMan().getRootControl(), "Env1 Attack"));
+    ASSERT_NE(slider, nullptr);
+    const AM_ParamInfo* attack = in.engine().findParameter("ENV1", "Atk");
+    ASSERT_TRUE(attack && AM_AAX_ViewInterface::hostVisible(*attack));
+    const std::string id = AM_AAX_Parameters::makeParameterId(attack->hostIndex);
+    const float before = in.engine().getParameterValue(attack->ParamID, false);
+    const std::int32_t changesBefore = in.effect.getHostChangeCount();
+
+    const AM_Rect& b = slider->getBounds();
+    const std::string window = std::to_string(gui->getHostedEditor()->windowId());
+    ASSERT_TRUE(xtestPerson(display, {"mousemove", "--window", window,
+                                      std::to_string(static_cast<int>(b.x + b.width / 2)),
+                                      std::to_string(static_cast<int>(b.y + b.height / 2))}));
+    serve(3);
+    ASSERT_TRUE(xtestPerson(display, {"mousedown", "1"}));
+    serve(3);
+    for (int step = 0; step < 8; ++step)
+    {
+        ASSERT_TRUE(xtestPerson(display, {"mousemove_relative", "--", "0", "-4"}));
+        serve(1);
+    }
+    ASSERT_TRUE(xtestPerson(display, {"mouseup", "1"}));
+    serve(6);
+
+    const float after = in.engine().getParameterValue(attack->ParamID, false);
+    EXPECT_GT(after, before) << "dragged up";
+    ASSERT_GE(in.controller.gestures.size(), 2u);
+    EXPECT_EQ(in.controller.gestures.front(), "touch " + id);
+    EXPECT_EQ(in.controller.gestures.back(), "release " + id);
+    std::int32_t told = 0;
+    for (const TestController::Request& r : in.controller.requests)
+        told += r.identifier == id;
+    EXPECT_GT(told, 0);
+    EXPECT_EQ(in.effect.getHostChangeCount() - changesBefore, told) << "each value applied once, by the host";
+    EXPECT_NEAR(gui->getViewInterface()->fetchParameterValue(attack->ParamID, false), after, 1e-6f);
+    gui->SetViewContainer(nullptr);
 }
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -23,7 +24,9 @@
 #include "tests/support/LogCapture.h"
 
 // The host side of one AAX instance: its controller (rate, latency, packets) and its
-// automation, which records the values the effect asks the host to set.
+// automation, which records the values the effect asks the host to set. Given the effect to
+// answer, it owns those values as a host does: it hands each back through
+// UpdateParameterNormalizedValue at once, later (answerLater) or never, rewritten if asked.
 class TestController : public AAX_IController, public AAX_IAutomationDelegate
 {
 public:
@@ -55,7 +58,20 @@ public:
     AAX_Result PostSetValueRequest(AAX_CParamID identifier, double value) override
     {
         requests.push_back({identifier, value});
+        if (!answering || answer == Answer::Never) return AAX_SUCCESS;
+        if (rewrite) value = rewrite(value);
+        if (answer == Answer::Later)
+            later.push_back({identifier, value});
+        else
+            answering->UpdateParameterNormalizedValue(identifier, value, AAX_eUpdateSource_Parameter);
         return AAX_SUCCESS;
+    }
+    void answerLater()
+    {
+        const std::vector<Request> waiting = std::exchange(later, {});
+        for (const Request& r : waiting)
+            answering->UpdateParameterNormalizedValue(r.identifier.c_str(), r.value,
+                                                      AAX_eUpdateSource_Parameter);
     }
     AAX_Result PostTouchRequest(AAX_CParamID identifier) override
     {
@@ -84,6 +100,16 @@ public:
     std::vector<Request> requests;
     std::vector<std::string> gestures; // "touch ID" / "release ID", in order
     bool refusePackets = false;
+    enum class Answer
+    {
+        Now,
+        Later,
+        Never
+    };
+    AAX_CEffectParameters* answering = nullptr; // none: requests are only recorded
+    Answer answer = Answer::Now;
+    std::function<double(double)> rewrite;
+    std::vector<Request> later;
 };
 
 // The product engine with the events it receives recorded.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <string>
 #include <thread>
 #include <vector>
@@ -107,6 +108,52 @@ TEST_F(EditorDoor, ALoadReplacesTheEditsStillOnTheirWay)
     door().drain(sink);
     EXPECT_EQ(sink.told.back(), "load -1") << "after the edits it replaced";
     EXPECT_FALSE(door().isPending(level)) << "the older messages drained do not reopen it";
+}
+
+// Where the host owns the value (AAX), an edit waits for the host's answer: whatever the host
+// applies, or nothing when it refuses, is what the engine holds and the editor then shows.
+TEST_F(EditorDoor, WhereTheHostAppliesTheValueTheHostsAnswerWins)
+{
+    door().setHostApplies(true);
+    ASSERT_FALSE(door().appliesAtOnce(level)) << "a published value";
+    const float before = value(level);
+    const struct
+    {
+        const char* host;
+        float edit;
+        float answer; // NAN: the host refuses
+    } cases[] = {
+        {"applies the edit", 0.25f, 0.25f},
+        {"rewrites it", 0.75f, 0.5f},
+        {"refuses it", 0.125f, NAN},
+    };
+    float held = before;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.host);
+        sink.told.clear();
+        sink.values.clear();
+        ASSERT_TRUE(door().setValue(level, c.edit));
+        EXPECT_FLOAT_EQ(value(level), held) << "not applied before the host answers";
+        EXPECT_FLOAT_EQ(door().shownValue(level, value(level)), c.edit) << "the control holds its drag";
+        door().drain(sink);
+        ASSERT_EQ(sink.told, std::vector<std::string>{"value " + name(level)});
+        EXPECT_FLOAT_EQ(sink.values[0], c.edit) << "the host is told the editor's value";
+        if (!std::isnan(c.answer))
+        {
+            engine.setParameterValue(level, c.answer, false); // the host hands its value back
+            held = c.answer;
+        }
+        EXPECT_FLOAT_EQ(value(level), held);
+        EXPECT_FLOAT_EQ(door().shownValue(level, value(level)), held) << "the host's word is shown";
+        std::vector<std::pair<std::int32_t, float>> shown;
+        door().follow([&](std::int32_t id, float v) { shown.emplace_back(id, v); });
+        EXPECT_EQ(shown, (std::vector<std::pair<std::int32_t, float>>{{level, held}}))
+            << "the dragged control comes back to it, even where the engine did not move";
+    }
+    door().setHostApplies(false);
+    door().setValue(level, 0.875f);
+    EXPECT_FLOAT_EQ(value(level), 0.875f) << "otherwise the value goes in at once";
 }
 
 TEST_F(EditorDoor, AFullRingRefusesTheNoticeButTheEngineKeepsTheValue)
