@@ -164,7 +164,7 @@ void AM_CLAP_View_Interface::requestResize(float width, float height)
     }
     if (width >= 0.0f && height >= 0.0f)
         plugin.guiSetSize(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
-    if (AM_ViewMan* vm = getViewMan()) vm->notifyBoss(0, kMsg_BoundsChanged, 0, nullptr);
+    if (AM_ViewMan* vm = getViewMan()) vm->notifyBoss(kMsgToAll, kMsg_BoundsChanged, 0, nullptr);
 }
 
 void AM_CLAP_View_Interface::nativePresetChanged()

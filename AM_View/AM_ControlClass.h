@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "AM_View/AM_NameField.h"
 #include "AM_View/AM_Rect.h"
@@ -42,6 +43,9 @@ constexpr AM_ControlTypeEntry makeControlType(const AM_ControlTypeFields& fields
 // it answers the type record, makes the class for the registry and hands the record in.
 // The class declares only its fields, as
 //     static constexpr AM_ControlTypeFields typeFields{.typeName = "Knob", ...};
+// and, where it needs them, its own variantRecords and whenProvided (below). Both are declared
+// here again for each class, so a class derived from another control class does not take
+// over its base's.
 template <class T, class Base>
 class AM_ControlClass : public Base
 {
@@ -60,28 +64,36 @@ public:
         return new T(viewMan, bounds);
     }
 
-    // Hands the class's record to the registry; once is enough, later calls do nothing.
-    static void provideControlClass() { provideVariant(T::typeRecord); }
-    // The same for another record of the class: a variant skins create under its own type
-    // name. A class already provided under that name stays.
-    static void provideVariant(AM_ControlTypeEntry& record)
+    // The records (each with its own factory) of the other type names skins create the class
+    // under, handed in after its own, as
+    //     static constexpr AM_ControlTypeEntry* variantRecords[]{&collapsibleRecord};
+    static constexpr std::span<AM_ControlTypeEntry* const> variantRecords{};
+    // Run each time the class is provided: the hooks other parts of the editor call back
+    // through.
+    static void whenProvided() {}
+
+    // Hands the class's records to the registry; once is enough, later calls do nothing.
+    static void provideControlClass()
     {
-        if (!AM_View_ControlsRegistrar::providedClass(record.typeName, nullptr))
-            AM_View_ControlsRegistrar::provideControlClass(&record, sizeof(T));
+        provideRecord(T::typeRecord);
+        for (AM_ControlTypeEntry* record : T::variantRecords)
+            provideRecord(*record);
+        T::whenProvided();
     }
 
 protected:
     // Names a new control "<stem> <number>", the stem being the class's default name.
     void setDefaultName(std::int32_t number)
     {
-        setDefaultName(T::typeFields.defaultName ? T::typeFields.defaultName : T::typeFields.typeName,
-                       number);
+        this->setNumberedName(T::typeFields.defaultName ? T::typeFields.defaultName : T::typeFields.typeName,
+                              number);
     }
-    // The same with another stem, for a class whose variants name themselves.
-    void setDefaultName(const char* stem, std::int32_t number)
+
+private:
+    // A class already provided under the record's name stays.
+    static void provideRecord(AM_ControlTypeEntry& record)
     {
-        char name[32];
-        AM_NameField::format(name, sizeof name, "%s %d", stem, number);
-        this->setName(name);
+        if (!AM_View_ControlsRegistrar::providedClass(record.typeName, nullptr))
+            AM_View_ControlsRegistrar::provideControlClass(&record, sizeof(T));
     }
 };

@@ -127,6 +127,13 @@ void AM_GuiObject::setName(const char* text)
     AM_NameField::copy(name, sizeof name, text);
 }
 
+void AM_GuiObject::setNumberedName(const char* stem, std::int32_t number)
+{
+    char text[kNameCapacity];
+    AM_NameField::format(text, sizeof text, "%s %d", stem ? stem : "", number);
+    setName(text);
+}
+
 void AM_GuiObject::setMutability(bool editable, bool transient, bool withSiblings)
 {
     clearFlags(kFlagEditable | kFlagTransient);

@@ -88,6 +88,9 @@ public:
 
     virtual void setName(const std::string& text);
     virtual void setName(const char* text);
+    // Names the object "<stem> <number>", the name the editor gives what it makes: the
+    // kind of control, effect or graphic and its id (or the next free one).
+    void setNumberedName(const char* stem, std::int32_t number);
     virtual bool checkPersistent() const { return isPersistent(); }
     // Sets both edit flags on this object and its whole subtree, and with withSiblings on
     // the following siblings (with theirs) too.

@@ -176,7 +176,7 @@ std::string AM_Shape::formatNamedValue(const char* parameterName, float value)
 
 void AM_Shape::nameAfter(const char* displayName)
 {
-    AM_NameField::format(name, sizeof name, "%s %d", displayName, id);
+    setNumberedName(displayName, id);
 }
 
 void AM_Shape::notifyChanged()

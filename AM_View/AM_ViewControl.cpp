@@ -35,9 +35,7 @@ std::int32_t orderIndex(const AM_ViewControl* c)
 AM_ViewControl::AM_ViewControl(AM_ViewMan* vm, const AM_Rect& r) : AM_GuiObject(vm), bounds(r)
 {
     flags |= kObjectFlagControl;
-    char text[kNameCapacity];
-    std::snprintf(text, sizeof text, "%s %d", "Control", static_cast<int>(getObjectId()));
-    setName(text);
+    setNumberedName("Control", getObjectId());
 }
 
 AM_ViewControl::~AM_ViewControl()

@@ -1,7 +1,6 @@
 #include "AM_View/AM_ViewEffect.h"
 
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 #include "AM_View/AM_Colour.h"
@@ -12,9 +11,7 @@ AM_ViewEffect::AM_ViewEffect(AM_ViewMan* vm, const AM_Rect& r, const char* type,
                              const char* const* graphicNames)
     : AM_ViewControl(vm, r), typeName(type)
 {
-    char text[kNameCapacity];
-    std::snprintf(text, sizeof text, "%s %d", type, static_cast<int>(objectId));
-    setName(text);
+    setNumberedName(type, objectId);
     std::int32_t numSlots = 0;
     while (names && numSlots < kMaxColourSlots && names[numSlots])
     {

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "AM_View/AM_BlendModes.h"
 #include "AM_View/AM_Colour.h"
@@ -388,19 +387,9 @@ void AM_View_BumpFilter::applyBump(AM_Context& context)
 // ---------------------------------------------------------------------------------------
 // Stack adjustment graphics
 
-namespace
-{
-void nameGraphic(AM_Graphic& g, const char* base)
-{
-    char text[AM_GuiObject::kNameCapacity];
-    std::snprintf(text, sizeof text, "%s %d", base, static_cast<int>(g.getObjectId()));
-    g.setName(text);
-}
-} // namespace
-
 AM_View_StackBlur::AM_View_StackBlur(AM_ViewMan* vm, std::int32_t graphicId) : AM_Graphic(vm, graphicId)
 {
-    nameGraphic(*this, "Blur");
+    setNumberedName("Blur", getObjectId());
 }
 
 void AM_View_StackBlur::paint(AM_Context& context, const AM_Rect&, float, float, float, const AM_Colour*,
@@ -419,7 +408,7 @@ std::int32_t AM_View_StackBlur::describeProperties(AM_View_Property* records)
 
 AM_View_StackHSV::AM_View_StackHSV(AM_ViewMan* vm, std::int32_t graphicId) : AM_Graphic(vm, graphicId)
 {
-    nameGraphic(*this, "HSV");
+    setNumberedName("HSV", getObjectId());
 }
 
 void AM_View_StackHSV::paint(AM_Context& context, const AM_Rect&, float, float, float, const AM_Colour*,

@@ -808,17 +808,18 @@ void AM_ViewMan::setHighlightedModSource(const char* name, AM_ViewControl* objec
 std::vector<std::string> AM_ViewMan::messageBoxButtonTitles(std::int32_t buttons)
 {
     std::vector<std::string> titles;
-    if (buttons & 1) titles.emplace_back("OK");
-    if (buttons & 2) titles.emplace_back("Cancel");
-    if (buttons & 4) titles.emplace_back("Yes");
-    if (buttons & 8) titles.emplace_back("No");
+    if (buttons & MessageBoxButtons::OK) titles.emplace_back("OK");
+    if (buttons & MessageBoxButtons::Cancel) titles.emplace_back("Cancel");
+    if (buttons & MessageBoxButtons::Yes) titles.emplace_back("Yes");
+    if (buttons & MessageBoxButtons::No) titles.emplace_back("No");
     return titles;
 }
 
 std::int32_t AM_ViewMan::showMessageBoxText(const std::string& title, const std::string& text, std::int32_t buttons,
                                             std::int32_t icon)
 {
-    static constexpr std::int32_t kValues[4] = {1, 2, 4, 8};
+    static constexpr std::int32_t kValues[4] = {MessageBoxButtons::OK, MessageBoxButtons::Cancel,
+                                                MessageBoxButtons::Yes, MessageBoxButtons::No};
     std::vector<std::int32_t> values;
     std::vector<LocaleText> titles;
     for (std::int32_t k = 0; k < 4; ++k)

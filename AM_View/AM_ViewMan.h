@@ -1028,9 +1028,10 @@ public:
         if (updateCheckStarter) updateCheckStarter();
     }
 
-    // Titles of the buttons of a flag set: 1 "OK", 2 "Cancel", 4 "Yes", 8 "No", in this order.
+    // Titles of the buttons of a set of MessageBoxButtons: "OK", "Cancel", "Yes", "No", in
+    // this order.
     static std::vector<std::string> messageBoxButtonTitles(std::int32_t buttons);
-    // The value (1, 2, 4 or 8) of the button pressed; 0 when the box was closed otherwise.
+    // The MessageBoxButtons value of the button pressed; 0 when the box was closed otherwise.
     static std::int32_t showMessageBoxText(const std::string& title, const std::string& text,
                                            std::int32_t buttons, std::int32_t icon);
 

@@ -126,7 +126,7 @@ AM_Graphic* AM_ViewManAdapter::findGraphic(const std::string& name)
 
 void AM_ViewManAdapter::notifyViewManager(std::uint32_t message)
 {
-    viewMan.notifyBoss(0, message, 0, nullptr);
+    viewMan.notifyBoss(kMsgToAll, message, 0, nullptr);
 }
 
 void AM_ViewManAdapter::markPresetChanged()

@@ -248,7 +248,7 @@ void AM_ViewMan::executeGuiAction(std::uint32_t code, const char* text, std::int
     else if (const std::uint32_t message = presetBrowserMessage(code))
     {
         std::string listName = kMainPresetList;
-        if (AM_GuiObject* root = getRootView()) root->notifyBoss(0, message, 0, &listName);
+        if (AM_GuiObject* root = getRootView()) root->notifyBoss(kMsgToAll, message, 0, &listName);
     }
     else if (const ListAction option = presetListOption(code))
         runOnPresetList(*this, kMainPresetList, option);

@@ -140,7 +140,7 @@ void AM_ViewMan::requestHostResize(std::int32_t width, std::int32_t height)
 // view manager itself is registered with, not through the editor's own object host.
 void AM_ViewMan::scaleChanged()
 {
-    AM_Object::notifyBoss(0, kMsg_BoundsChanged, 0, nullptr);
+    AM_Object::notifyBoss(kMsgToAll, kMsg_BoundsChanged, 0, nullptr);
 }
 
 void AM_ViewMan::redrawAll()

@@ -703,7 +703,7 @@ void AM_ViewMan::parseSetupLine(const char* text, std::int32_t length, bool edit
 
 void AM_ViewMan::broadcastDotLine(const char* const* tokens, std::int32_t count)
 {
-    notifyBoss(0, kMsg_DotLine, count, const_cast<char**>(tokens));
+    notifyBoss(kMsgToAll, kMsg_DotLine, count, const_cast<char**>(tokens));
 }
 
 void AM_ViewMan::setViewProperty(const char* name, std::int32_t id, const char* value)

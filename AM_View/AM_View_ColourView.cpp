@@ -68,12 +68,12 @@ void AM_View_ColourView::provideControlClasses()
 
 void AM_View_ColourView::postColourChanged(AM_Colour* c)
 {
-    notifyBoss(0xFFFFFFFFu, kMsg_ColourChanged, 0, c);
+    notifyBoss(kMsgToAnyKind, kMsg_ColourChanged, 0, c);
 }
 
 void AM_View_ColourView::postPicked(AM_Colour* c)
 {
-    notifyBoss(0xFFFFFFFFu, kMsg_ShowColourSlot, -1, c);
+    notifyBoss(kMsgToAnyKind, kMsg_ShowColourSlot, -1, c);
 }
 
 void AM_View_ColourView::tellPartner(AM_Colour* c)

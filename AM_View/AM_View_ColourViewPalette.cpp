@@ -52,7 +52,7 @@ CellShape cellShape(bool labels, bool large)
 void setSwatchColour(AM_ColourSwatch& swatch, std::int32_t slot, AM_Colour* c)
 {
     swatch.setColour(slot, c);
-    swatch.notifyBoss(0x800u, kMsg_GraphicChanged, 0, &swatch);
+    swatch.notifyBoss(AM_ViewControl::kKindControl, kMsg_GraphicChanged, 0, &swatch);
 }
 } // namespace
 

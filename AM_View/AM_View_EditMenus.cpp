@@ -180,7 +180,7 @@ void AM_View_EditMenus::updateCaption()
         caption = captionOf(text);
         // A rename that just ended: whoever lists the controls by name takes the new one.
         if (inTextEndGuard && target && text && std::strcmp(text, target->getName()) == 0)
-            notifyBoss(0xFFFFFFFFu, kMsg_ControlCreated, 0, target);
+            notifyBoss(kMsgToAnyKind, kMsg_ControlCreated, 0, target);
         return;
     default:
         return;
@@ -818,10 +818,10 @@ void AM_View_EditMenus::commitValue()
             }
             viewMan->setInfoLineState(1, 0);
         }
-        notifyBoss(0xFFFFFFFFu, kMsg_ColourChanged, 0, c);
+        notifyBoss(kMsgToAnyKind, kMsg_ColourChanged, 0, c);
         if (c->isGradientElement())
             if (auto* gradient = dynamic_cast<AM_Colour*>(c->getParent()))
-                notifyBoss(0xFFFFFFFFu, kMsg_ColourChanged, 0, gradient);
+                notifyBoss(kMsgToAnyKind, kMsg_ColourChanged, 0, gradient);
     }
     if (menuMode == k_EditmenuMode_Property && target) target->invalidate();
     if (colourView) colourView->invalidate();
@@ -851,7 +851,7 @@ bool AM_View_EditMenus::componentMenuCommand(std::int32_t item)
         c->rgbToHsv();
     }
     syncComponentValue();
-    notifyBoss(0xFFFFFFFFu, kMsg_ColourChanged, 0, c);
+    notifyBoss(kMsgToAnyKind, kMsg_ColourChanged, 0, c);
     if (colourView) colourView->invalidate();
     invalidate();
     return true;

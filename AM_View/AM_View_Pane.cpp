@@ -601,8 +601,6 @@ bool AM_ViewMan::snapToGrid(const vec2& point, vec2& offset)
 void provideContainerClasses()
 {
     AM_View_Pane::provideControlClass();
-    AM_View_Pane::provideVariant(AM_View_Pane::collapsibleRecord);
-    AM_View_Pane::provideVariant(AM_View_Pane::roundedRecord);
     AM_View_Surface::provideControlClass();
     AM_RootView::provideControlClass();
 }

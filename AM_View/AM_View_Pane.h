@@ -332,6 +332,7 @@ public:
         {.typeName = "CollPane", .width = 200.0f, .height = 200.0f, .category = 6}, &createCollapsible);
     static inline AM_ControlTypeEntry roundedRecord = makeControlType(
         {.typeName = "RoundedPane", .width = 200.0f, .height = 200.0f, .category = 6}, &createRounded);
+    static constexpr AM_ControlTypeEntry* variantRecords[]{&collapsibleRecord, &roundedRecord};
 
     // 60 embeds the sender; 68 redraws when the edited text was the shown layer's name,
     // 55 when the changed graphic (data) is one the shown layer draws; 101 shows the

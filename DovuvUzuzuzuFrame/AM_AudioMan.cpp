@@ -363,7 +363,7 @@ void AM_AudioMan::setRenderMode(std::int32_t mode)
     if (mode == renderMode) return;
     renderMode = mode;
     AM_STD::logPrintf("AM_Message_RenderModeChanged! %d", mode);
-    notifyBoss(0, kMsg_RenderModeChanged, mode, nullptr);
+    notifyBoss(kMsgToAll, kMsg_RenderModeChanged, mode, nullptr);
 }
 
 // --- engage --------------------------------------------------------------------------------
@@ -416,9 +416,9 @@ void AM_AudioMan::engage()
     modSourceValueCount = 1;
     modSourceCount = 1;
     circuitCount = 0;
-    notifyBoss(0, kMsg_CountModSourceValues, 0, &modSourceValueCount);
-    notifyBoss(0, kMsg_CountModSources, 0, &modSourceCount);
-    notifyBoss(0, kMsg_CountCircuits, 0, &circuitCount);
+    notifyBoss(kMsgToAll, kMsg_CountModSourceValues, 0, &modSourceValueCount);
+    notifyBoss(kMsgToAll, kMsg_CountModSources, 0, &modSourceCount);
+    notifyBoss(kMsgToAll, kMsg_CountCircuits, 0, &circuitCount);
 
     const std::int64_t parameterTotal = mainCircuit->computeParameterTotal();
     const std::int64_t stateTotal = mainCircuit->computeStateTotal();
@@ -431,13 +431,13 @@ void AM_AudioMan::engage()
     mainCircuit->assignMemory(&stateCursor, &parameterCursor, processRecord);
 
     std::int32_t counter = 0;
-    notifyBoss(0, kMsg_CountModules, 0, &counter);
+    notifyBoss(kMsgToAll, kMsg_CountModules, 0, &counter);
     moduleCount = counter;
     modules = static_cast<AM_AudioObject**>(
         AM_MemoryRecord::alloc(sizeof(AM_AudioObject*) * static_cast<std::size_t>(std::max(moduleCount, 1)),
                                "AM_AudioManager", __LINE__));
     std::memset(modules, 0, sizeof(AM_AudioObject*) * static_cast<std::size_t>(std::max(moduleCount, 1)));
-    notifyBoss(0, kMsg_ModulePointers, 0, modules);
+    notifyBoss(kMsgToAll, kMsg_ModulePointers, 0, modules);
     processRecord->modules = modules;
     processRecord->moduleCount = moduleCount;
 
@@ -2134,7 +2134,7 @@ void AM_AudioMan::notifyHost(std::int32_t code, std::int32_t value)
 
 void AM_AudioMan::postToBoss(std::uint32_t message, std::int32_t argument)
 {
-    notifyBoss(0, message, argument, nullptr);
+    notifyBoss(kMsgToAll, message, argument, nullptr);
 }
 
 const float* AM_AudioMan::getLevels(std::int32_t which)

@@ -235,7 +235,7 @@ bool AM_AudioMan::applyStateInfo(const char* text, std::int32_t length, std::int
 
     const std::int32_t previousMode = stateLoadMode;
     stateLoadMode = mode;
-    if ((mode & 0xFF) == 0) notifyBoss(0, kMsg_ResetControllers, 0, nullptr);
+    if ((mode & 0xFF) == 0) notifyBoss(kMsgToAll, kMsg_ResetControllers, 0, nullptr);
     if (parameterInterface) parameterInterface->readSetting(copy.data(), size, mode);
     stateLoadMode = previousMode;
 

@@ -335,7 +335,7 @@ void AM_Lfo::report(bool high, std::int32_t voice)
 {
     const Settings* s = settings();
     const bool single = s && AM_SharedCell::load(s->restartMode) == kRestartSingle;
-    notifyBoss(0, high ? kMsg_GateOn : kMsg_GateOff, single ? -1 : voice, nullptr);
+    notifyBoss(kMsgToAll, high ? kMsg_GateOn : kMsg_GateOff, single ? -1 : voice, nullptr);
 }
 
 void AM_Lfo::setGateOutput(bool high, std::int32_t voice, bool force)

@@ -30,6 +30,14 @@ enum AM_ObjectMessage : std::uint32_t
 #undef X
 };
 
+// The masks notifyBoss sends with beside the kind bits of its receivers: a message reaches
+// the registered objects whose kind bits share a bit with the mask.
+enum AM_MessageMask : std::uint32_t
+{
+    kMsgToAll = 0,               // every registered object, whatever its kind bits
+    kMsgToAnyKind = 0xFFFFFFFFu, // every registered object that has a kind bit
+};
+
 // Engage and notification messages of the engine's tree: the engine, its circuits,
 // modules and parameter manager.
 #define AM_ENGINE_MESSAGES(X)                                                                                \

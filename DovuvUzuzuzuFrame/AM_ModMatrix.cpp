@@ -656,7 +656,7 @@ void AM_ModMatrix::executeCommand(const char* command, const char* argument)
         }
         host->sendControlEvent(AMET_ControlA + control);
     }
-    notifyBoss(0, kMsg_ResetControllers, 0, nullptr);
+    notifyBoss(kMsgToAll, kMsg_ResetControllers, 0, nullptr);
 }
 
 // --- channel offsets --------------------------------------------------------------------

@@ -585,7 +585,7 @@ void AM_ParaMan::plainSet(std::int32_t id, AM_ParamInfo& info, float value, floa
         callHook(id, info, plain, extra);
     else if (info.flags & kParam_NotifyModule)
         if (AM_AudioObject* m = moduleOf(info))
-            m->notifyBoss(0, kMsg_ParameterBlockChanged, m->getModuleIndex(), m->getParameterBlock());
+            m->notifyBoss(kMsgToAll, kMsg_ParameterBlockChanged, m->getModuleIndex(), m->getParameterBlock());
 }
 
 void AM_ParaMan::callHook(std::int32_t id, AM_ParamInfo& info, float value, float extra)
@@ -599,7 +599,7 @@ void AM_ParaMan::callHook(std::int32_t id, AM_ParamInfo& info, float value, floa
             AM_SharedCell::store(values[id], change.value);
     }
     if (m && (info.flags & kParam_NotifyModule))
-        m->notifyBoss(0, kMsg_ParameterBlockChanged, m->getModuleIndex(), m->getParameterBlock());
+        m->notifyBoss(kMsgToAll, kMsg_ParameterBlockChanged, m->getModuleIndex(), m->getParameterBlock());
 }
 
 // --- the ramp step -----------------------------------------------------------------------
@@ -918,7 +918,7 @@ void AM_ParaMan::setProgram(std::int32_t number, bool quiet)
 {
     AM_CoreProcessCells* proc = paraEngine ? paraEngine->getCoreProcessCells() : nullptr;
     const std::int32_t current = proc ? proc->programNumber : program;
-    if (!quiet && number != current) notifyBoss(0, kMsg_SetProgram, number, nullptr);
+    if (!quiet && number != current) notifyBoss(kMsgToAll, kMsg_SetProgram, number, nullptr);
     program = number;
     if (proc) proc->programNumber = number;
 }
@@ -1148,7 +1148,7 @@ void AM_ParaMan::setupParameters()
         e.flags = s == 0 ? 0x2u : 0xFFFFFFFu;
         e.set = 0;
     }
-    notifyBoss(0, kMsg_ModSourceNames, 1, sources.data());
+    notifyBoss(kMsgToAll, kMsg_ModSourceNames, 1, sources.data());
     for (std::int32_t s = 0; s < numSources; ++s)
         if (sources[static_cast<std::size_t>(s)].flags == 0xFFFFFFFu)
             AM_STD::logPrintf("ModulationSourceNames[ %d ] %s not initialized", s,

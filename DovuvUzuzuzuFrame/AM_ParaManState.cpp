@@ -109,7 +109,7 @@ const std::uint8_t* AM_ParaMan::getStateSnapshot(std::int32_t* outLength)
 
 void AM_ParaMan::setStateSnapshot(const std::uint8_t* buffer, std::int32_t length)
 {
-    notifyBoss(0, kMsg_PresetRead, 0, nullptr);
+    notifyBoss(kMsgToAll, kMsg_PresetRead, 0, nullptr);
     const bool wasLoading = loading;
     loading = true;
     while (records && acquireRamps(kOwnerMain) == Take::No)
@@ -163,7 +163,7 @@ void AM_ParaMan::setStateSnapshot(const std::uint8_t* buffer, std::int32_t lengt
         releaseRamps();
     }
     loading = wasLoading;
-    notifyBoss(0, kMsg_PresetRead, kRevision, nullptr);
+    notifyBoss(kMsgToAll, kMsg_PresetRead, kRevision, nullptr);
 }
 
 std::int32_t AM_ParaMan::writeComplexChunks(std::uint8_t* dest)

@@ -391,7 +391,7 @@ void AM_ParaMan::readSetting(const char* input, std::int32_t inputLength, std::i
                 *activeCount = 0;
             }
         }
-        notifyBoss(0, kMsg_PresetRead, 0, nullptr);
+        notifyBoss(kMsgToAll, kMsg_PresetRead, 0, nullptr);
         r.subName = paraEngine ? paraEngine->getPluginInfo().names.subName.c_str() : "";
         r.readMeta = mode == 0 || mode == 1;
         readMetaBlock(r);
@@ -1165,7 +1165,7 @@ void AM_ParaMan::endReading(SettingRead& r)
         adapterRunning = false;
     }
     std::int32_t modeOut = r.mode;
-    notifyBoss(0, kMsg_PresetRead, r.revision >= 0 ? r.revision : kRevision, &modeOut);
+    notifyBoss(kMsgToAll, kMsg_PresetRead, r.revision >= 0 ? r.revision : kRevision, &modeOut);
     if ((r.mode == 0 || r.mode == 1) && activeCount) suspendRamps();
     if (r.block && std::memcmp(r.block + r.blockSize + 4, kGuard, 14) != 0)
     {

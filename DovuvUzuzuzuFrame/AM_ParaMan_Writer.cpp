@@ -306,7 +306,7 @@ void AM_ParaMan::createSetting(ParamReportProc report, void* context)
 
 char* AM_ParaMan::createBinarySection(std::int32_t* outLength, const char* prefix)
 {
-    notifyBoss(0, kMsg_PresetWriting, 0, nullptr);
+    notifyBoss(kMsgToAll, kMsg_PresetWriting, 0, nullptr);
 
     Counter counter;
     chunkByteCount = 0;
@@ -394,6 +394,6 @@ char* AM_ParaMan::createBinarySection(std::int32_t* outLength, const char* prefi
         }
     }
 
-    notifyBoss(0, kMsg_PresetWriting, 1, nullptr);
+    notifyBoss(kMsgToAll, kMsg_PresetWriting, 1, nullptr);
     return text;
 }

@@ -85,7 +85,7 @@ void AM_ParameterProcessor::reset()
     }
     if (!announced)
     {
-        notifyBoss(0, kMsg_ProcessorChainHead, 0, nullptr);
+        notifyBoss(kMsgToAll, kMsg_ProcessorChainHead, 0, nullptr);
         announced = 1;
     }
 }

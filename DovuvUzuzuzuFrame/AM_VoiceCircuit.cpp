@@ -468,7 +468,7 @@ void AM_VoiceCircuit::hostNoteEnded(std::intptr_t packed, std::int32_t noteId)
 
 void AM_VoiceCircuit::notifyBossMessage(std::uint32_t message)
 {
-    if (getBoss()) notifyBoss(0, message, 0, nullptr);
+    if (getBoss()) notifyBoss(kMsgToAll, message, 0, nullptr);
 }
 
 void AM_VoiceCircuit::storeEngineMpeRange(float semitones)

@@ -75,7 +75,7 @@ void BM_ScrollViewDraw(benchmark::State& state)
     }
     vm.parseSetupLine(skin.c_str(), static_cast<std::int32_t>(skin.size()), false);
     vm.getSkinRoot()->setVisibleInLayers(true, 0xFFFFFFFFu, false);
-    vm.notifyBoss(0, kMsg_SkinSetUp, 0, nullptr);
+    vm.notifyBoss(kMsgToAll, kMsg_SkinSetUp, 0, nullptr);
     auto* view = dynamic_cast<AM_View_ScrollView*>(findGuiObjectByName(vm.getSkinRoot(), "Bench Scroll"));
     if (!view)
     {

@@ -158,133 +158,95 @@ void provideGridModulePresets()
             list->loadPath(path);
     };
 }
+
+// Every control class of this folder, in the order the registry lists them.
+template <class... Classes>
+struct ControlClassList
+{
+    static void provide() { (Classes::provideControlClass(), ...); }
+};
+
+using ControlClasses = ControlClassList<
+    // Labels, the skin editor's tree of controls and the layouts.
+    AM_View_Label, AM_View_TreeGraph, AM_Layout::Stack, AM_Layout::Spacer, AM_Layout::LineFlow,
+    // Buttons, the radio group, the appearance switch and the key-focus frame.
+    AM_View_Button, AM_View_Radio, AM_View_GSwitch, AM_KeyFocusVisualizer,
+    // The value display, text input, header and preferences page.
+    AM_View_ValueDisplay, AM_View_TextInput, AM_View_Header, AM_View_PreferencesMenu,
+    // The scrolling containers: the scroll view, the stacked rack and the rack.
+    AM_View_ScrollView, AM_View_Rack, AM_View_StackedRack,
+    // Sliders and the fader box.
+    AM_View_Slider, AM_View_FaderBox,
+    // The knob and the rotary switch.
+    AM_View_Knob, AM_View_KnobInt,
+    // Tables: the modulation table and the preset tagger.
+    AM_View_ModulationTable, AM_View_PresetTagger,
+    // State buttons, the D-pad mode selector and the parameter value display.
+    AM_StateButton::Control, AM_View_DPad::Control, AM_View_Display,
+    // The pads (the XY pad, the multi-XY pad, the meta range editor) and the knob's
+    // modulation companion.
+    AM_View_XY, AM_View_MultiXY, AM_View_MetaRange, AM_View_KnobModCompanion::Control,
+    // The snapshot and radius dials, the record knob, the RGB encoder and the multi knob.
+    AM_View_SnapshotDial, AM_View_RadiusDial, AM_View_Rec_Knob, AM_View_EncoderRGB, AM_View_MultiKnob,
+    // The range slider and the control link that drives two controls at once.
+    AM_View_RangeSlider, AM_View_ControlLink,
+    // The modulation assigner and the mod-matrix rack.
+    AM_View_ModAssigner, AM_View_ModMatrixRack::Control,
+    // The modulation cables' jacks.
+    AM_View_WireOut, AM_View_WireIn,
+    // The preset browser: the folder tree, the preset selector, the preset inspector, the tag
+    // filter and the frame around them.
+    AM_View_PresetManager, AM_View_PresetSelector, AM_View_PresetSaver, AM_View_PresetInspector,
+    AM_View_TagFilter, AM_View_PresetBrowser,
+    // The point editors: the multi-stage envelope editor, the scale curve, the multi-point
+    // wave editor and its order strip.
+    AM_View_MultiStage, AM_View_Scale4, AM_View_Multipoint, AM_View_MultiOrder,
+    // The step editor.
+    AM_View_GenericStep,
+    // The on-screen keyboards and the layer selector.
+    AM_View_Keyboard, AM_View_KeyboardV2, AM_View_LayerSelector,
+    // The module grid.
+    AM_View_Grid,
+    // The engine displays: the level meter and the effect picture.
+    AM_View_Meter, AM_View_EffectDisplay,
+    // The data graph.
+    AM_View_DataGraph,
+    // The multi data graph.
+    AM_View_MultiDataGraph,
+    // The generic EQ view.
+    AM_View_GenericEQ_View,
+    // The spline and six-band EQ views and the ordered spline wave editor.
+    AM_View_SplineEQ, AM_View_EQ6_View, AM_SplineWaveEditor,
+    // The MIDI learn overlay.
+    AM_View_MidiLearnPane,
+    // The MIDI assignment table.
+    AM_View_MidiAssignMenu,
+    // The meta pad.
+    AM_View_MetaXY,
+    // The skin editor's layered-graphic workbench and its layer panel.
+    AM_ViewGraphicControl, AM_View_NodeView, AM_CompositeView,
+    // The wavetable and modal profile selectors, the sample pad and the four-band EQ view.
+    AM_View_WavetableSelector, AM_FilePad, AM_View_EQView,
+    // The unordered spline wave editor and its curve selector.
+    AM_UnorderedSplineEditor, AM_View_UnoSplineSelect,
+    // The parameter groups rack.
+    AM_View_Groups::Control,
+    // The module selector.
+    AM_View_ModuleSelector,
+    // The segment envelope editor, the segment selector and the modulation graph view.
+    AM_View_SegmentEnvelope, AM_View_SegmentSelector, AM_View_ModGraphView,
+    // The status line.
+    AM_View_InfoDisplay,
+    // The sticker, the cursor editor's two views, the graphics scene and the hotspot.
+    AM_View_Sticker, AM_Edit_Cursors::ListView, AM_Edit_Cursors::DetailView, AM_View_GraphicsPlotter,
+    AM_View_Hotspot,
+    // The sound panel's screens of waveforms, envelopes, filter responses and LFOs.
+    AM_View_SoundShape>;
 } // namespace
 
 void AM_View_Controls::provideControlClasses()
 {
-    // Labels, the skin editor's tree of controls and the layouts.
-    AM_View_Label::provideControlClass();
-    AM_View_TreeGraph::provideControlClass();
-    AM_Layout::Stack::provideControlClass();
-    AM_Layout::Spacer::provideControlClass();
-    AM_Layout::LineFlow::provideControlClass();
-    // Buttons, the radio group, the appearance switch and the key-focus frame.
-    AM_View_Button::provideControlClass();
-    AM_View_Radio::provideControlClass();
-    AM_View_GSwitch::provideControlClass();
-    AM_KeyFocusVisualizer::provideControlClass();
-    // The value display, text input, header and preferences page.
-    AM_View_ValueDisplay::provideControlClass();
-    AM_View_TextInput::provideControlClass();
-    AM_View_Header::provideControlClass();
-    AM_View_PreferencesMenu::provideControlClass();
-    // The scrolling containers: the scroll view, the stacked rack and the rack.
-    AM_View_ScrollView::provideControlClass();
-    AM_View_Rack::provideControlClass();
-    AM_View_StackedRack::provideControlClass();
-    // Sliders and the fader box.
-    AM_View_Slider::provideControlClass();
-    AM_View_FaderBox::provideControlClass();
-    // The knob and the rotary switch.
-    AM_View_Knob::provideControlClass();
-    AM_View_KnobInt::provideControlClass();
-    // Tables: the modulation table and the preset tagger.
-    AM_View_ModulationTable::provideControlClass();
-    AM_View_PresetTagger::provideControlClass();
-    // State buttons, the D-pad mode selector and the parameter value display.
-    AM_StateButton::Control::provideControlClass();
-    AM_View_DPad::Control::provideControlClass();
-    AM_View_Display::provideControlClass();
-    // The pads (the XY pad, the multi-XY pad, the meta range editor) and the knob's
-    // modulation companion.
-    AM_View_XY::provideControlClass();
-    AM_View_MultiXY::provideControlClass();
-    AM_View_MetaRange::provideControlClass();
-    AM_View_KnobModCompanion::Control::provideControlClass();
-    // The snapshot and radius dials, the record knob, the RGB encoder and the multi knob.
-    AM_View_SnapshotDial::provideControlClass();
-    AM_View_RadiusDial::provideControlClass();
-    AM_View_Rec_Knob::provideControlClass();
-    AM_View_EncoderRGB::provideControlClass();
-    AM_View_MultiKnob::provideControlClass();
-    // The range slider and the control link that drives two controls at once.
-    AM_View_RangeSlider::provideControlClass();
-    AM_View_ControlLink::provideControlClass();
-    // The modulation assigner and the mod-matrix rack.
-    AM_View_ModAssigner::provideControlClass();
-    AM_View_ModMatrixRack::Control::provideControlClass();
-    // The modulation cables' jacks.
-    AM_View_WireOut::provideControlClass();
-    AM_View_WireIn::provideControlClass();
-    // The preset browser: the folder tree, the preset selector, the preset inspector, the tag
-    // filter and the frame around them.
-    AM_View_PresetManager::provideControlClass();
-    AM_View_PresetSelector::provideControlClass();
-    AM_View_PresetSaver::provideControlClass();
-    AM_View_PresetInspector::provideControlClass();
-    AM_View_TagFilter::provideControlClass();
-    AM_View_PresetBrowser::provideControlClass();
-    // The point editors: the multi-stage envelope editor, the scale curve, the multi-point
-    // wave editor and its order strip.
-    AM_View_MultiStage::provideControlClass();
-    AM_View_Scale4::provideControlClass();
-    AM_View_Multipoint::provideControlClass();
-    AM_View_MultiOrder::provideControlClass();
-    // The step editor.
-    AM_View_GenericStep::provideControlClass();
-    // The on-screen keyboards and the layer selector.
-    AM_View_Keyboard::provideControlClass();
-    AM_View_KeyboardV2::provideControlClass();
-    AM_View_LayerSelector::provideControlClass();
-    // The module grid, and the module preset clipboard it copies and pastes through.
-    AM_View_Grid::provideControlClass();
+    ControlClasses::provide();
+    // The module grid copies and pastes through the module preset clipboard.
     provideGridModulePresets();
-    // The engine displays: the level meter and the effect picture.
-    AM_View_Meter::provideControlClass();
-    AM_View_EffectDisplay::provideControlClass();
-    // The data graph.
-    AM_View_DataGraph::provideControlClass();
-    // The multi data graph.
-    AM_View_MultiDataGraph::provideControlClass();
-    // The generic EQ view.
-    AM_View_GenericEQ_View::provideControlClass();
-    // The spline and six-band EQ views and the ordered spline wave editor.
-    AM_View_SplineEQ::provideControlClass();
-    AM_View_EQ6_View::provideControlClass();
-    AM_SplineWaveEditor::provideControlClass();
-    // The MIDI learn overlay.
-    AM_View_MidiLearnPane::provideControlClass();
-    // The MIDI assignment table.
-    AM_View_MidiAssignMenu::provideControlClass();
-    // The meta pad.
-    AM_View_MetaXY::provideControlClass();
-    // The skin editor's layered-graphic workbench and its layer panel.
-    AM_ViewGraphicControl::provideControlClass();
-    AM_View_NodeView::provideControlClass();
-    AM_CompositeView::provideControlClass();
-    // The wavetable and modal profile selectors, the sample pad and the four-band EQ view.
-    AM_View_WavetableSelector::provideControlClass();
-    AM_FilePad::provideControlClass();
-    AM_View_EQView::provideControlClass();
-    // The unordered spline wave editor and its curve selector.
-    AM_UnorderedSplineEditor::provideControlClass();
-    AM_View_UnoSplineSelect::provideControlClass();
-    // The parameter groups rack.
-    AM_View_Groups::Control::provideControlClass();
-    // The module selector.
-    AM_View_ModuleSelector::provideControlClass();
-    // The segment envelope editor, the segment selector and the modulation graph view.
-    AM_View_SegmentEnvelope::provideControlClass();
-    AM_View_SegmentSelector::provideControlClass();
-    AM_View_ModGraphView::provideControlClass();
-    // The status line.
-    AM_View_InfoDisplay::provideControlClass();
-    // The sticker, the cursor editor's two views, the graphics scene and the hotspot.
-    AM_View_Sticker::provideControlClass();
-    AM_Edit_Cursors::ListView::provideControlClass();
-    AM_Edit_Cursors::DetailView::provideControlClass();
-    AM_View_GraphicsPlotter::provideControlClass();
-    AM_View_Hotspot::provideControlClass();
-    // The sound panel's screens of waveforms, envelopes, filter responses and LFOs.
-    AM_View_SoundShape::provideControlClass();
 }

@@ -367,7 +367,7 @@ void AM_Editor::startUp(const AM_ProcessDescription& description, const Options&
     // The skin's controls listen to their preferences from now on, every object reads
     // the stored values as on a fresh open, and the engine learns the editor is up.
     if (AM_ViewControl* root = v.getRootControl()) root->registerPreferences(true, nullptr);
-    v.notifyBoss(0xFFFFFFFFu, kMsg_SkinSetUp, v.getUiOpenCount(), nullptr);
+    v.notifyBoss(kMsgToAnyKind, kMsg_SkinSetUp, v.getUiOpenCount(), nullptr);
     if (vi) vi->sendInterComMessage("AudioMan", "COM_VIEW_INITIALIZED", "");
     // The undo buttons of the new skin show whether the history holds a step, and every
     // object adds its memory use to the editor's size.

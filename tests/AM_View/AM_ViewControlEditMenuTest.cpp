@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "AM_View/AM_Modifiers.h"
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_Menu.h"
@@ -1113,14 +1114,14 @@ TEST(Inspector, FollowsShiftClicksTabAndPlainSelection)
         {"shift-click selects and shows a",
          [](AM_ViewMan& vm)
          {
-             vm.handleMouseDown({20, 20}, 1);
+             vm.handleMouseDown({20, 20}, AM_Modifier::Shift);
              vm.handleMouseUp({20, 20});
          },
          1, 0},
         {"shift-click again unselects: nothing shown",
          [](AM_ViewMan& vm)
          {
-             vm.handleMouseDown({20, 20}, 1);
+             vm.handleMouseDown({20, 20}, AM_Modifier::Shift);
              vm.handleMouseUp({20, 20});
          },
          1, 0},

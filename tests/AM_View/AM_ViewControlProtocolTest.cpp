@@ -1,3 +1,4 @@
+#include "AM_View/AM_Modifiers.h"
 #include "AM_View/AM_ViewControl.h"
 
 #include <gtest/gtest.h>
@@ -467,7 +468,10 @@ TEST(ViewManMessages, TheViewManagerAnswersItsOwnMessages)
         std::uint32_t modifiers;
         const char* rest;
     };
-    const Case cases[] = {{"a", 'a', 0, ""}, {"@z", 'z', 8, ""}, {"^@^xy", 'x', 9, "y"}, {"^", 0, 0, ""}};
+    const Case cases[] = {{"a", 'a', 0, ""},
+                          {"@z", 'z', AM_Modifier::Alt, ""},
+                          {"^@^xy", 'x', AM_Modifier::Shift | AM_Modifier::Alt, "y"},
+                          {"^", 0, 0, ""}};
     for (const Case& c : cases)
     {
         vm.keys.clear();

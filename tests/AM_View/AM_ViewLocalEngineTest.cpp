@@ -116,7 +116,7 @@ TEST(ViewLocalEngine, EditorBroadcastsRunNoEngineCommand)
     };
     for (const auto& b : broadcasts)
     {
-        editor.viewMan.notifyBoss(0, b.message, 1, text);
+        editor.viewMan.notifyBoss(kMsgToAll, b.message, 1, text);
         EXPECT_TRUE(localCalls.opcodes.empty()) << b.what;
         EXPECT_TRUE(realCalls.opcodes.empty()) << b.what;
     }
@@ -143,10 +143,10 @@ TEST(ViewLocalEngine, EditorBroadcastsNeverReachItsModules)
     // The engine's own set-up messages, sent from the editor side: its modules would
     // count themselves into the editor's counter and enter themselves into its table.
     std::int32_t counter = 0;
-    vm.notifyBoss(0, kMsg_CountModules, 0, &counter);
+    vm.notifyBoss(kMsgToAll, kMsg_CountModules, 0, &counter);
     EXPECT_EQ(counter, 0);
     void* table[64] = {};
-    vm.notifyBoss(0, kMsg_ModulePointers, 0, table);
+    vm.notifyBoss(kMsgToAll, kMsg_ModulePointers, 0, table);
     for (void* entry : table)
         EXPECT_EQ(entry, nullptr);
 }

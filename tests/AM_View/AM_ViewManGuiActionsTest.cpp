@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AM_View/AM_GuiActionOpen.h"
+#include "AM_View/AM_Modifiers.h"
 #include "AM_View/AM_View_Pane.h"
 #include "ControlTreeRig.h"
 #include "ViewInterfaceRig.h"
@@ -281,10 +282,10 @@ TEST(GuiActions, PresetStepsLoadOnceAndWithAltOncePerTickFor100Ticks)
     const Case cases[] = {
         {"nepr", 0, nullptr, 1, 0, 0, 0, 0},
         {"pvpr", 0, nullptr, 0, 1, 0, 0, 0},
-        {"nepr", 8, nullptr, 1, 0, 0, 100, 0},
-        {"pvpr", 8 | 1, nullptr, 0, 1, 0, 0, 100},
-        {"nepr", 4, "Bank", 0, 0, 1, 0, 0}, // Control is not Alt
-        {"nepr", 8, "Bank", 0, 0, 1, 100, 0}, // the ticks step the main list
+        {"nepr", AM_Modifier::Alt, nullptr, 1, 0, 0, 100, 0},
+        {"pvpr", AM_Modifier::Alt | AM_Modifier::Shift, nullptr, 0, 1, 0, 0, 100},
+        {"nepr", AM_Modifier::Control, "Bank", 0, 0, 1, 0, 0}, // Control is not Alt
+        {"nepr", AM_Modifier::Alt, "Bank", 0, 0, 1, 100, 0},   // the ticks step the main list
         {"pvpr", 0, "Nowhere", 0, 0, 0, 0, 0},
     };
     for (const Case& c : cases)

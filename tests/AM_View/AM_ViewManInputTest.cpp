@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/Controls/AM_KeyFocusVisualizer.h"
+#include "AM_View/AM_Modifiers.h"
 #include "AM_View/AM_ViewClipboard.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/Controls/AM_KeyFocusVisualizer.h"
 #include "DovuvUzuzuzuFrame/AM_NamedValueLists.h"
 #include "FreshPreferenceTable.h"
 #include "ObjectLibrary/PreferencesTestSupport.h"
@@ -216,9 +217,9 @@ TEST_F(Input, APressInsideTheOpenTextFieldOnlyCountsAndEndsTheWheelGesture)
     const AM_Rect field{100, 100, 80, 20};
     vm.setExclusionRect(&field);
     Probe* under = add(root, {100, 100, 80, 20});
-    EXPECT_FALSE(vm.handleMouseDown({110, 110}, 5));
+    EXPECT_FALSE(vm.handleMouseDown({110, 110}, AM_Modifier::Shift | AM_Modifier::Control));
     EXPECT_EQ(vm.getInputState().mouseDownCount, 1);
-    EXPECT_EQ(vm.getInputState().lastMouseFlags, 5u);
+    EXPECT_EQ(vm.getInputState().lastMouseFlags, AM_Modifier::Shift | AM_Modifier::Control);
     EXPECT_EQ(knob->wheelEnds, 1);
     EXPECT_EQ(vm.getInputState().wheelFocusControl, nullptr);
     EXPECT_EQ(under->downs, 0);
@@ -331,7 +332,7 @@ TEST_F(Input, ShiftClickUnselectsAndTheDragUnselectsControlsOfTheSameDepth)
         x->setFlags(x->getFlags() | AM_ViewControl::kSelected);
     vm.updateSelection(nullptr, false);
 
-    EXPECT_TRUE(vm.handleMouseDown({20, 20}, 1));
+    EXPECT_TRUE(vm.handleMouseDown({20, 20}, AM_Modifier::Shift));
     EXPECT_FALSE(a->isSelected());
     vm.handleMouseDrag({70, 20});
     EXPECT_FALSE(b->isSelected()) << "same depth: unselected on the way";
@@ -349,7 +350,7 @@ TEST_F(Input, ControlClickDragsACopyOfTheSelectionAndTheOriginalsStay)
     b->setFlags(b->getFlags() | AM_ViewControl::kSelected);
     vm.updateSelection(nullptr, false);
 
-    ASSERT_TRUE(vm.handleMouseDown({20, 20}, 4));
+    ASSERT_TRUE(vm.handleMouseDown({20, 20}, AM_Modifier::Control));
     AM_ViewControl* copy = vm.getActiveControl();
     ASSERT_NE(copy, a);
     EXPECT_EQ(copy->getPrototype(), a);
@@ -442,11 +443,11 @@ TEST_F(Input, AltKeysUndoAndRedo)
     type(knob, "5\r");
     vm.commitUndo();
     EXPECT_FLOAT_EQ(vi.values[static_cast<std::size_t>(vi.level)], 5.0f);
-    EXPECT_TRUE(vm.handleKeyEvent('z', 8, nullptr));
+    EXPECT_TRUE(vm.handleKeyEvent('z', AM_Modifier::Alt, nullptr));
     EXPECT_FLOAT_EQ(vi.values[static_cast<std::size_t>(vi.level)], 0.0f);
-    EXPECT_TRUE(vm.handleKeyEvent('Z', 9, nullptr));
+    EXPECT_TRUE(vm.handleKeyEvent('Z', AM_Modifier::Shift | AM_Modifier::Alt, nullptr));
     EXPECT_FLOAT_EQ(vi.values[static_cast<std::size_t>(vi.level)], 5.0f);
-    EXPECT_TRUE(vm.handleKeyEvent('u', 8, nullptr));
+    EXPECT_TRUE(vm.handleKeyEvent('u', AM_Modifier::Alt, nullptr));
     EXPECT_FLOAT_EQ(vi.values[static_cast<std::size_t>(vi.level)], 0.0f);
 }
 
@@ -673,7 +674,9 @@ TEST_F(Input, PlusMinusAndBackspaceStepAndRestoreTheValue)
         std::int32_t key;
         std::uint32_t modifiers;
         float value;
-    } cases[] = {{'+', 0, 1.0f}, {'+', 4, 11.0f}, {'-', 1, 10.99f}, {8, 0, 7.0f}, {13, 0, 7.0f}, {'-', 4, 0.0f}};
+    } cases[] = {
+        {'+', 0, 1.0f}, {'+', AM_Modifier::Control, 11.0f}, {'-', AM_Modifier::Shift, 10.99f}, {8, 0, 7.0f},
+        {13, 0, 7.0f},  {'-', AM_Modifier::Control, 0.0f}};
     for (const auto& c : cases)
     {
         EXPECT_TRUE(knob->handleKeyEvent(c.key, c.modifiers));
@@ -730,7 +733,7 @@ TEST_F(Input, TypedLettersChooseTheBestNamedValue)
     EXPECT_FALSE(knob->handleKeyEvent(AM_KeyCode::Return, 0)) << "Return without a name does nothing";
     EXPECT_FLOAT_EQ(vi.values[static_cast<std::size_t>(vi.mode)], 1.0f);
 
-    knob->handleKeyEvent('C', 8);
+    knob->handleKeyEvent('C', AM_Modifier::Alt);
     EXPECT_EQ(clipboard.text(), "Low");
 }
 
@@ -739,7 +742,7 @@ TEST_F(Input, AReferencePortCopiesNoneWhenEmptyAndPastesAParameterByName)
     Probe* port = connected(vi.source);
     float none = -1.0f;
     port->setParameterValue(0, &none);
-    EXPECT_TRUE(port->handleKeyEvent('c', 8));
+    EXPECT_TRUE(port->handleKeyEvent('c', AM_Modifier::Alt));
     EXPECT_EQ(clipboard.text(), "none");
 
     AM_Clipboard::Item item;
@@ -747,9 +750,9 @@ TEST_F(Input, AReferencePortCopiesNoneWhenEmptyAndPastesAParameterByName)
     AM_Clipboard::Items items;
     items.add(std::move(item));
     clipboard.copy(std::move(items));
-    EXPECT_TRUE(port->handleKeyEvent('v', 8));
+    EXPECT_TRUE(port->handleKeyEvent('v', AM_Modifier::Alt));
     EXPECT_FLOAT_EQ(vi.values[static_cast<std::size_t>(vi.source)], static_cast<float>(vi.mode));
-    EXPECT_TRUE(port->handleKeyEvent('c', 8));
+    EXPECT_TRUE(port->handleKeyEvent('c', AM_Modifier::Alt));
     EXPECT_EQ(clipboard.text(), "FX:Mode");
     EXPECT_TRUE(port->handleKeyEvent(AM_KeyCode::Backspace, 0));
     EXPECT_FLOAT_EQ(vi.values[static_cast<std::size_t>(vi.source)], -1.0f);

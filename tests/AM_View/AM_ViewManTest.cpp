@@ -498,17 +498,21 @@ TEST(ViewManServices, MidiLearnCommandsReachTheEngineAndTheSetKeepsEight)
 
 TEST(ViewManServices, MessageBoxButtonsAndTheirValues)
 {
-    EXPECT_EQ(AM_ViewMan::messageBoxButtonTitles(14), (std::vector<std::string>{"Cancel", "Yes", "No"}));
-    EXPECT_EQ(AM_ViewMan::messageBoxButtonTitles(3), (std::vector<std::string>{"OK", "Cancel"}));
+    using namespace MessageBoxButtons;
+    EXPECT_EQ(AM_ViewMan::messageBoxButtonTitles(Cancel | Yes | No),
+              (std::vector<std::string>{"Cancel", "Yes", "No"}));
+    EXPECT_EQ(AM_ViewMan::messageBoxButtonTitles(OK | Cancel), (std::vector<std::string>{"OK", "Cancel"}));
     struct Case
     {
         const char* press;
         std::int32_t value;
     };
-    for (const Case& c : {Case{"Cancel", 2}, Case{"Yes", 4}, Case{"No", 8}, Case{"Maybe", 0}})
+    for (const Case& c : {Case{"Cancel", Cancel}, Case{"Yes", Yes}, Case{"No", No}, Case{"Maybe", 0}})
     {
         PressingDialogs dialogs(c.press);
-        EXPECT_EQ(AM_ViewMan::showMessageBoxText("Title", "Text", 14, 0), c.value) << c.press;
+        EXPECT_EQ(AM_ViewMan::showMessageBoxText("Title", "Text", Cancel | Yes | No, MessageBoxIcon::None),
+                  c.value)
+            << c.press;
     }
 }
 

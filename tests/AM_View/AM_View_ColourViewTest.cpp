@@ -1,4 +1,5 @@
 #include "AM_View/AM_View_ColourView.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include <gtest/gtest.h>
 
@@ -169,7 +170,7 @@ TEST(ColourViewMouse, PrimaryClickTogglesHsvRowsUnlessRedIsLinked)
     EXPECT_FALSE(rig.vm.isMenuOpen());
 
     // A secondary click opens the colour menu instead.
-    rig.view->mouseDown(vec2{50.0f, 50.0f}, 2);
+    rig.view->mouseDown(vec2{50.0f, 50.0f}, AM_Modifier::Secondary);
     EXPECT_TRUE(rig.vm.isMenuOpen());
     EXPECT_TRUE(rig.menuHas("New Colour"));
     EXPECT_FALSE(rig.view->isHsvMode());
@@ -629,7 +630,7 @@ TEST(ColourPalette, HoveringACellBlinksItsColourAndLeavingRestoresIt)
     rig.palette->mouseDown(inside, 0);
     EXPECT_EQ(rig.view->getCurrentColour(), c);
     // A context click opens the cell's own menu.
-    rig.palette->mouseDown(inside, 2);
+    rig.palette->mouseDown(inside, AM_Modifier::Secondary);
     EXPECT_TRUE(rig.menuHas("Copy Hex"));
     EXPECT_TRUE(rig.menuHas("Delete"));
     ASSERT_TRUE(rig.choose("Copy Hex"));

@@ -2,6 +2,7 @@
 // cells, the walks in sort order, the selection and the edits that send the structure.
 
 #include "AM_View/AM_View_Grid.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include <gtest/gtest.h>
 
@@ -474,7 +475,7 @@ TEST(GridKeys, AltBackspaceRemovesTheSelectionAsOneUndoStep)
     for (std::int32_t k = 0; k < 3; ++k)
         rig.grid->clearSelection(Pos{k, k}, &rig.at(k, k), true);
     EXPECT_FALSE(rig.grid->handleKeyEvent(AM_KeyCode::Backspace, 0)) << "Backspace alone is not the grid's";
-    EXPECT_TRUE(rig.grid->handleKeyEvent(AM_KeyCode::Backspace, 8));
+    EXPECT_TRUE(rig.grid->handleKeyEvent(AM_KeyCode::Backspace, AM_Modifier::Alt));
     for (std::int32_t k = 0; k < 3; ++k)
         EXPECT_TRUE(rig.engine().cells[k][k].removed()) << k;
     EXPECT_TRUE(rig.engine().cells[3][3].active());
@@ -535,9 +536,9 @@ TEST(GridKeys, DoubleClickSwitchesOrRemovesTheModuleUnderThePoint)
     EXPECT_EQ(rig.grid->getSelection(), (Names{"VCF"}));
     rig.grid->doubleClick(onVca, 0);
     EXPECT_EQ(rig.at(0, 0).flags, Cell::kRemoved) << "a removed module stays out";
-    rig.grid->doubleClick({500, 500}, 4);
+    rig.grid->doubleClick({500, 500}, AM_Modifier::Control);
     EXPECT_TRUE(rig.engine().cells[15][3].empty()) << "a point outside is clamped to an empty cell";
-    rig.grid->doubleClick(onVcf, 4);
+    rig.grid->doubleClick(onVcf, AM_Modifier::Control);
     EXPECT_TRUE(rig.engine().cells[3][2].removed());
     EXPECT_TRUE(rig.grid->getSelection().empty());
 }
@@ -628,12 +629,12 @@ TEST(GridMouse, PressesSelectRangeToggleAndDragsMove)
     EXPECT_TRUE(g.mouseDown(inCell(0, 1), 0));
     g.mouseUp(inCell(0, 1));
     EXPECT_EQ(g.getSelection(), (Names{"VCA"}));
-    EXPECT_TRUE(g.mouseDown(inCell(1, 0), 8));
+    EXPECT_TRUE(g.mouseDown(inCell(1, 0), AM_Modifier::Alt));
     EXPECT_EQ(g.getSelection(), (Names{"VCA", "ENV1"})) << "Alt adds";
     EXPECT_FALSE(g.getDragSource()) << "Alt starts no drag";
-    g.mouseDown(inCell(0, 1), 8);
+    g.mouseDown(inCell(0, 1), AM_Modifier::Alt);
     EXPECT_EQ(g.getSelection(), (Names{"ENV1"})) << "Alt takes a selected module away";
-    g.mouseDown(inCell(1, 1), 1);
+    g.mouseDown(inCell(1, 1), AM_Modifier::Shift);
     EXPECT_EQ(g.getSelection(), (Names{"ENV1", "LFO1"})) << "Shift: the rectangle from the anchor";
     const Names before = g.getSelection();
     EXPECT_FALSE(g.mouseDown(inCell(0, 0), 4 | 8));
@@ -707,16 +708,16 @@ TEST(GridMenu, TheModuleMenuListsRoutingBySortOfModuleAndEditsTheCell)
     };
     for (const auto& c : cases)
     {
-        ASSERT_TRUE(rig.grid->mouseDown(inCell(c.cell.first, c.cell.second), 2));
+        ASSERT_TRUE(rig.grid->mouseDown(inCell(c.cell.first, c.cell.second), AM_Modifier::Secondary));
         EXPECT_EQ(openMenuTexts(rig.vm), c.texts) << c.cell.first << "," << c.cell.second;
         rig.vm.finishPopupMenu(0);
         rig.grid->mouseUp(inCell(c.cell.first, c.cell.second));
     }
-    rig.grid->mouseDown(inCell(0, 0), 2);
+    rig.grid->mouseDown(inCell(0, 0), AM_Modifier::Secondary);
     ASSERT_TRUE(OpenMenu::choose(rig.vm, "In: Same"));
     EXPECT_EQ(rig.engine().cells[0][0].flags & 0x1F00u, Cell::kInputASame | Cell::inputALane(0));
     rig.grid->mouseUp(inCell(0, 0));
-    rig.grid->mouseDown(inCell(0, 2), 2);
+    rig.grid->mouseDown(inCell(0, 2), AM_Modifier::Secondary);
     ASSERT_TRUE(OpenMenu::choose(rig.vm, "Side: Lane 3"));
     EXPECT_EQ(rig.engine().cells[0][2].flags & 0x7C000u, Cell::inputBLane(2));
     rig.grid->mouseUp(inCell(0, 2));
@@ -725,7 +726,7 @@ TEST(GridMenu, TheModuleMenuListsRoutingBySortOfModuleAndEditsTheCell)
     rig.grid->setMultiselection(true);
     rig.grid->selectCell(0, 0);
     rig.grid->clearSelection(Pos{0, 1}, &rig.at(0, 1), true);
-    rig.grid->mouseDown(inCell(0, 1), 2);
+    rig.grid->mouseDown(inCell(0, 1), AM_Modifier::Secondary);
     const Names texts = openMenuTexts(rig.vm);
     EXPECT_NE(std::find(texts.begin(), texts.end(), "Deactivate Selected"), texts.end());
     EXPECT_NE(std::find(texts.begin(), texts.end(), "Remove Selected"), texts.end());
@@ -744,7 +745,7 @@ TEST(GridMenu, SoloIsDisabledForALoneModule)
     rig.place(0, 1, "OLD", Cell::kRemoved);
     rig.place(0, 2, "VCA");
     rig.apply();
-    rig.grid->mouseDown(inCell(0, 0), 2);
+    rig.grid->mouseDown(inCell(0, 0), AM_Modifier::Secondary);
     Names texts = openMenuTexts(rig.vm);
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "Solo"), 1) << "beside another module";
     rig.vm.finishPopupMenu(0);
@@ -752,7 +753,7 @@ TEST(GridMenu, SoloIsDisabledForALoneModule)
     rig.s = rig.engine();
     rig.s.cells[0][2] = {};
     rig.apply();
-    rig.grid->mouseDown(inCell(0, 0), 2);
+    rig.grid->mouseDown(inCell(0, 0), AM_Modifier::Secondary);
     texts = openMenuTexts(rig.vm);
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "!Solo"), 1);
 }
@@ -769,7 +770,7 @@ TEST(GridMenu, TheEmptyCellMenuOffersTheRemovedModulesForInstallation)
     rig.place(2, 2, "NOSUCH", Cell::kRemoved);
     rig.place(1, 1, "VCA");
     rig.apply();
-    ASSERT_TRUE(rig.grid->mouseDown(inCell(0, 0), 2));
+    ASSERT_TRUE(rig.grid->mouseDown(inCell(0, 0), AM_Modifier::Secondary));
     const std::string vcf = rig.vi.getModuleByName("VCF")->longName,
                       env = rig.vi.getModuleByName("ENV1")->longName;
     const bool vcfFirst =
@@ -1119,7 +1120,7 @@ TEST(GridMenu, CopyThenAddAndPasteInstallsAFreeModuleAndPastes)
     rig.apply();
     AM_View_Grid& g = *rig.grid;
     EXPECT_FALSE(g.canPaste({2, 2}).first) << "nothing copied";
-    g.mouseDown(inCell(0, 0), 2);
+    g.mouseDown(inCell(0, 0), AM_Modifier::Secondary);
     ASSERT_TRUE(OpenMenu::choose(rig.vm, "Copy"));
     g.mouseUp(inCell(0, 0));
     ASSERT_EQ(presets.clipboard, std::optional<std::string>("LFO"));
@@ -1129,11 +1130,11 @@ TEST(GridMenu, CopyThenAddAndPasteInstallsAFreeModuleAndPastes)
     // The entry names the type as the preset lists show it, where one names it.
     AM_View_Grid::modulePresetServices().typeDisplayName = [](const std::string& type)
     { return type == "LFO" ? std::optional<std::string>("Low Frequency Osc") : std::nullopt; };
-    g.mouseDown(inCell(2, 2), 2);
+    g.mouseDown(inCell(2, 2), AM_Modifier::Secondary);
     EXPECT_GT(OpenMenu::find(rig.vm, "Add & Paste 'Low Frequency Osc'"), 0);
     g.mouseUp(inCell(2, 2));
     AM_View_Grid::modulePresetServices().typeDisplayName = nullptr;
-    g.mouseDown(inCell(2, 2), 2);
+    g.mouseDown(inCell(2, 2), AM_Modifier::Secondary);
     ASSERT_GT(OpenMenu::find(rig.vm, "Add & Paste 'LFO'"), 0);
     const std::int32_t steps = rig.vm.getUndoHistory().stepCount();
     ASSERT_TRUE(OpenMenu::choose(rig.vm, "Add & Paste 'LFO'"));

@@ -1,4 +1,5 @@
 #include "AM_View/AM_View_Palette.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include <gtest/gtest.h>
 
@@ -550,7 +551,7 @@ TEST(PaletteValueCells, TheFamilyMenuMakesTheChosenMemberCurrent)
 {
     ValueRig rig;
     const vec2 at = rig.inside(3);
-    EXPECT_TRUE(rig.palette->mouseDown(at, 2));
+    EXPECT_TRUE(rig.palette->mouseDown(at, AM_Modifier::Secondary));
     const std::vector<std::pair<std::string, bool>> expected = {{"member 3", false}, {"member 4", false}, {"-", false}};
     const std::vector<std::pair<std::string, bool>> shown = rig.menu();
     ASSERT_EQ(shown.size(), expected.size());

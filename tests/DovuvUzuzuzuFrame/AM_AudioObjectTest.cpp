@@ -339,8 +339,8 @@ TEST(AM_AudioObject, EngageMessagesNumberModulesInRegistrationOrder)
     engine.setBoss(&host);
 
     std::int32_t modules = 0, circuits = 0;
-    engine.notifyBoss(0, kMsg_CountCircuits, 0, &circuits);
-    engine.notifyBoss(0, kMsg_CountModules, 0, &modules);
+    engine.notifyBoss(kMsgToAll, kMsg_CountCircuits, 0, &circuits);
+    engine.notifyBoss(kMsgToAll, kMsg_CountModules, 0, &modules);
     EXPECT_EQ(modules, 3);
     EXPECT_EQ(circuits, 2);
     EXPECT_EQ(main.getModuleIndex(), 0);
@@ -350,15 +350,15 @@ TEST(AM_AudioObject, EngageMessagesNumberModulesInRegistrationOrder)
     EXPECT_EQ(voices->circuitIndex, 1);
 
     AM_AudioObject* pointers[3] = {};
-    engine.notifyBoss(0, kMsg_ModulePointers, 0, pointers);
+    engine.notifyBoss(kMsgToAll, kMsg_ModulePointers, 0, pointers);
     EXPECT_EQ(pointers[1], a);
     std::int32_t circuitModules[2] = {-7, -7};
-    engine.notifyBoss(0, kMsg_CircuitModules, 0, circuitModules);
+    engine.notifyBoss(kMsgToAll, kMsg_CircuitModules, 0, circuitModules);
     EXPECT_EQ(circuitModules[0], 0);
     EXPECT_EQ(circuitModules[1], 2);
     AM_ModuleTableEntry table[3] = {};
     a->tag = 5;
-    engine.notifyBoss(0, kMsg_ModuleTable, 0, table);
+    engine.notifyBoss(kMsgToAll, kMsg_ModuleTable, 0, table);
     EXPECT_EQ(table[1].moduleIndex, 1);
     EXPECT_EQ(table[1].tag, 5);
     EXPECT_EQ(table[1].hasParameters, 1);

@@ -167,7 +167,7 @@ TEST(AM_ObjectHost, BroadcastFiltersByTheFlagsCopyAndSkipsTheSender)
     // Without a boss nothing is delivered.
     Probe loner("loner");
     journal().clear();
-    loner.notifyBoss(0, 5, 0, nullptr);
+    loner.notifyBoss(kMsgToAll, 5, 0, nullptr);
     EXPECT_TRUE(journal().empty());
     for (Probe* p : {&sender, &audio, &view, &both, &late})
         p->setBoss(nullptr);
@@ -181,7 +181,7 @@ TEST(AM_ObjectHost, ReceiverLeavingDuringBroadcastMakesItSkipTheMovedEntry)
         p->setBoss(&host);
     a.leaveOnMessage = true;
     journal().clear();
-    s.notifyBoss(0, 77, 0, nullptr);
+    s.notifyBoss(kMsgToAll, 77, 0, nullptr);
     std::vector<std::string> reached;
     for (const auto& r : journal())
         reached.push_back(r.receiver);
@@ -198,7 +198,7 @@ TEST(AM_ObjectHost, ReplyRequestMakesEveryReceiverAnswerTheSender)
     for (Probe* p : {&engine, &m1, &m2})
         p->setBoss(&host);
     journal().clear();
-    engine.notifyBoss(0, kMsg_ReplyRequest, 25, nullptr);
+    engine.notifyBoss(kMsgToAll, kMsg_ReplyRequest, 25, nullptr);
     std::vector<std::string> answers;
     for (const auto& r : journal())
         if (r.receiver == "engine")

@@ -252,7 +252,7 @@ private:
 void showFailure(const std::string& title, const std::string& text)
 {
     AM_STD::logPrintf("%s: %s", title.c_str(), text.c_str());
-    AM_ViewMan::showMessageBoxText(title, text, 1, MessageBoxIcon::Error);
+    AM_ViewMan::showMessageBoxText(title, text, MessageBoxButtons::OK, MessageBoxIcon::Error);
 }
 } // namespace
 
@@ -1584,8 +1584,8 @@ void AM_UnorderedSplineEditor::importWave(UnoSpline::Array* curve)
     {
         AM_STD::logPrintf("this crashes: %s", e.what());
         AM_ViewMan::showMessageBoxText(
-            "File Import Failes", "This File has some properties that the converter can not (yet) handle.", 1,
-            MessageBoxIcon::Error);
+            "File Import Failes", "This File has some properties that the converter can not (yet) handle.",
+            MessageBoxButtons::OK, MessageBoxIcon::Error);
         forget();
     }
 }

@@ -79,27 +79,16 @@ std::string cutWhole(std::string text, std::size_t limit)
 AM_View_WavetableSelector::AM_View_WavetableSelector(AM_ViewMan* vm, const AM_Rect& r, std::int32_t m)
     : AM_ControlClass(vm, r), mode(m == 0 ? 0 : 1)
 {
-    setDefaultName(getTypeName()->typeName, getObjectId());
+    setNumberedName(getTypeName()->typeName, getObjectId());
     record.tag = AM_WaveFileRecord::kTag;
     declareResources(0, 2, kPorts, 4, kListeners, 5, kColours, 4, kGraphics, true);
 }
 
 AM_View_WavetableSelector::~AM_View_WavetableSelector() = default;
 
-AM_ViewControl* AM_View_WavetableSelector::createWavetableSelector(AM_ViewMan* vm, const AM_Rect& r)
-{
-    return new AM_View_WavetableSelector(vm, r, 0);
-}
-
 AM_ViewControl* AM_View_WavetableSelector::createModalProfileSelector(AM_ViewMan* vm, const AM_Rect& r)
 {
     return new AM_View_WavetableSelector(vm, r, 1);
-}
-
-void AM_View_WavetableSelector::provideControlClass()
-{
-    provideVariant(typeRecord);
-    provideVariant(modalProfileRecord);
 }
 
 bool AM_View_WavetableSelector::isLargeLibrary()

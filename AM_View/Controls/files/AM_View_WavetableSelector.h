@@ -63,22 +63,22 @@ public:
         kColTextHilite
     };
 
-    AM_View_WavetableSelector(AM_ViewMan* viewMan, const AM_Rect& bounds, std::int32_t mode);
+    AM_View_WavetableSelector(AM_ViewMan* viewMan, const AM_Rect& bounds, std::int32_t mode = 0);
     ~AM_View_WavetableSelector() override;
     const AM_ControlTypeEntry* getTypeName() const override
     {
         return mode == 0 ? &typeRecord : &modalProfileRecord;
     }
-    static AM_ViewControl* createWavetableSelector(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static AM_ViewControl* createModalProfileSelector(AM_ViewMan* viewMan, const AM_Rect& bounds);
     // Mode 0 is the class's own record, mode 1 a variant.
-    static inline AM_ControlTypeEntry typeRecord = makeControlType(
-        {.typeName = "WavetableSelector On-Off", .width = 26.0f, .height = 12.0f, .labelPlacement = kLabel_BelowCentred},
-        &createWavetableSelector);
+    static constexpr AM_ControlTypeFields typeFields{.typeName = "WavetableSelector On-Off",
+                                                     .width = 26.0f,
+                                                     .height = 12.0f,
+                                                     .labelPlacement = kLabel_BelowCentred};
     static inline AM_ControlTypeEntry modalProfileRecord = makeControlType(
         {.typeName = "Modal Profile Selector", .width = 26.0f, .height = 12.0f, .labelPlacement = kLabel_BelowCentred},
         &createModalProfileSelector);
-    static void provideControlClass();
+    static constexpr AM_ControlTypeEntry* variantRecords[]{&modalProfileRecord};
 
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
                                 void* data) override;

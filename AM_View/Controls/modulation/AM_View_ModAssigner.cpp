@@ -120,9 +120,8 @@ const AM_PreferenceDefinition kTargetFinderDefinition{
     "ModAssigner", "Target Finder", "Highlights", 1, 1, 1, kFinderModeChoices, 4};
 } // namespace
 
-void AM_View_ModAssigner::provideControlClass()
+void AM_View_ModAssigner::whenProvided()
 {
-    AM_ControlClass::provideControlClass();
     ModMatrix_Complete_Undo::afterRestore = [](AM_ViewMan& vm) { refreshModAssigners(vm); };
 }
 

@@ -67,8 +67,8 @@ public:
     AM_View_ModAssigner(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static constexpr AM_ControlTypeFields typeFields{
         .typeName = "ModAssigner", .width = 64.0f, .height = 12.0f, .category = 1};
-    // Registers the type and lets the whole-matrix undo record refresh the assigners.
-    static void provideControlClass();
+    // Lets the whole-matrix undo record refresh the assigners once the class is provided.
+    static void whenProvided();
 
     // The source this assigner stands for (0 none): its ModSource looked up in the
     // engine's source names, cached until ModSource changes; an unknown name is looked up

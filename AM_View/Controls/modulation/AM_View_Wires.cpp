@@ -183,7 +183,7 @@ bool AM_View_WireOut::playMouseDown(const vec2& point, std::uint32_t modifiers)
     if (modifiers & kContextClick)
     {
         std::int32_t count = 0;
-        notifyBoss(0, kMsg_WireCount, 0, &count);
+        notifyBoss(kMsgToAll, kMsg_WireCount, 0, &count);
         AM_STD::logPrintf("numWires: %d", static_cast<int>(count));
         moveAll = true;
     }
@@ -223,7 +223,7 @@ void AM_View_WireOut::playMouseUp(const vec2& point)
     {
         if (viewMan) viewMan->invalidateRect(grown(makeRectFromPoints(cableStart, cableEnd), 8.0f));
         auto* other = dynamic_cast<AM_View_WireOut*>(under);
-        notifyBoss(0, kMsg_WireMoveSource, 0, other ? const_cast<char*>(other->getName()) : nullptr);
+        notifyBoss(kMsgToAll, kMsg_WireMoveSource, 0, other ? const_cast<char*>(other->getName()) : nullptr);
     }
     else
     {
@@ -616,11 +616,11 @@ void AM_View_WireIn::playMouseUp(const vec2& point)
         {
             if (target && target != this)
             {
-                notifyBoss(0, kMsg_WireReHang, 0, target);
+                notifyBoss(kMsgToAll, kMsg_WireReHang, 0, target);
                 target->sendWireColour(colourIndex);
             }
             else
-                notifyBoss(0, kMsg_WireReHang, 0, nullptr);
+                notifyBoss(kMsgToAll, kMsg_WireReHang, 0, nullptr);
             source = nullptr;
             proxy = nullptr;
             const float zero = 0.0f;
@@ -762,10 +762,10 @@ std::int32_t AM_View_WireIn::receiveMessage(AM_Object* sender, std::uint32_t mes
         {
             // Registration: every target jack counts itself, then takes a key.
             keyCount = 1;
-            notifyBoss(0, kMsg_WireCount, 99, &keyCount);
+            notifyBoss(kMsgToAll, kMsg_WireCount, 99, &keyCount);
             keyTable.assign(static_cast<std::size_t>(keyCount), KeyEntry{});
             registerWithBoss(this, keyTable.data(), keyCount);
-            notifyBoss(0, kMsg_WireRegister, keyCount, keyTable.data());
+            notifyBoss(kMsgToAll, kMsg_WireRegister, keyCount, keyTable.data());
         }
         if (colourMap && key[0] && colourMap->contains(key))
             setProperty("WireColor", 0, colourMap->get(key).c_str());
@@ -868,7 +868,7 @@ std::int32_t AM_View_WireIn::describeProperties(AM_View_Property* records)
 void AM_View_WireIn::findBoss()
 {
     AM_STD::logPrintf("no wire boss found!!!");
-    notifyBoss(0, kMsg_WireFindBoss, 0, &boss);
+    notifyBoss(kMsgToAll, kMsg_WireFindBoss, 0, &boss);
     if (boss)
     {
         AM_STD::logPrintf("ALERT! Wireboss was not propagated!");
@@ -893,7 +893,7 @@ void AM_View_WireIn::findBoss()
     connectParameterPort(kPortSequence, sequence);
     connectParameterPort(kPortColours, colours);
     receiveMessage(this, kMsg_SkinSetUp, 0, nullptr);
-    notifyBoss(0, kMsg_WireFindBoss, 0, &boss);
+    notifyBoss(kMsgToAll, kMsg_WireFindBoss, 0, &boss);
     if (boss)
         AM_STD::logPrintf("You, %s Wireboss is %s", getName(), boss->getName());
     else
@@ -1277,7 +1277,7 @@ bool AM_View_WireIn::executeMenuCommand(const vec2& point, std::int32_t kind, st
         {
             wireWeight = number - 50;
             viewMan->setPreference("Wire In", "WireWeight", kWeightNames[wireWeight].c_str(), 0, 0, true);
-            notifyBoss(0, kMsg_WirePreferences, number, nullptr);
+            notifyBoss(kMsgToAll, kMsg_WirePreferences, number, nullptr);
         }
         else if (number >= 60 && number <= 69 && number - 60 < 4)
         {
@@ -1285,7 +1285,7 @@ bool AM_View_WireIn::executeMenuCommand(const vec2& point, std::int32_t kind, st
             viewMan->setPreference("Wire In", "WireTransparency",
                                    kTransparencyNames[wireTransparency].c_str(), 0, 0, true);
             if (naturalAndRegistered()) requestCacheUpdate();
-            notifyBoss(0, kMsg_WirePreferences, number, nullptr);
+            notifyBoss(kMsgToAll, kMsg_WirePreferences, number, nullptr);
         }
         invalidateCable();
         return true;

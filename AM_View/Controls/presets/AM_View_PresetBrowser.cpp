@@ -461,7 +461,7 @@ void AM_View_PresetBrowser::adoptShownSearch(const std::string& listKey)
                 if (AM_ViewControl* root = viewMan->getRootControl())
                 {
                     std::string key = list->getKey();
-                    root->notifyBoss(0, kMsg_ShowTagGroup, static_cast<std::int32_t>(show->id), &key);
+                    root->notifyBoss(kMsgToAll, kMsg_ShowTagGroup, static_cast<std::int32_t>(show->id), &key);
                 }
         }
         tagFilter->setSelection(shown->tagsIncluded, shown->allInGroup);

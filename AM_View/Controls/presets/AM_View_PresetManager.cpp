@@ -25,6 +25,7 @@
 #include "ObjectLibrary/AM_Locale.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "ObjectLibrary/AM_STD_String.h"
+#include "platform/AM_Dialogs.h"
 #include "presets/library/AM_PresetsDatabase.h"
 #include "presets/library/AM_PresetsDatabaseImpl.h"
 #include "presets/lists/AM_FileFolders.h"
@@ -54,9 +55,6 @@ const AM_Name32 kManagerAlign[4] = {AM_Name32("left"), AM_Name32("center"), AM_N
                                     AM_Name32("")};
 const AM_Name32 kManagerVAlign[4] = {AM_Name32("top"), AM_Name32("center"), AM_Name32("bottom"),
                                      AM_Name32("")};
-
-// The message box's error icon.
-constexpr std::int32_t kErrorIcon = 4;
 
 // The module-preset parameter a module's preset tree connects to.
 const std::int32_t kModulePresetKinds[1] = {0x604};
@@ -722,7 +720,7 @@ void AM_View_PresetManager::timerTick()
             std::string name = listName;
             if (AM_ViewControl* root = viewMan ? viewMan->getRootControl() : nullptr)
                 for (const std::uint32_t message : {73u, 72u, 71u})
-                    root->notifyBoss(0, message, 0, &name);
+                    root->notifyBoss(kMsgToAll, message, 0, &name);
         }
         return;
     }
@@ -731,7 +729,8 @@ void AM_View_PresetManager::timerTick()
         list->refreshFolders();
     else if (AM_Presets::Database* db = list->getDatabase(0); db && db->impl->takeUpdateFailed())
         // Said once per failed update; the library keeps its last good contents.
-        AM_ViewMan::showMessageBoxText("Refresh failed", "Preset database was not updated.", 1, kErrorIcon);
+        AM_ViewMan::showMessageBoxText("Refresh failed", "Preset database was not updated.",
+                                       MessageBoxButtons::OK, MessageBoxIcon::Error);
     // Counts of the shown folders wait while the mouse is held, so handle drags stay smooth.
     if (!mouseHeld && list->updateFolderCounts(isVisible(false))) invalidate();
 }

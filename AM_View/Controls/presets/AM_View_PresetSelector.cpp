@@ -491,7 +491,7 @@ void AM_View_PresetSelector::broadcastSelection()
 {
     // To every control of the editor (the inspector shows the selection), not to the root alone.
     if (AM_ViewControl* root = viewMan ? viewMan->getRootControl() : nullptr)
-        root->notifyBoss(0, kMsg_PresetListItemsChanged, 0, list);
+        root->notifyBoss(kMsgToAll, kMsg_PresetListItemsChanged, 0, list);
 }
 
 // --- mouse and keys ------------------------------------------------------------------

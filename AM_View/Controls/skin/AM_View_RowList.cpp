@@ -4,8 +4,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include <fmt/format.h>
-
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_ViewMan.h"
@@ -20,7 +18,7 @@ AM_View_RowList::AM_View_RowList(AM_ViewMan* vm, const AM_Rect& rect, const char
     : AM_ViewControl(vm, rect)
 {
     declareResources(0, 0, nullptr, 0, nullptr, 5, kColourSlots, 0, nullptr, false);
-    setName(fmt::format("{} {}", typeName, getObjectId()));
+    setNumberedName(typeName, getObjectId());
     setTakesMouseWheel(true);
 }
 

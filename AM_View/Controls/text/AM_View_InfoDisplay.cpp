@@ -25,6 +25,7 @@
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "ObjectLibrary/AM_STD_String.h"
 #include "ObjectLibrary/AM_ValueToString.h"
+#include "platform/AM_Dialogs.h"
 
 namespace
 {
@@ -54,8 +55,9 @@ public:
     }
     void trigger(View_ButtonActionClient*) override
     {
-        if (confirm && AM_ViewMan::showMessageBoxText("Load Init Preset?",
-                                                      "Beware, current setting will be lost!", 3, 1) != 1)
+        if (confirm && AM_ViewMan::showMessageBoxText(
+                           "Load Init Preset?", "Beware, current setting will be lost!",
+                           MessageBoxButtons::OK | MessageBoxButtons::Cancel, 1) != MessageBoxButtons::OK)
             return;
         display.loadInitState();
     }

@@ -16,6 +16,7 @@
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "ObjectLibrary/AM_STD_Path.h"
 #include "ObjectLibrary/AM_STD_String.h"
+#include "platform/AM_Dialogs.h"
 #include "presets/lists/AM_FileFolders.h"
 #include "presets/lists/AM_ModulePresetList.h"
 #include "presets/lists/AM_PresetFolder.h"
@@ -355,7 +356,8 @@ bool AM_View_InfoDisplay::performDrop(AM_DragDrop::Session& drag)
     const std::int32_t kind = inspectPresetFile(dragged.path, *list);
     if (kind != 0 && kind != 3)
     {
-        AM_ViewMan::showMessageBoxText("Drag & Drop Error", dropErrorText(kind), 1, 0);
+        AM_ViewMan::showMessageBoxText("Drag & Drop Error", dropErrorText(kind), MessageBoxButtons::OK,
+                                       MessageBoxIcon::None);
         return false;
     }
     if (drag.chosenEffect == kEffectCopyAndLoad)

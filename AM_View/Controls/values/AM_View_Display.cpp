@@ -324,7 +324,7 @@ void AM_View_Display::followClientPane(float v, bool tell)
     const auto layer = static_cast<std::int32_t>(v - minimum + 0.5f);
     if (layer < 0 || layer >= clientPane->getLayerCount() || layer == clientPane->getCurrentLayer()) return;
     clientPane->selectLayer(layer);
-    if (tell) notifyBoss(0, kMsg_MidiAssignmentsChanged, 0, nullptr);
+    if (tell) notifyBoss(kMsgToAll, kMsg_MidiAssignmentsChanged, 0, nullptr);
 }
 
 void AM_View_Display::sendValue(float v)

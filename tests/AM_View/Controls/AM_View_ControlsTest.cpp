@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
@@ -17,9 +18,11 @@
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/AM_View_ShapeView.h"
 #include "AM_View/AM_View_Surface.h"
+#include "AM_View/ModMatrix_Complete_Undo.h"
 #include "AM_View/Controls/skin/AM_CompositeView.h"
 #include "AM_View/Controls/skin/AM_Edit_Cursors.h"
 #include "AM_View/Controls/files/AM_FilePad.h"
+#include "AM_View/Controls/files/AM_View_WavetableSelector.h"
 #include "AM_View/Controls/AM_KeyFocusVisualizer.h"
 #include "AM_View/Controls/layout/AM_LayoutLineFlow.h"
 #include "AM_View/Controls/layout/AM_LayoutStack.h"
@@ -343,6 +346,9 @@ constexpr RegisteredClass kRegistered<AM_View_WireOut>{"Wire Out", 24.0f, 24.0f,
 template <>
 constexpr RegisteredClass kRegistered<AM_View_WireIn>{"Wire In", 24.0f, 24.0f, 0x17 << 8, 1, "Wire In"};
 template <>
+constexpr RegisteredClass kRegistered<AM_View_WavetableSelector>{
+    "WavetableSelector On-Off", 26.0f, 12.0f, 0x17 << 8, 0, "WavetableSelector On-Off"};
+template <>
 constexpr RegisteredClass kRegistered<AM_View_XY>{"XY", 167.0f, 167.0f, 0x17 << 8, 0, "XY"};
 
 template <class T>
@@ -371,7 +377,7 @@ using ControlClasses = ::testing::Types<
     AM_View_SegmentEnvelope, AM_View_SegmentSelector, AM_View_Slider, AM_View_SnapshotDial,
     AM_View_SoundShape, AM_View_StackedRack, AM_StateButton::Control, AM_View_Sticker, AM_View_TagFilter,
     AM_View_TextInput, AM_View_TreeGraph, AM_View_UnoSplineSelect, AM_View_ValueDisplay, AM_View_WireOut,
-    AM_View_WireIn, AM_View_XY>;
+    AM_View_WireIn, AM_View_XY, AM_View_WavetableSelector>;
 TYPED_TEST_SUITE(ControlClassTest, ControlClasses);
 
 TYPED_TEST(ControlClassTest, RecordKeepsTheClassesTypeSizeLabelAndMenuGroup)
@@ -415,5 +421,91 @@ TYPED_TEST(ControlClassTest, ProvidedRecordIsTheClassesOwnWithItsSize)
     EXPECT_EQ(AM_View_ControlsRegistrar::providedClass(TypeParam::typeRecord.typeName, &size),
               &TypeParam::typeRecord);
     EXPECT_EQ(size, static_cast<std::int32_t>(sizeof(TypeParam)));
+}
+
+// The other type names skins create a class under: each its own record and factory, handed
+// in with the class.
+struct VariantCase
+{
+    AM_ControlTypeEntry* record;
+    void (*provideClass)();
+    RegisteredClass expected;
+    const AM_ControlTypeEntry* madeAnswers; // the record a made control writes back
+    std::int32_t instanceSize;
+};
+
+std::vector<VariantCase> variantCases()
+{
+    return {
+        {&AM_View_Pane::collapsibleRecord,
+         &AM_View_Pane::provideControlClass,
+         {"CollPane", 200.0f, 200.0f, 0, 6, nullptr},
+         &AM_View_Pane::collapsibleRecord,
+         static_cast<std::int32_t>(sizeof(AM_View_Pane))},
+        {&AM_View_Pane::roundedRecord,
+         &AM_View_Pane::provideControlClass,
+         {"RoundedPane", 200.0f, 200.0f, 0, 6, nullptr},
+         &AM_View_Pane::typeRecord,
+         static_cast<std::int32_t>(sizeof(AM_View_Pane))},
+        {&AM_View_WavetableSelector::modalProfileRecord,
+         &AM_View_WavetableSelector::provideControlClass,
+         {"Modal Profile Selector", 26.0f, 12.0f, 0x17 << 8, 0, "Modal Profile Selector"},
+         &AM_View_WavetableSelector::modalProfileRecord,
+         static_cast<std::int32_t>(sizeof(AM_View_WavetableSelector))},
+    };
+}
+
+TEST(ControlClassVariantTest, VariantIsProvidedWithItsClassAndMakesWhatItNames)
+{
+    AM_ViewMan vm{nullptr, nullptr};
+    for (const VariantCase& c : variantCases())
+    {
+        SCOPED_TRACE(c.expected.typeName);
+        EXPECT_STREQ(c.record->typeName, c.expected.typeName);
+        EXPECT_EQ(c.record->defaultWidth, c.expected.width);
+        EXPECT_EQ(c.record->defaultHeight, c.expected.height);
+        EXPECT_EQ(c.record->labelPlacement, c.expected.labelPlacement);
+        EXPECT_EQ(c.record->category, c.expected.category);
+
+        AM_View_ControlsRegistrar::withdrawControlClass(c.expected.typeName);
+        c.provideClass();
+        std::int32_t size = 0;
+        EXPECT_EQ(AM_View_ControlsRegistrar::providedClass(c.expected.typeName, &size), c.record);
+        EXPECT_EQ(size, c.instanceSize);
+
+        ASSERT_NE(c.record->factory, nullptr);
+        std::unique_ptr<AM_ViewControl> made(c.record->factory(&vm, {0, 0, 40, 30}));
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->getTypeName(), c.madeAnswers);
+        if (c.expected.nameStem)
+        {
+            EXPECT_EQ(std::string(made->getName()).rfind(std::string(c.expected.nameStem) + " ", 0), 0u)
+                << made->getName();
+        }
+    }
+}
+
+// A class derived from one with variants is provided alone: the variants stay their own
+// class's, with its size.
+TEST(ControlClassVariantTest, DerivedClassDoesNotProvideItsBasesVariants)
+{
+    AM_View_ControlsRegistrar::withdrawControlClass("CollPane");
+    AM_View_MidiLearnPane::provideControlClass();
+    EXPECT_EQ(AM_View_ControlsRegistrar::providedClass("CollPane", nullptr), nullptr);
+    AM_View_Pane::provideControlClass();
+    std::int32_t size = 0;
+    EXPECT_EQ(AM_View_ControlsRegistrar::providedClass("CollPane", &size), &AM_View_Pane::collapsibleRecord);
+    EXPECT_EQ(size, static_cast<std::int32_t>(sizeof(AM_View_Pane)));
+}
+
+// The modulation assigners follow a whole-matrix undo through the hook their class sets
+// when it is provided.
+TEST(ControlClassVariantTest, ProvidingTheAssignerSetsTheMatrixRestoreHook)
+{
+    auto* const kept = ModMatrix_Complete_Undo::afterRestore;
+    ModMatrix_Complete_Undo::afterRestore = nullptr;
+    AM_View_ModAssigner::provideControlClass();
+    EXPECT_NE(ModMatrix_Complete_Undo::afterRestore, nullptr);
+    ModMatrix_Complete_Undo::afterRestore = kept;
 }
 } // namespace

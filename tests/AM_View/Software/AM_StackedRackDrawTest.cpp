@@ -61,7 +61,7 @@ TEST(StackedRackDrawing, AJoiningMemberSlidesInAndTheThirdClickShowsTheHint)
     vm.registerControlTypesAndColours();
     vm.parseSetupLine(kRackDrawSkin, static_cast<std::int32_t>(std::strlen(kRackDrawSkin)), false);
     vm.getSkinRoot()->setVisibleInLayers(true, 0xFFFFFFFFu, false);
-    vm.notifyBoss(0, kMsg_SkinSetUp, 0, nullptr);
+    vm.notifyBoss(kMsgToAll, kMsg_SkinSetUp, 0, nullptr);
     auto* view = dynamic_cast<AM_View_ScrollView*>(findGuiObjectByName(vm.getSkinRoot(), "FX Scroll"));
     auto* rack = dynamic_cast<AM_View_StackedRack*>(findGuiObjectByName(vm.getSkinRoot(), "FX Rack"));
     ASSERT_NE(view, nullptr);

@@ -1,4 +1,5 @@
 #include "AM_View/Window/AM_EditorWindow.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include <gtest/gtest.h>
 
@@ -118,8 +119,8 @@ TEST(EditorWheel, DirectionFollowsNaturalScrollingAndModifiers)
         const char* expected;
     } table[] = {
         {nullptr, false, 0, "wheel -1 mods 0"}, {"on", false, 0, "wheel -1 mods 0"},
-        {"off", false, 0, "wheel 1 mods 0"},    {"off", false, 4, "scroll 1,0 mods 4"},
-        {"on", true, 0, "scroll 1,0 mods 0"},   {"off", true, 1, "scroll -1,0 mods 1"},
+        {"off", false, 0, "wheel 1 mods 0"},    {"off", false, AM_Modifier::Control, "scroll 1,0 mods 4"},
+        {"on", true, 0, "scroll 1,0 mods 0"},   {"off", true, AM_Modifier::Shift, "scroll -1,0 mods 1"},
     };
     // Preferences outlive the editors of a product; the row without one reads a table no
     // other test writes.
@@ -144,10 +145,11 @@ TEST(EditorKeys, CharactersFirstThenVirtualKeys)
     RecordingViewMan vm(nullptr);
     EXPECT_TRUE(vm.windowKey(true, 'A', 'a', 0));
     EXPECT_TRUE(vm.windowKey(true, 8, 127, 0)) << "delete typed as 127 arrives as Backspace";
-    EXPECT_TRUE(vm.windowKey(true, 8, 8, 8));
-    EXPECT_TRUE(vm.windowKey(true, 37, 0, 4)) << "the left arrow's virtual key arrives as the left-arrow code";
+    EXPECT_TRUE(vm.windowKey(true, 8, 8, AM_Modifier::Alt));
+    EXPECT_TRUE(vm.windowKey(true, 37, 0, AM_Modifier::Control))
+        << "the left arrow's virtual key arrives as the left-arrow code";
     EXPECT_FALSE(vm.windowKey(false, 'A', 'a', 0)) << "a key-up carries no code";
-    EXPECT_FALSE(vm.windowKey(true, 0, 0, 1));
+    EXPECT_FALSE(vm.windowKey(true, 0, 0, AM_Modifier::Shift));
     const std::vector<std::string> expected = {"key 97 mods 0",  "key 8 mods 0", "key 8 mods 8",
                                                "key 28 mods 4",  "key 0 mods 0", "key 0 mods 1"};
     EXPECT_EQ(vm.input, expected);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "AM_View/AM_Modifiers.h"
 #include "AM_View/AM_GuiObject.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
@@ -76,7 +77,7 @@ TEST(HelpMenuUnderX, CopiedBuildInformationIsPastedByAnotherClient)
     const std::vector<std::string> plain = entries();
     EXPECT_EQ(std::find(plain.begin(), plain.end(), "Copy Build Information"), plain.end());
     vm.finishPopupMenu(0);
-    help->mouseDown({12, 12}, 1);
+    help->mouseDown({12, 12}, AM_Modifier::Shift);
     ASSERT_TRUE(vm.isMenuOpen());
     std::int32_t chosen = 0;
     for (std::int32_t i = 1; i <= vm.getMenuItemCount() && !chosen; ++i)

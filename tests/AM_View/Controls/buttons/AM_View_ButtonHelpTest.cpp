@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "AM_View/AM_Modifiers.h"
 #include "AM_View/Controls/AM_BuildInfo.h"
 #include "AM_View/AM_GuiActionOpen.h"
 #include "AM_View/AM_Menu.h"
@@ -144,7 +145,7 @@ TEST(ButtonHelpMenu, EntriesFollowShiftTheUserGuideAndTheBackPanel)
     EXPECT_EQ(rig.labels(0), plain);
     std::vector<std::string> shifted = {"Copy Build Information", "Copy Commit Full SHA1", "-"};
     shifted.insert(shifted.end(), plain.begin(), plain.end());
-    EXPECT_EQ(rig.labels(1), shifted);
+    EXPECT_EQ(rig.labels(AM_Modifier::Shift), shifted);
 
     // Two guides, neither the product's own: no "User Guide"; the product's own decides.
     rig.touch("A user guide.pdf");
@@ -194,9 +195,9 @@ TEST(ButtonHelpMenu, AClickOpensTheMenuWhoseEntriesReachTheirTargets)
 
     rig.choose("Install Soundset...");
     EXPECT_EQ(rig.installs, 1);
-    rig.choose("Copy Commit Full SHA1", 1);
+    rig.choose("Copy Commit Full SHA1", AM_Modifier::Shift);
     EXPECT_EQ(rig.clipboard.text, AM_BuildInfo::fullCommitHash());
-    rig.choose("Copy Build Information", 1);
+    rig.choose("Copy Build Information", AM_Modifier::Shift);
     const std::uint32_t v = AM_BuildInfo::versionWord();
     EXPECT_EQ(rig.clipboard.text, "product: SarvoPro plugin: SarvoProFx version: " + std::to_string(v >> 16) +
                                       "." + std::to_string((v >> 8) & 0xFFu) + "." +

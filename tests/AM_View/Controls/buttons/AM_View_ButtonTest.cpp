@@ -3,6 +3,7 @@
 // control is deleted in edit mode.
 
 #include "AM_View/Controls/buttons/AM_View_Button.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include <gtest/gtest.h>
 
@@ -376,7 +377,7 @@ TEST(ButtonUndo, ARightClickOnUndoWritesTheHistoryAndChangesNothing)
         rig.addButton("U", nullptr, "PROPERTY control='U' name='ActionID' id='1' value='756E646F'\n");
     ASSERT_EQ(b->getActionId(), AM_View_Button::kUndoAction);
     TestLogCapture log;
-    b->mouseDown({12.0f, 12.0f}, 2);
+    b->mouseDown({12.0f, 12.0f}, AM_Modifier::Secondary);
     EXPECT_EQ(log.countEqual("=== UNDO HISTORY ==="), 1);
     EXPECT_EQ(log.countEqual("Undo list is empty"), 1);
     EXPECT_FALSE(b->isOn());

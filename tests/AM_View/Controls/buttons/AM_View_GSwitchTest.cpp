@@ -2,6 +2,7 @@
 // stored in the plug-in state and applied, antialiasing switched back and forth.
 
 #include "AM_View/Controls/buttons/AM_View_GSwitch.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include <gtest/gtest.h>
 
@@ -196,7 +197,7 @@ TEST(AppearanceSwitch, ThePanesRightClickMenuShowsTheSameEntriesWithTwoSkins)
     auto* pane = new AM_View_Pane(&rig.vm, {0, 0, 40, 40});
     rig.vm.getRootControl()->addChildControl(pane, 0xFFFFFFFFu, false);
     pane->setFlags(pane->getFlags() & ~AM_ViewControl::kEditMode);
-    ASSERT_TRUE(pane->mouseDown({5, 5}, 2u)) << "right click";
+    ASSERT_TRUE(pane->mouseDown({5, 5}, AM_Modifier::Secondary)) << "right click";
     std::vector<std::string> fromPane;
     for (std::int32_t i = 1; i <= rig.vm.getMenuItemCount(); ++i)
     {
@@ -214,7 +215,7 @@ TEST(AppearanceSwitch, ThePanesRightClickMenuShowsTheSameEntriesWithTwoSkins)
     auto* learn = new AM_ViewControl(&rig.vm, {50, 0, 10, 10});
     learn->setName("MidiLearnPane");
     rig.vm.getRootControl()->addChildControl(learn, 0xFFFFFFFFu, false);
-    ASSERT_TRUE(pane->mouseDown({5, 5}, 2u));
+    ASSERT_TRUE(pane->mouseDown({5, 5}, AM_Modifier::Secondary));
     std::vector<std::string> learnLines;
     for (std::int32_t i = 1; i <= rig.vm.getMenuItemCount(); ++i)
         if (const AM_MenuEntry* e = rig.vm.getMenuEntry(i); e && e->text) learnLines.emplace_back(e->text);

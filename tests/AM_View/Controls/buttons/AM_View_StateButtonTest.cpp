@@ -2,6 +2,7 @@
 // presses, keys and progress to, the info texts it shows while hovered, and its drawing.
 
 #include "AM_View/Controls/buttons/AM_View_StateButton.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include <gtest/gtest.h>
 
@@ -129,10 +130,10 @@ TEST(StateButton, TakesItsDelegatesFromTheParentAndHandsThemEveryEvent)
     b.doubleClick({22, 20}, 0);
     b.mouseWheel(0, -1, 0, {22, 20}, false);
     // A right click the menu delegate declines reaches the press operation.
-    b.mouseDown({20, 20}, 2);
+    b.mouseDown({20, 20}, AM_Modifier::Secondary);
     b.mouseUp({20, 20});
     rig.owner->menuTakes = true;
-    EXPECT_TRUE(b.mouseDown({20, 20}, 2));
+    EXPECT_TRUE(b.mouseDown({20, 20}, AM_Modifier::Secondary));
     b.mouseUp({20, 20});
     const std::vector<std::string> expected{"key 97", "down", "drag", "up",   "double", "wheel -1",
                                             "menu",   "down", "up",   "menu", "up"};

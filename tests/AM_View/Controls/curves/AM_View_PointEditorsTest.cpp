@@ -662,8 +662,8 @@ TEST(Multipoint, DraggingStaysInTheBoxPassesNeighboursAndKeepsPoint0AtTheStart)
 {
     WaveRig rig;
     // Points 1 (x 0.1) and 2 (x 0.5) selected: the group moves at most 0.1 left.
-    rig.editor->mouseDown(rig.dot(1), 1);
-    rig.editor->mouseDown(rig.dot(2), 1);
+    rig.editor->mouseDown(rig.dot(1), AM_Modifier::Shift);
+    rig.editor->mouseDown(rig.dot(2), AM_Modifier::Shift);
     const vec2 p = rig.dot(2);
     rig.editor->mouseDown(p, 0);
     rig.editor->mouseDrag({p.x - 100, p.y});
@@ -672,8 +672,8 @@ TEST(Multipoint, DraggingStaysInTheBoxPassesNeighboursAndKeepsPoint0AtTheStart)
     EXPECT_NEAR(rig.editor->points.pointX[0][2], 0.4f, 1e-5f);
     // Point 0 moves only in value, while point 3 beside it still moves sideways.
     WaveRig two;
-    two.editor->mouseDown(two.dot(0), 1);
-    two.editor->mouseDown(two.dot(3), 1);
+    two.editor->mouseDown(two.dot(0), AM_Modifier::Shift);
+    two.editor->mouseDown(two.dot(3), AM_Modifier::Shift);
     const vec2 q = two.dot(3);
     two.editor->mouseDown(q, 0);
     two.editor->mouseDrag({q.x + 8, q.y + 8});
@@ -730,18 +730,18 @@ TEST(Multipoint, MenuCommandsShapeTheCurrentWave)
 {
     AM_View_Multipoint::clipboardFilled = false;
     WaveRig rig;
-    rig.editor->mouseDown(rig.dot(0), 2);
+    rig.editor->mouseDown(rig.dot(0), AM_Modifier::Secondary);
     EXPECT_EQ(OpenMenu::find(rig.vm, "remove point"), 0); // never on point 0
     EXPECT_EQ(OpenMenu::find(rig.vm, "paste waveset"), 0);
     ASSERT_TRUE(OpenMenu::choose(rig.vm, "all smooth"));
     EXPECT_FLOAT_EQ(rig.editor->points.inTension[0][20], 1.0f / 3.0f);
     EXPECT_FLOAT_EQ(rig.editor->points.outTension[1][0], 0.0f);
     EXPECT_TRUE(rig.engineMatches());
-    rig.editor->mouseDown(rig.dot(0), 2);
+    rig.editor->mouseDown(rig.dot(0), AM_Modifier::Secondary);
     ASSERT_TRUE(OpenMenu::choose(rig.vm, "clear"));
     for (std::int32_t i = 1; i < 4; ++i)
         EXPECT_FLOAT_EQ(rig.editor->points.pointY[0][i], 0.0f) << i;
-    rig.editor->mouseDown(rig.dot(0), 2);
+    rig.editor->mouseDown(rig.dot(0), AM_Modifier::Secondary);
     ASSERT_TRUE(OpenMenu::choose(rig.vm, "distribute all"));
     EXPECT_FLOAT_EQ(rig.editor->points.pointX[0][3], 0.75f);
     rig.vm.undo();
@@ -754,11 +754,11 @@ TEST(Multipoint, ACopiedWavesetPastesIntoAnotherEditor)
     WaveRig one;
     one.editor->points.pointY[3][2] = 0.77f;
     one.editor->tables.waveTable[4][5] = -0.25f;
-    one.editor->mouseDown({80, 60}, 2);
+    one.editor->mouseDown({80, 60}, AM_Modifier::Secondary);
     ASSERT_TRUE(OpenMenu::choose(one.vm, "copy waveset"));
     WaveRig two;
     two.setMode(2);
-    two.editor->mouseDown({80, 60}, 2);
+    two.editor->mouseDown({80, 60}, AM_Modifier::Secondary);
     ASSERT_TRUE(OpenMenu::choose(two.vm, "paste waveset"));
     EXPECT_FLOAT_EQ(two.editor->points.pointY[3][2], 0.77f);
     EXPECT_FLOAT_EQ(two.editor->tables.waveTable[4][5], -0.25f);
@@ -776,7 +776,7 @@ TEST(Multipoint, TableModeDrawsFreehandRampsAndBlurs)
     EXPECT_FLOAT_EQ(rig.editor->tables.waveTable[0][127], 1.0f);
     rig.editor->mouseUp({165, 5});
     // Ctrl: a straight ramp from the pressed column.
-    rig.editor->mouseDown({5, 45}, 4);
+    rig.editor->mouseDown({5, 45}, AM_Modifier::Control);
     rig.editor->mouseDrag({5 + 160 * 40.5f / 128, 25});
     rig.editor->mouseUp({5 + 160 * 40.5f / 128, 25});
     EXPECT_FLOAT_EQ(rig.editor->tables.waveTable[0][40], 0.5f);
@@ -784,7 +784,7 @@ TEST(Multipoint, TableModeDrawsFreehandRampsAndBlurs)
     EXPECT_TRUE(rig.engineHolds("WAVE", "Wavetables", rig.editor->tables));
     std::fill(std::begin(rig.editor->tables.waveTable[0]), std::end(rig.editor->tables.waveTable[0]), 0.0f);
     rig.editor->tables.waveTable[0][10] = 1.0f;
-    rig.editor->mouseDown({80, 45}, 2);
+    rig.editor->mouseDown({80, 45}, AM_Modifier::Secondary);
     ASSERT_TRUE(OpenMenu::choose(rig.vm, "blur"));
     EXPECT_NEAR(rig.editor->tables.waveTable[0][10], 1.0f, 1e-5f);
     EXPECT_NEAR(rig.editor->tables.waveTable[0][8], 0.0625f / 0.375f, 1e-5f);
@@ -814,7 +814,7 @@ TEST(MultiOrder, AnAltDragBlendsTheWavesBetweenAndTheTweenShrinksAWavePerTick)
     s->mouseDown(thumbnailCentre(*s, 3), 0);
     s->mouseUp(thumbnailCentre(*s, 3));
     ASSERT_EQ(rig.editor->currentWave, 3);
-    s->mouseDown(thumbnailCentre(*s, 3), 8);
+    s->mouseDown(thumbnailCentre(*s, 3), AM_Modifier::Alt);
     s->mouseDrag(thumbnailCentre(*s, 9));
     s->mouseUp(thumbnailCentre(*s, 9));
     for (std::int32_t k = 4; k <= 8; ++k)
@@ -842,7 +842,7 @@ TEST(MultiOrder, ACtrlDragMovesTheWaveAndTheOthersSlideAlong)
     WaveRig rig;
     AM_View_MultiOrder* s = rig.strip();
     const vec2 from = thumbnailCentre(*s, 2);
-    s->mouseDown(from, 4);
+    s->mouseDown(from, AM_Modifier::Control);
     s->mouseDrag({from.x + 88, from.y});
     EXPECT_EQ(s->dropSlot, 6);
     // Slots 3 … 6 make room one place to the left.
@@ -867,16 +867,16 @@ TEST(MultiOrder, MenuActionsAndDetachingOnEitherSide)
     WaveRig rig;
     AM_View_MultiOrder* s = rig.strip();
     // Exchange: the waves between shift, and every thumbnail from one to the other is redrawn.
-    s->mouseDown(thumbnailCentre(*s, 5), 2);
+    s->mouseDown(thumbnailCentre(*s, 5), AM_Modifier::Secondary);
     ASSERT_TRUE(OpenMenu::choose(rig.vm, "Exchange"));
     EXPECT_FLOAT_EQ(rig.editor->points.pointY[5][1], 0.0f);
     EXPECT_FLOAT_EQ(rig.editor->points.pointY[0][1], 0.05f);
     EXPECT_EQ(s->staleCount, 6);
-    s->mouseDown(thumbnailCentre(*s, 7), 2);
+    s->mouseDown(thumbnailCentre(*s, 7), AM_Modifier::Secondary);
     ASSERT_TRUE(OpenMenu::choose(rig.vm, "Duplicate"));
     EXPECT_FLOAT_EQ(rig.editor->points.pointY[7][1], rig.editor->points.pointY[0][1]);
     // A right click on the current thumbnail opens no menu and selects.
-    s->mouseDown(thumbnailCentre(*s, 0), 2);
+    s->mouseDown(thumbnailCentre(*s, 0), AM_Modifier::Secondary);
     EXPECT_EQ(OpenMenu::find(rig.vm, "Morph"), 0);
     // A name that finds no editor detaches; a destroyed editor detaches itself.
     s->setProperty("clientmultipoint", 1, "Nothing");
@@ -897,7 +897,7 @@ TEST(MultiOrder, MenuActionsAndDetachingOnEitherSide)
     delete rig.editor;
     EXPECT_EQ(s->getEditor(), nullptr);
     s->timerTick();
-    s->mouseDown(thumbnailCentre(*s, 4), 8);
+    s->mouseDown(thumbnailCentre(*s, 4), AM_Modifier::Alt);
     s->mouseUp(thumbnailCentre(*s, 4));
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "AM_View/AM_Modifiers.h"
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_GuiObject.h"
 #include "AM_View/AM_ViewMan.h"
@@ -260,11 +261,11 @@ TEST(SegmentEnvelope, TheMagnifierShowsTheGroupAndItsNeighbours)
     main->selectedSegment = -1;
     for (std::int32_t i = 0; i < 32; ++i)
         main->data().active[i] = i % 4 == 0;
-    EXPECT_TRUE(main->handleKeyEvent(AM_KeyCode::Right, 4));
+    EXPECT_TRUE(main->handleKeyEvent(AM_KeyCode::Right, AM_Modifier::Control));
     EXPECT_EQ(main->selectedSegment, 0);
     EXPECT_EQ(zoom->magnifyStep, 0);
     main->selectedSegment = 28;
-    EXPECT_TRUE(main->handleKeyEvent(AM_KeyCode::Right, 4));
+    EXPECT_TRUE(main->handleKeyEvent(AM_KeyCode::Right, AM_Modifier::Control));
     EXPECT_EQ(main->selectedSegment, 28);
     // The main view goes: the magnifier returns to its own block.
     main->unlink();
@@ -311,7 +312,7 @@ TEST(SegmentEnvelope, ARightClickInMouseAndMenuPicksTheShapeFromAMenu)
     env->usageProfile = AM_View_SegmentEnvelope::kMouseMenu;
     env->mouseEnter({0, 0}, {40, 30});
     env->data().shape[4] = 1;
-    env->playMouseDown({40, 30}, 2);
+    env->playMouseDown({40, 30}, AM_Modifier::Secondary);
     ASSERT_TRUE(rig.vm.isMenuOpen());
     std::vector<std::string> texts;
     std::int32_t triangle = 0;

@@ -3,6 +3,7 @@
 // what arrives on its ports.
 
 #include "AM_View/Controls/curves/AM_View_UnoSplineSelect.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include <gtest/gtest.h>
 
@@ -134,8 +135,10 @@ TEST(UnoSplineSelect, NudgingStopsAtTheEnds)
         std::int32_t key;
         std::uint32_t modifiers;
         float expected;
-    } cases[] = {
-        {99.5f, '+', 0, 100.0f}, {0.5f, '-', 0, 0.0f}, {50.0f, '+', 1, 50.02f}, {50.0f, '-', 0, 49.0f}};
+    } cases[] = {{99.5f, '+', 0, 100.0f},
+                 {0.5f, '-', 0, 0.0f},
+                 {50.0f, '+', AM_Modifier::Shift, 50.02f},
+                 {50.0f, '-', 0, 49.0f}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.start);

@@ -3,6 +3,7 @@
 // cadence, the shared Graph Mode and the pictures of the five draw modes.
 
 #include "AM_View/Controls/displays/AM_View_MultiDataGraph.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include <gtest/gtest.h>
 
@@ -440,7 +441,7 @@ TEST(MultiDataGraph, TheContextMenuChoosesTheGraphMode)
     for (const bool data : {false, true})
     {
         if (data) g->connectParameterPort(AM_View_MultiDataGraph::kPortRenderData, rig.p("Render"));
-        g->mouseDown(vec2{5, 5}, 2);
+        g->mouseDown(vec2{5, 5}, AM_Modifier::Secondary);
         std::vector<std::string> texts;
         for (std::int32_t i = 1; i <= rig.vm.getMenuItemCount(); ++i)
         {

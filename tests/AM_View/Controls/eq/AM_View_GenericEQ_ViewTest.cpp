@@ -403,7 +403,7 @@ TEST(GenericEQView, DragsMoveFrequencyGainAndQAsOneUndoStep)
         EXPECT_NEAR(rig.engine("OutGain"), 4.0f, 1e-3f);
         // Alt sends what the view shows, and starts no drag.
         rig.eq->frequency[3] = 77.0f;
-        rig.drag({100, 5}, {130, 5}, 8);
+        rig.drag({100, 5}, {130, 5}, AM_Modifier::Alt);
         EXPECT_EQ(rig.engine("Freq4"), 77.0f);
         EXPECT_EQ(rig.engine("Freq1"), 10.0f);
     }

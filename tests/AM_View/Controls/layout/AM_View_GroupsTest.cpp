@@ -4,6 +4,7 @@
 // and a grid or rack deleted while the other holds it.
 
 #include "AM_View/Controls/layout/AM_View_Groups.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include <gtest/gtest.h>
 
@@ -314,7 +315,7 @@ TEST(GroupsRack, DeletingAGroupShiftsTheRestAndUndoes)
     const std::vector<std::uint8_t> before = rig.block();
     rig.rack->setSelection({"VCF"});
     EXPECT_TRUE(rig.rack->getTmpGroup().elements.empty());
-    EXPECT_TRUE(rig.click("Group1 Button", 2));
+    EXPECT_TRUE(rig.click("Group1 Button", AM_Modifier::Secondary));
     const AM_MenuEntry* update = rig.vm.getMenuEntry(OpenMenu::find(rig.vm, "Update To Selection"));
     ASSERT_NE(update, nullptr);
     EXPECT_TRUE(update->flags & AM_Menu::Action::kDisabled) << "no selection to take";
@@ -351,11 +352,11 @@ TEST(GroupsRack, RenamesKeysAndEmptyClicks)
     EXPECT_EQ(reader.rack->getGroups()[0].name, "Renamed");
 
     // Alt+Backspace with no group selected changes nothing; with one selected deletes it.
-    EXPECT_TRUE(rig.rack->handleKeyEvent(AM_KeyCode::Backspace, 8));
+    EXPECT_TRUE(rig.rack->handleKeyEvent(AM_KeyCode::Backspace, AM_Modifier::Alt));
     EXPECT_TRUE(rig.rack->getGroups()[0].inUse());
     EXPECT_FALSE(rig.rack->handleKeyEvent(AM_KeyCode::Backspace, 0));
     EXPECT_TRUE(rig.click("Group1 Button"));
-    EXPECT_TRUE(rig.rack->handleKeyEvent(AM_KeyCode::Backspace, 8));
+    EXPECT_TRUE(rig.rack->handleKeyEvent(AM_KeyCode::Backspace, AM_Modifier::Alt));
     EXPECT_FALSE(rig.rack->getGroups()[0].inUse());
 
     // With every group in use the temporary group's button is not taken.

@@ -173,7 +173,7 @@ TEST(LayerSelector, CustomWidthsFillTheTabAreaAndTheWheelKeepsAMinimum)
         s->mouseWheel(0, 3, 0, {10, 8}, false);
     EXPECT_FLOAT_EQ(s->getTabRects()[0].width, 48.0f);
     EXPECT_FLOAT_EQ(s->getTabRects()[1].width, 32.0f); // it stops at the 32-pixel minimum
-    s->mouseWheel(0, 2, 1, {10, 8}, false);            // Shift: the text moves instead
+    s->mouseWheel(0, 2, AM_Modifier::Shift, {10, 8}, false); // Shift: the text moves instead
     EXPECT_FLOAT_EQ(s->getTabRects()[0].width, 48.0f);
     const std::string text = writtenText([&](std::FILE* f) { s->outputProperties(f); });
     EXPECT_NE(text.find("name='CustomSpacing' id='0' value='YES'"), std::string::npos);

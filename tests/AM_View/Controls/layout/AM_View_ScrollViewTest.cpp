@@ -38,7 +38,7 @@ struct ScrollViewRig
         content = dynamic_cast<AM_ViewControl*>(findGuiObjectByName(vm.getSkinRoot(), "Long"));
         for (AM_ViewControl* c : {static_cast<AM_ViewControl*>(view), content})
             if (c) c->setFlags(c->getFlags() & ~AM_ViewControl::kEditMode);
-        vm.notifyBoss(0, kMsg_SkinSetUp, 0, nullptr);
+        vm.notifyBoss(kMsgToAll, kMsg_SkinSetUp, 0, nullptr);
     }
     float contentY() const { return content->getBounds().y; }
 };

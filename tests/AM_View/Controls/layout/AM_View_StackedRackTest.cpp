@@ -70,7 +70,7 @@ struct StackedRackRig
         vm.getSkinRoot()->addChildControl(button, 0xFFFFFFFFu, false);
         if (rack) rack->setProperty("FilterOnOffButton", 1, "Filter Btn");
         vm.getSkinRoot()->setVisibleInLayers(true, 0xFFFFFFFFu, false);
-        vm.notifyBoss(0, kMsg_SkinSetUp, 0, nullptr);
+        vm.notifyBoss(kMsgToAll, kMsg_SkinSetUp, 0, nullptr);
     }
     AM_ViewControl* child(const char* name) const
     {

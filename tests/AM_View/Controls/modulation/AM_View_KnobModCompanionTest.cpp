@@ -3,6 +3,7 @@
 // ring's depth, and a target that goes away first.
 
 #include "AM_View/Controls/modulation/AM_View_KnobModCompanion.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include <gtest/gtest.h>
 
@@ -202,7 +203,7 @@ TEST(KnobModCompanion, AttachKnobListsTheEditorsKnobsAndConnectParameterBindsByN
     rig.vm.setEditModeOn(true);
     c->setEditMode(true);
     // Between the mod knob and the display, so the strip itself takes the click.
-    rig.vm.handleMouseDown({92, 30}, 2);
+    rig.vm.handleMouseDown({92, 30}, AM_Modifier::Secondary);
     EXPECT_EQ(OpenMenu::textsIn(rig.vm, "Attach Knob"),
               (std::vector<std::string>{"CutoffKnob *", "OtherKnob"}));
     ASSERT_TRUE(OpenMenu::choose(rig.vm, "OtherKnob"));

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "AM_View/AM_Modifiers.h"
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_Menu.h"
@@ -285,7 +286,7 @@ TEST(ModAssignerMenu, RemoveInactiveClearsOnlyTheTargetsOfModulesThatDoNotRun)
     rig.vi.set("VCF", "VCFMode", kAssignerLfo1);
     const vec2 at = AssignerRig::centreOf(*rig.lfo);
 
-    rig.vm.handleMouseDown(at, 2);
+    rig.vm.handleMouseDown(at, AM_Modifier::Secondary);
     rig.vm.handleMouseUp(at);
     EXPECT_EQ(rig.vm.countShown("*inactive*"), 0) << "every module runs";
     EXPECT_EQ(rig.vm.countShown("Remove Inactive"), 0);
@@ -293,7 +294,7 @@ TEST(ModAssignerMenu, RemoveInactiveClearsOnlyTheTargetsOfModulesThatDoNotRun)
     rig.vi.switchedOff = {"VCA", "VCF"};
     const std::vector<float> before = rig.vi.values;
     rig.vm.pick = "Remove Inactive (2 Targets)";
-    rig.vm.handleMouseDown(at, 2);
+    rig.vm.handleMouseDown(at, AM_Modifier::Secondary);
     rig.vm.handleMouseUp(at);
     EXPECT_EQ(rig.vm.countShown("VCA Volume (MM2:1) *inactive*"), 1);
     EXPECT_EQ(rig.vm.countShown("KNOB Amount (MM1:1)"), 1) << "running";
@@ -488,14 +489,14 @@ TEST(ModAssignerEdit, TheInspectorTableSkinLinesAndEditMenu)
     rig.lfo->setEditMode(true);
     const vec2 at = AssignerRig::centreOf(*rig.lfo);
     rig.vm.pick = lfo2;
-    rig.vm.handleMouseDown(at, 2);
+    rig.vm.handleMouseDown(at, AM_Modifier::Secondary);
     EXPECT_EQ(rig.vm.countShown("Font Size"), 1) << "the font control's entries";
     EXPECT_EQ(rig.vm.countShown("Display Text"), 1);
     EXPECT_EQ(rig.lfo->getModSource(), lfo2);
     EXPECT_EQ(rig.lfo->findModSourceIndex(), kAssignerLfo2);
 
     rig.vm.pick = "Display Text";
-    rig.vm.handleMouseDown(at, 2);
+    rig.vm.handleMouseDown(at, AM_Modifier::Secondary);
     EXPECT_EQ(rig.vm.textClient, rig.lfo);
     EXPECT_EQ(rig.vm.textLength, 32);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "AM_View/AM_Modifiers.h"
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_GuiObject.h"
@@ -254,7 +255,7 @@ struct RackEditRig : MatrixRackRig
                 texts.emplace_back(e->text);
         return texts;
     }
-    void rightClickRack() { ASSERT_FALSE(vm.handleMouseDown({590, 390}, 2)); }
+    void rightClickRack() { ASSERT_FALSE(vm.handleMouseDown({590, 390}, AM_Modifier::Secondary)); }
 };
 } // namespace
 

@@ -4,6 +4,7 @@
 // deleting, chained tables, the watched source's names.
 
 #include "AM_View/Controls/modulation/AM_View_ModulationTable.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include <gtest/gtest.h>
 
@@ -397,7 +398,7 @@ TEST(ModulationTable, TheDepthBarCoversItsRangeIn400PixelsAndADoubleClickResetsI
     t->mouseUp({bar.x + 100.0f, bar.y});
     EXPECT_FLOAT_EQ(rig.depth(0), 50.0f) << "a quarter of 400 pixels, a quarter of the range 200";
     EXPECT_EQ(rig.vm.getUndoHistory().stepCount(), steps + 1);
-    t->mouseDown(bar, 1);
+    t->mouseDown(bar, AM_Modifier::Shift);
     t->mouseDrag({bar.x + 100.0f, bar.y});
     t->mouseUp({bar.x + 100.0f, bar.y});
     EXPECT_NEAR(rig.depth(0), 50.5f, 1e-4f) << "Shift is a hundred times finer";

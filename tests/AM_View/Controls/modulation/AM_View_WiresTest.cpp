@@ -622,7 +622,7 @@ TEST(WireRegistry, TheBossKeysJacksAndKeepsColoursAndChains)
     // A second jack on MM1's Source hashes to the same key and takes the next one.
     AM_View_WireIn* twin = rig.target("MM1", {400, 200, 24, 24});
     rig.bindBoss(*rig.mm1);
-    rig.vm.getRootControl()->notifyBoss(0, kMsg_SkinSetUp, 0, nullptr);
+    rig.vm.getRootControl()->notifyBoss(kMsgToAll, kMsg_SkinSetUp, 0, nullptr);
     rig.mm1->receiveMessage(nullptr, kMsg_SkinSetUp, 0, nullptr);
     ASSERT_STRNE(rig.mm1->getKey(), "");
     EXPECT_EQ(rig.mm2->getBoss(), rig.mm1);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "AM_View/AM_Modifiers.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/Controls/presets/AM_View_ModuleSelector.h"
 #include "AM_View/Controls/buttons/AM_View_StateButton.h"
@@ -89,7 +90,7 @@ TEST_F(ModuleSelectorPresets, AContextClickLoadsAPresetFromAnyDomain)
     const std::size_t shown = list.getItemList().size();
     ASSERT_GT(shown, 0u);
     selector->setSlideState(1);
-    ASSERT_TRUE(selector->delegateMouseDown(button, {10, 10}, 2));
+    ASSERT_TRUE(selector->delegateMouseDown(button, {10, 10}, AM_Modifier::Secondary));
     const std::vector<std::string> paths = menuPaths(vm);
     for (const char* expected : {"Local/Bass/Pad", "Local/Bass/Sub", "Local/Lead/Saw", "User/Warm"})
         EXPECT_NE(std::find(paths.begin(), paths.end(), expected), paths.end()) << expected;
@@ -107,10 +108,10 @@ TEST_F(ModuleSelectorPresets, AContextClickLoadsAPresetFromAnyDomain)
 TEST_F(ModuleSelectorPresets, AContextClickNeedsTheSelectorInAndAFreeModule)
 {
     list.showFolder(at(u"\\Local\\Bass"), false);
-    EXPECT_FALSE(selector->delegateMouseDown(button, {10, 10}, 2)) << "slid out";
+    EXPECT_FALSE(selector->delegateMouseDown(button, {10, 10}, AM_Modifier::Secondary)) << "slid out";
     selector->setSlideState(1);
     button->setCurrentState(0);
-    EXPECT_FALSE(selector->delegateMouseDown(button, {10, 10}, 2)) << "placed";
+    EXPECT_FALSE(selector->delegateMouseDown(button, {10, 10}, AM_Modifier::Secondary)) << "placed";
     EXPECT_EQ(vm.getMenuItemCount(), 0);
     EXPECT_TRUE(modules.chosen.empty());
 }

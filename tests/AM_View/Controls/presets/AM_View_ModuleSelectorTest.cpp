@@ -4,6 +4,7 @@
 // slides it in for an empty cell and installs the chosen module there.
 
 #include "AM_View/Controls/presets/AM_View_ModuleSelector.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include <gtest/gtest.h>
 
@@ -202,7 +203,7 @@ TEST(ModuleSelector, ButtonStatesFollowTheArrangementAndPressesInstall)
     EXPECT_FALSE(rig.selector->mouseDown({310, 160}, 0));
     EXPECT_EQ(record.chosen.back(), -1);
     // Without presets a context click offers nothing.
-    EXPECT_FALSE(rig.selector->delegateMouseDown(rig.button("VCA"), {0, 0}, 2));
+    EXPECT_FALSE(rig.selector->delegateMouseDown(rig.button("VCA"), {0, 0}, AM_Modifier::Secondary));
 }
 
 // In from the right edge of the scroll view in 200 ms, eased out; out again, then hidden.

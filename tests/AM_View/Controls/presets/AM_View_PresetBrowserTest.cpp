@@ -1,6 +1,7 @@
 // The preset browser frame over a small real library: its column stacks, modes, scan state
 // and restore point, with its parts found by name as a skin names them.
 #include "AM_View/Controls/presets/AM_View_PresetBrowser.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include <gtest/gtest.h>
 
@@ -276,17 +277,17 @@ TEST_F(PresetBrowserParts, ThePathLabelShowsTheDisplayRootAndItsMenuClimbsIt)
 
     // The right button: the display root, then each folder above it up to the top.
     picking.pick = "Local";
-    EXPECT_TRUE(b->mouseDown({10, 188}, 2));
+    EXPECT_TRUE(b->mouseDown({10, 188}, AM_Modifier::Secondary));
     EXPECT_EQ(picking.shown, (std::vector<std::string>{"Bass", "Local", "/"}));
     EXPECT_EQ(list.getDisplayRootPath(), u"\\Local");
     picking.pick = "/";
-    b->mouseDown({200, 196}, 2);
+    b->mouseDown({200, 196}, AM_Modifier::Secondary);
     EXPECT_EQ(list.getShownFolder(), &list.getRoot());
     send(*b, kMsg_PresetListRootChanged);
     EXPECT_STREQ(pathLabel->displayedText(), "/");
 
     picking.shown.clear();
-    EXPECT_FALSE(b->mouseDown({10, 170}, 2)) << "outside the label";
+    EXPECT_FALSE(b->mouseDown({10, 170}, AM_Modifier::Secondary)) << "outside the label";
     EXPECT_TRUE(picking.shown.empty());
 }
 

@@ -2,6 +2,7 @@
 // preset's meta data and for a selection of several presets, its scroll bar and its tag
 // menus.
 #include "AM_View/Controls/presets/AM_View_PresetInspector.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include <gtest/gtest.h>
 
@@ -454,7 +455,7 @@ TEST_F(PresetInspectorTags, ARightPressOnATagOrAGroupHeaderOpensItsTagMenu)
 
     // A right press on the button shows the menu; its first entry removes the tag.
     const AM_Rect b = sub[0]->getBounds();
-    sub[0]->playMouseDown({b.x + 2.0f, b.y + 2.0f}, 2u);
+    sub[0]->playMouseDown({b.x + 2.0f, b.y + 2.0f}, AM_Modifier::Secondary);
     vm.finishPopupMenu(1);
     inspector->updateLayout();
     EXPECT_EQ(list.readPCoreText("MetaCat"), "");

@@ -97,7 +97,7 @@ TEST_F(CompositeView, TenWheelStepsZoomTo3200PercentAndNoFurther)
     // Shift, Control and Alt make the steps finer; there is no limit towards small sizes.
     view->mouseWheel(0, -1, AM_Modifier::Shift, {150, 150}, false);
     EXPECT_FLOAT_EQ(view->getZoomSteps(), 9.9f);
-    view->mouseWheel(0, -1, 4, {150, 150}, false);
+    view->mouseWheel(0, -1, AM_Modifier::Control, {150, 150}, false);
     EXPECT_FLOAT_EQ(view->getZoomSteps(), 9.89f);
     view->mouseWheel(0, -30, 0, {150, 150}, false);
     EXPECT_FLOAT_EQ(view->getZoomSteps(), 9.89f - 30.0f);

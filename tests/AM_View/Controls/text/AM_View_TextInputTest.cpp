@@ -4,6 +4,7 @@
 // colour, fitted again after a change of width or size.
 
 #include "AM_View/Controls/text/AM_View_TextInput.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include <gtest/gtest.h>
 
@@ -225,7 +226,7 @@ TEST(ViewTextInput, HooksTakeTheRightPressBackspaceAndTheMouseInDoubleClickMode)
         [](AM_View_TextInput&, const vec2&, std::uint32_t) {
             return AM_View_TextInput::HookResult{true, true};
         });
-    EXPECT_TRUE(input->mouseDown(vec2{1, 1}, 2));
+    EXPECT_TRUE(input->mouseDown(vec2{1, 1}, AM_Modifier::Secondary));
     EXPECT_FALSE(input->isEditing());
     std::int32_t backspaces = 0;
     EXPECT_FALSE(input->wantsBackspace());

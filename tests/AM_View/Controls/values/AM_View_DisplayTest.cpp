@@ -3,6 +3,7 @@
 // modulation beam that assigns a destination.
 
 #include "AM_View/Controls/values/AM_View_Display.h"
+#include "AM_View/AM_Modifiers.h"
 
 #include <gtest/gtest.h>
 
@@ -146,7 +147,7 @@ TEST(Display, StepModeDragsFromAllowedValueToAllowedValueShiftStepsByOne)
     d->mouseUp({20, -200});
     const float back = 4.0f;
     d->setParameterValue(0, &back);
-    d->mouseDown({20, 15}, 1);
+    d->mouseDown({20, 15}, AM_Modifier::Shift);
     for (float y : {14.0f, 13.0f, 12.0f})
         d->mouseDrag({20, y});
     d->mouseUp({20, 12});

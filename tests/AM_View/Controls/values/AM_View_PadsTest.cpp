@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "AM_View/AM_Modifiers.h"
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_GuiObject.h"
@@ -241,7 +242,7 @@ TEST(MultiXYPad, FineDragOfOneHundredFiftyPixelsAddsOneAndAHalfInHundredths)
 {
     PadRig rig;
     AM_View_MultiXY* m = rig.multi();
-    m->mouseDown({74, 84}, 1);
+    m->mouseDown({74, 84}, AM_Modifier::Shift);
     m->mouseDrag({149, 84});
     m->mouseDrag({224.004f, 84});
     m->mouseUp({224.004f, 84});
@@ -288,7 +289,7 @@ TEST(MultiXYPad, FineValuesKeepHundredthsInTheInfoLine)
     rig.vi.set("MXY", "CUT2", 5.0f);
     rig.vi.set("MXY", "RES2", -12.3f);
     const vec2 c = m->handleCentre(1);
-    m->mouseDown({10 + c.x, 20 + c.y}, 1);
+    m->mouseDown({10 + c.x, 20 + c.y}, AM_Modifier::Shift);
     m->mouseUp({10 + c.x, 20 + c.y});
     EXPECT_STREQ(rig.vm.getInfoLine(0)->valueText, "+05.0/-12.3");
 }
@@ -378,7 +379,7 @@ TEST(MultiXYPad, TheEditMenuStartsWithTheNameWhichDoesNothingAndKeepsTheCommonEn
     m->setName("Pads");
     rig.vm.setEditModeOn(true);
     m->setEditMode(true);
-    rig.vm.handleMouseDown({20, 30}, 2);
+    rig.vm.handleMouseDown({20, 30}, AM_Modifier::Secondary);
     const std::vector<std::string> texts = OpenMenu::textsIn(rig.vm, "");
     ASSERT_FALSE(texts.empty());
     EXPECT_EQ(texts.front(), "Pads");

@@ -5,6 +5,7 @@
 #include "AM_View/AM_ClipboardSessions.h"
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Context.h"
+#include "AM_View/AM_Modifiers.h"
 #include "AM_View/AM_ViewClipboard.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/Controls/curves/spline/UNO_ToolSupport.h"
@@ -425,7 +426,7 @@ TEST_F(Controllers, CopyAndFlipThroughTheController)
     vm.setClipboard(&system);
     // One selected point copies its value (Alt+'c'): one item of one plain-text entry.
     curve->setPointSelected(1, true);
-    EXPECT_TRUE(c.keyDown('c', 8));
+    EXPECT_TRUE(c.keyDown('c', AM_Modifier::Alt));
     EXPECT_EQ(clipboardText(vm), "25.00000");
     ASSERT_EQ(system.published.size(), 1u);
     ASSERT_EQ(system.published[0].items().size(), 1u);
@@ -433,7 +434,7 @@ TEST_F(Controllers, CopyAndFlipThroughTheController)
     EXPECT_EQ(system.published[0].items()[0].entries()[0].formatKey, 24);
     // Nothing selected: the whole curve as Bezier curve text, which pastes back.
     uno_tools::deselectAll(*curve);
-    c.keyDown('c', 8);
+    c.keyDown('c', AM_Modifier::Alt);
     const std::string text = clipboardText(vm);
     EXPECT_NE(text.find("// ostra Bezier Curve"), std::string::npos);
     auto other = curveOf({{0.0f, 0.9f}, {1.0f, 0.9f}});
@@ -525,8 +526,9 @@ TEST_F(Controllers, PlusAndMinusNudgeBySteps)
         std::int32_t key;
         std::uint32_t modifiers;
         float dy;
-    } cases[] = {{false, '+', 0, 0.1f},   {false, '+', 1, 0.01f}, {true, '+', 0, 0.025f},
-                 {true, '+', 1, 0.0025f}, {false, '-', 0, -0.1f}, {true, '-', 1, -0.0025f}};
+    } cases[] = {{false, '+', 0, 0.1f},  {false, '+', AM_Modifier::Shift, 0.01f},
+                 {true, '+', 0, 0.025f}, {true, '+', AM_Modifier::Shift, 0.0025f},
+                 {false, '-', 0, -0.1f}, {true, '-', AM_Modifier::Shift, -0.0025f}};
     for (const auto& k : cases)
     {
         auto curve = curveOf({{0.0f, 0.2f}, {0.5f, 0.5f}, {1.0f, 0.4f}});
@@ -546,7 +548,7 @@ TEST_F(Controllers, BackspaceKeepsTheEndsAndEscapeDeselects)
     auto curve = curveOf({{0.0f, 0.2f}, {0.3f, 0.5f}, {0.6f, 0.7f}, {1.0f, 0.4f}});
     UNO_Curve_EditController c;
     prepare(c, curve.get());
-    EXPECT_TRUE(c.keyDown(27, 1)); // Shift+Escape selects all
+    EXPECT_TRUE(c.keyDown(27, AM_Modifier::Shift)); // Shift+Escape selects all
     EXPECT_EQ(selectedCount(*curve), 4);
     EXPECT_TRUE(c.keyDown(8, 0));
     ASSERT_EQ(curve->size(), 2);
@@ -571,7 +573,8 @@ TEST_F(Controllers, GuideKeysCycleAndReturnToTheCurve)
         std::uint32_t modifiers;
         std::int32_t index; // guideIndex() afterwards
         bool editingGuide;
-    } steps[] = {{0, 0, true}, {0, 1, true}, {0, 2, true}, {0, 0, true}, {1, 0, false}, {0, -1, false}};
+    } steps[] = {{0, 0, true},  {0, 1, true}, {0, 2, true}, {0, 0, true}, {AM_Modifier::Shift, 0, false},
+                 {0, -1, false}};
     for (const auto& s : steps)
     {
         EXPECT_TRUE(c.keyDown('g', s.modifiers));
@@ -707,7 +710,7 @@ TEST_F(Controllers, GuideCommandsWithOnePointSelectedActOnTheWholeCurve)
         c.guides = {guide.get()};
         prepare(c, curve.get());
         c.selectTool(ToolCode::Guide1, 1);
-        c.keyDown('g', 1); // edit the curve, the guide shown
+        c.keyDown('g', AM_Modifier::Shift); // edit the curve, the guide shown
         ASSERT_EQ(c.targetCurve(), curve.get());
         curve->setPointSelected(1, true);
         UNO_MenuCodes codes;
@@ -900,7 +903,7 @@ TEST_F(Controllers, EachModeDrawsItsGoldenAtScales1And2)
         c.guides = {guide.get()};
         prepare(c, curve.get(), nullptr, &grid);
         c.selectTool(ToolCode::Guide1, 1);
-        c.keyDown('g', 1);
+        c.keyDown('g', AM_Modifier::Shift);
         c.setLayout(kArea, curve.get(), nullptr, 0.0f, 1.0f);
         vec2 hover{};
         c.mouseMoved(at(*curve, 0.6f, 0.4f), hover, 0);
