@@ -25,6 +25,7 @@
 #include "AM_View/SliderTestEngine.h"
 #include "support/GoldenPng.h"
 #include "support/ViewGraphics.h"
+#include "tests/AM_View/PlaceControl.h"
 
 namespace
 {
@@ -39,10 +40,7 @@ struct EqRig
     template <class T>
     T* add(T* control)
     {
-        vm.getSkinRoot()->addChildControl(control, kEqAllLayers, false);
-        control->setEditMode(false);
-        control->setVisibleInLayers(true, kEqAllLayers, false);
-        return control;
+        return placeShown(vm.getSkinRoot(), control, kEqAllLayers);
     }
     AM_Colour* colour(const char* name, std::uint32_t rgba)
     {

@@ -15,6 +15,7 @@
 #include "AM_View/SliderTestEngine.h"
 #include "support/LogCapture.h"
 #include "support/OpenMenu.h"
+#include "tests/AM_View/PlaceControl.h"
 
 namespace
 {
@@ -41,10 +42,7 @@ struct CompanionRig
     template <class T>
     T* place(T* control)
     {
-        vm.getSkinRoot()->addChildControl(control, kCompanionTestLayers, false);
-        control->setEditMode(false);
-        control->setVisibleInLayers(true, kCompanionTestLayers, false);
-        return control;
+        return placeShown(vm.getSkinRoot(), control, kCompanionTestLayers);
     }
     AM_View_Knob* target()
     {

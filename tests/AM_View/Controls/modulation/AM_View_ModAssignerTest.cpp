@@ -26,6 +26,7 @@
 #include "support/LogCapture.h"
 #include "support/PreferenceOverride.h"
 #include "tests/AM_View/MenuActions.h"
+#include "tests/AM_View/PlaceControl.h"
 #include "tests/support/OpenMenu.h"
 
 namespace
@@ -70,10 +71,7 @@ struct AssignerRig
     template <class T>
     T* place(T* control, AM_ViewControl* parent = nullptr)
     {
-        (parent ? parent : vm.getSkinRoot())->addChildControl(control, kAssignerAllLayers, false);
-        control->setEditMode(false);
-        control->setVisibleInLayers(true, kAssignerAllLayers, false);
-        return control;
+        return placeShown(parent ? parent : vm.getSkinRoot(), control, kAssignerAllLayers);
     }
     AM_View_Knob* knob(const char* module, const char* name, AM_Rect bounds)
     {

@@ -24,6 +24,7 @@
 #include "support/GoldenPng.h"
 #include "support/LogCapture.h"
 #include "support/OpenMenu.h"
+#include "tests/AM_View/PlaceControl.h"
 
 using namespace AM_Wires;
 
@@ -74,10 +75,7 @@ struct WireRig
     template <class T>
     T* place(T* control)
     {
-        vm.getRootControl()->addChildControl(control, kWireLayers, false);
-        control->setEditMode(false);
-        control->setVisibleInLayers(true, kWireLayers, false);
-        return control;
+        return placeShown(vm.getRootControl(), control, kWireLayers);
     }
     AM_View_WireOut* source(const char* name, AM_Rect r)
     {
