@@ -2,6 +2,7 @@
 
 #include "AM_View/AM_Shape.h"
 #include "AM_View/AM_ViewEffect.h"
+#include "AM_View/Controls/layout/AM_View_Header.h"
 #include "ObjectLibrary/AM_Name32.h"
 
 void AM_TagLayoutSettings::describeTagLayout(AM_View_Property* records)
@@ -27,4 +28,18 @@ void AM_TagLayoutSettings::describeTagLayout(AM_View_Property* records)
     records[11] = floatProperty("header font size", &headerFontSize, 0.0f, 99.0f, 10.0f, 1.0f);
     records[12] = floatProperty("header font v offset", &headerFontVOffset, -50.0f, 50.0f, -2.0f, 1.0f);
     records[13] = floatProperty("header line size", &headerLineSize, 0.0f, 99.0f, 1.0f, 1.0f);
+}
+
+void AM_TagLayoutSettings::styleHeader(AM_View_Header& header, AM_Colour* background, AM_Colour* text,
+                                       AM_Colour* line, AM_Graphic* open, AM_Graphic* closed) const
+{
+    header.setColour(background, AM_View_Header::kColourBackground);
+    header.setColour(text, AM_View_Header::kColourText);
+    header.setColour(line, AM_View_Header::kColourLine);
+    header.setGraphic(open, AM_View_Header::kGraphicExpanded);
+    header.setGraphic(closed, AM_View_Header::kGraphicCollapsed);
+    header.setFontAlignment(headerAlignment);
+    header.setTrianglePosition(headerTrianglePosition);
+    header.setFontSize(headerFontSize);
+    header.setFontVOffset(headerFontVOffset);
 }

@@ -4,6 +4,10 @@
 
 #include "AM_View/AM_GuiObject.h"
 
+class AM_Colour;
+class AM_Graphic;
+class AM_View_Header;
+
 // The layout settings of the tag lists the preset inspector and the tag filter draw, with
 // the skin properties both write for them (the first fourteen of each control's list).
 struct AM_TagLayoutSettings
@@ -26,4 +30,8 @@ struct AM_TagLayoutSettings
     static constexpr std::int32_t kTagLayoutProperties = 14;
     // Fills the first kTagLayoutProperties records.
     void describeTagLayout(AM_View_Property* records);
+    // A section header in the layout's look: its colours and triangle pictures (the
+    // control's own slots), its alignment, triangle position and font.
+    void styleHeader(AM_View_Header& header, AM_Colour* background, AM_Colour* text, AM_Colour* line,
+                     AM_Graphic* open, AM_Graphic* closed) const;
 };

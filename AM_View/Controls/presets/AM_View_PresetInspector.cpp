@@ -302,18 +302,12 @@ AM_View_Header* AM_View_PresetInspector::makeHeader(const std::string& title)
     header->setFlags(0);
     header->setName(title.c_str());
     header->setText(inspectorUpperCase(title));
-    header->setColour(getColour(kInspectorHeaderBackground), AM_View_Header::kColourBackground);
+    styleHeader(*header, getColour(kInspectorHeaderBackground), getColour(kInspectorHeaderText),
+                getColour(kInspectorHeaderLine), getGraphic(kInspectorGraphicTriangleOpen),
+                getGraphic(kInspectorGraphicTriangleClosed));
     // The tag buttons of a section are coloured like the strip: they sit on the inspector's
     // background, not on the header's.
     header->setBackgroundStripOnly(true);
-    header->setColour(getColour(kInspectorHeaderText), AM_View_Header::kColourText);
-    header->setColour(getColour(kInspectorHeaderLine), AM_View_Header::kColourLine);
-    header->setGraphic(getGraphic(kInspectorGraphicTriangleOpen), AM_View_Header::kGraphicExpanded);
-    header->setGraphic(getGraphic(kInspectorGraphicTriangleClosed), AM_View_Header::kGraphicCollapsed);
-    header->setFontAlignment(headerAlignment);
-    header->setTrianglePosition(headerTrianglePosition);
-    header->setFontSize(headerFontSize);
-    header->setFontVOffset(headerFontVOffset);
     header->setResizeTypeH(AM_Layout::ResizePolicy::kFlexible);
     // Opened or closed: the rows below move.
     header->setCollapseCallback([this](AM_View_Header&) { layoutContent(); });

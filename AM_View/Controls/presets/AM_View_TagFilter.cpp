@@ -615,15 +615,8 @@ AM_View_Header* AM_View_TagFilter::makeHeader(const AM_Tags::TagGroup& group)
     header->setFlags(0);
     header->setName(group.name.c_str());
     header->setText(upperCase(group.displayName.empty() ? group.name : group.displayName));
-    header->setColour(getColour(kHeaderBackground), AM_View_Header::kColourBackground);
-    header->setColour(getColour(kHeaderText), AM_View_Header::kColourText);
-    header->setColour(getColour(kHeaderLine), AM_View_Header::kColourLine);
-    header->setGraphic(getGraphic(kGraphicTriangleOpen), AM_View_Header::kGraphicExpanded);
-    header->setGraphic(getGraphic(kGraphicTriangleClosed), AM_View_Header::kGraphicCollapsed);
-    header->setFontAlignment(headerAlignment);
-    header->setTrianglePosition(headerTrianglePosition);
-    header->setFontSize(headerFontSize);
-    header->setFontVOffset(headerFontVOffset);
+    styleHeader(*header, getColour(kHeaderBackground), getColour(kHeaderText), getColour(kHeaderLine),
+                getGraphic(kGraphicTriangleOpen), getGraphic(kGraphicTriangleClosed));
     header->setCollapseCallback(
         [this](AM_View_Header&)
         {
