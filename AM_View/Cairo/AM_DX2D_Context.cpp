@@ -37,17 +37,6 @@ std::vector<AM_DX2D_Context*>& registry()
 
 bool refuseRootCache = false;
 
-bool rectInside(const D2D1_RECT_U& inner, const D2D1_RECT_U& outer)
-{
-    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
-           inner.bottom <= outer.bottom;
-}
-
-bool rectEmpty(const D2D1_RECT_U& r)
-{
-    return r.right <= r.left || r.bottom <= r.top;
-}
-
 } // namespace
 
 AM_DX2D_Context::AM_DX2D_Context(xcb_connection_t* c, std::uint32_t parent) : connection(c)
@@ -95,7 +84,7 @@ AM_DX2D_Context::~AM_DX2D_Context()
     state = nullptr;
     rootCacheBitmap.reset();
     rootTarget.reset();
-    winTarget.reset();
+    win.reset();
     dcTarget.reset();
     if (live.empty())
         nativeFactory().reset();
@@ -184,17 +173,7 @@ bool AM_DX2D_Context::beginNativeDrawing()
         // Window and root cache passes cover the whole window: they stay open.
         if (passToWindow || passToRoot)
             return true;
-        const float s = scale;
-        const AM_Rect& c = clip;
-        D2D1_RECT_U r;
-        r.left = std::uint32_t(std::max(0.0f, std::floor(c.x * s - 1.0f)));
-        r.top = std::uint32_t(std::max(0.0f, std::floor(c.y * s - 1.0f)));
-        r.right = std::uint32_t(std::max(0.0f, std::min(float(bbWidth), std::ceil(c.width * s + 2.0f + (c.x * s - 1.0f)))));
-        r.bottom =
-            std::uint32_t(std::max(0.0f, std::min(float(bbHeight), std::ceil(c.height * s + 2.0f + (c.y * s - 1.0f)))));
-        if (rectEmpty(r))
-            r = {0, 0, std::uint32_t(bbWidth), std::uint32_t(bbHeight)};
-        if (rectInside(r, boundRect))
+        if (AM_DXRegionInside(AM_DXClipRegion(clip, scale, bbWidth, bbHeight), boundRect))
             return true;
         endNativeDrawing(true);
         widen = true;
@@ -212,57 +191,20 @@ bool AM_DX2D_Context::beginNativeDrawing()
 
     if (ownWindow && connection)
     {
-        std::uint32_t w = 1, h = 1;
-        xcb_generic_error_t* error = nullptr;
-        if (xcb_get_geometry_reply_t* g =
-                xcb_get_geometry_reply(connection, xcb_get_geometry(connection, ownWindow), &error))
-        {
-            w = std::max<std::uint32_t>(g->width, 1);
-            h = std::max<std::uint32_t>(g->height, 1);
-            std::free(g);
-        }
-        std::free(error);
-        if (!winTarget || winTargetWindow != ownWindow)
+        const D2D1_SIZE_U size = AM_DXWindowTarget::windowSize(connection, ownWindow);
+        const std::uint32_t w = size.width, h = size.height;
+        const AM_DXWindowTarget::Update update =
+            win.update(*state->factory, connection, ownWindow, size,
+                       D2D1_PRESENT_OPTIONS_RETAIN_CONTENTS | D2D1_PRESENT_OPTIONS_IMMEDIATELY);
+        // The root cache is made for the window target's size.
+        if (update != AM_DXWindowTarget::Update::Kept)
         {
             rootCacheBitmap.reset();
             rootTarget.reset();
-            D2D1_RENDER_TARGET_PROPERTIES props;
-            props.pixelFormat = {DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_IGNORE};
-            const D2D1_HWND_RENDER_TARGET_PROPERTIES windowProps{
-                connection, ownWindow, {w, h}, D2D1_PRESENT_OPTIONS_RETAIN_CONTENTS | D2D1_PRESENT_OPTIONS_IMMEDIATELY};
-            Ref<ID2D1HwndRenderTarget> made;
-            const HRESULT hr = state->factory->CreateHwndRenderTarget(props, windowProps, &made);
-            if (SUCCEEDED(hr) && made)
-            {
-                winTarget = made;
-                winTargetWindow = ownWindow;
-                winTargetWidth = w;
-                winTargetHeight = h;
-                newTargetGeneration();
-            }
-            else
-                AM_STD::logPrintf("DX2D CreateHwndRenderTarget(window %s) failed hr=0x%x", "default",
-                                  static_cast<unsigned>(hr));
         }
-        else if (w != winTargetWidth || h != winTargetHeight)
-        {
-            const HRESULT hr = winTarget->Resize({w, h});
-            rootCacheBitmap.reset();
-            rootTarget.reset();
-            if (FAILED(hr))
-            {
-                AM_STD::logPrintf("DX2D ResizeHwndRenderTarget failed hr=0x%x", static_cast<unsigned>(hr));
-                winTarget.reset();
-                winTargetWindow = 0;
-            }
-            else
-            {
-                winTargetWidth = w;
-                winTargetHeight = h;
-                newTargetGeneration();
-            }
-        }
-        if (winTarget)
+        if (update == AM_DXWindowTarget::Update::Renewed)
+            newTargetGeneration();
+        if (win.target)
         {
             releaseCurrentTarget();
             if (!rootTarget)
@@ -270,7 +212,7 @@ bool AM_DX2D_Context::beginNativeDrawing()
                 Ref<ID2D1BitmapRenderTarget> root;
                 const HRESULT hr =
                     refuseRootCache ? E_FAIL
-                                    : winTarget->CreateCompatibleRenderTarget(
+                                    : win.target->CreateCompatibleRenderTarget(
                                           {float(w), float(h)}, {w, h},
                                           {DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED}, &root);
                 if (SUCCEEDED(hr) && root)
@@ -289,7 +231,7 @@ bool AM_DX2D_Context::beginNativeDrawing()
             }
             else
             {
-                state->currentTarget = winTarget;
+                state->currentTarget = win.target;
                 passToWindow = true;
             }
             state->currentTarget->SetDpi(96, 96);
@@ -325,21 +267,9 @@ bool AM_DX2D_Context::bindBackbuffer()
         bbPixelRowBytes = rowLength * 4;
         fresh = true;
     }
-    const float s = scale;
-    D2D1_RECT_U r;
-    r.left = std::uint32_t(std::max(0.0f, std::floor(clip.x * s - 1.0f)));
-    r.top = std::uint32_t(std::max(0.0f, std::floor(clip.y * s - 1.0f)));
-    r.right = std::uint32_t(std::max(0.0f, std::min(float(w), std::ceil(clip.width * s + 2.0f + (clip.x * s - 1.0f)))));
-    r.bottom = std::uint32_t(std::max(0.0f, std::min(float(h), std::ceil(clip.height * s + 2.0f + (clip.y * s - 1.0f)))));
-    if (rectEmpty(r))
-        r = {0, 0, std::uint32_t(w), std::uint32_t(h)};
-    if (widen && !rectEmpty(boundRect))
-    {
-        r.left = std::min(r.left, boundRect.left);
-        r.top = std::min(r.top, boundRect.top);
-        r.right = std::max(r.right, std::min(boundRect.right, std::uint32_t(w)));
-        r.bottom = std::max(r.bottom, std::min(boundRect.bottom, std::uint32_t(h)));
-    }
+    D2D1_RECT_U r = AM_DXClipRegion(clip, scale, w, h);
+    if (widen)
+        AM_DXWidenRegion(r, boundRect, w, h);
     widen = false;
     // The CPU pixels are copied in only where they may be newer: over a backbuffer that
     // holds native drawing the CPU buffer never saw, a copy-in would undo that drawing.
@@ -398,11 +328,7 @@ void AM_DX2D_Context::endDrawFailed(HRESULT hr)
     state->currentTarget.reset();
     contextBitmaps.clear();
     if (passToWindow)
-    {
-        winTarget.reset();
-        winTargetWindow = 0;
-        winTargetWidth = winTargetHeight = 0;
-    }
+        win.reset();
     newTargetGeneration();
     releaseCurrentTarget();
 }
@@ -474,7 +400,7 @@ bool AM_DX2D_Context::copyBackbufferOut(bool full)
             r = std::min(w, std::int32_t(std::ceil(dirtyBox.x + dirtyBox.width)));
             b = std::min(h, std::int32_t(std::ceil(dirtyBox.y + dirtyBox.height)));
         }
-        if (!rectEmpty(boundRect))
+        if (!AM_DXRegionEmpty(boundRect))
         {
             l = std::max(l, std::int32_t(boundRect.left));
             t = std::max(t, std::int32_t(boundRect.top));
@@ -624,9 +550,9 @@ void AM_DX2D_Context::paint(const AM_Rect* rect, void (*redrawAll)(void*), void*
 
 bool AM_DX2D_Context::presentRootCache(const AM_Rect* rect)
 {
-    if (!winTarget || !rootCacheBitmap)
+    if (!win.target || !rootCacheBitmap)
         return false;
-    float x = 0, y = 0, w = float(winTargetWidth), h = float(winTargetHeight);
+    float x = 0, y = 0, w = float(win.width), h = float(win.height);
     if (rect)
     {
         x = (origin.x + rect->x - bounds.x) * scale;
@@ -635,26 +561,24 @@ bool AM_DX2D_Context::presentRootCache(const AM_Rect* rect)
         h = rect->height * scale;
     }
     const float l = std::max(0.0f, x), t = std::max(0.0f, y);
-    const float r = std::min(float(winTargetWidth), x + w), b = std::min(float(winTargetHeight), y + h);
+    const float r = std::min(float(win.width), x + w), b = std::min(float(win.height), y + h);
     if (r <= l || b <= t)
         return true;
     const D2D1_RECT_F device{l, t, r, b};
-    winTarget->SetDpi(96, 96);
-    winTarget->SetTransform(D2D1_MATRIX_3X2_F::Identity());
-    winTarget->BeginDraw();
-    winTarget->PushAxisAlignedClip(device, D2D1_ANTIALIAS_MODE_ALIASED);
-    winTarget->DrawBitmap(rootCacheBitmap.get(), &device, 1.0f, D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR,
+    win.target->SetDpi(96, 96);
+    win.target->SetTransform(D2D1_MATRIX_3X2_F::Identity());
+    win.target->BeginDraw();
+    win.target->PushAxisAlignedClip(device, D2D1_ANTIALIAS_MODE_ALIASED);
+    win.target->DrawBitmap(rootCacheBitmap.get(), &device, 1.0f, D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR,
                           &device);
-    winTarget->PopAxisAlignedClip();
-    const HRESULT hr = winTarget->EndDraw();
+    win.target->PopAxisAlignedClip();
+    const HRESULT hr = win.target->EndDraw();
     if (FAILED(hr))
     {
         AM_STD::logPrintf("DX2D root cache present failed hr=0x%x", static_cast<unsigned>(hr));
         rootCacheBitmap.reset();
         rootTarget.reset();
-        winTarget.reset();
-        winTargetWindow = 0;
-        winTargetWidth = winTargetHeight = 0;
+        win.reset();
         newTargetGeneration();
         return false;
     }
@@ -743,22 +667,6 @@ void AM_DX2D_Context::noteOperation(const char* label)
 
 // ---- Drawing operations -----------------------------------------------------------------
 
-D2D1_COLOR_F AM_DX2D_Context::currentColourF() const
-{
-    if (!currentColour)
-        return {0, 0, 0, 1};
-    return {currentColour->getRed(), currentColour->getGreen(), currentColour->getBlue(), currentColour->getAlpha()};
-}
-
-void AM_DX2D_Context::setRecordColour(AM_DXPaintRecord& r) const
-{
-    const D2D1_COLOR_F c = currentColourF();
-    r.colour[0] = c.r;
-    r.colour[1] = c.g;
-    r.colour[2] = c.b;
-    r.colour[3] = c.a;
-}
-
 void AM_DX2D_Context::strokePoints(const vec2* points, std::int32_t count, float width, bool closed)
 {
     if (!points || count < 2)
@@ -817,14 +725,7 @@ void AM_DX2D_Context::drawLine(const vec2& a, const vec2& b, float width)
             ++frame.softwareFallbacks;
         return;
     }
-    AM_DXPaintRecord r;
-    r.kind = AM_DXPaintRecord::kLine;
-    r.clip = clip;
-    r.lineStart = a;
-    r.lineEnd = b;
-    r.width = width;
-    setRecordColour(r);
-    if (!drawPaintRecord(*this, r))
+    if (!drawPaintRecord(*this, AM_DXPaintRecord::line(clip, currentColour, a, b, width)))
         ++frame.softwareFallbacks;
 }
 
@@ -835,17 +736,7 @@ void AM_DX2D_Context::fillRect(const AM_Rect& rect)
         ++frame.softwareFallbacks;
         return;
     }
-    AM_DXPaintRecord r;
-    r.kind = AM_DXPaintRecord::kRect;
-    r.clip = clip;
-    r.rect = rect;
-    setRecordColour(r);
-    if (currentColour->isGradient())
-    {
-        currentColour->getGradientLine(rect, r.gradientStart, r.gradientEnd);
-        r.stops = AM_DXGradientStops(*currentColour);
-    }
-    if (!drawPaintRecord(*this, r))
+    if (!drawPaintRecord(*this, AM_DXPaintRecord::rectangle(clip, currentColour, rect)))
         ++frame.softwareFallbacks;
 }
 
@@ -884,16 +775,8 @@ AM_TextSize AM_DX2D_Context::measureText(const char* text)
 
 void AM_DX2D_Context::drawText(const char* text, const AM_Rect& rect, std::int32_t alignment, std::int32_t vcentre)
 {
-    AM_DXPaintRecord r;
-    r.kind = AM_DXPaintRecord::kText;
-    r.clip = clip;
-    r.rect = rect;
-    r.textSize = fontSize;
-    r.textAntialias = textAntialias;
-    r.horizontalAlign = alignment;
-    r.verticalCentre = vcentre;
-    r.text = text ? text : "";
-    setRecordColour(r); // opaque black without a colour
+    const AM_DXPaintRecord r =
+        AM_DXPaintRecord::textIn(clip, currentColour, text, rect, fontSize, textAntialias, alignment, vcentre);
     if (!drawPaintRecord(*this, r))
         ++frame.softwareFallbacks;
 }

@@ -8,6 +8,7 @@
 
 #include "AM_View/AM_Win_Context.h"
 #include "AM_View/Cairo/AM_DX2D_Primitives.h"
+#include "AM_View/Cairo/AM_DXTargets.h"
 #include "AM_View/Cairo/AM_WindowsDXContext.h"
 
 struct xcb_connection_t;
@@ -125,7 +126,7 @@ public:
     bool drawingStraightToWindow() const { return passToWindow; }
     bool drawingIntoRootCache() const { return passToRoot; }
     // The targets, for tests that look at what was drawn or inject a lost device.
-    d2d::ID2D1HwndRenderTarget* windowTarget() const { return winTarget.get(); }
+    d2d::ID2D1HwndRenderTarget* windowTarget() const { return win.target.get(); }
     d2d::ID2D1BitmapRenderTarget* rootCacheTarget() const { return rootTarget.get(); }
     // The bitmap this context keeps of a native source it composited (null when none).
     const d2d::ID2D1Bitmap* cachedBitmapOf(const AM_DX2D_Context* source) const
@@ -165,8 +166,6 @@ private:
                              std::int32_t rowBytes, const AM_Rect& rect, bool deviceRect);
     void makeSurePixels();
     void addFrameToTotals();
-    d2d::D2D1_COLOR_F currentColourF() const;
-    void setRecordColour(AM_DXPaintRecord& record) const;
     void forgetSource(const AM_DX2D_Context* source);
 
     xcb_connection_t* connection = nullptr;
@@ -175,11 +174,9 @@ private:
     bool textAntialias = true;
 
     d2d::Ref<d2d::ID2D1DCRenderTarget> dcTarget;
-    d2d::Ref<d2d::ID2D1HwndRenderTarget> winTarget;
+    AM_DXWindowTarget win;
     d2d::Ref<d2d::ID2D1BitmapRenderTarget> rootTarget;
     d2d::Ref<d2d::ID2D1Bitmap> rootCacheBitmap;
-    std::uint32_t winTargetWindow = 0;
-    std::uint32_t winTargetWidth = 0, winTargetHeight = 0;
 
     struct CachedSource
     {

@@ -135,6 +135,60 @@ std::vector<D2D1_GRADIENT_STOP> AM_DXGradientStops(const AM_Colour& colour)
     return stops;
 }
 
+namespace
+{
+AM_DXPaintRecord recordOf(std::int32_t kind, const AM_Rect& clip, const AM_Colour* colour)
+{
+    AM_DXPaintRecord r;
+    r.kind = kind;
+    r.clip = clip;
+    if (colour)
+    {
+        r.colour[0] = colour->getRed();
+        r.colour[1] = colour->getGreen();
+        r.colour[2] = colour->getBlue();
+        r.colour[3] = colour->getAlpha();
+    }
+    return r;
+}
+} // namespace
+
+AM_DXPaintRecord AM_DXPaintRecord::line(const AM_Rect& clip, const AM_Colour* colour, vec2 a, vec2 b,
+                                        float width)
+{
+    AM_DXPaintRecord r = recordOf(kLine, clip, colour);
+    r.lineStart = a;
+    r.lineEnd = b;
+    r.width = width;
+    return r;
+}
+
+AM_DXPaintRecord AM_DXPaintRecord::rectangle(const AM_Rect& clip, const AM_Colour* colour, const AM_Rect& rect)
+{
+    AM_DXPaintRecord r = recordOf(kRect, clip, colour);
+    r.rect = rect;
+    if (colour && colour->isGradient())
+    {
+        colour->getGradientLine(rect, r.gradientStart, r.gradientEnd);
+        r.stops = AM_DXGradientStops(*colour);
+    }
+    return r;
+}
+
+AM_DXPaintRecord AM_DXPaintRecord::textIn(const AM_Rect& clip, const AM_Colour* colour, const char* text,
+                                          const AM_Rect& rect, float size, bool antialias,
+                                          std::int32_t alignment, std::int32_t verticalCentre)
+{
+    AM_DXPaintRecord r = recordOf(kText, clip, colour);
+    r.rect = rect;
+    r.textSize = size;
+    r.textAntialias = antialias;
+    r.horizontalAlign = alignment;
+    r.verticalCentre = verticalCentre;
+    r.text = text ? text : "";
+    return r;
+}
+
 bool drawPaintRecord(AM_DXPrimitiveHost& host, const AM_DXPaintRecord& r)
 {
     if (!host.beginNativeDrawing())

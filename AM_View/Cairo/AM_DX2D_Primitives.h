@@ -61,6 +61,14 @@ struct AM_DXPaintRecord
     std::int32_t verticalCentre = 0;
     const char* text = nullptr;
     std::vector<d2d::D2D1_GRADIENT_STOP> stops; // fewer than two: solid colour
+
+    // The records a context draws, over its clip in its colour (opaque black for none): a
+    // line, a rectangle (along the colour's gradient where it is one) and a text.
+    static AM_DXPaintRecord line(const AM_Rect& clip, const AM_Colour* colour, vec2 a, vec2 b, float width);
+    static AM_DXPaintRecord rectangle(const AM_Rect& clip, const AM_Colour* colour, const AM_Rect& rect);
+    static AM_DXPaintRecord textIn(const AM_Rect& clip, const AM_Colour* colour, const char* text,
+                                   const AM_Rect& rect, float size, bool antialias, std::int32_t alignment,
+                                   std::int32_t verticalCentre);
 };
 
 // The stops of a gradient colour: element 0 and its elements, positions clamped to

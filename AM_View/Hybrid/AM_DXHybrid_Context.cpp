@@ -16,17 +16,6 @@ using namespace d2d;
 
 namespace
 {
-bool rectInside(const D2D1_RECT_U& inner, const D2D1_RECT_U& outer)
-{
-    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
-           inner.bottom <= outer.bottom;
-}
-
-bool rectEmpty(const D2D1_RECT_U& r)
-{
-    return r.right <= r.left || r.bottom <= r.top;
-}
-
 // The cyan that marks software drawing the device layer could not do with the colour it
 // was given (flags or a gradient on a polygon).
 constexpr float kMarkColour[4] = {0.0f, 1.0f, 1.0f, 1.0f};
@@ -58,7 +47,7 @@ AM_DXHybrid_Context::~AM_DXHybrid_Context()
     closeDrawing();
     pixmapBitmaps.clear();
     graphicBitmaps.clear();
-    winTarget.reset();
+    win.reset();
     dcTarget.reset();
     delete state;
     state = nullptr;
@@ -77,21 +66,6 @@ AM_DXMapping AM_DXHybrid_Context::dxMapping() const
 }
 
 // ---- Device passes ------------------------------------------------------------------------
-
-D2D1_RECT_U AM_DXHybrid_Context::regionFromClip() const
-{
-    const float s = scale;
-    const AM_Rect& c = clip;
-    const float w = float(pixelWidth), h = float(pixelHeight);
-    D2D1_RECT_U r;
-    r.left = std::uint32_t(std::clamp(std::floor(c.x * s - 1.0f), 0.0f, w));
-    r.top = std::uint32_t(std::clamp(std::floor(c.y * s - 1.0f), 0.0f, h));
-    r.right = std::uint32_t(std::clamp(std::ceil(c.width * s + 2.0f + (c.x * s - 1.0f)), 0.0f, w));
-    r.bottom = std::uint32_t(std::clamp(std::ceil(c.height * s + 2.0f + (c.y * s - 1.0f)), 0.0f, h));
-    if (rectEmpty(r))
-        r = {0, 0, std::uint32_t(pixelWidth), std::uint32_t(pixelHeight)};
-    return r;
-}
 
 void AM_DXHybrid_Context::closeDrawing()
 {
@@ -112,7 +86,8 @@ bool AM_DXHybrid_Context::beginNativeDrawing()
     {
         if (windowMode)
             return true;
-        if (boundPixels == pixels && rectInside(regionFromClip(), boundRect))
+        if (boundPixels == pixels &&
+            AM_DXRegionInside(AM_DXClipRegion(clip, scale, pixelWidth, pixelHeight), boundRect))
             return true;
         endNativeDrawing();
         widen = true;
@@ -131,58 +106,18 @@ bool AM_DXHybrid_Context::beginNativeDrawing()
 
     if (ownWindow && xcb)
     {
-        std::uint32_t w = 1, h = 1;
-        xcb_generic_error_t* error = nullptr;
-        if (xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(xcb, xcb_get_geometry(xcb, ownWindow), &error))
-        {
-            w = std::max<std::uint32_t>(g->width, 1);
-            h = std::max<std::uint32_t>(g->height, 1);
-            std::free(g);
-        }
-        std::free(error);
-        if (!winTarget || winTargetWindow != ownWindow)
-        {
-            D2D1_RENDER_TARGET_PROPERTIES props;
-            props.pixelFormat = {DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_IGNORE};
-            const D2D1_HWND_RENDER_TARGET_PROPERTIES windowProps{xcb, ownWindow, {w, h}, D2D1_PRESENT_OPTIONS_NONE};
-            Ref<ID2D1HwndRenderTarget> made;
-            const HRESULT hr = state->factory->CreateHwndRenderTarget(props, windowProps, &made);
-            if (SUCCEEDED(hr) && made)
-            {
-                winTarget = made;
-                winTargetWindow = ownWindow;
-                winTargetWidth = w;
-                winTargetHeight = h;
-                ++state->targetGeneration;
-            }
-            else
-                AM_STD::logPrintf("DX2D CreateHwndRenderTarget(window %s) failed hr=0x%x", "default",
-                                  static_cast<unsigned>(hr));
-        }
-        else if (w != winTargetWidth || h != winTargetHeight)
-        {
-            const HRESULT hr = winTarget->Resize({w, h});
-            if (FAILED(hr))
-            {
-                AM_STD::logPrintf("DX2D ResizeHwndRenderTarget failed hr=0x%x", static_cast<unsigned>(hr));
-                winTarget.reset();
-                winTargetWindow = 0;
-            }
-            else
-            {
-                winTargetWidth = w;
-                winTargetHeight = h;
-                ++state->targetGeneration;
-            }
-        }
-        if (winTarget)
+        const D2D1_SIZE_U size = AM_DXWindowTarget::windowSize(xcb, ownWindow);
+        if (win.update(*state->factory, xcb, ownWindow, size, D2D1_PRESENT_OPTIONS_NONE) ==
+            AM_DXWindowTarget::Update::Renewed)
+            ++state->targetGeneration;
+        if (win.target)
         {
             closeDrawing();
-            state->currentTarget = winTarget;
+            state->currentTarget = win.target;
             windowMode = true;
-            winTarget->SetDpi(96, 96);
-            winTarget->SetTransform(D2D1_MATRIX_3X2_F::Identity());
-            winTarget->BeginDraw();
+            win.target->SetDpi(96, 96);
+            win.target->SetTransform(D2D1_MATRIX_3X2_F::Identity());
+            win.target->BeginDraw();
             state->drawingOpen = true;
             return true;
         }
@@ -195,14 +130,9 @@ bool AM_DXHybrid_Context::bindMemoryTarget()
     if (stride < pixelWidth)
         return false;
     closeDrawing();
-    D2D1_RECT_U r = regionFromClip();
-    if (widen && !rectEmpty(boundRect) && boundPixels == pixels)
-    {
-        r.left = std::min(r.left, boundRect.left);
-        r.top = std::min(r.top, boundRect.top);
-        r.right = std::max(r.right, std::min(boundRect.right, std::uint32_t(pixelWidth)));
-        r.bottom = std::max(r.bottom, std::min(boundRect.bottom, std::uint32_t(pixelHeight)));
-    }
+    D2D1_RECT_U r = AM_DXClipRegion(clip, scale, pixelWidth, pixelHeight);
+    if (widen && boundPixels == pixels)
+        AM_DXWidenRegion(r, boundRect, pixelWidth, pixelHeight);
     widen = false;
     if (!dcTarget)
     {
@@ -250,11 +180,7 @@ bool AM_DXHybrid_Context::endNativeDrawing()
         state->solidBrush.reset();
         state->solidBrushTarget = nullptr;
         if (windowMode)
-        {
-            winTarget.reset();
-            winTargetWindow = 0;
-            winTargetWidth = winTargetHeight = 0;
-        }
+            win.reset();
         ++state->targetGeneration;
         closeDrawing();
         return false;
@@ -352,16 +278,6 @@ void AM_DXHybrid_Context::setParentWindow(std::uint32_t window)
 
 // ---- Drawing ----------------------------------------------------------------------------------
 
-void AM_DXHybrid_Context::setRecordColour(AM_DXPaintRecord& r) const
-{
-    if (!currentColour)
-        return;
-    r.colour[0] = currentColour->getRed();
-    r.colour[1] = currentColour->getGreen();
-    r.colour[2] = currentColour->getBlue();
-    r.colour[3] = currentColour->getAlpha();
-}
-
 void AM_DXHybrid_Context::strokePoints(const vec2* points, std::int32_t count_, float width, bool closed)
 {
     if (!points || count_ < 2)
@@ -429,14 +345,7 @@ void AM_DXHybrid_Context::drawLine(const vec2& a, const vec2& b, float width)
         }
         else
         {
-            AM_DXPaintRecord r;
-            r.kind = AM_DXPaintRecord::kLine;
-            r.clip = clip;
-            r.lineStart = a;
-            r.lineEnd = b;
-            r.width = width;
-            setRecordColour(r);
-            if (drawPaintRecord(*this, r))
+            if (drawPaintRecord(*this, AM_DXPaintRecord::line(clip, currentColour, a, b, width)))
                 return;
         }
     }
@@ -449,17 +358,7 @@ void AM_DXHybrid_Context::fillRect(const AM_Rect& rect)
 {
     if (currentColour)
     {
-        AM_DXPaintRecord r;
-        r.kind = AM_DXPaintRecord::kRect;
-        r.clip = clip;
-        r.rect = rect;
-        setRecordColour(r);
-        if (currentColour->isGradient())
-        {
-            currentColour->getGradientLine(rect, r.gradientStart, r.gradientEnd);
-            r.stops = AM_DXGradientStops(*currentColour);
-        }
-        if (drawPaintRecord(*this, r))
+        if (drawPaintRecord(*this, AM_DXPaintRecord::rectangle(clip, currentColour, rect)))
             return;
     }
     ++count.softwareFallbacks;
@@ -672,16 +571,8 @@ AM_TextSize AM_DXHybrid_Context::measureText(const char* text)
 void AM_DXHybrid_Context::drawText(const char* text, const AM_Rect& rect, std::int32_t alignment,
                                    std::int32_t flags)
 {
-    AM_DXPaintRecord r;
-    r.kind = AM_DXPaintRecord::kText;
-    r.clip = clip;
-    r.rect = rect;
-    r.textSize = textSize;
-    r.textAntialias = getTextAntialiasing();
-    r.horizontalAlign = alignment;
-    r.verticalCentre = flags;
-    r.text = text ? text : "";
-    setRecordColour(r);
+    const AM_DXPaintRecord r = AM_DXPaintRecord::textIn(clip, currentColour, text, rect, textSize,
+                                                        getTextAntialiasing(), alignment, flags);
     if (drawPaintRecord(*this, r))
         return;
     ++count.softwareFallbacks;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "AM_View/Cairo/AM_DX2D_Primitives.h"
+#include "AM_View/Cairo/AM_DXTargets.h"
 #include "AM_View/Cairo/AM_WindowsDXContext.h"
 #include "AM_View/Software/AM_AGG_Context.h"
 
@@ -94,7 +95,7 @@ public:
     bool drawingToWindow() const { return windowMode; }
     bool nativeDrawingOpen() const { return state && state->drawingOpen; }
     d2d::D2D1_RECT_U boundRectangle() const { return boundRect; }
-    d2d::ID2D1HwndRenderTarget* windowTarget() const { return winTarget.get(); }
+    d2d::ID2D1HwndRenderTarget* windowTarget() const { return win.target.get(); }
     const std::vector<AM_Rect>& queuedPresents() const { return queued; }
 
 private:
@@ -107,19 +108,16 @@ private:
     void construct();
     bool endNativeDrawing();
     void closeDrawing();
-    d2d::D2D1_RECT_U regionFromClip() const;
     bool bindMemoryTarget();
     bool drawGraphicNatively(AM_AGG_Graphic* graphic, const AM_Rect& rect, float degrees, float opacity);
     bool drawPixmapBitmap(const AM_PixelView& map, const AM_Rect& rect);
-    void setRecordColour(AM_DXPaintRecord& record) const;
 
     xcb_connection_t* xcb = nullptr;
     AM_XcbConnection* displayConnection = nullptr;
     std::string fontFolderPath;
     float textSize = 9.0f;
 
-    d2d::Ref<d2d::ID2D1HwndRenderTarget> winTarget;
-    std::uint32_t winTargetWindow = 0, winTargetWidth = 0, winTargetHeight = 0;
+    AM_DXWindowTarget win;
     d2d::Ref<d2d::ID2D1DCRenderTarget> dcTarget;
     d2d::D2D1_RECT_U boundRect{};
     const std::uint32_t* boundPixels = nullptr;

@@ -803,41 +803,16 @@ TEST_F(ClapEditorUnderX, ThePointerOverAKnobTellsTheHostItsParameter)
 // A machine where the product is installed: the MIDI assignment file lives in the
 // support folder beside the data, the user's files below a home of the test's own.
 namespace fs = std::filesystem;
-struct LearnMachine
+struct LearnMachine : PluginMachine
 {
-    TempFolder root;
-    fs::path lib = root.path / "lib";
     fs::path data = lib / "SarvoPro.data";
-    fs::path previousModule;
-    std::optional<std::string> previous[3];
-    static constexpr const char* kNames[3] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"};
     LearnMachine()
     {
         fs::create_directories(data / "Support");
-        fs::create_directories(root.path / "home");
         // The learn tests click the knobs of the product's earlier main view, a fixture.
         installSkinFixture(data, "MainViewFixtureSkin.txt");
-        for (const char* sub : {"Images", "Fonts", "Locale", "Data"})
-            fs::create_directory_symlink(fs::path(SARVO_CLAP_DATA) / sub, data / sub);
-        std::ofstream(lib / "SarvoPro.clap") << "x";
-        previousModule = AM_LibraryModule::modulePath();
-        AM_LibraryModule::setModulePath(lib / "SarvoPro.clap");
-        const fs::path home = root.path / "home";
-        const fs::path folders[3] = {home, home / ".local/share", home / ".config"};
-        for (int i = 0; i < 3; ++i)
-        {
-            if (const char* v = std::getenv(kNames[i])) previous[i] = v;
-            ::setenv(kNames[i], folders[i].c_str(), 1);
-        }
-    }
-    ~LearnMachine()
-    {
-        AM_LibraryModule::setModulePath(previousModule);
-        for (int i = 0; i < 3; ++i)
-            if (previous[i])
-                ::setenv(kNames[i], previous[i]->c_str(), 1);
-            else
-                ::unsetenv(kNames[i]);
+        linkBundleData(data);
+        install();
     }
 };
 

@@ -86,6 +86,14 @@ inline void installSkinFixture(const std::filesystem::path& dataFolder, const ch
     fs::copy_file(fs::path(SARVO_TEST_DATA) / "view" / "skins" / fixture, scripts / "SarvoPro.txt");
 }
 
+// The bundle's data folders beside its skin (images, fonts, locale, data), linked into a
+// data folder of the test's own.
+inline void linkBundleData(const std::filesystem::path& dataFolder)
+{
+    for (const char* sub : {"Images", "Fonts", "Locale", "Data"})
+        std::filesystem::create_directory_symlink(std::filesystem::path(SARVO_CLAP_DATA) / sub, dataFolder / sub);
+}
+
 class ClapEditorUnderX : public ::testing::Test
 {
 protected:
@@ -166,8 +174,7 @@ protected:
         if (!fs::exists(fixtureData.path / "Scripts"))
         {
             installSkinFixture(fixtureData.path, "MainViewFixtureSkin.txt");
-            for (const char* sub : {"Images", "Fonts", "Locale", "Data"})
-                fs::create_directory_symlink(fs::path(SARVO_CLAP_DATA) / sub, fixtureData.path / sub);
+            linkBundleData(fixtureData.path);
         }
         rig.plugin().getHostedEditor()->editorOptions().dataFolder = fixtureData.path;
     }
@@ -186,6 +193,21 @@ protected:
     {
         return dynamic_cast<Control*>(findGuiObjectByName(editor().viewMan().getRootControl(), name));
     }
+    // Turns of our loop, each with a block of the plug-in, then the server caught up.
+    void serve(int turns = 3)
+    {
+        for (int i = 0; i < turns; ++i)
+        {
+            x->run(rig.host, p, 30);
+            rig.instance->process(128);
+        }
+        editor().connection().sync();
+    }
+    // An xdotool command on the test's server, as a person's hand.
+    bool person(const std::vector<std::string>& args)
+    {
+        return xtestPerson(clapEditorXvfb().displayName(), args);
+    }
 
     TempFolder data;        // the locale only
     TempFolder fixtureData; // a data folder whose skin is a fixture
@@ -197,22 +219,61 @@ protected:
 
 namespace fs = std::filesystem;
 
+// A machine of the test's own where the product is installed: the plug-in file in lib/
+// and the user's folders (HOME, XDG_DATA_HOME, XDG_CONFIG_HOME) below a home of its own,
+// as the process sees them from install() until the machine goes.
+class PluginMachine
+{
+public:
+    PluginMachine() = default;
+    PluginMachine(const PluginMachine&) = delete;
+    PluginMachine& operator=(const PluginMachine&) = delete;
+    ~PluginMachine()
+    {
+        if (!installed) return;
+        AM_LibraryModule::setModulePath(previousModule);
+        for (int i = 0; i < 3; ++i)
+            if (previous[i])
+                ::setenv(kNames[i], previous[i]->c_str(), 1);
+            else
+                ::unsetenv(kNames[i]);
+    }
+    void install()
+    {
+        fs::create_directories(lib);
+        fs::create_directories(home);
+        std::ofstream(lib / "SarvoPro.clap") << "x";
+        previousModule = AM_LibraryModule::modulePath();
+        AM_LibraryModule::setModulePath(lib / "SarvoPro.clap");
+        const fs::path folders[3] = {home, home / ".local/share", home / ".config"};
+        for (int i = 0; i < 3; ++i)
+        {
+            if (const char* v = std::getenv(kNames[i])) previous[i] = v;
+            ::setenv(kNames[i], folders[i].c_str(), 1);
+        }
+        installed = true;
+    }
+
+    TempFolder root;
+    fs::path lib = root.path / "lib";
+    fs::path home = root.path / "home";
+
+private:
+    static constexpr const char* kNames[3] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"};
+    fs::path previousModule;
+    std::optional<std::string> previous[3]; // the variables as they were
+    bool installed = false;
+};
+
 // A machine of its own for the browser: the plug-in file with its data folder beside it (the
 // product's skin, images, fonts and locale linked in, a tag list, a library of a few presets
 // made from the engine's own state, each with its own value of one parameter), and a home
 // that the user's folders lie in.
-struct BrowserMachine
+struct BrowserMachine : PluginMachine
 {
-    TempFolder root;
-    fs::path lib = root.path / "lib";
-    fs::path home = root.path / "home";
     fs::path data;
     fs::path localPresets;
-    fs::path previousModule;
     const char* skin = nullptr; // a fixture skin of the test data in place of the product's
-    // HOME, XDG_DATA_HOME and XDG_CONFIG_HOME as they were.
-    std::optional<std::string> previous[3];
-    static constexpr const char* kNames[3] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"};
 
     void build(const AM_ProcessDescription& d)
     {
@@ -220,14 +281,11 @@ struct BrowserMachine
         data = lib / (product + ".data");
         localPresets = data / "Presets" / plugin;
         fs::create_directories(localPresets);
-        fs::create_directories(home);
         if (skin)
             installSkinFixture(data, skin);
         else
             fs::create_directory_symlink(fs::path(SARVO_CLAP_DATA) / "Scripts", data / "Scripts");
-        for (const char* sub : {"Images", "Fonts", "Locale", "Data"})
-            fs::create_directory_symlink(fs::path(SARVO_CLAP_DATA) / sub, data / sub);
-        std::ofstream(lib / "SarvoPro.clap") << "x";
+        linkBundleData(data);
         // Sub-categories under "Categories", a plain group, and "Character" in opposite pairs.
         std::ofstream(data / (plugin + "_Presets.tags"))
             << "Favourites:\n8\nCategories:\n'Bass:Sub Bass, Synth Bass,\n"
@@ -235,26 +293,9 @@ struct BrowserMachine
                "Character:\n'Bright, Dark, Warm, Cold'\n";
         // The tag list is read where the product's NKS map is.
         fs::copy_file(fs::path(SARVO_TEST_DATA) / "tags" / "SarvoPro.nksmap", data / (plugin + ".nksmap"));
-        previousModule = AM_LibraryModule::modulePath();
-        AM_LibraryModule::setModulePath(lib / "SarvoPro.clap");
         // The MIDI assignment file is written into the support folder beside the data.
         fs::create_directories(data / "Support");
-        const fs::path folders[3] = {home, home / ".local/share", home / ".config"};
-        for (int i = 0; i < 3; ++i)
-        {
-            if (const char* v = std::getenv(kNames[i])) previous[i] = v;
-            ::setenv(kNames[i], folders[i].c_str(), 1);
-        }
-    }
-    ~BrowserMachine()
-    {
-        if (previousModule.empty()) return;
-        AM_LibraryModule::setModulePath(previousModule);
-        for (int i = 0; i < 3; ++i)
-            if (previous[i])
-                ::setenv(kNames[i], previous[i]->c_str(), 1);
-            else
-                ::unsetenv(kNames[i]);
+        install();
     }
 };
 
@@ -345,19 +386,6 @@ protected:
             names.push_back(item->entry->name);
         std::sort(names.begin(), names.end());
         return names;
-    }
-    void serve(int turns = 3)
-    {
-        for (int i = 0; i < turns; ++i)
-        {
-            x->run(rig.host, p, 30);
-            rig.instance->process(128);
-        }
-        editor().connection().sync();
-    }
-    bool person(const std::vector<std::string>& args)
-    {
-        return xtestPerson(clapEditorXvfb().displayName(), args);
     }
     bool clickAt(float px, float py, int repeat = 1)
     {

@@ -22,19 +22,6 @@ namespace
 class ClapSoundScreensTour : public ClapEditorUnderX
 {
 protected:
-    void serve(int turns = 3)
-    {
-        for (int i = 0; i < turns; ++i)
-        {
-            x->run(rig.host, p, 30);
-            rig.instance->process(128);
-        }
-        editor().connection().sync();
-    }
-    bool person(const std::vector<std::string>& args)
-    {
-        return xtestPerson(clapEditorXvfb().displayName(), args);
-    }
     bool moveTo(const vec2& at)
     {
         const std::string window = std::to_string(rig.plugin().getHostedEditor()->windowId());

@@ -18,6 +18,7 @@
 #include "support/LogCapture.h"
 #include "support/OpenMenu.h"
 #include "support/WrittenText.h"
+#include "tests/AM_View/PlaceControl.h"
 
 namespace
 {
@@ -848,12 +849,7 @@ TEST(PaletteValueCells, APressWhereAnotherControlCoversThePaletteReachesThePalet
     ValueCells client; // outlives the editor, which frees the palette
     AM_ViewMan vm;
     vm.clearSetup();
-    auto place = [&vm](AM_ViewControl* control)
-    {
-        vm.getSkinRoot()->addChildControl(control, 0xFFFFFFFFu, false);
-        control->setEditMode(false);
-        control->setVisibleInLayers(true, 0xFFFFFFFFu, false);
-    };
+    auto place = [&vm](AM_ViewControl* control) { placeShown(vm.getSkinRoot(), control, 0xFFFFFFFFu); };
     auto* palette = new AM_View_Palette(&vm, AM_Rect{0.0f, 0.0f, 134.0f, 200.0f});
     place(palette);
     palette->connectClient(&client, true);

@@ -86,4 +86,26 @@ public:
         if (answer) finishPopupMenu(answer->empty() ? 0 : find(*this, *answer));
     }
 };
+
+// A view manager whose popup chooses the entry named `pick` as a user would, and keeps the
+// texts it showed (the entries the show's mode shows, separators left out).
+struct PickingViewMan : AM_ViewMan
+{
+    using AM_ViewMan::AM_ViewMan;
+    std::string pick;
+    std::vector<std::string> shown;
+    void showPopupMenu(std::uint32_t mode) override
+    {
+        shown.clear();
+        std::int32_t chosen = 0;
+        for (std::int32_t i = 1; i <= getMenuItemCount(); ++i)
+        {
+            const AM_MenuEntry* e = getMenuEntry(i);
+            if (!e->isShownWith(mode) || e->isSeparator() || !e->text) continue;
+            shown.emplace_back(e->text);
+            if (!chosen && pick == e->text) chosen = i;
+        }
+        finishPopupMenu(chosen);
+    }
+};
 } // namespace OpenMenu

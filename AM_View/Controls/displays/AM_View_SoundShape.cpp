@@ -9,6 +9,7 @@
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/displays/AM_SoundShapes.h"
+#include "AM_View/Controls/values/AM_ValueMapping.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_Name32.h"
 

@@ -9,6 +9,9 @@
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_View_Interface.h"
 
+const AM_Name32 AM_BandEQ::kColourNames[4] = {AM_Name32("Background"), AM_Name32("Border"),
+                                              AM_Name32("Value"), AM_Name32("Meter")};
+
 void AM_BandEQ::fillPorts(AM_ViewPortDefinition* table, std::int32_t values, std::int32_t modePort,
                           const char* const* names, PortKinds set, PortKinds meter, PortKinds mode)
 {

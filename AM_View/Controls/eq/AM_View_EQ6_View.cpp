@@ -3,13 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_NameField.h"
 #include "AM_View/AM_PopupEntries.h"
-#include "AM_View/AM_ViewMan.h"
-#include "AM_View/Controls/eq/AM_BandEQ_Common.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 
 // --- the band pictures ------------------------------------------------------------------------
@@ -211,19 +207,6 @@ const char* const kValueNames[AM_View_EQ6_View::kValues] = {
     "Freq LowShelf", "Freq Mid1", "Freq Mid2", "Freq Mid3", "Freq Mid4",    "Freq HiShelf", "Gain LowShelf",
     "Gain Mid1",     "Gain Mid2", "Gain Mid3", "Gain Mid4", "Gain HiShelf", "S/Q Low",      "Q Mid1",
     "Q Mid2",        "Q Mid3",    "Q Mid4",    "S/Q High",  "Output Gain"};
-
-struct EQ6Ports
-{
-    AM_ViewPortDefinition table[AM_View_EQ6_View::kPortCount];
-    EQ6Ports()
-    {
-        AM_BandEQ::fillPorts(table, AM_View_EQ6_View::kValues, AM_View_EQ6_View::kPortEQMode, kValueNames,
-                             {kSetKinds, 1}, {kModulatedKinds, 1}, {kModeKinds, 1});
-    }
-};
-const EQ6Ports kPorts;
-const AM_Name32 kColours[] = {AM_Name32("Background"), AM_Name32("Border"), AM_Name32("Value"),
-                              AM_Name32("Meter")};
 const AM_Name32 kGraphics[] = {AM_Name32("EQ6_ViewBackground"), AM_Name32("EQ6_ViewHandle1"),
                                AM_Name32("EQ6_ViewHandle2"),    AM_Name32("EQ6_ViewHandle3"),
                                AM_Name32("EQ6_ViewHandle4"),    AM_Name32("EQ6_ViewHandle5"),
@@ -232,36 +215,16 @@ constexpr std::int32_t kPortEQ = 26; // the "EQ" entry's parameter
 constexpr std::int32_t kSwitchCommand = 5;
 } // namespace
 
-std::array<float, AM_View_EQ6_View::kValues>& AM_View_EQ6_View::copyBuffer()
+AM_View_EQ6_View::AM_View_EQ6_View(AM_ViewMan* vm, const AM_Rect& r)
+    : AM_BandEQView(vm, r,
+                    {{kValueNames, {kSetKinds, 1}, {kModulatedKinds, 1}, {kModeKinds, 1}},
+                     kGraphics,
+                     {0, 20, 40, 60, 80, 100, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+                     {20, 40, 60, 80, 20, 40, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}})
 {
-    static std::array<float, kValues> buffer{20, 0, 50, 40, 0, 25, 60, 0, 25, 80, 0, 50, 0, 0, 0, 0, 0, 0, 0};
-    return buffer;
-}
-
-AM_View_EQ6_View::AM_View_EQ6_View(AM_ViewMan* vm, const AM_Rect& r) : AM_ControlClass(vm, r)
-{
-    setDefaultName(getObjectId());
-    declareResources(0, kPortCount, kPorts.table, 0, nullptr, 4, kColours, 8, kGraphics, true);
 }
 
 AM_View_EQ6_View::~AM_View_EQ6_View() = default;
-
-std::int32_t AM_View_EQ6_View::setParameterValue(std::int32_t port, const void* value)
-{
-    AM_BandEQ::storePortValue(*this, port, value, values, modulated, kPortEQMode, eqMode);
-    return AM_ViewControl::setParameterValue(port, value);
-}
-
-void* AM_View_EQ6_View::getPortComplexData(std::int32_t port)
-{
-    return port >= 0 && port < kValues ? &values[static_cast<std::size_t>(port)] : nullptr;
-}
-
-void AM_View_EQ6_View::timerTick()
-{
-    // Only a changed value is delivered again.
-    AM_BandEQ::pollMeters(*this, viewMan, kPortModulated, kPortEQMode, modulated);
-}
 
 bool AM_View_EQ6_View::buildEditMenu(const vec2& point, bool topLevel)
 {
@@ -276,18 +239,6 @@ bool AM_View_EQ6_View::executeMenuCommand(const vec2& point, std::int32_t kind, 
     return AM_ViewControl::executeMenuCommand(point, kind, entryNumber, entry);
 }
 
-void AM_View_EQ6_View::addBell(vec2* p, std::int32_t n, float position, float amount, float shape)
-{
-    AM_EQ6Shapes::bell(p, n, position, amount, shape);
-}
-void AM_View_EQ6_View::addLowShelf(vec2* p, std::int32_t n, float position, float amount, float shape)
-{
-    AM_EQ6Shapes::lowShelf(p, n, position, amount, shape);
-}
-void AM_View_EQ6_View::addHighShelf(vec2* p, std::int32_t n, float position, float amount, float shape)
-{
-    AM_EQ6Shapes::highShelf(p, n, position, amount, shape);
-}
 void AM_View_EQ6_View::addLowCut(vec2* p, std::int32_t n, float position, float amount, float shape)
 {
     AM_EQ6Shapes::lowCut(p, n, position, amount, shape);
@@ -303,18 +254,11 @@ void AM_View_EQ6_View::addPeak(vec2* p, std::int32_t n, float position, float am
 
 void AM_View_EQ6_View::buildCurve(bool fromModulated, vec2* points)
 {
-    const std::array<float, kValues>& v = fromModulated ? modulated : values;
-    const float outputGain = v[kPortOutputGain];
-    const float flat = eqMode <= 1 ? bounds.y + mid() - (fromModulated ? 2.0f * outputGain : 0.0f)
-                                   : bounds.y + bounds.height - 10.0f;
-    for (std::int32_t i = 0; i < kCurvePoints; ++i)
-        points[i] = {bounds.x + margin + 2.0f * static_cast<float>(i), flat};
-    using Shape = void (AM_View_EQ6_View::*)(vec2*, std::int32_t, float, float, float);
     const Shape bell = &AM_View_EQ6_View::addBell, lowShelf = &AM_View_EQ6_View::addLowShelf,
                 highShelf = &AM_View_EQ6_View::addHighShelf, lowCut = &AM_View_EQ6_View::addLowCut,
                 highCut = &AM_View_EQ6_View::addHighCut, peak = &AM_View_EQ6_View::addPeak;
-    std::array<Shape, 6> bands{};
-    switch (eqMode)
+    std::array<Shape, kBands> bands{};
+    switch (mode)
     {
     case 0:
         bands = {lowShelf, bell, bell, bell, bell, highShelf};
@@ -333,62 +277,19 @@ void AM_View_EQ6_View::buildCurve(bool fromModulated, vec2* points)
         bands = {lowShelf, bell, bell, highShelf, nullptr, nullptr};
         break;
     }
-    // The filter layouts draw the modulated output gain into every band's level.
-    const bool filterLayout = fromModulated && eqMode >= 2 && eqMode <= 4;
-    for (std::size_t b = 0; b < bands.size(); ++b)
-    {
-        if (!bands[b]) continue;
-        const float gain = v[6 + b] + (filterLayout ? outputGain : 0.0f);
-        (this->*bands[b])(points, kCurvePoints, v[b], 2.0f * gain, v[12 + b]);
-    }
-}
-
-AM_Rect AM_View_EQ6_View::handleRect(std::int32_t band) const
-{
-    AM_Graphic* g = getGraphic(kGraphicHandle1 + band);
-    if (!g) return {};
-    const float gw = g->getWidth(), gh = g->getHeight();
-    return {bounds.x + margin + 2.0f * values[static_cast<std::size_t>(band)] - gw / 2.0f,
-            bounds.y + mid() - gh / 2.0f - 2.0f * values[static_cast<std::size_t>(6 + band)], gw, gh};
-}
-
-AM_Rect AM_View_EQ6_View::gainHandleRect() const
-{
-    AM_Graphic* g = getGraphic(kGraphicGainHandle);
-    if (!g) return {};
-    const float gain = AM_BandEQ::shownGain(values[kPortOutputGain]);
-    const float gw = g->getWidth(), gh = g->getHeight();
-    return {bounds.x + bounds.width - gw, bounds.y + mid() - gh / 2.0f - 2.0f * gain, gw, gh};
-}
-
-AM_BandEQ::Handles AM_View_EQ6_View::handles() const
-{
-    return {kGraphicHandle1, 6, kGraphicGainHandle, [this](std::int32_t band) { return handleRect(band); },
-            [this] { return gainHandleRect(); }};
-}
-
-void AM_View_EQ6_View::draw(AM_Context& context)
-{
-    AM_BandEQ::draw(*this, context, handles(), curve.data(),
-                    [this](bool fromModulated, vec2* points) { buildCurve(fromModulated, points); });
+    // The layouts past the EQ ones draw from the bottom; the filter layouts draw the
+    // modulated output gain into every band's level.
+    shapeCurve(fromModulated, points, mode > 1, mode >= 2 && mode <= 4, bands);
 }
 
 bool AM_View_EQ6_View::playMouseDown(const vec2& point, std::uint32_t modifiers)
 {
     if (modifiers & kAltFlag)
     {
-        // The set values take over the modulated ones.
-        for (std::int32_t p = 0; p < kValues; ++p)
-            send(p, modulated[static_cast<std::size_t>(p)]);
+        takeMeterValues();
         return true;
     }
-    contextDrag = (modifiers & kContextFlag) != 0;
-    // Every press measures the vertical drags from here, so their first step moves by the
-    // pointer's own movement.
-    rememberedY = point.y;
-    selected = AM_BandEQ::hitHandle(*this, handles(), point, kGainHandle);
-    if (selected < 0 && contextDrag && viewMan) AM_BandEQ::showContextMenu(*this, *viewMan, point, modifiers);
-    return true;
+    return AM_BandEQView::playMouseDown(point, modifiers);
 }
 
 void AM_View_EQ6_View::fillContextMenu(AM_Menu::Menu& menu)
@@ -400,53 +301,4 @@ void AM_View_EQ6_View::fillContextMenu(AM_Menu::Menu& menu)
         menu.addSeparator();
         menu.addAction("EQ", [this] { send(kPortEQ, 0.0f); });
     }
-}
-
-AM_DragResult AM_View_EQ6_View::playMouseDrag(const vec2& point)
-{
-    if (selected < 0) return AM_DragResult::KeepPointer;
-    if (selected == kGainHandle || contextDrag)
-    {
-        const float dy = point.y - rememberedY;
-        if (dy == 0.0f) return AM_DragResult::KeepPointer;
-        rememberedY = point.y;
-        if (selected == kGainHandle)
-            send(kPortOutputGain, AM_BandEQ::stepGlobalGain(values[kPortOutputGain], dy));
-        else
-            send(12 + selected, AM_BandEQ::stepWidth(values[static_cast<std::size_t>(12 + selected)], dy));
-        return AM_DragResult::KeepPointer;
-    }
-    send(selected, AM_BandEQ::dragPosition(point.x, bounds.x + margin));
-    send(6 + selected, AM_BandEQ::dragGain(point.y, bounds.y + margin));
-    return AM_DragResult::KeepPointer;
-}
-
-void AM_View_EQ6_View::playMouseUp(const vec2& point)
-{
-    playMouseDrag(point);
-    selected = -1;
-}
-
-void AM_View_EQ6_View::send(std::int32_t port, float value)
-{
-    if (port < kValues) values[static_cast<std::size_t>(port)] = value;
-    setAndSendParameterValue(port, &value);
-    invalidate();
-}
-
-void AM_View_EQ6_View::copyValues()
-{
-    copyBuffer() = values;
-}
-
-void AM_View_EQ6_View::pasteValues()
-{
-    const std::array<float, kValues> buffer = copyBuffer();
-    for (std::int32_t p = 0; p < kValues; ++p)
-        send(p, buffer[static_cast<std::size_t>(p)]);
-}
-
-void AM_View_EQ6_View::clearValues()
-{
-    AM_BandEQ::sendDefaults(*this, kValues, [this](std::int32_t p, float v) { send(p, v); });
 }

@@ -86,10 +86,6 @@ const AM_ViewPortDefinition kInspectorPorts[AM_View_PresetInspector::kPortCount]
     {4, "Usage", 1, kInspectorTextKinds},    {5, "Category", 1, kInspectorTextKinds},
     {6, "Features", 1, kInspectorTextKinds}, {7, "Character", 1, kInspectorTextKinds},
     {8, "Bank", 1, kInspectorTextKinds}};
-const AM_Name32 kInspectorAlignNames[4] = {AM_Name32("left"), AM_Name32("center"), AM_Name32("right"),
-                                           AM_Name32("")};
-const AM_Name32 kInspectorTriangleNames[4] = {AM_Name32("none"), AM_Name32("left"), AM_Name32("right"),
-                                              AM_Name32("")};
 
 constexpr std::uint32_t kInspectorVisibilityCheck = 46;
 constexpr std::uint32_t kInspectorBoundsChanged = 75;
@@ -150,26 +146,10 @@ AM_View_PresetInspector::~AM_View_PresetInspector()
 
 std::int32_t AM_View_PresetInspector::describeProperties(AM_View_Property* records)
 {
-    records[0] = floatProperty("layout line height", &layoutLineHeight, 0.0f, 99.0f, 16.0f, 1.0f);
-    records[1] = floatProperty("tag item spacing", &itemSpacing, 0.0f, 99.0f, 4.0f, 1.0f);
-    records[2] = floatProperty("tag item height", &itemHeight, 0.0f, 99.0f, 14.0f, 1.0f);
-    records[3] = floatProperty("tag text marginH", &textMarginH, 0.0f, 99.0f, 2.0f, 1.0f);
-    records[4] = floatProperty("tag text marginV", &textMarginV, 0.0f, 99.0f, 2.0f, 1.0f);
-    // The written default is 2 while the setting starts at 9, so an inspector writes its size.
-    records[5] = floatProperty("tag font size", &tagFontSize, 0.0f, 99.0f, 2.0f, 1.0f);
-    records[6] = floatProperty("tag font v offset", &tagFontVOffset, -50.0f, 50.0f, -2.0f, 1.0f);
-    records[7] = floatProperty("tag separator line size", &separatorLineSize, 0.0f, 99.0f, 1.0f, 1.0f);
-    records[8] = integerProperty("tag separator line align", &tagSeparatorLineAlign, kInspectorAlignNames,
-                                 0.0f, 2.0f, 0.0f);
-    records[9] =
-        integerProperty("header alignment", &headerAlignment, kInspectorAlignNames, 0.0f, 2.0f, 0.0f);
-    records[10] = integerProperty("header triangle position", &headerTrianglePosition,
-                                  kInspectorTriangleNames, 0.0f, 2.0f, 0.0f);
-    records[11] = floatProperty("header font size", &headerFontSize, 0.0f, 99.0f, 10.0f, 1.0f);
-    records[12] = floatProperty("header font v offset", &headerFontVOffset, -50.0f, 50.0f, -2.0f, 1.0f);
-    records[13] = floatProperty("header line size", &headerLineSize, 0.0f, 99.0f, 1.0f, 1.0f);
-    records[14] = floatProperty("content font size", &contentFontSize, 0.0f, 99.0f, 10.0f, 1.0f);
-    return 15 + addResizeProperties(records + 15);
+    describeTagLayout(records);
+    records[kTagLayoutProperties] =
+        floatProperty("content font size", &contentFontSize, 0.0f, 99.0f, 10.0f, 1.0f);
+    return kTagLayoutProperties + 1 + addResizeProperties(records + kTagLayoutProperties + 1);
 }
 
 void AM_View_PresetInspector::setColour(AM_Colour* colour, std::int32_t index)
@@ -322,18 +302,12 @@ AM_View_Header* AM_View_PresetInspector::makeHeader(const std::string& title)
     header->setFlags(0);
     header->setName(title.c_str());
     header->setText(inspectorUpperCase(title));
-    header->setColour(getColour(kInspectorHeaderBackground), AM_View_Header::kColourBackground);
+    styleHeader(*header, getColour(kInspectorHeaderBackground), getColour(kInspectorHeaderText),
+                getColour(kInspectorHeaderLine), getGraphic(kInspectorGraphicTriangleOpen),
+                getGraphic(kInspectorGraphicTriangleClosed));
     // The tag buttons of a section are coloured like the strip: they sit on the inspector's
     // background, not on the header's.
     header->setBackgroundStripOnly(true);
-    header->setColour(getColour(kInspectorHeaderText), AM_View_Header::kColourText);
-    header->setColour(getColour(kInspectorHeaderLine), AM_View_Header::kColourLine);
-    header->setGraphic(getGraphic(kInspectorGraphicTriangleOpen), AM_View_Header::kGraphicExpanded);
-    header->setGraphic(getGraphic(kInspectorGraphicTriangleClosed), AM_View_Header::kGraphicCollapsed);
-    header->setFontAlignment(headerAlignment);
-    header->setTrianglePosition(headerTrianglePosition);
-    header->setFontSize(headerFontSize);
-    header->setFontVOffset(headerFontVOffset);
     header->setResizeTypeH(AM_Layout::ResizePolicy::kFlexible);
     // Opened or closed: the rows below move.
     header->setCollapseCallback([this](AM_View_Header&) { layoutContent(); });

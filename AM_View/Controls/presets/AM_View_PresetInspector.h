@@ -13,6 +13,7 @@
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/Controls/layout/AM_ScrollBar.h"
+#include "AM_View/Controls/presets/AM_TagLayoutSettings.h"
 #include "AM_View/Controls/buttons/AM_View_ButtonAction.h"
 #include "AM_View/Controls/AM_View_Delegates.h"
 
@@ -51,7 +52,8 @@ class AM_View_PresetInspector : public AM_ControlClass<AM_View_PresetInspector, 
                                 public AM_Layout::ResizeSetable,
                                 public AM_View_MouseDelegate,
                                 public AM_View_MenuDelegate,
-                                public AM_LayoutClient
+                                public AM_LayoutClient,
+                                private AM_TagLayoutSettings
 {
 public:
     // The text-entry request that renames the current preset (kMsg_TextInputDone).
@@ -188,21 +190,7 @@ private:
     AM_View_Label* sectionLabel(AM_View_Header* section) const;
     AM_Layout::LineFlow* sectionFlow(AM_View_Header* section) const;
 
-    // Settings (properties).
-    float layoutLineHeight = 16.0f;
-    float itemSpacing = 4.0f;
-    float itemHeight = 14.0f;
-    float textMarginH = 2.0f;
-    float textMarginV = 2.0f;
-    float tagFontSize = 9.0f;
-    float tagFontVOffset = -2.0f;
-    float separatorLineSize = 1.0f;
-    std::int32_t tagSeparatorLineAlign = 0;
-    std::int32_t headerAlignment = 0;
-    std::int32_t headerTrianglePosition = 0;
-    float headerFontSize = 10.0f;
-    float headerFontVOffset = -2.0f;
-    float headerLineSize = 1.0f;
+    // Settings (properties): the tag layout's, then this one.
     float contentFontSize = 10.0f;
 
     float scrollBarWidth = 16.0f;

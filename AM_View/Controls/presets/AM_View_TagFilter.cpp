@@ -105,9 +105,6 @@ enum FilterGraphic : std::int32_t
 const AM_Name32 kFilterGraphics[kGraphicCount] = {
     AM_Name32("Background"), AM_Name32("Tag Background Off"), AM_Name32("Tag Background On"),
     AM_Name32("Tag Delete"), AM_Name32("Triangle Open"),      AM_Name32("Triangle Closed")};
-const AM_Name32 kLineAlignNames[4] = {AM_Name32("left"), AM_Name32("center"), AM_Name32("right"),
-                                      AM_Name32("")};
-const AM_Name32 kTriangleNames[4] = {AM_Name32("none"), AM_Name32("left"), AM_Name32("right"), AM_Name32("")};
 
 // The colour slots (background, frame, text) of each look, with the slot that stands in
 // for one the skin leaves empty.
@@ -213,24 +210,8 @@ AM_View_TagFilter::~AM_View_TagFilter()
 
 std::int32_t AM_View_TagFilter::describeProperties(AM_View_Property* records)
 {
-    records[0] = floatProperty("layout line height", &layoutLineHeight, 0.0f, 99.0f, 16.0f, 1.0f);
-    records[1] = floatProperty("tag item spacing", &itemSpacing, 0.0f, 99.0f, 4.0f, 1.0f);
-    records[2] = floatProperty("tag item height", &itemHeight, 0.0f, 99.0f, 14.0f, 1.0f);
-    records[3] = floatProperty("tag text marginH", &textMarginH, 0.0f, 99.0f, 2.0f, 1.0f);
-    records[4] = floatProperty("tag text marginV", &textMarginV, 0.0f, 99.0f, 2.0f, 1.0f);
-    // The written default is 2 while the setting starts at 9, so a filter writes its size.
-    records[5] = floatProperty("tag font size", &tagFontSize, 0.0f, 99.0f, 2.0f, 1.0f);
-    records[6] = floatProperty("tag font v offset", &tagFontVOffset, -50.0f, 50.0f, -2.0f, 1.0f);
-    records[7] = floatProperty("tag separator line size", &separatorLineSize, 0.0f, 99.0f, 1.0f, 1.0f);
-    records[8] = integerProperty("tag separator line align", &tagSeparatorLineAlign, kLineAlignNames, 0.0f,
-                                 2.0f, 0.0f);
-    records[9] = integerProperty("header alignment", &headerAlignment, kLineAlignNames, 0.0f, 2.0f, 0.0f);
-    records[10] = integerProperty("header triangle position", &headerTrianglePosition, kTriangleNames, 0.0f,
-                                  2.0f, 0.0f);
-    records[11] = floatProperty("header font size", &headerFontSize, 0.0f, 99.0f, 10.0f, 1.0f);
-    records[12] = floatProperty("header font v offset", &headerFontVOffset, -50.0f, 50.0f, -2.0f, 1.0f);
-    records[13] = floatProperty("header line size", &headerLineSize, 0.0f, 99.0f, 1.0f, 1.0f);
-    return 14 + addResizeProperties(records + 14);
+    describeTagLayout(records);
+    return kTagLayoutProperties + addResizeProperties(records + kTagLayoutProperties);
 }
 
 ModulePresetList* AM_View_TagFilter::presetList() const
@@ -634,15 +615,8 @@ AM_View_Header* AM_View_TagFilter::makeHeader(const AM_Tags::TagGroup& group)
     header->setFlags(0);
     header->setName(group.name.c_str());
     header->setText(upperCase(group.displayName.empty() ? group.name : group.displayName));
-    header->setColour(getColour(kHeaderBackground), AM_View_Header::kColourBackground);
-    header->setColour(getColour(kHeaderText), AM_View_Header::kColourText);
-    header->setColour(getColour(kHeaderLine), AM_View_Header::kColourLine);
-    header->setGraphic(getGraphic(kGraphicTriangleOpen), AM_View_Header::kGraphicExpanded);
-    header->setGraphic(getGraphic(kGraphicTriangleClosed), AM_View_Header::kGraphicCollapsed);
-    header->setFontAlignment(headerAlignment);
-    header->setTrianglePosition(headerTrianglePosition);
-    header->setFontSize(headerFontSize);
-    header->setFontVOffset(headerFontVOffset);
+    styleHeader(*header, getColour(kHeaderBackground), getColour(kHeaderText), getColour(kHeaderLine),
+                getGraphic(kGraphicTriangleOpen), getGraphic(kGraphicTriangleClosed));
     header->setCollapseCallback(
         [this](AM_View_Header&)
         {

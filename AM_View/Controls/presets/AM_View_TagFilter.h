@@ -13,6 +13,7 @@
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/Controls/AM_View_Delegates.h"
 #include "AM_View/Controls/layout/AM_ScrollBar.h"
+#include "AM_View/Controls/presets/AM_TagLayoutSettings.h"
 
 class ModulePresetList;
 class AM_View_Header;
@@ -57,7 +58,8 @@ class AM_View_TagFilter : public AM_ControlClass<AM_View_TagFilter, AM_ViewContr
                           public AM_Layout::ResizeSetable,
                           public AM_View_MouseDelegate,
                           public AM_View_KeyDelegate,
-                          public AM_LayoutClient
+                          public AM_LayoutClient,
+                          private AM_TagLayoutSettings
 {
 public:
     static constexpr std::uint32_t kAlt = AM_Modifier::Alt;
@@ -189,22 +191,8 @@ private:
     std::optional<std::int64_t> currentCategory;
     AM_TagFilterDelegate* delegate = nullptr;
 
-    // Layout settings (the first fourteen are properties).
-    float layoutLineHeight = 16.0f;
-    float separatorLineSize = 1.0f;
+    // Layout settings beside the tag layout's (which are the properties).
     std::int32_t separatorLineAlign = 1;
-    float itemSpacing = 4.0f;
-    float textMarginH = 2.0f;
-    float textMarginV = 2.0f;
-    float itemHeight = 14.0f;
-    float tagFontSize = 9.0f;
-    float tagFontVOffset = -2.0f;
-    std::int32_t tagSeparatorLineAlign = 0;
-    std::int32_t headerAlignment = 0;
-    std::int32_t headerTrianglePosition = 0;
-    float headerFontSize = 10.0f;
-    float headerFontVOffset = -2.0f;
-    float headerLineSize = 1.0f;
 
     AM_Rect contentRect{};
     float scrollBarWidth = 16.0f;

@@ -578,25 +578,9 @@ void AM_View_MidiAssignMenu::showMenu(const vec2& point, std::int32_t column, st
 
 // --- keeping the map current --------------------------------------------------------------------
 
-void AM_View_MidiAssignMenu::reload(std::int64_t stamp)
-{
-    if (viewMan) viewMan->loadMidiAssignFile();
-    lastSeenStamp = stamp;
-    invalidate();
-}
-
 void AM_View_MidiAssignMenu::receiveCom(const char* subject, const char* body)
 {
-    AM_STD::logPrintf("AM_View_MidiAssignMenu::receiveCom: %s %s", subject ? subject : "", body ? body : "");
-    if (!subject || std::strcmp(subject, "MIDI_ASSIGN_MAP_CHANGED") != 0) return;
-    std::int32_t stamp = 0;
-    if (!body || std::sscanf(body, "%d", &stamp) != 1)
-    {
-        AM_STD::logPrintf("format error.. will not do anything");
-        return;
-    }
-    const auto seen = static_cast<std::int64_t>(static_cast<std::uint32_t>(stamp));
-    if (seen != lastSeenStamp) reload(seen);
+    if (watch.receiveCom(viewMan, "AM_View_MidiAssignMenu", subject, body)) invalidate();
 }
 
 void AM_View_MidiAssignMenu::visibilitySet(bool shown)
@@ -616,9 +600,5 @@ void AM_View_MidiAssignMenu::timerTick()
     }
     if (++ticks % kPollTicks != 0) return;
     ticks = 0;
-    if (!isVisible(false)) return;
-    if (static_cast<std::int64_t>(AM_MIDIAssign::writeCounter()) == lastSeenStamp) return;
-    if (viewMan) viewMan->loadMidiAssignFile();
-    invalidate();
-    lastSeenStamp = static_cast<std::int64_t>(AM_MIDIAssign::writeCounter());
+    if (isVisible(false) && watch.poll(viewMan)) invalidate();
 }

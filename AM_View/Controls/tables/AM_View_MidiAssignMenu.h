@@ -7,6 +7,7 @@
 
 #include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/Controls/tables/AM_MidiAssignWatch.h"
 #include "AM_View/Controls/tables/AM_View_TableControl.h"
 #include "ObjectLibrary/AM_MidiAssign.h"
 
@@ -24,7 +25,7 @@ class Menu;
 class AM_View_MidiAssignMenu : public AM_ControlClass<AM_View_MidiAssignMenu, AM_View_AbstractTableControl>
 {
 public:
-    static constexpr std::int32_t kPollTicks = 25;
+    static constexpr std::int32_t kPollTicks = AM_MidiAssignWatch::kPollTicks;
     static constexpr std::int32_t kModeSelected = 6;
     static constexpr std::int32_t kModeFineSelected = 7;
 
@@ -80,7 +81,7 @@ public:
     // Module names in menu order: "X 2" before "X 10", equal lengths byte-wise.
     static bool moduleNameBefore(const std::string& a, const std::string& b);
     const AM_MIDIAssign::Assignment& getPendingAssignment() const { return pending; }
-    std::int64_t getLastSeenStamp() const { return lastSeenStamp; }
+    std::int64_t getLastSeenStamp() const { return watch.lastSeen(); }
     std::int32_t getModeLast() const { return modeLast; }
 
 private:
@@ -88,7 +89,6 @@ private:
     void sendAssignmentChanged(std::int32_t row);
     void send(const char* subject, const std::string& body);
     std::string assignmentLine(const AM_MIDIAssign::Assignment& a) const;
-    void reload(std::int64_t stamp);
     std::string moduleOf(const AM_ParamInfo& p) const;
 
     AM_MIDIAssign::Assignment pending{};
@@ -99,6 +99,6 @@ private:
     std::int32_t modeFirst = 1;
     std::int32_t modeLast = 5;
     std::int32_t ticks = 0;
-    std::int64_t lastSeenStamp = -1;
+    AM_MidiAssignWatch watch;
     std::array<bool, 3> overlaysHidden{};
 };

@@ -143,36 +143,15 @@ void AM_View_MidiLearnPane::refreshLearnablesAndHoles()
 
 // --- assignment map -------------------------------------------------------------------------
 
-void AM_View_MidiLearnPane::reload(std::int64_t stamp)
-{
-    if (viewMan) viewMan->loadMidiAssignFile();
-    lastSeenStamp = stamp;
-    invalidate();
-}
-
 void AM_View_MidiLearnPane::pollAssignments()
 {
-    const auto stamp = static_cast<std::int64_t>(AM_MIDIAssign::writeCounter());
-    if (stamp == lastSeenStamp) return;
-    if (viewMan) viewMan->loadMidiAssignFile();
-    invalidate();
-    lastSeenStamp = static_cast<std::int64_t>(AM_MIDIAssign::writeCounter());
+    if (watch.poll(viewMan)) invalidate();
 }
 
 void AM_View_MidiLearnPane::receiveCom(const char* subject, const char* body)
 {
-    AM_STD::logPrintf("AM_View_MidiLearnPane::receiveCom: %s %s", subject ? subject : "", body ? body : "");
-    if (!subject || std::strcmp(subject, "MIDI_ASSIGN_MAP_CHANGED") != 0) return;
-    std::int32_t stamp = 0;
-    if (!body || std::sscanf(body, "%d", &stamp) != 1)
-    {
-        AM_STD::logPrintf("format error.. will not do anything");
-        return;
-    }
-    // The counter is unsigned; the message carries it as a signed number.
-    const auto seen = static_cast<std::int64_t>(static_cast<std::uint32_t>(stamp));
-    if (seen == lastSeenStamp) return;
-    reload(seen);
+    if (!watch.receiveCom(viewMan, "AM_View_MidiLearnPane", subject, body)) return;
+    invalidate();
     if (viewMan) viewMan->stopMidiLearn();
 }
 

@@ -8,6 +8,7 @@
 #include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_Rect.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/Controls/tables/AM_MidiAssignWatch.h"
 #include "AM_View/AM_View_Pane.h"
 
 class AM_Context;
@@ -38,7 +39,7 @@ class AM_View_MidiLearnPane : public AM_ControlClass<AM_View_MidiLearnPane, AM_V
 public:
     static constexpr std::int32_t kLevel = 30;
     static constexpr std::int32_t kBurstTicks = 30;
-    static constexpr std::int32_t kPollTicks = 25;
+    static constexpr std::int32_t kPollTicks = AM_MidiAssignWatch::kPollTicks;
     static constexpr std::int32_t kMaxMenuParameters = 20;
 
     AM_View_MidiLearnPane(AM_ViewMan* viewMan, const AM_Rect& bounds);
@@ -77,7 +78,7 @@ public:
     const std::vector<AM_ViewControl*>& getLearnables() const { return learnables; }
     // Reloads the map when the file's write counter moved since the last reload.
     void pollAssignments();
-    std::int64_t getLastSeenStamp() const { return lastSeenStamp; }
+    std::int64_t getLastSeenStamp() const { return watch.lastSeen(); }
     std::int32_t getRedrawBurst() const { return redrawBurst; }
     std::int32_t getPollCounter() const { return pollCounter; }
     void setPollCounter(std::int32_t ticks) { pollCounter = ticks; }
@@ -91,7 +92,6 @@ public:
 private:
     void setPaneClickThrough(bool on);
     std::uint32_t controlFlagWord() const;
-    void reload(std::int64_t stamp);
     void rebuildLayers();
     // Draws the dimmed layer over the pane's bounds in the context.
     void drawBackgroundLayer(AM_Context& context);
@@ -125,6 +125,6 @@ private:
     AM_ViewControl* dragTarget = nullptr;
     std::int32_t redrawBurst = 0;
     std::int32_t pollCounter = 0;
-    std::int64_t lastSeenStamp = -1;
+    AM_MidiAssignWatch watch;
     std::array<bool, 3> overlaysHidden{};
 };

@@ -97,6 +97,30 @@ std::array<char, 32> typeBlock()
     std::memcpy(block.data(), "Keyboard", 8);
     return block;
 }
+
+bool readMeters(AM_ViewControl& control, float& keyMeter, float& velMeter)
+{
+    bool changed = false;
+    for (std::int32_t port : {kPortKeyMeter, kPortVelMeter})
+    {
+        const AM_ParameterPort* p = control.getPort(port);
+        if (!p || p->parameter < 0) continue;
+        const float v = control.getValue(port);
+        float& field = port == kPortKeyMeter ? keyMeter : velMeter;
+        changed |= v != field;
+        field = v;
+    }
+    return changed;
+}
+
+void beginEditMenu(AM_ViewControl& control, AM_ViewMan& viewMan, const vec2& point, bool topLevel)
+{
+    if (topLevel) AM_PopupEntries::beginNamedMenu(viewMan, control, point, AM_ViewControl::kEditMenuKind);
+    control.AM_ViewControl::buildEditMenu(point, false);
+    viewMan.addPopupItem(0, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr);
+    viewMan.addPopupItem(0, static_cast<std::int32_t>(kVerticalCommand), "vertical", nullptr,
+                         AM_Menu::Action::kCheckable, nullptr);
+}
 } // namespace AM_KeyboardShared
 
 using namespace AM_KeyboardShared;
@@ -105,7 +129,6 @@ namespace
 {
 const AM_Name32 kKeyboardColours[] = {AM_Name32("Background"), AM_Name32("Border"), AM_Name32("Value")};
 const std::int32_t kWhiteSemitones[8] = {0, 2, 4, 5, 7, 9, 11, 0};
-constexpr std::uint32_t kVerticalCommand = 0x10005;
 } // namespace
 
 AM_View_Keyboard::AM_View_Keyboard(AM_ViewMan* vm, const AM_Rect& r) : AM_ControlClass(vm, r)
@@ -204,16 +227,7 @@ void* AM_View_Keyboard::getPortComplexData(std::int32_t)
 void AM_View_Keyboard::timerTick()
 {
     if (!isVisible(false)) return;
-    bool changed = false;
-    for (std::int32_t port : {kPortKeyMeter, kPortVelMeter})
-    {
-        const AM_ParameterPort* p = getPort(port);
-        if (!p || p->parameter < 0) continue;
-        const float v = getValue(port);
-        float& field = port == kPortKeyMeter ? keyMeter : velMeter;
-        if (v != field) changed = true;
-        field = v;
-    }
+    bool changed = readMeters(*this, keyMeter, velMeter);
     KeyBits bits{};
     if (readKeyBits(*this, kPortKeyPressed, bits) && bits != pressedKeys)
     {
@@ -285,11 +299,7 @@ void AM_View_Keyboard::draw(AM_Context& context)
 bool AM_View_Keyboard::buildEditMenu(const vec2& point, bool topLevel)
 {
     if (!viewMan) return false;
-    if (topLevel) AM_PopupEntries::beginNamedMenu(*viewMan, *this, point, kEditMenuKind);
-    AM_ViewControl::buildEditMenu(point, false);
-    viewMan->addPopupItem(0, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr);
-    viewMan->addPopupItem(0, static_cast<std::int32_t>(kVerticalCommand), "vertical", nullptr,
-                          AM_Menu::Action::kCheckable, nullptr);
+    beginEditMenu(*this, *viewMan, point, topLevel);
     return topLevel ? viewMan->runMenu(0) : true;
 }
 

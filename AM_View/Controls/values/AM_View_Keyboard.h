@@ -63,6 +63,14 @@ struct KeyCounts
 KeyCounts countKeys(std::int32_t keys);
 // The fixed 32-byte block of command 22 (kMsg_ReplyRequest): the type name, zero-padded.
 std::array<char, 32> typeBlock();
+// The engine's key and velocity meters from the meter ports that are connected; true when
+// either changed.
+bool readMeters(AM_ViewControl& control, float& keyMeter, float& velMeter);
+// The edit menu's first entries: the named menu at the top level, the control's own, a
+// separator and "vertical" under its command.
+void beginEditMenu(AM_ViewControl& control, AM_ViewMan& viewMan, const vec2& point, bool topLevel);
+// The command of the edit menu's "vertical".
+constexpr std::uint32_t kVerticalCommand = 0x10005;
 } // namespace AM_KeyboardShared
 
 // The first on-screen keyboard ("Keyboard"): five octaves from C (note 36) to C (96). It

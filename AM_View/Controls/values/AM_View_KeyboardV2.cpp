@@ -28,7 +28,6 @@ const AM_Name32 kColours[] = {AM_Name32("Background"), AM_Name32("Border"), AM_N
                               AM_Name32("Quantize")};
 constexpr std::int32_t kColourQuantize = 3;
 const std::int32_t kWhiteSemitones[8] = {0, 2, 4, 5, 7, 9, 11, 0};
-constexpr std::uint32_t kVerticalCommand = 0x10005;
 constexpr std::uint32_t kNoteOffCommand = 0x20005;
 
 std::int32_t whiteIndex(std::int32_t semitone)
@@ -239,15 +238,7 @@ void* AM_View_KeyboardV2::getPortComplexData(std::int32_t)
 void AM_View_KeyboardV2::timerTick()
 {
     if (!isVisible(false)) return;
-    bool changed = false;
-    for (std::int32_t port : {kPortKeyMeter, kPortVelMeter})
-    {
-        if (!portConnected(port)) continue;
-        const float v = getValue(port);
-        float& field = port == kPortKeyMeter ? keyMeter : velMeter;
-        changed |= v != field;
-        field = v;
-    }
+    bool changed = readMeters(*this, keyMeter, velMeter);
     KeyBits engine{};
     if (readKeyBits(*this, kPortKeyPressed, engine))
         for (std::size_t i = 0; i < engine.size(); ++i)
@@ -446,11 +437,7 @@ void AM_View_KeyboardV2::addControlMenuItems(AM_Menu::Menu& menu)
 bool AM_View_KeyboardV2::buildEditMenu(const vec2& point, bool topLevel)
 {
     if (!viewMan) return false;
-    if (topLevel) AM_PopupEntries::beginNamedMenu(*viewMan, *this, point, kEditMenuKind);
-    AM_ViewControl::buildEditMenu(point, false);
-    viewMan->addPopupItem(0, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr);
-    viewMan->addPopupItem(0, static_cast<std::int32_t>(kVerticalCommand), "vertical", nullptr,
-                          AM_Menu::Action::kCheckable, nullptr);
+    beginEditMenu(*this, *viewMan, point, topLevel);
     viewMan->addPopupItem(0, static_cast<std::int32_t>(kNoteOffCommand), "NoteOffOnMouseUp", nullptr,
                           AM_Menu::Action::kCheckable | (controlMode == 1 ? AM_Menu::Action::kChecked : 0u),
                           nullptr);

@@ -62,6 +62,7 @@
 #include "platform/x11/AM_XcbConnection.h"
 #include "tests/AM_View/EngineInterfaceRig.h"
 #include "tests/AM_View/TableInterfaceRig.h"
+#include "tests/AM_View/Window/EditorWindowRig.h"
 #include "tests/support/GoldenPng.h"
 #include "tests/support/LocaleFolder.h"
 #include "tests/support/LogCapture.h"
@@ -110,56 +111,35 @@ std::pair<int, int> bitmaps(AM_Win_ViewMan& vm)
     return {all, loaded};
 }
 
-class EditorOpen : public ::testing::Test
+class EditorOpen : public EditorWindowRig
 {
 protected:
     void SetUp() override
     {
-        SARVO_REQUIRE_XVFB(xserver());
         // The effect pictures' noise stands after its first step: frames compare with goldens.
         AM_View_EffectDisplay::clockForTesting = []
         { return std::chrono::steady_clock::time_point(std::chrono::hours(1)); };
-        std::string error;
-        host = AM_XcbConnection::open(xserver().displayName().c_str(), error);
-        ASSERT_TRUE(host) << error;
-        parent = host->createWindow(0, 1200, 790);
+        EditorWindowRig::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         // The product's images as the data folder holds them.
-        std::filesystem::copy(std::filesystem::path(SARVO_TEST_DATA) / ".." / ".." / "resources" / "Images",
-                              data.path / "Images", std::filesystem::copy_options::recursive);
+        copyResources({"Images"});
         installProductLocale(data.path);
-        options.display = xserver().displayName();
-        options.dataFolder = data.path;
-        options.forceSoftware = true;
-        options.loaderTiming = {std::chrono::milliseconds(0), std::chrono::milliseconds(0), 10};
     }
     void TearDown() override
     {
+        EditorWindowRig::TearDown();
         AM_View_EffectDisplay::clockForTesting = nullptr;
-        if (host) host->destroyWindow(parent);
     }
     // The display the editors open on.
-    virtual XvfbServer& xserver() { return editorXvfb(); }
-    // Vera as the data folder's only font, for goldens with text.
-    void installVera()
-    {
-        std::filesystem::create_directories(data.path / "Fonts");
-        std::filesystem::copy_file(std::string(kTestVeraFolder) + "/Vera.ttf",
-                                   data.path / "Fonts" / "Vera.ttf");
-    }
+    XvfbServer& xvfb() override { return editorXvfb(); }
     // The product's skin scripts as the data folder holds them.
-    void installScripts()
-    {
-        std::filesystem::copy(std::filesystem::path(SARVO_TEST_DATA) / ".." / ".." / "resources" / "Scripts",
-                              data.path / "Scripts", std::filesystem::copy_options::recursive);
-    }
+    void installScripts() { copyResources({"Scripts"}); }
     // The same, the product's earlier main view in place of its skin: a fixture of the control
     // kinds it shows.
     void installMainViewFixture()
     {
         installScripts();
-        std::filesystem::copy_file(
-            std::filesystem::path(SARVO_TEST_DATA) / "view" / "skins" / "MainViewFixtureSkin.txt",
-            data.path / "Scripts" / "SarvoPro.txt", std::filesystem::copy_options::overwrite_existing);
+        useFixtureSkin("MainViewFixtureSkin.txt");
     }
     // The host's timer, every millisecond for a minute at most, until the window painted
     // and the loader finished its passes.
@@ -309,11 +289,6 @@ protected:
         EngagedEngine engine;
         EngineViewInterface viewInterface{engine};
     };
-
-    std::unique_ptr<AM_XcbConnection> host;
-    std::uint32_t parent = 0;
-    TempFolder data;
-    AM_Editor::Options options;
 };
 } // namespace
 
@@ -742,7 +717,7 @@ TEST_F(EditorOpen, TheProductSkinsMetersFollowTheEngineAndTheChorusPictureItsDep
 class EditorOpenOnALargeScreen : public EditorOpen
 {
 protected:
-    XvfbServer& xserver() override
+    XvfbServer& xvfb() override
     {
         static XvfbServer large("-screen 0 3840x2160x24");
         return large;

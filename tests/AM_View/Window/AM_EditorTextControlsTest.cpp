@@ -25,6 +25,7 @@
 #include "AM_View/Controls/text/AM_View_ValueDisplay.h"
 #include "platform/x11/AM_XcbConnection.h"
 #include "tests/AM_View/TableInterfaceRig.h"
+#include "tests/AM_View/Window/EditorWindowRig.h"
 #include "tests/support/GoldenPng.h"
 #include "tests/support/LocaleFolder.h"
 #include "tests/support/ProductDescription.h"
@@ -90,51 +91,24 @@ AM_ProcessDescription textControlsProduct()
     return productProcessDescription();
 }
 
-class TextControlsEditor : public ::testing::Test
+class TextControlsEditor : public EditorWindowRig
 {
 protected:
+    XvfbServer& xvfb() override { return textControlsXvfb(); }
     void SetUp() override
     {
-        SARVO_REQUIRE_XVFB(textControlsXvfb());
-        std::string error;
-        host = AM_XcbConnection::open(textControlsXvfb().displayName().c_str(), error);
-        ASSERT_TRUE(host) << error;
-        parent = host->createWindow(0, 1200, 790);
-        const std::filesystem::path resources =
-            std::filesystem::path(SARVO_TEST_DATA) / ".." / ".." / "resources";
-        std::filesystem::copy(resources / "Images", data.path / "Images",
-                              std::filesystem::copy_options::recursive);
-        std::filesystem::copy(resources / "Scripts", data.path / "Scripts",
-                              std::filesystem::copy_options::recursive);
+        EditorWindowRig::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        copyResources({"Images", "Scripts"});
         // The value displays and effect headers of the product's earlier main view, kept as a
         // fixture of the control kinds it shows.
-        std::filesystem::copy_file(
-            std::filesystem::path(SARVO_TEST_DATA) / "view" / "skins" / "MainViewFixtureSkin.txt",
-            data.path / "Scripts" / "SarvoPro.txt", std::filesystem::copy_options::overwrite_existing);
-        std::filesystem::create_directories(data.path / "Fonts");
-        std::filesystem::copy_file(std::string(kTestVeraFolder) + "/Vera.ttf",
-                                   data.path / "Fonts" / "Vera.ttf");
+        useFixtureSkin("MainViewFixtureSkin.txt");
+        installVera();
         installProductLocale(data.path);
-        options.display = textControlsXvfb().displayName();
-        options.dataFolder = data.path;
-        options.forceSoftware = true;
-        options.loaderTiming = {std::chrono::milliseconds(0), std::chrono::milliseconds(0), 10};
+        std::string error;
         editor = AM_Editor::open(&plugin, textControlsProduct(), parent, options, error);
         ASSERT_TRUE(editor) << error;
         tickUntil([this] { return editor->window().getPaintCount() > 0; });
-    }
-    void TearDown() override
-    {
-        editor.reset();
-        if (host) host->destroyWindow(parent);
-    }
-    void tickUntil(const std::function<bool()>& done)
-    {
-        for (int i = 0; i < 2000 && !done(); ++i)
-        {
-            editor->tick();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
     }
     template <class T>
     T* find(const char* name)
@@ -166,11 +140,6 @@ protected:
 
     VeraFontOnlyScope vera;
     TextControlsPlugin plugin;
-    std::unique_ptr<AM_XcbConnection> host;
-    std::uint32_t parent = 0;
-    TempFolder data;
-    AM_Editor::Options options;
-    std::unique_ptr<AM_Editor> editor;
 };
 } // namespace
 

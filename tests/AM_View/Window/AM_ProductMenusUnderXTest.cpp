@@ -32,6 +32,7 @@
 #include "AM_View/Controls/tables/AM_View_PreferencesMenu.h"
 #include "platform/x11/AM_XcbConnection.h"
 #include "tests/AM_View/EngineInterfaceRig.h"
+#include "tests/AM_View/Window/EditorWindowRig.h"
 #include "tests/support/LocaleFolder.h"
 #include "tests/support/ProductDescription.h"
 #include "tests/support/TempFolder.h"
@@ -60,47 +61,22 @@ struct ShownMenu
     bool iconsAtScale = true;           // every icon drawn at its size on the screen
 };
 
-class ProductMenusUnderX : public ::testing::Test
+class ProductMenusUnderX : public EditorWindowRig
 {
 protected:
+    ProductMenusUnderX()
+    {
+        windowWidth = 2400;
+        windowHeight = 1580;
+    }
+    XvfbServer& xvfb() override { return productMenusXvfb(); }
+    // The renderer the preferences choose.
     void SetUp() override
     {
-        SARVO_REQUIRE_XVFB(productMenusXvfb());
-        std::string error;
-        host = AM_XcbConnection::open(productMenusXvfb().displayName().c_str(), error);
-        ASSERT_TRUE(host) << error;
-        parent = host->createWindow(0, 2400, 1580);
+        EditorWindowRig::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        options.forceSoftware = false;
         installProductSkin(data.path, kTestVeraFolder);
-        options.display = productMenusXvfb().displayName();
-        options.dataFolder = data.path;
-        options.loaderTiming = {std::chrono::milliseconds(0), std::chrono::milliseconds(0), 10};
-    }
-    void TearDown() override
-    {
-        if (host) host->destroyWindow(parent);
-    }
-    // The host's timer until `done`, two seconds at most.
-    void tickUntil(const std::function<bool()>& done)
-    {
-        for (int i = 0; i < 2000 && !done(); ++i)
-        {
-            editor->tick();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
-    // A few turns of the host's timer after the server has the events sent so far.
-    void settle()
-    {
-        editor->connection().sync();
-        for (int i = 0; i < 6; ++i)
-        {
-            editor->tick();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
-    AM_ViewControl* control(const char* name)
-    {
-        return dynamic_cast<AM_ViewControl*>(findGuiObjectByName(editor->viewMan().getRootControl(), name));
     }
     // A press and release of the button at a point of the skin, the window's pixels being
     // the skin's times the scale.
@@ -113,7 +89,6 @@ protected:
         w.sendButton(false, button, x, y, modifiers | (button == 3 ? 0x400u : 0x100u));
         settle();
     }
-    static vec2 middle(const AM_Rect& r) { return {r.x + r.width / 2.0f, r.y + r.height / 2.0f}; }
     // The button clicked until the pane it opens shows (or hides, when not `shown`): the
     // right clicks before may have pressed it already.
     bool showPane(const char* button, const char* pane, bool shown = true)
@@ -278,11 +253,6 @@ protected:
         EXPECT_EQ(notAtScale(onTheMainView), std::vector<std::string>{}) << "the preferences' menus";
     }
 
-    std::unique_ptr<AM_XcbConnection> host;
-    std::uint32_t parent = 0;
-    TempFolder data;
-    AM_Editor::Options options;
-    std::unique_ptr<AM_Editor> editor;
     float scale = 1.0f;
     std::vector<ShownMenu> menus;
 };

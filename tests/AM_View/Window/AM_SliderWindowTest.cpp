@@ -73,6 +73,7 @@
 #include "platform/x11/AM_XcbConnection.h"
 #include "presets/lists/AM_ModulePresetList.h"
 #include "tests/AM_View/SliderTestEngine.h"
+#include "tests/AM_View/Window/EditorWindowRig.h"
 #include "tests/platform/x11/X11OtherProgram.h"
 #include "tests/support/GoldenPng.h"
 #include "tests/support/LocaleFolder.h"
@@ -99,21 +100,15 @@ AM_ProcessDescription sliderWindowDescription()
 // The product's editor in a window of the test server, over the test interface, with the
 // product's images and skin in a data folder of its own (a derived fixture may change the
 // folder before the editor opens).
-class SliderWindowEditor : public ::testing::Test
+class SliderWindowEditor : public EditorWindowRig
 {
 protected:
+    XvfbServer& xvfb() override { return sliderWindowXvfb(); }
     void SetUp() override
     {
-        SARVO_REQUIRE_XVFB(sliderWindowXvfb());
-        std::string error;
-        host = AM_XcbConnection::open(sliderWindowXvfb().displayName().c_str(), error);
-        ASSERT_TRUE(host) << error;
-        parent = host->createWindow(0, 1200, 790);
-        const std::filesystem::path resources =
-            std::filesystem::path(SARVO_TEST_DATA) / ".." / ".." / "resources";
-        for (const char* folder : {"Images", "Scripts"})
-            std::filesystem::copy(resources / folder, data.path / folder,
-                                  std::filesystem::copy_options::recursive);
+        EditorWindowRig::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        copyResources({"Images", "Scripts"});
         installProductLocale(data.path);
         beforeOpening();
         ASSERT_NO_FATAL_FAILURE(openEditor());
@@ -124,33 +119,8 @@ protected:
     void openEditor()
     {
         std::string error;
-        AM_Editor::Options options;
-        options.display = sliderWindowXvfb().displayName();
-        options.dataFolder = data.path;
-        options.forceSoftware = true;
-        options.loaderTiming = {std::chrono::milliseconds(0), std::chrono::milliseconds(0), 10};
         editor = AM_Editor::open(&vi, sliderWindowDescription(), parent, options, error);
         ASSERT_TRUE(editor) << error;
-    }
-    void TearDown() override
-    {
-        editor.reset();
-        if (host) host->destroyWindow(parent);
-    }
-    void tickUntil(const std::function<bool()>& done)
-    {
-        for (int i = 0; i < 2000 && !done(); ++i)
-        {
-            editor->tick();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
-    // Puts a fixture skin of the test data in place of the product's skin (before opening).
-    void useFixtureSkin(const char* file)
-    {
-        std::filesystem::copy_file(std::filesystem::path(SARVO_TEST_DATA) / "view" / "skins" / file,
-                                   data.path / "Scripts" / "SarvoPro.txt",
-                                   std::filesystem::copy_options::overwrite_existing);
     }
     // The editor and its window's context at the scale, the window `width` by `height`.
     void scaleTo(float scale, std::int32_t width, std::int32_t height)
@@ -175,10 +145,6 @@ protected:
     }
 
     SliderTestInterface vi;
-    std::unique_ptr<AM_XcbConnection> host;
-    std::uint32_t parent = 0;
-    TempFolder data;
-    std::unique_ptr<AM_Editor> editor;
 };
 
 class SliderWindow : public SliderWindowEditor

@@ -21,58 +21,36 @@
 #include "AM_View/Controls/displays/AM_View_EffectDisplay.h"
 #include "platform/x11/AM_XcbConnection.h"
 #include "tests/AM_View/EngineInterfaceRig.h"
+#include "tests/AM_View/Window/EditorWindowRig.h"
 #include "tests/support/LocaleFolder.h"
 #include "tests/support/ProductDescription.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/VeraFontOnly.h"
 #include "tests/support/XvfbServer.h"
 
-class ProductSkinEditorRig : public ::testing::Test
+class ProductSkinEditorRig : public EditorWindowRig
 {
 protected:
-    // The server the fixture's editors open on; one for each test file.
-    virtual XvfbServer& xvfb() = 0;
-
+    ProductSkinEditorRig()
+    {
+        windowWidth = 2400;
+        windowHeight = 1580;
+    }
     void SetUp() override
     {
-        SARVO_REQUIRE_XVFB(xvfb());
         // The effect pictures' noise stands after its first step: the pages compare with goldens.
         AM_View_EffectDisplay::clockForTesting = []
         { return std::chrono::steady_clock::time_point(std::chrono::hours(1)); };
-        std::string error;
-        host = AM_XcbConnection::open(xvfb().displayName().c_str(), error);
-        ASSERT_TRUE(host) << error;
-        parent = host->createWindow(0, 2400, 1580);
+        EditorWindowRig::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         installProductSkin(data.path, kTestVeraFolder);
-        options.display = xvfb().displayName();
-        options.dataFolder = data.path;
-        options.forceSoftware = true;
-        options.loaderTiming = {std::chrono::milliseconds(0), std::chrono::milliseconds(0), 10};
     }
     void TearDown() override
     {
-        editor.reset();
+        EditorWindowRig::TearDown();
         AM_View_EffectDisplay::clockForTesting = nullptr;
-        if (host) host->destroyWindow(parent);
     }
 
-    void tickUntil(const std::function<bool()>& done)
-    {
-        for (int i = 0; i < 2000 && !done(); ++i)
-        {
-            editor->tick();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
-    void settle()
-    {
-        editor->connection().sync();
-        for (int i = 0; i < 6; ++i)
-        {
-            editor->tick();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
     // A fresh editor in its opening view, drawn, with its images loaded.
     void openEditor()
     {
@@ -82,10 +60,6 @@ protected:
         ASSERT_TRUE(editor) << error;
         tickUntil([&] { return editor->window().getPaintCount() > 0 && !editor->imageLoader().isRunning(); });
         editor->viewMan().setDoubleClickTime(-1);
-    }
-    AM_ViewControl* control(const char* name)
-    {
-        return dynamic_cast<AM_ViewControl*>(findGuiObjectByName(editor->viewMan().getRootControl(), name));
     }
     // A press and release of the first button at a point of the skin (scaled to the window).
     void click(const vec2& at)
@@ -97,14 +71,8 @@ protected:
         w.sendButton(false, 1, x, y, 0x100u);
         settle();
     }
-    static vec2 middle(const AM_Rect& r) { return {r.x + r.width / 2.0f, r.y + r.height / 2.0f}; }
 
     InstanceRecordsGuard records;
     EngagedEngine engine;
     EngineViewInterface viewInterface{engine};
-    std::unique_ptr<AM_XcbConnection> host;
-    std::uint32_t parent = 0;
-    TempFolder data;
-    AM_Editor::Options options;
-    std::unique_ptr<AM_Editor> editor;
 };

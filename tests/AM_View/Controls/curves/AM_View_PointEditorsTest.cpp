@@ -22,6 +22,7 @@
 #include "AM_View/Controls/curves/AM_View_Scale4.h"
 #include "AM_View/SliderTestEngine.h"
 #include "support/OpenMenu.h"
+#include "tests/AM_View/PlaceControl.h"
 
 namespace
 {
@@ -37,10 +38,7 @@ struct PointRig
     template <class T>
     T* place(T* control)
     {
-        vm.getSkinRoot()->addChildControl(control, kPointEditorAllLayers, false);
-        control->setEditMode(false);
-        control->setVisibleInLayers(true, kPointEditorAllLayers, false);
-        return control;
+        return placeShown(vm.getSkinRoot(), control, kPointEditorAllLayers);
     }
     std::vector<std::uint8_t>& block(const char* module, const char* name)
     {

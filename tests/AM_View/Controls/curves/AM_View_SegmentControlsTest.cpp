@@ -25,6 +25,7 @@
 #include "AM_View/SliderTestEngine.h"
 #include "support/GoldenPng.h"
 #include "support/LogCapture.h"
+#include "tests/AM_View/PlaceControl.h"
 
 namespace
 {
@@ -57,10 +58,7 @@ struct SegRig
     T* add(const AM_Rect& r)
     {
         auto* c = new T(&vm, r);
-        vm.getSkinRoot()->addChildControl(c, kSegLayers, false);
-        c->setEditMode(false);
-        c->setVisibleInLayers(true, kSegLayers, false);
-        return c;
+        return placeShown(vm.getSkinRoot(), c, kSegLayers);
     }
     SegProbe* probe()
     {

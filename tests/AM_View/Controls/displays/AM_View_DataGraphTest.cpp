@@ -18,6 +18,7 @@
 #include "AM_View/SliderTestEngine.h"
 #include "ObjectLibrary/AM_STD_String.h"
 #include "support/LogCapture.h"
+#include "tests/AM_View/PlaceControl.h"
 
 namespace
 {
@@ -31,10 +32,7 @@ struct GraphRig
     AM_View_DataGraph* graph(AM_Rect bounds = {10, 10, 200, 100})
     {
         auto* g = new AM_View_DataGraph(&vm, bounds);
-        vm.getSkinRoot()->addChildControl(g, kGraphLayers, false);
-        g->setEditMode(false);
-        g->setVisibleInLayers(true, kGraphLayers, false);
-        return g;
+        return placeShown(vm.getSkinRoot(), g, kGraphLayers);
     }
     const AM_ParamInfo* p(const char* name) { return vi.parameter("GRAPH", name); }
     // A graph of the "Curves" records, drawn as outlines.

@@ -19,6 +19,7 @@
 #include "AM_View/SliderTestEngine.h"
 #include "support/GoldenPng.h"
 #include "support/LogCapture.h"
+#include "tests/AM_View/PlaceControl.h"
 
 namespace
 {
@@ -68,10 +69,7 @@ struct MultiGraphRig
     CountedMultiGraph* graph(AM_Rect bounds = {0, 0, 128, 128})
     {
         auto* g = new CountedMultiGraph(&vm, bounds);
-        vm.getSkinRoot()->addChildControl(g, kMultiGraphLayers, false);
-        g->setEditMode(false);
-        g->setVisibleInLayers(true, kMultiGraphLayers, false);
-        return g;
+        return placeShown(vm.getSkinRoot(), g, kMultiGraphLayers);
     }
     const AM_ParamInfo* p(const char* name) { return vi.parameter("MGRAPH", name); }
     std::vector<std::uint8_t>& render() { return vi.blocks[vi.position("MGRAPH", "Render")]; }

@@ -25,6 +25,7 @@
 #include "AM_View/SliderTestEngine.h"
 #include "support/GoldenPng.h"
 #include "support/ViewGraphics.h"
+#include "tests/AM_View/PlaceControl.h"
 
 namespace
 {
@@ -39,10 +40,7 @@ struct EqRig
     template <class T>
     T* add(T* control)
     {
-        vm.getSkinRoot()->addChildControl(control, kEqAllLayers, false);
-        control->setEditMode(false);
-        control->setVisibleInLayers(true, kEqAllLayers, false);
-        return control;
+        return placeShown(vm.getSkinRoot(), control, kEqAllLayers);
     }
     AM_Colour* colour(const char* name, std::uint32_t rgba)
     {
@@ -413,15 +411,15 @@ TEST(EQ6View, AHandlesEdgeSelectsItAndTheLowerBandWinsAnOverlap)
     for (const auto& p : presses)
     {
         eq.playMouseDown(p.at, 0);
-        EXPECT_EQ(eq.selected, p.selected) << p.at.x << "," << p.at.y;
-        eq.selected = -1;
+        EXPECT_EQ(eq.dragged, p.selected) << p.at.x << "," << p.at.y;
+        eq.dragged = -1;
     }
     // Bands 2 and 3 on one spot: band 2 wins.
     const float f = 50.0f;
     eq.setParameterValue(2, &f);
     eq.setParameterValue(3, &f);
     eq.playMouseDown({110, 58}, 0);
-    EXPECT_EQ(eq.selected, 2);
+    EXPECT_EQ(eq.dragged, 2);
 }
 
 TEST(EQ6View, TheGainHandleStopsAt28AndTheLimitsHoldOnTheSentValues)
@@ -445,14 +443,14 @@ TEST(EQ6View, TheGainHandleStopsAt28AndTheLimitsHoldOnTheSentValues)
     }
     // A band dragged far left and above the area sends 0 and 24, never beyond.
     eq.playMouseDown({0 + 10 + 2 * 10.0f, 58}, 0);
-    ASSERT_EQ(eq.selected, 0);
+    ASSERT_EQ(eq.dragged, 0);
     eq.playMouseDrag({-40, -40});
     EXPECT_EQ(rig.sent("FreqLS"), 0.0f);
     EXPECT_EQ(rig.sent("GainLS"), 24.0f);
     eq.playMouseUp({300, 300});
     EXPECT_EQ(rig.sent("FreqLS"), 100.0f);
     EXPECT_EQ(rig.sent("GainLS"), -24.0f);
-    EXPECT_EQ(eq.selected, -1);
+    EXPECT_EQ(eq.dragged, -1);
 }
 
 TEST(EQ6View, TheFirstDragStepOfTheGainAndQMovesByThePointersOwnMovement)
@@ -464,14 +462,14 @@ TEST(EQ6View, TheFirstDragStepOfTheGainAndQMovesByThePointersOwnMovement)
     eq.playMouseUp({150, 5});
     // The gain handle at 0 spans y 55..61; a press there and a step of 4 pixels down.
     eq.playMouseDown({217, 58}, 0);
-    ASSERT_EQ(eq.selected, AM_View_EQ6_View::kGainHandle);
+    ASSERT_EQ(eq.dragged, AM_View_EQ6_View::kGainHandle);
     eq.playMouseDrag({217, 62});
     EXPECT_EQ(rig.sent("OutGain"), -2.0f);
     eq.playMouseUp({217, 62});
     // The Q drag of band 4 (frequency 74: x 153..163) with the context button, 10 up.
     eq.playMouseDown({150, 5}, 0);
     eq.playMouseDown({158, 58}, AM_View_EQ6_View::kContextFlag);
-    ASSERT_EQ(eq.selected, 4);
+    ASSERT_EQ(eq.dragged, 4);
     eq.playMouseDrag({158, 48});
     EXPECT_EQ(rig.sent("QM4"), 35.0f);
     eq.playMouseDrag({158, 48});
@@ -515,17 +513,17 @@ TEST(EQ6View, ModeZeroUntilTheModeArrivesTheTimerPollsAndAltTakesOverTheModulati
 {
     SixBandRig rig(false);
     AM_View_EQ6_View& eq = *rig.eq;
-    EXPECT_EQ(eq.eqMode, 0);
+    EXPECT_EQ(eq.mode, 0);
     const float mode = 2.6f;
     eq.setParameterValue(AM_View_EQ6_View::kPortEQMode, &mode);
-    EXPECT_EQ(eq.eqMode, 3);
+    EXPECT_EQ(eq.mode, 3);
     // Only connected modulated ports are polled.
     ASSERT_TRUE(eq.connectParameterPort(19 + 7, rig.vi.parameter("EQ6", "GainM1M")));
     rig.vi.set("EQ6", "GainM1M", 12.0f);
     rig.vi.set("EQ6", "GainM2M", 9.0f);
     eq.timerTick();
-    EXPECT_EQ(eq.modulated[7], 12.0f);
-    EXPECT_EQ(eq.modulated[8], 0.0f);
+    EXPECT_EQ(eq.meters[7], 12.0f);
+    EXPECT_EQ(eq.meters[8], 0.0f);
     SixBandRig connected;
     connected.vi.set("EQ6", "GainM1M", 12.0f);
     connected.eq->timerTick();
@@ -615,7 +613,7 @@ TEST(EQFixtureSkin, TheEQViewsAndTheWaveEditorDrawTheirGoldensAtScales1And2)
         ASSERT_NE(dynamic_cast<AM_SplineWaveEditor*>(findGuiObjectByName(root, "EQ Wave")), nullptr);
         six->timerTick();
         EXPECT_EQ(six->values[7], 8.0f);
-        EXPECT_EQ(six->modulated[7], 4.0f);
+        EXPECT_EQ(six->meters[7], 4.0f);
 
         offscreen.resize(480 * scale, 210 * scale);
         offscreen.setScale(static_cast<float>(scale), 480 * scale, 210 * scale);

@@ -17,6 +17,7 @@
 #include "support/GoldenPng.h"
 #include "support/OpenMenu.h"
 #include "support/WrittenText.h"
+#include "tests/AM_View/PlaceControl.h"
 
 namespace
 {
@@ -51,10 +52,7 @@ struct SelectorRig
     template <class T>
     T* place(T* control)
     {
-        vm.getSkinRoot()->addChildControl(control, kSelectorAllLayers, false);
-        control->setEditMode(false);
-        control->setVisibleInLayers(true, kSelectorAllLayers, false);
-        return control;
+        return placeShown(vm.getSkinRoot(), control, kSelectorAllLayers);
     }
     AM_View_Pane* pane(const char* name, std::int32_t layers)
     {

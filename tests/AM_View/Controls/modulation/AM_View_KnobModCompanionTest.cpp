@@ -16,6 +16,7 @@
 #include "AM_View/SliderTestEngine.h"
 #include "support/LogCapture.h"
 #include "support/OpenMenu.h"
+#include "tests/AM_View/PlaceControl.h"
 
 namespace
 {
@@ -42,10 +43,7 @@ struct CompanionRig
     template <class T>
     T* place(T* control)
     {
-        vm.getSkinRoot()->addChildControl(control, kCompanionTestLayers, false);
-        control->setEditMode(false);
-        control->setVisibleInLayers(true, kCompanionTestLayers, false);
-        return control;
+        return placeShown(vm.getSkinRoot(), control, kCompanionTestLayers);
     }
     AM_View_Knob* target()
     {

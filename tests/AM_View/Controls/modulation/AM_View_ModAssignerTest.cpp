@@ -27,6 +27,8 @@
 #include "support/LogCapture.h"
 #include "support/PreferenceOverride.h"
 #include "tests/AM_View/MenuActions.h"
+#include "tests/AM_View/PlaceControl.h"
+#include "tests/support/OpenMenu.h"
 
 namespace
 {
@@ -35,26 +37,11 @@ constexpr std::int32_t kAssignerLfo1 = 15, kAssignerLfo2 = 16;
 
 // A view manager whose popup chooses the entry named `pick` as a user would, and keeps
 // the texts it showed; a text input it is asked for is only noted.
-struct AssignerViewMan : AM_ViewMan
+struct AssignerViewMan : OpenMenu::PickingViewMan
 {
-    using AM_ViewMan::AM_ViewMan;
-    std::string pick;
-    std::vector<std::string> shown;
+    using OpenMenu::PickingViewMan::PickingViewMan;
     AM_Object* textClient = nullptr;
     std::int32_t textLength = 0;
-    void showPopupMenu(std::uint32_t mode) override
-    {
-        shown.clear();
-        std::int32_t chosen = 0;
-        for (std::int32_t i = 1; i <= getMenuItemCount(); ++i)
-        {
-            const AM_MenuEntry* e = getMenuEntry(i);
-            if (!e->isShownWith(mode) || e->isSeparator() || !e->text) continue;
-            shown.emplace_back(e->text);
-            if (!chosen && pick == e->text) chosen = i;
-        }
-        finishPopupMenu(chosen);
-    }
     void startTextInput(AM_Object* client, std::int32_t length, char* text, void* data) override
     {
         textClient = client;
@@ -85,10 +72,7 @@ struct AssignerRig
     template <class T>
     T* place(T* control, AM_ViewControl* parent = nullptr)
     {
-        (parent ? parent : vm.getSkinRoot())->addChildControl(control, kAssignerAllLayers, false);
-        control->setEditMode(false);
-        control->setVisibleInLayers(true, kAssignerAllLayers, false);
-        return control;
+        return placeShown(parent ? parent : vm.getSkinRoot(), control, kAssignerAllLayers);
     }
     AM_View_Knob* knob(const char* module, const char* name, AM_Rect bounds)
     {

@@ -27,6 +27,7 @@
 #include "support/GoldenPng.h"
 #include "support/LogCapture.h"
 #include "support/OpenMenu.h"
+#include "tests/AM_View/PlaceControl.h"
 
 namespace
 {
@@ -57,10 +58,7 @@ struct MatrixRackRig
     template <class T>
     T* place(T* control, AM_ViewControl* parent = nullptr)
     {
-        (parent ? parent : vm.getSkinRoot())->addChildControl(control, kRackAllLayers, false);
-        control->setEditMode(false);
-        control->setVisibleInLayers(true, kRackAllLayers, false);
-        return control;
+        return placeShown(parent ? parent : vm.getSkinRoot(), control, kRackAllLayers);
     }
     template <class T>
     T* child(const char* name, AM_Rect bounds)

@@ -22,6 +22,7 @@
 #include "support/GoldenPng.h"
 #include "support/LogCapture.h"
 #include "tests/AM_View/MenuActions.h"
+#include "tests/AM_View/PlaceControl.h"
 
 namespace
 {
@@ -42,10 +43,7 @@ struct ModTableRig
     template <class T>
     T* place(T* control)
     {
-        vm.getSkinRoot()->addChildControl(control, kModTableLayers, false);
-        control->setEditMode(false);
-        control->setVisibleInLayers(true, kModTableLayers, false);
-        return control;
+        return placeShown(vm.getSkinRoot(), control, kModTableLayers);
     }
     AM_View_ModulationTable* table(const char* name, float x = 0.0f)
     {

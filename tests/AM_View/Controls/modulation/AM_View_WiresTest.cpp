@@ -23,6 +23,8 @@
 #include "AM_View/SliderTestEngine.h"
 #include "support/GoldenPng.h"
 #include "support/LogCapture.h"
+#include "support/OpenMenu.h"
+#include "tests/AM_View/PlaceControl.h"
 
 using namespace AM_Wires;
 
@@ -44,27 +46,7 @@ struct WireSettingsGuard
     }
 };
 
-// A view manager whose popup chooses the entry named `pick`, as a user would, and keeps
-// the texts it showed.
-struct PickingViewMan : AM_ViewMan
-{
-    using AM_ViewMan::AM_ViewMan;
-    std::string pick;
-    std::vector<std::string> shown;
-    void showPopupMenu(std::uint32_t mode) override
-    {
-        shown.clear();
-        std::int32_t chosen = 0;
-        for (std::int32_t i = 1; i <= getMenuItemCount(); ++i)
-        {
-            const AM_MenuEntry* e = getMenuEntry(i);
-            if (!e->isShownWith(mode) || e->isSeparator() || !e->text) continue;
-            shown.emplace_back(e->text);
-            if (!chosen && pick == e->text) chosen = i;
-        }
-        finishPopupMenu(chosen);
-    }
-};
+using OpenMenu::PickingViewMan;
 
 // An editor of two matrix modules whose "Source" names the sources "none", "LFO1" … and
 // a target jack on each; source jacks for LFO1 and LFO2.
@@ -93,10 +75,7 @@ struct WireRig
     template <class T>
     T* place(T* control)
     {
-        vm.getRootControl()->addChildControl(control, kWireLayers, false);
-        control->setEditMode(false);
-        control->setVisibleInLayers(true, kWireLayers, false);
-        return control;
+        return placeShown(vm.getRootControl(), control, kWireLayers);
     }
     AM_View_WireOut* source(const char* name, AM_Rect r)
     {

@@ -23,6 +23,7 @@
 #include "support/GoldenPng.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
+#include "tests/AM_View/PlaceControl.h"
 
 namespace
 {
@@ -55,10 +56,7 @@ struct LearnRigOf
     template <class T>
     T* place(T* control)
     {
-        vm.getSkinRoot()->addChildControl(control, kLearnPaneAllLayers, false);
-        control->setEditMode(false);
-        control->setVisibleInLayers(true, kLearnPaneAllLayers, false);
-        return control;
+        return placeShown(vm.getSkinRoot(), control, kLearnPaneAllLayers);
     }
 };
 using LearnRig = LearnRigOf<>;

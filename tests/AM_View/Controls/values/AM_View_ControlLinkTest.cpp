@@ -17,6 +17,7 @@
 #include "AM_View/SliderTestEngine.h"
 #include "support/LogCapture.h"
 #include "support/OpenMenu.h"
+#include "tests/AM_View/PlaceControl.h"
 
 namespace
 {
@@ -51,10 +52,7 @@ struct LinkRig
     template <class T>
     T* place(T* control)
     {
-        vm.getSkinRoot()->addChildControl(control, kLinkAllLayers, false);
-        control->setEditMode(false);
-        control->setVisibleInLayers(true, kLinkAllLayers, false);
-        return control;
+        return placeShown(vm.getSkinRoot(), control, kLinkAllLayers);
     }
     AM_View_Knob* knob(const char* name, const char* parameter, AM_Rect bounds)
     {

@@ -23,6 +23,7 @@
 #include "AM_View/SliderTestModule.h"
 #include "support/GoldenPng.h"
 #include "support/LogCapture.h"
+#include "tests/AM_View/PlaceControl.h"
 
 namespace
 {
@@ -95,10 +96,7 @@ struct DPadRig
     template <class T>
     T* place(T* control)
     {
-        vm.getSkinRoot()->addChildControl(control, kDPadAllLayers, false);
-        control->setEditMode(false);
-        control->setVisibleInLayers(true, kDPadAllLayers, false);
-        return control;
+        return placeShown(vm.getSkinRoot(), control, kDPadAllLayers);
     }
     void click(vec2 local, std::uint32_t modifiers = 0)
     {

@@ -22,6 +22,7 @@
 #include "DovuvUzuzuzuFrame/AM_NamedValueLists.h"
 #include "support/GoldenPng.h"
 #include "support/LogCapture.h"
+#include "tests/AM_View/PlaceControl.h"
 
 namespace
 {
@@ -45,10 +46,7 @@ struct DisplayRig
     template <class T>
     T* place(T* control)
     {
-        vm.getSkinRoot()->addChildControl(control, kDisplayAllLayers, false);
-        control->setEditMode(false);
-        control->setVisibleInLayers(true, kDisplayAllLayers, false);
-        return control;
+        return placeShown(vm.getSkinRoot(), control, kDisplayAllLayers);
     }
     AM_View_Display* display(const char* module, const char* name, AM_Rect bounds = {10, 10, 80, 14})
     {

@@ -23,6 +23,7 @@
 #include "support/LogCapture.h"
 #include "support/OpenMenu.h"
 #include "support/WrittenText.h"
+#include "tests/AM_View/PlaceControl.h"
 
 namespace
 {
@@ -86,10 +87,7 @@ struct KeyboardRig
     template <class T>
     T* place(T* control)
     {
-        vm.getSkinRoot()->addChildControl(control, kKeyboardAllLayers, false);
-        control->setEditMode(false);
-        control->setVisibleInLayers(true, kKeyboardAllLayers, false);
-        return control;
+        return placeShown(vm.getSkinRoot(), control, kKeyboardAllLayers);
     }
     template <class T>
     T* keyboard(bool withScale = true, bool withKeys = true)

@@ -32,6 +32,7 @@
 #include "support/LogCapture.h"
 #include "support/PreferenceOverride.h"
 #include "tests/AM_View/MenuActions.h"
+#include "tests/AM_View/PlaceControl.h"
 
 namespace
 {
@@ -57,10 +58,7 @@ struct KnobRig
     template <class T>
     T* place(T* control)
     {
-        vm.getSkinRoot()->addChildControl(control, kKnobAllLayers, false);
-        control->setEditMode(false);
-        control->setVisibleInLayers(true, kKnobAllLayers, false);
-        return control;
+        return placeShown(vm.getSkinRoot(), control, kKnobAllLayers);
     }
     AM_View_Knob* knob(const char* module, const char* name, AM_Rect bounds = {10, 10, 48, 48})
     {

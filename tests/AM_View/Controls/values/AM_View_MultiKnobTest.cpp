@@ -26,6 +26,7 @@
 #include "AM_View/SliderTestEngine.h"
 #include "support/GoldenPng.h"
 #include "support/PreferenceOverride.h"
+#include "tests/AM_View/PlaceControl.h"
 
 namespace
 {
@@ -278,10 +279,8 @@ TEST(MultiValueDials, ADragHidesThePointerAndShowsItWhereTheDragBegan)
             MultiKnobHidingViewMan vm{&vi, nullptr};
             vm.clearSetup();
             const PreferenceOverride hiding(vm, "All", "Hide Mouse On Drag", preference, "YES");
-            AM_ViewControl* control = c.make(&vm, {0, 0, 64, 64});
-            vm.getSkinRoot()->addChildControl(control, kMultiKnobLayers, false);
-            control->setEditMode(false);
-            control->setVisibleInLayers(true, kMultiKnobLayers, false);
+            AM_ViewControl* control =
+                placeShown(vm.getSkinRoot(), c.make(&vm, {0, 0, 64, 64}), kMultiKnobLayers);
             control->connectParameterPort(0, vi.parameter(c.module, c.parameter));
             ASSERT_TRUE(vm.handleMouseDown(c.press, 0)) << c.type;
             vm.handleMouseDrag({c.press.x, c.press.y - 5});

@@ -36,6 +36,7 @@
 #include "support/LogCapture.h"
 #include "support/OpenMenu.h"
 #include "tests/AM_View/MenuActions.h"
+#include "tests/AM_View/PlaceControl.h"
 
 namespace
 {
@@ -51,10 +52,7 @@ struct PadRig
     template <class T>
     T* place(T* control)
     {
-        vm.getSkinRoot()->addChildControl(control, kPadAllLayers, false);
-        control->setEditMode(false);
-        control->setVisibleInLayers(true, kPadAllLayers, false);
-        return control;
+        return placeShown(vm.getSkinRoot(), control, kPadAllLayers);
     }
     void bind(AM_ViewControl& c, std::int32_t port, const char* module, const char* name)
     {

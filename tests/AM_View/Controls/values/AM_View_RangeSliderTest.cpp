@@ -17,6 +17,7 @@
 #include "support/GoldenPng.h"
 #include "support/LogCapture.h"
 #include "support/OpenMenu.h"
+#include "tests/AM_View/PlaceControl.h"
 
 namespace
 {
@@ -48,10 +49,7 @@ struct RangeRig
     template <class T>
     T* place(T* control)
     {
-        vm.getSkinRoot()->addChildControl(control, kRangeAllLayers, false);
-        control->setEditMode(false);
-        control->setVisibleInLayers(true, kRangeAllLayers, false);
-        return control;
+        return placeShown(vm.getSkinRoot(), control, kRangeAllLayers);
     }
     // A vertical slider 24 x 112: the track runs from y 106 (value 0) up to y 6 (100).
     AM_View_RangeSlider* slider(bool withPorts)

@@ -40,6 +40,7 @@
 #include "support/LogCapture.h"
 #include "support/OpenMenu.h"
 #include "tests/AM_View/MenuActions.h"
+#include "tests/AM_View/PlaceControl.h"
 
 namespace
 {
@@ -58,10 +59,7 @@ struct SliderRig
     template <class T>
     T* place(T* control)
     {
-        vm.getSkinRoot()->addChildControl(control, kSliderAllLayers, false);
-        control->setEditMode(false);
-        control->setVisibleInLayers(true, kSliderAllLayers, false);
-        return control;
+        return placeShown(vm.getSkinRoot(), control, kSliderAllLayers);
     }
     AM_View_Slider* slider(const char* module, const char* name, AM_Rect bounds = {0, 0, 24, 100})
     {

@@ -17,6 +17,7 @@
 #include "AM_View/SliderTestEngine.h"
 #include "support/LogCapture.h"
 #include "support/ViewGraphics.h"
+#include "tests/AM_View/PlaceControl.h"
 
 namespace
 {
@@ -43,10 +44,7 @@ struct SnapshotDialRig
     template <class T>
     T* place(T* control)
     {
-        vm.getSkinRoot()->addChildControl(control, kSnapDialLayers, false);
-        control->setEditMode(false);
-        control->setVisibleInLayers(true, kSnapDialLayers, false);
-        return control;
+        return placeShown(vm.getSkinRoot(), control, kSnapDialLayers);
     }
     // The middle of segment k, on the ring outside the centre.
     vec2 segment(std::int32_t k) const
