@@ -515,7 +515,9 @@ void AM_VoiceCircuitCore::updateKeyPressedBits()
     std::uint32_t bits[4] = {};
     for (std::int32_t k = 0; k < kKeys; ++k)
         if (keyCount[k] != 0) bits[k >> 5] |= 1u << (k & 31);
-    std::memcpy(pp->keyPressed, bits, sizeof bits);
+    // The editor's keyboard reads these words on its own thread while notes play.
+    for (std::size_t w = 0; w < 4; ++w)
+        AM_SharedCell::store(pp->keyPressed[w], bits[w]);
 }
 
 void AM_VoiceCircuitCore::compactHistory()

@@ -1,6 +1,7 @@
 #include "modules/AM_MIDI_Feedback.h"
 
 #include <cstddef>
+#include <cstring>
 
 #include "ObjectLibrary/AM_STD_Log.h"
 
@@ -172,13 +173,24 @@ void AM_MIDI_Feedback::noteOff(std::int32_t key)
 
 void AM_MIDI_Feedback::updateKeyBits()
 {
+    std::uint8_t bits[sizeof keyBits];
+    std::memcpy(bits, keyBits, sizeof bits);
     for (std::int32_t k = 0; k < AM_Keyboard::kNumKeys; ++k)
     {
         const auto bit = static_cast<std::uint8_t>(1u << (k % 8));
         if (keyboard.isKeyDown(k))
-            keyBits[k / 8] |= bit;
+            bits[k / 8] |= bit;
         else
-            keyBits[k / 8] = static_cast<std::uint8_t>(keyBits[k / 8] & ~bit);
+            bits[k / 8] = static_cast<std::uint8_t>(bits[k / 8] & ~bit);
+    }
+    // The editor's keyboard reads the block word by word while notes play: each word goes in
+    // whole.
+    using Word = std::uint32_t __attribute__((may_alias));
+    for (std::size_t w = 0; w < sizeof bits / 4; ++w)
+    {
+        std::uint32_t word;
+        std::memcpy(&word, bits + 4 * w, 4);
+        __atomic_store_n(reinterpret_cast<Word*>(keyBits + 4 * w), word, __ATOMIC_RELAXED);
     }
 }
 

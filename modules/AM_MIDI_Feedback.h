@@ -45,7 +45,8 @@ public:
 
     AM_Keyboard keyboard;
     std::int32_t noteOnCounts[AM_Keyboard::kNumKeys] = {};
-    std::uint8_t keyBits[16] = {};
+    // Read word by word by the editor's keyboard on its own thread, so kept word-aligned.
+    alignas(4) std::uint8_t keyBits[16] = {};
     float modWheel = 0.0f;
     float modWheelMeter = 0.0f;
     float pitchWheel = 0.0f;

@@ -2,6 +2,7 @@
 
 #include "tests/modules/SarvoPro_ProductTestRig.h"
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -14,6 +15,7 @@
 #include "DovuvUzuzuzuFrame/AM_MainLoopCircuit.h"
 #include "DovuvUzuzuzuFrame/AM_PluginDefinition.h"
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
+#include "DovuvUzuzuzuFrame/AM_SharedCell.h"
 #include "modules/SarvoPro_AudioMan.h"
 #include "tests/support/WaitFor.h"
 
@@ -207,6 +209,77 @@ TEST(SarvoPro_AudioManThreads, TheVoicesPlayWhileTheHostSetsTheirCircuitsParamet
         EXPECT_GE(blocks.load(), 60);
         EXPECT_TRUE(finite.load());
         EXPECT_TRUE(std::isfinite(readBack));
+    }
+    AM_InstanceRecs::resetForTesting();
+}
+
+// The editor's keyboards read the held keys (the KeyP bits of the MIDI feedback and of the
+// voice circuit) on their own thread, word by word, while the audio thread plays notes and rewrites them. Once the blocks
+// stop, the bits show the chord left held.
+TEST(SarvoPro_AudioManThreads, TheKeyboardReadsTheHeldKeysWhileNotesPlay)
+{
+    AM_InstanceRecs::resetForTesting();
+    {
+        SarvoPro_AudioMan engine(AM_PluginDefinitions::kSarvoProId);
+        engine.engage();
+        std::vector<float> left(64), right(64);
+        startRendering(engine, left, right);
+        std::vector<const void*> blocks;
+        for (std::int32_t k = 0; k < engine.getNumParams(false); ++k)
+            if (const AM_ParamInfo* info = engine.getParamInfo(k, false);
+                info && std::strncmp(info->shortName, "KeyP", 5) == 0)
+            {
+                blocks.push_back(engine.getParameterValueComplex(info->ParamID));
+                ASSERT_NE(blocks.back(), nullptr);
+            }
+        ASSERT_EQ(blocks.size(), 2u);
+
+        AM_HostIntake& intake = engine.getHostIntake();
+        std::atomic<bool> stop{false};
+        std::atomic<int> played{0};
+        std::thread audio(
+            [&]
+            {
+                for (int b = 0; !stop.load() || b % 2 == 1; ++b)
+                {
+                    const AM_HostIntake::BlockScope block(intake);
+                    if (!block.entered) continue;
+                    const auto key = static_cast<float>(40 + b / 2 % 30);
+                    engine.queueMidiEvent(AMET_Note, 0, key, b % 2 == 0 ? 100.0f : 0.0f, 0);
+                    engine.render();
+                    played.fetch_add(1);
+                }
+            });
+        std::vector<std::uint32_t> seen(blocks.size());
+        std::array<std::uint8_t, 16> read{};
+        while (played.load() < 200)
+            for (std::size_t b = 0; b < blocks.size(); ++b)
+            {
+                AM_SharedCell::copyBlock(read.data(), blocks[b], read.size());
+                for (std::uint8_t byte : read)
+                    seen[b] |= byte;
+            }
+        stop.store(true);
+        audio.join();
+        for (std::uint32_t any : seen)
+            EXPECT_NE(any, 0u);
+
+        // Every note has ended; hold a chord and read it back.
+        for (float key : {48.0f, 52.0f, 79.0f})
+            engine.queueMidiEvent(AMET_Note, 0, key, 100.0f, 0);
+        {
+            const AM_HostIntake::BlockScope block(intake);
+            ASSERT_TRUE(block.entered);
+            engine.render();
+        }
+        for (const void* bits : blocks)
+        {
+            AM_SharedCell::copyBlock(read.data(), bits, read.size());
+            for (std::int32_t note = 0; note < 128; ++note)
+                EXPECT_EQ((read[note >> 3] >> (note & 7)) & 1, note == 48 || note == 52 || note == 79 ? 1 : 0)
+                    << note;
+        }
+        engine.hostBlocksStopped();
     }
     AM_InstanceRecs::resetForTesting();
 }

@@ -12,6 +12,7 @@
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
+#include "DovuvUzuzuzuFrame/AM_SharedCell.h"
 #include "ObjectLibrary/AM_Name32.h"
 
 namespace AM_KeyboardShared
@@ -67,7 +68,8 @@ bool readKeyBits(AM_ViewControl& control, std::int32_t port, KeyBits& out)
     if (!p || p->parameter < 0 || !vi) return false;
     const auto* block = static_cast<const std::uint8_t*>(vi->getParameterValueComplex(p->parameter, false));
     if (!block) return false;
-    std::memcpy(out.data(), block, out.size());
+    // The engine rewrites the held keys on the audio thread as notes start and end.
+    AM_SharedCell::copyBlock(out.data(), block, out.size());
     return true;
 }
 
