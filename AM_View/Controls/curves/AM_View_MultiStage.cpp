@@ -15,6 +15,7 @@
 #include "AM_View/AM_ViewControlUndo.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
+#include "AM_View/Controls/values/AM_ValueDrag.h"
 #include "AM_View/Controls/values/AM_ValueMapping.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_STD_Log.h"
@@ -658,8 +659,11 @@ void AM_View_MultiStage::dragTo(const vec2& point, bool send)
         if (selectedSegment < 0 || selectedSegment >= n) return;
         if (dy != 0.0f)
         {
-            curveS += dx * 0.01f;
-            curveB += dy * 0.01f;
+            // A fine drag from the last point; the curve keeps its overshoot past the limits,
+            // so it turns back only where the pointer does.
+            const AM_ValueDrag curveDrag{.fine = true};
+            curveS += curveDrag.change(dx);
+            curveB += curveDrag.change(dy);
             const float s = clampf(curveS, -1, 1), b = clampf(curveB, -1, 1);
             for (std::int32_t i = controlAtCurve ? 0 : selectedSegment;
                  i < (controlAtCurve ? n : selectedSegment + 1); ++i)

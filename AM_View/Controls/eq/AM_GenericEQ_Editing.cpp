@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "AM_View/Controls/eq/AM_GenericEQ_Layout.h"
+#include "AM_View/Controls/values/AM_ValueDrag.h"
 
 namespace GenericEQEditing
 {
@@ -32,26 +33,42 @@ Box outputGainBox(const View& v, float outputGain)
     return {v.x + v.width - 20.0f, v.y + (v.height - 1.0f) * 0.5f - 10.0f - 2.0f * g * v.ys, 20.0f, 20.0f};
 }
 
+namespace
+{
+// A drag of so many pixels from a press at the origin: a unit for `pixelsPerUnit` pixels, a
+// hundredth a pixel with the fine modifier. The press sits at y = -0 so that the distance of
+// a move of (dx, dy) is exactly dx across and -dy down, a zero's sign included.
+AM_ValueDrag pixelDrag(AM_ValueDrag::Orientation orientation, float pixelsPerUnit, float start, bool fine)
+{
+    AM_ValueDrag drag{.orientation = orientation, .coarseDivisor = pixelsPerUnit};
+    drag.begin({0.0f, -0.0f}, start, fine);
+    return drag;
+}
+} // namespace
+
 BandValues dragBand(const BandValues& start, float dx, float dy, bool shift, bool editsQ, const View& v)
 {
     BandValues out = start;
-    const float df = shift ? dx * 0.01f : dx * 0.5f / v.xs;
-    out.frequency = std::clamp(start.frequency + df, 0.0f, 100.0f);
+    out.frequency = pixelDrag(AM_ValueDrag::Orientation::Horizontal, 2.0f * v.xs, start.frequency, shift)
+                        .valueAt({dx, 0.0f}, 0.0f, 100.0f);
     if (editsQ)
         out.q = dragQ(start.q, dy, shift);
     else
-        out.gain = std::clamp(start.gain + (shift ? -dy * 0.01f : -dy * 0.5f / v.ys), -24.0f, 24.0f);
+        out.gain = pixelDrag(AM_ValueDrag::Orientation::Vertical, 2.0f * v.ys, start.gain, shift)
+                       .valueAt({0.0f, dy}, -24.0f, 24.0f);
     return out;
 }
 
 float dragQ(float startQ, float dy, bool shift)
 {
-    return std::clamp(startQ - (shift ? dy * 0.01f : dy), 0.0f, 100.0f);
+    return pixelDrag(AM_ValueDrag::Orientation::Vertical, 1.0f, startQ, shift)
+        .valueAt({0.0f, dy}, 0.0f, 100.0f);
 }
 
 float dragOutputGain(float gain, float dy, const View& v)
 {
-    return std::clamp(gain - dy * 0.5f / v.ys, -36.0f, 36.0f);
+    return pixelDrag(AM_ValueDrag::Orientation::Vertical, 2.0f * v.ys, gain, false)
+        .valueAt({0.0f, dy}, -36.0f, 36.0f);
 }
 
 Reset doubleClickReset(std::int32_t band, std::int32_t kind, bool gainless, bool ctrl,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 #include "AM_View/AM_Rect.h"
@@ -64,6 +65,11 @@ struct AM_ValueDrag
                : coarseDivisor != 0.0f ? pixels / coarseDivisor
                                        : pixels * kCoarseFactor * step;
     }
+    // What one wheel notch moves: the step, or the fine factor with the fine modifier.
+    float notch() const { return fine ? fineFactor : step; }
+    // A fine factor of a hundredth of the step, but never finer than a hundredth, so a fine
+    // drag on a wide scale keeps its pace and one on a narrow scale still moves.
+    static float fineFactorFor(float step) { return std::max(kFineFactor, step * kFineFactor); }
     // One step from the value in the direction's sign (none for zero), as a wheel notch or
     // a key moves it.
     static float stepped(float value, int direction, float step)

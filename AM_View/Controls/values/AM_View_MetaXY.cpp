@@ -88,6 +88,16 @@ float fraction(float v, float lo, float hi)
 {
     return hi != lo ? (v - lo) / (hi - lo) : 0.0f;
 }
+
+// An axis' drag from the press: its scale per two pixels (and per wheel notch), a hundredth
+// of it (at least 0.01) finely.
+AM_ValueDrag axisDrag(AM_ValueDrag::Orientation orientation, float scale, const vec2& press, bool fine)
+{
+    AM_ValueDrag drag{
+        .orientation = orientation, .step = scale, .fineFactor = AM_ValueDrag::fineFactorFor(scale)};
+    drag.begin(press, 0.0f, fine);
+    return drag;
+}
 } // namespace
 
 AM_View_MetaXY::AM_View_MetaXY(AM_ViewMan* vm, const AM_Rect& r) : AM_ControlClass(vm, r)
@@ -177,16 +187,9 @@ bool AM_View_MetaXY::playMouseDown(const vec2& point, std::uint32_t modifiers)
 void AM_View_MetaXY::dragStep(const vec2& point)
 {
     mousePos = point;
-    // Each axis: its scale per two pixels, a hundredth of it (at least 0.01) finely.
-    const auto axis = [this](AM_ValueDrag::Orientation orientation, float scale)
-    {
-        AM_ValueDrag drag{
-            .orientation = orientation, .step = scale, .fineFactor = std::max(0.01f, scale * 0.01f)};
-        drag.begin(pressPos, 0.0f, fineDrag);
-        return drag;
-    };
-    const AM_ValueDrag across = axis(AM_ValueDrag::Orientation::Horizontal, dragScaleX);
-    const AM_ValueDrag up = axis(AM_ValueDrag::Orientation::Vertical, dragScaleY);
+    const AM_ValueDrag across =
+        axisDrag(AM_ValueDrag::Orientation::Horizontal, dragScaleX, pressPos, fineDrag);
+    const AM_ValueDrag up = axisDrag(AM_ValueDrag::Orientation::Vertical, dragScaleY, pressPos, fineDrag);
     const float dx = across.distance(point), dy = up.distance(point);
     for (std::int32_t i = 0; i < kPairs; ++i)
     {
@@ -232,7 +235,9 @@ void AM_View_MetaXY::playMouseUp(const vec2& point)
 
 void AM_View_MetaXY::mouseWheel(std::int32_t, std::int32_t dy, std::uint32_t modifiers, const vec2&, bool)
 {
-    const float step = (modifiers & AM_Modifier::Shift) ? std::max(0.01f, dragScaleY * 0.01f) : dragScaleY;
+    const float step =
+        axisDrag(AM_ValueDrag::Orientation::Vertical, dragScaleY, {}, (modifiers & AM_Modifier::Shift) != 0)
+            .notch();
     for (std::int32_t i = 0; i < kPairs; ++i)
     {
         const std::int32_t port = i + kPairs;

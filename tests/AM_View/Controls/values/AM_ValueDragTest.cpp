@@ -2,13 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 
+#include "AM_View/Controls/eq/AM_GenericEQ_Editing.h"
 #include "AM_View/Controls/values/AM_ValueMapping.h"
 
 namespace
 {
 using Orientation = AM_ValueDrag::Orientation;
+
+// The same float, bit for bit (a zero's sign included).
+std::uint32_t bits(float v)
+{
+    return std::bit_cast<std::uint32_t>(v);
+}
 } // namespace
 
 TEST(ValueDrag, PointerTravelMovesTheValueByFineOrCoarseStepsWithinTheRange)
@@ -253,6 +262,64 @@ TEST(ValueDrag, EachControlsFormStaysBitForBit)
     EXPECT_EQ(AM_ValueDrag::stepped(0.3f, 1, 0.01f), 0.3f + 0.01f);
     EXPECT_EQ(AM_ValueDrag::stepped(0.3f, -1, 0.01f), 0.3f - 0.01f);
     EXPECT_EQ(AM_ValueDrag::stepped(0.3f, 0, 0.01f), 0.3f);
+
+    // The wheel's notch: the step, or finely a hundredth of it but at least a hundredth (the
+    // meta XY pad's wheel and fine drag).
+    struct NotchCase
+    {
+        float step;
+        bool fine;
+        float expected;
+    } notches[] = {{0.3f, true, 0.01f}, {1.0f, true, 0.01f}, {7.3f, true, 7.3f * 0.01f},
+                   {0.3f, false, 0.3f}, {7.3f, false, 7.3f}, {0.0f, true, 0.01f}};
+    for (const NotchCase& c : notches)
+    {
+        const AM_ValueDrag drag{
+            .step = c.step, .fine = c.fine, .fineFactor = AM_ValueDrag::fineFactorFor(c.step)};
+        EXPECT_EQ(bits(drag.notch()), bits(c.expected)) << c.step << " " << c.fine;
+    }
+
+    // A fine change alone, a hundredth a pixel (the multi-stage envelope's curve drag).
+    for (const float pixels : {3.7f, -2.3f, 0.0f, -0.0f, 1e-3f})
+        EXPECT_EQ(bits(AM_ValueDrag{.fine = true}.change(pixels)), bits(pixels * 0.01f)) << pixels;
+
+    // The generic EQ's band drags from a press: a unit of frequency for 2 xs pixels across, a
+    // dB for 2 ys up, a Q a pixel, a hundredth a pixel finely, each held to its range.
+    namespace E = GenericEQEditing;
+    const E::View scaled{0, 0, 300, 160, 1.37f, 0.83f};
+    struct BandCase
+    {
+        const char* what;
+        E::BandValues start;
+        float dx, dy;
+        bool shift, editsQ;
+        E::BandValues expected;
+    } bands[] = {
+        {"coarse",
+         {13, 2.5f, 40},
+         7.3f,
+         -3.1f,
+         false,
+         false,
+         {13 + 7.3f * 0.5f / 1.37f, 2.5f + 3.1f * 0.5f / 0.83f, 40}},
+        {"fine", {13, 2.5f, 40}, 7.3f, 3.1f, true, false, {13 + 7.3f * 0.01f, 2.5f + -3.1f * 0.01f, 40}},
+        {"held", {99, -23, 40}, 9, 9, false, false, {100, -24, 40}},
+        {"a zero's sign stays", {-0.0f, -0.0f, 40}, 0, 0, false, false, {0.0f, -0.0f, 40}},
+        {"and finely", {-0.0f, -0.0f, 40}, 0, 0, true, false, {0.0f, -0.0f, 40}},
+        {"the Q", {13, 2.5f, 40}, 0, 3.3f, false, true, {13, 2.5f, 40 - 3.3f}},
+        {"the Q finely", {13, 2.5f, 40}, 0, 3.3f, true, true, {13, 2.5f, 40 - 3.3f * 0.01f}},
+    };
+    for (const BandCase& c : bands)
+    {
+        const E::BandValues v = E::dragBand(c.start, c.dx, c.dy, c.shift, c.editsQ, scaled);
+        EXPECT_EQ(bits(v.frequency), bits(c.expected.frequency)) << c.what;
+        EXPECT_EQ(bits(v.gain), bits(c.expected.gain)) << c.what;
+        EXPECT_EQ(bits(v.q), bits(c.expected.q)) << c.what;
+    }
+    EXPECT_EQ(bits(E::dragQ(-0.0f, 0, false)), bits(-0.0f));
+    EXPECT_EQ(bits(E::dragQ(40, 3.3f, true)), bits(40 - 3.3f * 0.01f));
+    EXPECT_EQ(bits(E::dragOutputGain(5, 3.1f, scaled)), bits(5 - 3.1f * 0.5f / 0.83f));
+    EXPECT_EQ(bits(E::dragOutputGain(35, -9, scaled)), bits(36.0f));
 
     // Whole steps towards an absolute value, from the value's own offset to the grid.
     struct StepCase
