@@ -14,6 +14,7 @@
 #include "AM_View/AM_NameField.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/Controls/values/AM_ValueDrag.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 
 class AM_Context;
@@ -131,19 +132,26 @@ void draw(const AM_ViewControl& view, AM_Context& context, const Handles& handle
 // a vertical step.
 inline float dragPosition(float x, float left)
 {
-    return std::clamp((x - left) * 0.5f, 0.0f, 100.0f);
+    // From -0, so the value is the half distance itself, a zero's sign included.
+    return AM_ValueDrag::perPixels(AM_ValueDrag::Orientation::Horizontal, 2.0f, {left, 0.0f}, -0.0f, false)
+        .valueAt({x, 0.0f}, 0.0f, 100.0f);
 }
 inline float dragGain(float y, float top)
 {
-    return std::clamp(24.0f - (y - top) * 0.5f, -24.0f, 24.0f);
+    return AM_ValueDrag::perPixels(AM_ValueDrag::Orientation::Vertical, 2.0f, {0.0f, top}, 24.0f, false)
+        .valueAt({0.0f, y}, -24.0f, 24.0f);
 }
 inline float stepGlobalGain(float gain, float dy)
 {
-    return std::clamp(gain - dy * 0.5f, -36.0f, 36.0f);
+    return AM_ValueDrag::perPixels(AM_ValueDrag::Orientation::Vertical, 2.0f, AM_ValueDrag::kMovePress, gain,
+                                   false)
+        .valueAt({0.0f, dy}, -36.0f, 36.0f);
 }
 inline float stepWidth(float width, float dy)
 {
-    return std::clamp(width - dy, 0.0f, 100.0f);
+    return AM_ValueDrag::perPixels(AM_ValueDrag::Orientation::Vertical, 1.0f, AM_ValueDrag::kMovePress, width,
+                                   false)
+        .valueAt({0.0f, dy}, 0.0f, 100.0f);
 }
 
 // Sends the default of every port 0 .. count-1 bound to a parameter below the meter kinds.

@@ -35,14 +35,10 @@ Box outputGainBox(const View& v, float outputGain)
 
 namespace
 {
-// A drag of so many pixels from a press at the origin: a unit for `pixelsPerUnit` pixels, a
-// hundredth a pixel with the fine modifier. The press sits at y = -0 so that the distance of
-// a move of (dx, dy) is exactly dx across and -dy down, a zero's sign included.
+// A move of the pointer: a unit for so many pixels, a hundredth a pixel finely.
 AM_ValueDrag pixelDrag(AM_ValueDrag::Orientation orientation, float pixelsPerUnit, float start, bool fine)
 {
-    AM_ValueDrag drag{.orientation = orientation, .coarseDivisor = pixelsPerUnit};
-    drag.begin({0.0f, -0.0f}, start, fine);
-    return drag;
+    return AM_ValueDrag::perPixels(orientation, pixelsPerUnit, AM_ValueDrag::kMovePress, start, fine);
 }
 } // namespace
 

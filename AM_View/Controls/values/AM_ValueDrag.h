@@ -51,6 +51,18 @@ struct AM_ValueDrag
 
     // Starts a drag at the point from the value.
     void begin(const vec2& point, float value, bool fineDrag);
+    // A drag begun at the press from the value that moves a unit for so many pixels, or a
+    // hundredth a pixel with the fine modifier.
+    static AM_ValueDrag perPixels(Orientation orientation, float pixelsPerUnit, const vec2& press,
+                                  float value, bool fineDrag)
+    {
+        AM_ValueDrag drag{.orientation = orientation, .coarseDivisor = pixelsPerUnit};
+        drag.begin(press, value, fineDrag);
+        return drag;
+    }
+    // A press whose distance to the point (dx, dy) is exactly dx across and -dy up, a zero's
+    // sign included, for a drag given as a pointer's move.
+    static constexpr vec2 kMovePress{0.0f, -0.0f};
     // Pixels moved towards larger values since the start.
     float distance(const vec2& point) const;
     // The change of value for that distance.

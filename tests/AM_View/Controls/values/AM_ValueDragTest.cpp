@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "AM_View/Controls/eq/AM_BandEQ_Common.h"
 #include "AM_View/Controls/eq/AM_GenericEQ_Editing.h"
 #include "AM_View/Controls/values/AM_ValueMapping.h"
 
@@ -320,6 +321,35 @@ TEST(ValueDrag, EachControlsFormStaysBitForBit)
     EXPECT_EQ(bits(E::dragQ(40, 3.3f, true)), bits(40 - 3.3f * 0.01f));
     EXPECT_EQ(bits(E::dragOutputGain(5, 3.1f, scaled)), bits(5 - 3.1f * 0.5f / 0.83f));
     EXPECT_EQ(bits(E::dragOutputGain(35, -9, scaled)), bits(36.0f));
+
+    // The band EQ views: a band's position and gain from the pointer's place, half a unit a
+    // pixel, the global gain and a band's width by a vertical step.
+    struct PlaceCase
+    {
+        float at, edge, position, gain;
+    } places[] = {{37.3f, 11.1f, (37.3f - 11.1f) * 0.5f, 24.0f - (37.3f - 11.1f) * 0.5f},
+                  {11.1f, 11.1f, 0.0f, 24.0f},
+                  {-0.0f, 0.0f, -0.0f, 24.0f},
+                  {300, 0, 100, -24},
+                  {-5, 0, 0, 24}};
+    for (const PlaceCase& c : places)
+    {
+        EXPECT_EQ(bits(AM_BandEQ::dragPosition(c.at, c.edge)), bits(c.position)) << c.at;
+        EXPECT_EQ(bits(AM_BandEQ::dragGain(c.at, c.edge)), bits(c.gain)) << c.at;
+    }
+    struct EqStepCase
+    {
+        float value, dy, gain, width;
+    } eqSteps[] = {{7.7f, 3.3f, 7.7f - 3.3f * 0.5f, 7.7f - 3.3f},
+                   {-0.0f, 0.0f, -0.0f, -0.0f},
+                   {-0.0f, -0.0f, 0.0f, 0.0f},
+                   {35, -9, 36, 44},
+                   {2, 9, 2 - 4.5f, 0}};
+    for (const EqStepCase& c : eqSteps)
+    {
+        EXPECT_EQ(bits(AM_BandEQ::stepGlobalGain(c.value, c.dy)), bits(c.gain)) << c.value << " " << c.dy;
+        EXPECT_EQ(bits(AM_BandEQ::stepWidth(c.value, c.dy)), bits(c.width)) << c.value << " " << c.dy;
+    }
 
     // Whole steps towards an absolute value, from the value's own offset to the grid.
     struct StepCase
