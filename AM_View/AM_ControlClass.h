@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <span>
 
-#include "AM_View/AM_NameField.h"
 #include "AM_View/AM_Rect.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 

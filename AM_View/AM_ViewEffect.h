@@ -31,8 +31,6 @@ public:
                   const char* const* graphicNames = nullptr);
 
     const char* getTypeNameText() const { return typeName; }
-    // The registry record of the class.
-    const AM_ControlTypeEntry* getTypeName() const override;
     virtual void setBounds(const AM_Rect& r) { bounds = r; }
     // A rectangle to lay out in instead of the parent control's, or null. Not owned.
     virtual void setParentRect(const AM_Rect* rect) { parentRect = rect; }

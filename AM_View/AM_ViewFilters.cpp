@@ -151,7 +151,7 @@ float nextSample(AM_FastRandom& g)
 } // namespace
 
 AM_View_StandardFilter::AM_View_StandardFilter(AM_ViewMan* vm, const AM_Rect& r)
-    : AM_View_Filter(vm, r, "StandardFilter", kStandardSlots)
+    : AM_ControlClass(vm, r, typeFields.typeName, kStandardSlots)
 {
 }
 
@@ -282,7 +282,7 @@ void AM_View_StandardFilter::addNoise(AM_Context& context)
 // Bump filter
 
 AM_View_BumpFilter::AM_View_BumpFilter(AM_ViewMan* vm, const AM_Rect& r)
-    : AM_View_Filter(vm, r, "BumpFilter", kNoSlots)
+    : AM_ControlClass(vm, r, typeFields.typeName, kNoSlots)
 {
 }
 

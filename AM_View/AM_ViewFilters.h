@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_ViewEffect.h"
 
@@ -52,9 +53,12 @@ protected:
     virtual bool needsPaneOverlap() const { return false; }
 };
 
-class AM_View_StandardFilter : public AM_View_Filter
+class AM_View_StandardFilter : public AM_ControlClass<AM_View_StandardFilter, AM_View_Filter>
 {
 public:
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "StandardFilter", .width = kDefaultWidth, .height = kDefaultHeight};
+
     AM_View_StandardFilter(AM_ViewMan* viewMan, const AM_Rect& bounds);
 
     std::int32_t describeProperties(AM_View_Property* records) override;
@@ -91,9 +95,12 @@ private:
     AM_Rect paneRect;
 };
 
-class AM_View_BumpFilter : public AM_View_Filter
+class AM_View_BumpFilter : public AM_ControlClass<AM_View_BumpFilter, AM_View_Filter>
 {
 public:
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "BumpFilter", .width = kDefaultWidth, .height = kDefaultHeight};
+
     AM_View_BumpFilter(AM_ViewMan* viewMan, const AM_Rect& bounds);
 
     std::int32_t describeProperties(AM_View_Property* records) override;
@@ -108,9 +115,12 @@ protected:
     const char* nullMessage() const override { return "Bump on NULL"; }
 };
 
-class AM_View_Shadow : public AM_View_Filter
+class AM_View_Shadow : public AM_ControlClass<AM_View_Shadow, AM_View_Filter>
 {
 public:
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "Shadow", .width = kDefaultWidth, .height = kDefaultHeight};
+
     AM_View_Shadow(AM_ViewMan* viewMan, const AM_Rect& bounds);
 
     std::int32_t describeProperties(AM_View_Property* records) override;
@@ -134,9 +144,12 @@ protected:
     const char* nullMessage() const override { return "AM_View_Shadow::paintShadow without OffScreenContext"; }
 };
 
-class AM_View_PNoise : public AM_View_Filter
+class AM_View_PNoise : public AM_ControlClass<AM_View_PNoise, AM_View_Filter>
 {
 public:
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "PNoise", .width = kDefaultWidth, .height = kDefaultHeight};
+
     enum Algorithm : std::int32_t
     {
         kPerlin = 0,

@@ -180,7 +180,10 @@ float worleyNoise(float x, float y, std::int32_t seed)
 
 // ---------------------------------------------------------------------------------------
 
-AM_View_PNoise::AM_View_PNoise(AM_ViewMan* vm, const AM_Rect& r) : AM_View_Filter(vm, r, "PNoise", kNoiseSlots) {}
+AM_View_PNoise::AM_View_PNoise(AM_ViewMan* vm, const AM_Rect& r)
+    : AM_ControlClass(vm, r, typeFields.typeName, kNoiseSlots)
+{
+}
 
 const AM_Name32* AM_View_PNoise::transferNames()
 {

@@ -78,7 +78,8 @@ AM_View3DScene::AM_View3DScene(const AM_Context& context)
 // ---------------------------------------------------------------------------------------
 // Lights
 
-AM_ViewLight::AM_ViewLight(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewEffect(vm, r, "ViewLight", kLightSlots)
+AM_ViewLight::AM_ViewLight(AM_ViewMan* vm, const AM_Rect& r)
+    : AM_ControlClass(vm, r, typeFields.typeName, kLightSlots)
 {
     addFlags(AM_ViewPrimitive::kControlFlag);
     setFlags(getFlags() | AM_ViewPrimitive::kControlFlag);
@@ -203,7 +204,7 @@ bool AM_ViewLight::illuminateSampled(const AM_View3DScene& scene, const AM_ViewP
 // Primitives
 
 AM_ViewPrimitive::AM_ViewPrimitive(AM_ViewMan* vm, const AM_Rect& r)
-    : AM_ViewEffect(vm, r, "ViewPrimitive", kPrimitiveSlots, kGraphicSlotNames)
+    : AM_ControlClass(vm, r, typeFields.typeName, kPrimitiveSlots, kGraphicSlotNames)
 {
     addFlags(kControlFlag);
     setFlags(getFlags() | kControlFlag);

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "AM_View/AM_Context.h"
+#include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_ViewEffect.h"
 
 class AM_Graphic;
@@ -39,9 +40,12 @@ struct AM_View3DScene
     explicit AM_View3DScene(const AM_Context& context);
 };
 
-class AM_ViewLight : public AM_ViewEffect, public iContextRegistrant
+class AM_ViewLight : public AM_ControlClass<AM_ViewLight, AM_ViewEffect>, public iContextRegistrant
 {
 public:
+    static constexpr AM_ControlTypeFields typeFields{
+        .typeName = "ViewLight", .width = kDefaultWidth, .height = kDefaultHeight};
+
     AM_ViewLight(AM_ViewMan* viewMan, const AM_Rect& bounds);
 
     std::int32_t describeProperties(AM_View_Property* records) override;
@@ -81,9 +85,14 @@ private:
     float specularScale = 0.5f;
 };
 
-class AM_ViewPrimitive : public AM_ViewEffect, public iContextRegistrant
+class AM_ViewPrimitive : public AM_ControlClass<AM_ViewPrimitive, AM_ViewEffect>, public iContextRegistrant
 {
 public:
+    // Its flag bytes 0x00 0x17 give the label placement: below, centred.
+    static constexpr AM_ControlTypeFields typeFields{.typeName = "ViewPrimitive",
+                                                     .width = kDefaultWidth,
+                                                     .height = kDefaultHeight,
+                                                     .labelPlacement = kLabel_BelowCentred};
     static constexpr std::uint32_t kControlFlag = 0x10000;
     enum Shape : std::int32_t
     {

@@ -17,7 +17,10 @@ namespace
 const char* const kShadowSlots[] = {"Shadow Gradient", nullptr};
 } // namespace
 
-AM_View_Shadow::AM_View_Shadow(AM_ViewMan* vm, const AM_Rect& r) : AM_View_Filter(vm, r, "Shadow", kShadowSlots) {}
+AM_View_Shadow::AM_View_Shadow(AM_ViewMan* vm, const AM_Rect& r)
+    : AM_ControlClass(vm, r, typeFields.typeName, kShadowSlots)
+{
+}
 
 std::int32_t AM_View_Shadow::describeProperties(AM_View_Property* records)
 {

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "AM_View/AM_ViewFilters.h"
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_ViewPrimitive.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/AM_View_EditMenus.h"
 #include "AM_View/AM_View_Grid.h"
@@ -129,6 +131,23 @@ constexpr RegisteredClass kRegistered<AM_View_ShapeView>{"ShapeEditView", 300.0f
                                                          0x1700,          7,      "ShapeView"};
 template <>
 constexpr RegisteredClass kRegistered<AM_View_Surface>{"Surface", 32.0f, 32.0f, 0, 7, nullptr};
+// The effect controls are made at one size and named after their type.
+constexpr RegisteredClass effectClass(const char* typeName, std::uint16_t labelPlacement = 0)
+{
+    return {typeName, 128.0f, 32.0f, labelPlacement, 0, typeName};
+}
+template <>
+constexpr RegisteredClass kRegistered<AM_ViewPrimitive> = effectClass("ViewPrimitive", 0x17 << 8);
+template <>
+constexpr RegisteredClass kRegistered<AM_ViewLight> = effectClass("ViewLight");
+template <>
+constexpr RegisteredClass kRegistered<AM_View_StandardFilter> = effectClass("StandardFilter");
+template <>
+constexpr RegisteredClass kRegistered<AM_View_BumpFilter> = effectClass("BumpFilter");
+template <>
+constexpr RegisteredClass kRegistered<AM_View_Shadow> = effectClass("Shadow");
+template <>
+constexpr RegisteredClass kRegistered<AM_View_PNoise> = effectClass("PNoise");
 template <>
 constexpr RegisteredClass kRegistered<AM_CompositeView>{"CompositeView", 128.0f, 128.0f, 0, 7,
                                                         "CompositeView"};
@@ -359,8 +378,9 @@ protected:
 };
 
 using ControlClasses = ::testing::Types<
-    AM_View_EditMenus, AM_View_Grid, AM_View_Palette, AM_View_Pane, AM_View_ShapeView, AM_View_Surface,
-    AM_CompositeView, AM_Edit_Cursors::DetailView, AM_Edit_Cursors::ListView, AM_FilePad,
+    AM_ViewPrimitive, AM_ViewLight, AM_View_StandardFilter, AM_View_BumpFilter, AM_View_Shadow,
+    AM_View_PNoise, AM_View_EditMenus, AM_View_Grid, AM_View_Palette, AM_View_Pane, AM_View_ShapeView,
+    AM_View_Surface, AM_CompositeView, AM_Edit_Cursors::DetailView, AM_Edit_Cursors::ListView, AM_FilePad,
     AM_KeyFocusVisualizer, AM_Layout::LineFlow, AM_Layout::Stack, AM_Layout::Spacer, AM_View_SplineEQ,
     AM_SplineWaveEditor, AM_UnorderedSplineEditor, AM_ViewGraphicControl, AM_View_Button, AM_View_ControlLink,
     AM_View_DPad::Control, AM_View_DataGraph, AM_View_Display, AM_View_EQ6_View, AM_View_EQView,
