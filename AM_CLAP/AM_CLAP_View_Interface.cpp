@@ -129,7 +129,8 @@ void AM_CLAP_View_Interface::parameterEditGesture(std::int32_t position, bool be
 
 void AM_CLAP_View_Interface::closeEditor()
 {
-    if (plugin.getEngine()) throughDoor(-1, [&] { return plugin.editorDoor().closeEditor(); });
+    if (!plugin.getEngine() || refusedOffMainThread(-1)) return;
+    if (plugin.editorDoor().closeEditor() > 0) requestFlush();
 }
 
 void AM_CLAP_View_Interface::setHoveredParameter(std::int32_t hostId)

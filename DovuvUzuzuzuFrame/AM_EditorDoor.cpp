@@ -99,23 +99,22 @@ bool AM_EditorDoor::load(const char* bytes, std::int32_t length, std::int32_t fl
     return post({AM_EditorMessage::Kind::Load, -1, 0.0f, 0});
 }
 
-bool AM_EditorDoor::closeEditor()
+std::int32_t AM_EditorDoor::closeEditor()
 {
-    if (!engine) return true;
-    bool told = true;
+    if (!engine) return 0;
+    std::int32_t ended = 0;
     for (std::int32_t id = 0; id < count; ++id)
     {
         Slot& slot = slots[static_cast<std::size_t>(id)];
         if (!slot.gesture.load(std::memory_order_acquire)) continue;
-        if (!endGesture(id))
-        {
-            told = false;
+        if (endGesture(id))
+            ++ended;
+        else
             slot.gesture.store(false, std::memory_order_release);
-        }
     }
     settlePosted();
     forgetShown();
-    return told;
+    return ended;
 }
 
 void AM_EditorDoor::settlePosted()

@@ -98,9 +98,10 @@ public:
     bool load(const char* bytes, std::int32_t length, std::int32_t flags);
     // As the editor closes: each gesture it left open ends (the end posted for the host like
     // any other, so the host hears it at the next drain), and no value of the editor's counts
-    // as pending any more, so what the engine holds is what is shown. False when the ring had
-    // no room for an end (the gesture is closed all the same, the host not told).
-    bool closeEditor();
+    // as pending any more, so what the engine holds is what is shown. Answers how many ends
+    // were posted; a gesture whose end found the ring full is closed all the same, the host
+    // not told.
+    std::int32_t closeEditor();
 
     // --- the consumer ----------------------------------------------------------------------
     // Every waiting message to the sink, then confirmed. Answers how many.

@@ -1805,8 +1805,10 @@ TEST_F(ClapEdits, DestroyingTheEditorEndsTheGestureItLeftOpen)
     rig.instance->outputEvents.clear();
 
     viewMan.reset();
+    const int flushes = rig.host.flushRequests;
     gui(rig).destroy(rig.instance->get());
     view = nullptr;
+    EXPECT_EQ(rig.host.flushRequests - flushes, 1) << "the host is asked to carry the end over";
     EXPECT_FALSE(rig.plugin().editorDoor().isPending(position));
     rig.instance->process(128);
     const std::vector<OutputEvent> out = paramEvents(*rig.instance);

@@ -118,7 +118,7 @@ TEST_F(EditorDoor, ClosingTheEditorEndsItsGesturesAndDropsItsPendingValues)
     door().setValue(level, 0.3f);
     door().drain(sink);
     door().setValue(cutoff, 0.7f);
-    ASSERT_TRUE(door().closeEditor());
+    EXPECT_EQ(door().closeEditor(), 1);
     EXPECT_FALSE(door().isPending(level)) << "the gesture is over";
     EXPECT_FALSE(door().isPending(cutoff));
     engine.setParameterValue(level, 0.9f, false);
@@ -129,7 +129,7 @@ TEST_F(EditorDoor, ClosingTheEditorEndsItsGesturesAndDropsItsPendingValues)
     EXPECT_FALSE(door().isPending(level)) << "draining the end does not reopen it";
 
     sink.told.clear();
-    ASSERT_TRUE(door().closeEditor());
+    EXPECT_EQ(door().closeEditor(), 0);
     EXPECT_EQ(door().drain(sink), 0u) << "a gesture ends once";
 }
 
