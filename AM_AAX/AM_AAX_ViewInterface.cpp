@@ -27,6 +27,13 @@ AM_AAX_ViewInterface::~AM_AAX_ViewInterface()
 
 void AM_AAX_ViewInterface::release()
 {
+    if (engine && !records.empty())
+    {
+        // A gesture the closing editor left open ends for the host, and the engine's values
+        // are the ones shown from here.
+        engine->getEditorDoor().closeEditor();
+        tellHost();
+    }
     if (registered && effectParameters)
     {
         effectParameters->SetCustomData(AM_AAX_Parameters::k_ViewRegistration, 8, nullptr);
@@ -139,27 +146,27 @@ std::int32_t AM_AAX_ViewInterface::getNumParams(bool automatable)
     return automatable ? automatableCount : static_cast<std::int32_t>(records.size());
 }
 
-bool AM_AAX_ViewInterface::canEdit()
-{
-    if (engine && effectParameters) return true;
-    if (!toldNoEngine)
-        AM_STD::logText("AM_AAX_ViewInterface: no engine in this process, the editor's changes are dropped");
-    toldNoEngine = true;
-    return false;
-}
-
 std::int32_t AM_AAX_ViewInterface::view_setParameter(std::int32_t position, const void* value)
 {
     const AM_ParamInfo* r = getParamInfo(position, false);
-    if (!r || !value || !canEdit()) return 0;
-    AM_EditorDoor& door = engine->getEditorDoor();
+    if (!r || !value || !effectParameters) return 0;
     if (r->kindLow() == kParamKind_Complex)
-        door.setBlock(position, value, r->editorComplexLength());
+    {
+        if (engine)
+            engine->getEditorDoor().setBlock(position, value, r->editorComplexLength());
+        else
+            // The effect pads a shorter block to the parameter's capacity.
+            effectParameters->SetCustomData(static_cast<AAX_CTypeID>(position),
+                                            static_cast<std::uint32_t>(std::max(0.0f, r->maxValue)), value);
+    }
     else
     {
-        float v = 0.0f;
-        std::memcpy(&v, value, sizeof v);
-        door.setValue(position, v);
+        AM_EditorMessage message{AM_EditorMessage::Kind::Value, position, 0.0f, 0};
+        std::memcpy(&message.value, value, sizeof message.value);
+        if (engine)
+            engine->getEditorDoor().setValue(position, message.value);
+        else
+            tell(message);
     }
     tellHost();
     return AM_View_Interface::view_setParameter(position, value);
@@ -168,64 +175,70 @@ std::int32_t AM_AAX_ViewInterface::view_setParameter(std::int32_t position, cons
 void AM_AAX_ViewInterface::parameterEditGesture(std::int32_t position, bool begin)
 {
     const AM_ParamInfo* r = getParamInfo(position, false);
-    if (!r || r->kindLow() == kParamKind_Complex || !canEdit()) return;
-    AM_EditorDoor& door = engine->getEditorDoor();
-    if (begin)
-        door.beginGesture(position);
+    if (!r || r->kindLow() == kParamKind_Complex || !effectParameters) return;
+    if (!engine)
+        tell({begin ? AM_EditorMessage::Kind::GestureBegin : AM_EditorMessage::Kind::GestureEnd, position,
+              0.0f, 0});
+    else if (begin)
+        engine->getEditorDoor().beginGesture(position);
     else
-        door.endGesture(position);
+        engine->getEditorDoor().endGesture(position);
     tellHost();
+}
+
+void AM_AAX_ViewInterface::tell(const AM_EditorMessage& message) noexcept
+{
+    using Kind = AM_EditorMessage::Kind;
+    const AM_ParamInfo* r = getParamInfo(message.id, false);
+    if (!r || !effectParameters) return;
+    if (!hostVisible(*r))
+    {
+        if (message.kind != Kind::Value) return;
+        if (engine)
+            // The value is in the engine; the effect decides whether the host hears more.
+            effectParameters->SetCustomData(AM_AAX_Parameters::k_EditorValueSet, 4, &message.id);
+        else
+            // The engine is elsewhere: the effect's data block carries the value to it.
+            effectParameters->SetCustomData(static_cast<AAX_CTypeID>(message.id), 4, &message.value);
+        return;
+    }
+    // The identifier's text lives in a shared buffer the host's answer may reuse.
+    char identifier[16] = {};
+    std::strncpy(identifier, AM_AAX_Parameters::makeParameterId(publishedIndex(*r)), sizeof identifier - 1);
+    AAX_Result result = AAX_SUCCESS;
+    const char* what = "value";
+    if (message.kind == Kind::Value)
+    {
+        const float range = r->maxValue - r->minValue;
+        const double normalised =
+            range == 0.0f ? 0.0 : std::clamp((message.value - r->minValue) / range, 0.0f, 1.0f);
+        result = effectParameters->SetParameterNormalizedValue(identifier, normalised);
+    }
+    else if (message.kind == Kind::GestureBegin)
+    {
+        what = "touch";
+        result = effectParameters->TouchParameter(identifier);
+    }
+    else if (message.kind == Kind::GestureEnd)
+    {
+        what = "release";
+        result = effectParameters->ReleaseParameter(identifier);
+    }
+    if (result != AAX_SUCCESS)
+        AM_STD::logPrintf("AM_AAX_ViewInterface: the host refused the %s of parameter %s (%d)", what,
+                          identifier, static_cast<int>(result));
 }
 
 void AM_AAX_ViewInterface::tellHost()
 {
     struct Teller final : AM_EditorDoorSink
     {
-        Teller(AM_AAX_ViewInterface& v, AAX_CEffectParameters& e) : view(v), effect(e) {}
-        void tell(const AM_EditorMessage& message) noexcept override
-        {
-            using Kind = AM_EditorMessage::Kind;
-            const AM_ParamInfo* r = view.getParamInfo(message.id, false);
-            if (!r) return;
-            if (!hostVisible(*r))
-            {
-                // The value is in the engine; the effect decides whether the host hears more.
-                if (message.kind == Kind::Value)
-                    effect.SetCustomData(AM_AAX_Parameters::k_EditorValueSet, 4, &message.id);
-                return;
-            }
-            // The identifier's text lives in a shared buffer the host's answer may reuse.
-            char identifier[16] = {};
-            std::strncpy(identifier, AM_AAX_Parameters::makeParameterId(publishedIndex(*r)),
-                         sizeof identifier - 1);
-            AAX_Result result = AAX_SUCCESS;
-            const char* what = "value";
-            if (message.kind == Kind::Value)
-            {
-                const float range = r->maxValue - r->minValue;
-                const double normalised =
-                    range == 0.0f ? 0.0 : std::clamp((message.value - r->minValue) / range, 0.0f, 1.0f);
-                result = effect.SetParameterNormalizedValue(identifier, normalised);
-            }
-            else if (message.kind == Kind::GestureBegin)
-            {
-                what = "touch";
-                result = effect.TouchParameter(identifier);
-            }
-            else if (message.kind == Kind::GestureEnd)
-            {
-                what = "release";
-                result = effect.ReleaseParameter(identifier);
-            }
-            if (result != AAX_SUCCESS)
-                AM_STD::logPrintf("AM_AAX_ViewInterface: the host refused the %s of parameter %s (%d)", what,
-                                  identifier, static_cast<int>(result));
-        }
+        explicit Teller(AM_AAX_ViewInterface& v) : view(v) {}
+        void tell(const AM_EditorMessage& message) noexcept override { view.tell(message); }
         AM_AAX_ViewInterface& view;
-        AAX_CEffectParameters& effect;
     };
     if (!engine || !effectParameters) return;
-    Teller teller(*this, *effectParameters);
+    Teller teller(*this);
     engine->getEditorDoor().drain(teller);
 }
 

@@ -8,6 +8,7 @@
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 
 class AM_AAX_EffectGUI;
+struct AM_EditorMessage;
 struct AM_ProcessDescription;
 
 // The editor's side of an AAX instance. The tables are copies read through the effect's
@@ -17,7 +18,8 @@ struct AM_ProcessDescription;
 // the engine when the host, which owns the value and records automation, hands it back; all
 // others go into the engine at once. Each editor tick the controls follow what the engine
 // changed itself, by the door's rule. An engine in another process cannot share the door:
-// its editor shows the values it reads through the data blocks and changes nothing.
+// its editor reads the values through the host and the data blocks, and tells each change
+// to the host (or into a data block) directly, by the same teller the door's drain uses.
 //
 // The host's user-interface thread, except the engine's forwarded changes.
 class AM_AAX_ViewInterface : public AM_View_Interface, public AM_AAX_ViewClient
@@ -65,8 +67,9 @@ public:
 private:
     // Drains the door: the host hears the editor's changes.
     void tellHost();
-    // Whether the engine is at hand to change; logs once when it is not.
-    bool canEdit();
+    // The one place that tells the host (or, for a parameter it does not see, the effect) of
+    // an editor change; with the engine in this process the change is in it already.
+    void tell(const AM_EditorMessage& message) noexcept;
     bool readBlock(std::uint32_t block, std::vector<std::uint8_t>& out);
     void release();
 
@@ -78,5 +81,4 @@ private:
     std::vector<std::uint8_t> complexBuffer; // the last complex value; grows to the largest asked
     AM_AudioMan* engine = nullptr;
     bool registered = false;
-    bool toldNoEngine = false;
 };

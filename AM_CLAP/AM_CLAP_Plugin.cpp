@@ -369,7 +369,9 @@ AM_CLAP_Plugin::AM_CLAP_Plugin(std::uint32_t index, const clap_host_t* h)
 
 AM_CLAP_Plugin::~AM_CLAP_Plugin()
 {
-    // A host that never destroyed the editor: it goes before the engine it shows.
+    // A host that never destroyed the editor: it goes before the engine it shows. The host is
+    // going too: the gestures the editor left open close without asking it for a flush.
+    if (engine) engine->getEditorDoor().closeEditor();
     guiDestroy();
     if (engine)
     {

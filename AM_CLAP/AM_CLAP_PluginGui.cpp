@@ -137,6 +137,7 @@ void AM_CLAP_Plugin::stopEditorTimerAndFd()
 void AM_CLAP_Plugin::guiDestroy()
 {
     stopEditorTimerAndFd();
+    if (view) view->closeEditor();
     if (hostedEditor && hostedEditor->isOpen())
     {
         if (view) view->resetModulePresetLists();

@@ -127,6 +127,12 @@ void AM_CLAP_View_Interface::parameterEditGesture(std::int32_t position, bool be
     throughDoor(id, [&] { return begin ? door.beginGesture(id) : door.endGesture(id); });
 }
 
+void AM_CLAP_View_Interface::closeEditor()
+{
+    if (!plugin.getEngine() || refusedOffMainThread(-1)) return;
+    if (plugin.editorDoor().closeEditor() > 0) requestFlush();
+}
+
 void AM_CLAP_View_Interface::setHoveredParameter(std::int32_t hostId)
 {
     if (hostId < 0) hostId = -1;

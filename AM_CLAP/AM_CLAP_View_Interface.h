@@ -65,6 +65,9 @@ public:
     bool throughDoor(std::int32_t id, Post&& post);
 
     bool isConnected() const { return connected; }
+    // As the editor closes: the gestures it left open end for the host, at the next flush or
+    // block, and the engine's values are the ones shown from here.
+    void closeEditor();
     // Whether the editor still reads back its own value of the parameter.
     bool hasPendingValue(std::int32_t position);
 

@@ -142,6 +142,13 @@ void AM_VST3_ViewInterface::stopRunLoop()
 tresult AM_VST3_ViewInterface::removed()
 try
 {
+    if (SarvoPro_AudioMan* engine = processor.getEngine())
+    {
+        // A gesture the closing editor left open ends for the host, and the engine's values
+        // are the ones shown from here.
+        engine->getEditorDoor().closeEditor();
+        tellHost();
+    }
     if (!open && !editor->isOpen() && !frame && !runLoop) return kResultOk;
     AM_STD::logText("AM_VST3_ViewInterface::removed (win)");
     AM_STD::logPrintf("AM_VST3_ViewInterface::setFrame. frame == nullptr %d", 1);

@@ -95,12 +95,35 @@ bool AM_EditorDoor::load(const char* bytes, std::int32_t length, std::int32_t fl
     engine->setStateInfo(bytes, length, flags);
     // The loaded values replace every change still on its way: the editor follows them. A
     // gesture the editor holds stays open until its end comes.
+    settlePosted();
+    return post({AM_EditorMessage::Kind::Load, -1, 0.0f, 0});
+}
+
+std::int32_t AM_EditorDoor::closeEditor()
+{
+    if (!engine) return 0;
+    std::int32_t ended = 0;
+    for (std::int32_t id = 0; id < count; ++id)
+    {
+        Slot& slot = slots[static_cast<std::size_t>(id)];
+        if (!slot.gesture.load(std::memory_order_acquire)) continue;
+        if (endGesture(id))
+            ++ended;
+        else
+            slot.gesture.store(false, std::memory_order_release);
+    }
+    settlePosted();
+    forgetShown();
+    return ended;
+}
+
+void AM_EditorDoor::settlePosted()
+{
     for (std::int32_t id = 0; id < count; ++id)
     {
         Slot& slot = slots[static_cast<std::size_t>(id)];
         slot.posted.store(slot.drained.load(std::memory_order_acquire), std::memory_order_release);
     }
-    return post({AM_EditorMessage::Kind::Load, -1, 0.0f, 0});
 }
 
 std::uint32_t AM_EditorDoor::drain(AM_EditorDoorSink& sink) noexcept

@@ -96,6 +96,12 @@ public:
     // A state into the engine (which holds the blocks off while it reads it). The editor's
     // values in flight give way to the loaded ones at once.
     bool load(const char* bytes, std::int32_t length, std::int32_t flags);
+    // As the editor closes: each gesture it left open ends (the end posted for the host like
+    // any other, so the host hears it at the next drain), and no value of the editor's counts
+    // as pending any more, so what the engine holds is what is shown. Answers how many ends
+    // were posted; a gesture whose end found the ring full is closed all the same, the host
+    // not told.
+    std::int32_t closeEditor();
 
     // --- the consumer ----------------------------------------------------------------------
     // Every waiting message to the sink, then confirmed. Answers how many.
@@ -127,6 +133,8 @@ private:
         std::atomic<bool> gesture{false};      // began and not yet ended (editor thread writes)
     };
     bool post(AM_EditorMessage message);
+    // Every parameter's posts count as drained: nothing the editor posted is pending.
+    void settlePosted();
     // Whether the parameter is followed on the tick (not a meter, not a block).
     bool followed(std::int32_t id) const;
     float engineValue(std::int32_t id) const;

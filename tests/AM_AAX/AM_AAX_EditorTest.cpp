@@ -376,6 +376,89 @@ TEST_F(AaxEdits, AHostThatRewritesOrRefusesTheEditHasTheLastWord)
     }
 }
 
+// The host closes the editor while a control is under the pointer: it hears the release, and
+// the engine's value is what an editor shows from then on.
+TEST_F(AaxEdits, ClosingTheEditorReleasesTheParameterItLeftTouched)
+{
+    view->parameterEditGesture(id, true);
+    const float v = at(0.6f);
+    view->view_setParameter(id, &v);
+    view->connect(&port, id, false);
+    knob.reset();
+    viewMan.reset();
+    view.reset();
+    EXPECT_EQ(in.controller.gestures, (std::vector<std::string>{"touch " + hostId, "release " + hostId}));
+    EXPECT_FALSE(in.engine().getEditorDoor().isPending(id));
+    EXPECT_NEAR(engineValue(), v, 1e-4f * (record->maxValue - record->minValue)) << "the host applied it";
+}
+
+// An effect whose engine the host runs in another process than the editor's.
+class ElsewhereParameters : public TestParameters
+{
+public:
+    AAX_Result GetCustomData(AAX_CTypeID block, std::uint32_t size, void* data,
+                             std::uint32_t* written) const override
+    {
+        const AAX_Result r = TestParameters::GetCustomData(block, size, data, written);
+        if (block == k_ProcessId && data && size >= 8)
+        {
+            std::uint64_t pid = 0;
+            std::memcpy(&pid, data, 8);
+            ++pid;
+            std::memcpy(data, &pid, 8);
+        }
+        return r;
+    }
+};
+
+// Without the engine at hand there is no door: each edit is told to the host (or, for a
+// parameter the host does not see, written into the effect's data block), and reaches the
+// engine once the host answers.
+TEST(AM_AAX_ViewInterface, AnEditorInAnotherProcessTellsTheHostWhichAppliesTheEdit)
+{
+    LogCapture log;
+    InstanceOf<ElsewhereParameters> in;
+    in.controller.answering = &in.effect;
+    AM_AAX_EffectGUI gui;
+    gui.Initialize(&in.effect);
+    AM_AAX_ViewInterface view(&in.effect, &gui, 0);
+    view.attachViewMan(nullptr);
+    ASSERT_EQ(view.getAudioMan(), nullptr) << "the engine lives elsewhere";
+    const AM_ParamInfo* visible = nullptr;
+    const AM_ParamInfo* internal = nullptr;
+    for (std::int32_t p = 0; p < view.getNumParams(false); ++p)
+    {
+        const AM_ParamInfo* r = view.getParamInfo(p, false);
+        if (!r || r->kindLow() != kParamKind_Float || !(r->maxValue > r->minValue + 1.0f)) continue;
+        if (!visible && AM_AAX_ViewInterface::hostVisible(*r)) visible = r;
+        if (!internal && !(r->flags & 0x4u)) internal = r;
+    }
+    ASSERT_NE(visible, nullptr);
+    const std::int32_t id = visible->ParamID;
+    const std::string hostId = AM_AAX_Parameters::makeParameterId(visible->hostIndex);
+    const float v = visible->minValue + 0.3f * (visible->maxValue - visible->minValue);
+    const float tolerance = 1e-4f * (visible->maxValue - visible->minValue);
+
+    view.parameterEditGesture(id, true);
+    view.view_setParameter(id, &v);
+    view.parameterEditGesture(id, false);
+    EXPECT_EQ(in.controller.gestures, (std::vector<std::string>{"touch " + hostId, "release " + hostId}));
+    ASSERT_EQ(in.controller.requests.size(), 1u);
+    EXPECT_EQ(in.controller.requests[0].identifier, hostId);
+    EXPECT_NEAR(in.controller.requests[0].value, 0.3, 1e-4);
+    EXPECT_NEAR(in.engine().getParameterValue(id, false), v, tolerance) << "the host's answer reached it";
+    EXPECT_NEAR(view.fetchParameterValue(id, false), v, tolerance) << "read back through the host";
+    if (internal)
+    {
+        const float low = internal->minValue + 1.0f;
+        view.view_setParameter(internal->ParamID, &low);
+        EXPECT_FLOAT_EQ(in.engine().getParameterValue(internal->ParamID, false), low)
+            << "through the effect's data block";
+    }
+    EXPECT_EQ(LogCapture::count("AM_AAX_ViewInterface: no engine in this process, the editor's changes are dropped"),
+              0);
+}
+
 // The effect reports one host-visible record with a published index beyond the count.
 class OutOfRangeParameters : public TestParameters
 {

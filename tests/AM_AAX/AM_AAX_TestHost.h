@@ -186,14 +186,15 @@ public:
 };
 
 // One initialised instance with its host controller.
-struct Instance
+template <class Effect = TestParameters>
+struct InstanceOf
 {
-    Instance()
+    InstanceOf()
     {
         AM_InstanceRecs::resetForTesting();
         EXPECT_EQ(effect.Initialize(&controller), AAX_SUCCESS);
     }
-    ~Instance()
+    ~InstanceOf()
     {
         effect.Uninitialize();
         AM_InstanceRecs::destroyPreferences();
@@ -202,8 +203,9 @@ struct Instance
     AM_AudioMan& engine() { return *effect.getEngine(); }
 
     TestController controller;
-    TestParameters effect;
+    Effect effect;
 };
+using Instance = InstanceOf<>;
 
 class FakeMidiNode : public AAX_IMIDINode
 {

@@ -1792,6 +1792,31 @@ TEST_F(ClapEdits, ADragReachesTheEngineAtOnceAndTheHostAsBeginValuesEnd)
     EXPECT_TRUE(paramEvents(*rig.instance).empty()) << "nothing is sent twice";
 }
 
+// The host destroys the editor while a control is under the pointer: the next block tells
+// the host the gesture's end, and the engine's value is shown from then on.
+TEST_F(ClapEdits, DestroyingTheEditorEndsTheGestureItLeftOpen)
+{
+    const std::int32_t position = record->ParamID;
+    view->parameterEditGesture(position, true);
+    const float v = at(0.4f);
+    view->view_setParameter(position, &v);
+    rig.instance->process(128);
+    ASSERT_EQ(paramEvents(*rig.instance).size(), 2u) << "begin and value";
+    rig.instance->outputEvents.clear();
+
+    viewMan.reset();
+    const int flushes = rig.host.flushRequests;
+    gui(rig).destroy(rig.instance->get());
+    view = nullptr;
+    EXPECT_EQ(rig.host.flushRequests - flushes, 1) << "the host is asked to carry the end over";
+    EXPECT_FALSE(rig.plugin().editorDoor().isPending(position));
+    rig.instance->process(128);
+    const std::vector<OutputEvent> out = paramEvents(*rig.instance);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].header.type, CLAP_EVENT_PARAM_GESTURE_END);
+    EXPECT_EQ(out[0].as<clap_event_param_gesture_t>().param_id, static_cast<clap_id>(record->hostIndex));
+}
+
 // An edit, an engine-side change and host automation of one parameter between two ticks
 // settle on the last, whatever the order.
 TEST_F(ClapEdits, AnEditAnEngineChangeAndHostAutomationSettleOnTheLast)

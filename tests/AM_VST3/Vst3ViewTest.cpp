@@ -237,6 +237,25 @@ TEST_F(Vst3View, EachEditorChangeIsOnePerformEditInsideTheGesture)
     EXPECT_NEAR(processor->getEngine()->getParameterValue(r->ParamID, false), r->maxValue, 1e-3);
 }
 
+// The host removes the view while a control is under the pointer: it hears the gesture's end,
+// and the engine's value is what an editor shows from then on.
+TEST_F(Vst3View, RemovingTheViewEndsTheGestureItLeftOpen)
+{
+    editor->attachViewMan(nullptr);
+    SarvoPro_AudioMan& engine = *processor->getEngine();
+    const AM_ParamInfo* r = hostVisibleContinuous(engine);
+    ASSERT_NE(r, nullptr);
+    const std::string id = std::to_string(r->hostIndex);
+    editor->parameterEditGesture(r->ParamID, true);
+    const float v = r->minValue + 0.25f * (r->maxValue - r->minValue);
+    editor->view_setParameter(r->ParamID, &v);
+    ASSERT_EQ(view->removed(), kResultOk);
+    EXPECT_EQ(handler.edits, (std::vector<std::string>{"begin " + id, "perform " + id, "end " + id}));
+    EXPECT_FALSE(engine.getEditorDoor().isPending(r->ParamID));
+    ASSERT_EQ(view->removed(), kResultOk);
+    EXPECT_EQ(handler.edits.size(), 3u) << "the gesture ends once";
+}
+
 TEST_F(Vst3View, TheEditorWorksOnItsOwnRecordsTakenWhenTheViewManagerAttaches)
 {
     SarvoPro_AudioMan& engine = *processor->getEngine();

@@ -110,6 +110,29 @@ TEST_F(EditorDoor, ALoadReplacesTheEditsStillOnTheirWay)
     EXPECT_FALSE(door().isPending(level)) << "the older messages drained do not reopen it";
 }
 
+// An editor closed under the pointer: the host hears the end of the gesture it held, and
+// neither that parameter nor one whose value was still on its way keeps the editor's value.
+TEST_F(EditorDoor, ClosingTheEditorEndsItsGesturesAndDropsItsPendingValues)
+{
+    door().beginGesture(level);
+    door().setValue(level, 0.3f);
+    door().drain(sink);
+    door().setValue(cutoff, 0.7f);
+    EXPECT_EQ(door().closeEditor(), 1);
+    EXPECT_FALSE(door().isPending(level)) << "the gesture is over";
+    EXPECT_FALSE(door().isPending(cutoff));
+    engine.setParameterValue(level, 0.9f, false);
+    EXPECT_FLOAT_EQ(door().shownValue(level, value(level)), 0.9f) << "the engine's value is shown";
+    door().drain(sink);
+    const std::string l = name(level), c = name(cutoff);
+    EXPECT_EQ(sink.told, (std::vector<std::string>{"begin " + l, "value " + l, "value " + c, "end " + l}));
+    EXPECT_FALSE(door().isPending(level)) << "draining the end does not reopen it";
+
+    sink.told.clear();
+    EXPECT_EQ(door().closeEditor(), 0);
+    EXPECT_EQ(door().drain(sink), 0u) << "a gesture ends once";
+}
+
 // Where the host owns the value (AAX), an edit waits for the host's answer: whatever the host
 // applies, or nothing when it refuses, is what the engine holds and the editor then shows.
 TEST_F(EditorDoor, WhereTheHostAppliesTheValueTheHostsAnswerWins)
