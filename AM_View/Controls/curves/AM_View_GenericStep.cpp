@@ -705,9 +705,9 @@ void AM_View_GenericStep::dragHandleTo(const vec2& point)
     }
     const bool fine = (pressFlags & AM_Modifier::Shift) != 0;
     const float h = innerRect.height;
-    const float sensitivity = fine ? 0.0001f : h > 400 ? 0.0025f : h > 200 ? 0.005f : 0.01f;
     const auto held = static_cast<std::size_t>(dragHandle);
-    float v = backup[held] + sensitivity * (pressY - point.y);
+    const AM_ValueDrag drag = handleDrag(h, pressY, backup[held], fine);
+    float v = drag.startValue + drag.change(drag.distance(point));
     if (!fine) v = snapValue(v);
     v = clampUnit(v);
     const float moved = v - backup[held];

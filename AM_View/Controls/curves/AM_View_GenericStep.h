@@ -7,6 +7,7 @@
 #include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_Rect.h"
 #include "AM_View/AM_ViewControl.h"
+#include "AM_View/Controls/values/AM_ValueDrag.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 
 class AM_Context;
@@ -133,6 +134,16 @@ public:
     float stepWidth() const;
     Hit hitTest(float x, float y, std::int32_t bank) const;
     float snapValue(float v) const;
+    // The drag of a step's handle pressed at the height y from the value, in a grid that
+    // tall: a step per two pixels of 0.02, 0.01 or 0.005 as the grid grows past 200 and
+    // 400 pixels, a ten-thousandth a pixel with the fine modifier.
+    static AM_ValueDrag handleDrag(float gridHeight, float y, float value, bool fine)
+    {
+        AM_ValueDrag drag{.step = gridHeight > 400 ? 0.005f : gridHeight > 200 ? 0.01f : 0.02f,
+                          .fineFactor = 0.0001f};
+        drag.begin({0.0f, y}, value, fine);
+        return drag;
+    }
     AM_Rect stepBarRect(std::int32_t step) const;
     float valueHeight(float v) const { return innerRect.y + innerRect.height / 2 - innerRect.height / 2 * v; }
     void backupSteps();

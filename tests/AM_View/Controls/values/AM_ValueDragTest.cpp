@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "AM_View/Controls/curves/AM_View_GenericStep.h"
 #include "AM_View/Controls/eq/AM_BandEQ_Common.h"
 #include "AM_View/Controls/eq/AM_GenericEQ_Editing.h"
 #include "AM_View/Controls/values/AM_ValueMapping.h"
@@ -349,6 +350,24 @@ TEST(ValueDrag, EachControlsFormStaysBitForBit)
     {
         EXPECT_EQ(bits(AM_BandEQ::stepGlobalGain(c.value, c.dy)), bits(c.gain)) << c.value << " " << c.dy;
         EXPECT_EQ(bits(AM_BandEQ::stepWidth(c.value, c.dy)), bits(c.width)) << c.value << " " << c.dy;
+    }
+
+    // The step editor's handle: the value at the press plus a sensitivity a pixel up, finer
+    // on a taller grid, a ten-thousandth finely (before its snapping and holding).
+    struct HandleCase
+    {
+        float height, pressY, value, y;
+        bool fine;
+    } handles[] = {{150, 80, 0.3f, 67.3f, false},  {150, 80, 0.3f, 93.1f, true}, {300, 80, -0.7f, 41.9f, false},
+                   {500, 80, 0.45f, 211.7f, false}, {500, 80, -0.0f, 80, false}, {150, 80, -0.0f, 80, true},
+                   {200, 80, 0.1f, 79.9f, false},   {400, 80, 0.9f, 0.3f, false}};
+    for (const HandleCase& c : handles)
+    {
+        const float old = c.fine ? 0.0001f : c.height > 400 ? 0.0025f : c.height > 200 ? 0.005f : 0.01f;
+        const AM_ValueDrag drag = AM_View_GenericStep::handleDrag(c.height, c.pressY, c.value, c.fine);
+        EXPECT_EQ(bits(drag.startValue + drag.change(drag.distance({12, c.y}))),
+                  bits(c.value + old * (c.pressY - c.y)))
+            << c.height << " " << c.y << " " << c.fine;
     }
 
     // Whole steps towards an absolute value, from the value's own offset to the grid.
