@@ -8,6 +8,7 @@
 #include "AM_View/AM_PathGeometry.h"
 #include "AM_View/AM_Rect.h"
 #include "AM_View/AM_ViewControl.h"
+#include "AM_View/Controls/values/AM_ValueDrag.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "ObjectLibrary/AM_Name32.h"
 
@@ -121,6 +122,14 @@ public:
     AM_View_SegmentEnvelope* getMagnifier() const { return magnifier; }
     AM_View_SegmentEnvelope* getMagnifierSource() const { return source; }
     void applyProfile();
+    // A value drag in the height's own pixels: a unit a pixel up from the value at the
+    // press (down with reversed, as an inverted curve runs), before the drag quantises it.
+    static float dragValue(const vec2& press, float start, const vec2& point, bool reversed)
+    {
+        AM_ValueDrag drag = AM_ValueDrag::perPixels(AM_ValueDrag::Orientation::Vertical, 1.0f, press, start, false);
+        drag.reversed = reversed;
+        return drag.startValue + drag.change(drag.distance(point));
+    }
 
     std::int32_t hoveredSegment = -1;
     std::int32_t selectedSegment = -1;

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "AM_View/Controls/curves/AM_View_GenericStep.h"
+#include "AM_View/Controls/curves/AM_View_SegmentEnvelope.h"
 #include "AM_View/Controls/eq/AM_BandEQ_Common.h"
 #include "AM_View/Controls/eq/AM_GenericEQ_Editing.h"
 #include "AM_View/Controls/values/AM_ValueMapping.h"
@@ -368,6 +369,24 @@ TEST(ValueDrag, EachControlsFormStaysBitForBit)
         EXPECT_EQ(bits(drag.startValue + drag.change(drag.distance({12, c.y}))),
                   bits(c.value + old * (c.pressY - c.y)))
             << c.height << " " << c.y << " " << c.fine;
+    }
+
+    // The multi-segment envelope's drag: the press's value plus the pixels up, or minus them
+    // on an inverted curve.
+    struct EnvelopeCase
+    {
+        float start, pressY, y;
+    } envelopes[] = {{37.5f, 80, 61.3f}, {-12.25f, 80, 113.7f}, {-0.0f, 80, 80}, {0.0f, 80, 80},
+                     {-0.0f, -0.0f, 0.0f}, {133.1f, 0.3f, 199.9f}};
+    for (const EnvelopeCase& c : envelopes)
+    {
+        const float dy = c.pressY - c.y;
+        EXPECT_EQ(bits(AM_View_SegmentEnvelope::dragValue({5, c.pressY}, c.start, {9, c.y}, false)),
+                  bits(dy + c.start))
+            << c.start << " " << c.y;
+        EXPECT_EQ(bits(AM_View_SegmentEnvelope::dragValue({5, c.pressY}, c.start, {9, c.y}, true)),
+                  bits(c.start - dy))
+            << c.start << " " << c.y;
     }
 
     // Whole steps towards an absolute value, from the value's own offset to the grid.
