@@ -7,8 +7,8 @@
 #include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_Rect.h"
 #include "AM_View/AM_ViewControl.h"
-#include "AM_View/Controls/values/AM_ValueDrag.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/Controls/values/AM_ValueDrag.h"
 
 class AM_Context;
 struct AM_ParamInfo;
@@ -139,7 +139,9 @@ public:
     // 400 pixels, a ten-thousandth a pixel with the fine modifier.
     static AM_ValueDrag handleDrag(float gridHeight, float y, float value, bool fine)
     {
-        AM_ValueDrag drag{.step = gridHeight > 400 ? 0.005f : gridHeight > 200 ? 0.01f : 0.02f,
+        AM_ValueDrag drag{.step = gridHeight > 400   ? 0.005f
+                                  : gridHeight > 200 ? 0.01f
+                                                     : 0.02f,
                           .fineFactor = 0.0001f};
         drag.begin({0.0f, y}, value, fine);
         return drag;

@@ -8,8 +8,8 @@
 #include "AM_View/AM_PathGeometry.h"
 #include "AM_View/AM_Rect.h"
 #include "AM_View/AM_ViewControl.h"
-#include "AM_View/Controls/values/AM_ValueDrag.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/Controls/values/AM_ValueDrag.h"
 #include "ObjectLibrary/AM_Name32.h"
 
 // The engine's step envelope as one little-endian block: 32 steps in 8 groups of 4; a step
@@ -126,7 +126,8 @@ public:
     // press (down with reversed, as an inverted curve runs), before the drag quantises it.
     static float dragValue(const vec2& press, float start, const vec2& point, bool reversed)
     {
-        AM_ValueDrag drag = AM_ValueDrag::perPixels(AM_ValueDrag::Orientation::Vertical, 1.0f, press, start, false);
+        AM_ValueDrag drag =
+            AM_ValueDrag::perPixels(AM_ValueDrag::Orientation::Vertical, 1.0f, press, start, false);
         drag.reversed = reversed;
         return drag.startValue + drag.change(drag.distance(point));
     }

@@ -359,9 +359,10 @@ TEST(ValueDrag, EachControlsFormStaysBitForBit)
     {
         float height, pressY, value, y;
         bool fine;
-    } handles[] = {{150, 80, 0.3f, 67.3f, false},  {150, 80, 0.3f, 93.1f, true}, {300, 80, -0.7f, 41.9f, false},
-                   {500, 80, 0.45f, 211.7f, false}, {500, 80, -0.0f, 80, false}, {150, 80, -0.0f, 80, true},
-                   {200, 80, 0.1f, 79.9f, false},   {400, 80, 0.9f, 0.3f, false}};
+    } handles[] = {{150, 80, 0.3f, 67.3f, false},  {150, 80, 0.3f, 93.1f, true},
+                   {300, 80, -0.7f, 41.9f, false}, {500, 80, 0.45f, 211.7f, false},
+                   {500, 80, -0.0f, 80, false},    {150, 80, -0.0f, 80, true},
+                   {200, 80, 0.1f, 79.9f, false},  {400, 80, 0.9f, 0.3f, false}};
     for (const HandleCase& c : handles)
     {
         const float old = c.fine ? 0.0001f : c.height > 400 ? 0.0025f : c.height > 200 ? 0.005f : 0.01f;
@@ -376,8 +377,8 @@ TEST(ValueDrag, EachControlsFormStaysBitForBit)
     struct EnvelopeCase
     {
         float start, pressY, y;
-    } envelopes[] = {{37.5f, 80, 61.3f}, {-12.25f, 80, 113.7f}, {-0.0f, 80, 80}, {0.0f, 80, 80},
-                     {-0.0f, -0.0f, 0.0f}, {133.1f, 0.3f, 199.9f}};
+    } envelopes[] = {{37.5f, 80, 61.3f}, {-12.25f, 80, 113.7f}, {-0.0f, 80, 80},
+                     {0.0f, 80, 80},     {-0.0f, -0.0f, 0.0f},  {133.1f, 0.3f, 199.9f}};
     for (const EnvelopeCase& c : envelopes)
     {
         const float dy = c.pressY - c.y;
