@@ -11,6 +11,7 @@
 #include "AM_View/Controls/eq/AM_BandEQ_Common.h"
 #include "AM_View/Controls/eq/AM_GenericEQ_Editing.h"
 #include "AM_View/Controls/values/AM_ValueMapping.h"
+#include "AM_View/Controls/values/AM_View_SnapshotDial.h"
 
 namespace
 {
@@ -389,6 +390,21 @@ TEST(ValueDrag, EachControlsFormStaysBitForBit)
                   bits(c.start - dy))
             << c.start << " " << c.y;
     }
+
+    // The snapshot dial: a drag turns it by the pixels up since the last move, a wheel notch
+    // by a snapshot's share of the revolution, or a pixel finely.
+    using Dial = AM_View_SnapshotDial;
+    for (const vec2 at : {vec2{3, 61.3f}, vec2{3, 113.7f}, vec2{3, 80}, vec2{3, -0.0f}})
+        for (const float lastY : {80.0f, 0.0f, -0.0f})
+            EXPECT_EQ(bits(Dial::dragTravel(lastY, at)), bits(lastY - at.y)) << lastY << " " << at.y;
+    for (const float notches : {1.0f, -1.0f, 3.0f, 0.0f, -0.0f})
+        for (const float count : {8.0f, 7.0f, 13.0f, 1.0f})
+        {
+            EXPECT_EQ(bits(Dial::wheelTravel(notches, false, count)),
+                      bits(notches * Dial::kRevolution / count))
+                << notches << " " << count;
+            EXPECT_EQ(bits(Dial::wheelTravel(notches, true, count)), bits(notches)) << notches;
+        }
 
     // Whole steps towards an absolute value, from the value's own offset to the grid.
     struct StepCase
