@@ -779,8 +779,7 @@ void AM_View_SegmentEnvelope::mouseWheel(std::int32_t, std::int32_t dy, std::uin
     if (wheelRatchet)
     {
         float& r = shown->ratchet[s];
-        r = std::clamp(r + static_cast<float>(dir) * ((modifiers & AM_Modifier::Shift) ? 0.01f : 0.1f), 1.0f,
-                       4.0f);
+        r = ratchetStep(r, dir, (modifiers & AM_Modifier::Shift) != 0);
         send();
         redrawPair();
         showInfo("Ratchet", r);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -130,6 +131,13 @@ public:
             AM_ValueDrag::perPixels(AM_ValueDrag::Orientation::Vertical, 1.0f, press, start, false);
         drag.reversed = reversed;
         return drag.startValue + drag.change(drag.distance(point));
+    }
+
+    // A ratchet count a wheel notch in the direction's sign from r: a tenth, or a hundredth
+    // with the fine modifier, held to 1 … 4.
+    static float ratchetStep(float r, std::int32_t direction, bool fine)
+    {
+        return std::clamp(AM_ValueDrag::stepped(r, direction, fine ? 0.01f : 0.1f), 1.0f, 4.0f);
     }
 
     std::int32_t hoveredSegment = -1;

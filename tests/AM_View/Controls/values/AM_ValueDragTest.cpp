@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstdio>
@@ -390,6 +391,14 @@ TEST(ValueDrag, EachControlsFormStaysBitForBit)
                   bits(c.start - dy))
             << c.start << " " << c.y;
     }
+
+    // Its ratchet wheel: a tenth a notch, a hundredth finely, held to 1 … 4.
+    for (const float r : {1.0f, 2.35f, 3.95f, 4.0f, 0.3f})
+        for (const std::int32_t dir : {1, -1})
+            for (const bool fine : {false, true})
+                EXPECT_EQ(bits(AM_View_SegmentEnvelope::ratchetStep(r, dir, fine)),
+                          bits(std::clamp(r + static_cast<float>(dir) * (fine ? 0.01f : 0.1f), 1.0f, 4.0f)))
+                    << r << " " << dir << " " << fine;
 
     // The snapshot dial: a drag turns it by the pixels up since the last move, a wheel notch
     // by a snapshot's share of the revolution, or a pixel finely.
