@@ -146,6 +146,17 @@ public:
         drag.begin({0.0f, y}, value, fine);
         return drag;
     }
+    // The change of a wheel turn of d notches: whole ten-thousandths, a hundred a notch or
+    // one with the fine modifier.
+    static float wheelChange(float d, bool fine)
+    {
+        AM_ValueDrag drag{.orientation = AM_ValueDrag::Orientation::Horizontal,
+                          .fineFactor = 1.0f,
+                          .fineDivisor = 10000.0f,
+                          .wholePixels = true};
+        drag.begin({0.0f, 0.0f}, 0.0f, true);
+        return drag.change(drag.distance({fine ? d : 100.0f * d, 0.0f}));
+    }
     AM_Rect stepBarRect(std::int32_t step) const;
     float valueHeight(float v) const { return innerRect.y + innerRect.height / 2 - innerRect.height / 2 * v; }
     void backupSteps();

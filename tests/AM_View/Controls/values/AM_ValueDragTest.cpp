@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 
@@ -372,6 +373,16 @@ TEST(ValueDrag, EachControlsFormStaysBitForBit)
         EXPECT_EQ(bits(drag.startValue + drag.change(drag.distance({12, c.y}))),
                   bits(c.value + old * (c.pressY - c.y)))
             << c.height << " " << c.y << " " << c.fine;
+    }
+
+    // Its wheel: whole ten-thousandths, a hundred a notch, one finely.
+    for (const float d : {1.0f, -1.0f, 3.0f, -7.0f, 0.0f, -0.0f, 0.004f, -0.006f})
+    {
+        EXPECT_EQ(bits(AM_View_GenericStep::wheelChange(d, false)),
+                  bits(std::floor(100.0f * d + 0.5f) / 10000.0f))
+            << d;
+        EXPECT_EQ(bits(AM_View_GenericStep::wheelChange(d, true)), bits(std::floor(d + 0.5f) / 10000.0f))
+            << d;
     }
 
     // The multi-segment envelope's drag: the press's value plus the pixels up, or minus them
