@@ -705,9 +705,9 @@ void AM_View_GenericStep::dragHandleTo(const vec2& point)
     }
     const bool fine = (pressFlags & AM_Modifier::Shift) != 0;
     const float h = innerRect.height;
-    const float sensitivity = fine ? 0.0001f : h > 400 ? 0.0025f : h > 200 ? 0.005f : 0.01f;
     const auto held = static_cast<std::size_t>(dragHandle);
-    float v = backup[held] + sensitivity * (pressY - point.y);
+    const AM_ValueDrag drag = handleDrag(h, pressY, backup[held], fine);
+    float v = drag.startValue + drag.change(drag.distance(point));
     if (!fine) v = snapValue(v);
     v = clampUnit(v);
     const float moved = v - backup[held];
@@ -782,8 +782,7 @@ void AM_View_GenericStep::mouseWheel(std::int32_t, std::int32_t dy, std::uint32_
     const std::int32_t k = clampedStep(hitTest(point.x, point.y, 0).step);
     const auto d = static_cast<float>(dy);
     const bool hard = gridSnap == 2 && !(flags & AM_Modifier::Shift);
-    float change = (flags & AM_Modifier::Shift) ? std::floor(d + 0.5f) / 10000.0f
-                                                : std::floor(100.0f * d + 0.5f) / 10000.0f;
+    float change = wheelChange(d, (flags & AM_Modifier::Shift) != 0);
     if (hard) change = (d <= 0 ? -1.0f : 1.0f) / static_cast<float>(std::max(gridLines, 1));
     const auto apply = [&](std::size_t i)
     {

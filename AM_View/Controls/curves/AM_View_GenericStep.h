@@ -8,6 +8,7 @@
 #include "AM_View/AM_Rect.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/Controls/values/AM_ValueDrag.h"
 
 class AM_Context;
 struct AM_ParamInfo;
@@ -133,6 +134,29 @@ public:
     float stepWidth() const;
     Hit hitTest(float x, float y, std::int32_t bank) const;
     float snapValue(float v) const;
+    // The drag of a step's handle pressed at the height y from the value, in a grid that
+    // tall: a step per two pixels of 0.02, 0.01 or 0.005 as the grid grows past 200 and
+    // 400 pixels, a ten-thousandth a pixel with the fine modifier.
+    static AM_ValueDrag handleDrag(float gridHeight, float y, float value, bool fine)
+    {
+        AM_ValueDrag drag{.step = gridHeight > 400   ? 0.005f
+                                  : gridHeight > 200 ? 0.01f
+                                                     : 0.02f,
+                          .fineFactor = 0.0001f};
+        drag.begin({0.0f, y}, value, fine);
+        return drag;
+    }
+    // The change of a wheel turn of d notches: whole ten-thousandths, a hundred a notch or
+    // one with the fine modifier.
+    static float wheelChange(float d, bool fine)
+    {
+        AM_ValueDrag drag{.orientation = AM_ValueDrag::Orientation::Horizontal,
+                          .fineFactor = 1.0f,
+                          .fineDivisor = 10000.0f,
+                          .wholePixels = true};
+        drag.begin({0.0f, 0.0f}, 0.0f, true);
+        return drag.change(drag.distance({fine ? d : 100.0f * d, 0.0f}));
+    }
     AM_Rect stepBarRect(std::int32_t step) const;
     float valueHeight(float v) const { return innerRect.y + innerRect.height / 2 - innerRect.height / 2 * v; }
     void backupSteps();

@@ -699,8 +699,7 @@ AM_DragResult AM_View_SegmentEnvelope::playMouseDrag(const vec2& point)
     const float h = bounds.height;
     if (h <= 0) return AM_DragResult::KeepPointer;
     const float res = h < 200 ? 100.0f : h < 400 ? 200.0f : 400.0f;
-    const float dy = mouseDownPoint.y - point.y;
-    const float v = dy + dragStartValue;
+    const float v = dragValue(mouseDownPoint, dragStartValue, point, false);
     const std::int32_t d = followMouse ? segmentAt(point, true) : dragSegment;
     if (d < 0 || d >= kN) return AM_DragResult::KeepPointer;
     float q = std::floor(v / h * res + 0.5f) / res;
@@ -724,7 +723,8 @@ AM_DragResult AM_View_SegmentEnvelope::playMouseDrag(const vec2& point)
         break;
     }
     case kCurveTool:
-        if (curveInverted) q = std::floor((dragStartValue - dy) / h * res + 0.5f) / res;
+        if (curveInverted)
+            q = std::floor(dragValue(mouseDownPoint, dragStartValue, point, true) / h * res + 0.5f) / res;
         shown->curve[d] = std::clamp(q, -1.0f, 1.0f);
         showInfo("Curve", shown->curve[d] * 100);
         break;
@@ -779,8 +779,7 @@ void AM_View_SegmentEnvelope::mouseWheel(std::int32_t, std::int32_t dy, std::uin
     if (wheelRatchet)
     {
         float& r = shown->ratchet[s];
-        r = std::clamp(r + static_cast<float>(dir) * ((modifiers & AM_Modifier::Shift) ? 0.01f : 0.1f), 1.0f,
-                       4.0f);
+        r = ratchetStep(r, dir, (modifiers & AM_Modifier::Shift) != 0);
         send();
         redrawPair();
         showInfo("Ratchet", r);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "AM_View/AM_Rect.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/Controls/values/AM_ValueDrag.h"
 #include "ObjectLibrary/AM_Name32.h"
 
 // The engine's step envelope as one little-endian block: 32 steps in 8 groups of 4; a step
@@ -121,6 +123,22 @@ public:
     AM_View_SegmentEnvelope* getMagnifier() const { return magnifier; }
     AM_View_SegmentEnvelope* getMagnifierSource() const { return source; }
     void applyProfile();
+    // A value drag in the height's own pixels: a unit a pixel up from the value at the
+    // press (down with reversed, as an inverted curve runs), before the drag quantises it.
+    static float dragValue(const vec2& press, float start, const vec2& point, bool reversed)
+    {
+        AM_ValueDrag drag =
+            AM_ValueDrag::perPixels(AM_ValueDrag::Orientation::Vertical, 1.0f, press, start, false);
+        drag.reversed = reversed;
+        return drag.startValue + drag.change(drag.distance(point));
+    }
+
+    // A ratchet count a wheel notch in the direction's sign from r: a tenth, or a hundredth
+    // with the fine modifier, held to 1 … 4.
+    static float ratchetStep(float r, std::int32_t direction, bool fine)
+    {
+        return std::clamp(AM_ValueDrag::stepped(r, direction, fine ? 0.01f : 0.1f), 1.0f, 4.0f);
+    }
 
     std::int32_t hoveredSegment = -1;
     std::int32_t selectedSegment = -1;

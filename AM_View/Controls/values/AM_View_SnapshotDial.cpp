@@ -205,7 +205,7 @@ bool AM_View_SnapshotDial::playMouseDown(const vec2& p, std::uint32_t modifiers)
 AM_DragResult AM_View_SnapshotDial::playMouseDrag(const vec2& p)
 {
     if (!turning) return AM_DragResult::KeepPointer;
-    const float c = lastPointerY - p.y;
+    const float c = dragTravel(lastPointerY, p);
     lastPointerY = p.y;
     if (snapshotCount == 0.0f)
     {
@@ -232,7 +232,7 @@ void AM_View_SnapshotDial::mouseWheel(std::int32_t, std::int32_t dy, std::uint32
         viewMan->setWheelUndoPending(true);
     }
     const auto d = static_cast<float>(dy);
-    turn((modifiers & AM_Modifier::Shift) ? d : d * kRevolution / snapshotCount);
+    turn(wheelTravel(d, (modifiers & AM_Modifier::Shift) != 0, snapshotCount));
 }
 
 void AM_View_SnapshotDial::playDoubleClick(const vec2& p, std::uint32_t)

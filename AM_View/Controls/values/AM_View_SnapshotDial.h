@@ -7,6 +7,7 @@
 #include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/Controls/values/AM_ValueDrag.h"
 
 namespace AM_Menu
 {
@@ -73,6 +74,20 @@ public:
     void selectSnapshot(std::int32_t k);
     // Turns the dial by c pixels of travel.
     void turn(float c);
+    // The travel of a drag from the height lastY to the point: a pixel a pixel up.
+    static float dragTravel(float lastY, const vec2& point)
+    {
+        const AM_ValueDrag drag =
+            AM_ValueDrag::perPixels(AM_ValueDrag::Orientation::Vertical, 1.0f, {0.0f, lastY}, 0.0f, false);
+        return drag.change(drag.distance(point));
+    }
+    // The travel of so many wheel notches on a dial of that many snapshots: a snapshot a
+    // notch, or a pixel a notch with the fine modifier.
+    static float wheelTravel(float notches, bool fine, float count)
+    {
+        return fine ? AM_ValueDrag{.fine = true, .fineFactor = 1.0f}.change(notches)
+                    : AM_ValueDrag{.travelPixels = count, .travelSpan = kRevolution}.change(notches);
+    }
     // The press menus: on the centre the auto-select switch, the MIDI and assign entries;
     // on segment k copy, paste and the two interpolations.
     void buildCentreMenu(AM_Menu::Menu& menu);

@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 
+#include "AM_View/Controls/curves/AM_View_GenericStep.h"
+#include "AM_View/Controls/curves/AM_View_SegmentEnvelope.h"
 #include "AM_View/Controls/eq/AM_BandEQ_Common.h"
 #include "AM_View/Controls/eq/AM_GenericEQ_Editing.h"
 #include "AM_View/Controls/values/AM_ValueMapping.h"
+#include "AM_View/Controls/values/AM_View_SnapshotDial.h"
 
 namespace
 {
@@ -350,6 +355,76 @@ TEST(ValueDrag, EachControlsFormStaysBitForBit)
         EXPECT_EQ(bits(AM_BandEQ::stepGlobalGain(c.value, c.dy)), bits(c.gain)) << c.value << " " << c.dy;
         EXPECT_EQ(bits(AM_BandEQ::stepWidth(c.value, c.dy)), bits(c.width)) << c.value << " " << c.dy;
     }
+
+    // The step editor's handle: the value at the press plus a sensitivity a pixel up, finer
+    // on a taller grid, a ten-thousandth finely (before its snapping and holding).
+    struct HandleCase
+    {
+        float height, pressY, value, y;
+        bool fine;
+    } handles[] = {{150, 80, 0.3f, 67.3f, false},  {150, 80, 0.3f, 93.1f, true},
+                   {300, 80, -0.7f, 41.9f, false}, {500, 80, 0.45f, 211.7f, false},
+                   {500, 80, -0.0f, 80, false},    {150, 80, -0.0f, 80, true},
+                   {200, 80, 0.1f, 79.9f, false},  {400, 80, 0.9f, 0.3f, false}};
+    for (const HandleCase& c : handles)
+    {
+        const float old = c.fine ? 0.0001f : c.height > 400 ? 0.0025f : c.height > 200 ? 0.005f : 0.01f;
+        const AM_ValueDrag drag = AM_View_GenericStep::handleDrag(c.height, c.pressY, c.value, c.fine);
+        EXPECT_EQ(bits(drag.startValue + drag.change(drag.distance({12, c.y}))),
+                  bits(c.value + old * (c.pressY - c.y)))
+            << c.height << " " << c.y << " " << c.fine;
+    }
+
+    // Its wheel: whole ten-thousandths, a hundred a notch, one finely.
+    for (const float d : {1.0f, -1.0f, 3.0f, -7.0f, 0.0f, -0.0f, 0.004f, -0.006f})
+    {
+        EXPECT_EQ(bits(AM_View_GenericStep::wheelChange(d, false)),
+                  bits(std::floor(100.0f * d + 0.5f) / 10000.0f))
+            << d;
+        EXPECT_EQ(bits(AM_View_GenericStep::wheelChange(d, true)), bits(std::floor(d + 0.5f) / 10000.0f))
+            << d;
+    }
+
+    // The multi-segment envelope's drag: the press's value plus the pixels up, or minus them
+    // on an inverted curve.
+    struct EnvelopeCase
+    {
+        float start, pressY, y;
+    } envelopes[] = {{37.5f, 80, 61.3f}, {-12.25f, 80, 113.7f}, {-0.0f, 80, 80},
+                     {0.0f, 80, 80},     {-0.0f, -0.0f, 0.0f},  {133.1f, 0.3f, 199.9f}};
+    for (const EnvelopeCase& c : envelopes)
+    {
+        const float dy = c.pressY - c.y;
+        EXPECT_EQ(bits(AM_View_SegmentEnvelope::dragValue({5, c.pressY}, c.start, {9, c.y}, false)),
+                  bits(dy + c.start))
+            << c.start << " " << c.y;
+        EXPECT_EQ(bits(AM_View_SegmentEnvelope::dragValue({5, c.pressY}, c.start, {9, c.y}, true)),
+                  bits(c.start - dy))
+            << c.start << " " << c.y;
+    }
+
+    // Its ratchet wheel: a tenth a notch, a hundredth finely, held to 1 … 4.
+    for (const float r : {1.0f, 2.35f, 3.95f, 4.0f, 0.3f})
+        for (const std::int32_t dir : {1, -1})
+            for (const bool fine : {false, true})
+                EXPECT_EQ(bits(AM_View_SegmentEnvelope::ratchetStep(r, dir, fine)),
+                          bits(std::clamp(r + static_cast<float>(dir) * (fine ? 0.01f : 0.1f), 1.0f, 4.0f)))
+                    << r << " " << dir << " " << fine;
+
+    // The snapshot dial: a drag turns it by the pixels up since the last move, a wheel notch
+    // by a snapshot's share of the revolution, or a pixel finely.
+    using Dial = AM_View_SnapshotDial;
+    for (const vec2 at : {vec2{3, 61.3f}, vec2{3, 113.7f}, vec2{3, 80}, vec2{3, -0.0f}})
+        for (const float lastY : {80.0f, 0.0f, -0.0f})
+            EXPECT_EQ(bits(Dial::dragTravel(lastY, at)), bits(lastY - at.y)) << lastY << " " << at.y;
+    for (const float notches : {1.0f, -1.0f, 3.0f, 0.0f, -0.0f})
+        for (const float count : {8.0f, 7.0f, 13.0f, 1.0f})
+        {
+            EXPECT_EQ(bits(Dial::wheelTravel(notches, false, count)),
+                      bits(notches * Dial::kRevolution / count))
+                << notches << " " << count;
+            EXPECT_EQ(bits(Dial::wheelTravel(notches, true, count)), bits(notches)) << notches;
+        }
 
     // Whole steps towards an absolute value, from the value's own offset to the grid.
     struct StepCase
