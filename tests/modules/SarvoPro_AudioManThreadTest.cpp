@@ -36,6 +36,17 @@ std::vector<const AM_ParamInfo*> valueParameters(SarvoPro_AudioMan& engine, AM_A
     return found;
 }
 
+// Every parameter of the engine with this short name, in the engine's order.
+std::vector<const AM_ParamInfo*> parametersNamed(SarvoPro_AudioMan& engine, const char* shortName)
+{
+    std::vector<const AM_ParamInfo*> found;
+    for (std::int32_t k = 0; k < engine.getNumParams(false); ++k)
+        if (const AM_ParamInfo* info = engine.getParamInfo(k, false);
+            info && std::strncmp(info->shortName, shortName, sizeof info->shortName) == 0)
+            found.push_back(info);
+    return found;
+}
+
 // Values anywhere in a parameter's range, another one each time.
 struct RangeSweep
 {
@@ -115,12 +126,9 @@ TEST(SarvoPro_AudioManThreads, AnEditorSetOfTheTuningTableWaitsForTheBlockInside
         engine.engage();
         std::vector<float> left(64), right(64);
         startRendering(engine, left, right);
-        const AM_ParamInfo* table = nullptr;
-        for (std::int32_t k = 0; k < engine.getNumParams(false) && !table; ++k)
-            if (const AM_ParamInfo* info = engine.getParamInfo(k, false);
-                info && std::strncmp(info->shortName, "MTunT", 5) == 0)
-                table = info;
-        ASSERT_NE(table, nullptr);
+        const std::vector<const AM_ParamInfo*> tables = parametersNamed(engine, "MTunT");
+        ASSERT_FALSE(tables.empty());
+        const AM_ParamInfo* table = tables.front();
         AM_HostIntake& intake = engine.getHostIntake();
         std::atomic<bool> inside{false}, leave{false}, set{false};
         std::thread audio(
@@ -214,8 +222,8 @@ TEST(SarvoPro_AudioManThreads, TheVoicesPlayWhileTheHostSetsTheirCircuitsParamet
 }
 
 // The editor's keyboards read the held keys (the KeyP bits of the MIDI feedback and of the
-// voice circuit) on their own thread, word by word, while the audio thread plays notes and rewrites them. Once the blocks
-// stop, the bits show the chord left held.
+// voice circuit) on their own thread, word by word, while the audio thread plays notes and
+// rewrites them. Once the blocks stop, the bits show the chord left held.
 TEST(SarvoPro_AudioManThreads, TheKeyboardReadsTheHeldKeysWhileNotesPlay)
 {
     AM_InstanceRecs::resetForTesting();
@@ -225,13 +233,11 @@ TEST(SarvoPro_AudioManThreads, TheKeyboardReadsTheHeldKeysWhileNotesPlay)
         std::vector<float> left(64), right(64);
         startRendering(engine, left, right);
         std::vector<const void*> blocks;
-        for (std::int32_t k = 0; k < engine.getNumParams(false); ++k)
-            if (const AM_ParamInfo* info = engine.getParamInfo(k, false);
-                info && std::strncmp(info->shortName, "KeyP", 5) == 0)
-            {
-                blocks.push_back(engine.getParameterValueComplex(info->ParamID));
-                ASSERT_NE(blocks.back(), nullptr);
-            }
+        for (const AM_ParamInfo* info : parametersNamed(engine, "KeyP"))
+        {
+            blocks.push_back(engine.getParameterValueComplex(info->ParamID));
+            ASSERT_NE(blocks.back(), nullptr);
+        }
         ASSERT_EQ(blocks.size(), 2u);
 
         AM_HostIntake& intake = engine.getHostIntake();
