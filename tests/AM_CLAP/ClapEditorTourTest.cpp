@@ -31,6 +31,7 @@
 #include "AM_View/Controls/tables/AM_View_MidiAssignMenu.h"
 #include "AM_View/Controls/tables/AM_View_MidiLearnPane.h"
 #include "AM_View/Controls/modulation/AM_View_ModAssigner.h"
+#include "AM_View/Controls/modulation/AM_View_ModulationTable.h"
 #include "AM_View/Controls/tables/AM_View_PreferencesMenu.h"
 #include "AM_View/Controls/presets/AM_View_PresetInspector.h"
 #include "AM_View/Controls/presets/AM_View_PresetManager.h"
@@ -405,6 +406,10 @@ TEST_F(ClapEditorTour, EveryPaneOpensAndTakesItsEditsAndTheReopenedEditorKeepsTh
     ASSERT_TRUE(person({"click", "4"}));
     const double stepped = changedFrom(source2, before);
     EXPECT_DOUBLE_EQ(std::fabs(stepped - before), 1.0) << "one step of the wheel";
+    // LFO 1's modulation table rebuilds its rows on its own timer (every 16 ticks), so the
+    // shot waits for a rebuild after the assignment: otherwise a slow run and a fast one see
+    // the new row in different states.
+    serve(2 * AM_View_ModulationTable::kRefreshTicks);
     EXPECT_TRUE(paneMatches("clap_tour_modulation", "Modulation"));
     // The wheel's run of steps ends when the person clicks elsewhere; then UNDO takes it
     // back, REDO makes it again and UNDO once more leaves the tour where it was.
