@@ -1047,6 +1047,10 @@ void ModulePresetList::rebuildFolderTree()
                     std::find(expanded.begin(), expanded.end(), file->getDirectory()) != expanded.end())
                     f.setExpanded(true);
             });
+    // The folders that follow the library (the random pick, the author and bank values, the
+    // searches, the counts) catch up with the tree: a pick made before the first scan had
+    // found a preset is made again now.
+    notifyFolders([](PresetFolder& f) { f.onFoldersRebuilt(); });
     // The listed folder may be gone; what is left of it is listed again.
     if (PresetFolder* shown = getCurrentFileFolder()) setItems(shown->getPresets());
 }

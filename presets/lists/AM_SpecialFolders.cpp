@@ -149,6 +149,23 @@ PresetQueryFolder::Statement PresetTagFolder::listStatement(const ModulePresetLi
     return AM_Presets::queryPresetsWithFavourites(tagID, list.showJunk(), displayRootOf(list));
 }
 
+AM_Sqlite::bound_sql PresetCategoryFolder::rangeCondition() const
+{
+    return {"p.presetID IN (SELECT m.presetID FROM tagMap m WHERE m.tagID BETWEEN " +
+                std::to_string(*getTagID()) + " AND " + std::to_string(lastTagID) + ")",
+            {}};
+}
+
+PresetQueryFolder::Statement PresetCategoryFolder::countStatement(const ModulePresetList& list) const
+{
+    return AM_Presets::countPresetsWithTags(rangeCondition(), list.showJunk(), displayRootOf(list));
+}
+
+PresetQueryFolder::Statement PresetCategoryFolder::listStatement(const ModulePresetList& list) const
+{
+    return AM_Presets::queryPresetsWithTags(rangeCondition(), list.showJunk(), displayRootOf(list));
+}
+
 const char* const PresetUntaggedFolder::kCondition =
     "p.presetID NOT IN (SELECT DISTINCT m.presetID FROM tagMap m WHERE m.tagID > 19999 )";
 

@@ -100,6 +100,33 @@ private:
     bool readOnly;
 };
 
+// A sub-category of "Categories" ("Pad"): the presets that carry any of its tags, its own
+// tag (a preset filed under the sub-category alone) or one of its kinds ("Warm Pad"), with
+// one folder per kind below it. A drop gives the presets the sub-category's own tag; taking
+// presets out removes every tag of the sub-category from them. Each kind keeps its folder
+// even while no preset carries it, so that presets can be dropped on it.
+class PresetCategoryFolder : public PresetTagFolder
+{
+public:
+    PresetCategoryFolder(std::string name, std::int64_t ownTag, std::int64_t lastTag)
+        : PresetTagFolder(std::move(name), ownTag), lastTagID(lastTag)
+    {
+        draggable = false;
+    }
+
+    void removeItems(const std::vector<PresetListItem*>& chosen) override;
+    std::vector<PresetFolder*> getShownChildren() const override { return PresetFolder::getShownChildren(); }
+    std::int64_t getLastTagID() const { return lastTagID; }
+
+protected:
+    Statement countStatement(const ModulePresetList& list) const override;
+    Statement listStatement(const ModulePresetList& list) const override;
+
+private:
+    AM_Sqlite::bound_sql rangeCondition() const;
+    std::int64_t lastTagID;
+};
+
 // The presets of the product's one "Showcase" tag, shown first; it takes no drops.
 class ShowcaseFolder : public PresetTagFolder
 {

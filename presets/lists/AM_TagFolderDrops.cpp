@@ -145,6 +145,25 @@ void PresetTagFolder::removeItems(const std::vector<PresetListItem*>& chosen)
     db.notifyTagsChanged();
 }
 
+void PresetCategoryFolder::removeItems(const std::vector<PresetListItem*>& chosen)
+{
+    ModulePresetList* list = getPresetList();
+    if (!list || !list->getLibrary()) return;
+    AM_Presets::Database& db = *list->getLibrary();
+    const std::int64_t ownTag = *getTagID();
+    bool current = false;
+    for (const PresetListItem* item : chosen)
+    {
+        if (!item || !item->entry || item->entry->extension != ".kpz") continue;
+        const auto id = static_cast<std::int64_t>(item->entry->number);
+        db.impl->deletePresetTagsInRange(id, ownTag, lastTagID);
+        if (list->getPresetID() == id) current = true;
+    }
+    list->rewriteMetaHeaders(chosen);
+    if (current) list->setFeatureTags(ownTag);
+    db.notifyTagsChanged();
+}
+
 // --- PresetUntaggedFolder ---------------------------------------------------------------
 
 AM_DragDrop::DropQuery PresetUntaggedFolder::queryDrop(AM_DragDrop::Session& drag)

@@ -233,7 +233,19 @@ std::unique_ptr<PresetFolder> makeCategoryFolder(AM_Presets::Database& library, 
     for (const auto& group : tags.groups)
     {
         if (!group->parentID || *group->parentID != category->id || group->name.empty()) continue;
-        if (tags.displaysGroups)
+        // A sub-category with its own tag (the tag named as it is, which the tag list gives
+        // every sub-category it displays) is a folder of all its presets, its kinds below it.
+        const bool ownTag = tags.displaysGroups && !group->tags.empty() && group->tags.front().name == group->name;
+        if (ownTag)
+        {
+            auto sub = std::make_unique<PresetCategoryFolder>(group->displayName, group->firstTagID,
+                                                              group->lastTagID);
+            for (const AM_Tags::Tag& tag : group->tags)
+                if (tag.id != group->firstTagID && tag.id != excludedTag)
+                    sub->addChild(std::make_unique<PresetTagFolder>(tag, true));
+            folder->addChild(std::move(sub));
+        }
+        else if (tags.displaysGroups)
         {
             if (auto sub = makeTagGroupFolder(library, group->name, std::nullopt, excludedTag, false))
                 folder->addChild(std::move(sub));

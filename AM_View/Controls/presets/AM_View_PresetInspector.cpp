@@ -118,6 +118,15 @@ void discardGenerated(AM_ViewMan* viewMan, AM_ViewControl* control)
 const std::vector<std::string> kInspectorNoLines;
 } // namespace
 
+std::string AM_View_PresetInspector::libraryPlace(const std::u16string& storedFolder)
+{
+    std::string place = AM_STD::wideToUtf8(storedFolder);
+    std::replace(place.begin(), place.end(), '\\', '/');
+    while (place.size() > 1 && place.front() == '/') place.erase(place.begin());
+    while (place.size() > 1 && place.back() == '/') place.pop_back();
+    return place.empty() ? std::string("/") : place;
+}
+
 AM_View_PresetInspector::AM_View_PresetInspector(AM_ViewMan* vm, const AM_Rect& r) : AM_ControlClass(vm, r)
 {
     declareResources(0, kPortCount, kInspectorPorts, 0, nullptr, kInspectorColourCount, kInspectorColours,
@@ -526,7 +535,7 @@ void AM_View_PresetInspector::updateFromSelection()
         const std::unique_ptr<AM_Presets::PresetInfo> row = id ? db->impl->getPresetInfo(*id) : nullptr;
         if (!row) return;
         nameText = row->name;
-        pathText = AM_STD::wideToUtf8(row->folder);
+        pathText = libraryPlace(row->storedFolder);
         native = row->extension == ".kpz";
         nativePresetShown = native;
     }

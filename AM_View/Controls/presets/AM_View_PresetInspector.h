@@ -58,6 +58,10 @@ class AM_View_PresetInspector : public AM_ControlClass<AM_View_PresetInspector, 
 public:
     // The text-entry request that renames the current preset (kMsg_TextInputDone).
     static constexpr std::int32_t kRenameRequest = 4;
+    // Where a preset lies in the library, as the browser's tree shows it: the stored folder
+    // "\Local\Pad" reads "Local/Pad" (the tree's top folder reads "/"). The machine's
+    // directory behind it is no concern of a player's.
+    static std::string libraryPlace(const std::u16string& storedFolder);
     // The ports, in the skin's order; all take text parameters.
     enum Port : std::int32_t
     {

@@ -591,6 +591,14 @@ void AM_View_TagFilter::layoutScrollBar()
     placeContent();
 }
 
+void AM_View_TagFilter::boundsChanged()
+{
+    const float widthBefore = contentRect.width;
+    layoutContentRect();
+    if (contentRect.width != widthBefore) relayout();
+    layoutScrollBar();
+}
+
 void AM_View_TagFilter::placeContent()
 {
     if (!contentStack) return;

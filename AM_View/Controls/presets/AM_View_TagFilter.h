@@ -109,6 +109,8 @@ public:
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
                                 void* data) override;
     void draw(AM_Context& context) override;
+    // The sections and the scroll bar follow the filter wherever a layout moves or sizes it.
+    void boundsChanged() override;
     // The sections are clipped to the filter; the scroll bar is drawn over them.
     bool paintsItself() const override { return true; }
     void drawTree(AM_Context& context, const AM_Rect& dirty, bool content, bool decorations,
