@@ -23,6 +23,7 @@
 #include "AM_View/Window/AM_RendererChoice.h"
 #include "AM_View/Controls/values/AM_View_Display.h"
 #include "AM_View/Controls/displays/AM_View_EffectDisplay.h"
+#include "AM_View/Controls/layout/AM_LayoutStack.h"
 #include "AM_View/Controls/layout/AM_View_Header.h"
 #include "AM_View/Controls/text/AM_View_InfoDisplay.h"
 #include "AM_View/Controls/values/AM_View_Knob.h"
@@ -349,13 +350,24 @@ TEST_F(ClapEditorTour, EveryPaneOpensAndTakesItsEditsAndTheReopenedEditorKeepsTh
     serve();
     EXPECT_NE(programName().find("Deep Bass"), std::string::npos) << programName();
     EXPECT_NEAR(settled(record, valueAt(0.1f), 1e-3 * span(record)), valueAt(0.1f), 1e-3 * span(record));
-    // The inspector's second line, out to the overlay's edge, is the preset's path, in the
-    // test's own temporary folder.
-    AM_Rect path = control("_PresetInspectorView")->getBounds();
-    path.y += 16.0f;
-    path.height = 16.0f;
-    path.width = browser->getBounds().x + browser->getBounds().width - path.x;
-    EXPECT_TRUE(paneMatches("clap_tour_browser", "PresetBrowserOVL", {path}, false));
+    // The inspector's second line is where the preset lies in the library, as the tree shows
+    // it (not the test's temporary folder): the picture holds it too.
+    EXPECT_EQ(named<AM_View_PresetInspector>("_PresetInspectorView")->getPathText(), "Local/Bass");
+    EXPECT_TRUE(paneMatches("clap_tour_browser", "PresetBrowserOVL", {}, false));
+    // Search mode: the tag filter takes the tree's place below the mode buttons, which stay
+    // there to go back by.
+    ASSERT_TRUE(clickOn("_SearchButton"));
+    serve();
+    auto* filterFrame = named<AM_Layout::Stack>("_TagFilterFrameStack");
+    auto* treeFrame = named<AM_Layout::Stack>("_PresetManagerFrameStack");
+    ASSERT_TRUE(filterFrame && treeFrame);
+    EXPECT_TRUE(filterFrame->shown && !treeFrame->shown);
+    const AM_Rect& modeRow = control("_SearchButton")->getBounds();
+    EXPECT_GE(control("_TagFilterView")->getBounds().y, modeRow.y + modeRow.height);
+    EXPECT_TRUE(paneMatches("clap_tour_browser_search", "PresetBrowserOVL", {}, false));
+    ASSERT_TRUE(clickOn("_DirectoryButton"));
+    serve();
+    EXPECT_TRUE(treeFrame->shown && !filterFrame->shown) << "the directory button brings the tree back";
     ASSERT_TRUE(clickOn("Presets Button"));
     serve();
     EXPECT_FALSE(browser->isVisible(false)) << "the button closes it again";

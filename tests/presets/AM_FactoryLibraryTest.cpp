@@ -192,6 +192,58 @@ TEST_F(FactoryLibrary, FirstScanOfAFreshDataFolderIndexesEveryPresetWithItsTags)
     EXPECT_EQ(categories->getChildren().size(), 10u);
 }
 
+// The browser's tag tree as a player opens it on a fresh data folder: each sub-category of
+// "Categories" lists every preset filed under it, its kinds below it, and the random pick
+// of "Discover" holds presets once the first scan has found them.
+TEST_F(FactoryLibrary, ACategoryFolderListsItsPresetsAndDiscoverPicksAfterTheFirstScan)
+{
+    AM_PresetManagerImpl manager;
+    auto list = rig.setup(manager);
+    ASSERT_TRUE(rig.waitReady(*list));
+
+    const auto names = [&](PresetFolder& folder)
+    {
+        std::set<std::string> out;
+        for (const PresetListItem& item : folder.getPresets())
+            if (item.entry) out.insert(item.entry->name);
+        return out;
+    };
+    const AM_Tags::Description& tags = list->getDatabase(0)->impl->tagsDescription();
+    for (const std::string category : {"Pad", "Bass", "Percussion"})
+    {
+        SCOPED_TRACE(category);
+        PresetFolder* folder = list->folderAt(u"\\Tags\\Categories\\" + AM_STD::utf8ToWide(category));
+        const AM_Tags::TagGroup* group = tags.findGroupByName(category);
+        ASSERT_NE(folder, nullptr);
+        ASSERT_NE(group, nullptr);
+        std::set<std::string> filed;
+        for (const FactoryPreset& p : presets)
+            if (p.folder == category) filed.insert(p.name);
+        EXPECT_EQ(names(*folder), filed);
+        EXPECT_EQ(folder->getPresetCount(), filed.size());
+        folder->updatePresetCount();
+        EXPECT_EQ(folder->getDisplayName(), category + " (" + std::to_string(filed.size()) + ")");
+        // Below it its kinds, each holding presets filed under the sub-category; its own tag
+        // is the folder itself and has no second folder.
+        std::set<std::string> children, kinds;
+        for (PresetFolder* child : folder->getShownChildren())
+        {
+            children.insert(child->getName());
+            for (const std::string& name : names(*child))
+                EXPECT_EQ(filed.count(name), 1u) << child->getName() << ": " << name;
+        }
+        for (const AM_Tags::Tag& kind : group->tags)
+            if (kind.name != category) kinds.insert(kind.displayName());
+        EXPECT_EQ(children, kinds);
+    }
+
+    PresetFolder* discover =
+        list->getRoot().visit([](const PresetFolder& f) { return f.getTypeName() == "Discover"; });
+    ASSERT_NE(discover, nullptr);
+    EXPECT_EQ(discover->getPresetCount(), std::min<std::size_t>(presets.size(), 50u));
+    EXPECT_EQ(discover->getPresets().size(), std::min<std::size_t>(presets.size(), 50u));
+}
+
 TEST_F(FactoryLibrary, ATagOrACategoryNarrowsTheList)
 {
     AM_PresetManagerImpl manager;

@@ -595,7 +595,12 @@ void AM_View_TagFilter::boundsChanged()
 {
     const float widthBefore = contentRect.width;
     layoutContentRect();
-    if (contentRect.width != widthBefore) relayout();
+    if (contentStack && contentRect.width != widthBefore)
+    {
+        // The sections take the new width; their flows break their lines anew.
+        contentStack->setLayoutSize(contentRect.width, contentStack->getBounds().height);
+        relayout();
+    }
     layoutScrollBar();
 }
 

@@ -78,6 +78,9 @@ TEST_F(PresetInspectorView, BuildsAStackOfLabelsSectionsAndTagButtons)
                                         "-", "CATEGORIES", "-", "FEATURES", "-", "CHARACTER"}));
     ASSERT_EQ(inspector->getNameText(), "Told");
     EXPECT_STREQ(row("Name")->getText(), "Told");
+    // Where it lies in the library, as the tree names it, not the machine's directory.
+    EXPECT_EQ(inspector->getPathText(), "Local/Notes");
+    EXPECT_STREQ(row("Path")->getText(), "Local/Notes");
     EXPECT_TRUE(inspector->showsAuthorAndBank());
     EXPECT_STREQ(row("Author")->getText(), "by Cy");
     EXPECT_STREQ(row("Bank")->getText(), "in Leads");
@@ -137,6 +140,20 @@ TEST_F(PresetInspectorView, ASectionHeaderPaintsOnlyItsStrip)
     ASSERT_EQ(context.fills.size(), 1u);
     EXPECT_EQ(context.fills.front().y, section.y);
     EXPECT_EQ(context.fills.front().height, AM_View_Header::kStripHeight);
+}
+
+TEST(PresetInspectorPlace, AStoredFolderReadsAsThePlaceInTheLibrarysTree)
+{
+    const std::pair<std::u16string, std::string> cases[] = {
+        {u"\\Local\\Pad", "Local/Pad"},
+        {u"\\User\\My Sounds\\Keys", "User/My Sounds/Keys"},
+        {u"\\Local\\", "Local"},
+        {u"\\", "/"},
+        {u"", "/"},
+        {u"\\Local\\Caf\u00e9", "Local/Caf\xc3\xa9"},
+    };
+    for (const auto& [stored, shown] : cases)
+        EXPECT_EQ(AM_View_PresetInspector::libraryPlace(stored), shown);
 }
 
 TEST_F(PresetInspectorView, SeveralSelectedPresetsShowMultipleSelection)

@@ -333,6 +333,38 @@ TEST_F(TagFilter, SectionsLongerThanTheFilterScrollByTheWheelAndTheBar)
     EXPECT_FLOAT_EQ(small->getContentStack()->getBounds().y, -bar.maxPosition());
 }
 
+// The browser lays the filter out below its mode buttons only when search mode shows it:
+// what the filter draws and scrolls goes where the layout put it, not where the skin first
+// placed it (over the buttons), and a new width reflows the sections.
+TEST_F(TagFilter, ALayoutThatMovesOrSizesTheFilterTakesItsSectionsAndBarAlong)
+{
+    auto* moved = new AM_View_TagFilter(&vm, {300, 0, 200, 60});
+    vm.getSkinRoot()->addChildControl(moved, 0xFFFFFFFFu, false);
+    moved->setEditMode(false);
+    moved->receiveMessage(nullptr, kMsg_SkinSetUp, 0, nullptr);
+    AM_Context context;
+    moved->draw(context);
+
+    moved->moveBy(10.0f, 20.0f, false, false);
+    moved->setLayoutSize(180.0f, 80.0f);
+    moved->draw(context);
+    const AM_Rect& content = moved->getContentStack()->getBounds();
+    EXPECT_FLOAT_EQ(content.x, 310.0f);
+    EXPECT_FLOAT_EQ(content.y, 20.0f) << "the first heading starts at the filter's new top";
+    const AM_ScrollBar& bar = moved->getScrollBar();
+    EXPECT_FLOAT_EQ(bar.barRect.y, 20.0f);
+    EXPECT_FLOAT_EQ(bar.barRect.height, 80.0f);
+    EXPECT_FLOAT_EQ(bar.barRect.x + bar.barRect.width, 490.0f) << "the bar sits at the new right edge";
+    EXPECT_LE(content.width, 180.0f - bar.barRect.width) << "the sections flow in the new width";
+
+    // Scrolled, then moved: the scroll position is kept relative to the new top.
+    vm.handleMouseWheel({485, 50}, 0, 0.0f, -1.0f, false);
+    ASSERT_GT(bar.position, 0.0f);
+    const float scrolled = bar.position;
+    moved->moveBy(0.0f, 5.0f, false, false);
+    EXPECT_FLOAT_EQ(moved->getContentStack()->getBounds().y, 25.0f - scrolled);
+}
+
 TEST_F(TagFilterButtons, KeysFoldASectionAndReturnClicksTheFocusedButton)
 {
     vm.setKeyControl(true);
