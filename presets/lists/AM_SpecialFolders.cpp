@@ -332,8 +332,22 @@ std::vector<std::string> PresetMetaParentFolder::readValues() const
     return values;
 }
 
+void PresetMetaParentFolder::updatePath()
+{
+    PresetVirtualFolder::updatePath();
+    rebuild();
+}
+
+void PresetMetaParentFolder::onMetaDataChanged(std::int32_t kind)
+{
+    if (kind != metaKind) return;
+    rebuild();
+    if (ModulePresetList* list = getPresetList(); list && metaKind == 1) list->updateAuthorParameter();
+}
+
 void PresetMetaParentFolder::rebuild()
 {
+    if (!PresetQueryFolder::readableLibrary(*this)) return;
     const std::vector<std::string> values = readValues();
     std::vector<std::unique_ptr<PresetFolder>> kept;
     for (auto& child : children)

@@ -343,18 +343,20 @@ public:
     static bool checkFolderNameCharacters(const std::string& name, iAM_ViewMan* viewMan);
 
     // Children for the values the library holds now; a child whose value is still there
-    // stays (with its expansion and count), others go, new ones are made.
+    // stays (with its expansion and count), others go, new ones are made. While the library
+    // answers no queries (missing, or busy with a full scan) the children stay as they are.
     void rebuild();
     // The library's distinct non-empty values of the kind below the display root, sorted
     // case-blind.
     std::vector<std::string> readValues() const;
+    void updatePath() override;
     void onFoldersRebuilt() override { rebuild(); }
     void onDisplayRootChanged() override { rebuild(); }
     void onLibraryChanged() override { rebuild(); }
-    void onMetaDataChanged(std::int32_t kind) override
-    {
-        if (kind == metaKind) rebuild();
-    }
+    // A preset saved, added or removed may bring a value or take the last one away.
+    void onPresetsChanged() override { rebuild(); }
+    // The author parent also hands the loaded preset's new author to the engine.
+    void onMetaDataChanged(std::int32_t kind) override;
     std::string getTypeName() const override { return metaKind == 1 ? "Author" : "Bank"; }
     bool isHidden() const override;
     void setHidden(bool value) override;

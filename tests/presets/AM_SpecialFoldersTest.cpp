@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "LibraryListFixture.h"
 #include "LibraryTreeRig.h"
 #include "ObjectLibrary/AM_Clipboard.h"
@@ -383,6 +386,43 @@ TEST_F(MetaFolders, RebuildKeepsTheChildrenWhoseValueStays)
     EXPECT_EQ(authors->getChildren()[0].get(), alpha);
     EXPECT_TRUE(alpha->isExpanded());
     EXPECT_EQ(authors->getChildren()[1].get(), gamma);
+}
+
+// A preset saved with a new author, a tree rebuilt, a moved folder: each may bring a value or
+// take the last one away, and the children follow. A library busy with a full scan answers
+// nothing, and the children the user sees stay meanwhile.
+TEST_F(MetaFolders, EveryChangeThatMayBringOrTakeAValueRebuildsAndABusyLibraryKeepsThem)
+{
+    const std::pair<const char*, std::function<void(PresetFolder&)>> notices[] = {
+        {"presets changed", [](PresetFolder& f) { f.onPresetsChanged(); }},
+        {"folders rebuilt", [](PresetFolder& f) { f.onFoldersRebuilt(); }},
+        {"path updated", [](PresetFolder& f) { f.updatePath(); }},
+        {"display root changed", [](PresetFolder& f) { f.onDisplayRootChanged(); }},
+        {"author changed", [](PresetFolder& f) { f.onMetaDataChanged(1); }},
+    };
+    std::int64_t next = 20;
+    for (const auto& [notice, tell] : notices)
+    {
+        SCOPED_TRACE(notice);
+        authors->rebuild();
+        const std::size_t before = authors->getChildren().size();
+        const std::string newcomer = "New " + std::to_string(next);
+        rig.lib.add(next, "Saved", "\\Local\\Bass");
+        rig.setColumn(next++, "author", newcomer);
+        tell(*authors);
+        const std::vector<std::string> names = LibraryTreeRig::childNames(*authors);
+        EXPECT_EQ(names.size(), before + 1);
+        EXPECT_NE(std::find(names.begin(), names.end(), newcomer), names.end());
+    }
+
+    AM_Presets::Database::Impl& impl = *rig.lib.library.impl;
+    const std::int32_t ready = impl.status();
+    impl.setStatus(AM_Presets::kStatusFullScan);
+    const std::vector<std::string> shown = LibraryTreeRig::childNames(*authors);
+    authors->onPresetsChanged();
+    authors->rebuild();
+    EXPECT_EQ(LibraryTreeRig::childNames(*authors), shown);
+    impl.setStatus(ready);
 }
 
 TEST_F(MetaFolders, HiddenStateIsTheListsPreference)
