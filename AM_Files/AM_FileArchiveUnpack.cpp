@@ -167,7 +167,7 @@ bool unpackTask(const std::vector<fs::path>& archives, const std::optional<fs::p
 
 bool ensureDestinationFolder(const fs::path& path)
 {
-    if (!AM_FilesystemSupport::ensureWritableDirectory(path))
+    if (!AM_FilesystemSupport::ensureDirectory(path))
     {
         logFormatted("Error: exception for desintation dir {} - {}", path.string(),
                      "it cannot be made a folder");
@@ -210,7 +210,7 @@ bool unpackArchives(const UnpackList& pairs, AM_DisplayInfo::Progress& progress,
             result = false;
             continue;
         }
-        if (!AM_FilesystemSupport::ensureWritableDirectory(destination))
+        if (!AM_FilesystemSupport::ensureDirectory(destination))
         {
             logFormatted("ERROR: unpack failed, can't create destination directories for path {}.",
                          destination.string());
@@ -255,7 +255,7 @@ bool unpackSynced(const fs::path& source, const fs::path& destination)
     }
     const auto reader = openSource(source, kSyncedPrefix);
     if (!reader) return false;
-    if (!AM_FilesystemSupport::ensureWritableDirectory(destination))
+    if (!AM_FilesystemSupport::ensureDirectory(destination))
     {
         logFormatted("{}: unpack failed, can't create destination directories for path {}.", kSyncedPrefix,
                      destination.string());

@@ -223,7 +223,7 @@ bool move(const fs::path& from, const fs::path& to)
     }
 }
 
-bool ensureWritableDirectory(const fs::path& folder)
+bool ensureDirectory(const fs::path& folder)
 {
     try
     {

@@ -39,7 +39,7 @@ bool move(const fs::path& from, const fs::path& to);
 
 // Creates the folder with its parents when missing and gives the owner read, write and
 // search rights on it. False when the path is something other than a folder.
-bool ensureWritableDirectory(const fs::path& folder);
+bool ensureDirectory(const fs::path& folder);
 
 // The owner's missing read and write rights (and search rights on a folder) are added.
 // A missing path counts as complete.

@@ -98,7 +98,7 @@ std::optional<fs::path> AM_EditorLocale::findDirectory(std::int32_t type) const
 {
     if (type != AM_Locale::kLocaleDirectory || host.dataFolder.empty()) return Owner::findDirectory(type);
     const fs::path folder = host.dataFolder / AM_FolderNames::kLocale;
-    if (!AM_FilesystemSupport::ensureWritableDirectory(folder)) return std::nullopt;
+    if (!AM_FilesystemSupport::ensureDirectory(folder)) return std::nullopt;
     return folder;
 }
 

@@ -332,7 +332,7 @@ bool ModulePresetList::saveModulePreset(const std::string& name)
         return false;
     }
     const fs::path directory = AM_STD::pathOfWide(folder->getDirectory());
-    if (!pathExists(directory) && !AM_FilesystemSupport::ensureWritableDirectory(directory))
+    if (!pathExists(directory) && !AM_FilesystemSupport::ensureDirectory(directory))
     {
         AM_STD::logFormatted("ERROR: could not create the module preset folder '{}'.", directory.string());
         showErrorBox("Saving module preset failed!", localised(kSorryText));

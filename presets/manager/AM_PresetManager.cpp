@@ -424,7 +424,7 @@ void AM_PresetManagerImpl::setup(std::unique_ptr<ModulePresetList>& out, const M
         if (data)
         {
             // Its answer is not needed: a folder that cannot be made shows as no domains.
-            AM_FilesystemSupport::ensureWritableDirectory(*data);
+            AM_FilesystemSupport::ensureDirectory(*data);
             setupDomainFolders(list, kind, display, description, presetSubName, *data);
         }
     }

@@ -194,16 +194,16 @@ TEST(FilesystemSupportTexts, PermissionsToString)
 
 TEST_F(FilesystemSupportTest, EnsureDirectoryCreatesAndRepairsButRefusesAFile)
 {
-    EXPECT_TRUE(FS::ensureWritableDirectory(root / "a" / "b" / "c"));
+    EXPECT_TRUE(FS::ensureDirectory(root / "a" / "b" / "c"));
     EXPECT_TRUE(fs::is_directory(root / "a" / "b" / "c"));
 
     fs::permissions(root / "a" / "b", fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_TRUE(FS::ensureWritableDirectory(root / "a" / "b"));
+    EXPECT_TRUE(FS::ensureDirectory(root / "a" / "b"));
     EXPECT_EQ(fs::status(root / "a" / "b").permissions() & fs::perms::owner_all, fs::perms::owner_all);
 
     touch(root / "file", "F");
     fs::permissions(root / "file", fs::perms::owner_read);
-    EXPECT_FALSE(FS::ensureWritableDirectory(root / "file"));
+    EXPECT_FALSE(FS::ensureDirectory(root / "file"));
     EXPECT_EQ(log.countContaining("Could not create dir at"), 1);
     EXPECT_TRUE(FS::fixPermissions(root / "file"));
     EXPECT_EQ(fs::status(root / "file").permissions() & fs::perms::owner_all,
