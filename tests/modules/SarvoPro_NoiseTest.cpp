@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -493,5 +494,97 @@ TEST(SarvoPro_Noise, ColoursAtRestGiveTheSameBitsOnEitherRegisterPath)
         for (std::size_t i = 0; i < out[0].size(); ++i)
             ASSERT_EQ(std::bit_cast<std::uint32_t>(out[1][i]), std::bit_cast<std::uint32_t>(out[0][i]))
                 << "mix " << mix << ", sample " << i;
+    }
+}
+
+// Each colour against its own formula, evaluated here on its own in double precision from
+// the same white stream: Mix on a whole colour (the others silent), Volume 50, at 48 kHz,
+// where the colours run at the engine's rate. The weights sit at their targets from the
+// note's first slice, so every sample is w times the colour's filter output.
+TEST(SarvoPro_Noise, EachColourFollowsItsFormulaSampleBySample)
+{
+    constexpr double a = 48000.0;
+    constexpr double b = 50.0 * 0.01; // Volume 50, flat zones
+    const auto white = [](std::uint32_t& s)
+    {
+        s = s * 1645983751u - 483207709u;
+        return static_cast<double>(std::bit_cast<float>((s & 0x7FFFFFu) | 0x40000000u) - 3.0f);
+    };
+    struct Colour
+    {
+        const char* name;
+        float mix;
+        // The colour's value for one white sample x, with its filter state kept between calls.
+        std::function<double(double)> formula;
+    };
+    const double g10 = std::tan(31.415928 / a);
+    const double c1 = g10 / (g10 + 1.0), c2 = (g10 - 1.0) / (g10 + 1.0);
+    double redIn = 0.0, redOut = 0.0;
+    double pinkP = 0.0, pinkQ = 0.0;
+    double pinkRows[11] = {};
+    std::uint32_t pinkCount = 0;
+    double violetPrev = 0.0;
+    const double omega = 132541.40625 / a, q = 2.0 - std::cos(omega), pole = q - std::sqrt(q * q - 1.0),
+                 one = 1.0 - pole, staticGain = 1.0 / std::sqrt(one);
+    double staticZ = 0.0, staticZPrev = 0.0, staticY = 0.0;
+    const Colour colours[] = {
+        {"Red", 2.0f,
+         [&](double x)
+         {
+             const double y = (redIn + x) * c1 - redOut * c2;
+             redIn = x;
+             redOut = y;
+             return -16.0 * (3.2 * b) * y;
+         }},
+        {"Pink", 3.0f,
+         [&](double x)
+         {
+             pinkP = pinkP - pinkQ + x;
+             const int r = 2 + std::countr_zero((pinkCount & 255u) + 1u);
+             ++pinkCount;
+             pinkP -= pinkRows[r];
+             pinkRows[r] = x;
+             const double out = 0.125 * (1.6 * b) * pinkP;
+             pinkP *= 0.99;
+             pinkQ = x;
+             return out;
+         }},
+        {"White", 4.0f, [&](double x) { return 1.6 * b * x; }},
+        {"Violet", 5.0f,
+         [&](double x)
+         {
+             const double r = 1.6 * b * x;
+             const double out = r - violetPrev;
+             violetPrev = r;
+             return out;
+         }},
+        {"Static", 6.0f,
+         [&](double x)
+         {
+             const double sign = x > 0.0 ? 1.0 : -1.0;
+             const double v = 0.00012989804963581264 / ((std::fabs(x) * 0.999964 + 3.600002e-5) * sign);
+             staticZ = v * one + pole * staticZ;
+             const double e = staticZ - staticZPrev;
+             staticZPrev = staticZ;
+             staticY = e + 0.999 * staticY;
+             return staticY * (2.986819 * b) * staticGain;
+         }},
+    };
+    for (const Colour& colour : colours)
+    {
+        SCOPED_TRACE(colour.name);
+        NoiseRig rig(colour.mix);
+        SarvoPro_Noise_Voice::whiteState().store(20270102u);
+        const std::vector<float> got = rig.render(4096);
+        std::uint32_t s = 20270102u;
+        double worst = 0.0, level = 0.0;
+        for (std::size_t i = 0; i < got.size(); ++i)
+        {
+            const double want = colour.formula(white(s));
+            worst = std::max(worst, std::fabs(got[i] - want));
+            level = std::max(level, std::fabs(want));
+        }
+        EXPECT_GT(level, 0.01) << "the colour sounds";
+        EXPECT_LT(worst, 1e-4 * std::max(level, 1.0)) << "largest difference from the formula";
     }
 }
