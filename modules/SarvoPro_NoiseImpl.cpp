@@ -136,8 +136,10 @@ const AM_ParamInfo* SarvoPro_NoiseImpl::getLocalParameterInfo(std::int32_t local
 AM_ValueToString::ValueString SarvoPro_NoiseImpl::valueToString(std::int32_t localIndex, float value,
                                                                 std::int32_t option)
 {
-    if (localIndex != 2 || (option & (2 | 4)) != 0)
+    if (localIndex != 2 || (option & (2 | 4)) != 0 || std::isnan(value))
         return AM_AudioObject::valueToString(localIndex, value, option);
+    // A value past the range shows the colour at its end.
+    value = std::clamp(value, 1.0f, 6.0f);
     auto name = [](float v)
     {
         const int i = std::clamp(static_cast<int>(v) - 1, 0, 5);

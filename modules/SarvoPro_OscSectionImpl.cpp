@@ -208,8 +208,8 @@ AM_ValueToString::ValueString SarvoPro_OscSectionImpl::waveformText(float v)
     }
     auto nameAt = [](float x) -> const NamedText&
     {
-        int k = static_cast<int>(x);
-        k = k < 1 ? 1 : (k > 5 ? 5 : k);
+        // Held to the names before it becomes an integer: a value far past them has none.
+        const int k = static_cast<int>(std::clamp(x, 1.0f, 5.0f));
         return kMorphNames[k - 1];
     };
     const long m = std::lround(8.0f * (v - lo));
@@ -249,7 +249,8 @@ AM_ValueToString::ValueString SarvoPro_OscSectionImpl::valueToString(std::int32_
         generic.convertFloat(out, value, static_cast<std::uint32_t>(option));
         return out;
     }
-    return waveformText(value);
+    // A value past the range shows the shape at its end.
+    return waveformText(std::clamp(value, 1.0f, 5.0f));
 }
 
 void SarvoPro_OscSectionImpl::coupleWaveform(std::int32_t knob, std::int32_t list, std::int32_t changed,

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "DovuvUzuzuzuFrame/AM_NamedValueLists.h"
 #include "DovuvUzuzuzuFrame/AM_PluginDefinition.h"
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
+#include "DovuvUzuzuzuFrame/AM_ValueHelpers.h"
 #include "modules/AM_MIDI_Feedback.h"
 #include "modules/Brindle_ADSR.h"
 #include "modules/SarvoPro_AudioMan.h"
@@ -274,6 +277,91 @@ TEST(SarvoPro_AudioMan, ValueTextsCarryTheirUnits)
                 << c.module << " " << c.parameter;
             EXPECT_EQ(engine.getParameterValue(id, false), before) << "a text leaves the value alone";
         }
+    }
+    AM_InstanceRecs::destroyPreferences();
+    AM_InstanceRecs::resetForTesting();
+}
+
+// A value no parameter holds (NaN, an infinity, a value past either end) reaches the value
+// texts from a host or a broken control: each module's own text takes it without undefined
+// behaviour (the editor asks the modules directly), and the engine's texts show the end of
+// the range it passed, or nothing for NaN. On 32-bit x86 lround(NaN) is INT_MIN, so an
+// unguarded marker position writes far outside its text.
+TEST(SarvoPro_AudioMan, ValueTextsTakeValuesNoParameterHolds)
+{
+    AM_InstanceRecs::resetForTesting();
+    {
+        SarvoPro_AudioMan engine(AM_PluginDefinitions::kSarvoProId);
+        engine.engage();
+        const auto text = [](const AM_ValueToString::ValueString& s)
+        {
+            // Every field ends inside its array and holds printable text.
+            for (const char* field : {s.value, s.unit, s.templ})
+            {
+                const std::size_t n = strnlen(field, AM_ValueToString::ValueString::kFieldSize);
+                EXPECT_LT(n, AM_ValueToString::ValueString::kFieldSize);
+                EXPECT_TRUE(std::all_of(field, field + n, [](char c) { return c >= 0x20 && c < 0x7f; }))
+                    << field;
+            }
+            return AM_ValueToString::formatValueString(s);
+        };
+        int walked = 0;
+        for (std::int32_t id = 0; id < engine.getNumParams(false); ++id)
+        {
+            const AM_ParamInfo* info = engine.getParamInfo(id, false);
+            if (!info || info->kindLow() == kParamKind_Complex) continue;
+            const float low = std::min(info->minValue, info->maxValue);
+            const float high = std::max(info->minValue, info->maxValue);
+            const float span = std::max(high - low, 1.0f);
+            const struct
+            {
+                float value;
+                std::optional<float> end; // the value whose text it shows; none for no text
+            } cases[] = {{std::nanf(""), std::nullopt},
+                         {INFINITY, high},
+                         {-INFINITY, low},
+                         {low - span, low},
+                         {high + span, high},
+                         {-3.0e38f, low},
+                         {3.0e38f, high}};
+            const std::string name = std::string(engine.getModuleInfo(info->ownerIndex)
+                                                     ? engine.getModuleInfo(info->ownerIndex)->shortName
+                                                     : "?") +
+                                     " " + info->shortName;
+            AM_AudioObject* module = engine.getModule(info->ownerIndex);
+            const std::set<std::int32_t> variants = getAlternativeDisplayKinds(*info);
+            for (const auto& c : cases)
+            {
+                ++walked;
+                if (module)
+                    for (const std::int32_t option : {0, 1, 2, 4})
+                    {
+                        text(module->valueToString(info->localIndex, c.value, option));
+                        for (const std::int32_t variant : variants)
+                        {
+                            text(module->valueToUnitString(info->localIndex, c.value, variant));
+                            text(module->valueToHostUnitString(info->localIndex, c.value, variant));
+                        }
+                    }
+                const std::string shown = text(engine.getValueString(id, c.value, false));
+                const std::string host =
+                    engine.hostValueText(id, c.value, false, std::string(engine.getValueString(id, c.value, false).text()));
+                for (const std::int32_t variant : variants)
+                    text(engine.getValueStringVariant(id, c.value, variant, false));
+                text(engine.getHostDisplayValueString(id, c.value, false));
+                if (!c.end)
+                {
+                    EXPECT_EQ(engine.getValueString(id, c.value, false).text(), "") << name << " shows NaN";
+                    EXPECT_EQ(host, "") << name << " shows NaN to a host";
+                    continue;
+                }
+                EXPECT_EQ(shown, text(engine.getValueString(id, *c.end, false))) << name << " " << c.value;
+                EXPECT_EQ(host, engine.hostValueText(id, *c.end, false,
+                                                     std::string(engine.getValueString(id, *c.end, false).text())))
+                    << name << " " << c.value;
+            }
+        }
+        EXPECT_GT(walked, 1000);
     }
     AM_InstanceRecs::destroyPreferences();
     AM_InstanceRecs::resetForTesting();
