@@ -59,7 +59,7 @@ const AM_ParamInfo* table()
             rows[2].displayVariants[0] = 12;
             rows[2].numDisplayVariants = 1;
             rows[2].storageOffset = offsetof(SarvoPro_NoiseParameters, mix);
-            AM_ParamInfo::init(rows[3], "Vol", "Volume", kParamKind_Float, 0, 100, 50, kUnit_Generic);
+            AM_ParamInfo::init(rows[3], "Vol", "Volume", kParamKind_Float, 0, 100, 50, kUnit_Percent);
             rows[3].flags = 0x1000103;
             rows[3].storageOffset = offsetof(SarvoPro_NoiseParameters, volume);
             AM_ParamInfo::init(rows[4], "Trigger", "Trigger Source", kParamKind_Int, 0, top, 0,

@@ -256,8 +256,56 @@ TEST(SarvoPro_AudioMan, ValueTextsCarryTheirUnits)
             {"LFO1", "Rate", -5.0f, "0.0312 x 1/16"},
             {"LFO1", "Rate", 5.0f, "32.0 x 1/16"},
         };
+        const Case panelValues[] = {
+            // Shapes by name, a morph between two of them compact enough for its knob.
+            {"VCO", "subWav", 4.0f, "Sqr"},
+            {"VCO", "subWav", 2.0f, "Tri"},
+            {"VCO", "subWav", 3.25f, "Saw < Sqr"},
+            {"VCO", "Wave1", 3.5f, "Saw v Sqr"},
+            {"VCO", "Wave2", 1.75f, "Sin > Tri"},
+            // The filter's cutoff moves by the depths in semitones at a full source, by
+            // 0.18 semitones a step of the FM depth.
+            {"VCF", "FM1Dpt", -24.0f, "-24.00 st"},
+            {"VCF", "FM2Dpt", 60.5f, "60.50 st"},
+            {"VCF", "FEnvDpt", 36.0f, "36.00 st"},
+            {"VCF", "FFMDpt", 50.0f, "9.00 st"},
+            // The LFO's rate modulation in octaves at a full source.
+            {"LFO1", "FMDpt", -2.5f, "-2.50 oct"},
+            // The chorus rate in hertz ("Classic"), the delay's filter corners in hertz
+            // (the high-pass no lower than 10 Hz).
+            {"Chrs", "Rate", 0.0f, "0.40 Hz"},
+            {"Chrs", "Rate", 100.0f, "5.00 Hz"},
+            {"Dly", "HP", 50.0f, "240 Hz"},
+            {"Dly", "HP", 5.0f, "10.0 Hz"},
+            {"Dly", "LP", 100.0f, "11.8 kHz"},
+            {"Dly", "LP", 0.0f, "208 Hz"},
+            // Amounts, depths and positions without a unit of their own: shares of the range.
+            {"NSE", "Vol", 50.0f, "50.00 %"},
+            {"VCA", "Pan", -35.0f, "-35.00 %"},
+            {"VCA", "ModDpt", 20.0f, "20.00 %"},
+            {"VCA", "PanDpt", -100.0f, "-100.00 %"},
+            {"ENV1", "TScale", 40.0f, "40.00 %"},
+            {"ENV2", "LMod", -10.0f, "-10.00 %"},
+            {"ENV1", "RMod2", 15.0f, "15.00 %"},
+            {"ENV1", "FRRng", 80.0f, "80.00 %"},
+            {"ENV2", "Attr", 5.0f, "5.00 %"},
+            {"ENV1", "Lag", 12.5f, "12.50 %"},
+            {"MM1", "ViaDpt", 100.0f, "100.00 %"},
+            {"MM3", "Depth1", -62.5f, "-62.50 %"},
+            {"VCC", "PRange", 100.0f, "100.00 %"},
+            {"VKnob", "ViAmt", 30.0f, "30.00 %"},
+            {"Dly", "Wow", 50.0f, "50.00 %"},
+            {"Dly", "Diffuse", 0.0f, "0.00 %"},
+            {"Dly", "Pan", 25.0f, "25.00 %"},
+            // The plate's size against its published design's, and shares of the rest.
+            {"Rev", "Size", 150.0f, "150.00 %"},
+            {"Rev", "Decay", 50.0f, "50.00 %"},
+            {"Rev", "Diff", 100.0f, "100.00 %"},
+            {"Rev", "Damp", 80.0f, "80.00 %"},
+        };
         std::vector<Case> all(std::begin(cases), std::end(cases));
         all.insert(all.end(), std::begin(depthsAndAmounts), std::end(depthsAndAmounts));
+        all.insert(all.end(), std::begin(panelValues), std::end(panelValues));
         const std::int32_t sync = engine.getParameterId("LFO2", "Sync");
         ASSERT_GE(sync, 0);
         engine.setParameterValue(sync, -2.0f, false);
