@@ -73,7 +73,7 @@ void fill(AM_ParamInfo* t, bool product)
          kUnit_Percent},
         {"FeedBck", "Feedback", kParamKind_Float, 0, 100, 50, kFine | kSmooth | kAuto | kMod, nullptr,
          kUnit_Percent},
-        {"HP", "HighPass", kParamKind_Float, 0, 100, 0, kFine | kSmooth | kAuto | kMod, nullptr},
+        {"HP", "HighPass", kParamKind_Float, 0, 100, 0, kFine | kSmooth | kAuto | kMod, nullptr, kUnit_Percent},
         {"LP", "LowPass", kParamKind_Float, 0, 100, 100, kFine | kSmooth | kAuto | kMod, nullptr},
         {"Wow", "Wow", kParamKind_Float, 0, 100, 50, kMod | kInternal, nullptr, kUnit_Percent},
         {"Diffuse", "Diffuse", kParamKind_Float, 0, 100, 0, kFine | kSmooth | kAuto | kMod, nullptr,
@@ -236,21 +236,14 @@ double Tessel_Delay::lowPassHertz(float lowPass)
     return 110.0f * Simd::exp2Cubic((l * 70.0f + 80.0f - 69.0f) / 12.0f);
 }
 
-double Tessel_Delay::highPassHertz(float highPass)
-{
-    const float oneMinus = 1.0f - highPass * 0.01f;
-    const float f = 110.0f * Simd::exp2Cubic(((1.0f - oneMinus * oneMinus) * 110.0f - 69.0f) / 12.0f);
-    return std::clamp(f, 10.0f, 8000.0f);
-}
-
 AM_ValueToString::ValueString Tessel_Delay::valueToString(std::int32_t localIndex, float value,
                                                           std::int32_t option)
 {
-    if ((localIndex != 7 && localIndex != 8) || !std::isfinite(value))
-        return AM_AudioObject::valueToString(localIndex, value, option);
-    const float held = std::clamp(value, 0.0f, 100.0f);
+    // The high-pass stays in percent: its corner holds at 10 Hz over the lowest seventh of
+    // the range, where no corner would tell the settings apart.
+    if (localIndex != 8 || !std::isfinite(value)) return AM_AudioObject::valueToString(localIndex, value, option);
     return AM_ValueToString::convertFloat(AM_ValueToString::HertzConverter(),
-                                          localIndex == 7 ? highPassHertz(held) : lowPassHertz(held),
+                                          lowPassHertz(std::clamp(value, 0.0f, 100.0f)),
                                           static_cast<std::uint32_t>(option));
 }
 

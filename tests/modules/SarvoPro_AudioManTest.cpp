@@ -271,12 +271,11 @@ TEST(SarvoPro_AudioMan, ValueTextsCarryTheirUnits)
             {"VCF", "FFMDpt", 50.0f, "9.00 st"},
             // The LFO's rate modulation in octaves at a full source.
             {"LFO1", "FMDpt", -2.5f, "-2.50 oct"},
-            // The chorus rate in hertz ("Classic"), the delay's filter corners in hertz
-            // (the high-pass no lower than 10 Hz).
+            // The chorus rate in hertz ("Classic"), the delay's low-pass corner in hertz; its
+            // high-pass, which holds at 10 Hz over a stretch, in percent.
             {"Chrs", "Rate", 0.0f, "0.40 Hz"},
             {"Chrs", "Rate", 100.0f, "5.00 Hz"},
-            {"Dly", "HP", 50.0f, "240 Hz"},
-            {"Dly", "HP", 5.0f, "10.0 Hz"},
+            {"Dly", "HP", 50.0f, "50.00 %"},
             {"Dly", "LP", 100.0f, "11.8 kHz"},
             {"Dly", "LP", 0.0f, "208 Hz"},
             // Amounts, depths and positions without a unit of their own: shares of the range.
