@@ -149,7 +149,7 @@ public:
         if (end == valueString.Get() || !std::isfinite(v)) return false;
         if constexpr (std::is_integral_v<T>)
         {
-            v = std::round(v);
+            v = std::trunc(v);
             if (v < static_cast<double>(std::numeric_limits<T>::min()) ||
                 v > static_cast<double>(std::numeric_limits<T>::max()))
                 return false;
