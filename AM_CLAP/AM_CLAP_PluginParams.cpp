@@ -104,7 +104,7 @@ bool AM_CLAP_Plugin::paramsValueToText(clap_id id, double value, char* buffer, s
     if (!buffer || size == 0) return false;
     const AM_ParamInfo* r = byHost(id);
     if (!r) return false;
-    // No value is infinite or not a number: such a value has no text. One past the range
+    // No parameter holds an infinity or NaN, so neither has a text; a value past the range
     // shows the end it passed, which is what the parameter would take.
     if (!std::isfinite(value)) return false;
     value = std::clamp(value, static_cast<double>(std::min(r->minValue, r->maxValue)),
