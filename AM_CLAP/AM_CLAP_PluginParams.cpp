@@ -1,10 +1,10 @@
 // Parameters, remote controls and the editor door's output events of AM_CLAP_Plugin.
 
-#include <optional>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "AM_CLAP/AM_CLAP_Plugin.h"

@@ -83,7 +83,8 @@ Vst::ParamValue OstraParameter::toNormalized(Vst::ParamValue plain) const
     const float m = source.minValue, M = source.maxValue;
     if (M == m || std::isnan(plain)) return 0.0;
     // Held to the range first: a plain value far past it has no float.
-    const double held = std::clamp(plain, static_cast<double>(std::min(m, M)), static_cast<double>(std::max(m, M)));
+    const double held =
+        std::clamp(plain, static_cast<double>(std::min(m, M)), static_cast<double>(std::max(m, M)));
     const float n = (static_cast<float>(held) - m) / (M - m);
     return std::clamp(n, 0.0f, 1.0f);
 }

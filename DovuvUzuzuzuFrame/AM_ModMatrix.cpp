@@ -41,7 +41,8 @@ struct Tables
 };
 
 AM_ParamInfo row(const char* shortName, const char* longName, std::int32_t kind, float lo, float hi,
-                 float def, std::uint32_t flags, std::int32_t automationSlot = 0, std::int32_t unit = kUnit_Generic)
+                 float def, std::uint32_t flags, std::int32_t automationSlot = 0,
+                 std::int32_t unit = kUnit_Generic)
 {
     AM_ParamInfo r{};
     AM_ParamInfo::init(r, shortName, longName, kind, lo, hi, def, unit);

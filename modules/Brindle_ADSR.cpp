@@ -88,7 +88,8 @@ const AM_ParamInfo* productRecords()
     std::call_once(once,
                    []
                    {
-                       records[0] = makeRecord("RMod", "Timescale", kParamKind_Float, -100, 100, 0, 0x8F, 0, 0, kUnit_Percent);
+                       records[0] = makeRecord("RMod", "Timescale", kParamKind_Float, -100, 100, 0, 0x8F, 0,
+                                               0, kUnit_Percent);
                        records[1] = makeRecord("TsSrc", "Timescale Source", kParamKind_Int, 0, 2, 0, 0x84);
                    });
     return records;

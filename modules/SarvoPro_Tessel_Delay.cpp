@@ -73,7 +73,8 @@ void fill(AM_ParamInfo* t, bool product)
          kUnit_Percent},
         {"FeedBck", "Feedback", kParamKind_Float, 0, 100, 50, kFine | kSmooth | kAuto | kMod, nullptr,
          kUnit_Percent},
-        {"HP", "HighPass", kParamKind_Float, 0, 100, 0, kFine | kSmooth | kAuto | kMod, nullptr, kUnit_Percent},
+        {"HP", "HighPass", kParamKind_Float, 0, 100, 0, kFine | kSmooth | kAuto | kMod, nullptr,
+         kUnit_Percent},
         {"LP", "LowPass", kParamKind_Float, 0, 100, 100, kFine | kSmooth | kAuto | kMod, nullptr},
         {"Wow", "Wow", kParamKind_Float, 0, 100, 50, kMod | kInternal, nullptr, kUnit_Percent},
         {"Diffuse", "Diffuse", kParamKind_Float, 0, 100, 0, kFine | kSmooth | kAuto | kMod, nullptr,
@@ -241,7 +242,8 @@ AM_ValueToString::ValueString Tessel_Delay::valueToString(std::int32_t localInde
 {
     // The high-pass stays in percent: its corner holds at 10 Hz over the lowest seventh of
     // the range, where no corner would tell the settings apart.
-    if (localIndex != 8 || !std::isfinite(value)) return AM_AudioObject::valueToString(localIndex, value, option);
+    if (localIndex != 8 || !std::isfinite(value))
+        return AM_AudioObject::valueToString(localIndex, value, option);
     return AM_ValueToString::convertFloat(AM_ValueToString::HertzConverter(),
                                           lowPassHertz(std::clamp(value, 0.0f, 100.0f)),
                                           static_cast<std::uint32_t>(option));

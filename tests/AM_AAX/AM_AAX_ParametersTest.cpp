@@ -226,7 +226,8 @@ TEST(AM_AAX_Parameters, TextsAndChangesOfNaNInfinitiesAndValuesPastTheRange)
         if (info->kindLow() == kParamKind_Complex) continue;
         in.effect.UpdateParameterNormalizedValue(id.c_str(), std::nan(""), AAX_eUpdateSource_Parameter);
         const float v = engine.getParameterValue(info->hostIndex, true);
-        EXPECT_TRUE(v >= std::min(info->minValue, info->maxValue) && v <= std::max(info->minValue, info->maxValue))
+        EXPECT_TRUE(v >= std::min(info->minValue, info->maxValue) &&
+                    v <= std::max(info->minValue, info->maxValue))
             << info->longName << " holds " << v;
     }
     EXPECT_GT(asked, 500);

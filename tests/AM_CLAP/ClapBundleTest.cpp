@@ -17,12 +17,12 @@
 #include "AM_Files/NKS_PresetIO.h"
 
 #include "DovuvUzuzuzuFrame/AM_InstanceRecs.h"
+#include "support/TempFolder.h"
+#include "support/XvfbServer.h"
 #include "tools/clap_host/ClapEditorCheck.h"
 #include "tools/clap_host/ClapTestHost.h"
 #include "tools/clap_host/ClapTextCheck.h"
 #include "tools/clap_host/ClapValidator.h"
-#include "support/TempFolder.h"
-#include "support/XvfbServer.h"
 
 using namespace clap_test_host;
 

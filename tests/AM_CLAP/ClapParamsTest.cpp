@@ -111,7 +111,7 @@ TEST(ClapParams, HostTextsOfPanelValuesCarryTheirUnits)
         double value;
         const char* text;
     } cases[] = {
-        {"VCO", "subWav", 4.0, "Sqr"},        {"VCO", "Wave1", 3.25, "Saw < Sqr 3.25"},
+        {"VCO", "subWav", 4.0, "Sqr"},         {"VCO", "Wave1", 3.25, "Saw < Sqr 3.25"},
         {"VCF", "FM1Dpt", -24.0, "-24.00 st"}, {"VCF", "FFMDpt", 50.0, "9.00 st"},
         {"LFO1", "FMDpt", 1.5, "1.50 oct"},    {"Chrs", "Rate", 100.0, "5.00 Hz"},
         {"Dly", "LP", 100.0, "11.8 kHz"},      {"Dly", "HP", 25.0, "25.00 %"},

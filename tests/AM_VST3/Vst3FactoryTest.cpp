@@ -231,12 +231,14 @@ TEST(Vst3Module, ValueTextsAndConversionsOfNaNInfinitiesAndValuesPastTheRange)
         const struct
         {
             double past, end;
-        } ends[] = {{INFINITY, 1.0}, {-INFINITY, 0.0}, {-0.5, 0.0}, {1.5, 1.0}, {-1.0e300, 0.0}, {1.0e300, 1.0}};
+        } ends[] = {{INFINITY, 1.0}, {-INFINITY, 0.0}, {-0.5, 0.0},
+                    {1.5, 1.0},      {-1.0e300, 0.0},  {1.0e300, 1.0}};
         for (const auto& e : ends)
         {
             asked += 3;
             Vst::String128 atEnd{};
-            ASSERT_EQ(controller->getParamStringByValue(info.id, e.past, shown), kResultOk) << name << " " << e.past;
+            ASSERT_EQ(controller->getParamStringByValue(info.id, e.past, shown), kResultOk)
+                << name << " " << e.past;
             ASSERT_EQ(controller->getParamStringByValue(info.id, e.end, atEnd), kResultOk) << name;
             EXPECT_EQ(text(shown), text(atEnd)) << name << " " << e.past;
             EXPECT_EQ(controller->normalizedParamToPlain(info.id, e.past),
@@ -245,7 +247,8 @@ TEST(Vst3Module, ValueTextsAndConversionsOfNaNInfinitiesAndValuesPastTheRange)
             const double n = controller->plainParamToNormalized(info.id, e.past);
             EXPECT_TRUE(n >= 0.0 && n <= 1.0) << name << " " << e.past << " gives " << n;
         }
-        EXPECT_EQ(controller->normalizedParamToPlain(info.id, nan), controller->normalizedParamToPlain(info.id, 0.0))
+        EXPECT_EQ(controller->normalizedParamToPlain(info.id, nan),
+                  controller->normalizedParamToPlain(info.id, 0.0))
             << name;
         EXPECT_EQ(controller->plainParamToNormalized(info.id, nan), 0.0) << name;
         for (const char* typed : {"nan", "inf", "-inf", "NaN", "infinity"})

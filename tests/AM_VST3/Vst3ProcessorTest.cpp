@@ -594,7 +594,7 @@ TEST(Vst3Processor, HostTextsOfPanelValuesCarryTheirUnits)
         double value;
         const char* text;
     } cases[] = {
-        {"VCO", "subWav", 4.0, "Sqr"},        {"VCO", "Wave1", 3.25, "Saw < Sqr 3.25"},
+        {"VCO", "subWav", 4.0, "Sqr"},         {"VCO", "Wave1", 3.25, "Saw < Sqr 3.25"},
         {"VCF", "FM1Dpt", -24.0, "-24.00 st"}, {"VCF", "FFMDpt", 50.0, "9.00 st"},
         {"LFO1", "FMDpt", 1.5, "1.50 oct"},    {"Chrs", "Rate", 100.0, "5.00 Hz"},
         {"Dly", "LP", 100.0, "11.8 kHz"},      {"Dly", "HP", 25.0, "25.00 %"},
@@ -616,7 +616,8 @@ TEST(Vst3Processor, HostTextsOfPanelValuesCarryTheirUnits)
         const std::string label = text(published.units);
         Vst::String128 shown{}, again{};
         ASSERT_EQ(p.getParamStringByValue(id, n, shown), kResultOk) << c.parameter;
-        EXPECT_EQ(label.empty() ? text(shown) : text(shown) + " " + label, c.text) << c.module << " " << c.parameter;
+        EXPECT_EQ(label.empty() ? text(shown) : text(shown) + " " + label, c.text)
+            << c.module << " " << c.parameter;
         Vst::ParamValue back = -1.0;
         ASSERT_EQ(p.getParamValueByString(id, shown, back), kResultOk) << text(shown);
         ASSERT_EQ(p.getParamStringByValue(id, back, again), kResultOk);

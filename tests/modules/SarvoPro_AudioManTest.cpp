@@ -364,13 +364,8 @@ TEST(SarvoPro_AudioMan, ValueTextsTakeValuesNoParameterHolds)
             {
                 float value;
                 std::optional<float> end; // the value whose text it shows; none for no text
-            } cases[] = {{std::nanf(""), std::nullopt},
-                         {INFINITY, high},
-                         {-INFINITY, low},
-                         {low - span, low},
-                         {high + span, high},
-                         {-3.0e38f, low},
-                         {3.0e38f, high}};
+            } cases[] = {{std::nanf(""), std::nullopt}, {INFINITY, high}, {-INFINITY, low}, {low - span, low},
+                         {high + span, high},           {-3.0e38f, low},  {3.0e38f, high}};
             const std::string name = std::string(engine.getModuleInfo(info->ownerIndex)
                                                      ? engine.getModuleInfo(info->ownerIndex)->shortName
                                                      : "?") +
@@ -391,8 +386,8 @@ TEST(SarvoPro_AudioMan, ValueTextsTakeValuesNoParameterHolds)
                         }
                     }
                 const std::string shown = text(engine.getValueString(id, c.value, false));
-                const std::string host =
-                    engine.hostValueText(id, c.value, false, std::string(engine.getValueString(id, c.value, false).text()));
+                const std::string host = engine.hostValueText(
+                    id, c.value, false, std::string(engine.getValueString(id, c.value, false).text()));
                 for (const std::int32_t variant : variants)
                     text(engine.getValueStringVariant(id, c.value, variant, false));
                 text(engine.getHostDisplayValueString(id, c.value, false));
@@ -403,8 +398,9 @@ TEST(SarvoPro_AudioMan, ValueTextsTakeValuesNoParameterHolds)
                     continue;
                 }
                 EXPECT_EQ(shown, text(engine.getValueString(id, *c.end, false))) << name << " " << c.value;
-                EXPECT_EQ(host, engine.hostValueText(id, *c.end, false,
-                                                     std::string(engine.getValueString(id, *c.end, false).text())))
+                EXPECT_EQ(host,
+                          engine.hostValueText(id, *c.end, false,
+                                               std::string(engine.getValueString(id, *c.end, false).text())))
                     << name << " " << c.value;
             }
         }

@@ -26,7 +26,8 @@ std::vector<std::string> checkValueTextsOfUnheldValues(const Instance& instance,
     {
         clap_param_info_t info{};
         if (!params->get_info(p, k, &info)) continue;
-        const double low = std::min(info.min_value, info.max_value), high = std::max(info.min_value, info.max_value);
+        const double low = std::min(info.min_value, info.max_value),
+                     high = std::max(info.min_value, info.max_value);
         const double span = std::max(high - low, 1.0);
         // The text is written into a buffer with room to spare behind it: a write past the
         // size given shows in the guard bytes.
@@ -58,8 +59,8 @@ std::vector<std::string> checkValueTextsOfUnheldValues(const Instance& instance,
             bool given = false, givenEnd = false;
             const std::string text = textOf(e.past, given), endText = textOf(e.end, givenEnd);
             if (given != givenEnd || text != endText)
-                fail(info, "value_to_text(" + std::to_string(e.past) + ") gave '" + text + "', its end '" + endText +
-                               "'");
+                fail(info, "value_to_text(" + std::to_string(e.past) + ") gave '" + text + "', its end '" +
+                               endText + "'");
         }
         for (const char* text : {"nan", "inf", "-inf", "NaN", "infinity"})
         {
