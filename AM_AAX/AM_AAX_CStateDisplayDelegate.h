@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "sdk/aax/AAX_CString.h"
@@ -31,6 +33,8 @@ public:
 
     bool ValueToString(T value, AAX_CString* valueString) const override
     {
+        if constexpr (std::is_floating_point_v<T>)
+            if (!(std::fabs(value) < static_cast<T>(1.0e9))) return false; // NaN, infinite or no state
         const auto index = static_cast<std::int64_t>(value) - static_cast<std::int64_t>(minimumState_);
         if (index < 0 || index >= static_cast<std::int64_t>(names_.size())) return false;
         *valueString = names_[static_cast<std::size_t>(index)];

@@ -433,6 +433,7 @@ AAX_Result AM_AAX_Parameters::UpdateParameterNormalizedValue(AAX_CParamID identi
 {
     AAX_IParameter* parameter = mParameterManager.GetParameterByID(identifier);
     if (!parameter) return AAX_ERROR_INVALID_PARAMETER_ID;
+    value = std::isnan(value) ? 0.0 : std::clamp(value, 0.0, 1.0);
     parameter->UpdateNormalizedValue(value);
     if (masterBypassId == identifier)
         bypassChanged = true;
@@ -487,6 +488,9 @@ AAX_Result AM_AAX_Parameters::GetParameterStringFromValue(AAX_CParamID identifie
     const AM_ParamInfo* info = publishedRecord(identifier);
     if (!info) return AAX_ERROR_INVALID_PARAMETER_ID;
     if (!valueString) return AAX_ERROR_NULL_OBJECT;
+    // Not a number has no text; a value past 0..1 shows the end it passed.
+    if (std::isnan(value)) return AAX_ERROR_INVALID_VALUE;
+    value = std::clamp(value, 0.0, 1.0);
     const std::int32_t index = parseParameterId(identifier);
     if (info->kindLow() == kParamKind_Complex)
     {

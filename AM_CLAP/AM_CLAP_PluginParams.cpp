@@ -1,9 +1,10 @@
 // Parameters, remote controls and the editor door's output events of AM_CLAP_Plugin.
 
-#include <optional>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "AM_CLAP/AM_CLAP_Plugin.h"
@@ -103,6 +104,11 @@ bool AM_CLAP_Plugin::paramsValueToText(clap_id id, double value, char* buffer, s
     if (!buffer || size == 0) return false;
     const AM_ParamInfo* r = byHost(id);
     if (!r) return false;
+    // No parameter holds an infinity or NaN, so neither has a text; a value past the range
+    // shows the end it passed, which is what the parameter would take.
+    if (!std::isfinite(value)) return false;
+    value = std::clamp(value, static_cast<double>(std::min(r->minValue, r->maxValue)),
+                       static_cast<double>(std::max(r->minValue, r->maxValue)));
     if (r->kindLow() == kKindComplex)
         std::snprintf(buffer, size, "%.2f", value);
     else
@@ -123,7 +129,7 @@ bool AM_CLAP_Plugin::paramsTextToValue(clap_id id, const char* text, double* val
     if (!byHost(id)) return false;
     const AM_AudioMan::ParsedValue parsed =
         engine->parseValueText(static_cast<std::int32_t>(id), text, true, false);
-    if (!parsed.valid) return false;
+    if (!parsed.valid || !std::isfinite(parsed.value)) return false;
     *value = parsed.value;
     return true;
 }

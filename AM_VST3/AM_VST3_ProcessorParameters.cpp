@@ -34,12 +34,17 @@ bool isMidiId(Vst::ParamID id)
            id < AM_VST3_Processor::kMidiIdBase + AM_VST3_Processor::kMidiParameterCount;
 }
 
-// Hosts send normalised values; anything outside 0..1 (or not a number) is held to it
-// before it becomes an integer.
+// Hosts send normalised values; anything outside 0..1 is held to it (an infinity to its
+// end, NaN to 0) before it becomes a plain value or an integer.
+double unitInterval(double n)
+{
+    if (std::isnan(n)) return 0.0;
+    return std::clamp(n, 0.0, 1.0);
+}
+
 std::int32_t roundToStep(double n)
 {
-    const double unit = std::isfinite(n) ? std::clamp(n, 0.0, 1.0) : 0.0;
-    return static_cast<std::int32_t>(std::floor(127.0 * unit + 0.5));
+    return static_cast<std::int32_t>(std::floor(127.0 * unitInterval(n) + 0.5));
 }
 
 // Whether the unit a parameter's value text shows changes over its range (a time shown in ms
@@ -180,6 +185,9 @@ tresult AM_VST3_Processor::getParamStringByValue(ParamID id, ParamValue n, Vst::
 try
 {
     if (!string) return kInvalidArgument;
+    // A value that is not a number has no text; one past 0..1 shows the end it passed.
+    if (std::isnan(n)) return kInvalidArgument;
+    n = unitInterval(n);
     if ((programChangeSupport && id == kProgramId) || isMidiId(id))
     {
         char text[16];
@@ -249,7 +257,7 @@ try
     {
         const AM_AudioMan::ParsedValue parsed =
             engine->parseValueText(static_cast<std::int32_t>(id), narrow.c_str(), true, true, true);
-        if (!parsed.valid) return kResultFalse;
+        if (!parsed.valid || !std::isfinite(parsed.value)) return kResultFalse;
         n = parsed.value;
         return kResultOk;
     }
@@ -268,7 +276,8 @@ catch (...)
 Vst::ParamValue AM_VST3_Processor::normalizedParamToPlain(ParamID id, ParamValue n)
 try
 {
-    if (programChangeSupport && id == kProgramId) return std::min(127.0 * n, 127.0);
+    n = unitInterval(n);
+    if (programChangeSupport && id == kProgramId) return 127.0 * n;
     if (isMidiId(id)) return std::floor(127.0 * n + 0.5);
     const AM_ParamInfo* record = recordByHostId(id);
     if (!record) return 0.0;
@@ -283,7 +292,7 @@ catch (...)
 Vst::ParamValue AM_VST3_Processor::plainParamToNormalized(ParamID id, ParamValue plain)
 try
 {
-    if ((programChangeSupport && id == kProgramId) || isMidiId(id)) return plain / 127.0;
+    if ((programChangeSupport && id == kProgramId) || isMidiId(id)) return unitInterval(plain / 127.0);
     const AM_ParamInfo* record = recordByHostId(id);
     return record ? OstraParameter::normalize(*record, plain) : 0.0;
 }
@@ -326,6 +335,8 @@ try
     if (isMidiId(id)) return setMidiControllerParameter(id, n);
     const AM_ParamInfo* record = recordByHostId(id);
     if (!record) return kInvalidArgument;
+    if (std::isnan(n)) return kInvalidArgument;
+    n = unitInterval(n);
     const auto index = static_cast<std::int32_t>(id);
     const double m = record->minValue, M = record->maxValue;
     const auto plain = static_cast<float>(M == m ? m : m + (M - m) * n);

@@ -23,7 +23,7 @@ std::string_view fixedText(const char* text, std::size_t capacity)
 double OstraParameter::normalize(const AM_ParamInfo& record, double plain)
 {
     const double m = record.minValue, M = record.maxValue;
-    if (M == m) return 0.0;
+    if (M == m || std::isnan(plain)) return 0.0;
     return std::clamp((plain - m) / (M - m), 0.0, 1.0);
 }
 
@@ -67,6 +67,8 @@ double OstraParameter::plainOf(const AM_ParamInfo& record, double n)
 
 double OstraParameter::plainOf(const AM_ParamInfo& record, double n, std::int32_t stepCount)
 {
+    // Within 0..1: an infinity at its end, NaN at 0.
+    n = std::isnan(n) ? 0.0 : std::clamp(n, 0.0, 1.0);
     const double m = record.minValue, M = record.maxValue;
     if (record.kindLow() != kParamKind_Int) return M == m ? m : m + (M - m) * n;
     if (stepCount == 0) return m;
@@ -79,8 +81,11 @@ double OstraParameter::plainOf(const AM_ParamInfo& record, double n, std::int32_
 Vst::ParamValue OstraParameter::toNormalized(Vst::ParamValue plain) const
 {
     const float m = source.minValue, M = source.maxValue;
-    if (M == m) return 0.0;
-    const float n = (static_cast<float>(plain) - m) / (M - m);
+    if (M == m || std::isnan(plain)) return 0.0;
+    // Held to the range first: a plain value far past it has no float.
+    const double held =
+        std::clamp(plain, static_cast<double>(std::min(m, M)), static_cast<double>(std::max(m, M)));
+    const float n = (static_cast<float>(held) - m) / (M - m);
     return std::clamp(n, 0.0f, 1.0f);
 }
 
@@ -96,7 +101,7 @@ bool OstraParameter::fromString(const Vst::TChar* text, Vst::ParamValue& n) cons
     const std::string narrow = AM_VST3_Text::toUtf8(text, 128);
     double value = 0.0;
     const int read = std::sscanf(narrow.c_str(), "%lf", &value);
-    if (read == EOF) return false;
+    if (read == EOF || (read == 1 && !std::isfinite(value))) return false;
     n = toNormalized(read == 1 ? value : 0.0);
     return true;
 }

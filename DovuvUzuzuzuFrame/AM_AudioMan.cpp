@@ -1095,6 +1095,11 @@ AM_ValueToString::ValueString AM_AudioMan::getValueString(std::int32_t index, fl
     const std::int32_t internal = toInternal(index, published);
     const AM_ParamInfo* info = internal >= 0 ? paraMan->getParamInfo(internal) : nullptr;
     if (!info) return emptyValueString();
+    // What a host or the editor asks of a value the parameter cannot hold: the text of the
+    // range's end for a value past it, no text for NaN.
+    const std::optional<float> shown = textValueOf(*info, value);
+    if (!shown) return emptyValueString();
+    value = *shown;
     if (info->unitType == kUnit_Custom && info->kindLow() == kParamKind_Int)
     {
         const AM_Name32* names = nullptr;
@@ -1136,7 +1141,9 @@ AM_ValueToString::ValueString AM_AudioMan::getValueStringVariant(std::int32_t in
     if (!info) return emptyValueString();
     if (getAlternativeDisplayKinds(*info).count(variant) == 0) return emptyValueString();
     AM_AudioObject* m = ownerModule(*info);
-    if (!m) return emptyValueString();
+    const std::optional<float> shown = textValueOf(*info, value);
+    if (!m || !shown) return emptyValueString();
+    value = *shown;
     AM_ValueToString::ValueString s = m->valueToUnitString(info->localIndex, value, variant);
     if (variant == kUnit_Custom && s.value[0] == '\0') s = m->valueToString(info->localIndex, value, 0);
     return s;
@@ -1199,6 +1206,9 @@ AM_ValueToString::ValueString AM_AudioMan::getHostDisplayValueString(std::int32_
     const auto kinds = getAlternativeDisplayKinds(*info);
     AM_AudioObject* m = !kinds.empty() && displaysAlternativeKinds() ? ownerModule(*info) : nullptr;
     if (!m) return getDisplayValueString(index, value, published);
+    const std::optional<float> shown = textValueOf(*info, value);
+    if (!shown) return emptyValueString();
+    value = *shown;
     AM_ValueToString::ValueString s = m->valueToHostUnitString(info->localIndex, value, *kinds.begin());
     if (*kinds.begin() == kUnit_Custom && s.value[0] == '\0')
         s = m->valueToString(info->localIndex, value, 0);
@@ -1289,6 +1299,9 @@ std::string AM_AudioMan::hostValueText(std::int32_t index, float value, bool pub
     const std::int32_t internal = toInternal(index, published);
     const AM_ParamInfo* info = internal >= 0 ? paraMan->getParamInfo(internal) : nullptr;
     if (!info || info->kindLow() != kParamKind_Float || shown.empty()) return shown;
+    const std::optional<float> held = textValueOf(*info, value);
+    if (!held) return {};
+    value = *held;
     if (holdsDigit(shown))
     {
         if (!displayed) return shown;

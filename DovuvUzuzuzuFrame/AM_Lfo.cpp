@@ -150,6 +150,10 @@ double AM_Lfo::baseFrequency(std::int32_t syncIndex, double tempo)
 // label for the parameter cannot.
 AM_ValueToString::ValueString AM_Lfo::valueToString(std::int32_t i, float value, std::int32_t option)
 {
+    // The rate modulation moves the rate by this many octaves at a full source.
+    if (i == kFreqModDepth && std::isfinite(value))
+        return AM_ValueToString::ValueString(AM_STD::toStringFixed(value, 2), "oct",
+                                             AM_ValueToString::kTemplate);
     if (i != kRate || !std::isfinite(value)) return AM_AudioObject::valueToString(i, value, option);
     const Settings* s = settings();
     const std::int32_t sync = s ? AM_SharedCell::load(s->syncIndex) : 2;

@@ -41,10 +41,11 @@ struct Tables
 };
 
 AM_ParamInfo row(const char* shortName, const char* longName, std::int32_t kind, float lo, float hi,
-                 float def, std::uint32_t flags, std::int32_t automationSlot = 0)
+                 float def, std::uint32_t flags, std::int32_t automationSlot = 0,
+                 std::int32_t unit = kUnit_Generic)
 {
     AM_ParamInfo r{};
-    AM_ParamInfo::init(r, shortName, longName, kind, lo, hi, def, 0);
+    AM_ParamInfo::init(r, shortName, longName, kind, lo, hi, def, unit);
     r.flags = flags;
     r.automationSlot = automationSlot;
     return r;
@@ -58,9 +59,10 @@ const Tables& tables()
         x.global[0] = row("Active", "Active", kParamKind_Int, 0, 1, 1, 0x4);
         x.global[1] = row("Source", "Source", kParamKind_Int, 0, 0, 0, 0x94);
         x.global[2] = row("Via", "Via Source", kParamKind_Int, 0, 0, 0, 0x94);
-        x.global[3] = row("ViaDpt", "Via Depth", kParamKind_Float, -100, 100, 100, 0xf);
+        // The depths are signed shares of the source's full effect.
+        x.global[3] = row("ViaDpt", "Via Depth", kParamKind_Float, -100, 100, 100, 0xf, 0, kUnit_Percent);
         x.perSlot[kDest] = row("Dest", "Target", kParamKind_ParamRef, -1, 0, -1, 0x10080);
-        x.perSlot[kDepthRow] = row("Depth", "Depth", kParamKind_Float, -100, 100, 0, 0xf);
+        x.perSlot[kDepthRow] = row("Depth", "Depth", kParamKind_Float, -100, 100, 0, 0xf, 0, kUnit_Percent);
         x.perSlot[kCurveRow] = row("Curve", "Curve", kParamKind_Int, 0, 4, 2, 0x4, 16279);
         x.perSlot[kQuantizeRow] = row("Qntze", "Quantize", kParamKind_Int, 0, 20, 0, 0x4, 16279);
         x.perSlot[kRectifyRow] = row("Rect", "Rectify", kParamKind_Int, 0, 5, 0, 0x4, 16279);

@@ -32,15 +32,16 @@ const Table& table()
     static const Table t = []
     {
         Table b{};
-        b.r[0] = row("Pan", "Pan", kParamKind_Float, -100, 100, 0, 0xf);
+        // The pan and the modulation depths are shares of their range's half, signed.
+        b.r[0] = row("Pan", "Pan", kParamKind_Float, -100, 100, 0, 0xf, kUnit_Percent);
         // The volume is the voice's gain as a share of full level.
         b.r[1] = row("Vol", "Volume", kParamKind_Float, 0, 100, 30, 0xf, kUnit_Percent);
         b.r[2] = row("Gate", "Gate", kParamKind_Int, 0, 0, 0, 0x10110);
         b.r[3] = row("VCA", "VCA", kParamKind_Int, 0, 0, 0, 0x500010);
         b.r[4] = row("ModSrc", "Modulation", kParamKind_Int, 0, 0, 0, 0x10);
-        b.r[5] = row("ModDpt", "ModDepth", kParamKind_Float, -100, 100, 0, 0xf);
+        b.r[5] = row("ModDpt", "ModDepth", kParamKind_Float, -100, 100, 0, 0xf, kUnit_Percent);
         b.r[6] = row("PanSrc", "PanModulation", kParamKind_Int, 0, 0, 0, 0x10);
-        b.r[7] = row("PanDpt", "PanModDepth", kParamKind_Float, -100, 100, 0, 0xf);
+        b.r[7] = row("PanDpt", "PanModDepth", kParamKind_Float, -100, 100, 0, 0xf, kUnit_Percent);
         b.r[8] = row("AttS", "AttackSmooth", kParamKind_Int, 0, 1, 1, 0x0);
         return b;
     }();

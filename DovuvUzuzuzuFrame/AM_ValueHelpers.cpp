@@ -54,6 +54,17 @@ float quantizeParameterValue(const AM_ParamInfo& p, float x)
     return r;
 }
 
+std::optional<float> textValueOf(const AM_ParamInfo& p, float x)
+{
+    if (std::isnan(x)) return std::nullopt;
+    const std::uint32_t kind = p.kindLow();
+    if (kind != kParamKind_Int && kind != kParamKind_Float && kind != kParamKind_XYAxis &&
+        kind != kParamKind_Meter && kind != kParamKind_ParamRef)
+        return x;
+    const float low = std::fmin(p.minValue, p.maxValue), high = std::fmax(p.minValue, p.maxValue);
+    return std::fmin(std::fmax(x, low), high);
+}
+
 std::set<std::int32_t> getAlternativeDisplayKinds(const AM_ParamInfo& p)
 {
     std::set<std::int32_t> kinds;

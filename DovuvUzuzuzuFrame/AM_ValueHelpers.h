@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -34,6 +35,10 @@ float quantizeParameterValue(const AM_ParamInfo& param, float x);
 // The allowed step nearest to n: upward first, then downward, n itself when none is set.
 std::int32_t nearestAllowedStep(const AM_ParamInfo& param, std::int32_t n);
 std::set<std::int32_t> getAlternativeDisplayKinds(const AM_ParamInfo& param);
+// The value a value text is made for: x limited to the parameter's range (an infinity
+// gives its end) for int, float, XY, meter and reference kinds, x itself for the others; none
+// for NaN, which no text stands for.
+std::optional<float> textValueOf(const AM_ParamInfo& param, float x);
 
 // A name field (main name, NUL, aliases each ended by NUL, then an empty name) against a
 // text; the aliases count only when `hasAlias` is set. `fieldSize` bounds the walk.

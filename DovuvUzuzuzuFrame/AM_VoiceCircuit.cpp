@@ -125,8 +125,9 @@ AM_ValueToString::ValueString AM_VoiceCircuit::valueToString(std::int32_t localI
     if (localIndex >= numActiveParameters && std::isfinite(value))
     {
         if (own == P::kTranspose)
-            return AM_ValueToString::convertInt(AM_ValueToString::SemitoneConverter(),
-                                                static_cast<std::int32_t>(std::lround(value)), flags);
+            return AM_ValueToString::convertInt(
+                AM_ValueToString::SemitoneConverter(),
+                static_cast<std::int32_t>(std::lround(std::clamp(value, -1.0e6f, 1.0e6f))), flags);
         if (own == P::kFineTune)
             return AM_ValueToString::convertFloat(AM_ValueToString::CentConverter(), value, flags);
         // Each stack voice's offset is a pitch in semitones.

@@ -31,7 +31,7 @@ const Table& table()
         b.r[3] = row("PortaM", "GlideMode", kParamKind_Int, 0, 1, 0, 0xa4);
         b.r[4] = row("Porta", "Glide", kParamKind_Float, 0, 100, 0, 0xf);
         b.r[5] = row("Porta2", "Glide2", kParamKind_Float, -100, 100, 0, 0xf);
-        b.r[6] = row("PRange", "GlideRange", kParamKind_Float, 0, 100, 100, 0xf);
+        b.r[6] = row("PRange", "GlideRange", kParamKind_Float, 0, 100, 100, 0xf, kUnit_Percent);
         b.r[7] = row("PB", "PitchBend Up", kParamKind_Int, 0, 27, 2, 0x84);
         b.r[8] = row("PBD", "PitchBend Down", kParamKind_Int, 0, 27, 2, 0x84);
         b.r[9] = row("Drft", "Drift", kParamKind_Int, 0, 1, 1, 0x0);

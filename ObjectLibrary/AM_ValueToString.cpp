@@ -362,6 +362,8 @@ namespace AM_STD
 
 std::string toStringSignificant(double x, std::int32_t digits)
 {
+    // No float holds these ("inf", "nan" or the whole number).
+    if (!(std::fabs(x) < 1.0e30)) return toStringFixed(x, 0);
     std::int32_t n = std::fabs(x) < 1.0 ? digits - 1 : digits;
     const double magnitude = std::log10(std::max(std::fabs(x), 0.000001));
     const std::int32_t e = std::isfinite(magnitude) ? static_cast<std::int32_t>(std::floor(magnitude)) : 0;

@@ -47,18 +47,18 @@ const std::array<AM_ParamInfo, Brindle_ADSR::kNumParameters>& table()
         makeRecord("Rel", "Release", kParamKind_Float, 0, 100, 20, 0xF),
         makeRecord("Vel", "Velocity", kParamKind_Float, 0, 100, 0, 0xF, 0, 0, kUnit_Percent),
         makeRecord("VSrc", "VelocitySource", kParamKind_Int, 0, 0, 0, 0x30110),
-        makeRecord("RMod", "RateMod", kParamKind_Float, -100, 100, 0, 0xF),
+        makeRecord("RMod", "RateMod", kParamKind_Float, -100, 100, 0, 0xF, 0, 0, kUnit_Percent),
         makeRecord("RMSrc", "RateModSource", kParamKind_Int, 0, 0, 0, 0x14, 0x8),
-        makeRecord("LMod", "LevelMod", kParamKind_Float, -100, 100, 0, 0xF),
+        makeRecord("LMod", "LevelMod", kParamKind_Float, -100, 100, 0, 0xF, 0, 0, kUnit_Percent),
         makeRecord("LMSrc", "LevelModSource", kParamKind_Int, 0, 0, 0, 0x14),
         makeRecord("CRate", "ConstantRate", kParamKind_Int, 0, 1, 0, 0x4),
         makeRecord("Snappy", "SnappyMode", kParamKind_Int, 0, 1, 0, 0x4),
-        makeRecord("FRRng", "FallRiseRange", kParamKind_Float, 0, 100, 100, 0xF),
+        makeRecord("FRRng", "FallRiseRange", kParamKind_Float, 0, 100, 100, 0xF, 0, 0, kUnit_Percent),
         makeRecord("Label", "Label", kParamKind_Text, 0, 32, 0, 0x8000000),
-        makeRecord("Attr", "Attract", kParamKind_Float, 0, 100, 0, 0xB),
-        makeRecord("Lag", "Lag", kParamKind_Float, 0, 100, 0, 0xB),
+        makeRecord("Attr", "Attract", kParamKind_Float, 0, 100, 0, 0xB, 0, 0, kUnit_Percent),
+        makeRecord("Lag", "Lag", kParamKind_Float, 0, 100, 0, 0xB, 0, 0, kUnit_Percent),
         makeRecord("Trig", "Trigger", kParamKind_Int, 0, 1, 0, 0x84),
-        makeRecord("RMod2", "RateMod2", kParamKind_Float, -100, 100, 0, 0xF, 0, 22559),
+        makeRecord("RMod2", "RateMod2", kParamKind_Float, -100, 100, 0, 0xF, 0, 22559, kUnit_Percent),
         makeRecord("RM2Src", "RateMod2Source", kParamKind_Int, 0, 0, 0, 0x14, 0x8, 22559),
         makeRecord("AtkMet", "AttackMeter", kParamKind_Meter, 0, 1, 0, 0),
         makeRecord("DecMet", "DecayMeter", kParamKind_Meter, 0, 1, 0, 0),
@@ -88,7 +88,8 @@ const AM_ParamInfo* productRecords()
     std::call_once(once,
                    []
                    {
-                       records[0] = makeRecord("RMod", "Timescale", kParamKind_Float, -100, 100, 0, 0x8F);
+                       records[0] = makeRecord("RMod", "Timescale", kParamKind_Float, -100, 100, 0, 0x8F, 0,
+                                               0, kUnit_Percent);
                        records[1] = makeRecord("TsSrc", "Timescale Source", kParamKind_Int, 0, 2, 0, 0x84);
                    });
     return records;

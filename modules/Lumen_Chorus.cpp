@@ -203,6 +203,18 @@ void Lumen_Chorus::reset()
         });
 }
 
+AM_ValueToString::ValueString Lumen_Chorus::valueToString(std::int32_t localIndex, float value,
+                                                          std::int32_t option)
+{
+    if (localIndex != 1 || !std::isfinite(value))
+        return AM_AudioObject::valueToString(localIndex, value, option);
+    const auto* type = static_cast<const std::int32_t*>(getParameterPointer(0));
+    const double cyclesPerValue = type && *type == kEnsemble ? 0.25 : 1.0;
+    return AM_ValueToString::convertFloat(AM_ValueToString::HertzConverter(),
+                                          rateValue(std::clamp(value, 0.0f, 100.0f)) * cyclesPerValue,
+                                          static_cast<std::uint32_t>(option));
+}
+
 float Lumen_Chorus::rateValue(float rate)
 {
     const float c = rate * 0.005f + 0.5f;

@@ -93,6 +93,9 @@ public:
     const AM_ParamInfo* getLocalParameterInfo(std::int32_t localIndex) override;
     std::int32_t getValueNames(std::int32_t localIndex, const AM_Name32** table) override;
     void* getParameterPointer(std::int32_t localIndex) override;
+    // The rate in hertz, for the type set ("Ensemble" runs at a quarter of the others).
+    AM_ValueToString::ValueString valueToString(std::int32_t localIndex, float value,
+                                                std::int32_t option) override;
     AM_ProcessKernel getProcessFunction(AM_ProcessRecord* record) override;
     void reset() override; // prepare
     void memoryAssigned(AM_ProcessRecord* record) override;

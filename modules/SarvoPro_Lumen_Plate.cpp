@@ -33,10 +33,11 @@ void fillRows(AM_ParamInfo* rows, bool product)
         std::int32_t unit = kUnit_Generic;
     };
     const Row base[7] = {{"Pre", "PreDelay", 0, 250, 0, kUnit_Milliseconds},
-                         {"Diff", "Diffusion", 0, 100, 100},
-                         {"Damp", "Damp", 0, 100, 80},
-                         {"Decay", "Decay", 0, 100, 50},
-                         {"Size", "Size", 1, 200, 150},
+                         {"Diff", "Diffusion", 0, 100, 100, kUnit_Percent},
+                         {"Damp", "Damp", 0, 100, 80, kUnit_Percent},
+                         {"Decay", "Decay", 0, 100, 50, kUnit_Percent},
+                         // The plate's size against the published design's.
+                         {"Size", "Size", 1, 200, 150, kUnit_Percent},
                          {"Dry", "Dry", 0, 100, 90, kUnit_Percent},
                          {"Wet", "Wet", 0, 100, 40, kUnit_Percent}};
     const Row mix = {"Mix", "Mix", 0, 100, 40, kUnit_Percent};

@@ -264,10 +264,17 @@ double SarvoPro_MixerFilterRingmodImpl::cutoffHertz(float cutoff)
 AM_ValueToString::ValueString SarvoPro_MixerFilterRingmodImpl::valueToString(std::int32_t localIndex,
                                                                              float value, std::int32_t option)
 {
-    if (localIndex != 1 || !std::isfinite(value))
-        return AM_AudioObjectTmpl::valueToString(localIndex, value, option);
-    return AM_ValueToString::convertFloat(AM_ValueToString::HertzConverter(), cutoffHertz(value),
-                                          static_cast<std::uint32_t>(option));
+    if (!std::isfinite(value)) return AM_AudioObjectTmpl::valueToString(localIndex, value, option);
+    const auto flags = static_cast<std::uint32_t>(option);
+    // The cutoff note moves by the modulation and envelope depths in semitones at a full
+    // source, and by 0.18 semitones a step of the FM depth at a full FM signal.
+    if (localIndex == 3 || localIndex == 5 || localIndex == 7)
+        return AM_ValueToString::convertFloat(AM_ValueToString::SemitoneConverter(), value, flags);
+    if (localIndex == 12)
+        return AM_ValueToString::convertFloat(AM_ValueToString::SemitoneConverter(),
+                                              static_cast<double>(value) * 0.18, flags);
+    if (localIndex != 1) return AM_AudioObjectTmpl::valueToString(localIndex, value, option);
+    return AM_ValueToString::convertFloat(AM_ValueToString::HertzConverter(), cutoffHertz(value), flags);
 }
 
 AM_ValueToString::ValueString

@@ -59,7 +59,7 @@ const AM_ParamInfo* table()
             rows[2].displayVariants[0] = 12;
             rows[2].numDisplayVariants = 1;
             rows[2].storageOffset = offsetof(SarvoPro_NoiseParameters, mix);
-            AM_ParamInfo::init(rows[3], "Vol", "Volume", kParamKind_Float, 0, 100, 50, kUnit_Generic);
+            AM_ParamInfo::init(rows[3], "Vol", "Volume", kParamKind_Float, 0, 100, 50, kUnit_Percent);
             rows[3].flags = 0x1000103;
             rows[3].storageOffset = offsetof(SarvoPro_NoiseParameters, volume);
             AM_ParamInfo::init(rows[4], "Trigger", "Trigger Source", kParamKind_Int, 0, top, 0,
@@ -136,8 +136,10 @@ const AM_ParamInfo* SarvoPro_NoiseImpl::getLocalParameterInfo(std::int32_t local
 AM_ValueToString::ValueString SarvoPro_NoiseImpl::valueToString(std::int32_t localIndex, float value,
                                                                 std::int32_t option)
 {
-    if (localIndex != 2 || (option & (2 | 4)) != 0)
+    if (localIndex != 2 || (option & (2 | 4)) != 0 || std::isnan(value))
         return AM_AudioObject::valueToString(localIndex, value, option);
+    // A value past the range shows the colour at its end.
+    value = std::clamp(value, 1.0f, 6.0f);
     auto name = [](float v)
     {
         const int i = std::clamp(static_cast<int>(v) - 1, 0, 5);

@@ -208,23 +208,20 @@ AM_ValueToString::ValueString SarvoPro_OscSectionImpl::waveformText(float v)
     }
     auto nameAt = [](float x) -> const NamedText&
     {
-        int k = static_cast<int>(x);
-        k = k < 1 ? 1 : (k > 5 ? 5 : k);
+        // Held to the names before it becomes an integer: a value far past them has none.
+        const int k = static_cast<int>(std::clamp(x, 1.0f, 5.0f));
         return kMorphNames[k - 1];
     };
+    // Between two shapes: the nearer one's side marked, "v" half way ("Saw < Sqr" leans to
+    // the saw). One blank each side, so the whole text fits the knob's display.
     const long m = std::lround(8.0f * (v - lo));
-    char marker[9];
-    std::memset(marker, ' ', sizeof marker);
-    if (m <= 3)
-        marker[m < 0 ? 0 : m] = '<';
-    else if (m == 4)
-        marker[4] = 'v';
-    else
-        marker[m > 8 ? 8 : m] = '>';
+    const char marker = m <= 3 ? '<' : (m == 4 ? 'v' : '>');
     const NamedText& a = nameAt(lo);
     const NamedText& b = nameAt(std::ceil(v));
     std::string text(a.text, a.length);
-    text.append(marker, sizeof marker);
+    text += ' ';
+    text += marker;
+    text += ' ';
     text.append(b.text, b.length);
     return AM_ValueToString::ValueString(text, "", AM_ValueToString::kTemplate);
 }
@@ -239,7 +236,8 @@ AM_ValueToString::ValueString SarvoPro_OscSectionImpl::valueToString(std::int32_
     if (semitones && std::isfinite(value))
         return AM_ValueToString::convertFloat(AM_ValueToString::SemitoneConverter(), value,
                                               static_cast<std::uint32_t>(option));
-    if (localIndex != kWave1 && localIndex != kWave2)
+    // The sub-oscillator's shape morphs over the same first four shapes.
+    if (localIndex != kWave1 && localIndex != kWave2 && localIndex != kSubWav)
         return AM_AudioObjectTmpl::valueToString(localIndex, value, option);
     if ((option & (AM_ValueToString::kFlagBaseUnit | AM_ValueToString::kFlagPlain)) != 0 ||
         !std::isfinite(value))
@@ -249,7 +247,8 @@ AM_ValueToString::ValueString SarvoPro_OscSectionImpl::valueToString(std::int32_
         generic.convertFloat(out, value, static_cast<std::uint32_t>(option));
         return out;
     }
-    return waveformText(value);
+    // A value past the range shows the shape at its end.
+    return waveformText(std::clamp(value, 1.0f, 5.0f));
 }
 
 void SarvoPro_OscSectionImpl::coupleWaveform(std::int32_t knob, std::int32_t list, std::int32_t changed,

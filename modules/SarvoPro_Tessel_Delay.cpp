@@ -73,11 +73,14 @@ void fill(AM_ParamInfo* t, bool product)
          kUnit_Percent},
         {"FeedBck", "Feedback", kParamKind_Float, 0, 100, 50, kFine | kSmooth | kAuto | kMod, nullptr,
          kUnit_Percent},
-        {"HP", "HighPass", kParamKind_Float, 0, 100, 0, kFine | kSmooth | kAuto | kMod, nullptr},
+        {"HP", "HighPass", kParamKind_Float, 0, 100, 0, kFine | kSmooth | kAuto | kMod, nullptr,
+         kUnit_Percent},
         {"LP", "LowPass", kParamKind_Float, 0, 100, 100, kFine | kSmooth | kAuto | kMod, nullptr},
-        {"Wow", "Wow", kParamKind_Float, 0, 100, 50, kMod | kInternal, nullptr},
-        {"Diffuse", "Diffuse", kParamKind_Float, 0, 100, 0, kFine | kSmooth | kAuto | kMod, nullptr},
-        {"Pan", "Pan", kParamKind_Float, -100, 100, 0, kFine | kSmooth | kAuto | kMod | kInternal, nullptr},
+        {"Wow", "Wow", kParamKind_Float, 0, 100, 50, kMod | kInternal, nullptr, kUnit_Percent},
+        {"Diffuse", "Diffuse", kParamKind_Float, 0, 100, 0, kFine | kSmooth | kAuto | kMod, nullptr,
+         kUnit_Percent},
+        {"Pan", "Pan", kParamKind_Float, -100, 100, 0, kFine | kSmooth | kAuto | kMod | kInternal, nullptr,
+         kUnit_Percent},
         {"Link", "Stereo Link", kParamKind_Int, 0, 1, 0, kAuto | kNotify, &linkNames},
         {"MDelay", "Mid Delay", kParamKind_Int, 0, 13, 7, kAuto | kNotify, &syncNames},
     };
@@ -225,6 +228,25 @@ bool Tessel_Delay::getLinkedDelay(std::int32_t&)
 float Tessel_Delay::syncFraction(std::int32_t index)
 {
     return kSyncFractions[std::clamp(index, 0, kNumSync - 1)];
+}
+
+double Tessel_Delay::lowPassHertz(float lowPass)
+{
+    // As the slice sets the low-pass (which opens fully over the top quarter).
+    const float l = lowPass * 0.01f;
+    return 110.0f * Simd::exp2Cubic((l * 70.0f + 80.0f - 69.0f) / 12.0f);
+}
+
+AM_ValueToString::ValueString Tessel_Delay::valueToString(std::int32_t localIndex, float value,
+                                                          std::int32_t option)
+{
+    // The high-pass stays in percent: its corner holds at 10 Hz over the lowest seventh of
+    // the range, where no corner would tell the settings apart.
+    if (localIndex != 8 || !std::isfinite(value))
+        return AM_AudioObject::valueToString(localIndex, value, option);
+    return AM_ValueToString::convertFloat(AM_ValueToString::HertzConverter(),
+                                          lowPassHertz(std::clamp(value, 0.0f, 100.0f)),
+                                          static_cast<std::uint32_t>(option));
 }
 
 float Tessel_Delay::wowShape(float p)

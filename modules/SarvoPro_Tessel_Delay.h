@@ -109,6 +109,11 @@ public:
     const AM_ParamInfo* getLocalParameterInfo(std::int32_t localIndex) override;
     std::int32_t getValueNames(std::int32_t localIndex, const AM_Name32** table) override;
     void* getParameterPointer(std::int32_t localIndex) override;
+    // The low-pass corner in hertz.
+    AM_ValueToString::ValueString valueToString(std::int32_t localIndex, float value,
+                                                std::int32_t option) override;
+    // The corner frequency the low-pass is set to for an `LP` setting.
+    static double lowPassHertz(float lowPass);
     AM_ProcessKernel getProcessFunction(AM_ProcessRecord* record) override;
     void reset() override; // prepare: arms the reset and builds the lines once
     void memoryAssigned(AM_ProcessRecord* record) override;

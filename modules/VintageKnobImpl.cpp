@@ -39,7 +39,7 @@ const AM_ParamInfo* table()
             rows[0].valueNames = &onOffNames;
             rows[0].storageOffset = offsetof(VintageKnobParameters, toggle);
             AM_ParamInfo::init(rows[1], "ViAmt", "Vintage Amount", kParamKind_Float, 0, 100, 0,
-                               kUnit_Generic);
+                               kUnit_Percent);
             rows[1].flags = 0xf;
             // Older presets spell the amount in lower case.
             std::memcpy(rows[1].shortName + 6, "viAmt", 5);

@@ -31,6 +31,8 @@ enum AAX_EError : AAX_Result
     AAX_ERROR_INVALID_FIELD_INDEX = -20025,
     // Ours: a chunk whose data does not hold what its header says.
     AAX_ERROR_INVALID_CHUNK_DATA = -20090,
+    // Ours: a value that has no text (not a number).
+    AAX_ERROR_INVALID_VALUE = -20091,
 };
 
 inline bool AAX_Failed(AAX_Result r)

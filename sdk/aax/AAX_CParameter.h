@@ -81,13 +81,14 @@ public:
     void SetAutomationDelegate(AAX_IAutomationDelegate* delegate) override { automation_ = delegate; }
 
     double GetNormalizedValue() const override { return normalized_; }
+    // Held to 0..1, NaN at 0.
     void UpdateNormalizedValue(double normalizedValue) override
     {
-        normalized_ = std::clamp(normalizedValue, 0.0, 1.0);
+        normalized_ = std::isnan(normalizedValue) ? 0.0 : std::clamp(normalizedValue, 0.0, 1.0);
     }
     void SetNormalizedValue(double normalizedValue) override
     {
-        normalizedValue = std::clamp(normalizedValue, 0.0, 1.0);
+        normalizedValue = std::isnan(normalizedValue) ? 0.0 : std::clamp(normalizedValue, 0.0, 1.0);
         if (automation_)
             automation_->PostSetValueRequest(identifier_.Get(), normalizedValue);
         else

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
+#include <type_traits>
 
 #include "sdk/aax/AAX_CString.h"
 
@@ -86,8 +88,11 @@ public:
     }
     T NormalizedToReal(double normalized) const override
     {
-        const double real = normalized * (static_cast<double>(max_) - static_cast<double>(min_)) + min_;
-        return ConstrainRealValue(static_cast<T>(std::floor(real + 0.5)));
+        // Held to the states in double: NaN and values past 0..1 have no state of their own.
+        const double n = std::isnan(normalized) ? 0.0 : std::clamp(normalized, 0.0, 1.0);
+        const double real = n * (static_cast<double>(max_) - static_cast<double>(min_)) + min_;
+        const double low = std::min<double>(min_, max_), high = std::max<double>(min_, max_);
+        return ConstrainRealValue(static_cast<T>(std::clamp(std::floor(real + 0.5), low, high)));
     }
     double RealToNormalized(T real) const override
     {
@@ -139,8 +144,18 @@ public:
     bool StringToValue(const AAX_CString& valueString, T* value) const override
     {
         char* end = nullptr;
-        const double v = std::strtod(valueString.Get(), &end);
-        if (end == valueString.Get()) return false;
+        double v = std::strtod(valueString.Get(), &end);
+        // "nan", "inf" and numbers past what T holds are no value of it.
+        if (end == valueString.Get() || !std::isfinite(v)) return false;
+        if constexpr (std::is_integral_v<T>)
+        {
+            v = std::trunc(v);
+            if (v < static_cast<double>(std::numeric_limits<T>::min()) ||
+                v > static_cast<double>(std::numeric_limits<T>::max()))
+                return false;
+        }
+        else if (std::fabs(v) > static_cast<double>(std::numeric_limits<T>::max()))
+            return false;
         *value = static_cast<T>(v);
         return true;
     }

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "AM_AAX/AM_AAX_CStateDisplayDelegate.h"
 #include "AM_AAX/AM_AAX_Parameters.h"
+#include "sdk/aax/AAX_Delegates.h"
 
 namespace
 {
@@ -34,6 +37,35 @@ TEST(AM_AAX_CStateDisplayDelegate, ValuesToNamesFromTheMinimumStateUp)
         EXPECT_EQ(d.ValueToString(c.value, &text), c.found) << c.value;
         EXPECT_EQ(text.StdString(), c.text) << c.value;
     }
+}
+
+// Values no state holds: a float state that is not a number or is infinite has no name, a
+// normalised value that is not a number is the first state, and a typed "nan", "inf" or a
+// number past what the type holds is no value.
+TEST(AM_AAX_CStateDisplayDelegate, ValuesNoStateHoldsHaveNoNameAndNoValue)
+{
+    const auto names = slots({"Off", "On"});
+    const AM_AAX_CStateDisplayDelegate<float> d(2, names.data(), 0.0f);
+    for (const float v : {std::nanf(""), INFINITY, -INFINITY, 3.0e38f})
+    {
+        AAX_CString text("unchanged");
+        EXPECT_FALSE(d.ValueToString(v, &text)) << v;
+        EXPECT_EQ(text.StdString(), "unchanged");
+    }
+    const AAX_CStateTaperDelegate<std::int32_t> taper(0, 5);
+    EXPECT_EQ(taper.NormalizedToReal(std::nan("")), 0);
+    EXPECT_EQ(taper.NormalizedToReal(INFINITY), 5);
+    EXPECT_EQ(taper.NormalizedToReal(-1.0e300), 0);
+    const AAX_CNumberDisplayDelegate<std::int32_t> number;
+    for (const char* typed : {"nan", "inf", "-inf", "1e20", "-3e9"})
+    {
+        std::int32_t v = 7;
+        EXPECT_FALSE(number.StringToValue(AAX_CString(typed), &v)) << typed;
+        EXPECT_EQ(v, 7);
+    }
+    std::int32_t v = 0;
+    EXPECT_TRUE(number.StringToValue(AAX_CString("42.4"), &v));
+    EXPECT_EQ(v, 42);
 }
 
 TEST(AM_AAX_CStateDisplayDelegate, NamesToValuesFirstMatchWinsAndTheLimitIsNotApplied)

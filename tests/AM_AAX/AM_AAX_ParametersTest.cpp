@@ -197,6 +197,42 @@ TEST(AM_AAX_Parameters, DisplayTextsComeFromTheEngineCutToTheHostsLength)
     EXPECT_EQ(text.StdString(), "bypass");
 }
 
+// Every published parameter's text of a normalised value that is not a number is refused;
+// one past 0..1 (an infinity too) shows the end it passed; and a host change of such a value
+// leaves the parameter within its range.
+TEST(AM_AAX_Parameters, TextsAndChangesOfNaNInfinitiesAndValuesPastTheRange)
+{
+    Instance in;
+    AM_AudioMan& engine = in.engine();
+    int asked = 0;
+    for (std::int32_t k = 0; k < engine.getNumParams(true); ++k)
+    {
+        const AM_ParamInfo* info = engine.getParamInfo(k, true);
+        if (!info || !(info->flags & kParam_Automatable)) continue;
+        const std::string id = AM_AAX_Parameters::makeParameterId(info->hostIndex);
+        AAX_CString text, atEnd;
+        ++asked;
+        EXPECT_EQ(in.effect.GetParameterStringFromValue(id.c_str(), std::nan(""), &text, 64),
+                  AAX_ERROR_INVALID_VALUE)
+            << info->longName;
+        for (const auto& [past, end] : {std::pair{double(INFINITY), 1.0}, std::pair{-double(INFINITY), 0.0},
+                                        std::pair{1.5, 1.0}, std::pair{-0.5, 0.0}})
+        {
+            ++asked;
+            ASSERT_EQ(in.effect.GetParameterStringFromValue(id.c_str(), past, &text, 64), AAX_SUCCESS);
+            ASSERT_EQ(in.effect.GetParameterStringFromValue(id.c_str(), end, &atEnd, 64), AAX_SUCCESS);
+            EXPECT_EQ(text.StdString(), atEnd.StdString()) << info->longName << " " << past;
+        }
+        if (info->kindLow() == kParamKind_Complex) continue;
+        in.effect.UpdateParameterNormalizedValue(id.c_str(), std::nan(""), AAX_eUpdateSource_Parameter);
+        const float v = engine.getParameterValue(info->hostIndex, true);
+        EXPECT_TRUE(v >= std::min(info->minValue, info->maxValue) &&
+                    v <= std::max(info->minValue, info->maxValue))
+            << info->longName << " holds " << v;
+    }
+    EXPECT_GT(asked, 500);
+}
+
 TEST(AM_AAX_Parameters, NotificationsSwitchRenderModeOnceAndRememberSessionLoads)
 {
     LogCapture log;

@@ -6,6 +6,7 @@
 
 #include <dlfcn.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -16,11 +17,12 @@
 #include "AM_Files/NKS_PresetIO.h"
 
 #include "DovuvUzuzuzuFrame/AM_InstanceRecs.h"
-#include "tools/clap_host/ClapEditorCheck.h"
-#include "tools/clap_host/ClapTestHost.h"
-#include "tools/clap_host/ClapValidator.h"
 #include "support/TempFolder.h"
 #include "support/XvfbServer.h"
+#include "tools/clap_host/ClapEditorCheck.h"
+#include "tools/clap_host/ClapTestHost.h"
+#include "tools/clap_host/ClapTextCheck.h"
+#include "tools/clap_host/ClapValidator.h"
 
 using namespace clap_test_host;
 
@@ -61,6 +63,39 @@ TEST(ClapBundle, ValidatorChecksPass)
     const std::vector<std::string> failures = validate(lib, "com.ostra.sarvopro");
     for (const std::string& f : failures)
         ADD_FAILURE() << f;
+}
+
+// Every parameter's text of NaN, both infinities and values past either end, asked of the
+// loaded bundle: the plug-in refuses the values that are no number of any range and shows the
+// end a value passed; it reads no value from "nan" or "inf". (The 32-bit build once wrote two
+// gigabytes before a ten-byte text for the noise colour's NaN.)
+TEST(ClapBundle, ValueTextsOfNaNInfinitiesAndValuesPastTheRange)
+{
+    PluginLibrary lib(SARVO_CLAP_BUNDLE);
+    ASSERT_TRUE(lib.ok()) << lib.error();
+    {
+        Host host("SarvoPro test host");
+        Instance instance(lib, host, "com.ostra.sarvopro");
+        ASSERT_TRUE(instance.created() && instance.init());
+        int asked = 0;
+        for (const std::string& f : checkValueTextsOfUnheldValues(instance, asked))
+            ADD_FAILURE() << f;
+        EXPECT_GT(asked, 1000);
+        const auto* params = instance.extension<clap_plugin_params_t>(CLAP_EXT_PARAMS);
+        ASSERT_NE(params, nullptr);
+        for (std::uint32_t k = 0; k < params->count(instance.get()); ++k)
+        {
+            clap_param_info_t info{};
+            ASSERT_TRUE(params->get_info(instance.get(), k, &info));
+            for (const double v : {std::nan(""), double(INFINITY), -double(INFINITY)})
+            {
+                char text[64] = "untouched";
+                EXPECT_FALSE(params->value_to_text(instance.get(), info.id, v, text, sizeof text))
+                    << info.name << " " << v << ": '" << text << "'";
+            }
+        }
+    }
+    AM_InstanceRecs::resetForTesting();
 }
 
 // Hosts unload a plug-in and load it again in one process (a rescan, one session closed and

@@ -96,6 +96,46 @@ TEST(ClapParams, ValueTextsBothWays)
     EXPECT_EQ(std::strlen(tiny), 3u);
 }
 
+// What a host shows of the panel's values carries their units (or the shape's names, with
+// the value itself where the text holds no number), and each text reads back to its value.
+TEST(ClapParams, HostTextsOfPanelValuesCarryTheirUnits)
+{
+    ClapRig rig;
+    rig.create().init();
+    const auto* params = rig.instance->extension<clap_plugin_params_t>(CLAP_EXT_PARAMS);
+    const clap_plugin_t* p = rig.instance->get();
+    const struct
+    {
+        const char* module;
+        const char* parameter;
+        double value;
+        const char* text;
+    } cases[] = {
+        {"VCO", "subWav", 4.0, "Sqr"},         {"VCO", "Wave1", 3.25, "Saw < Sqr 3.25"},
+        {"VCF", "FM1Dpt", -24.0, "-24.00 st"}, {"VCF", "FFMDpt", 50.0, "9.00 st"},
+        {"LFO1", "FMDpt", 1.5, "1.50 oct"},    {"Chrs", "Rate", 100.0, "5.00 Hz"},
+        {"Dly", "LP", 100.0, "11.8 kHz"},      {"Dly", "HP", 25.0, "25.00 %"},
+        {"NSE", "Vol", 50.0, "50.00 %"},       {"VCA", "Pan", -35.0, "-35.00 %"},
+        {"Rev", "Size", 150.0, "150.00 %"},    {"MM1", "ViaDpt", 100.0, "100.00 %"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::int32_t internal = rig.engine().getParameterId(c.module, c.parameter);
+        const AM_ParamInfo* info = internal >= 0 ? rig.engine().getParamInfo(internal, false) : nullptr;
+        ASSERT_NE(info, nullptr) << c.module << " " << c.parameter;
+        if (!(info->flags & kParam_Automatable)) continue; // not published
+        const auto id = static_cast<clap_id>(info->hostIndex);
+        char text[128] = {};
+        ASSERT_TRUE(params->value_to_text(p, id, c.value, text, sizeof text)) << c.parameter;
+        EXPECT_STREQ(text, c.text) << c.module << " " << c.parameter;
+        double back = -1.0;
+        ASSERT_TRUE(params->text_to_value(p, id, text, &back)) << text;
+        char again[128] = {};
+        ASSERT_TRUE(params->value_to_text(p, id, back, again, sizeof again));
+        EXPECT_STREQ(again, text) << c.module << " " << c.parameter;
+    }
+}
+
 TEST(ClapParams, EditorGesturesTravelThroughTheDoorAndHoldOffHostAutomation)
 {
     ClapRig rig;

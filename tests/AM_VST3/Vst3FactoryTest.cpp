@@ -188,3 +188,84 @@ TEST(Vst3Module, UnloadedAndLoadedAgainItStartsAndPlaysAsBefore)
         EXPECT_TRUE(exitFn());
     }
 }
+
+// Every parameter's texts and conversions of NaN, both infinities and values past 0..1 (or
+// past the plain range), asked of the loaded bundle's controller: NaN has no text, a value
+// past an end shows that end, the conversions stay within the range, and "nan" and "inf"
+// read as no value of it.
+TEST(Vst3Module, ValueTextsAndConversionsOfNaNInfinitiesAndValuesPastTheRange)
+{
+    LoadedModule module;
+    ASSERT_NE(module.handle, nullptr) << dlerror();
+    auto entry = module.symbol<ModuleEntryFunc>("ModuleEntry");
+    auto exitFn = module.symbol<ModuleExitFunc>("ModuleExit");
+    auto getFactory = module.symbol<GetFactoryProc>("GetPluginFactory");
+    ASSERT_TRUE(entry && exitFn && getFactory);
+    ASSERT_TRUE(entry(module.handle));
+    IPluginFactory* factory = getFactory();
+    ASSERT_NE(factory, nullptr);
+    PClassInfo classInfo{};
+    ASSERT_EQ(factory->getClassInfo(0, &classInfo), kResultOk);
+    void* object = nullptr;
+    ASSERT_EQ(factory->createInstance(classInfo.cid, Vst::IComponent::iid, &object), kResultOk);
+    auto* component = static_cast<Vst::IComponent*>(object);
+    vst3test::HostApplication host;
+    ASSERT_EQ(component->initialize(&host), kResultOk);
+    void* edit = nullptr;
+    ASSERT_EQ(component->queryInterface(Vst::IEditController::iid, &edit), kResultOk);
+    auto* controller = static_cast<Vst::IEditController*>(edit);
+
+    const auto text = [](const Vst::TChar* s) { return AM_VST3_Text::toUtf8(s, 128); };
+    const double nan = std::nan("");
+    int asked = 0;
+    const int32 count = controller->getParameterCount();
+    ASSERT_GT(count, 0);
+    for (int32 k = 0; k < count; ++k)
+    {
+        Vst::ParameterInfo info{};
+        ASSERT_EQ(controller->getParameterInfo(k, info), kResultOk);
+        const std::string name = text(info.title);
+        Vst::String128 shown{};
+        ++asked;
+        EXPECT_NE(controller->getParamStringByValue(info.id, nan, shown), kResultOk) << name;
+        const struct
+        {
+            double past, end;
+        } ends[] = {{INFINITY, 1.0}, {-INFINITY, 0.0}, {-0.5, 0.0},
+                    {1.5, 1.0},      {-1.0e300, 0.0},  {1.0e300, 1.0}};
+        for (const auto& e : ends)
+        {
+            asked += 3;
+            Vst::String128 atEnd{};
+            ASSERT_EQ(controller->getParamStringByValue(info.id, e.past, shown), kResultOk)
+                << name << " " << e.past;
+            ASSERT_EQ(controller->getParamStringByValue(info.id, e.end, atEnd), kResultOk) << name;
+            EXPECT_EQ(text(shown), text(atEnd)) << name << " " << e.past;
+            EXPECT_EQ(controller->normalizedParamToPlain(info.id, e.past),
+                      controller->normalizedParamToPlain(info.id, e.end))
+                << name << " " << e.past;
+            const double n = controller->plainParamToNormalized(info.id, e.past);
+            EXPECT_TRUE(n >= 0.0 && n <= 1.0) << name << " " << e.past << " gives " << n;
+        }
+        EXPECT_EQ(controller->normalizedParamToPlain(info.id, nan),
+                  controller->normalizedParamToPlain(info.id, 0.0))
+            << name;
+        EXPECT_EQ(controller->plainParamToNormalized(info.id, nan), 0.0) << name;
+        for (const char* typed : {"nan", "inf", "-inf", "NaN", "infinity"})
+        {
+            ++asked;
+            auto wide = AM_VST3_Text::toUtf16(typed);
+            Vst::ParamValue v = 0.25;
+            if (controller->getParamValueByString(info.id, wide.data(), v) == kResultOk)
+            {
+                EXPECT_TRUE(v >= 0.0 && v <= 1.0) << name << " reads '" << typed << "' as " << v;
+            }
+        }
+    }
+    EXPECT_GT(asked, 1000);
+    controller->release();
+    EXPECT_EQ(component->terminate(), kResultOk);
+    EXPECT_EQ(component->release(), 0u);
+    EXPECT_EQ(factory->release(), 0u);
+    EXPECT_TRUE(exitFn());
+}

@@ -578,3 +578,49 @@ TEST(Vst3Processor, SetupProcessingTakesOnly32BitSamples)
 }
 
 } // namespace
+
+// What a VST3 host shows of the panel's values carries their units (or the shape's names,
+// with the value where the text holds no number), and each text reads back to its value. A
+// unit that stays the same over the range is the parameter's label, shown after the text.
+TEST(Vst3Processor, HostTextsOfPanelValuesCarryTheirUnits)
+{
+    Plugin plugin;
+    P& p = *plugin.processor;
+    AM_AudioMan& engine = *p.getEngine();
+    const struct
+    {
+        const char* module;
+        const char* parameter;
+        double value;
+        const char* text;
+    } cases[] = {
+        {"VCO", "subWav", 4.0, "Sqr"},         {"VCO", "Wave1", 3.25, "Saw < Sqr 3.25"},
+        {"VCF", "FM1Dpt", -24.0, "-24.00 st"}, {"VCF", "FFMDpt", 50.0, "9.00 st"},
+        {"LFO1", "FMDpt", 1.5, "1.50 oct"},    {"Chrs", "Rate", 100.0, "5.00 Hz"},
+        {"Dly", "LP", 100.0, "11.8 kHz"},      {"Dly", "HP", 25.0, "25.00 %"},
+        {"NSE", "Vol", 50.0, "50.00 %"},       {"VCA", "Pan", -35.0, "-35.00 %"},
+        {"Rev", "Size", 150.0, "150.00 %"},    {"MM1", "ViaDpt", 100.0, "100.00 %"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::int32_t internal = engine.getParameterId(c.module, c.parameter);
+        const AM_ParamInfo* info = internal >= 0 ? engine.getParamInfo(internal, false) : nullptr;
+        ASSERT_NE(info, nullptr) << c.module << " " << c.parameter;
+        if (!(info->flags & kParam_Automatable)) continue; // not published
+        const auto id = static_cast<Vst::ParamID>(info->hostIndex);
+        const double n = (c.value - info->minValue) / (info->maxValue - info->minValue);
+        Vst::ParameterInfo published{};
+        for (int32 k = 0; k < p.getParameterCount() && published.id != id; ++k)
+            ASSERT_EQ(p.getParameterInfo(k, published), kResultOk);
+        ASSERT_EQ(published.id, id) << c.parameter;
+        const std::string label = text(published.units);
+        Vst::String128 shown{}, again{};
+        ASSERT_EQ(p.getParamStringByValue(id, n, shown), kResultOk) << c.parameter;
+        EXPECT_EQ(label.empty() ? text(shown) : text(shown) + " " + label, c.text)
+            << c.module << " " << c.parameter;
+        Vst::ParamValue back = -1.0;
+        ASSERT_EQ(p.getParamValueByString(id, shown, back), kResultOk) << text(shown);
+        ASSERT_EQ(p.getParamStringByValue(id, back, again), kResultOk);
+        EXPECT_EQ(text(again), text(shown)) << c.module << " " << c.parameter;
+    }
+}

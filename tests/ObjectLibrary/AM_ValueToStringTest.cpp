@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <map>
 #include <memory>
 
@@ -159,6 +160,36 @@ TEST(ValueToString, NumberHelpers)
     EXPECT_EQ(AM_STD::noteName(127), "G9");
     EXPECT_EQ(AM_STD::noteName(-12), "C-2");
     EXPECT_EQ(AM_STD::noteName(-13), "B-3");
+    // Numbers no float holds, and none at all, print as themselves.
+    EXPECT_EQ(AM_STD::toStringSignificant(1.0e300, 3), AM_STD::toStringFixed(1.0e300, 0));
+    EXPECT_EQ(AM_STD::toStringSignificant(INFINITY, 3), "inf");
+    EXPECT_EQ(AM_STD::toStringSignificant(-INFINITY, 3), "-inf");
+    EXPECT_EQ(AM_STD::toStringSignificant(std::nan(""), 3), "nan");
+}
+
+// Every converter takes NaN, the infinities and numbers far past any range: a text, never a
+// crash or a cast of such a number to an integer.
+TEST(ValueToString, ConvertersTakeValuesNoParameterHolds)
+{
+    const std::unique_ptr<Converter> converters[] = {
+        std::make_unique<Converter>(),         std::make_unique<RatioConverter>(),
+        std::make_unique<HertzConverter>(),    std::make_unique<MillisecondsConverter>(),
+        std::make_unique<PercentConverter>(),  std::make_unique<CentConverter>(),
+        std::make_unique<SemitoneConverter>(), std::make_unique<MixConverter>(),
+        std::make_unique<MixFloatConverter>(), std::make_unique<BalanceConverter>(),
+        std::make_unique<DecibelConverter>(),  std::make_unique<NoteConverter>(),
+        std::make_unique<IpsConverter>(),      std::make_unique<BooleanConverter>("b", "Off", "On"),
+    };
+    for (const auto& c : converters)
+        for (const double x : {std::nan(""), double(INFINITY), -double(INFINITY), 1.0e300, -1.0e300, 3.0e38})
+            for (const std::uint32_t flags :
+                 {0u, std::uint32_t(kFlagFine), std::uint32_t(kFlagBaseUnit), std::uint32_t(kFlagPlain)})
+            {
+                ValueString out;
+                c->convertFloat(out, x, flags);
+                EXPECT_FALSE(out.text().empty()) << c->name() << " " << x;
+                EXPECT_LT(out.text().size(), ValueString::kFieldSize);
+            }
 }
 
 TEST(ValueToString, GeneralEntryByKindAndUnit)

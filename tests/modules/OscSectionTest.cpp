@@ -315,13 +315,19 @@ TEST(OscSectionParameters, WaveformTexts)
     };
     const Case cases[] = {
         {kWave1, 3.0f, 0, "Saw"},
-        {kWave1, 3.5f, 0, "Saw    v    Sqr"},
-        {kWave1, 2.25f, 0, "Tri  <      Saw"},
+        // Between two shapes the marker points to the nearer one, "v" half way.
+        {kWave1, 3.5f, 0, "Saw v Sqr"},
+        {kWave1, 2.25f, 0, "Tri < Saw"},
         {kWave2, 1.0f, 0, "Sin"},
         {kWave2, 4.0f, 0, "Sqr"},
-        {kWave1, 1.9f, 0, "Sin       > Tri"},
-        {kWave1, 1.02f, 0, "Sin<        Tri"},
-        {kWave1, 3.6f, 0, "Saw     >   Sqr"},
+        {kWave1, 1.9f, 0, "Sin > Tri"},
+        {kWave1, 1.02f, 0, "Sin < Tri"},
+        {kWave1, 3.6f, 0, "Saw > Sqr"},
+        // The sub-oscillator's shape by the same names.
+        {kSubWav, 4.0f, 0, "Sqr"},
+        {kSubWav, 1.0f, 0, "Sin"},
+        {kSubWav, 2.5f, 0, "Tri v Saw"},
+        {kSubWav, 2.5f, 4, "2.50"},
         {kWave1, 3.5f, 4, "3.50"},
         {kWave1, 2.0f, 2, "2.00"},
         {kWave1, 2.0f, 12, "2.00"},

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "DovuvUzuzuzuFrame/AM_NamedValueLists.h"
 #include "DovuvUzuzuzuFrame/AM_PluginDefinition.h"
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
+#include "DovuvUzuzuzuFrame/AM_ValueHelpers.h"
 #include "modules/AM_MIDI_Feedback.h"
 #include "modules/Brindle_ADSR.h"
 #include "modules/SarvoPro_AudioMan.h"
@@ -253,8 +256,55 @@ TEST(SarvoPro_AudioMan, ValueTextsCarryTheirUnits)
             {"LFO1", "Rate", -5.0f, "0.0312 x 1/16"},
             {"LFO1", "Rate", 5.0f, "32.0 x 1/16"},
         };
+        const Case panelValues[] = {
+            // Shapes by name, a morph between two of them compact enough for its knob.
+            {"VCO", "subWav", 4.0f, "Sqr"},
+            {"VCO", "subWav", 2.0f, "Tri"},
+            {"VCO", "subWav", 3.25f, "Saw < Sqr"},
+            {"VCO", "Wave1", 3.5f, "Saw v Sqr"},
+            {"VCO", "Wave2", 1.75f, "Sin > Tri"},
+            // The filter's cutoff moves by the depths in semitones at a full source, by
+            // 0.18 semitones a step of the FM depth.
+            {"VCF", "FM1Dpt", -24.0f, "-24.00 st"},
+            {"VCF", "FM2Dpt", 60.5f, "60.50 st"},
+            {"VCF", "FEnvDpt", 36.0f, "36.00 st"},
+            {"VCF", "FFMDpt", 50.0f, "9.00 st"},
+            // The LFO's rate modulation in octaves at a full source.
+            {"LFO1", "FMDpt", -2.5f, "-2.50 oct"},
+            // The chorus rate in hertz ("Classic"), the delay's low-pass corner in hertz; its
+            // high-pass, which holds at 10 Hz over a stretch, in percent.
+            {"Chrs", "Rate", 0.0f, "0.40 Hz"},
+            {"Chrs", "Rate", 100.0f, "5.00 Hz"},
+            {"Dly", "HP", 50.0f, "50.00 %"},
+            {"Dly", "LP", 100.0f, "11.8 kHz"},
+            {"Dly", "LP", 0.0f, "208 Hz"},
+            // Amounts, depths and positions without a unit of their own: shares of the range.
+            {"NSE", "Vol", 50.0f, "50.00 %"},
+            {"VCA", "Pan", -35.0f, "-35.00 %"},
+            {"VCA", "ModDpt", 20.0f, "20.00 %"},
+            {"VCA", "PanDpt", -100.0f, "-100.00 %"},
+            {"ENV1", "TScale", 40.0f, "40.00 %"},
+            {"ENV2", "LMod", -10.0f, "-10.00 %"},
+            {"ENV1", "RMod2", 15.0f, "15.00 %"},
+            {"ENV1", "FRRng", 80.0f, "80.00 %"},
+            {"ENV2", "Attr", 5.0f, "5.00 %"},
+            {"ENV1", "Lag", 12.5f, "12.50 %"},
+            {"MM1", "ViaDpt", 100.0f, "100.00 %"},
+            {"MM3", "Depth1", -62.5f, "-62.50 %"},
+            {"VCC", "PRange", 100.0f, "100.00 %"},
+            {"VKnob", "ViAmt", 30.0f, "30.00 %"},
+            {"Dly", "Wow", 50.0f, "50.00 %"},
+            {"Dly", "Diffuse", 0.0f, "0.00 %"},
+            {"Dly", "Pan", 25.0f, "25.00 %"},
+            // The plate's size against its published design's, and shares of the rest.
+            {"Rev", "Size", 150.0f, "150.00 %"},
+            {"Rev", "Decay", 50.0f, "50.00 %"},
+            {"Rev", "Diff", 100.0f, "100.00 %"},
+            {"Rev", "Damp", 80.0f, "80.00 %"},
+        };
         std::vector<Case> all(std::begin(cases), std::end(cases));
         all.insert(all.end(), std::begin(depthsAndAmounts), std::end(depthsAndAmounts));
+        all.insert(all.end(), std::begin(panelValues), std::end(panelValues));
         const std::int32_t sync = engine.getParameterId("LFO2", "Sync");
         ASSERT_GE(sync, 0);
         engine.setParameterValue(sync, -2.0f, false);
@@ -274,6 +324,87 @@ TEST(SarvoPro_AudioMan, ValueTextsCarryTheirUnits)
                 << c.module << " " << c.parameter;
             EXPECT_EQ(engine.getParameterValue(id, false), before) << "a text leaves the value alone";
         }
+    }
+    AM_InstanceRecs::destroyPreferences();
+    AM_InstanceRecs::resetForTesting();
+}
+
+// A value no parameter holds (NaN, an infinity, a value past either end) reaches the value
+// texts from a host or a broken control: each module's own text takes it without undefined
+// behaviour (the editor asks the modules directly), and the engine's texts show the end of
+// the range it passed, or nothing for NaN. On 32-bit x86 lround(NaN) is INT_MIN, so an
+// unguarded marker position writes far outside its text.
+TEST(SarvoPro_AudioMan, ValueTextsTakeValuesNoParameterHolds)
+{
+    AM_InstanceRecs::resetForTesting();
+    {
+        SarvoPro_AudioMan engine(AM_PluginDefinitions::kSarvoProId);
+        engine.engage();
+        const auto text = [](const AM_ValueToString::ValueString& s)
+        {
+            // Every field ends inside its array and holds printable text.
+            for (const char* field : {s.value, s.unit, s.templ})
+            {
+                const std::size_t n = strnlen(field, AM_ValueToString::ValueString::kFieldSize);
+                EXPECT_LT(n, AM_ValueToString::ValueString::kFieldSize);
+                EXPECT_TRUE(std::all_of(field, field + n, [](char c) { return c >= 0x20 && c < 0x7f; }))
+                    << field;
+            }
+            return AM_ValueToString::formatValueString(s);
+        };
+        int walked = 0;
+        for (std::int32_t id = 0; id < engine.getNumParams(false); ++id)
+        {
+            const AM_ParamInfo* info = engine.getParamInfo(id, false);
+            if (!info || info->kindLow() == kParamKind_Complex) continue;
+            const float low = std::min(info->minValue, info->maxValue);
+            const float high = std::max(info->minValue, info->maxValue);
+            const float span = std::max(high - low, 1.0f);
+            const struct
+            {
+                float value;
+                std::optional<float> end; // the value whose text it shows; none for no text
+            } cases[] = {{std::nanf(""), std::nullopt}, {INFINITY, high}, {-INFINITY, low}, {low - span, low},
+                         {high + span, high},           {-3.0e38f, low},  {3.0e38f, high}};
+            const std::string name = std::string(engine.getModuleInfo(info->ownerIndex)
+                                                     ? engine.getModuleInfo(info->ownerIndex)->shortName
+                                                     : "?") +
+                                     " " + info->shortName;
+            AM_AudioObject* module = engine.getModule(info->ownerIndex);
+            const std::set<std::int32_t> variants = getAlternativeDisplayKinds(*info);
+            for (const auto& c : cases)
+            {
+                ++walked;
+                if (module)
+                    for (const std::int32_t option : {0, 1, 2, 4})
+                    {
+                        text(module->valueToString(info->localIndex, c.value, option));
+                        for (const std::int32_t variant : variants)
+                        {
+                            text(module->valueToUnitString(info->localIndex, c.value, variant));
+                            text(module->valueToHostUnitString(info->localIndex, c.value, variant));
+                        }
+                    }
+                const std::string shown = text(engine.getValueString(id, c.value, false));
+                const std::string host = engine.hostValueText(
+                    id, c.value, false, std::string(engine.getValueString(id, c.value, false).text()));
+                for (const std::int32_t variant : variants)
+                    text(engine.getValueStringVariant(id, c.value, variant, false));
+                text(engine.getHostDisplayValueString(id, c.value, false));
+                if (!c.end)
+                {
+                    EXPECT_EQ(engine.getValueString(id, c.value, false).text(), "") << name << " shows NaN";
+                    EXPECT_EQ(host, "") << name << " shows NaN to a host";
+                    continue;
+                }
+                EXPECT_EQ(shown, text(engine.getValueString(id, *c.end, false))) << name << " " << c.value;
+                EXPECT_EQ(host,
+                          engine.hostValueText(id, *c.end, false,
+                                               std::string(engine.getValueString(id, *c.end, false).text())))
+                    << name << " " << c.value;
+            }
+        }
+        EXPECT_GT(walked, 1000);
     }
     AM_InstanceRecs::destroyPreferences();
     AM_InstanceRecs::resetForTesting();

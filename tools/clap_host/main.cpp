@@ -3,7 +3,9 @@
 //   sarvo_clap_host render PLUGIN.clap OUT.wav [seconds] [--preset FILE]
 //                                                          render the demo phrase, with FILE loaded
 //                                                          through the preset-load extension first
-//   sarvo_clap_host check PLUGIN.clap                      load, play, save, restore, save, compare
+//   sarvo_clap_host check PLUGIN.clap                      load, play, save, restore, save, compare;
+//                                                          every parameter's texts of NaN, infinities
+//                                                          and values past its range
 //   sarvo_clap_host validate PLUGIN.clap                   the validator checks
 //   sarvo_clap_host discover PLUGIN.clap [PRESET...]       preset discovery's metadata of files, or
 //                                                          without files its locations and their presets
@@ -38,6 +40,7 @@
 #include "tools/clap_host/ClapEditorHost.h"
 #include "tools/clap_host/ClapPresetDiscovery.h"
 #include "tools/clap_host/ClapTestHost.h"
+#include "tools/clap_host/ClapTextCheck.h"
 #include "tools/clap_host/ClapValidator.h"
 
 using namespace clap_test_host;
@@ -207,11 +210,17 @@ int main(int argc, char** argv)
         renderPhrase(b, rate, 24000, block);
         renderPhrase(c, rate, 24000, block);
         const bool same = b.left == c.left && b.right == c.right;
+        int asked = 0;
+        const std::vector<std::string> textFailures = checkValueTextsOfUnheldValues(a, asked);
+        for (const std::string& f : textFailures)
+            std::fprintf(stderr, "%s\n", f.c_str());
+        std::printf("%s: %d value texts of NaN, infinities and values past the range %s\n", id.c_str(), asked,
+                    textFailures.empty() ? "answered" : "FAILED");
         std::printf(
             "%s: state %zu bytes, first line '%.*s', restored renders %s, peak %.4f\n", id.c_str(),
             state.size(), static_cast<int>(std::find(state.begin(), state.end(), '\n') - state.begin()),
             reinterpret_cast<const char*>(state.data()), same ? "identical" : "DIFFERENT", peak(a.left));
-        return same && allFinite(a.left) ? 0 : 1;
+        return same && allFinite(a.left) && textFailures.empty() ? 0 : 1;
     }
     if (command == "validate")
     {
