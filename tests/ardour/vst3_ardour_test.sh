@@ -197,13 +197,19 @@ grep -q '^SARVO-VST3-SESSION-DONE' "$work/log" || fail "the session script did n
 grep '^PLUGIN \|^NOTE \|^PARAM \|^OSC2GAIN ' "$work/log"
 grep -Eq '^OSC2GAIN -100(\.0*)?$' "$work/log" ||
     fail "Ardour shows the table's default instead of the start-up preset's value ($(grep '^OSC2GAIN' "$work/log"))"
-# Its preset menu lists every factory preset (the VST3 install's preset files), and one of
-# them loads: "Acid Line" sets the filter's resonance to 78 %.
+# Its preset menu lists every factory preset (the VST3 install's preset files) and nothing
+# else, and one of them loads: "Acid Line" sets the filter's resonance to 78 %.
 listed="$(sed -n 's/^PRESET //p' "$work/log" | LC_ALL=C sort)"
 factory="$(find "$root/resources/Presets/Factory" -name '*.kpz' -printf '%f\n' | sed 's/\.kpz$//' | LC_ALL=C sort)"
 missing="$(LC_ALL=C comm -13 <(echo "$listed") <(echo "$factory"))"
 [[ -z "$missing" ]] || fail "Ardour's preset menu lacks the factory presets: $(echo "$missing" | tr '\n' ',')"
 echo "preset menu: $(echo "$factory" | grep -c .) factory presets listed"
+# And nothing else: no program-change parameter's steps, listed as presets "0" to "127",
+# while the install holds no programs in a "MIDI Programs" bank.
+grep -q '^PRESETBYNUMBER none$' "$work/log" ||
+    fail "Ardour finds a preset named \"0\" ($(grep '^PRESETBYNUMBER' "$work/log" || echo no answer))"
+extra="$(LC_ALL=C comm -23 <(echo "$listed") <(echo "$factory"))"
+[[ -z "$extra" ]] || fail "Ardour's preset menu holds more than the factory presets: $(echo "$extra" | head -5 | tr '\n' ',')"
 grep -Eq '^PRESETLOADED Resonance 78(\.0*)?$' "$work/log" ||
     fail "the factory preset Ardour loaded did not reach the plug-in ($(grep '^PRESETLOADED' "$work/log" || echo nothing loaded))"
 
