@@ -282,9 +282,12 @@ public:
     void stopTimerOnFrame();
     std::uint32_t getPendingRestartFlags() const { return pendingRestartFlags.load(); }
     bool hasProgramChangeSupport() const { return programChangeSupport; }
-    // The program list is published only while the engine's MIDI bank cache holds programs
-    // of the current bank: a list of nothing but numbered placeholders would stand in
-    // hosts' preset menus.
+    // The program list, and with it the program-change parameter that selects in it, is
+    // published only while the engine's MIDI bank cache holds programs of the current bank:
+    // a list of nothing but numbered placeholders would stand in hosts' preset menus, and so
+    // would a lone program-change parameter, whose 128 steps hosts list as presets named
+    // by their texts "0" to "127". The parameter's id still selects a program when a host
+    // sends it.
     bool publishesProgramList() const;
     std::int32_t getCurrentProgram() const { return currentProgram; }
     const std::uint8_t* channelKindRow(std::int32_t row) const { return &channelKinds[16 * row]; }
@@ -414,6 +417,8 @@ protected:
     std::int8_t heldBypass = -1;
     std::int32_t heldProgram = -1; // the same for a program change without a run loop
 
+    // Written by the processing step (host automation) and by setParamNormalized on the
+    // main thread, read by both: relaxed shared cells.
     std::array<std::uint8_t, kMidiParameterCount> midiControllerValues{};
     std::array<std::atomic<std::int32_t>, kMidiParameterCount> midiControllerDirty{};
     std::atomic<std::uint32_t> pendingRestartFlags{0};

@@ -10,9 +10,9 @@
 #include "AM_VST3/OstraParameter.h"
 #include "DovuvUzuzuzuFrame/AM_HostIntake.h"
 #include "DovuvUzuzuzuFrame/AM_InstanceRecs.h"
-#include "DovuvUzuzuzuFrame/AM_MidiEvent.h"
 #include "DovuvUzuzuzuFrame/AM_ParaMan.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
+#include "DovuvUzuzuzuFrame/AM_SharedCell.h"
 #include "ObjectLibrary/AM_Guarded.h"
 #include "ObjectLibrary/AM_Name32.h"
 #include "ObjectLibrary/AM_STD_Log.h"
@@ -95,7 +95,7 @@ void AM_VST3_Processor::findControllerMirrorParameters()
 int32 AM_VST3_Processor::getParameterCount()
 try
 {
-    return engineParameterCount() + kMidiParameterCount + (programChangeSupport ? 1 : 0);
+    return engineParameterCount() + kMidiParameterCount + (publishesProgramList() ? 1 : 0);
 }
 catch (...)
 {
@@ -107,7 +107,7 @@ try
 {
     const std::int32_t P = engineParameterCount();
     if (index < 0) return kInvalidArgument;
-    if (programChangeSupport && index == P + kMidiParameterCount)
+    if (index == P + kMidiParameterCount && publishesProgramList())
     {
         info.id = kProgramId;
         AM_VST3_Text::copyTo(info.title, 128, "Program");
@@ -305,7 +305,7 @@ Vst::ParamValue AM_VST3_Processor::getParamNormalized(ParamID id)
 try
 {
     if (programChangeSupport && id == kProgramId) return currentProgram / 127.0;
-    if (isMidiId(id)) return midiControllerValues[id - kMidiIdBase] / 127.0;
+    if (isMidiId(id)) return AM_SharedCell::load(midiControllerValues[id - kMidiIdBase]) / 127.0;
     const AM_ParamInfo* record = recordByHostId(id);
     if (!record) return 0.0;
     return OstraParameter::normalize(*record, engine->getParameterValue(static_cast<std::int32_t>(id), true));
@@ -361,17 +361,22 @@ tresult AM_VST3_Processor::setMidiControllerParameter(ParamID id, ParamValue n)
     n = std::isfinite(n) ? std::clamp(n, 0.0, 1.0) : 0.0;
     const std::int32_t b = static_cast<std::int32_t>(id - kMidiIdBase);
     const std::int32_t v = std::clamp(roundToStep(n), 0, 127);
-    midiControllerValues[b] = static_cast<std::uint8_t>(v);
+    AM_SharedCell::store(midiControllerValues[static_cast<std::size_t>(b)], static_cast<std::uint8_t>(v));
     // Set by the processing step, which has already sent this value to the engine.
     if (midiControllerDirty[b].exchange(0) != 0) return kResultOk;
     if (!engine) return kResultOk;
     const std::int32_t c = b / 16, channel = b % 16;
+    // Hosts set these on the main thread while blocks run: the intake hands the value to the
+    // audio thread, which plays it at the start of its next block.
+    static_assert(Vst::kAfterTouch == AM_HostIntake::kPostedPressure &&
+                  Vst::kPitchBend == AM_HostIntake::kPostedBend);
+    AM_HostIntake& intake = engine->getHostIntake();
     if (c == Vst::kAfterTouch)
-        engine->receiveEventFields(AMET_Pressure, channel, -1.0f, static_cast<float>(n), 0);
+        intake.postControl(channel, c, static_cast<float>(n));
     else if (c == Vst::kPitchBend)
-        engine->receiveEventFields(AMET_PitchBend, channel, 0.0f, static_cast<float>(2.0 * n - 1.0), 0);
+        intake.postControl(channel, c, static_cast<float>(2.0 * n - 1.0));
     else
-        sendControlChange(channel, c, v, 0);
+        intake.postControl(channel, c, static_cast<float>(v));
 
     if (view && c != Vst::kAfterTouch)
     {

@@ -16,6 +16,7 @@
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "DovuvUzuzuzuFrame/AM_PreferencesAudio.h"
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
+#include "DovuvUzuzuzuFrame/AM_SharedCell.h"
 #include "ObjectLibrary/AM_Guarded.h"
 #include "ObjectLibrary/AM_RealtimeLog.h"
 #include "ObjectLibrary/AM_STD_Log.h"
@@ -178,8 +179,8 @@ void AM_VST3_Processor::processInputParameterChanges(Vst::ProcessData& data, boo
             const auto b = static_cast<std::int32_t>(id - kMidiIdBase);
             const std::int32_t channel = b % 16, controller = b / 16;
             const auto v = static_cast<std::int32_t>(std::floor(127.0f * static_cast<float>(n) + 0.5f));
-            midiControllerValues[static_cast<std::size_t>(b)] =
-                static_cast<std::uint8_t>(std::clamp(v, 0, 127));
+            AM_SharedCell::store(midiControllerValues[static_cast<std::size_t>(b)],
+                                 static_cast<std::uint8_t>(std::clamp(v, 0, 127)));
             midiControllerDirty[static_cast<std::size_t>(b)].exchange(1);
             if (controller < 128)
             {

@@ -337,6 +337,11 @@ public:
     // True on a thread other than the audio thread while blocks run and it holds no
     // RenderHold: a change that would touch module state must go to the audio thread.
     bool mustHandToAudioThread() const noexcept override;
+    // Whether this thread is the one that ran the latest host block (inside it or not).
+    bool isHostBlockThread() const noexcept
+    {
+        return hostBlockThread.load(std::memory_order_relaxed) == std::this_thread::get_id();
+    }
     bool beginDirectSet() noexcept override;
     void endDirectSet() noexcept override;
     class RenderHold

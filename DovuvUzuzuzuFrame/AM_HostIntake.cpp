@@ -1,9 +1,11 @@
 #include "DovuvUzuzuzuFrame/AM_HostIntake.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <thread>
 
 #include "DovuvUzuzuzuFrame/AM_AudioMan.h"
 #include "DovuvUzuzuzuFrame/AM_MidiEvent.h"
@@ -71,6 +73,10 @@ void AM_HostIntake::engage(AM_AudioMan& engine)
     heldCount = heldRunStart = 0;
     heldLost = 0;
     heldTransport = {};
+    for (PostedSlot& slot : postedSlots)
+        slot.state.store(0, std::memory_order_relaxed);
+    postedHead.store(0, std::memory_order_relaxed);
+    postedTail.store(0, std::memory_order_release);
 }
 
 void AM_HostIntake::release() noexcept
@@ -105,6 +111,7 @@ bool AM_HostIntake::enterBlock() noexcept
     blockEntered = target && target->enterHostBlock();
     blockHeld = target && !blockEntered;
     if (blockEntered && (heldCount > 0 || heldTransport.flags != 0)) replayHeldEvents();
+    if (blockEntered) drainPostedControls();
     return blockEntered;
 }
 
@@ -567,10 +574,103 @@ void AM_HostIntake::controller(std::int32_t channel, std::int32_t controller, st
     if (blockHeld)
         return holdControl(HeldEvent::Controller, channel, controller, static_cast<float>(value),
                            isReleasingController(controller, value));
+    deliverController(channel, controller, value, offset);
+}
+
+void AM_HostIntake::deliverController(std::int32_t channel, std::int32_t controller, std::int32_t value,
+                                      std::int32_t offset) noexcept
+{
     channel = clampChannel(channel);
     observe({AM_IntakeEvent::kController, channel, static_cast<float>(controller), static_cast<double>(value),
              offsetOf(offset), -1});
     target->midiController(channel, controller, std::clamp(value, 0, 127), offsetOf(offset));
+}
+
+// --- controllers set outside the blocks ----------------------------------------------------------
+
+void AM_HostIntake::postControl(std::int32_t channel, std::int32_t controller, float value) noexcept
+{
+    if (!target || controller < 0 || controller > kPostedBend) return;
+    channel = clampChannel(channel);
+    // The block's own thread (a host that sets from its process call, or one that runs its
+    // blocks on the main thread): an event like the block's, kept while a load holds it.
+    if (target->isHostBlockThread())
+    {
+        if (controller == kPostedPressure)
+            channelPressure(channel, value, 0);
+        else if (controller == kPostedBend)
+            pitchBend(channel, value, 0);
+        else
+            this->controller(channel, controller, static_cast<std::int32_t>(value), 0);
+        return;
+    }
+    const std::int32_t id = controller * 16 + channel;
+    PostedSlot& slot = postedSlots[static_cast<std::size_t>(id)];
+    // A value of a slot that still waits joins it: played later, the older one would undo
+    // this one.
+    if (!(slot.state.load(std::memory_order_acquire) & kPostedWaiting) && !target->mustHandToAudioThread() &&
+        target->beginDirectSet())
+    {
+        deliverPosted(id, value);
+        target->endDirectSet();
+        return;
+    }
+    slot.value.store(std::bit_cast<std::uint32_t>(value), std::memory_order_release);
+    std::uint32_t state = slot.state.load(std::memory_order_relaxed);
+    while (!slot.state.compare_exchange_weak(state, (state + kPostedCount) | kPostedWaiting,
+                                             std::memory_order_acq_rel))
+    {
+    }
+    if (state & kPostedWaiting) return;
+    // Threads other than the audio thread take turns here for as long as one id takes to
+    // write; the audio thread never touches the flag.
+    while (postedProducer.test_and_set(std::memory_order_acquire))
+        std::this_thread::yield();
+    const std::uint32_t head = postedHead.load(std::memory_order_relaxed);
+    postedRing[head & (kPostedRing - 1)] = static_cast<std::uint16_t>(id);
+    postedHead.store(head + 1, std::memory_order_release);
+    postedProducer.clear(std::memory_order_release);
+}
+
+std::int32_t AM_HostIntake::waitingPostedControls() const noexcept
+{
+    return static_cast<std::int32_t>(postedHead.load(std::memory_order_acquire) -
+                                     postedTail.load(std::memory_order_acquire));
+}
+
+void AM_HostIntake::deliverPosted(std::int32_t id, float value) noexcept
+{
+    const std::int32_t controller = id / 16, channel = id % 16;
+    if (controller == kPostedPressure)
+        queue(AMET_Pressure, channel, -1.0f, value, 0);
+    else if (controller == kPostedBend)
+        queue(AMET_PitchBend, channel, 0.0f, std::clamp(value, -1.0f, 1.0f), 0);
+    else
+        deliverController(channel, controller, static_cast<std::int32_t>(value), 0);
+}
+
+void AM_HostIntake::drainPostedControls() noexcept
+{
+    std::uint32_t tail = postedTail.load(std::memory_order_relaxed);
+    const std::uint32_t head = postedHead.load(std::memory_order_acquire);
+    while (tail != head)
+    {
+        if (!applyPosted(postedRing[tail & (kPostedRing - 1)])) break; // the next block tries again
+        postedTail.store(++tail, std::memory_order_release);
+    }
+}
+
+bool AM_HostIntake::applyPosted(std::int32_t id) noexcept
+{
+    PostedSlot& slot = postedSlots[static_cast<std::size_t>(id)];
+    for (int attempt = 0; attempt < 4; ++attempt)
+    {
+        std::uint32_t state = slot.state.load(std::memory_order_acquire);
+        deliverPosted(id, std::bit_cast<float>(slot.value.load(std::memory_order_acquire)));
+        if (slot.state.compare_exchange_strong(state, state & ~kPostedWaiting, std::memory_order_acq_rel))
+            return true;
+    }
+    return false;
 }
 
 void AM_HostIntake::channelPressure(std::int32_t channel, float pressure, std::int32_t offset) noexcept

@@ -213,6 +213,24 @@ public:
     std::int32_t waitingParameterChanges() const noexcept;
     std::int32_t waitingEndedVoices() const noexcept;
 
+    // --- controllers set outside the blocks ---------------------------------------------
+    // A controller value, channel pressure or pitch bend a host sets outside its blocks (a
+    // VST3 MIDI-controller parameter the host sets on its main thread). On the audio thread
+    // it is an event like the block's own. On another thread while blocks run it waits in a
+    // slot of its own (the latest value of each controller and channel) and the next block
+    // that enters plays the waiting ones at its start, in the order they were first set:
+    // that thread writes nothing the audio thread owns (the engine's events, a held block's
+    // list), and the audio thread is the hand-over's one consumer. Before the first block,
+    // or once the host stopped them, it reaches the engine at once, and a block that starts
+    // meanwhile waits in the intake. Never waits for the audio thread, never allocates.
+    //   controller 0..127: value 0..127; kPostedPressure: 0..1; kPostedBend: -1..1.
+    static constexpr std::int32_t kPostedPressure = 128;
+    static constexpr std::int32_t kPostedBend = 129;
+    static constexpr std::int32_t kPostedSlots = (kPostedBend + 1) * 16;
+    void postControl(std::int32_t channel, std::int32_t controller, float value) noexcept;
+    // The controllers waiting for a block (tests).
+    std::int32_t waitingPostedControls() const noexcept;
+
     using Observer = void (*)(void* context, const AM_IntakeEvent& event);
     // Every event handed to the engine also goes to the observer (tests; must not block).
     void setObserver(Observer observer, void* context) noexcept;
@@ -300,6 +318,17 @@ private:
                      bool releasing) noexcept;
     void replayHeldEvents() noexcept;
 
+    // The controller itself, wherever the caller made sure it may reach the engine.
+    void deliverController(std::int32_t channel, std::int32_t controller, std::int32_t value,
+                           std::int32_t offset) noexcept;
+    // A posted slot's value to the engine (slot: controller x 16 + channel).
+    void deliverPosted(std::int32_t slot, float value) noexcept;
+    // Audio thread, in a block that entered: the waiting controllers, oldest first.
+    void drainPostedControls() noexcept;
+    // Plays the slot's value and clears it; false when sets kept coming meanwhile (the slot
+    // still waits, for the next block).
+    bool applyPosted(std::int32_t slot) noexcept;
+
     void observe(const AM_IntakeEvent& event) noexcept;
     void queue(std::int32_t type, std::int32_t channel, float key, float value, std::int32_t offset) noexcept;
     void note(std::int32_t channel, float key, float velocity, std::int32_t offset,
@@ -349,6 +378,27 @@ private:
     AM_HostTransport heldTransport{}; // the latest of each part a held block saw
     ReportQueue<ParameterReport> parameterReports;
     ReportQueue<AM_EndedVoice> endedVoices;
+    // The controllers other threads set while blocks run: each slot's value (float bits)
+    // and its state (waiting flag, and a count of sets above it, so the audio thread sees a
+    // set that came while it played the slot). The ring holds the ids of waiting slots, each
+    // at most once, and twice only while the audio thread takes out the one it has just
+    // played: room for every slot and one. Other threads take turns at its producer end.
+    struct PostedSlot
+    {
+        std::atomic<std::uint32_t> value{0};
+        std::atomic<std::uint32_t> state{0};
+    };
+    static constexpr std::uint32_t kPostedWaiting = 1;
+    static constexpr std::uint32_t kPostedCount = 2;
+    static constexpr std::uint32_t kPostedRing = 4096;
+    static_assert(kPostedRing > static_cast<std::uint32_t>(kPostedSlots) &&
+                  (kPostedRing & (kPostedRing - 1)) == 0);
+    std::array<PostedSlot, kPostedSlots> postedSlots{};
+    std::array<std::uint16_t, kPostedRing> postedRing{};
+    std::atomic<std::uint32_t> postedHead{0}; // written by the posting threads
+    std::atomic<std::uint32_t> postedTail{0}; // written by the audio thread
+    std::atomic_flag postedProducer = ATOMIC_FLAG_INIT;
+
     std::atomic<Observer> observer{nullptr};
     std::atomic<void*> observerContext{nullptr};
 };

@@ -255,7 +255,11 @@ public:
     // "hidden" for what a host state carries.
     std::uint32_t stateExclusion(std::int32_t id, std::uint32_t exclusion) const;
     void applyPublishedTable(const CustomParamTable* table);
-    // Lays the chunks out at dest; returns the bytes written.
+    // The text writer marks each complex parameter whose line it wrote; writeComplexChunks
+    // lays out the chunks of the marked ones at dest, clears the marks and returns the bytes
+    // written. The marks are the writer's own: a save changes nothing of the parameter
+    // records, which the audio thread reads beside it.
+    void markChunk(std::int32_t id);
     std::int32_t writeComplexChunks(std::uint8_t* dest);
     void markSourceUsed(std::int32_t source);
     void countSourceUse(std::int32_t source, bool add);
@@ -570,6 +574,9 @@ private:
     std::int32_t meterInterval = 2048;
     std::int32_t meterCounter = 0;
     AM_ParameterChangeListener* listener = nullptr;
+
+    // The text writer's chunk marks, by parameter id (main thread).
+    std::vector<std::uint8_t> chunkMarks;
 
     // Snapshot, complex updates and levels.
     std::uint8_t* snapshot = nullptr;

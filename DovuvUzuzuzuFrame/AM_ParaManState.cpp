@@ -166,6 +166,14 @@ void AM_ParaMan::setStateSnapshot(const std::uint8_t* buffer, std::int32_t lengt
     notifyBoss(kMsgToAll, kMsg_PresetRead, kRevision, nullptr);
 }
 
+void AM_ParaMan::markChunk(std::int32_t id)
+{
+    if (id < 0 || id >= numParams) return;
+    if (chunkMarks.size() < static_cast<std::size_t>(numParams))
+        chunkMarks.resize(static_cast<std::size_t>(numParams), 0);
+    chunkMarks[static_cast<std::size_t>(id)] = 1;
+}
+
 std::int32_t AM_ParaMan::writeComplexChunks(std::uint8_t* dest)
 {
     if (!dest || !records) return 0;
@@ -188,10 +196,12 @@ std::int32_t AM_ParaMan::writeComplexChunks(std::uint8_t* dest)
                 }
             if (!listed) continue;
         }
-        if (info.kindLow() != kParamKind_Complex || !(info.flags & kParam_Transient) ||
+        const bool marked =
+            static_cast<std::size_t>(id) < chunkMarks.size() && chunkMarks[static_cast<std::size_t>(id)];
+        if (info.kindLow() != kParamKind_Complex || !marked ||
             (info.flags & (kParam_Hidden | kParam_DisplayOnly)))
             continue;
-        info.flags &= ~static_cast<std::uint32_t>(kParam_Transient);
+        chunkMarks[static_cast<std::size_t>(id)] = 0;
         const auto capacity = static_cast<std::int32_t>(info.maxValue);
         put32(p, 0x414D6263u);
         put32(p + 4, static_cast<std::uint32_t>(capacity));

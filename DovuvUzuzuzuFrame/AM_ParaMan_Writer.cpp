@@ -273,7 +273,7 @@ void AM_ParaMan::createSetting(ParamReportProc report, void* context)
             else
                 AM_STD::sprint(line, "%s=%d\n", info.shortName, chunkIndex);
             ++chunkIndex;
-            info.flags |= kParam_Transient;
+            markChunk(id);
             break;
         case kParamKind_ParamRef:
         {

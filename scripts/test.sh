@@ -65,7 +65,8 @@ case "$mode" in
       "$@"
     }
     step_begin "tsan tests"
-    # Hosts that load states and presets on the main thread beside a running process(), over
+    # Hosts that load and save states, load presets and (VST3) set MIDI-controller
+    # parameters on the main thread beside a running process(), over
     # the built bundles. Each takes minutes under ThreadSanitizer, so both run beside the tests;
     # 700 loads each keep them within the threaded tests' time plus a minute.
     concurrent=()
@@ -77,7 +78,7 @@ case "$mode" in
     concurrent+=("$!:$root/build-tsan/concurrent-vst3.log")
     # A test that fails ends the script: the hosts end with it instead of running on alone.
     trap 's=$?; for job in "${concurrent[@]}"; do kill "${job%%:*}" 2>/dev/null || true; done; step_end "$s"' EXIT
-    (cd "$t/DovuvUzuzuzuFrame" && tsan_run ./test_DovuvUzuzuzuFrame --gtest_brief=1 --gtest_filter='ParaManThreads.*:FFT.*:AM_AudioManRender.StateLoadsNeverMeetARunningKernel:AM_AudioManState.ALoadWaits*:AM_AudioManState.AHoldOnARealTime*:AM_AudioManDirectSet.*:AM_HostIntake.AHeld*:EditorDoor.OneProducer*:MidiEngineTest.LearnBeside*:WaveScriptFiles.ScriptTask*')
+    (cd "$t/DovuvUzuzuzuFrame" && tsan_run ./test_DovuvUzuzuzuFrame --gtest_brief=1 --gtest_filter='ParaManThreads.*:FFT.*:AM_AudioManRender.StateLoadsNeverMeetARunningKernel:AM_AudioManState.ALoadWaits*:AM_AudioManState.AHoldOnARealTime*:AM_AudioManDirectSet.*:AM_HostIntake.AHeld*:AM_HostIntake.Controllers*:EditorDoor.OneProducer*:MidiEngineTest.LearnBeside*:WaveScriptFiles.ScriptTask*')
     (cd "$t/modules" && tsan_run ./test_modules --gtest_brief=1 --gtest_filter='SarvoPro_AudioManThreads.*')
     (cd "$t/AM_CLAP" && tsan_run ./test_AM_CLAP --gtest_brief=1 --gtest_filter='ClapRealtime.*:ClapPlugin*:*State*')
     (cd "$t/AM_VST3" && tsan_run ./test_AM_VST3 --gtest_brief=1 --gtest_filter='StateFixture.*:Vst3Process*')
@@ -89,8 +90,9 @@ case "$mode" in
     (cd "$t/AM_View/Window" && tsan_run ./test_AM_View_Window --gtest_brief=1 --gtest_filter='ImageLoader.*:EditorOpen.OpensPaints*:EditorOpen.ClosingDuring*')
     (cd "$t/wavetable" && tsan_run ./test_wavetable --gtest_brief=1 --gtest_filter='WaveImportTest.Task*')
     (cd "$t/presets" && tsan_run ./test_presets --gtest_brief=1 --gtest_filter='CollectionScan.*:FolderWatchLibrary.*:*DamagedLibraryFile*:MainThreadBesideAScan.*')
-    # The VST3 host's main thread sets every parameter beside a burst of blocks on another
-    # thread, and again after the burst ended unannounced.
+    # The VST3 host's main thread sets every parameter (the MIDI-controller ones among them)
+    # and saves the state beside a burst of blocks on another thread, and sets again after
+    # the burst ended unannounced.
     "$root/build-tsan/tools/vst3_host/sarvo_vst3_host" paramsets "$root/build-tsan/SarvoPro.vst3/Contents/x86_64-linux/SarvoPro.so"
     step_begin "tsan concurrent hosts"
     for job in "${concurrent[@]}"; do

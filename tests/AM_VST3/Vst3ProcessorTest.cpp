@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,35 @@ using P = AM_VST3_Processor;
 std::string text(const Vst::String128 s)
 {
     return AM_VST3_Text::toUtf8(s, 128);
+}
+
+// The engine's MIDI bank cache as it reads a "MIDI Programs" folder: (bank, program, name).
+std::shared_ptr<std::vector<AM_MidiProgram>>
+midiPrograms(std::initializer_list<std::tuple<std::int32_t, std::int32_t, const char*>> entries)
+{
+    auto programs = std::make_shared<std::vector<AM_MidiProgram>>();
+    for (const auto& [bank, program, name] : entries)
+    {
+        AM_MidiProgram entry;
+        entry.bank = bank;
+        entry.program = program;
+        std::snprintf(entry.name, sizeof entry.name, "%s", name);
+        programs->push_back(std::move(entry));
+    }
+    return programs;
+}
+
+// The parameters with the program-change flag, as a host finds them walking the list.
+int programChangeParameters(P& p)
+{
+    int found = 0;
+    for (int32 k = 0; k < p.getParameterCount(); ++k)
+    {
+        Vst::ParameterInfo info{};
+        if (p.getParameterInfo(k, info) == kResultOk && (info.flags & Vst::ParameterInfo::kIsProgramChange))
+            ++found;
+    }
+    return found;
 }
 
 TEST(Vst3Processor, SecondInitializeIsRefusedAndTerminateEndsTheEngine)
@@ -64,6 +94,8 @@ TEST(Vst3Processor, SecondInitializeIsRefusedAndTerminateEndsTheEngine)
     static_cast<Vst::IComponent*>(p)->release();
 }
 
+// Cubase gets no program parameter or list at all; other hosts get both while the engine
+// has programs in its MIDI bank cache, and neither without.
 TEST(Vst3Processor, CubaseHostsGetNoProgramParameter)
 {
     const struct
@@ -84,11 +116,19 @@ TEST(Vst3Processor, CubaseHostsGetNoProgramParameter)
         ASSERT_EQ(p->initialize(&host), kResultOk);
         const int32 engineParameters = p->getEngine()->getNumParams(true);
         EXPECT_EQ(p->hasProgramChangeSupport(), c.programs) << c.name;
-        EXPECT_EQ(p->getParameterCount(), engineParameters + 2080 + (c.programs ? 1 : 0)) << c.name;
-        // No MIDI programs bank here: no program list either way.
+        // No MIDI programs bank here: no program parameter and no program list either way.
+        EXPECT_EQ(p->getParameterCount(), engineParameters + 2080) << c.name;
         EXPECT_EQ(p->getProgramListCount(), 0) << c.name;
         Vst::ProgramListInfo list{};
         EXPECT_EQ(p->getProgramListInfo(0, list), c.programs ? kInvalidArgument : kNotImplemented) << c.name;
+        // With programs: both, where the host has program-change support.
+        AM_InstanceRec* rec = p->getEngine()->getInstanceRecord();
+        ASSERT_NE(rec, nullptr);
+        rec->midiPrograms = midiPrograms({{0, 3, "Bass"}});
+        EXPECT_EQ(p->getParameterCount(), engineParameters + 2080 + (c.programs ? 1 : 0)) << c.name;
+        EXPECT_EQ(programChangeParameters(*p), c.programs ? 1 : 0) << c.name;
+        EXPECT_EQ(p->getProgramListCount(), c.programs ? 1 : 0) << c.name;
+        rec->midiPrograms.reset();
         p->terminate();
         static_cast<Vst::IComponent*>(p)->release();
     }
@@ -213,12 +253,19 @@ TEST(Vst3Processor, MidiControllerParametersFollowTheEngineParameters)
     EXPECT_EQ(info.stepCount, 127);
     ASSERT_EQ(p.getParameterInfo(n + 2079, info), kResultOk);
     EXPECT_EQ(text(info.title), "CC 129, CH 16");
+    // Without programs the MIDI controllers end the list; with them the program parameter follows.
+    EXPECT_EQ(p.getParameterInfo(n + 2080, info), kInvalidArgument);
+    AM_InstanceRec* rec = p.getEngine()->getInstanceRecord();
+    ASSERT_NE(rec, nullptr);
+    rec->midiPrograms = midiPrograms({{0, 0, "Round Bass"}});
     ASSERT_EQ(p.getParameterInfo(n + 2080, info), kResultOk);
     EXPECT_EQ(info.id, 400001u);
     EXPECT_EQ(text(info.title), "Program");
     EXPECT_EQ(text(info.shortTitle), "PRG");
+    EXPECT_EQ(info.stepCount, 127);
     EXPECT_EQ(info.flags, Vst::ParameterInfo::kIsProgramChange);
     EXPECT_EQ(p.getParameterInfo(n + 2081, info), kInvalidArgument);
+    rec->midiPrograms.reset();
     EXPECT_EQ(p.getParameterInfo(-1, info), kInvalidArgument);
 
     // Every engine parameter: its published id, its long name, automatable, a default in range.
@@ -445,9 +492,11 @@ TEST(Vst3Processor, ProgramParameterSelectsOncePerChange)
     EXPECT_EQ(text(name), "Program 5");
 }
 
-// Hosts list a program list as the plug-in's presets. Without programs of the current bank
-// in the engine's MIDI bank cache there is none (the root unit names no list); with them the
-// list names the current bank's programs, numbered placeholders filling the gaps.
+// Hosts list a program list as the plug-in's presets, and a program-change parameter's
+// steps, named by their texts, when there is no list. Without programs of the current bank
+// in the engine's MIDI bank cache there is neither (the root unit names no list); with them
+// the list names the current bank's programs, numbered placeholders filling the gaps, and
+// the program-change parameter selects in it.
 TEST(Vst3Processor, TheProgramListIsPublishedOnlyWithProgramsAndNamesThem)
 {
     Plugin plugin;
@@ -460,25 +509,23 @@ TEST(Vst3Processor, TheProgramListIsPublishedOnlyWithProgramsAndNamesThem)
         EXPECT_EQ(p.getUnitInfo(0, unit), kResultOk);
         return unit.programListId;
     };
+    const int32 withoutProgram = p.getParameterCount();
     rec->midiPrograms = std::make_shared<std::vector<AM_MidiProgram>>();
     EXPECT_EQ(p.getProgramListCount(), 0);
     EXPECT_EQ(root(), Vst::kNoProgramListId);
     Vst::ProgramListInfo list{};
     EXPECT_EQ(p.getProgramListInfo(0, list), kInvalidArgument);
+    EXPECT_EQ(programChangeParameters(p), 0);
+    EXPECT_EQ(p.getParameterCount(), withoutProgram);
 
-    auto programs = std::make_shared<std::vector<AM_MidiProgram>>();
-    for (const auto& [bank, program, name] :
-         {std::tuple{0, 0, "0:0 Round Bass"}, std::tuple{0, 2, "0:2 Pad"}, std::tuple{1, 1, "1:1 Lead"}})
-    {
-        AM_MidiProgram entry;
-        entry.bank = bank;
-        entry.program = program;
-        std::snprintf(entry.name, sizeof entry.name, "%s", name);
-        programs->push_back(std::move(entry));
-    }
-    rec->midiPrograms = programs;
+    rec->midiPrograms = midiPrograms({{0, 0, "0:0 Round Bass"}, {0, 2, "0:2 Pad"}, {1, 1, "1:1 Lead"}});
     EXPECT_EQ(p.getProgramListCount(), 1);
     EXPECT_EQ(root(), 0);
+    EXPECT_EQ(programChangeParameters(p), 1);
+    EXPECT_EQ(p.getParameterCount(), withoutProgram + 1);
+    // Selecting through it loads the program the list names.
+    ASSERT_EQ(p.setParamNormalized(AM_VST3_Processor::kProgramId, 2.0 / 127.0), kResultOk);
+    EXPECT_EQ(p.getCurrentProgram(), 2);
     ASSERT_EQ(p.getProgramListInfo(0, list), kResultOk);
     EXPECT_EQ(list.id, 0);
     EXPECT_EQ(list.programCount, 128);
@@ -499,9 +546,11 @@ TEST(Vst3Processor, TheProgramListIsPublishedOnlyWithProgramsAndNamesThem)
     p.getEngine()->midiBank = 3;
     EXPECT_EQ(p.getProgramListCount(), 0);
     EXPECT_EQ(root(), Vst::kNoProgramListId);
+    EXPECT_EQ(programChangeParameters(p), 0);
     p.getEngine()->midiBank = 0;
     rec->midiPrograms.reset();
     EXPECT_EQ(p.getProgramListCount(), 0);
+    EXPECT_EQ(programChangeParameters(p), 0);
 }
 
 TEST(Vst3Processor, MidiMappingAnswersOnlyForControllersItMaps)

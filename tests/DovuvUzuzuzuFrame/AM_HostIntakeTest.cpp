@@ -4,14 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AM_AudioManTestEngine.h"
 #include "DovuvUzuzuzuFrame/AM_HostIntake.h"
 #include "DovuvUzuzuzuFrame/AM_MidiEvent.h"
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
+#include "support/WaitFor.h"
 
 namespace
 {
@@ -519,4 +523,134 @@ TEST(AM_HostIntake, AHeldBlockKeepsTheLatestTransportAndReleasesWhenRoomRunsShor
     EXPECT_EQ(offs, 128);
     EXPECT_EQ(static_cast<std::int32_t>(rig.engine.calls.size()),
               AM_HostIntake::kHeldEvents - AM_HostIntake::kHeldReleaseRoom + 128);
+}
+
+// A host sets controllers, channel pressure and pitch bend on its main thread (VST3
+// MIDI-controller parameters) while its audio thread runs blocks: the values wait in the
+// intake for the audio thread, which plays them at the start of its next block that enters,
+// whether the block at the time of the set was inside the engine or held off by a load on
+// a third thread. The main thread reaches neither the engine's events nor a held block's
+// list (the engine's calls and the intake's lists are the audio thread's). With the blocks
+// stopped a set reaches the engine at once. Each step waits for the other thread's
+// handshake.
+TEST(AM_HostIntake, ControllersSetBesideTheBlocksReachTheEngineInTheNextBlock)
+{
+    IntakeRig rig;
+    AM_HostIntake& intake = rig.intake;
+    const std::vector<EngineCall> posted = {{"controller", 7, 2, 0.0f, 100.0, 0},
+                                            {"queue", AMET_Pressure, 2, -1.0f, 0.5, 0},
+                                            {"queue", AMET_PitchBend, 2, 0.0f, -0.25, 0}};
+    const auto post = [&]
+    {
+        intake.postControl(2, 7, 100.0f);
+        intake.postControl(2, AM_HostIntake::kPostedPressure, 0.5f);
+        intake.postControl(2, AM_HostIntake::kPostedBend, -0.25f);
+    };
+    constexpr auto kBound = std::chrono::seconds(10);
+    std::atomic<bool> inside{false}, set{false}, done{false};
+    std::vector<EngineCall> atNextBlock;
+    // A block inside the engine while the main thread sets.
+    std::thread audio(
+        [&]
+        {
+            EXPECT_TRUE(intake.enterBlock());
+            inside = true;
+            waitForFlag(set, kBound);
+            intake.leaveBlock();
+            rig.engine.calls.clear();
+            EXPECT_TRUE(intake.enterBlock());
+            atNextBlock = rig.engine.calls;
+            intake.leaveBlock();
+            done = true;
+        });
+    waitForFlag(inside, kBound);
+    post();
+    EXPECT_TRUE(rig.engine.calls.empty()) << "the main thread reached the engine beside the block";
+    EXPECT_EQ(intake.waitingPostedControls(), 3);
+    set = true;
+    audio.join();
+    EXPECT_EQ(atNextBlock, posted);
+    EXPECT_EQ(intake.waitingPostedControls(), 0);
+
+    // A block held off by a load on a third thread while the main thread sets.
+    std::atomic<bool> holding{false}, letGo{false}, held{false};
+    inside = set = done = false;
+    rig.engine.calls.clear();
+    std::thread loader(
+        [&]
+        {
+            const AM_AudioMan::RenderHold load(rig.engine);
+            EXPECT_TRUE(load.held());
+            holding = true;
+            waitForFlag(letGo, kBound);
+        });
+    waitForFlag(holding, kBound);
+    std::thread heldAudio(
+        [&]
+        {
+            EXPECT_FALSE(intake.enterBlock());
+            held = true;
+            waitForFlag(set, kBound);
+            intake.leaveBlock();
+            waitForFlag(done, kBound); // the load has ended
+            EXPECT_TRUE(intake.enterBlock());
+            atNextBlock = rig.engine.calls;
+            intake.leaveBlock();
+        });
+    waitForFlag(held, kBound);
+    post();
+    EXPECT_EQ(intake.waitingPostedControls(), 3) << "the set went into the held block's list";
+    set = true;
+    letGo = true;
+    loader.join();
+    done = true;
+    heldAudio.join();
+    EXPECT_EQ(atNextBlock, posted);
+
+    // Blocks stopped: at once.
+    rig.engine.hostBlocksStopped();
+    rig.engine.calls.clear();
+    post();
+    EXPECT_EQ(rig.engine.calls, posted);
+    EXPECT_EQ(intake.waitingPostedControls(), 0);
+}
+
+// Beside blocks that run back to back, every controller of every channel is set many times:
+// each reaches the engine with its last value, and nothing the audio thread owns is written
+// by the setting thread (ThreadSanitizer checks it). The blocks end once nothing waits.
+TEST(AM_HostIntake, ControllersSetBesideRunningBlocksArriveWithTheirLastValues)
+{
+    IntakeRig rig;
+    AM_HostIntake& intake = rig.intake;
+    std::atomic<bool> started{false}, stop{false};
+    std::thread audio(
+        [&]
+        {
+            while (!stop)
+            {
+                if (intake.enterBlock()) started = true;
+                intake.leaveBlock();
+            }
+        });
+    waitForFlag(started, std::chrono::seconds(10));
+    const auto valueOf = [](int round, int slot) { return static_cast<float>((round * 5 + slot) % 128); };
+    constexpr int kRounds = 20;
+    for (int round = 0; round < kRounds; ++round)
+        for (int slot = 0; slot < 128 * 16; ++slot)
+            intake.postControl(slot % 16, slot / 16, valueOf(round, slot));
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (intake.waitingPostedControls() > 0 && std::chrono::steady_clock::now() < bound)
+        std::this_thread::yield();
+    EXPECT_EQ(intake.waitingPostedControls(), 0);
+    stop = true;
+    audio.join();
+    std::vector<double> last(128 * 16, -1.0);
+    for (const EngineCall& c : rig.engine.calls)
+        if (c.op == "controller") last[static_cast<std::size_t>(c.type * 16 + c.channel)] = c.value;
+    int wrong = 0;
+    for (int slot = 0; slot < 128 * 16; ++slot)
+        if (last[static_cast<std::size_t>(slot)] != valueOf(kRounds - 1, slot) && ++wrong <= 5)
+            ADD_FAILURE() << "controller " << slot / 16 << " of channel " << slot % 16 + 1 << " ends at "
+                          << last[static_cast<std::size_t>(slot)];
+    EXPECT_EQ(wrong, 0);
 }

@@ -152,8 +152,8 @@ TEST(ParaManChunks, MarkedComplexParametersInOrder)
     AM_ParaMan& pm = rig.pm();
     const char bytes[6] = {1, 2, 3, 4, 5, 6};
     pm.setParameterValueComplex(rig.blob, bytes, 6);
-    pm.getParamInfoMutable(rig.blob)->flags |= kParam_Transient;
-    pm.getParamInfoMutable(AM_ParaMan::kCoreN)->flags |= kParam_Transient;
+    pm.markChunk(rig.blob);
+    pm.markChunk(AM_ParaMan::kCoreN);
     std::vector<std::uint8_t> block(256, 0xEE);
     const std::int32_t n = pm.writeComplexChunks(block.data());
     ASSERT_EQ(n, (16 + 64) + (16 + 6));
@@ -161,8 +161,7 @@ TEST(ParaManChunks, MarkedComplexParametersInOrder)
     EXPECT_EQ(block[4], 64);
     EXPECT_EQ(std::memcmp(block.data() + 80, "cbMA", 4), 0);
     EXPECT_EQ(std::memcmp(block.data() + 96, bytes, 6), 0);
-    EXPECT_EQ(pm.getParamInfo(rig.blob)->flags & kParam_Transient, 0u) << "the mark is consumed";
-    EXPECT_EQ(pm.writeComplexChunks(block.data()), 0);
+    EXPECT_EQ(pm.writeComplexChunks(block.data()), 0) << "the marks are consumed";
 }
 
 TEST(ParaManMeters, ListenerHearsChangesOnce)

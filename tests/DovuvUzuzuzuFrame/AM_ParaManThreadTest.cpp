@@ -179,6 +179,95 @@ TEST(ParaManThreads, RendersWhileTheEditorSetsParametersShareOnlyAtomicWords)
     EXPECT_EQ(engine.getParameterValue(mode, false), 3.0f);
 }
 
+// A host saves its state on the main thread while the audio thread applies the sets the main
+// thread handed over; a source selector's set recounts the sources in use from every
+// parameter record. The save marks the complex parameters whose chunks it writes in a list
+// of its own: it writes nothing of the records, so the recount never reads one being written
+// (ThreadSanitizer checks it), and every record's flags read the same throughout a save.
+TEST(ParaManThreads, SavesBesideHandedOverSelectorSetsWriteNoParameterRecord)
+{
+    AM_EngineTables tables;
+    AM_TestEngine engine;
+    engine.engage();
+    AM_ProcessRecord* pr = engine.processRecord;
+    pr->sampleRate = 48000.0f;
+    std::vector<float> in(64, 0.0f), left(64), right(64);
+    pr->numSamples = 64;
+    pr->inputs[0] = pr->inputs[1] = in.data();
+    pr->outputs[0] = left.data();
+    pr->outputs[1] = right.data();
+    const AM_ParamInfo* selector = engine.findParameter("FLT", "Steps");
+    ASSERT_NE(selector, nullptr);
+    ASSERT_TRUE(selector->flags & kParam_ModSourceSelector);
+    AM_ParaMan& pm = *engine.getParaMan();
+
+    // The records' flags, watched piece by piece through one save.
+    struct Watch
+    {
+        AM_ParaMan* pm;
+        std::vector<std::uint32_t> flags;
+        int pieces = 0, changed = 0;
+        void snapshot()
+        {
+            flags.clear();
+            for (std::int32_t id = 0; id < pm->getNumParams(); ++id)
+                flags.push_back(pm->getParamInfo(id)->flags);
+        }
+    } watch{&pm, {}};
+    watch.snapshot();
+    pm.createSetting(
+        [](AM_ParaMan*, const char*, void* context)
+        {
+            auto& w = *static_cast<Watch*>(context);
+            ++w.pieces;
+            for (std::int32_t id = 0; id < w.pm->getNumParams(); ++id)
+                if (w.pm->getParamInfo(id)->flags != w.flags[static_cast<std::size_t>(id)]) ++w.changed;
+        },
+        &watch);
+    EXPECT_GT(watch.pieces, 50);
+    EXPECT_EQ(watch.changed, 0) << "the save wrote the flags of parameter records";
+    // A whole save, its chunks laid out, leaves them as they were too.
+    std::int32_t length = 0;
+    ASSERT_NE(engine.getStateInfo(&length, 1, nullptr), nullptr);
+    const std::vector<std::uint32_t> before = watch.flags;
+    watch.snapshot();
+    EXPECT_EQ(watch.flags, before) << "the save's chunk layout wrote the flags of parameter records";
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> blocks{0};
+    std::thread audio(
+        [&]
+        {
+            while (!stop.load())
+            {
+                engine.render();
+                blocks.fetch_add(1);
+            }
+        });
+    // Each save follows a selector set that the next slices apply, and the next set waits
+    // until two blocks have passed: the recounts and the saves take turns throughout.
+    const auto blocksPass = [&](int n)
+    {
+        const int until = blocks.load() + n;
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (blocks.load() < until && std::chrono::steady_clock::now() < bound)
+            std::this_thread::yield();
+        return blocks.load() >= until;
+    };
+    const int choices = static_cast<int>(selector->maxValue - selector->minValue) + 1;
+    const auto choice = [&](int k) { return selector->minValue + static_cast<float>(k % choices); };
+    int saved = 0;
+    for (int k = 0; k < 200; ++k)
+    {
+        engine.setParameterValue(selector->ParamID, choice(k), false);
+        if (engine.getStateInfo(&length, 1, nullptr) && length > 0) ++saved;
+        if (!blocksPass(2)) break;
+    }
+    stop.store(true);
+    audio.join();
+    EXPECT_EQ(saved, 200);
+}
+
 // A host that stopped its blocks without saying so (its audio thread ran a burst and
 // ended) while its editor keeps setting parameters whose hooks change module state: each set
 // is handed over for a slice that may never come. Sets never wait for it, reads answer the

@@ -6,7 +6,9 @@
 # BUNDLE defaults to build/SarvoPro.vst3. In a throw-away HOME the bundle is installed as
 # users install it (cmake/install_plugin.cmake: into ~/.vst3, its data folder into the
 # user's data folder, outside the bundle); Ardour's scanner must find it as an instrument; a Lua session script builds a
-# session with two exact notes and a changed parameter and saves it; a second process
+# session with two exact notes and a changed parameter and saves it (Ardour's preset menu must
+# hold the factory presets and nothing else, and with programs in a "MIDI Programs" bank their
+# names too, in a process of its own); a second process
 # reopens it (the plug-in restores its state), checks the parameter and exports a float
 # WAV; ardour7-export renders the session once more in a third process. The two renders
 # must have the same samples. With --sound the first render must also play its notes at
@@ -197,15 +199,44 @@ grep -q '^SARVO-VST3-SESSION-DONE' "$work/log" || fail "the session script did n
 grep '^PLUGIN \|^NOTE \|^PARAM \|^OSC2GAIN ' "$work/log"
 grep -Eq '^OSC2GAIN -100(\.0*)?$' "$work/log" ||
     fail "Ardour shows the table's default instead of the start-up preset's value ($(grep '^OSC2GAIN' "$work/log"))"
-# Its preset menu lists every factory preset (the VST3 install's preset files), and one of
-# them loads: "Acid Line" sets the filter's resonance to 78 %.
+# Its preset menu lists every factory preset (the VST3 install's preset files) and nothing
+# else, and one of them loads: "Acid Line" sets the filter's resonance to 78 %.
 listed="$(sed -n 's/^PRESET //p' "$work/log" | LC_ALL=C sort)"
 factory="$(find "$root/resources/Presets/Factory" -name '*.kpz' -printf '%f\n' | sed 's/\.kpz$//' | LC_ALL=C sort)"
 missing="$(LC_ALL=C comm -13 <(echo "$listed") <(echo "$factory"))"
 [[ -z "$missing" ]] || fail "Ardour's preset menu lacks the factory presets: $(echo "$missing" | tr '\n' ',')"
 echo "preset menu: $(echo "$factory" | grep -c .) factory presets listed"
+# And nothing else: no program-change parameter's steps, listed as presets "0" to "127",
+# while the install holds no programs in a "MIDI Programs" bank.
+grep -q '^PRESETBYNUMBER none$' "$work/log" ||
+    fail "Ardour finds a preset named \"0\" ($(grep '^PRESETBYNUMBER' "$work/log" || echo no answer))"
+extra="$(LC_ALL=C comm -23 <(echo "$listed") <(echo "$factory"))"
+[[ -z "$extra" ]] || fail "Ardour's preset menu holds more than the factory presets: $(echo "$extra" | head -5 | tr '\n' ',')"
 grep -Eq '^PRESETLOADED Resonance 78(\.0*)?$' "$work/log" ||
     fail "the factory preset Ardour loaded did not reach the plug-in ($(grep '^PRESETLOADED' "$work/log" || echo nothing loaded))"
+
+step_end
+step_begin "ardour: programs of a MIDI Programs bank"
+# Two factory presets in the plug-in's "MIDI Programs" bank are programs 0 and 1 of bank 0
+# for the first instance a process makes: Ardour's preset menu lists them by their names
+# (the program list's), still with the factory presets and still none by a bare number. The
+# bank goes again at once: the steps after this one see the install as it was.
+programs="$data/Presets/Sarvo Pro/MIDI Programs"
+mkdir -p "$programs"
+for name in "Acid Line" "Warm Pad"; do
+    cp "$(find "$root/resources/Presets/Factory" -name "$name.kpz" | head -1)" "$programs/"
+done
+clear_programs_session() { rm -rf "$work/programs-session"; }
+lua_step vst3_programs.lua SARVO-VST3-PROGRAMS-LISTED clear_programs_session \
+    SARVO_SESSION_DIR="$work/programs-session" SARVO_PROGRAMS="0:0 Acid Line|0:1 Warm Pad"
+rm -rf "$programs"
+grep -q '^SARVO-VST3-PROGRAMS-LISTED' "$work/log" || fail "the programs script did not finish"
+grep '^PROGRAM \|^PRESETBYNUMBER \|^FACTORY ' "$work/log"
+for program in "0:0 Acid Line" "0:1 Warm Pad"; do
+    grep -qx "PROGRAM $program found" "$work/log" || fail "Ardour's preset menu lacks the program \"$program\""
+done
+grep -qx 'FACTORY Acid Line found' "$work/log" || fail "beside the programs Ardour's preset menu lacks the factory presets"
+grep -qx 'PRESETBYNUMBER none' "$work/log" || fail "beside the programs Ardour finds a preset named \"0\""
 
 step_end
 # The session reopened in a fresh process (the plug-in restores its state) and exported there:

@@ -25,6 +25,9 @@ end
 -- Ardour's preset menu lists the factory presets, and one of them loads: into an instance
 -- of its own that no track holds, so the session plays the start-up preset as before.
 for p in plug:get_info():get_presets(false):iter() do print("PRESET " .. p.label) end
+-- Without programs in a "MIDI Programs" bank the plug-in publishes no program-change
+-- parameter, whose steps Ardour would list as presets "0" to "127".
+print("PRESETBYNUMBER " .. (plug:preset_by_label("0") and "found" or "none"))
 local other = ARDOUR.LuaAPI.new_plugin(Session, "Sarvo Pro", ARDOUR.PluginType.VST3, "")
 local otherControls, otherPlug = sarvo.controls_of(other)
 local preset = otherPlug:preset_by_label("Acid Line")

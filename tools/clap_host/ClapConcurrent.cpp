@@ -21,11 +21,13 @@ constexpr int kVariants = 8;    // blocks the audio thread cycles through
 constexpr int kBlocksBetweenLoads = 8;
 
 // The host parameters the blocks automate: those whose change hooks rebuild module state
-// (trigger modes, delay times, stereo links, module switches) and a few plain ones.
+// (trigger modes, delay times, stereo links, module switches), modulation-source selectors
+// (a set recounts which sources are used, beside the main thread's saves) and a few plain
+// ones.
 std::vector<clap_param_info_t> automatedParameters(const clap_plugin_t* plugin)
 {
     const auto* params = static_cast<const clap_plugin_params_t*>(plugin->get_extension(plugin, CLAP_EXT_PARAMS));
-    std::vector<clap_param_info_t> hooked, plain;
+    std::vector<clap_param_info_t> hooked, sources, plain;
     if (!params) return hooked;
     const std::uint32_t n = params->count(plugin);
     for (std::uint32_t k = 0; k < n; ++k)
@@ -35,11 +37,15 @@ std::vector<clap_param_info_t> automatedParameters(const clap_plugin_t* plugin)
         if (info.max_value <= info.min_value) continue;
         const bool hookName = std::strstr(info.name, "Trigger") || std::strstr(info.name, "Delay") ||
                               std::strstr(info.name, "Link") || std::strstr(info.name, "Active");
+        const bool sourceName = std::strstr(info.name, "Source") != nullptr;
         if (hookName && hooked.size() < 12)
             hooked.push_back(info);
-        else if (!hookName && plain.size() < 4 && (info.flags & CLAP_PARAM_IS_STEPPED) == 0)
+        else if (sourceName && !hookName && sources.size() < 2)
+            sources.push_back(info);
+        else if (!hookName && !sourceName && plain.size() < 4 && (info.flags & CLAP_PARAM_IS_STEPPED) == 0)
             plain.push_back(info);
     }
+    hooked.insert(hooked.end(), sources.begin(), sources.end());
     hooked.insert(hooked.end(), plain.begin(), plain.end());
     return hooked;
 }
@@ -287,6 +293,10 @@ ConcurrentResult runConcurrent(PluginLibrary& library, const char* pluginId, con
         // main-thread callback as its idle loop would, reading what the blocks report (the
         // voice count among it) while they run.
         audio.loop.waitBlocks(kBlocksBetweenLoads, [&] { instance.onMainThread(); });
+        // A save between the loads, beside blocks that set source selectors.
+        std::vector<std::uint8_t> between;
+        if (!instance.saveState(between)) fail("state save " + std::to_string(i) + " failed");
+        ++result.saves;
         if (i % 8 == 0)
         {
             instance.runTimers();
@@ -365,7 +375,7 @@ std::string describe(const ConcurrentResult& r)
 {
     return describeRun(r.blocks, r.sounded,
                        std::to_string(r.stateLoads) + " state and " + std::to_string(r.presetLoads) +
-                           " preset loads",
+                           " preset loads and " + std::to_string(r.saves) + " saves",
                        r.counted, r.allocations, r.locks);
 }
 } // namespace clap_test_host

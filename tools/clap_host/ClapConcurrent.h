@@ -3,8 +3,9 @@
 // The concurrent mode of the test host: the way hosts really drive a plug-in. An audio
 // thread calls process() back to back (notes, parameter values of parameters whose change
 // hooks rebuild module state, MIDI controllers, transport that starts, stops and changes
-// tempo) while the main thread loads states and preset files, runs the plug-in's timers
-// and its main-thread callback, and reads parameter values. Under ThreadSanitizer every
+// tempo, modulation-source selectors) while the main thread loads states and preset files,
+// saves states between them, runs the plug-in's timers and its main-thread callback, and
+// reads parameter values. Under ThreadSanitizer every
 // unsynchronised access between the two threads is reported; in a plain build the audio
 // thread's allocations and locks are counted.
 //
@@ -33,7 +34,7 @@ struct ConcurrentResult
 {
     std::vector<std::string> failures;
     long blocks = 0, sounded = 0;
-    int stateLoads = 0, presetLoads = 0;
+    int stateLoads = 0, presetLoads = 0, saves = 0;
     long allocations = 0, locks = 0; // on the audio thread, inside process()
     bool counted = false;            // false in sanitizer builds, where the probe is off
 };

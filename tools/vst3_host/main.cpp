@@ -8,22 +8,26 @@
 //
 // The check mode: what a host reads when it lists the plug-in, and its state. A program
 // list, when there is one, is the one the root unit names and holds programs with names
-// of their own, not only numbered placeholders (hosts show it as the preset menu); a state
+// of their own, not only numbered placeholders (hosts show it as the preset menu); a
+// program-change parameter is published with a program list and only with one; a state
 // saved, loaded into a fresh instance and saved again gives the same bytes.
 //
 // The concurrent mode: an audio thread calls process() back to back (notes, host values of
 // parameters whose change hooks rebuild module state, MIDI controllers through their
 // parameters, a transport that starts, stops and changes tempo) while the main thread loads
-// states with setState, sets parameters through the edit controller, runs the plug-in's
-// run-loop timer and reads values. Run under ThreadSanitizer it reports every unsynchronised
-// access between the two threads; in a plain build the audio thread's allocations and locks
-// inside process() are counted and must be zero. At the end one more state is loaded with
-// processing running, and the state the plug-in then saves must be that state.
+// states with setState, sets parameters through the edit controller (every MIDI-controller
+// parameter in turn among them), saves states with getState while those sets wait for the
+// audio thread, runs the plug-in's run-loop timer and reads values. Run under ThreadSanitizer
+// it reports every unsynchronised access between the two threads; in a plain build the audio
+// thread's allocations and locks inside process() are counted and must be zero. At the end
+// one more state is loaded with processing running, and the state the plug-in then saves
+// must be that state.
 //
 // The paramsets mode: a thread processes a burst of blocks and ends without stopping
 // processing (a host that pauses its audio thread, or a validator's thread that finishes);
-// the main thread sets every automatable parameter through the edit controller, round after
-// round, while those blocks run, and then N rounds more (500 unless given) with the blocks
+// the main thread sets every automatable parameter and every MIDI-controller parameter
+// through the edit controller, round after round, and saves the state after each round,
+// while those blocks run, and then N rounds more (500 unless given) with the blocks
 // stopped. Every set must return within a bound (a set never waits for the audio thread),
 // the rounds after the blocks within another, and each parameter must then read its last
 // set as it reads it when set before any block. --after-blocks-only leaves out the rounds
@@ -68,6 +72,9 @@ constexpr int kVariants = 8;
 constexpr int kBlocksBetweenLoads = 8;
 // The processor's own identifiers of the MIDI controller parameters (channel 1, CC 1 and 20).
 constexpr Vst::ParamID kMidiIdBase = AM_VST3_Processor::kMidiIdBase;
+constexpr int kMidiCount = AM_VST3_Processor::kMidiParameterCount;
+// The concurrent mode's MIDI-controller sets between two loads.
+constexpr int kMidiSetsPerLoad = 16;
 // The paramsets mode: the burst of blocks before the sets, the bound on all the sets (a few
 // milliseconds are expected) and on the longest single set.
 constexpr int kBurstBlocks = 500;
@@ -251,7 +258,7 @@ struct Result
 {
     std::vector<std::string> failures;
     long blocks = 0, sounded = 0, allocations = 0, locks = 0;
-    int loads = 0, sets = 0;
+    int loads = 0, sets = 0, midiSets = 0, saves = 0;
 };
 
 bool saveState(Vst::IComponent* component, std::string& out)
@@ -283,8 +290,9 @@ Result runConcurrent(const char* path, int loads)
     processor->setupProcessing(setup);
     component->setActive(true);
 
-    // Parameters whose hooks rebuild module state, and a few plain ones.
-    std::vector<Vst::ParamID> automated, plain;
+    // Parameters whose hooks rebuild module state, modulation-source selectors (a set
+    // recounts the sources in use) and a few plain ones.
+    std::vector<Vst::ParamID> automated, sources, plain;
     for (int32 k = 0; k < controller->getParameterCount(); ++k)
     {
         Vst::ParameterInfo p{};
@@ -294,11 +302,15 @@ Result runConcurrent(const char* path, int loads)
         const std::string title = titleOf(p);
         const bool hook = title.find("Trigger") != std::string::npos || title.find("Delay") != std::string::npos ||
                           title.find("Link") != std::string::npos || title.find("Active") != std::string::npos;
+        const bool source = title.find("Source") != std::string::npos;
         if (hook && automated.size() < 12)
             automated.push_back(p.id);
-        else if (!hook && plain.size() < 4 && p.stepCount == 0)
+        else if (source && !hook && sources.size() < 2)
+            sources.push_back(p.id);
+        else if (!hook && !source && plain.size() < 4 && p.stepCount == 0)
             plain.push_back(p.id);
     }
+    automated.insert(automated.end(), sources.begin(), sources.end());
     automated.insert(automated.end(), plain.begin(), plain.end());
     if (automated.empty()) fail("no automatable parameter found");
 
@@ -328,6 +340,16 @@ Result runConcurrent(const char* path, int loads)
             const Vst::ParamID id = automated[static_cast<std::size_t>(i) % automated.size()];
             controller->setParamNormalized(id, (i % 2) ? 1.0 : 0.0);
             ++r.sets;
+            // MIDI-controller parameters in turn, every controller, channel pressure and pitch
+            // bend of every channel over the run, as a host's generic editor sets them.
+            for (int c = 0; c < kMidiSetsPerLoad; ++c, ++r.midiSets)
+                controller->setParamNormalized(kMidiIdBase +
+                                                   static_cast<Vst::ParamID>(r.midiSets % kMidiCount),
+                                               ((i + c) % 128) / 127.0);
+            // A save beside the blocks, while the sets above wait for the audio thread.
+            std::string between;
+            if (!saveState(component, between)) fail("state save " + std::to_string(i) + " failed");
+            ++r.saves;
             // Blocks inside the engine between the loads, long enough for the fade-in.
             audio.loop.waitBlocks(kBlocksBetweenLoads);
             if (i % 8 == 0)
@@ -420,6 +442,22 @@ Result runCheck(const char* path, std::string& summary)
                  ", which is not published");
         units->release();
     }
+    // A program-change parameter goes with the program list: hosts select the list's
+    // programs through it, and without a list they list its steps as presets named by
+    // their texts ("0" to "127").
+    int32 programParameters = 0;
+    for (int32 k = 0; k < first.controller->getParameterCount(); ++k)
+    {
+        Vst::ParameterInfo p{};
+        if (first.controller->getParameterInfo(k, p) == kResultOk &&
+            (p.flags & Vst::ParameterInfo::kIsProgramChange))
+            ++programParameters;
+    }
+    if (programParameters > 0 && lists == 0)
+        fail("a program-change parameter is published without a program list: hosts list its steps as "
+             "presets");
+    if (programParameters == 0 && lists > 0)
+        fail("the program list has no program-change parameter to select in it");
 
     std::string state, again;
     if (!saveState(first.component, state))
@@ -475,8 +513,11 @@ Result runParamSets(const char* path, int rounds, bool besideBlocks)
     for (int32 k = 0; k < controller->getParameterCount(); ++k)
     {
         Vst::ParameterInfo p{};
-        if (controller->getParameterInfo(k, p) == kResultOk && (p.flags & Vst::ParameterInfo::kCanAutomate) &&
-            !(p.flags & Vst::ParameterInfo::kIsReadOnly) && p.id < AM_VST3_Processor::kHiddenIdBase)
+        if (controller->getParameterInfo(k, p) != kResultOk || (p.flags & Vst::ParameterInfo::kIsReadOnly))
+            continue;
+        // The MIDI-controller parameters too: a host sets them like any other.
+        const bool midi = p.id >= kMidiIdBase && p.id < kMidiIdBase + kMidiCount;
+        if (midi || ((p.flags & Vst::ParameterInfo::kCanAutomate) && p.id < AM_VST3_Processor::kHiddenIdBase))
             params.push_back(p);
     }
     if (params.empty())
@@ -529,15 +570,21 @@ Result runParamSets(const char* path, int rounds, bool besideBlocks)
         });
     const auto besideStart = Clock::now();
     int besideRounds = 0;
-    // One round at least, so that sets meet blocks however fast the blocks end.
+    // One round at least, so that sets meet blocks however fast the blocks end. A state is
+    // saved after each round, while the round's sets wait for the audio thread.
     if (besideBlocks)
         do
+        {
             setRound(besideRounds++);
-        while (!blocksEnded.load() && Clock::now() - besideStart < kSetsBound);
+            std::string state;
+            if (!saveState(instance.component, state)) fail("a state save beside the blocks failed");
+            ++r.saves;
+        } while (!blocksEnded.load() && Clock::now() - besideStart < kSetsBound);
     audio.join();
     const int besideSets = r.sets;
-    std::printf("%d sets of %zu parameters beside %d blocks on another thread: %s ms, the longest %s ms\n",
-                besideSets, params.size(), kBurstBlocks, ms(Clock::now() - besideStart).c_str(),
+    std::printf("%d sets of %zu parameters and %d state saves beside %d blocks on another thread: %s ms, the "
+                "longest set %s ms\n",
+                besideSets, params.size(), r.saves, kBurstBlocks, ms(Clock::now() - besideStart).c_str(),
                 ms(longest).c_str());
     if (longest > kLongestSet) fail("a set beside the blocks took " + ms(longest) + " ms");
 
@@ -769,8 +816,9 @@ int main(int argc, char** argv)
     const Result r = runConcurrent(args[1].c_str(), loads);
     for (const std::string& f : r.failures)
         std::printf("FAIL: %s\n", f.c_str());
-    const std::string beside =
-        std::to_string(r.loads) + " state loads and " + std::to_string(r.sets) + " controller sets";
+    const std::string beside = std::to_string(r.loads) + " state loads, " + std::to_string(r.saves) +
+                               " saves, " + std::to_string(r.sets) + " controller sets and " +
+                               std::to_string(r.midiSets) + " MIDI-controller sets";
     std::printf("%s\n", clap_test_host::describeRun(r.blocks, r.sounded, beside,
                                                     clap_test_host::allocationProbeAvailable(), r.allocations,
                                                     r.locks)
