@@ -7,6 +7,8 @@
 #include <latch>
 
 #include "LibraryFixture.h"
+#include "presets/search/AM_PresetsSearchList.h"
+#include "presets/search/AM_PresetsSearchLists.h"
 #include "presets/tags/AM_TagsDescription.h"
 
 using namespace AM_Presets;
@@ -141,4 +143,33 @@ TEST_F(MainThreadBesideAScan, MarksSetOrClearedWhileTheScanParsesOutlastIt)
               (std::vector<std::string>{"Bass:0", "Pad:3"}))
         << "set, cleared and changed during the parse";
     EXPECT_EQ(column("SELECT count(*) FROM favDump;"), std::vector<std::string>{"0"});
+}
+
+// Every search writes the history; while the library is scanned the entries stay in the list
+// only (the search never meets the scan's writes or syncs on the disk), the timer included,
+// and the first timer after the scan's end writes them all. The saved searches write at once.
+TEST_F(MainThreadBesideAScan, SearchesLeaveTheirHistoryForTheScansEnd)
+{
+    installSearchLists(impl());
+    impl().hooks.createSearchLists(impl());
+    SearchHistory& history = *impl().searchHistory;
+    std::int64_t clock = 1000;
+    history.now = [&clock] { return ++clock; };
+    const std::string saved = "SELECT count(*) FROM savedSearches WHERE name='Kept';";
+    ASSERT_TRUE(history.addNewItem("before", {}, {}));
+    startHeldScan();
+    for (const char* typed : {"bass", "pad"})
+        EXPECT_TRUE(returnsWhileTheScanWaits([&] { EXPECT_TRUE(history.addNewItem(typed, {}, {})); })) << typed;
+    impl().onTimer();
+    EXPECT_EQ(history.items.size(), 3u);
+    EXPECT_TRUE(history.hasDeferredWrites());
+    EXPECT_EQ(column("SELECT searchString FROM searchHistory ORDER BY ID;"), std::vector<std::string>{"before"});
+    ASSERT_TRUE(impl().savedSearches->addNewItem("keys", {}, {}, "Kept"));
+    EXPECT_EQ(column(saved), std::vector<std::string>{"1"}) << "only the history waits out the scan";
+
+    letGo();
+    settle();
+    EXPECT_FALSE(history.hasDeferredWrites());
+    EXPECT_EQ(column("SELECT searchString FROM searchHistory ORDER BY ID;"),
+              (std::vector<std::string>{"before", "bass", "pad"}));
 }
