@@ -159,11 +159,13 @@ TEST_F(MainThreadBesideAScan, SearchesLeaveTheirHistoryForTheScansEnd)
     ASSERT_TRUE(history.addNewItem("before", {}, {}));
     startHeldScan();
     for (const char* typed : {"bass", "pad"})
-        EXPECT_TRUE(returnsWhileTheScanWaits([&] { EXPECT_TRUE(history.addNewItem(typed, {}, {})); })) << typed;
+        EXPECT_TRUE(returnsWhileTheScanWaits([&] { EXPECT_TRUE(history.addNewItem(typed, {}, {})); }))
+            << typed;
     impl().onTimer();
     EXPECT_EQ(history.items.size(), 3u);
     EXPECT_TRUE(history.hasDeferredWrites());
-    EXPECT_EQ(column("SELECT searchString FROM searchHistory ORDER BY ID;"), std::vector<std::string>{"before"});
+    EXPECT_EQ(column("SELECT searchString FROM searchHistory ORDER BY ID;"),
+              std::vector<std::string>{"before"});
     ASSERT_TRUE(impl().savedSearches->addNewItem("keys", {}, {}, "Kept"));
     EXPECT_EQ(column(saved), std::vector<std::string>{"1"}) << "only the history waits out the scan";
 
