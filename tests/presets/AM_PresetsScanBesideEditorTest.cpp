@@ -175,3 +175,23 @@ TEST_F(MainThreadBesideAScan, SearchesLeaveTheirHistoryForTheScansEnd)
     EXPECT_EQ(column("SELECT searchString FROM searchHistory ORDER BY ID;"),
               (std::vector<std::string>{"before", "bass", "pad"}));
 }
+
+// The editor's connection never copies the write-ahead log into the library file, however
+// much it wrote: that checkpoint (a copy and a sync of all a rescan wrote) would fall on the
+// first small write of the editor's after it. The scan's end copies it, off the editor.
+TEST(LibraryCheckpoints, TheEditorsWritesLeaveTheLogToTheScansEnd)
+{
+    OpenLibrary library("SarvoPro_Presets.presetsdb");
+    LibraryScan& scan = library.installScan();
+    library.write("Local/A/Pad.kpz", kParsedPreset);
+    const std::filesystem::path file = library.folder.path / "SarvoPro_Presets.presetsdb";
+    const auto before = std::filesystem::file_size(file);
+    // Some 2,500 pages: more than the log's default checkpoint threshold.
+    AM_Sqlite::exec(library.db(), "CREATE TABLE bulk(x); INSERT INTO bulk SELECT zeroblob(4000) FROM "
+                                  "(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                  "WHERE i < 2500) SELECT i FROM n);");
+    EXPECT_LT(std::filesystem::file_size(file), before + 1000000) << "the editor's write was checkpointed";
+    ASSERT_TRUE(scan.scanLibrary(kGlobalsCurrent, false, false, LibraryScan::kReplaceAll));
+    EXPECT_GT(std::filesystem::file_size(file), before + 9000000) << "the scan's end checkpoints";
+    EXPECT_EQ(library.column("SELECT count(*) FROM bulk;"), std::vector<std::string>{"2500"});
+}
