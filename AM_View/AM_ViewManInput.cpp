@@ -310,8 +310,11 @@ void AM_ViewMan::handleMouseHover(const vec2& point)
         input.hoverAccepted = hit->mouseEnter(previous, p);
         input.hoverControl = hit;
         // The host knows its parameters by their host identifier (-1 for those it is not shown).
+        // A control without ports (a pane, a list) has none to ask for: asking would log a
+        // fault with a stack trace, whose symbols stay loaded for the process's life.
         std::int32_t hostParameter = -1;
-        if (const AM_ParamInfo* info = hit->getParamInfo(0)) hostParameter = info->hostIndex;
+        if (hit->getNumPorts() > 0)
+            if (const AM_ParamInfo* info = hit->getParamInfo(0)) hostParameter = info->hostIndex;
         if (viewInterface) viewInterface->setHoveredParameter(hostParameter);
     }
     input.currentInputEvent = 0;

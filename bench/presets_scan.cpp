@@ -224,6 +224,7 @@ void browserSearchesDuringRescan(benchmark::State& state)
     history.now = [&clock] { return ++clock; };
     const AM_Sqlite::database& db = library.handle.impl->database();
     std::vector<double> idle, during;
+    double longestWrite = 0;
     for (auto _ : state)
     {
         // 0: before the rescan, 1: while it runs, 2: done.
@@ -236,6 +237,9 @@ void browserSearchesDuringRescan(benchmark::State& state)
                     const int now = phase.load();
                     const auto began = std::chrono::steady_clock::now();
                     history.addNewItem("Preset " + std::to_string(n % 50), {}, {});
+                    const double written =
+                        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began)
+                            .count();
                     AM_Sqlite::query_int64(db, "SELECT COUNT(*) FROM presets WHERE name LIKE '%Preset 1%';");
                     AM_Sqlite::statement found(
                         db, "SELECT presetID, name FROM presets WHERE name LIKE '%Preset 1%';");
@@ -246,6 +250,7 @@ void browserSearchesDuringRescan(benchmark::State& state)
                         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began)
                             .count();
                     (now == 0 ? idle : during).push_back(took);
+                    if (now != 0) longestWrite = std::max(longestWrite, written);
                 }
             });
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -259,6 +264,7 @@ void browserSearchesDuringRescan(benchmark::State& state)
     state.counters["idle_median_ms"] = median(idle);
     state.counters["median_ms"] = median(during);
     state.counters["longest_ms"] = during.empty() ? 0 : *std::max_element(during.begin(), during.end());
+    state.counters["longest_history_ms"] = longestWrite;
     state.counters["searches"] = static_cast<double>(during.size());
 }
 BENCHMARK(browserSearchesDuringRescan)->Unit(benchmark::kMillisecond)->Iterations(2);

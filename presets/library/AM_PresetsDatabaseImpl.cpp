@@ -115,6 +115,11 @@ void Database::Impl::openScanConnection()
         const std::string tagsFile = AM_Sqlite::database_filename(db, "tagsDB");
         if (!tagsFile.empty()) AM_Sqlite::attach_database(scan, AM_STD::utf8ToWideLenient(tagsFile), "tagsDB");
         scanDb = std::move(scan);
+        // The editor's connection leaves the checkpoints to the scan's: otherwise the first
+        // small write of the editor's after a rescan (a search's history entry) would copy
+        // the rescan's whole write-ahead log into the library file and sync it before
+        // returning. The scan's connection checkpoints on its commits and when a scan ends.
+        AM_Sqlite::exec(db, "PRAGMA wal_autocheckpoint=0");
     }
     catch (const std::runtime_error& e)
     {

@@ -323,6 +323,19 @@ bool LibraryScan::scanLibrary(std::int32_t resultKind, bool verbose, bool slow, 
     AM_STD::logPrintf("preset scan completed in %.3f seconds.", secondsBetween(started, clock.now()));
     if (verbose) logStatistics();
     writeScanEnd(on, 0, true);
+    // The editor's connection does not checkpoint (see Database::Impl::openScanConnection):
+    // what the editor wrote beside the scan goes into the library file here, off its thread.
+    if (&on != &library.database())
+    {
+        try
+        {
+            AM_Sqlite::exec(on, "PRAGMA wal_checkpoint(PASSIVE);");
+        }
+        catch (const std::runtime_error& e)
+        {
+            AM_STD::logPrintf("sqlite error:%s\n", e.what());
+        }
+    }
     progressFraction.store(1);
     library.setStatus(kStatusReady);
     scanningFlag.store(false);

@@ -9,6 +9,7 @@
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "platform/AM_Dialogs.h"
 #include "presets/library/AM_PresetsDatabaseImpl.h"
+#include "presets/library/AM_PresetsScan.h"
 
 namespace AM_Presets
 {
@@ -113,12 +114,23 @@ void SearchList::bumpChangeCount()
         });
 }
 
+bool SearchList::waitsForTheScan() const
+{
+    const std::shared_ptr<LibraryScan>& scan = owner.scanner;
+    return waitsOutScans() && scan && scan->scanning();
+}
+
 bool SearchList::write(const std::function<bool(const AM_Sqlite::database&)>& statements)
 {
     const AM_Sqlite::database& db = owner.database();
     // Earlier changes still wait: this one joins them, for the items hold it too.
     if (!writeDeferred()) return true;
     if (AM_Sqlite::in_transaction(db)) return statements(db);
+    if (waitsForTheScan())
+    {
+        deferred = true;
+        return true;
+    }
     AM_Sqlite::transaction frame(db, AM_Sqlite::transaction::Kind::immediateIfFree);
     if (!frame.held())
     {
@@ -134,7 +146,7 @@ bool SearchList::writeDeferred()
 {
     if (!deferred) return true;
     const AM_Sqlite::database& db = owner.database();
-    if (AM_Sqlite::in_transaction(db)) return false;
+    if (AM_Sqlite::in_transaction(db) || waitsForTheScan()) return false;
     try
     {
         AM_Sqlite::transaction frame(db, AM_Sqlite::transaction::Kind::immediateIfFree);

@@ -99,6 +99,11 @@ private:
     // inside a transaction the connection already holds); otherwise leaves the change to
     // writeDeferred(), and hasDeferredWrites() is then true. False when the statements fail.
     bool write(const std::function<bool(const AM_Sqlite::database&)>& statements);
+    // A list that every search writes (the history) holds its changes while the library is
+    // scanned, so that a search never meets the scan's writes and syncs on the disk; the
+    // library's timer writes them once the scan has ended.
+    virtual bool waitsOutScans() const { return false; }
+    bool waitsForTheScan() const;
 
     // The library's implementation, held from the start: the deferred write also runs
     // while it closes.
@@ -121,6 +126,7 @@ public:
     bool removeDuplicatesOf(std::int64_t ID) override;
     void sortItems() override;
     std::string getTableName() const override { return "main.searchHistory"; }
+    bool waitsOutScans() const override { return true; }
     std::string getOrderBy() const override { return "created DESC"; }
     void trimToLimit() override;
     void removeEmptyItemsExcept(std::int64_t ID) override;

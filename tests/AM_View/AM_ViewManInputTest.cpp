@@ -321,6 +321,25 @@ TEST_F(Input, AControlThatGoesLeavesTheGestureHoverWheelAndFocus)
     EXPECT_FALSE(vm.handleKeyEvent(AM_KeyCode::Right, 0, nullptr));
 }
 
+// Hovering a control without parameter ports (a pane, the preferences list) is no fault: it
+// logs nothing, above all no stack trace, whose symbol tables would stay loaded (some 60 MB
+// of the plug-in's debug information) for the rest of the host's life.
+TEST_F(Input, HoveringAControlWithoutPortsLogsNoFault)
+{
+    auto* pane = new AM_ViewControl(&vm, {100, 100, 80, 60});
+    pane->setFlags(0);
+    root->addChildControl(pane, 0xFFFFFFFFu, false);
+    pane->setVisibleInLayers(true, 0xFFFFFFFFu, false);
+    ASSERT_EQ(pane->getNumPorts(), 0);
+    connected(0);
+    TestLogCapture log;
+    for (const vec2 at : {vec2{120, 120}, vec2{20, 20}, vec2{130, 130}})
+        vm.handleMouseHover(at);
+    EXPECT_EQ(vm.getInputState().hoverControl, pane);
+    EXPECT_EQ(TestLogCapture::countContaining("exceeds port"), 0);
+    EXPECT_EQ(TestLogCapture::countContaining("# "), 0) << "a stack trace";
+}
+
 TEST_F(Input, ShiftClickUnselectsAndTheDragUnselectsControlsOfTheSameDepth)
 {
     Probe* a = add(root, {10, 10, 40, 40}, true);

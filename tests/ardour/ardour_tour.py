@@ -278,6 +278,24 @@ class Tour:
                 return picture
             time.sleep(0.3)
 
+    def reaches(self, name, picture, mask, live=(), timeout=30.0):
+        """For a pane that changes once more on its own timer after it held still: the
+        settled picture once it matches the golden NAME, the last one seen at the timeout
+        (the check then reports it). Writing goldens, the state cannot be told from the
+        picture: the timer's rebuild is given a few seconds."""
+        if self.update:
+            time.sleep(4.0)
+            return self.settled(live=live)
+        golden = self.golden(name)
+        if golden is None:
+            return picture
+        deadline = time.time() + timeout
+        while (differing(picture, golden, EDITOR_W, EDITOR_H, mask) > MISMATCH_SHARE * EDITOR_W * EDITOR_H and
+               time.time() < deadline):
+            time.sleep(0.2)
+            picture = self.settled(live=live, timeout=5.0)
+        return picture
+
     def golden(self, name):
         path = os.path.join(self.goldens, name + ".png")
         return read_png(path)[2] if not self.update and os.path.exists(path) else None
@@ -608,11 +626,14 @@ def tour(goldens, screen, data, session, state, menus, ardour_window, plugin_win
             action()
         return both
 
-    def use(name, action, extra_live=(), **kw):
+    def use(name, action, extra_live=(), until_golden=False, **kw):
         before = t.shot()
         action()
+        mask = live_mask(EDITOR_W, EDITOR_H, LIVE + list(extra_live))
         picture = t.settled(before, live=extra_live, **kw)
-        t.matches(name, picture, mask=live_mask(EDITOR_W, EDITOR_H, LIVE + list(extra_live)))
+        if until_golden:
+            picture = t.reaches(name, picture, mask, live=extra_live)
+        t.matches(name, picture, mask=mask)
 
     def save_session():
         return saved_state(t, ardour_window, session)
@@ -658,7 +679,11 @@ def tour(goldens, screen, data, session, state, menus, ardour_window, plugin_win
     # On the LFO page the LFO's assigner dropped on the second LFO's rate makes a matrix
     # slot; the table of what LFO 1 modulates steps a page.
     rate2 = "Panel LFO2 Rate Knob"
-    use("assigned", on_page("LFOS", lambda: t.drag(centre("LFO1 Assigner"), centre(rate2))), extra_live=status)
+    # The table rebuilds its rows on its own timer (every 16 of the editor's ticks), which
+    # on a loaded machine may come after the picture has held still: the shot waits for the
+    # rebuilt rows, the state its golden shows.
+    use("assigned", on_page("LFOS", lambda: t.drag(centre("LFO1 Assigner"), centre(rate2))), extra_live=status,
+        until_golden=True)
     use("matrix_next", lambda: t.click(*centre("Mod Table Next")), extra_live=status)
     # A display steps: a wheel step turns the LFO's wave to its next shape.
     wave = "Panel LFO1 Wave Menu"

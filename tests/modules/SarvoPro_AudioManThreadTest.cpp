@@ -223,7 +223,9 @@ TEST(SarvoPro_AudioManThreads, TheVoicesPlayWhileTheHostSetsTheirCircuitsParamet
 
 // The editor's keyboards read the held keys (the KeyP bits of the MIDI feedback and of the
 // voice circuit) on their own thread, word by word, while the audio thread plays notes and
-// rewrites them. Once the blocks stop, the bits show the chord left held.
+// rewrites them. After each block that starts a note the audio thread waits, outside the
+// render, until the keyboard has read the key held; the other blocks run beside the reads.
+// Once the blocks stop, the bits show the chord left held.
 TEST(SarvoPro_AudioManThreads, TheKeyboardReadsTheHeldKeysWhileNotesPlay)
 {
     AM_InstanceRecs::resetForTesting();
@@ -241,34 +243,59 @@ TEST(SarvoPro_AudioManThreads, TheKeyboardReadsTheHeldKeysWhileNotesPlay)
         ASSERT_EQ(blocks.size(), 2u);
 
         AM_HostIntake& intake = engine.getHostIntake();
-        std::atomic<bool> stop{false};
-        std::atomic<int> played{0};
+        constexpr int kNotes = 100;
+        // `held` is the key the last block started (0: none held); `readKey` is the key the
+        // keyboard last read while `held` named it.
+        std::atomic<int> held{0}, readKey{0}, missed{0};
+        std::atomic<bool> done{false};
         std::thread audio(
             [&]
             {
-                for (int b = 0; !stop.load() || b % 2 == 1; ++b)
+                for (int b = 0; b < 2 * kNotes; ++b)
                 {
-                    const AM_HostIntake::BlockScope block(intake);
-                    if (!block.entered) continue;
-                    const auto key = static_cast<float>(40 + b / 2 % 30);
-                    engine.queueMidiEvent(AMET_Note, 0, key, b % 2 == 0 ? 100.0f : 0.0f, 0);
-                    engine.render();
-                    played.fetch_add(1);
+                    const int key = 40 + b / 2 % 30;
+                    {
+                        const AM_HostIntake::BlockScope block(intake);
+                        if (!block.entered)
+                        {
+                            --b;
+                            continue;
+                        }
+                        engine.queueMidiEvent(AMET_Note, 0, static_cast<float>(key),
+                                              b % 2 == 0 ? 100.0f : 0.0f, 0);
+                        engine.render();
+                    }
+                    if (b % 2 == 1) continue;
+                    held.store(key);
+                    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                    while (readKey.load() != key && std::chrono::steady_clock::now() < until)
+                        std::this_thread::yield();
+                    if (readKey.load() != key) missed.fetch_add(1);
+                    held.store(0);
                 }
+                done.store(true);
             });
-        std::vector<std::uint32_t> seen(blocks.size());
         std::array<std::uint8_t, 16> read{};
-        while (played.load() < 200)
-            for (std::size_t b = 0; b < blocks.size(); ++b)
+        int heldSeen = 0, reads = 0;
+        while (!done.load())
+        {
+            const int key = held.load();
+            bool all = key != 0;
+            for (const void* bits : blocks)
             {
-                AM_SharedCell::copyBlock(read.data(), blocks[b], read.size());
-                for (std::uint8_t byte : read)
-                    seen[b] |= byte;
+                AM_SharedCell::copyBlock(read.data(), bits, read.size());
+                all = all && ((read[key >> 3] >> (key & 7)) & 1) != 0;
             }
-        stop.store(true);
+            ++reads;
+            if (all && readKey.load() != key)
+            {
+                ++heldSeen;
+                readKey.store(key);
+            }
+        }
         audio.join();
-        for (std::uint32_t any : seen)
-            EXPECT_NE(any, 0u);
+        EXPECT_EQ(missed.load(), 0) << "notes the keyboard never saw held";
+        EXPECT_EQ(heldSeen, kNotes) << reads << " reads";
 
         // Every note has ended; hold a chord and read it back.
         for (float key : {48.0f, 52.0f, 79.0f})

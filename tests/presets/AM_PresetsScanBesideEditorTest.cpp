@@ -7,6 +7,8 @@
 #include <latch>
 
 #include "LibraryFixture.h"
+#include "presets/search/AM_PresetsSearchList.h"
+#include "presets/search/AM_PresetsSearchLists.h"
 #include "presets/tags/AM_TagsDescription.h"
 
 using namespace AM_Presets;
@@ -141,4 +143,55 @@ TEST_F(MainThreadBesideAScan, MarksSetOrClearedWhileTheScanParsesOutlastIt)
               (std::vector<std::string>{"Bass:0", "Pad:3"}))
         << "set, cleared and changed during the parse";
     EXPECT_EQ(column("SELECT count(*) FROM favDump;"), std::vector<std::string>{"0"});
+}
+
+// Every search writes the history; while the library is scanned the entries stay in the list
+// only (the search never meets the scan's writes or syncs on the disk), the timer included,
+// and the first timer after the scan's end writes them all. The saved searches write at once.
+TEST_F(MainThreadBesideAScan, SearchesLeaveTheirHistoryForTheScansEnd)
+{
+    installSearchLists(impl());
+    impl().hooks.createSearchLists(impl());
+    SearchHistory& history = *impl().searchHistory;
+    std::int64_t clock = 1000;
+    history.now = [&clock] { return ++clock; };
+    const std::string saved = "SELECT count(*) FROM savedSearches WHERE name='Kept';";
+    ASSERT_TRUE(history.addNewItem("before", {}, {}));
+    startHeldScan();
+    for (const char* typed : {"bass", "pad"})
+        EXPECT_TRUE(returnsWhileTheScanWaits([&] { EXPECT_TRUE(history.addNewItem(typed, {}, {})); }))
+            << typed;
+    impl().onTimer();
+    EXPECT_EQ(history.items.size(), 3u);
+    EXPECT_TRUE(history.hasDeferredWrites());
+    EXPECT_EQ(column("SELECT searchString FROM searchHistory ORDER BY ID;"),
+              std::vector<std::string>{"before"});
+    ASSERT_TRUE(impl().savedSearches->addNewItem("keys", {}, {}, "Kept"));
+    EXPECT_EQ(column(saved), std::vector<std::string>{"1"}) << "only the history waits out the scan";
+
+    letGo();
+    settle();
+    EXPECT_FALSE(history.hasDeferredWrites());
+    EXPECT_EQ(column("SELECT searchString FROM searchHistory ORDER BY ID;"),
+              (std::vector<std::string>{"before", "bass", "pad"}));
+}
+
+// The editor's connection never copies the write-ahead log into the library file, however
+// much it wrote: that checkpoint (a copy and a sync of all a rescan wrote) would fall on the
+// first small write of the editor's after it. The scan's end copies it, off the editor.
+TEST(LibraryCheckpoints, TheEditorsWritesLeaveTheLogToTheScansEnd)
+{
+    OpenLibrary library("SarvoPro_Presets.presetsdb");
+    LibraryScan& scan = library.installScan();
+    library.write("Local/A/Pad.kpz", kParsedPreset);
+    const std::filesystem::path file = library.folder.path / "SarvoPro_Presets.presetsdb";
+    const auto before = std::filesystem::file_size(file);
+    // Some 2,500 pages: more than the log's default checkpoint threshold.
+    AM_Sqlite::exec(library.db(), "CREATE TABLE bulk(x); INSERT INTO bulk SELECT zeroblob(4000) FROM "
+                                  "(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                  "WHERE i < 2500) SELECT i FROM n);");
+    EXPECT_LT(std::filesystem::file_size(file), before + 1000000) << "the editor's write was checkpointed";
+    ASSERT_TRUE(scan.scanLibrary(kGlobalsCurrent, false, false, LibraryScan::kReplaceAll));
+    EXPECT_GT(std::filesystem::file_size(file), before + 9000000) << "the scan's end checkpoints";
+    EXPECT_EQ(library.column("SELECT count(*) FROM bulk;"), std::vector<std::string>{"2500"});
 }

@@ -704,7 +704,7 @@ void AM_View_PresetManager::visibilitySet(bool visible)
 
 void AM_View_PresetManager::timerTick()
 {
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = clock();
     if (autoScroll != 0 && std::chrono::duration<double>(now - lastAutoScroll).count() > kAutoScrollSeconds)
     {
         lastAutoScroll = now;

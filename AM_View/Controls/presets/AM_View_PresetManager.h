@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -92,6 +93,9 @@ public:
     void autoScrollStep();
     std::int32_t getAutoScroll() const { return autoScroll; }
     static constexpr double kAutoScrollSeconds = 0.1;
+    // The timer's clock (a test steps its own).
+    std::function<std::chrono::steady_clock::time_point()> clock = []
+    { return std::chrono::steady_clock::now(); };
     // The sub-menu "On Open Expand to": the item of the stored level is checked.
     static constexpr const char* kExpansionLevels[6] = {"none",     "top level only", "one down",
                                                         "two down", "three down",     "all levels"};

@@ -351,6 +351,11 @@ TEST_F(PresetManagerView, TheTimerScrollsARowPerTenthOfASecondWhileADragHoversAt
     small->draw(context);
     const std::int32_t last = static_cast<std::int32_t>(small->rows().size()) - small->getVisibleRows();
     ASSERT_GE(last, 2);
+    // The timer's clock steps only where the test moves it: a slow machine's pauses between
+    // two ticks are no tenths of a second.
+    auto now = std::chrono::steady_clock::now();
+    small->clock = [&now] { return now; };
+    const auto later = [&now] { now += std::chrono::milliseconds(110); };
     vm.updateTimerChain();
 
     AM_DragDrop::Session drag = dragOf("Local/Bass/Pad.kpz");
@@ -365,15 +370,15 @@ TEST_F(PresetManagerView, TheTimerScrollsARowPerTenthOfASecondWhileADragHoversAt
     EXPECT_EQ(small->getFirstRow(), 1) << "the next row waits a tenth of a second";
     for (std::int32_t i = 0; i < last + 2; ++i)
     {
-        std::this_thread::sleep_for(std::chrono::milliseconds(110));
+        later();
         vm.handleTimer();
     }
     EXPECT_EQ(small->getFirstRow(), last) << "it stops at the last row";
     small->leave(drag);
-    std::this_thread::sleep_for(std::chrono::milliseconds(110));
+    later();
     small->setDragPoint({60.0f, 2.0f});
     small->dropVerdict(q, drag);
-    std::this_thread::sleep_for(std::chrono::milliseconds(110));
+    later();
     vm.handleTimer();
     EXPECT_EQ(small->getFirstRow(), last - 1) << "and the top edge scrolls back up";
 }
