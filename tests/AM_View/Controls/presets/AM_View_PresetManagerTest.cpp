@@ -252,8 +252,13 @@ TEST_F(PresetManagerView, DragsFromTheEditorsOwnViewsAreTakenOnlyFromListsOfItsK
                 answer = hover(leadY, inside);
                 return static_cast<std::uint32_t>(AM_DragDrop::kEffectNone);
             });
+        // Held long enough for a drag that stays within the editor.
+        std::chrono::steady_clock::time_point clock{};
+        vm.setTimeSource([&clock] { return clock; });
         vm.startDragSession(&source);
+        clock += AM_ViewMan::kDragOutDelay;
         vm.handleMouseDrag({50.0f, 50.0f});
+        vm.setTimeSource(nullptr);
         EXPECT_EQ(answer.effect != AM_DragDrop::kEffectNone, c.taken) << c.label;
         if (!c.taken)
         {
@@ -480,11 +485,14 @@ TEST_F(PresetManagerView, AFolderDraggedOutCarriesItsDirectoryAndWhereItsRowSits
             offered = allowed;
             return static_cast<std::uint32_t>(AM_DragDrop::kCopy);
         });
+    std::chrono::steady_clock::time_point clock{};
+    vm.setTimeSource([&clock] { return clock; });
     const auto drag = [&](std::uint32_t mods)
     {
         carried.clear();
         const vec2 press = rowPoint(at(u"\\Local\\Lead"));
         ASSERT_TRUE(vm.handleMouseDown(press, mods));
+        clock += AM_ViewMan::kDragOutDelay;
         vm.handleMouseDrag({press.x + 10.0f, press.y + 10.0f});
         vm.handleMouseUp({press.x + 10.0f, press.y + 10.0f});
     };
@@ -507,6 +515,7 @@ TEST_F(PresetManagerView, AFolderDraggedOutCarriesItsDirectoryAndWhereItsRowSits
                             [](const AM_Clipboard::Entry& e) { return e.promised; }))
         << "a packed folder is promised, made when the target asks";
     vm.setDragRunner(nullptr);
+    vm.setTimeSource(nullptr);
 }
 
 TEST_F(PresetManagerView, TheTimerCountsOnlyTheFoldersTheLastDrawShowed)
