@@ -372,9 +372,24 @@ TEST_F(EditorOpen, SecondEditorSharesTheRecord)
     second->tick();
     EXPECT_FALSE(second->imageLoader().isRunning())
         << "only the process's first editor loads in the background";
+    const std::string product = first->viewMan().getInstanceRecord()->productName.c_str();
+    // This machine has no support folder: a save of the preferences says it cannot store them.
+    const std::int32_t saves = log.countEqual("Can't store UI Preferences");
     second.reset();
     EXPECT_EQ(log.countEqual("Records Still existing: 1"), 1);
+    EXPECT_EQ(log.countEqual("Can't store UI Preferences"), saves) << "another editor still shows them";
+    EXPECT_EQ(log.countEqual("~AM_ViewInstanceRecord for " + product), 0);
+
+    // The last editor saves the UI preferences; with the process's last view manager the
+    // record and its preference view go.
     first.reset();
+    EXPECT_EQ(log.countEqual("Can't store UI Preferences"), saves + 1);
+    EXPECT_EQ(log.countEqual("~AM_ViewInstanceRecord for " + product), 1);
+    EXPECT_EQ(log.countEqual("AM_PreferencesView::destroy instance destroyed"), 1);
+    EXPECT_EQ(log.countContaining("AM_PreferencesView::~AM_PreferencesView(), instanceCount after destruction"), 1);
+    EXPECT_EQ(log.countEqual("AM_PreferencesView::~AM_PreferencesView(), all preference entries in this instance deleted"),
+              1);
+    EXPECT_EQ(log.countContaining("ALERT! deleteInstanceRecords()"), 0);
     auto third = openEditor();
     EXPECT_EQ(log.countEqual("numInstances 1"), 2) << "the record went with the last editor";
 }
