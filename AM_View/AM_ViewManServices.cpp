@@ -37,9 +37,10 @@ std::string nameOf(const char* field, std::size_t size) { return std::string(fie
 
 void AM_ViewMan::releaseInstanceRecords()
 {
-    // The last view manager of the process went: every product's record goes with its
-    // preference view, whose stored entries its last editor wrote to their file. The next
-    // editor of a product makes both again and reads that file.
+    // The last view manager of the process went: every product's record goes. The preference
+    // views stay registered: an editor reopened in the same process finds its product's by
+    // name with what only lives in memory (the pages it showed, the transient entries), and
+    // the stored entries its last editor wrote to their file.
     AM_ViewInstanceRecord* r = instanceRecords();
     std::int32_t open = 0;
     for (const AM_ViewInstanceRecord* c = r; c; c = c->next)
@@ -50,7 +51,6 @@ void AM_ViewMan::releaseInstanceRecords()
     {
         AM_ViewInstanceRecord* next = r->next;
         AM_STD::logPrintf("~AM_ViewInstanceRecord for %s", r->productName.c_str());
-        AM_PreferencesView::destroy(r->view);
         delete r;
         r = next;
     }

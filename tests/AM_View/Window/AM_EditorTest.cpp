@@ -381,17 +381,16 @@ TEST_F(EditorOpen, SecondEditorSharesTheRecord)
     EXPECT_EQ(log.countEqual("~AM_ViewInstanceRecord for " + product), 0);
 
     // The last editor saves the UI preferences; with the process's last view manager the
-    // record and its preference view go.
+    // record goes, and the preference view stays for the next editor of the process.
     first.reset();
     EXPECT_EQ(log.countEqual("Can't store UI Preferences"), saves + 1);
     EXPECT_EQ(log.countEqual("~AM_ViewInstanceRecord for " + product), 1);
-    EXPECT_EQ(log.countEqual("AM_PreferencesView::destroy instance destroyed"), 1);
-    EXPECT_EQ(log.countContaining("AM_PreferencesView::~AM_PreferencesView(), instanceCount after destruction"), 1);
-    EXPECT_EQ(log.countEqual("AM_PreferencesView::~AM_PreferencesView(), all preference entries in this instance deleted"),
-              1);
     EXPECT_EQ(log.countContaining("ALERT! deleteInstanceRecords()"), 0);
+    EXPECT_EQ(log.countEqual("AM_PreferencesView::destroy instance destroyed"), 0);
+    const std::int32_t found = log.countEqual("found existing AM_PreferencesView");
     auto third = openEditor();
     EXPECT_EQ(log.countEqual("numInstances 1"), 2) << "the record went with the last editor";
+    EXPECT_GT(log.countEqual("found existing AM_PreferencesView"), found);
 }
 
 TEST_F(EditorOpen, EditorsShareTheSystemClipboard)
