@@ -305,7 +305,8 @@ bool AM_ViewControl::connectParameterPort(std::int32_t port, const AM_ParamInfo*
         if (const AM_ParameterPort* other = getPort(below); other && other->parameter >= 0) lowest = false;
     if (lowest)
         setLinkedLabelText(
-            std::string(parameter->longName, strnlen(parameter->longName, sizeof parameter->longName)).c_str());
+            std::string(parameter->longName, strnlen(parameter->longName, sizeof parameter->longName))
+                .c_str());
     if (vi && kindLow != kParamKind_Meter && parameter->kind != kParamKind_DataBlock)
     {
         if (kindLow == kParamKind_Complex)

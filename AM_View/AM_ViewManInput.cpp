@@ -238,10 +238,11 @@ void AM_ViewMan::handleMouseDrag(const vec2& point)
         // Until it starts the prepared drag waits, and the control hears nothing.
         const vec2 p = convertPoint(point);
         const AM_Rect* editor = rootControl ? &rootControl->getBounds() : nullptr;
-        const bool inside = editor && p.x >= editor->x && p.y >= editor->y && p.x < editor->x + editor->width &&
-                            p.y < editor->y + editor->height;
+        const bool inside = editor && p.x >= editor->x && p.y >= editor->y &&
+                            p.x < editor->x + editor->width && p.y < editor->y + editor->height;
         const bool held = now() - dragOut.pressed >= kDragOutDelay;
-        const bool moved = std::fabs(p.x - dragOut.start.x) + std::fabs(p.y - dragOut.start.y) >= kDragOutDistance;
+        const bool moved =
+            std::fabs(p.x - dragOut.start.x) + std::fabs(p.y - dragOut.start.y) >= kDragOutDistance;
         if (!inside || (held && moved)) runDragOut(point);
         return;
     }

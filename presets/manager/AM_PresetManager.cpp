@@ -548,7 +548,8 @@ void AM_PresetManagerImpl::buildSpecialFolders(ModulePresetList& list, AM_Preset
     root.addChild(makeSearchFolder(impl.savedSearches, 0));
     // The search folders list their entries once told: a library whose tree is still empty
     // (a first scan) already holds the searches the product ships.
-    const auto holds = [](const std::shared_ptr<AM_Presets::SearchList>& l) { return l && !l->items.empty(); };
+    const auto holds = [](const std::shared_ptr<AM_Presets::SearchList>& l)
+    { return l && !l->items.empty(); };
     if (!impl.browserTree().root.children.empty() || holds(impl.savedSearches) || holds(impl.searchHistory))
         list.searchesChanged(library);
     root.addChild(std::make_unique<PresetBankParentFolder>("Bank"));

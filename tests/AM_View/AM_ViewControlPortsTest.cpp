@@ -290,7 +290,8 @@ TEST(PortLabel, TheLowestConnectedPortNamesTheControl)
         control->addChildControl(label, 0xFFFFFFFFu, false);
         for (const Step& s : c.steps)
         {
-            ASSERT_TRUE(control->connectParameterPort(s.port, s.parameter < 0 ? nullptr : rig.parameter(s.parameter)));
+            ASSERT_TRUE(control->connectParameterPort(s.port, s.parameter < 0 ? nullptr
+                                                                              : rig.parameter(s.parameter)));
             EXPECT_EQ(label->text, s.label) << "port " << s.port;
         }
     }

@@ -92,6 +92,7 @@ TEST(StateUndo, AnEmptyStateAfterTheLoadIsNoStepAndIsNeverHandedBack)
         if (!withChange) continue;
         ASSERT_TRUE(history.undo());
         ASSERT_TRUE(history.redo());
-        EXPECT_EQ(handed, std::vector<std::size_t>{7}) << "undo hands back the state before; redo hands nothing";
+        EXPECT_EQ(handed, std::vector<std::size_t>{7})
+            << "undo hands back the state before; redo hands nothing";
     }
 }

@@ -12,8 +12,8 @@
 #include "AM_View/AM_InfoLine.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewMan.h"
-#include "AM_View/Controls/text/AM_View_Label.h"
 #include "AM_View/AM_View_Pane.h"
+#include "AM_View/Controls/text/AM_View_Label.h"
 #include "TableInterfaceRig.h"
 #include "support/GoldenPng.h"
 #include "support/LogCapture.h"
@@ -709,9 +709,12 @@ TEST(RootEditMenu, TheKeyEntriesReachTheKeyHandlingFromInsideThePress)
     {
         const char* entry;
         const char* logged; // the key handling's own line for that key
-    } cases[] = {{"ColurLab", "opening ColourLab!"},   {"TreeView", "opening Tree View!"},
-                 {"Cursors", "opening Cursors View!"}, {"Transform", "no XForms tool available"},
-                 {"Inspector", nullptr},               {"Delete Selection", nullptr}};
+    } cases[] = {{"ColurLab", "opening ColourLab!"},
+                 {"TreeView", "opening Tree View!"},
+                 {"Cursors", "opening Cursors View!"},
+                 {"Transform", "no XForms tool available"},
+                 {"Inspector", nullptr},
+                 {"Delete Selection", nullptr}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.entry);

@@ -95,7 +95,8 @@ protected:
         fs::create_directories(rig.data / "Presets");
         fs::copy(kResources / "Factory", rig.data / "Presets" / "Sarvo Pro", fs::copy_options::recursive);
         fs::create_directories(rig.support);
-        for (const char* name : {"SarvoPro_Presets.tags", "SarvoPro.nksmap", "SarvoPro_PredefinedSearches.json"})
+        for (const char* name :
+             {"SarvoPro_Presets.tags", "SarvoPro.nksmap", "SarvoPro_PredefinedSearches.json"})
             fs::copy_file(kResources / name, rig.support / name);
     }
 
@@ -127,7 +128,8 @@ protected:
     }
 
     // Shows the folder of a search and answers the names the list then holds.
-    std::set<std::string> namesFound(ModulePresetList& list, const std::shared_ptr<AM_Presets::SearchItem>& item)
+    std::set<std::string> namesFound(ModulePresetList& list,
+                                     const std::shared_ptr<AM_Presets::SearchItem>& item)
     {
         PresetFolder* shown = list.getRoot().visit(
             [&](const PresetFolder& f)
@@ -297,8 +299,9 @@ TEST_F(FactoryLibrary, ThePredefinedSearchesFindTheFactoryPresetsOfTheirCategory
         const std::string search = entry.at("search").get<std::string>();
         SCOPED_TRACE(search);
         EXPECT_TRUE(ids.insert(entry.at("id").get<std::string>()).second) << "two searches share an id";
-        const auto item = std::find_if(saved.begin(), saved.end(),
-                                       [&](const auto& s) { return s && s->name == entry.at("name").get<std::string>(); });
+        const auto item =
+            std::find_if(saved.begin(), saved.end(),
+                         [&](const auto& s) { return s && s->name == entry.at("name").get<std::string>(); });
         ASSERT_NE(item, saved.end()) << "no saved search of that name";
         EXPECT_EQ((*item)->userInput, search);
         // "#Group:any" is a category's folder, "#Tag" a tag the presets carry.

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <string>
 
-#include "EngineViewInterface.h"
 #include "DovuvUzuzuzuFrame/AM_PluginDefinition.h"
+#include "EngineViewInterface.h"
 #include "ObjectLibrary/AM_FileTypes.h"
 #include "PresetListsTestSupport.h"
 #include "presets/lists/AM_PresetListClipboard.h"

@@ -79,8 +79,8 @@ std::optional<std::u16string> commonDirectory(const std::vector<std::u16string>&
             continue;
         }
         std::filesystem::path shared;
-        for (auto a = common->begin(), b = directory.begin(); a != common->end() && b != directory.end() && *a == *b;
-             ++a, ++b)
+        for (auto a = common->begin(), b = directory.begin();
+             a != common->end() && b != directory.end() && *a == *b; ++a, ++b)
             shared /= *a;
         common = shared;
     }
