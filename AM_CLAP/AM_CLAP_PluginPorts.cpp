@@ -153,9 +153,10 @@ bool AM_CLAP_Plugin::configurableAudioPortsCanApplyConfiguration(
             AM_STD::logPrintf(
                 "AM_CLAP_Plugin::configurableAudioPortsCanApplyConfiguration: Received ambisonics "
                 "request. Not supported but will continue to process.");
-        // A request names a port of ours; one we do not have cannot be configured.
+        // A request names a port of ours; one we do not have cannot take channels, though a
+        // host may well ask for none on it (an instrument's input with 0 channels).
         const std::int32_t ports = r.is_input ? product->inputPorts : product->outputPorts;
-        if (r.port_index >= static_cast<std::uint32_t>(std::max(ports, 0)))
+        if (r.channel_count != 0 && r.port_index >= static_cast<std::uint32_t>(std::max(ports, 0)))
         {
             AM_STD::logPrintf(
                 "AM_CLAP_Plugin::configurableAudioPortsCanApplyConfiguration: Received port index %d "

@@ -77,10 +77,10 @@ void AM_RoundRect::paint(AM_Context& context, const AM_Rect& rect, float, float,
 {
     ShapePaintColours paints(context, alpha);
     if (paints.drawsNothing()) return;
-    if (colourOverride) AM_STD::debugPrintf("inBG != nullptr");
+    if (colourOverride) AM_STD::logPrintf("inBG != nullptr");
     const AM_Colour* fill = colourOverride ? colourOverride : colours[0];
     const AM_Colour* line = secondColourOverride ? secondColourOverride : colours[1];
-    if (fill && alpha < 1.0f) AM_STD::debugPrintf("making a copy of BG");
+    if (fill && alpha < 1.0f) AM_STD::logPrintf("making a copy of BG");
     const BoxSizes s = boxSizes(rect, border, radius);
     if (s.rounded)
     {

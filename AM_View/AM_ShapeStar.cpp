@@ -273,8 +273,8 @@ void AM_ShapeHexaRect::paint(AM_Context& context, const AM_Rect& rect, float t, 
     vec2 points[10];
     const std::int32_t n = getOutline(points, rect, t, 0.0f, 10);
     if (!paints.use(colourOverride ? colourOverride : colours[0])) return;
-    AM_STD::debugPrintf("%s: %f %f %f %f", "painting AM_ShapeHexaRect", rect.x, rect.y, rect.width,
-                        rect.height);
+    AM_STD::logPrintf("%s: %f %f %f %f", "painting AM_ShapeHexaRect", rect.x, rect.y, rect.width,
+                      rect.height);
     context.fillPoints(points, n, nullptr);
 }
 

@@ -299,8 +299,14 @@ bool AM_ViewControl::connectParameterPort(std::int32_t port, const AM_ParamInfo*
         return false;
     }
     p->parameter = parameter->ParamID;
-    // The control's name label shows what its first port controls.
-    if (port == 0) setLinkedLabelText(std::string(parameter->longName, strnlen(parameter->longName, sizeof parameter->longName)).c_str());
+    // The control's name label shows what its lowest connected port controls.
+    bool lowest = true;
+    for (std::int32_t below = 0; below < port && lowest; ++below)
+        if (const AM_ParameterPort* other = getPort(below); other && other->parameter >= 0) lowest = false;
+    if (lowest)
+        setLinkedLabelText(
+            std::string(parameter->longName, strnlen(parameter->longName, sizeof parameter->longName))
+                .c_str());
     if (vi && kindLow != kParamKind_Meter && parameter->kind != kParamKind_DataBlock)
     {
         if (kindLow == kParamKind_Complex)

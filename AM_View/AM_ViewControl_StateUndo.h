@@ -9,7 +9,8 @@
 // name and extension, before the load and (once its step is committed) after it. Undo and
 // redo hand the kept state back through `restore` (the preset list's creator gives one that
 // loads it into the engine and lets the "Presets" list follow) and tell `presetChanged`.
-// Loads are always recorded: the engine cannot say whether a load changed anything.
+// A load is recorded whenever the engine gives its state afterwards (it cannot say whether
+// the load changed anything); a state that comes back empty is no step.
 class AM_ViewControl_StateUndo : public AM_UndoObject
 {
 public:
@@ -23,7 +24,7 @@ public:
     const char* getTypeName() const override { return "State Undo"; }
     // Loading several presets in one gesture keeps the state from before the first.
     bool isMergeable() const override { return true; }
-    // The after state is taken when the step is committed.
+    // The after state is taken when the step is committed; true when it is not empty.
     bool recordEnd() override;
     // The engine's "Presets" state with the preset's name and extension as they are now.
     virtual State captureState() { return capture ? capture() : State{}; }

@@ -256,6 +256,9 @@ std::int32_t AM_ViewMan::receiveMessage(AM_Object* sender, std::uint32_t message
             else
                 break;
         }
+        // Typed keys come from a menu, which runs inside the press that opened it: the
+        // press must not keep them out.
+        inputBusy = false;
         if (*keys) handleKeyEvent(static_cast<unsigned char>(*keys), modifiers, keys + 1);
         return 0;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -244,10 +245,20 @@ public:
         presetListRefresher = std::move(refresher);
     }
     // Drags out of the editor: a control prepares one in its press (startDragSession);
-    // once the pointer moved kDragOutThreshold units away the initiator fills the items
-    // and the window's runner carries them to a drop target, answering the effect done.
-    // A move of plain files tells the initiator; its preset list reloads afterwards.
-    static constexpr float kDragOutThreshold = 4.0f;
+    // once the pointer leaves the editor, or has been held kDragOutDelay and moved
+    // kDragOutDistance units (across plus down) from the press, the initiator fills the
+    // items and the window's runner carries them to a drop target, answering the effect
+    // done. An unsteady click stays a click. A move of plain files tells the initiator; its
+    // preset list reloads afterwards.
+    static constexpr float kDragOutDistance = 10.0f;
+    static constexpr std::chrono::milliseconds kDragOutDelay{250};
+    // The clock the editor's gestures are timed by; tests give one of their own.
+    using TimeSource = std::function<std::chrono::steady_clock::time_point()>;
+    void setTimeSource(TimeSource source) { timeSource = std::move(source); }
+    std::chrono::steady_clock::time_point now() const
+    {
+        return timeSource ? timeSource() : std::chrono::steady_clock::now();
+    }
     using DragRunner = std::function<std::uint32_t(const AM_Clipboard::Items& items, std::uint32_t allowed)>;
     void setDragRunner(DragRunner runner) { dragOut.runner = std::move(runner); }
     // Not owned; it must outlive the drag (the press that prepared it ends it otherwise).
@@ -1228,10 +1239,12 @@ private:
     };
     std::vector<ListenedPreference> listenedPreferences;
     std::function<void(const std::string&)> presetListRefresher;
+    TimeSource timeSource;
     struct DragOutState
     {
         AM_Clipboard::Initiator* initiator = nullptr;
         vec2 start{};
+        std::chrono::steady_clock::time_point pressed{};
         bool running = false;
         bool droppedHere = false;
         // The initiator's effects; over this editor the drag offers no others.

@@ -182,6 +182,7 @@ void AM_ViewMan::startDragSession(AM_Clipboard::Initiator* initiator)
     dragOut.items.clear();
     dragOut.initiator = initiator;
     dragOut.start = input.lastMouseDown;
+    dragOut.pressed = now();
     dragOut.droppedHere = false;
     input.gestureOnControl = initiator != nullptr;
 }

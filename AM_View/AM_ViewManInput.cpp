@@ -235,9 +235,15 @@ void AM_ViewMan::handleMouseDrag(const vec2& point)
     EventKind kind(input.currentInputEvent, kEventDrag);
     if (isDragOutPrepared())
     {
-        // Within its start area the prepared drag waits, and the control hears nothing.
+        // Until it starts the prepared drag waits, and the control hears nothing.
         const vec2 p = convertPoint(point);
-        if (std::hypot(p.x - dragOut.start.x, p.y - dragOut.start.y) >= kDragOutThreshold) runDragOut(point);
+        const AM_Rect* editor = rootControl ? &rootControl->getBounds() : nullptr;
+        const bool inside = editor && p.x >= editor->x && p.y >= editor->y &&
+                            p.x < editor->x + editor->width && p.y < editor->y + editor->height;
+        const bool held = now() - dragOut.pressed >= kDragOutDelay;
+        const bool moved =
+            std::fabs(p.x - dragOut.start.x) + std::fabs(p.y - dragOut.start.y) >= kDragOutDistance;
+        if (!inside || (held && moved)) runDragOut(point);
         return;
     }
     if (input.dragSelecting)

@@ -37,13 +37,20 @@ std::string nameOf(const char* field, std::size_t size) { return std::string(fie
 
 void AM_ViewMan::releaseInstanceRecords()
 {
-    // The preference views stay registered: the engine's side and later editors of the
-    // process find them by name.
+    // The last view manager of the process went: every product's record goes. The preference
+    // views stay registered: an editor reopened in the same process finds its product's by
+    // name with what only lives in memory (the pages it showed, the transient entries), and
+    // the stored entries its last editor wrote to their file.
     AM_ViewInstanceRecord* r = instanceRecords();
+    std::int32_t open = 0;
+    for (const AM_ViewInstanceRecord* c = r; c; c = c->next)
+        open += std::max(c->useCount, 0);
+    if (open > 0) AM_STD::logPrintf("ALERT! deleteInstanceRecords() with %d instances left", open);
     instanceRecords() = nullptr;
     while (r)
     {
         AM_ViewInstanceRecord* next = r->next;
+        AM_STD::logPrintf("~AM_ViewInstanceRecord for %s", r->productName.c_str());
         delete r;
         r = next;
     }

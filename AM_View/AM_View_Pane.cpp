@@ -531,6 +531,8 @@ bool AM_RootView::mouseDown(const vec2& point, std::uint32_t modifiers)
     }
     const Tool& tool = tools()[static_cast<std::size_t>(zone)];
     AM_STD::logPrintf("Yay: %s", tool.name);
+    // The key is the press's own: the press must not keep it out.
+    viewMan->setInputBusy(false);
     viewMan->handleKeyEvent(tool.key, 0, nullptr);
     return false;
 }

@@ -50,8 +50,8 @@ endif()
 
 # The factory presets ("Presets/Factory/<folder>/<name>.kpz") go into the factory preset
 # folder, "Presets/Sarvo Pro" (or the blank-free spelling an earlier release made, when only
-# that one exists: the plug-in lists either), and the tag list with its NKS map into the data
-# folder, where the preset library reads them. A factory preset the user changed since the
+# that one exists: the plug-in lists either), and the tag list with its NKS map and the
+# product's predefined searches into the data folder, where the preset library reads them. A factory preset the user changed since the
 # last install, and a file of the user's that a factory preset's name now takes, are kept in
 # "Backups/Factory presets" (install_factory_files.cmake).
 function(install_factory_presets source)
@@ -64,10 +64,11 @@ function(install_factory_presets source)
 endfunction()
 
 # The preset library remakes its tags database when the tag list is newer than it (a new NKS
-# map alone does not count): a changed tag list or map gets the time of this install.
+# map or a new set of predefined searches alone does not count): a changed tag list, map or
+# search file gets the time of this install, so the library takes the new searches in.
 function(install_tag_vocabulary source)
   set(changed FALSE)
-  foreach(name IN ITEMS SarvoPro_Presets.tags SarvoPro.nksmap)
+  foreach(name IN ITEMS SarvoPro_Presets.tags SarvoPro.nksmap SarvoPro_PredefinedSearches.json)
     if(EXISTS "${DATA_FOLDER}/${name}")
       file(SHA256 "${DATA_FOLDER}/${name}" now)
       file(SHA256 "${source}/${name}" new)

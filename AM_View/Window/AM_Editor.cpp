@@ -754,7 +754,14 @@ void AM_Editor::shutDown()
     if (AM_ViewControl* root = vm->getRootControl()) root->unregisterPreferences(true);
     if (AM_ViewInstanceRecord* record = vm->getInstanceRecord())
     {
-        if (--record->useCount > 0) AM_STD::logPrintf("Records Still existing: %d", record->useCount);
+        if (--record->useCount > 0)
+            AM_STD::logPrintf("Records Still existing: %d", record->useCount);
+        else if (record->view)
+        {
+            // The product's last editor closes: its UI preferences go to their file.
+            const AM_PluginNames names = vm->getPluginDescription().toPluginNames();
+            record->view->storePreferences(&names, AM_PreferencesView::authorText());
+        }
     }
     else
         AM_STD::logText("NO RECORD");

@@ -259,6 +259,8 @@ bool ModulePresetList::savePresetAs(const std::string& name, bool overwriteWitho
     switch (target.format)
     {
     case 0:
+        // The program carries the meta parameters: they must be the current preset's.
+        sendMetaParameters();
         result = AM_PresetSaving::writeStateFile(path, plugInInterface->getFxpProgram(bytes));
         break;
     case 1:

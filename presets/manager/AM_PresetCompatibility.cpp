@@ -80,8 +80,12 @@ std::string checkedExtension(const std::filesystem::path& path)
 bool productMatches(std::string_view listProduct, std::string_view fileProduct)
 {
     if (listProduct == fileProduct) return true;
+    // The table names a list's product as its headers spell it; the engine describes itself
+    // by the name it has now ("SarvoPro" for "Sarvo Pro").
+    const std::string_view list = AM_Parser::currentProductName(listProduct);
     for (const ProductAlias& alias : kProductAliases)
-        if (alias.fileProduct == fileProduct && alias.listProduct == listProduct) return true;
+        if (alias.fileProduct == fileProduct && AM_Parser::currentProductName(alias.listProduct) == list)
+            return true;
     return false;
 }
 

@@ -153,9 +153,15 @@ bool scanHeaderKeys(std::string_view text, std::string& module, std::string& pro
         product.clear();
         return false;
     }
-    if (auto mapped = productNameMap().find(product); mapped != productNameMap().end())
-        product = mapped->second;
+    product = std::string(currentProductName(product));
     return true;
+}
+
+std::string_view currentProductName(std::string_view name)
+{
+    const auto& map = productNameMap();
+    const auto mapped = map.find(std::string(name));
+    return mapped != map.end() ? std::string_view(mapped->second) : name;
 }
 
 bool readHeaderKeys(const std::filesystem::path& path, std::string& module, std::string& product)

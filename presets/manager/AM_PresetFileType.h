@@ -34,6 +34,10 @@ bool findHeaderValue(std::string_view text, std::string_view key, std::string& v
 // set either way.
 bool scanHeaderKeys(std::string_view text, std::string& module, std::string& product);
 
+// The name a product has now for a name its headers carry ("Sarvo Pro" is "SarvoPro", as
+// the engine describes itself); any other name unchanged.
+std::string_view currentProductName(std::string_view name);
+
 // scanHeaderKeys over the whole file, mapped read-only and released before returning. A
 // file that cannot be mapped raises std::runtime_error; an empty file has no keys.
 bool readHeaderKeys(const std::filesystem::path& path, std::string& module, std::string& product);

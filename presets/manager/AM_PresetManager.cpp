@@ -558,7 +558,12 @@ void AM_PresetManagerImpl::buildSpecialFolders(ModulePresetList& list, AM_Preset
     root.addChildAt(std::make_unique<DiscoverFolder>("Discover", 50), true);
     root.addChildAt(makeSearchFolder(impl.searchHistory, 1), true);
     root.addChild(makeSearchFolder(impl.savedSearches, 0));
-    if (!impl.browserTree().root.children.empty()) list.searchesChanged(library);
+    // The search folders list their entries once told: a library whose tree is still empty
+    // (a first scan) already holds the searches the product ships.
+    const auto holds = [](const std::shared_ptr<AM_Presets::SearchList>& l)
+    { return l && !l->items.empty(); };
+    if (!impl.browserTree().root.children.empty() || holds(impl.savedSearches) || holds(impl.searchHistory))
+        list.searchesChanged(library);
     root.addChild(std::make_unique<PresetBankParentFolder>("Bank"));
     root.addChild(makeFavouritesFolder(library));
     root.addChild(std::make_unique<PresetFavouriteFolder>(PresetFavouriteFolder::favouriteTypeName(0), 0));

@@ -237,8 +237,9 @@ TEST(ClapPorts, ConfigurationRequests)
         {{R{false, 0, 2, CLAP_PORT_STEREO, nullptr}}, true},
         {{R{false, 0, 3, CLAP_PORT_SURROUND, lrc}}, false},
         {{R{false, 0, 2, CLAP_PORT_STEREO, nullptr}, R{true, 0, 1, CLAP_PORT_MONO, nullptr}}, false},
-        // There is no input port to ask for, not even with no channels.
-        {{R{false, 0, 2, CLAP_PORT_STEREO, nullptr}, R{true, 0, 0, nullptr, nullptr}}, false},
+        // There is no input port to give channels; asking for none on it is no request.
+        {{R{false, 0, 2, CLAP_PORT_STEREO, nullptr}, R{true, 0, 0, nullptr, nullptr}}, true},
+        {{R{true, 0, 0, nullptr, nullptr}, R{false, 0, 1, CLAP_PORT_MONO, nullptr}}, true},
         {{R{true, 0, 1, CLAP_PORT_MONO, nullptr}}, false},
         {{R{false, 1, 2, CLAP_PORT_STEREO, nullptr}}, false},
         {{R{true, 2, 2, CLAP_PORT_STEREO, nullptr}}, false},

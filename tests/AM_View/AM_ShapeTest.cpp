@@ -730,6 +730,50 @@ TEST(Shape, StrokeTestsLogWhatTheyPaint)
     }
 }
 
+// The rounded and hexagonal rectangles say in the log what a paint did with its colours,
+// as the stroke test shapes do.
+TEST(Shape, RectanglesLogHowTheyPaint)
+{
+    AM_ViewMan vm;
+    AM_Colour* white = colour(vm, nullptr, 0xffffffffu);
+    char square[128];
+    AM_STD::sprint(square, "%s: %f %f %f %f", "painting AM_ShapeHexaRect", 0.0f, 0.0f, 100.0f, 100.0f);
+    struct Case
+    {
+        const char* what;
+        bool hexagon;
+        bool override;
+        float alpha;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"RoundWithOverrideAndAlpha", false, true, 0.5f, {"inBG != nullptr", "making a copy of BG"}},
+        {"RoundWithOverride", false, true, 1.0f, {"inBG != nullptr"}},
+        {"RoundWithAlpha", false, false, 0.5f, {"making a copy of BG"}},
+        {"RoundPlain", false, false, 1.0f, {}},
+        {"Hexagon", true, false, 1.0f, {square}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TestLogCapture log;
+        ShapeCanvas canvas(100, 100);
+        if (c.hexagon)
+        {
+            AM_ShapeHexaRect hex(&vm, 1);
+            hex.setColour(0, white);
+            hex.paint(canvas.c, {0, 0, 100, 100}, 0, 0, c.alpha, nullptr, nullptr);
+        }
+        else
+        {
+            AM_RoundRect round(&vm, 1);
+            round.setColour(0, white);
+            round.paint(canvas.c, {0, 0, 100, 100}, 0, 0, c.alpha, c.override ? white : nullptr, nullptr);
+        }
+        EXPECT_EQ(TestLogCapture::snapshot(), c.lines);
+    }
+}
+
 TEST(CellShape, GreysThenBlackAndWhiteAndSharedPacing)
 {
     AM_ViewMan vm;

@@ -10,6 +10,7 @@
 #include "AM_View/AM_InfoLine.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_View_LabelText.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_ValueToString.h"
 #include "TableInterfaceRig.h"
@@ -241,6 +242,59 @@ TEST(ReassignModule, PortsMoveToTheSameNameInTheOtherModuleThroughTheTree)
     next->reassignModule(1, true);
     EXPECT_EQ(next->getPort(0)->parameter, 2);
     EXPECT_EQ(later->getPort(0)->parameter, 2);
+}
+
+// The name label a control carries as its first child.
+struct NameLabel : AM_ViewControl, AM_View_LabelText
+{
+    using AM_ViewControl::AM_ViewControl;
+    std::string text = "none";
+    const char* getText() const override { return text.c_str(); }
+    void setShortText(const char* value) override { text = value ? value : ""; }
+    void setParentLabel(bool) override {}
+};
+
+void threeParameters(TextInterface& vi)
+{
+    vi.addParameter("Cutoff", kParamKind_Float, 0.0f, 1.0f, 0);
+    vi.addParameter("Drive", kParamKind_Float, 0.0f, 1.0f, 0);
+    vi.addParameter("Level", kParamKind_Float, 0.0f, 1.0f, 0);
+}
+
+// The label names the parameter of the lowest connected port: a port connected below
+// another one takes the label over, one connected above it leaves the label alone.
+TEST(PortLabel, TheLowestConnectedPortNamesTheControl)
+{
+    struct Step
+    {
+        std::int32_t port;
+        std::int32_t parameter; // -1 disconnects
+        const char* label;
+    };
+    const struct
+    {
+        const char* what;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"OnlyTheSecondPort", {{1, 1, "Drive"}}},
+        {"FirstPortAfterTheSecond", {{1, 1, "Drive"}, {0, 0, "Cutoff"}}},
+        {"SecondPortAfterTheFirst", {{0, 0, "Cutoff"}, {1, 1, "Cutoff"}}},
+        {"SecondPortAgainAfterTheFirstWent", {{0, 0, "Cutoff"}, {0, -1, "Cutoff"}, {1, 2, "Level"}}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        PortsRig rig(threeParameters);
+        AnyKindControl* control = rig.add("Control");
+        auto* label = new NameLabel(rig.viewMan, {10, 10, 40, 10});
+        control->addChildControl(label, 0xFFFFFFFFu, false);
+        for (const Step& s : c.steps)
+        {
+            ASSERT_TRUE(control->connectParameterPort(s.port, s.parameter < 0 ? nullptr
+                                                                              : rig.parameter(s.parameter)));
+            EXPECT_EQ(label->text, s.label) << "port " << s.port;
+        }
+    }
 }
 
 struct LearnCase

@@ -65,3 +65,34 @@ TEST(StateUndo, ALoadThatChangedNothingIsStillOneStep)
     EXPECT_NE(history.getFirstStep(), nullptr);
     EXPECT_TRUE(history.undo()) << "no preset-changed hook is needed";
 }
+
+// An engine that gives no state after the load: the record reports no change, so alone it
+// is no step, and beside a record that changed something its empty state is never handed
+// back to the engine.
+TEST(StateUndo, AnEmptyStateAfterTheLoadIsNoStepAndIsNeverHandedBack)
+{
+    struct Changed : AM_UndoObject
+    {
+        Changed() : AM_UndoObject("edit") {}
+        bool recordEnd() override { return true; }
+    };
+    for (const bool withChange : {false, true})
+    {
+        SCOPED_TRACE(withChange ? "beside a change" : "alone");
+        Preset engine{"state A", "A", ".kpz"};
+        std::vector<std::size_t> handed;
+        AM_UndoHistory history;
+        history.addUndo(new AM_ViewControl_StateUndo(
+            snapshot(engine), [&] { return snapshot(engine); },
+            [&](const AM_ViewControl_StateUndo::State& s) { handed.push_back(s.state.size()); }, {}));
+        if (withChange) history.addUndo(new Changed);
+        engine.bytes.clear();
+        EXPECT_EQ(history.commit(), withChange);
+        EXPECT_EQ(history.getFirstStep() != nullptr, withChange);
+        if (!withChange) continue;
+        ASSERT_TRUE(history.undo());
+        ASSERT_TRUE(history.redo());
+        EXPECT_EQ(handed, std::vector<std::size_t>{7})
+            << "undo hands back the state before; redo hands nothing";
+    }
+}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -96,9 +97,14 @@ protected:
     DropProbe* right = nullptr;
     AM_ViewControl* plain = nullptr;
 
+    // The editor's gestures are timed by the test's clock; `hold` lets time pass.
+    std::chrono::steady_clock::time_point clock{};
+    void hold(std::chrono::milliseconds span = std::chrono::milliseconds(300)) { clock += span; }
+
     void SetUp() override
     {
         SupportFolderTest::SetUp();
+        vm.setTimeSource([this] { return clock; });
         // One product for every test here: each product keeps a preference view for the
         // process, and a process holds only so many.
         vm.setPluginDescription(describeTestProduct("Drop Test"));
@@ -396,6 +402,48 @@ struct DragStarter : AM_ViewControl, AM_Clipboard::Initiator
 };
 } // namespace
 
+// A press that prepared a drag starts it when the pointer leaves the editor, at once, or
+// once it has been held a quarter second and moved ten units; an unsteady click, however
+// quick or slow, stays a click.
+TEST_F(DropRouting, APreparedDragWaitsForTheEditorsEdgeOrAHeldMove)
+{
+    place(vm.getRootControl(), new DragStarter(&vm, AM_Rect{0, 100, 100, 50}));
+    int runs = 0;
+    vm.setDragRunner(
+        [&](const AM_Clipboard::Items&, std::uint32_t)
+        {
+            ++runs;
+            return std::uint32_t{AM_DragDrop::kEffectNone};
+        });
+    const struct
+    {
+        const char* what;
+        std::int32_t heldMs;
+        vec2 to;
+        bool starts;
+    } cases[] = {
+        {"AJitterAtOnce", 0, {13, 113}, false},
+        {"NineAfterASecond", 1000, {16, 113}, false},
+        {"TenAfterAQuarterSecond", 250, {16, 114}, true},
+        {"ThirtyAtOnce", 0, {40, 110}, false},
+        {"ThirtyJustBeforeAQuarterSecond", 249, {40, 110}, false},
+        {"OutOfTheEditorAtOnce", 0, {10, 305}, true},
+        {"OutOfTheEditorToTheLeft", 0, {-1, 110}, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        runs = 0;
+        ASSERT_TRUE(vm.handleMouseDown(vec2{10, 110}, 0));
+        hold(std::chrono::milliseconds(c.heldMs));
+        vm.handleMouseDrag(c.to);
+        EXPECT_EQ(runs, c.starts ? 1 : 0);
+        vm.handleMouseUp(c.to);
+        EXPECT_FALSE(vm.isDragOutPrepared());
+    }
+    vm.setDragRunner(nullptr);
+}
+
 TEST_F(DropRouting, ADragOutStartsPastItsThresholdAndAMoveTellsTheInitiator)
 {
     auto* starter = place(vm.getRootControl(), new DragStarter(&vm, AM_Rect{0, 100, 100, 50}));
@@ -446,10 +494,11 @@ TEST_F(DropRouting, ADragOutStartsPastItsThresholdAndAMoveTellsTheInitiator)
             });
         ASSERT_TRUE(vm.handleMouseDown(vec2{10, 110}, 0));
         EXPECT_TRUE(vm.isDragOutPrepared());
-        vm.handleMouseDrag(vec2{12, 112});
+        hold();
+        vm.handleMouseDrag(vec2{14, 115});
         EXPECT_EQ(runs, 0) << "inside the start area nothing happens";
         EXPECT_EQ(starter->drags, 0) << "and the control gets no drags";
-        vm.handleMouseDrag(vec2{15, 110});
+        vm.handleMouseDrag(vec2{15, 115});
         EXPECT_EQ(runs, 1);
         EXPECT_EQ(itemsSeen, 2u);
         EXPECT_EQ(allowedSeen, std::uint32_t{AM_DragDrop::kCopy | AM_DragDrop::kMove});
@@ -484,6 +533,7 @@ TEST_F(DropRouting, ADragOfThisEditorOffersItsTargetsOnlyWhatItsInitiatorAllows)
             return std::uint32_t{AM_DragDrop::kEffectNone};
         });
     ASSERT_TRUE(vm.handleMouseDown(vec2{10, 110}, 0));
+    hold();
     vm.handleMouseDrag(vec2{30, 110});
     EXPECT_EQ(left->allowedSeen, std::uint32_t{AM_DragDrop::kCopy}) << "the starter allows copy and move";
     vm.setDragRunner(nullptr);
@@ -509,12 +559,14 @@ TEST_F(DropRouting, APromisedFileIsNeverReportedMovedAndAReleaseInPlaceIsAClick)
     starter->files.clear();
     starter->promise = true;
     vm.handleMouseDown(vec2{10, 110}, 0);
+    hold();
     vm.handleMouseDrag(vec2{30, 110});
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(starter->moves, 0) << "the target's copy of a promise is not ours to delete";
 
     // Pressed and released without moving away: no drag, the control's own click.
     vm.handleMouseDown(vec2{10, 110}, 0);
+    hold();
     vm.handleMouseDrag(vec2{11, 111});
     vm.handleMouseUp(vec2{11, 111});
     EXPECT_FALSE(vm.isDragOutPrepared());
@@ -525,11 +577,13 @@ TEST_F(DropRouting, APromisedFileIsNeverReportedMovedAndAReleaseInPlaceIsAClick)
     // Nothing to drag, or no window that can run a drag: the press just ends.
     starter->promise = false;
     vm.handleMouseDown(vec2{10, 110}, 0);
+    hold();
     vm.handleMouseDrag(vec2{30, 110});
     EXPECT_EQ(runs, 1);
     vm.setDragRunner(nullptr);
     starter->files = {u"/p/A.kpz"};
     vm.handleMouseDown(vec2{10, 110}, 0);
+    hold();
     vm.handleMouseDrag(vec2{30, 110});
     EXPECT_FALSE(vm.isDragOutPrepared());
     EXPECT_EQ(starter->ups, 4);

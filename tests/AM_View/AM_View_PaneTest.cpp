@@ -12,11 +12,12 @@
 #include "AM_View/AM_InfoLine.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewMan.h"
-#include "AM_View/Controls/text/AM_View_Label.h"
 #include "AM_View/AM_View_Pane.h"
+#include "AM_View/Controls/text/AM_View_Label.h"
 #include "TableInterfaceRig.h"
 #include "support/GoldenPng.h"
 #include "support/LogCapture.h"
+#include "support/OpenMenu.h"
 
 namespace
 {
@@ -699,6 +700,74 @@ INSTANTIATE_TEST_SUITE_P(
                       ZoneCase{"LastZone", {399, 300}, "GraphicsLab", 'p'},
                       ZoneCase{"AboveTheStrip", {330, 275}, nullptr, 0}),
     [](const auto& info) { return std::string(info.param.what); });
+
+// The root's edit menu types the skin editor's keys into the view manager's own key
+// handling, from inside the right-button press that opened the menu.
+TEST(RootEditMenu, TheKeyEntriesReachTheKeyHandlingFromInsideThePress)
+{
+    const struct
+    {
+        const char* entry;
+        const char* logged; // the key handling's own line for that key
+    } cases[] = {{"ColurLab", "opening ColourLab!"},
+                 {"TreeView", "opening Tree View!"},
+                 {"Cursors", "opening Cursors View!"},
+                 {"Transform", "no XForms tool available"},
+                 {"Inspector", nullptr},
+                 {"Delete Selection", nullptr}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.entry);
+        OpenMenu::AnsweringViewMan vm;
+        vm.clearSetup();
+        vm.setEditMode(true);
+        vm.setSkinEditorKeys(true);
+        AM_ViewControl* skin = vm.getSkinRoot();
+        ASSERT_NE(skin, nullptr);
+        auto* inspector = new AM_ViewControl(&vm, {300, 10, 40, 40});
+        inspector->setName("*i*Inspector");
+        vm.getRootControl()->addChildControl(inspector, 0xFFFFFFFFu, false);
+        inspector->setVisibleInLayers(false, 0xFFFFFFFFu, false);
+        auto* selected = new AM_ViewControl(&vm, {10, 10, 40, 40});
+        skin->addChildControl(selected, 0xFFFFFFFFu, false);
+        vm.selectControl(selected, true, 0);
+        vm.answer = c.entry;
+        TestLogCapture log;
+        const vec2 empty{200, 100}; // on the root, above its tool strip
+        vm.handleMouseDown(empty, AM_Modifier::Secondary);
+        vm.handleMouseUp(empty);
+        EXPECT_EQ(TestLogCapture::countEqual("not taking Key Event"), 0);
+        if (c.logged)
+        {
+            EXPECT_EQ(TestLogCapture::countEqual(c.logged), 1);
+        }
+        EXPECT_EQ(inspector->isVisible(false), std::string(c.entry) == "Inspector");
+        bool kept = false;
+        for (AM_ViewControl* child = skin->firstChildControl(); child; child = child->nextControl())
+            kept = kept || child == selected;
+        EXPECT_EQ(kept, std::string(c.entry) != "Delete Selection");
+    }
+}
+
+// A press on the root's tool strip through the view manager reaches the key handling too.
+TEST(RootToolStripPress, TheToolsKeyIsHandledFromInsideThePress)
+{
+    AM_ViewMan vm;
+    vm.clearSetup();
+    vm.setEditMode(true);
+    vm.setSkinEditorKeys(true);
+    vm.setFirstClickSelectsOnly(false);
+    ASSERT_NE(vm.getSkinRoot(), nullptr);
+    const AM_Rect r = vm.getSkinRoot()->getBounds();
+    // The strip's last but one zone is the cursors view's.
+    const vec2 cursors{r.x + r.width * 8.5f / 10.0f, r.y + r.height - 5.0f};
+    TestLogCapture log;
+    vm.handleMouseDown(cursors, 0);
+    vm.handleMouseUp(cursors);
+    EXPECT_EQ(TestLogCapture::countEqual("Yay: Cursors"), 1);
+    EXPECT_EQ(TestLogCapture::countEqual("not taking Key Event"), 0);
+    EXPECT_EQ(TestLogCapture::countEqual("opening Cursors View!"), 1);
+}
 
 // The 'g' key's message flips the grid and says so in info line 0 with the pitch.
 TEST(RootGrid, ToggleMessageFlipsTheGridAndFillsTheInfoLine)

@@ -608,6 +608,13 @@ public:
         const auto block = blocks.find(p);
         return block != blocks.end() ? block->second.data() : nullptr;
     }
+    // An engine always has a state to give; this one's never changes.
+    std::vector<char>& getStateInfo(std::vector<char>& out, const char*) override
+    {
+        static constexpr char kState[] = "#cm=main\n";
+        out.assign(kState, kState + sizeof kState - 1);
+        return out;
+    }
     void getProcessDescription(AM_ProcessDescription& out) override
     {
         std::snprintf(out.productName, sizeof out.productName, "%s", productName.c_str());

@@ -30,7 +30,7 @@ discovered() {
 install clap
 [[ "$(tree "$factory")" == "$(tree "$library/Factory")" ]] || fail "the first install did not lay out the factory library in $factory"
 diff -r "$library/Factory" "$factory" >/dev/null || fail "an installed factory preset differs from the library's"
-for name in SarvoPro_Presets.tags SarvoPro.nksmap; do
+for name in SarvoPro_Presets.tags SarvoPro.nksmap SarvoPro_PredefinedSearches.json; do
     cmp -s "$library/$name" "$shared/$name" || fail "$name is not installed in the data folder"
 done
 count=$(tree "$library/Factory" | wc -l)

@@ -10,6 +10,8 @@
 #include <set>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "PresetManagerRig.h"
 #include "presets/lists/AM_SpecialFolders.h"
 #include "presets/search/AM_PresetsSearchList.h"
@@ -93,7 +95,8 @@ protected:
         fs::create_directories(rig.data / "Presets");
         fs::copy(kResources / "Factory", rig.data / "Presets" / "Sarvo Pro", fs::copy_options::recursive);
         fs::create_directories(rig.support);
-        for (const char* name : {"SarvoPro_Presets.tags", "SarvoPro.nksmap"})
+        for (const char* name :
+             {"SarvoPro_Presets.tags", "SarvoPro.nksmap", "SarvoPro_PredefinedSearches.json"})
             fs::copy_file(kResources / name, rig.support / name);
     }
 
@@ -121,8 +124,13 @@ protected:
         AM_Presets::Database* db = list.getDatabase(0);
         EXPECT_TRUE(db && db->impl && db->impl->searchHistory);
         if (!db || !db->impl || !db->impl->searchHistory) return {};
-        const std::shared_ptr<AM_Presets::SearchItem> item =
-            db->impl->searchHistory->addNewItem("", tags, groups);
+        return namesFound(list, db->impl->searchHistory->addNewItem("", tags, groups));
+    }
+
+    // Shows the folder of a search and answers the names the list then holds.
+    std::set<std::string> namesFound(ModulePresetList& list,
+                                     const std::shared_ptr<AM_Presets::SearchItem>& item)
+    {
         PresetFolder* shown = list.getRoot().visit(
             [&](const PresetFolder& f)
             {
@@ -318,5 +326,45 @@ TEST_F(FactoryLibrary, EveryPresetLoadsWithoutAWarningAndStoresValuesInRange)
             EXPECT_LE(value, info->maxValue) << module << "/" << l;
         }
         EXPECT_GT(checked, 100);
+    }
+}
+
+// The product's ready-made searches arrive with the first opening of a fresh data folder,
+// each named as shipped, and each finds the factory presets of its category or with its
+// feature, as the tag pane's own choice of them would.
+TEST_F(FactoryLibrary, ThePredefinedSearchesFindTheFactoryPresetsOfTheirCategoryOrFeature)
+{
+    std::ifstream file(kResources / "SarvoPro_PredefinedSearches.json", std::ios::binary);
+    const nlohmann::json shipped = nlohmann::json::parse(file);
+    ASSERT_GE(shipped.at("predefinedSearches").size(), 10u);
+
+    AM_PresetManagerImpl manager;
+    auto list = rig.setup(manager);
+    ASSERT_TRUE(rig.waitReady(*list));
+    AM_Presets::Database::Impl& impl = *list->getDatabase(0)->impl;
+    ASSERT_TRUE(impl.savedSearches);
+    const auto& saved = impl.savedSearches->items;
+    ASSERT_EQ(saved.size(), shipped.at("predefinedSearches").size());
+    std::set<std::string> ids;
+    for (const nlohmann::json& entry : shipped.at("predefinedSearches"))
+    {
+        const std::string search = entry.at("search").get<std::string>();
+        SCOPED_TRACE(search);
+        EXPECT_TRUE(ids.insert(entry.at("id").get<std::string>()).second) << "two searches share an id";
+        const auto item =
+            std::find_if(saved.begin(), saved.end(),
+                         [&](const auto& s) { return s && s->name == entry.at("name").get<std::string>(); });
+        ASSERT_NE(item, saved.end()) << "no saved search of that name";
+        EXPECT_EQ((*item)->userInput, search);
+        // "#Group:any" is a category's folder, "#Tag" a tag the presets carry.
+        ASSERT_EQ(search.front(), '#');
+        const std::string name = search.substr(1);
+        const bool category = name.ends_with(":any");
+        const std::string wanted = category ? name.substr(0, name.size() - 4) : name;
+        std::set<std::string> expected;
+        for (const FactoryPreset& p : presets)
+            if (category ? p.folder == wanted : p.tags().count(wanted) != 0) expected.insert(p.name);
+        EXPECT_FALSE(expected.empty()) << "a search that finds no factory preset";
+        EXPECT_EQ(namesFound(*list, *item), expected);
     }
 }

@@ -139,6 +139,30 @@ TEST_F(Tagging, MetaParametersReachTheEngine)
     EXPECT_EQ(rig.plugIn.coreText("MetaA"), "kept");
 }
 
+// A program file carries the engine's meta parameters, so a save in that format first
+// gives the engine the current preset's meta values from the library; what the engine held
+// before (another preset's, or none) never reaches the file.
+TEST_F(Tagging, AProgramSaveTakesTheCurrentPresetsMetaValuesFirst)
+{
+    makeCurrent(u"\\Local\\Bass", "Local/Bass/Old.fxp");
+    give(id("Local/Bass/Old.fxp"), {kSaw, kWarm, kMono});
+    for (const char* name : {"MetaCat", "MetaF", "MetaCha", "MetaA", "MetaB"})
+        rig.plugIn.setParameterString(*rig.plugIn.findParameter("PCore", name), "stale");
+    rig.plugIn.presetFormat = 0;
+    rig.plugIn.presetExtension = ".fxp";
+    // The program is the last state the save takes.
+    std::vector<std::string> taken;
+    rig.plugIn.onGetState = [&]
+    {
+        taken.clear();
+        for (const char* name : {"MetaCat", "MetaF", "MetaCha", "MetaA", "MetaB"})
+            taken.push_back(rig.plugIn.coreText(name));
+    };
+    ASSERT_TRUE(list.savePresetAs("Old", true, false, at(u"\\Local\\Bass")));
+    rig.plugIn.onGetState = nullptr;
+    EXPECT_EQ(taken, (std::vector<std::string>{"Lead:Saw", "Mono", "Warm", "", ""}));
+}
+
 TEST_F(Tagging, FavouritesOnANestedFolderMarkEachFileOnce)
 {
     list.showFolder(at(u"\\Local\\Bass"), false);

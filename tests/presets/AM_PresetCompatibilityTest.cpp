@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "DovuvUzuzuzuFrame/AM_PluginDefinition.h"
 #include "EngineViewInterface.h"
 #include "ObjectLibrary/AM_FileTypes.h"
 #include "PresetListsTestSupport.h"
@@ -58,7 +59,12 @@ TEST(PresetCompatibility, DataTable)
         {"Loop.wav", "RIFF", "SarvoPro", "main", 0, 1, kPresetNotRecognised, ""},
         {"Loop.wav", "RIFF", "Tessel", "Osc", 0, 1, kPresetNotRecognised, ""},
         {"Old.fxp", header("Brindle", "PCore"), "SarvoPro", "main", 0, 1, kPresetOtherProduct, "Brindle"},
-        {"Old.fxp", header("SarvoMk1", "Osc"), "Sarvo Pro", "main", 0, 1, kPresetCompatible, ""},
+        // The predecessor's presets, for the product as it describes itself and as its
+        // headers spell it; its module presets are no module presets of this product.
+        {"Old.fxp", header("SarvoMk1", "Osc"), "SarvoPro", "main", 0, 1, kPresetCompatible, ""},
+        {"Old.kpz", header("SarvoMk1", "PCore"), "SarvoPro", "main", 0, 1, kPresetCompatible, ""},
+        {"Old.kpz", header("SarvoMk1", "PCore"), "Sarvo Pro", "main", 0, 1, kPresetCompatible, ""},
+        {"Old.kpz", header("SarvoMk1", "Env1"), "SarvoPro", "Env", 0, 1, kPresetOtherModule, "SarvoMk1:Env"},
         {"Old.fxp", header("Brindle", "PCore"), "SarvoPro", "Osc", 0, 1, kPresetNotRecognised, ""},
         {"Old.fxp", header("SarvoPro", "PCore"), "SarvoPro", "main", 0, 0, kPresetNotRecognised, ""},
         {"Old.nksf", header("SarvoPro", "PCore"), "SarvoPro", "main", 0, 1, kPresetNotRecognised, ""},
@@ -77,6 +83,9 @@ TEST(PresetCompatibility, DataTable)
 TEST(PresetCompatibility, ProductAndModuleTables)
 {
     EXPECT_TRUE(productMatches("SarvoPro", "SarvoPro"));
+    EXPECT_TRUE(productMatches("SarvoPro", "SarvoMk1"));
+    EXPECT_TRUE(productMatches("Sarvo Pro", "SarvoMk1"));
+    EXPECT_FALSE(productMatches("SarvoMk1", "SarvoPro"));
     EXPECT_TRUE(productMatches("Ombre Delay", "Ombre-D"));
     // The aliases go one way: the newer product reads the older one's files.
     EXPECT_FALSE(productMatches("Ombre-D", "Ombre Delay"));
@@ -238,4 +247,31 @@ TEST_F(ClipboardCompatibility, StampedItemsAreJudgedByTheirOrigin)
     CountingList foreign{viewMan, prefs, ModulePresetList::kKindForeignPresets};
     AM_Clipboard::Item item;
     EXPECT_THROW(fromList(item, foreign), std::runtime_error);
+}
+
+// The predecessor's presets dropped or pasted into the product's browser, judged by the
+// product name the engine describes itself with.
+TEST_F(ClipboardCompatibility, ThePredecessorsPresetsGoIntoTheProductsList)
+{
+    const AM_PluginDefinition* product = AM_PluginDefinitions::find(AM_PluginDefinitions::kSarvoProId);
+    ASSERT_NE(product, nullptr);
+    EngineRecordsGuard records;
+    EngineRig rig;
+    rig.plugIn.describedProduct = product->productName;
+    CountingList engineList{viewMan, prefs, ModulePresetList::kKindPresets, &rig.plugIn};
+    const struct
+    {
+        const char* file;
+        std::string bytes;
+        std::int32_t answer;
+    } cases[] = {
+        {"Mk1/Pad.kpz", header("SarvoMk1", "PCore"), 0},
+        {"Mk1/Lead.fxp", header("SarvoMk1", "PCore"), 0},
+        {"Own/Pad.kpz", header("Sarvo Pro", "PCore"), 0},
+        {"Other/Pad.kpz", header("Brindle", "PCore"), 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(checkClipboardCompatibility({}, engineList, write(c.file, c.bytes)), c.answer) << c.file;
+    // A folder of them, as a drop brings it.
+    EXPECT_EQ(checkClipboardCompatibility({}, engineList, folder.path / "Mk1"), 0);
 }

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <filesystem>
+#include <optional>
 #include <variant>
+#include <vector>
 
 #include "AM_Files/AM_FilesystemSupport.h"
 #include "AM_View/AM_Colour.h"
@@ -55,6 +58,35 @@ const AM_Name32 kManagerAlign[4] = {AM_Name32("left"), AM_Name32("center"), AM_N
                                     AM_Name32("")};
 const AM_Name32 kManagerVAlign[4] = {AM_Name32("top"), AM_Name32("center"), AM_Name32("bottom"),
                                      AM_Name32("")};
+
+// A tree path without its last folder ("\\Local\\Bass" gives "\\Local"); empty at the top.
+std::u16string parentTreePath(const std::u16string& path)
+{
+    const std::size_t cut = path.find_last_of(u"\\/");
+    return cut == std::u16string::npos || cut == 0 ? std::u16string() : path.substr(0, cut);
+}
+
+// The deepest directory that holds every one of the paths; none for no paths.
+std::optional<std::u16string> commonDirectory(const std::vector<std::u16string>& paths)
+{
+    std::optional<std::filesystem::path> common;
+    for (const std::u16string& p : paths)
+    {
+        const std::filesystem::path directory = std::filesystem::path(AM_STD::wideToUtf8(p)).parent_path();
+        if (!common)
+        {
+            common = directory;
+            continue;
+        }
+        std::filesystem::path shared;
+        for (auto a = common->begin(), b = directory.begin();
+             a != common->end() && b != directory.end() && *a == *b; ++a, ++b)
+            shared /= *a;
+        common = shared;
+    }
+    if (!common) return std::nullopt;
+    return AM_STD::utf8ToWide(common->string());
+}
 
 // The module-preset parameter a module's preset tree connects to.
 const std::int32_t kModulePresetKinds[1] = {0x604};
@@ -309,9 +341,25 @@ bool AM_View_PresetManager::playMouseDown(const vec2& p, std::uint32_t mods)
         return false;
     }
     list->showFolder(folder, true);
-    dragSource = list->getCurrentFileFolder();
-    if (!dragSource) dragSource = folder; // a folder of the library's own (a search, a bank)
+    PresetFolder* candidate = list->getCurrentFileFolder();
+    if (!candidate)
+    {
+        // The list could not show the folder (its directory went): the stored path decides.
+        // Its parent's first folder is shown in its place, and a folder that holds no files
+        // any more is not dragged.
+        const std::u16string stored = list->getShownFolderPath();
+        if (!stored.empty())
+        {
+            if (PresetFolder* parent = list->folderAt(parentTreePath(stored)))
+                list->showFolder(parent->getFirstChild() ? parent->getFirstChild() : parent, true);
+            candidate = list->folderAt(stored);
+            if (const auto* file = dynamic_cast<const PresetFileFolder*>(candidate); file && !file->exists())
+                candidate = nullptr;
+        }
+    }
     invalidate();
+    if (!candidate) return false;
+    dragSource = candidate;
     if (!editable() || !dragSource->canStartDrag(mods) || !viewMan) return false;
     // The drag begins once the pointer leaves the press's neighbourhood.
     dragMode = (mods & kShift) ? ((mods & kAlt) ? 2 : 1) : 0;
@@ -786,9 +834,15 @@ std::string AM_View_PresetManager::getSourceName() const
 std::optional<AM_Clipboard::WidePath> AM_View_PresetManager::resolvePromise()
 {
     if (!dragSource) return std::nullopt;
-    const auto* fileFolder = dynamic_cast<const PresetFileFolder*>(dragSource);
-    if (!fileFolder) return std::nullopt;
-    promisedPath = fileFolder->getDirectory();
+    // A file folder's presets lie in its directory; those of a search, a bank or a tag
+    // wherever the library keeps them, below the directory they share.
+    std::optional<std::u16string> where;
+    if (const auto* fileFolder = dynamic_cast<const PresetFileFolder*>(dragSource))
+        where = fileFolder->getDirectory();
+    else
+        where = commonDirectory(dragSource->getPresetPaths());
+    if (!where) return std::nullopt;
+    promisedPath = *where;
     return promisedPath;
 }
 

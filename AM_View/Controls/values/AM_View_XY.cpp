@@ -115,8 +115,7 @@ bool AM_View_XY::playMouseDown(const vec2& point, std::uint32_t modifiers)
     }
     AM_Menu::Menu menu(viewMan);
     buildContextMenu(menu);
-    if (viewMan && !menu.empty()) viewMan->showMenuAt(point, 0, menu);
-    return true;
+    return viewMan && !menu.empty() && viewMan->showMenuAt(point, 0, menu);
 }
 
 AM_DragResult AM_View_XY::playMouseDrag(const vec2& point)

@@ -372,11 +372,25 @@ TEST_F(EditorOpen, SecondEditorSharesTheRecord)
     second->tick();
     EXPECT_FALSE(second->imageLoader().isRunning())
         << "only the process's first editor loads in the background";
+    const std::string product = first->viewMan().getInstanceRecord()->productName.c_str();
+    // This machine has no support folder: a save of the preferences says it cannot store them.
+    const std::int32_t saves = log.countEqual("Can't store UI Preferences");
     second.reset();
     EXPECT_EQ(log.countEqual("Records Still existing: 1"), 1);
+    EXPECT_EQ(log.countEqual("Can't store UI Preferences"), saves) << "another editor still shows them";
+    EXPECT_EQ(log.countEqual("~AM_ViewInstanceRecord for " + product), 0);
+
+    // The last editor saves the UI preferences; with the process's last view manager the
+    // record goes, and the preference view stays for the next editor of the process.
     first.reset();
+    EXPECT_EQ(log.countEqual("Can't store UI Preferences"), saves + 1);
+    EXPECT_EQ(log.countEqual("~AM_ViewInstanceRecord for " + product), 1);
+    EXPECT_EQ(log.countContaining("ALERT! deleteInstanceRecords()"), 0);
+    EXPECT_EQ(log.countEqual("AM_PreferencesView::destroy instance destroyed"), 0);
+    const std::int32_t found = log.countEqual("found existing AM_PreferencesView");
     auto third = openEditor();
     EXPECT_EQ(log.countEqual("numInstances 1"), 2) << "the record went with the last editor";
+    EXPECT_GT(log.countEqual("found existing AM_PreferencesView"), found);
 }
 
 TEST_F(EditorOpen, EditorsShareTheSystemClipboard)

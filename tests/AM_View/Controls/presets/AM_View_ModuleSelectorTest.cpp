@@ -373,8 +373,11 @@ TEST(ModuleSelector, ADraggedModuleButtonInstallsWhereItIsDropped)
                 rig.vm.dropDone(drop);
                 return effect;
             });
+        std::chrono::steady_clock::time_point clock{};
+        rig.vm.setTimeSource([&clock] { return clock; });
         ASSERT_TRUE(rig.vm.handleMouseDown(press, 0));
         EXPECT_EQ(rig.selector->getPressedButton(), env);
+        clock += AM_ViewMan::kDragOutDelay; // held, as a drag onto the grid is
         rig.vm.handleMouseDrag({press.x + 30, press.y});
         EXPECT_EQ(carried, (std::vector<std::string>{"ENV1", "ENV", "2", "ENV1", "at the press"}));
         EXPECT_EQ(allowed, std::uint32_t{AM_DragDrop::kUnpack | AM_DragDrop::kCopy});

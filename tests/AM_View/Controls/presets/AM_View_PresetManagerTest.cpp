@@ -252,8 +252,13 @@ TEST_F(PresetManagerView, DragsFromTheEditorsOwnViewsAreTakenOnlyFromListsOfItsK
                 answer = hover(leadY, inside);
                 return static_cast<std::uint32_t>(AM_DragDrop::kEffectNone);
             });
+        // Held long enough for a drag that stays within the editor.
+        std::chrono::steady_clock::time_point clock{};
+        vm.setTimeSource([&clock] { return clock; });
         vm.startDragSession(&source);
+        clock += AM_ViewMan::kDragOutDelay;
         vm.handleMouseDrag({50.0f, 50.0f});
+        vm.setTimeSource(nullptr);
         EXPECT_EQ(answer.effect != AM_DragDrop::kEffectNone, c.taken) << c.label;
         if (!c.taken)
         {
@@ -485,11 +490,14 @@ TEST_F(PresetManagerView, AFolderDraggedOutCarriesItsDirectoryAndWhereItsRowSits
             offered = allowed;
             return static_cast<std::uint32_t>(AM_DragDrop::kCopy);
         });
+    std::chrono::steady_clock::time_point clock{};
+    vm.setTimeSource([&clock] { return clock; });
     const auto drag = [&](std::uint32_t mods)
     {
         carried.clear();
         const vec2 press = rowPoint(at(u"\\Local\\Lead"));
         ASSERT_TRUE(vm.handleMouseDown(press, mods));
+        clock += AM_ViewMan::kDragOutDelay;
         vm.handleMouseDrag({press.x + 10.0f, press.y + 10.0f});
         vm.handleMouseUp({press.x + 10.0f, press.y + 10.0f});
     };
@@ -512,6 +520,54 @@ TEST_F(PresetManagerView, AFolderDraggedOutCarriesItsDirectoryAndWhereItsRowSits
                             [](const AM_Clipboard::Entry& e) { return e.promised; }))
         << "a packed folder is promised, made when the target asks";
     vm.setDragRunner(nullptr);
+    vm.setTimeSource(nullptr);
+}
+
+// A press on a folder whose directory went meanwhile: the list shows the first folder of
+// its parent in its place, and no drag is prepared of a folder that holds nothing.
+TEST_F(PresetManagerView, APressOnAFolderWhoseDirectoryWentShowsItsParentsFirstFolderAndDragsNothing)
+{
+    at(u"\\Local")->setExpanded(true);
+    AM_Context context;
+    manager->draw(context);
+    PresetFolder* lead = at(u"\\Local\\Lead");
+    ASSERT_NE(lead, nullptr);
+    const vec2 press = rowPoint(lead);
+    click(press);
+    ASSERT_EQ(list.getShownFolderPath(), u"\\Local\\Lead");
+    std::filesystem::remove_all(path("Local/Lead"));
+    vm.handleMouseDown(press, 0);
+    EXPECT_FALSE(vm.isDragOutPrepared());
+    EXPECT_EQ(list.getShownFolderPath(), at(u"\\Local")->getFirstChild()->getPath());
+    vm.handleMouseUp(press);
+}
+
+// What a dragged folder promises lies where its presets are: a file folder's directory, and
+// for a folder of the library's own (a bank) the directory its presets share.
+TEST_F(PresetManagerView, AFolderPromisesWhereItsPresetsLie)
+{
+    // A bank's folder, as the library's special folders hold one.
+    PresetFolder* bank = list.getRoot().addChild(std::make_unique<PresetVirtualFolder>("Bank"));
+    bank->addChild(std::make_unique<PresetMetaDataFolder>(AM_Presets::kMetaBank, "Pads"));
+    for (PresetFolder* parent : {at(u"\\Local"), bank})
+        parent->setExpanded(true);
+    AM_Context context;
+    manager->draw(context);
+    const struct
+    {
+        const char16_t* folder;
+        const char* directory;
+    } cases[] = {{u"\\Local\\Lead", "Local/Lead"}, {u"\\Bank\\Pads", "Local"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.directory);
+        PresetFolder* folder = at(c.folder);
+        ASSERT_NE(folder, nullptr);
+        click(rowPoint(folder));
+        const std::optional<AM_Clipboard::WidePath> promised = manager->resolvePromise();
+        ASSERT_TRUE(promised);
+        EXPECT_EQ(std::filesystem::path(AM_STD::wideToUtf8(*promised)), path(c.directory));
+    }
 }
 
 TEST_F(PresetManagerView, TheTimerCountsOnlyTheFoldersTheLastDrawShowed)

@@ -59,6 +59,13 @@ public:
         states.emplace_back(std::string(text), length);
         stateModules.emplace_back(module ? module : "");
     }
+    // The engine's state: the last one it was given, or the one it started with.
+    std::vector<char>& getStateInfo(std::vector<char>& out, const char*) override
+    {
+        const std::string state = states.empty() ? std::string("#cm=main\n") : states.back().first;
+        out.assign(state.begin(), state.end());
+        return out;
+    }
     void sendInterComMessage(const char* addressee, const char* subject, const char* body) override
     {
         messages.push_back(std::string(addressee) + "|" + subject + "|" + body);

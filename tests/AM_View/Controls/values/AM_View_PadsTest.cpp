@@ -45,7 +45,7 @@ constexpr std::uint32_t kPadAllLayers = 0xFFFFFFFFu;
 struct PadRig
 {
     SliderTestInterface vi;
-    AM_ViewMan vm{&vi, nullptr};
+    OpenMenu::AnsweringViewMan vm{&vi, nullptr};
 
     PadRig() { vm.clearSetup(); }
 
@@ -218,6 +218,21 @@ TEST(XYWizard, AnInactiveFilterIsSkippedAndOtherProductsHaveNoWizard)
         EXPECT_EQ(TestLogCapture::snapshot(), std::vector<std::string>{"NO WIZARD SELECTED"});
     }
     EXPECT_FLOAT_EQ(rig.vi.get("PCore", "MT31"), 7.0f);
+}
+
+// A context press answers whether an entry of its menu was chosen; a plain press is always
+// taken.
+TEST(XYPad, AContextPressAnswersWhetherAnEntryWasChosen)
+{
+    for (const char* answer : {"MidiLearn", ""})
+    {
+        PadRig rig;
+        auto* xy = rig.place(new AM_View_XY(&rig.vm, {0, 0, 167, 167}));
+        rig.bind(*xy, AM_View_XY::kPortX, "VCF1", "Res");
+        rig.vm.answer = answer;
+        EXPECT_EQ(xy->mouseDown({80, 80}, AM_Modifier::Secondary), *answer != '\0') << answer;
+        EXPECT_TRUE(xy->mouseDown({80, 80}, 0)) << answer;
+    }
 }
 
 // --- the multi-XY pad ---------------------------------------------------------------------
