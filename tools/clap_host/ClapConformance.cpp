@@ -547,6 +547,82 @@ void checkResetAndActivationStartSilent(PluginLibrary& library, Host& host, cons
                      std::to_string(20.0 * std::log10(firstPeak)) + " dBFS");
 }
 
+// A note the plug-in has taken but not started yet (it waits past the end of its block
+// for the engine's latency) is a note like any other to reset() and to a new activation:
+// it ends, the host hears of its end, and nothing of it sounds afterwards, nor of a note
+// that had just started (what was rendered ahead of the host's block included). The
+// block before the reset is a host's first, of a few frames, or a whole one with the
+// note near its end.
+void checkResetEndsNotesNotYetStarted(PluginLibrary& library, Host& host, const char* pluginId, Check& check)
+{
+    const struct
+    {
+        std::uint32_t frames, noteAt; // the block before the reset, its note-on
+    } blocks[] = {{1, 0},       {7, 3},        {16, 15},      {17, 0},       {33, 20},
+                  {kBlock, 200}, {kBlock, 236}, {kBlock, 245}, {kBlock, 255}};
+    const double rates[] = {0.0, 48000.0, 96000.0}; // 0: reset() while active
+    for (const auto& b : blocks)
+        for (const double newRate : rates)
+        {
+            const std::string at = "a note-on at frame " + std::to_string(b.noteAt) + " of a block of " +
+                                   std::to_string(b.frames) + ", then " +
+                                   (newRate == 0.0 ? std::string("reset()")
+                                                   : "a new activation at " + std::to_string(int(newRate)) + " Hz") +
+                                   ": ";
+            Instance i(library, host, pluginId);
+            if (!i.created() || !i.init() || !i.activate(kRate, 1, kBlock) || !i.startProcessing())
+                return check.expect(false, at + "could not start an instance");
+            EventList events;
+            events.noteOn(b.noteAt, 60, 0.8, 0, 41);
+            i.process(b.frames, &events);
+            double rate = kRate;
+            if (newRate == 0.0)
+                i.get()->reset(i.get());
+            else
+            {
+                i.stopProcessing();
+                i.deactivate();
+                rate = newRate;
+                if (!i.activate(rate, 1, kBlock) || !i.startProcessing())
+                    return check.expect(false, at + "could not start again");
+            }
+            const std::size_t first = i.left.size();
+            for (int k = 0; k < static_cast<int>(2.5 * rate / kBlock); ++k)
+                i.process(kBlock);
+            const std::vector<NoteEnd> ends = takeEnds(i);
+            const std::vector<NoteEnd> expected{{41, 60, 0}};
+            check.expect(ends == expected, at + "the host heard of" + describe(ends) + ", not of" + describe(expected));
+            const double rest = tailPeak(i, i.left.size() - first);
+            check.expect(rest < 1e-4, at + "the note sounds afterwards, " + std::to_string(20.0 * std::log10(rest)) +
+                                          " dBFS");
+        }
+
+    // Long blocks: each activation's note ends with it, so the last activation sounds like
+    // the first.
+    Instance i(library, host, pluginId);
+    if (!i.created() || !i.init()) return check.expect(false, "long-block activations: could not create an instance");
+    constexpr std::uint32_t kLong = 4096;
+    double firstPeak = 0.0, highest = 0.0;
+    for (int k = 0; k < 20; ++k)
+    {
+        if (!i.activate(kRate, 1, kLong) || !i.startProcessing())
+            return check.expect(false, "long-block activations: activation " + std::to_string(k) + " failed");
+        EventList events;
+        events.noteOn(0, 60, 0.8, 0, k);
+        i.process(kLong, &events);
+        i.process(kLong);
+        const double p = tailPeak(i, 2 * kLong);
+        if (k == 0) firstPeak = p;
+        highest = std::max(highest, p);
+        i.stopProcessing();
+        i.deactivate();
+    }
+    check.expect(firstPeak > 1e-3 && highest <= firstPeak * 1.12,
+                 "long-block activations: 20 activations with a note each peak at " +
+                     std::to_string(20.0 * std::log10(highest)) + " dBFS, the first at " +
+                     std::to_string(20.0 * std::log10(firstPeak)) + " dBFS");
+}
+
 void checkNoteModulation(PluginLibrary& library, Host& host, const char* pluginId, Check& check)
 {
     using Mod = NoteAddress;
@@ -984,6 +1060,7 @@ void checkConformance(PluginLibrary& library, const char* pluginId, std::vector<
         checkReleasingNotesKeepTheirIds(library, host, pluginId, check);
         checkSustainPedal(library, host, pluginId, check);
         checkResetAndActivationStartSilent(library, host, pluginId, check);
+        checkResetEndsNotesNotYetStarted(library, host, pluginId, check);
         checkNoteModulation(library, host, pluginId, check);
         checkNoteExpressions(library, host, pluginId, check);
     }
