@@ -17,6 +17,7 @@
 
 #include "tools/clap_host/ClapAllocationProbe.h"
 #include "tools/clap_host/ClapPresetDiscovery.h"
+#include "tools/clap_host/ClapValidator.h"
 
 namespace clap_test_host
 {
@@ -623,6 +624,85 @@ void checkResetEndsNotesNotYetStarted(PluginLibrary& library, Host& host, const 
                      std::to_string(20.0 * std::log10(firstPeak)) + " dBFS");
 }
 
+// Notes in the block of a change of the voice configuration (Voices, Voice Stack, Mode) all
+// sound, in the first block after start_processing or a later one, with the value before
+// the notes or after them: the render peaks as when the value came a block earlier. Notes
+// already sounding when the change comes later in the block fade with it, and the host
+// hears of the end of each.
+void checkNotesBesideAVoiceConfigurationChange(PluginLibrary& library, Host& host, const char* pluginId,
+                                               Check& check)
+{
+    const struct
+    {
+        const char* name;
+        double value;
+    } changes[] = {{"Voices", 7}, {"Voices", 4}, {"Voice Stack", 2}, {"Mode", 1}, {"Mode", 3}};
+    constexpr std::int32_t kNotes = 16;
+    // Renders half a second with the notes in block `noteBlock` and the value at `valueAt`
+    // of block `valueBlock`, before the notes in the block's list or after them.
+    const auto render = [&](clap_id id, double value, int noteBlock, int valueBlock, std::uint32_t valueAt,
+                            bool valueFirst, std::vector<NoteEnd>* ends)
+    {
+        Instance i(library, host, pluginId);
+        if (!i.created() || !i.init()) return -1.0;
+        EventList events;
+        if (valueBlock < 0)
+        {
+            // Before the first block: set as a host sets values while the plug-in is inactive.
+            events.paramValue(0, id, value);
+            if (const auto* p = i.extension<clap_plugin_params_t>(CLAP_EXT_PARAMS)) p->flush(i.get(), events.input(), nullptr);
+        }
+        if (!i.activate(kRate, 1, kBlock) || !i.startProcessing()) return -1.0;
+        for (int b = 0; b < static_cast<int>(0.5 * kRate / kBlock); ++b)
+        {
+            events.clear();
+            if (b == valueBlock && valueFirst) events.paramValue(valueAt, id, value);
+            if (b == noteBlock)
+                for (std::int32_t n = 0; n < kNotes; ++n)
+                    events.noteOn(0, static_cast<std::int16_t>(48 + n), 0.8, 0, 100 + n);
+            if (b == valueBlock && !valueFirst) events.paramValue(valueAt, id, value);
+            i.process(kBlock, &events);
+        }
+        if (ends) *ends = takeEnds(i);
+        return peak(i.left);
+    };
+    Instance probe(library, host, pluginId);
+    if (!probe.created() || !probe.init()) return check.expect(false, "voice configuration: could not create an instance");
+    const auto* params = probe.extension<clap_plugin_params_t>(CLAP_EXT_PARAMS);
+    for (const auto& c : changes)
+    {
+        clap_param_info_t info{};
+        bool found = false;
+        for (std::uint32_t k = 0; params && k < params->count(probe.get()) && !found; ++k)
+            found = params->get_info(probe.get(), k, &info) && std::strcmp(info.name, c.name) == 0 &&
+                    std::strcmp(info.module, "VCC") == 0;
+        if (!found)
+        {
+            check.expect(false, std::string("voice configuration: no parameter '") + c.name + "'");
+            continue;
+        }
+        const std::string what = std::string(c.name) + " " + std::to_string(static_cast<int>(c.value));
+        for (const int block : {0, 4})
+        {
+            const double reference = render(info.id, c.value, block, block - 1, 0, true, nullptr);
+            for (const bool valueFirst : {true, false})
+            {
+                const double p = render(info.id, c.value, block, block, 0, valueFirst, nullptr);
+                check.expect(reference > 1e-3 && std::fabs(p - reference) <= 0.1 * reference,
+                             "voice configuration: " + std::to_string(kNotes) + " notes in block " +
+                                 std::to_string(block) + " beside " + what + (valueFirst ? " before" : " after") +
+                                 " them peak at " + std::to_string(p) + ", with the value a block before at " +
+                                 std::to_string(reference));
+            }
+        }
+        std::vector<NoteEnd> ends;
+        render(info.id, c.value, 4, 4, 130, false, &ends);
+        check.expect(ends.size() == static_cast<std::size_t>(kNotes),
+                     "voice configuration: " + std::to_string(ends.size()) + " of " + std::to_string(kNotes) +
+                         " notes faded by " + what + " later in their block were reported ended");
+    }
+}
+
 void checkNoteModulation(PluginLibrary& library, Host& host, const char* pluginId, Check& check)
 {
     using Mod = NoteAddress;
@@ -1061,6 +1141,7 @@ void checkConformance(PluginLibrary& library, const char* pluginId, std::vector<
         checkSustainPedal(library, host, pluginId, check);
         checkResetAndActivationStartSilent(library, host, pluginId, check);
         checkResetEndsNotesNotYetStarted(library, host, pluginId, check);
+        checkNotesBesideAVoiceConfigurationChange(library, host, pluginId, check);
         checkNoteModulation(library, host, pluginId, check);
         checkNoteExpressions(library, host, pluginId, check);
     }

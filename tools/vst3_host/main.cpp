@@ -33,7 +33,8 @@
 // with blocks of 256 frames, 20 with blocks of 4096) must each start from silence, so the
 // last activation's note peaks like the first's; and a note taken in the block before a
 // deactivation but not started yet (it waits for the engine's latency) does not sound
-// after the next activation.
+// after the next activation. Sixteen notes in the block that sets Voices to 16 (the first
+// after an activation, or a later one) all sound.
 //
 // The hold mode: the editor attached to a window of the host's own on $DISPLAY, served for
 // that long (60 s unless given; SIGTERM ends it early, closing the editor as a host does)
@@ -669,6 +670,61 @@ void checkActivationEndsNotesNotYetStarted(const Module& module, Result& r)
     }
 }
 
+// Sixteen notes in the block of a change of the voice count, the first after an activation
+// or a later one, sound as when the count changed a block earlier.
+void checkNotesBesideAVoiceCountChange(const Module& module, Result& r)
+{
+    // The render's peak with the notes in block `noteBlock` and Voices at 16 from block
+    // `valueBlock` on.
+    const auto render = [&](int noteBlock, int valueBlock)
+    {
+        Instance instance(module, r.failures);
+        if (!instance.ok()) return -1.0;
+        Vst::ParamID voices = 0;
+        bool found = false;
+        for (int32 k = 0; k < instance.controller->getParameterCount() && !found; ++k)
+        {
+            Vst::ParameterInfo p{};
+            found = instance.controller->getParameterInfo(k, p) == kResultOk && titleOf(p) == "Voices" &&
+                    p.stepCount == 7;
+            voices = p.id;
+        }
+        if (!found)
+        {
+            r.failures.push_back("no Voices parameter with eight steps");
+            return -1.0;
+        }
+        const Active active(instance);
+        AudioBlock block{kBlock};
+        double peak = 0.0;
+        for (int b = 0; b < static_cast<int>(0.5 * 48000 / kBlock); ++b)
+        {
+            EventList events;
+            ParameterChanges changes;
+            if (b == noteBlock)
+                for (int16 n = 0; n < 16; ++n)
+                    events.noteOn(0, static_cast<int16>(48 + n), 0.8f, 0);
+            if (b == valueBlock) changes.set(voices, 1.0, 0);
+            block.data.inputEvents = &events;
+            block.data.inputParameterChanges = &changes;
+            instance.processor->process(block.data);
+            block.data.inputEvents = nullptr;
+            block.data.inputParameterChanges = nullptr;
+            ++r.blocks;
+            peak = std::max(peak, peakOf(block));
+        }
+        return peak;
+    };
+    const double reference = render(4, 3);
+    for (const int b : {0, 4})
+    {
+        const double p = render(b, b);
+        if (!(reference > 1e-3) || std::fabs(p - reference) > 0.1 * reference)
+            r.failures.push_back("16 notes in block " + std::to_string(b) + " beside Voices 16 peak at " +
+                                 std::to_string(p) + ", with the value a block before at " + std::to_string(reference));
+    }
+}
+
 Result runActivations(const char* path)
 {
     Result r;
@@ -676,6 +732,7 @@ Result runActivations(const char* path)
     checkActivationCycles(module, kBlock, 4, 200, false, r);
     checkActivationCycles(module, 4096, 2, 20, true, r);
     checkActivationEndsNotesNotYetStarted(module, r);
+    checkNotesBesideAVoiceCountChange(module, r);
     return r;
 }
 
