@@ -635,8 +635,9 @@ void checkNotesBesideAVoiceConfigurationChange(PluginLibrary& library, Host& hos
     const struct
     {
         const char* name;
+        double max; // tells the voice circuit's Mode from the delay's
         double value;
-    } changes[] = {{"Voices", 7}, {"Voices", 4}, {"Voice Stack", 2}, {"Mode", 1}, {"Mode", 3}};
+    } changes[] = {{"Voices", 7, 7}, {"Voices", 7, 4}, {"Voice Stack", 8, 2}, {"Mode", 3, 1}, {"Mode", 3, 3}};
     constexpr std::int32_t kNotes = 16;
     // Renders half a second with the notes in block `noteBlock` and the value at `valueAt`
     // of block `valueBlock`, before the notes in the block's list or after them.
@@ -674,8 +675,11 @@ void checkNotesBesideAVoiceConfigurationChange(PluginLibrary& library, Host& hos
         clap_param_info_t info{};
         bool found = false;
         for (std::uint32_t k = 0; params && k < params->count(probe.get()) && !found; ++k)
-            found = params->get_info(probe.get(), k, &info) && std::strcmp(info.name, c.name) == 0 &&
-                    std::strcmp(info.module, "VCC") == 0;
+        {
+            // The name may come after its module's ("module/name"), as a preference asks.
+            const char* slash = params->get_info(probe.get(), k, &info) ? std::strrchr(info.name, '/') : nullptr;
+            found = std::strcmp(slash ? slash + 1 : info.name, c.name) == 0 && info.max_value == c.max;
+        }
         if (!found)
         {
             check.expect(false, std::string("voice configuration: no parameter '") + c.name + "'");

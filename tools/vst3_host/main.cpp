@@ -685,8 +685,9 @@ void checkNotesBesideAVoiceCountChange(const Module& module, Result& r)
         for (int32 k = 0; k < instance.controller->getParameterCount() && !found; ++k)
         {
             Vst::ParameterInfo p{};
-            found = instance.controller->getParameterInfo(k, p) == kResultOk && titleOf(p) == "Voices" &&
-                    p.stepCount == 7;
+            // The title may come after its module's ("module/Voices"), as a preference asks.
+            const std::string title = instance.controller->getParameterInfo(k, p) == kResultOk ? titleOf(p) : "";
+            found = title.substr(title.rfind('/') + 1) == "Voices" && p.stepCount == 7;
             voices = p.id;
         }
         if (!found)
