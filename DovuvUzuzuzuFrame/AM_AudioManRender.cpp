@@ -786,7 +786,8 @@ void AM_AudioMan::startSilent()
     // ended: the output FIFO keeps its length and plays silence.
     if (baseLatencyBuffers)
         std::memset(baseLatencyBuffers, 0,
-                    sizeof(float) * kFifo * static_cast<std::size_t>(std::clamp(processDescription.numOutputs, 2, kLanes)));
+                    sizeof(float) * kFifo *
+                        static_cast<std::size_t>(std::clamp(processDescription.numOutputs, 2, kLanes)));
     // A block held off by a load continues the last samples: there are none now.
     fadeHoldActive = 0;
     std::memset(fadeHoldValues, 0, sizeof fadeHoldValues);

@@ -182,7 +182,11 @@ void AM_VoiceCircuitCore::setVoiceConfiguration(std::int32_t voicesIndex, std::i
     std::int32_t numPending = 0;
     for (const voiceData& v : voicesData)
         if (v.state == scheduleStart && v.noteStackIndex == 0 && v.noteVelocity > 0 && !loggedNoteOn(v))
-            pending[numPending++] = {v.age, v.noteChannel, v.noteKeyAValue, v.noteVelocity, std::max(0, v.eventDelay),
+            pending[numPending++] = {v.age,
+                                     v.noteChannel,
+                                     v.noteKeyAValue,
+                                     v.noteVelocity,
+                                     std::max(0, v.eventDelay),
                                      v.releasePending ? v.releaseDelay : -1};
     std::sort(pending, pending + numPending,
               [](const PendingStart& x, const PendingStart& y) { return x.age < y.age; });
@@ -206,7 +210,8 @@ void AM_VoiceCircuitCore::setVoiceConfiguration(std::int32_t voicesIndex, std::i
     {
         const PendingStart& p = pending[n];
         processEvent(AMET_Note, p.channel, p.key, static_cast<float>(p.velocity), p.delay * 16, -1);
-        if (p.releaseDelay >= 0) processEvent(AMET_Note, p.channel, p.key, 0.0f, (p.delay + p.releaseDelay) * 16, -1);
+        if (p.releaseDelay >= 0)
+            processEvent(AMET_Note, p.channel, p.key, 0.0f, (p.delay + p.releaseDelay) * 16, -1);
     }
     for (std::int32_t n = 0; n < numReplayed; ++n)
     {

@@ -1035,8 +1035,8 @@ TEST_F(AM_AudioManRender, ASilentStartEndsTheNotesCarriedFromTheLastBlock)
     probe.writeValue = true;
     probe.value = 0.5f;
     std::vector<float> out0(256), out1(256);
-    engine.queueNoteEvent(0, 60.0f, 100.0f, 10, 4);  // starts in this block
-    engine.queueNoteEvent(0, 64.0f, 100.0f, 250, 5); // waits past its end
+    engine.queueNoteEvent(0, 60.0f, 100.0f, 10, 4);     // starts in this block
+    engine.queueNoteEvent(0, 64.0f, 100.0f, 250, 5);    // waits past its end
     renderBlock(nullptr, out0.data(), out1.data(), 17); // leaves 15 samples in the FIFO
     ASSERT_EQ(recorder.seen.size(), 1u);
     EXPECT_EQ(recorder.seen[0].key, 60);

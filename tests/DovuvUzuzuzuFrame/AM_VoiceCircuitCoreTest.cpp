@@ -469,8 +469,9 @@ TEST(AM_VoiceCircuitCore, NotesOfTheSliceOfAConfigurationChangeSound)
         std::int32_t voices, stack, mode, priority;
         std::int32_t sounding; // heads playing once the slice has run
     } changes[] = {
-        {"Voices 16", 7, 1, 0, 0, 16}, {"Voices 6", 4, 1, 0, 0, 6},      {"Voice Stack 2", 5, 2, 0, 0, 4},
-        {"Mode mono", 5, 1, 1, 0, 1},  {"Mode legato", 5, 1, 2, 0, 1}, {"Note Priority lowest", 5, 1, 1, 1, 1},
+        {"Voices 16", 7, 1, 0, 0, 16},    {"Voices 6", 4, 1, 0, 0, 6},
+        {"Voice Stack 2", 5, 2, 0, 0, 4}, {"Mode mono", 5, 1, 1, 0, 1},
+        {"Mode legato", 5, 1, 2, 0, 1},   {"Note Priority lowest", 5, 1, 1, 1, 1},
     };
     for (const auto& c : changes)
         for (const bool changeFirst : {true, false})
@@ -518,7 +519,7 @@ TEST(AM_VoiceCircuitCore, AChangeEndsTheNotesItFadesAndKeepsTheReleasesOfItsSlic
     rig.note(64, 0, 0, 40);
     rig.setVoiceConfiguration(7, 1, 0, 0);
     rig.run();
-    EXPECT_EQ(rig.voice(0).playing, 2); // key 60, fading
+    EXPECT_EQ(rig.voice(0).playing, 2);   // key 60, fading
     EXPECT_EQ(rig.soundingKeys()[1], 64); // started, its release due
     rig.run(10);
     EXPECT_EQ(rig.endedIds, std::vector<std::int32_t>{11});

@@ -559,17 +559,18 @@ void checkResetEndsNotesNotYetStarted(PluginLibrary& library, Host& host, const 
     const struct
     {
         std::uint32_t frames, noteAt; // the block before the reset, its note-on
-    } blocks[] = {{1, 0},       {7, 3},        {16, 15},      {17, 0},       {33, 20},
+    } blocks[] = {{1, 0},        {7, 3},        {16, 15},      {17, 0},      {33, 20},
                   {kBlock, 200}, {kBlock, 236}, {kBlock, 245}, {kBlock, 255}};
     const double rates[] = {0.0, 48000.0, 96000.0}; // 0: reset() while active
     for (const auto& b : blocks)
         for (const double newRate : rates)
         {
-            const std::string at = "a note-on at frame " + std::to_string(b.noteAt) + " of a block of " +
-                                   std::to_string(b.frames) + ", then " +
-                                   (newRate == 0.0 ? std::string("reset()")
-                                                   : "a new activation at " + std::to_string(int(newRate)) + " Hz") +
-                                   ": ";
+            const std::string at =
+                "a note-on at frame " + std::to_string(b.noteAt) + " of a block of " +
+                std::to_string(b.frames) + ", then " +
+                (newRate == 0.0 ? std::string("reset()")
+                                : "a new activation at " + std::to_string(int(newRate)) + " Hz") +
+                ": ";
             Instance i(library, host, pluginId);
             if (!i.created() || !i.init() || !i.activate(kRate, 1, kBlock) || !i.startProcessing())
                 return check.expect(false, at + "could not start an instance");
@@ -592,16 +593,18 @@ void checkResetEndsNotesNotYetStarted(PluginLibrary& library, Host& host, const 
                 i.process(kBlock);
             const std::vector<NoteEnd> ends = takeEnds(i);
             const std::vector<NoteEnd> expected{{41, 60, 0}};
-            check.expect(ends == expected, at + "the host heard of" + describe(ends) + ", not of" + describe(expected));
+            check.expect(ends == expected,
+                         at + "the host heard of" + describe(ends) + ", not of" + describe(expected));
             const double rest = tailPeak(i, i.left.size() - first);
-            check.expect(rest < 1e-4, at + "the note sounds afterwards, " + std::to_string(20.0 * std::log10(rest)) +
-                                          " dBFS");
+            check.expect(rest < 1e-4, at + "the note sounds afterwards, " +
+                                          std::to_string(20.0 * std::log10(rest)) + " dBFS");
         }
 
     // Long blocks: each activation's note ends with it, so the last activation sounds like
     // the first.
     Instance i(library, host, pluginId);
-    if (!i.created() || !i.init()) return check.expect(false, "long-block activations: could not create an instance");
+    if (!i.created() || !i.init())
+        return check.expect(false, "long-block activations: could not create an instance");
     constexpr std::uint32_t kLong = 4096;
     double firstPeak = 0.0, highest = 0.0;
     for (int k = 0; k < 20; ++k)
@@ -651,7 +654,8 @@ void checkNotesBesideAVoiceConfigurationChange(PluginLibrary& library, Host& hos
         {
             // Before the first block: set as a host sets values while the plug-in is inactive.
             events.paramValue(0, id, value);
-            if (const auto* p = i.extension<clap_plugin_params_t>(CLAP_EXT_PARAMS)) p->flush(i.get(), events.input(), nullptr);
+            if (const auto* p = i.extension<clap_plugin_params_t>(CLAP_EXT_PARAMS))
+                p->flush(i.get(), events.input(), nullptr);
         }
         if (!i.activate(kRate, 1, kBlock) || !i.startProcessing()) return -1.0;
         for (int b = 0; b < static_cast<int>(0.5 * kRate / kBlock); ++b)
@@ -668,7 +672,8 @@ void checkNotesBesideAVoiceConfigurationChange(PluginLibrary& library, Host& hos
         return peak(i.left);
     };
     Instance probe(library, host, pluginId);
-    if (!probe.created() || !probe.init()) return check.expect(false, "voice configuration: could not create an instance");
+    if (!probe.created() || !probe.init())
+        return check.expect(false, "voice configuration: could not create an instance");
     const auto* params = probe.extension<clap_plugin_params_t>(CLAP_EXT_PARAMS);
     for (const auto& c : changes)
     {
@@ -677,7 +682,8 @@ void checkNotesBesideAVoiceConfigurationChange(PluginLibrary& library, Host& hos
         for (std::uint32_t k = 0; params && k < params->count(probe.get()) && !found; ++k)
         {
             // The name may come after its module's ("module/name"), as a preference asks.
-            const char* slash = params->get_info(probe.get(), k, &info) ? std::strrchr(info.name, '/') : nullptr;
+            const char* slash =
+                params->get_info(probe.get(), k, &info) ? std::strrchr(info.name, '/') : nullptr;
             found = std::strcmp(slash ? slash + 1 : info.name, c.name) == 0 && info.max_value == c.max;
         }
         if (!found)
@@ -694,9 +700,9 @@ void checkNotesBesideAVoiceConfigurationChange(PluginLibrary& library, Host& hos
                 const double p = render(info.id, c.value, block, block, 0, valueFirst, nullptr);
                 check.expect(reference > 1e-3 && std::fabs(p - reference) <= 0.1 * reference,
                              "voice configuration: " + std::to_string(kNotes) + " notes in block " +
-                                 std::to_string(block) + " beside " + what + (valueFirst ? " before" : " after") +
-                                 " them peak at " + std::to_string(p) + ", with the value a block before at " +
-                                 std::to_string(reference));
+                                 std::to_string(block) + " beside " + what +
+                                 (valueFirst ? " before" : " after") + " them peak at " + std::to_string(p) +
+                                 ", with the value a block before at " + std::to_string(reference));
             }
         }
         std::vector<NoteEnd> ends;

@@ -598,7 +598,8 @@ double peakOf(const AudioBlock& block)
 // like the first activation's. With `lateNote`, a second note comes at the last frame of
 // the last block, too late to start before the deactivation: it must not sound in the
 // next activation either.
-void checkActivationCycles(const Module& module, int32 frames, int blocks, int cycles, bool lateNote, Result& r)
+void checkActivationCycles(const Module& module, int32 frames, int blocks, int cycles, bool lateNote,
+                           Result& r)
 {
     Instance instance(module, r.failures);
     if (!instance.ok()) return;
@@ -625,9 +626,10 @@ void checkActivationCycles(const Module& module, int32 frames, int blocks, int c
         highest = std::max(highest, peak);
     }
     const auto db = [](double x) { return std::to_string(20.0 * std::log10(x)); };
-    std::printf("%d activations with a note each in %d blocks of %d: the first peaks at %s dBFS, the highest at "
-                "%s dBFS\n",
-                cycles, blocks, static_cast<int>(frames), db(first).c_str(), db(highest).c_str());
+    std::printf(
+        "%d activations with a note each in %d blocks of %d: the first peaks at %s dBFS, the highest at "
+        "%s dBFS\n",
+        cycles, blocks, static_cast<int>(frames), db(first).c_str(), db(highest).c_str());
     if (!(first > 1e-3) || highest > first * 1.12)
         r.failures.push_back("notes of earlier activations sound on (blocks of " + std::to_string(frames) +
                              "): the first activation peaks at " + db(first) + " dBFS, the highest at " +
@@ -686,7 +688,8 @@ void checkNotesBesideAVoiceCountChange(const Module& module, Result& r)
         {
             Vst::ParameterInfo p{};
             // The title may come after its module's ("module/Voices"), as a preference asks.
-            const std::string title = instance.controller->getParameterInfo(k, p) == kResultOk ? titleOf(p) : "";
+            const std::string title =
+                instance.controller->getParameterInfo(k, p) == kResultOk ? titleOf(p) : "";
             found = title.substr(title.rfind('/') + 1) == "Voices" && p.stepCount == 7;
             voices = p.id;
         }
@@ -722,7 +725,8 @@ void checkNotesBesideAVoiceCountChange(const Module& module, Result& r)
         const double p = render(b, b);
         if (!(reference > 1e-3) || std::fabs(p - reference) > 0.1 * reference)
             r.failures.push_back("16 notes in block " + std::to_string(b) + " beside Voices 16 peak at " +
-                                 std::to_string(p) + ", with the value a block before at " + std::to_string(reference));
+                                 std::to_string(p) + ", with the value a block before at " +
+                                 std::to_string(reference));
     }
 }
 
