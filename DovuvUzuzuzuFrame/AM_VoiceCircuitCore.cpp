@@ -253,6 +253,7 @@ void AM_VoiceCircuitCore::resetControllers()
 
 void AM_VoiceCircuitCore::resetVoices(bool inPresetMorph)
 {
+    numSliceEvents = 0; // what they did is undone
     for (std::int32_t c = 0; c < kChannels; ++c)
         for (std::int32_t k = 0; k < kKeys; ++k)
             for (std::int32_t n = sustainedCount[c][k]; n > 0; --n)
@@ -293,7 +294,6 @@ void AM_VoiceCircuitCore::resetVoices(bool inPresetMorph)
     }
     historyHead = 0;
     std::memset(noteHistory, 0, sizeof noteHistory);
-    numSliceEvents = 0;
     notifyBossMessage(kMsg_NoteHistoryReset);
     noteActive = false;
 }
