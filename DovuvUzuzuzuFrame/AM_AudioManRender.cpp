@@ -220,14 +220,15 @@ void AM_AudioMan::render()
     }
     if (resetRequested.load(std::memory_order_relaxed) && resetRequested.exchange(false, std::memory_order_acquire))
         notifyBoss(kMsgToAll, kMsg_ResetControllers, 0, nullptr);
-    if (silentStartRequested.load(std::memory_order_relaxed) &&
-        silentStartRequested.exchange(false, std::memory_order_acquire))
-        startSilent();
+    const bool silentStart = silentStartRequested.load(std::memory_order_relaxed) &&
+                             silentStartRequested.exchange(false, std::memory_order_acquire);
 
     // Cleared before the swap: a load that comes between the two queues its re-sends
     // again rather than counting on ones this block has already taken.
     sustainResendQueued.store(false, std::memory_order_relaxed);
     eventPool.swap();
+    // After the swap, so that the notes carried from the last block end with the rest.
+    if (silentStart) startSilent();
     eventPool.sort();
     removeDuplicateNotes(eventPool.begin(), eventPool.end());
     heldFrom = -1;
@@ -764,6 +765,16 @@ float AM_AudioMan::outputGainStart(float target) noexcept
 
 void AM_AudioMan::startSilent()
 {
+    // The notes the last block took but left for this one (their time lay past its end)
+    // have not started, yet the host counts them as playing: they end with the others.
+    // Events that arrived since the last block are new and play.
+    for (AM_MidiEvent* e = eventPool.begin(); e < eventPool.carriedEnd(); ++e)
+    {
+        if (e->type != AMET_Note || e->field2 == 0.0f) continue; // NaN counts as on
+        if (eventSink)
+            eventSink->countNoteOn(e->id, static_cast<std::int32_t>(std::floor(e->field1 + 0.5f)), e->noteId);
+        e->type = AMET_Removed;
+    }
     // Every counted note is released first: once the modules start anew no voice sounds any
     // key, so the count reports each note ended, by its id where the host gave one.
     if (eventSink)
@@ -771,6 +782,12 @@ void AM_AudioMan::startSilent()
             eventSink->countAllNotesOff(c);
     if (mainCircuit) mainCircuit->resetAll();
     if (eventSink) eventSink->updateRecords();
+    // What the last block rendered ahead for the base latency belongs to the sound that
+    // ended: the output FIFO keeps its length and plays silence.
+    if (baseLatencyBuffers)
+        std::memset(baseLatencyBuffers, 0,
+                    sizeof(float) * kFifo *
+                        static_cast<std::size_t>(std::clamp(processDescription.numOutputs, 2, kLanes)));
     // A block held off by a load continues the last samples: there are none now.
     fadeHoldActive = 0;
     std::memset(fadeHoldValues, 0, sizeof fadeHoldValues);
@@ -1220,5 +1237,6 @@ void AM_AudioMan::carryPendingEvents(std::uint32_t renderedSamples)
     }
     if (processRecord) processRecord->subBlocksInSlice = 0;
     if (externalEventQueue) externalEventQueue->pull(held, 0);
+    eventPool.markCarried();
     heldFrom = -1;
 }

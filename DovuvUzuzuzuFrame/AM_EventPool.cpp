@@ -17,7 +17,7 @@ AM_EventPool::AM_EventPool()
     mergeTemp = std::make_unique<AM_MidiEvent[]>((kStorage + 1) / 2);
     targets = std::make_unique<TargetSlot[]>(kTargetSlots);
     writeBase = pools[0].get();
-    readBegin = readEnd = pools[1].get();
+    readBegin = readEnd = readCarriedEnd = pools[1].get();
 }
 
 void AM_EventPool::lock()
@@ -135,9 +135,15 @@ std::int32_t AM_EventPool::removeSupersededEvents()
     }
     if (removed == 0) return 0;
     std::int32_t out = 0;
+    std::int64_t carriedLeft = 0;
     for (std::int32_t i = 0; i < count; ++i)
-        if (writeBase[i].type != AMET_Removed) writeBase[out++] = writeBase[i];
+        if (writeBase[i].type != AMET_Removed)
+        {
+            if (i < carriedCount) ++carriedLeft;
+            writeBase[out++] = writeBase[i];
+        }
     writeIndex.store(out, std::memory_order_relaxed);
+    carriedCount = carriedLeft;
     return removed;
 }
 
@@ -192,8 +198,17 @@ void AM_EventPool::swap()
     droppedSinceSwap = 0;
     readBegin = former;
     readEnd = former + count;
+    readCarriedEnd = former + carriedCount;
+    carriedCount = 0;
     unlock();
     if (dropped > 1) AM_RealtimeLog::post("ERROR: event pool full, %d events dropped", dropped);
+}
+
+void AM_EventPool::markCarried()
+{
+    lock();
+    carriedCount = writeIndex.load(std::memory_order_relaxed);
+    unlock();
 }
 
 std::int32_t AM_EventPool::pendingCount() const

@@ -45,8 +45,13 @@ public:
     // Stable sort of the read range by time stamp (unsigned, ascending).
     void sort();
 
+    // Marks everything the write pool holds now as carried over from the block just
+    // rendered; events appended later are new to the next block.
+    void markCarried();
     AM_MidiEvent* begin() { return readBegin; }
     AM_MidiEvent* end() { return readEnd; }
+    // The end of the read range's carried events, which lead it until the sort.
+    AM_MidiEvent* carriedEnd() { return readCarriedEnd; }
     std::int32_t size() const { return static_cast<std::int32_t>(readEnd - readBegin); }
     // Events waiting in the write pool (for tests and diagnostics).
     std::int32_t pendingCount() const;
@@ -86,5 +91,7 @@ private:
     std::atomic<std::int64_t> writeIndex{0};
     AM_MidiEvent* readBegin;
     AM_MidiEvent* readEnd;
+    AM_MidiEvent* readCarriedEnd;
+    std::int64_t carriedCount = 0; // the write pool's leading carried events
     std::atomic<std::int64_t> poolLock{0};
 };

@@ -174,6 +174,25 @@ void AM_VoiceCircuitCore::setVoiceConfiguration(std::int32_t voicesIndex, std::i
     pp->mode = mode == 3 ? kDuo : mode;
     AM_SharedCell::store(pp->priority, std::clamp(priority, 0, 2));
     hostCallback(AM_AudioMan::kHost_VoicesChanged, getNumClusters() + 16 * 65536);
+    // The change takes effect before the events of its slice: they are played again on
+    // the new configuration once the voices are reset, after the notes still waiting to
+    // start from an earlier part of the slice. A host that sets the configuration and sends
+    // notes in one block (a session restore, automation), in either order, hears them all.
+    PendingStart pending[kVoices];
+    std::int32_t numPending = 0;
+    for (const voiceData& v : voicesData)
+        if (v.state == scheduleStart && v.noteStackIndex == 0 && v.noteVelocity > 0 && !loggedNoteOn(v))
+            pending[numPending++] = {v.age,
+                                     v.noteChannel,
+                                     v.noteKeyAValue,
+                                     v.noteVelocity,
+                                     std::max(0, v.eventDelay),
+                                     v.releasePending ? v.releaseDelay : -1};
+    std::sort(pending, pending + numPending,
+              [](const PendingStart& x, const PendingStart& y) { return x.age < y.age; });
+    const std::int32_t numReplayed = numSliceEvents;
+    std::copy(sliceEvents, sliceEvents + numReplayed, replayEvents);
+    std::memcpy(heldBeforeChange, heldCount, sizeof heldCount);
     for (voiceData& v : voicesData)
     {
         v.gate = 0;
@@ -187,6 +206,36 @@ void AM_VoiceCircuitCore::setVoiceConfiguration(std::int32_t voicesIndex, std::i
     }
     std::memset(keyCount, 0, sizeof keyCount);
     resetVoices(false);
+    for (std::int32_t n = 0; n < numPending; ++n)
+    {
+        const PendingStart& p = pending[n];
+        processEvent(AMET_Note, p.channel, p.key, static_cast<float>(p.velocity), p.delay * 16, -1);
+        if (p.releaseDelay >= 0)
+            processEvent(AMET_Note, p.channel, p.key, 0.0f, (p.delay + p.releaseDelay) * 16, -1);
+    }
+    for (std::int32_t n = 0; n < numReplayed; ++n)
+    {
+        const SliceEvent& e = replayEvents[n];
+        processEvent(e.type, e.channel, e.key, e.value, e.timestamp, -1);
+    }
+    // The held notes the change faded out have ended: the note counter hears of it, so
+    // the host is told once their voices are silent rather than at its own note-off.
+    for (std::int32_t c = 0; c < kChannels; ++c)
+        for (std::int32_t k = 0; k < kKeys; ++k)
+            for (std::int32_t n = heldBeforeChange[c][k] - heldCount[c][k]; n > 0; --n)
+                noteCountOps.counter.countNoteOff(c, k);
+}
+
+bool AM_VoiceCircuitCore::loggedNoteOn(const voiceData& v) const
+{
+    for (std::int32_t n = 0; n < numSliceEvents; ++n)
+    {
+        const SliceEvent& e = sliceEvents[n];
+        if (e.type == AMET_Note && e.value >= 1.0f && e.channel == v.noteChannel &&
+            roundKey(e.key) == roundKey(v.noteKeyAValue))
+            return true;
+    }
+    return false;
 }
 
 void AM_VoiceCircuitCore::resetControllers()
@@ -204,6 +253,7 @@ void AM_VoiceCircuitCore::resetControllers()
 
 void AM_VoiceCircuitCore::resetVoices(bool inPresetMorph)
 {
+    numSliceEvents = 0; // what they did is undone
     for (std::int32_t c = 0; c < kChannels; ++c)
         for (std::int32_t k = 0; k < kKeys; ++k)
             for (std::int32_t n = sustainedCount[c][k]; n > 0; --n)
@@ -305,6 +355,7 @@ void AM_VoiceCircuitCore::processEvent(std::int32_t type, std::int32_t channel, 
     (void)tag;
     if (type > AMET_MPE_PitchBendRange || !validChannel(channel)) return;
     if (timestamp < 0) timestamp = 0;
+    if (numSliceEvents < kSliceEvents) sliceEvents[numSliceEvents++] = {type, channel, key, value, timestamp};
     switch (type)
     {
     case AMET_Note:
@@ -1448,6 +1499,7 @@ void AM_VoiceCircuitCore::processVoices(std::int32_t start, std::int32_t length)
         soundingVoices = sounding;
         if (sounding == 0) notifyBossMessage(kMsg_VoicesSilent);
     }
+    numSliceEvents = 0; // the voices have taken them
     noteCountOps.updateAll();
 }
 

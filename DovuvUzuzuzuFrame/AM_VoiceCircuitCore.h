@@ -414,6 +414,32 @@ protected:
     bool continuousEnvelopeDefault = true;
     bool activitySuppressed = false;
     std::int32_t modeCache[4] = {-1000, -1000, -1000, -1000};
+    // A note a configuration change found assigned but not started.
+    struct PendingStart
+    {
+        std::uint32_t age;
+        std::int32_t channel;
+        float key;
+        std::int32_t velocity;
+        std::int32_t delay;        // sub-blocks
+        std::int32_t releaseDelay; // sub-blocks after the start; -1: no release due
+    };
+    // The held counts before a configuration change, beside the counts it leaves.
+    std::int16_t heldBeforeChange[kChannels][kKeys] = {};
+    // The events processed since the voices last rendered, which a configuration change
+    // plays again; beyond the capacity a change ends the notes it cannot play again.
+    struct SliceEvent
+    {
+        std::int32_t type, channel;
+        float key, value;
+        std::int32_t timestamp;
+    };
+    static constexpr std::int32_t kSliceEvents = 256;
+    SliceEvent sliceEvents[kSliceEvents] = {};
+    SliceEvent replayEvents[kSliceEvents] = {};
+    std::int32_t numSliceEvents = 0;
+    // A voice waiting to start whose note-on is among the events of the slice.
+    bool loggedNoteOn(const voiceData& v) const;
 
     // The parameters live in the core until the circuit moves them into its parameter
     // block (useParameterStorage), where per-voice modulation can reach them.

@@ -1009,3 +1009,93 @@ TEST_F(AM_AudioManRender, AReleasedNoteKeepsItsIdUntilItsVoiceHasEnded)
     engine.forgetEndedNoteId(8);
     EXPECT_TRUE(engine.noteOfId(8, channel, key));
 }
+
+// A silent start (a reset, a new activation) ends every note the engine has taken: the
+// note waiting past the last block's end for the latency never reaches the voices, the
+// count reports it ended with the one that had started, and the samples rendered ahead
+// into the output FIFO are silence. A note queued after the request plays.
+TEST_F(AM_AudioManRender, ASilentStartEndsTheNotesCarriedFromTheLastBlock)
+{
+    struct Ends : iNoteCountOperator
+    {
+        std::int32_t countSoundingNotes(std::int32_t, std::int32_t) override { return 0; }
+        void noteEnded(std::int32_t channel, std::int32_t key, std::int32_t noteId) override
+        {
+            ended += std::to_string(channel) + "/" + std::to_string(key) + "/" + std::to_string(noteId) + " ";
+        }
+        std::string ended;
+    } ends;
+    AM_MultiChannelMIDI_NoteCount counter;
+    counter.buildRecords();
+    counter.setCallback(&ends);
+    attachRecorder();
+    engine.setOverride(6, 1); // no MIDI latency offset
+    setBaseLatency(true);
+    engine.setEventSink(&counter);
+    probe.writeValue = true;
+    probe.value = 0.5f;
+    std::vector<float> out0(256), out1(256);
+    engine.queueNoteEvent(0, 60.0f, 100.0f, 10, 4);     // starts in this block
+    engine.queueNoteEvent(0, 64.0f, 100.0f, 250, 5);    // waits past its end
+    renderBlock(nullptr, out0.data(), out1.data(), 17); // leaves 15 samples in the FIFO
+    ASSERT_EQ(recorder.seen.size(), 1u);
+    EXPECT_EQ(recorder.seen[0].key, 60);
+
+    engine.requestSilentStart();
+    engine.queueNoteEvent(0, 72.0f, 100.0f, 0, 6);
+    recorder.seen.clear();
+    probe.writeValue = false;
+    renderBlock(nullptr, out0.data(), out1.data(), 256);
+    renderBlock(nullptr, out0.data(), out1.data(), 256);
+    std::erase_if(recorder.seen, [](const EventRecorder::Seen& e) { return e.type == AMET_Removed; });
+    ASSERT_EQ(recorder.seen.size(), 1u);
+    EXPECT_EQ(recorder.seen[0].type, AMET_Note);
+    EXPECT_EQ(recorder.seen[0].key, 72);
+    EXPECT_EQ(recorder.seen[0].velocity, 100.0f);
+    EXPECT_EQ(ends.ended, "0/60/4 0/64/5 ");
+    EXPECT_TRUE(std::all_of(out0.begin(), out0.end(), [](float x) { return x == 0.0f; }));
+    engine.setEventSink(nullptr);
+}
+
+// The pool tells the next block which of its events the last block carried: those in the
+// pool when it is marked, fewer when a full pool drops a carried value that a newer one of
+// its target supersedes.
+TEST_F(AM_AudioManRender, TheCarriedEventsLeadTheNextReadRange)
+{
+    AM_EventPool& pool = engine.eventPool;
+    pool.swap();
+    AM_MidiEvent e;
+    e.setFields(AMET_Note, 0, 60.0f, 100.0f, 0);
+    pool.append(e);
+    e.setFields(AMET_Controller, 0, 7.0f, 1.0f, 0);
+    e.controller = 7;
+    pool.append(e);
+    pool.markCarried();
+    e.setFields(AMET_Note, 0, 62.0f, 100.0f, 0);
+    pool.append(e);
+    pool.swap();
+    EXPECT_EQ(pool.carriedEnd() - pool.begin(), 2);
+    EXPECT_EQ(pool.size(), 3);
+    pool.swap(); // nothing marked: nothing carried
+    EXPECT_EQ(pool.carriedEnd(), pool.begin());
+
+    e.setFields(AMET_Controller, 0, 7.0f, 1.0f, 0);
+    e.controller = 7;
+    pool.append(e); // superseded by the value after the mark
+    e.setFields(AMET_Note, 0, 60.0f, 100.0f, 0);
+    pool.append(e);
+    pool.markCarried();
+    e.setFields(AMET_Controller, 0, 7.0f, 2.0f, 0);
+    e.controller = 7;
+    pool.append(e);
+    for (int i = 3; i < AM_EventPool::kCapacity; ++i)
+    {
+        e.setFields(AMET_Note, 0, static_cast<float>(i % 120), 100.0f, 0);
+        pool.append(e);
+    }
+    pool.append(e); // the pool is full: the carried controller gives way
+    pool.swap();
+    EXPECT_EQ(pool.size(), AM_EventPool::kCapacity);
+    EXPECT_EQ(pool.carriedEnd() - pool.begin(), 1);
+    EXPECT_EQ(pool.begin()->type, AMET_Note);
+}

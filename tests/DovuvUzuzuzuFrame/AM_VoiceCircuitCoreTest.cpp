@@ -458,6 +458,83 @@ TEST(AM_VoiceCircuitCore, ChangingTheConfigurationFadesOverThirtyOneSubBlocks)
     EXPECT_TRUE(rig.gates.empty());
 }
 
+// A configuration change takes effect before the events of its slice, in whichever order
+// the two came: the notes of the slice sound on the new configuration as they would had the
+// change come first (sixteen notes with sixteen voices, one of every stack of two).
+TEST(AM_VoiceCircuitCore, NotesOfTheSliceOfAConfigurationChangeSound)
+{
+    const struct
+    {
+        const char* name;
+        std::int32_t voices, stack, mode, priority;
+        std::int32_t sounding; // heads playing once the slice has run
+    } changes[] = {
+        {"Voices 16", 7, 1, 0, 0, 16},    {"Voices 6", 4, 1, 0, 0, 6},
+        {"Voice Stack 2", 5, 2, 0, 0, 4}, {"Mode mono", 5, 1, 1, 0, 1},
+        {"Mode legato", 5, 1, 2, 0, 1},   {"Note Priority lowest", 5, 1, 1, 1, 1},
+    };
+    for (const auto& c : changes)
+        for (const bool changeFirst : {true, false})
+        {
+            SCOPED_TRACE(std::string(c.name) + (changeFirst ? ", change first" : ", notes first"));
+            Rig rig;
+            rig.configure(5, 1, 0, 0, true);
+            rig.run(2);
+            if (changeFirst) rig.setVoiceConfiguration(c.voices, c.stack, c.mode, c.priority);
+            for (std::int32_t k = 0; k < 16; ++k)
+                rig.note(48 + k, 100, 0, 4 * k);
+            if (!changeFirst) rig.setVoiceConfiguration(c.voices, c.stack, c.mode, c.priority);
+            rig.run(2);
+            std::int32_t heads = 0, lowest = 128, highest = -1;
+            for (std::int32_t v = 0; v < 16; v += c.stack)
+                if (rig.voice(v).playing == 1)
+                {
+                    ++heads;
+                    lowest = std::min(lowest, rig.voice(v).keyA);
+                    highest = std::max(highest, rig.voice(v).keyA);
+                }
+            EXPECT_EQ(heads, c.sounding);
+            // The mono line plays the last note, or the lowest one with that priority.
+            if (c.sounding == 1)
+            {
+                EXPECT_EQ(lowest, c.priority == 1 ? 48 : 63);
+            }
+            if (c.sounding == 16)
+            {
+                EXPECT_EQ(highest - lowest, 15);
+            }
+        }
+}
+
+// A note whose voice had started before the change fades out with the change, and the host
+// hears of its end once the fade is over, before the host's own note-off. A note-on and its
+// note-off in the slice of the change both take effect.
+TEST(AM_VoiceCircuitCore, AChangeEndsTheNotesItFadesAndKeepsTheReleasesOfItsSlice)
+{
+    Rig rig;
+    rig.configure(5, 1, 0, 0, true);
+    rig.noteWithId(60, 100, 0, 11);
+    rig.run();
+    rig.noteWithId(64, 100, 0, 12);
+    rig.note(64, 0, 0, 40);
+    rig.setVoiceConfiguration(7, 1, 0, 0);
+    rig.run();
+    EXPECT_EQ(rig.voice(0).playing, 2);   // key 60, fading
+    EXPECT_EQ(rig.soundingKeys()[1], 64); // started, its release due
+    rig.run(10);
+    EXPECT_EQ(rig.endedIds, std::vector<std::int32_t>{11});
+    rig.run(50); // key 64's release
+    std::vector<std::int32_t> ended = rig.endedIds;
+    std::sort(ended.begin(), ended.end());
+    EXPECT_EQ(ended, (std::vector<std::int32_t>{11, 12}));
+    for (std::int32_t v = 0; v < 16; ++v)
+        EXPECT_EQ(rig.voice(v).playing, 0) << "voice " << v;
+    rig.endedIds.clear();
+    rig.note(60, 0);
+    rig.run(4);
+    EXPECT_TRUE(rig.endedIds.empty());
+}
+
 // --- sustain ---------------------------------------------------------------------------------
 
 TEST(AM_VoiceCircuitCore, PolySustainDefersNoteOffsUntilPedalUp)

@@ -17,6 +17,7 @@
 
 #include "tools/clap_host/ClapAllocationProbe.h"
 #include "tools/clap_host/ClapPresetDiscovery.h"
+#include "tools/clap_host/ClapValidator.h"
 
 namespace clap_test_host
 {
@@ -547,6 +548,171 @@ void checkResetAndActivationStartSilent(PluginLibrary& library, Host& host, cons
                      std::to_string(20.0 * std::log10(firstPeak)) + " dBFS");
 }
 
+// A note the plug-in has taken but not started yet (it waits past the end of its block
+// for the engine's latency) is a note like any other to reset() and to a new activation:
+// it ends, the host hears of its end, and nothing of it sounds afterwards, nor of a note
+// that had just started (what was rendered ahead of the host's block included). The
+// block before the reset is a host's first, of a few frames, or a whole one with the
+// note near its end.
+void checkResetEndsNotesNotYetStarted(PluginLibrary& library, Host& host, const char* pluginId, Check& check)
+{
+    const struct
+    {
+        std::uint32_t frames, noteAt; // the block before the reset, its note-on
+    } blocks[] = {{1, 0},        {7, 3},        {16, 15},      {17, 0},      {33, 20},
+                  {kBlock, 200}, {kBlock, 236}, {kBlock, 245}, {kBlock, 255}};
+    const double rates[] = {0.0, 48000.0, 96000.0}; // 0: reset() while active
+    for (const auto& b : blocks)
+        for (const double newRate : rates)
+        {
+            const std::string at =
+                "a note-on at frame " + std::to_string(b.noteAt) + " of a block of " +
+                std::to_string(b.frames) + ", then " +
+                (newRate == 0.0 ? std::string("reset()")
+                                : "a new activation at " + std::to_string(int(newRate)) + " Hz") +
+                ": ";
+            Instance i(library, host, pluginId);
+            if (!i.created() || !i.init() || !i.activate(kRate, 1, kBlock) || !i.startProcessing())
+                return check.expect(false, at + "could not start an instance");
+            EventList events;
+            events.noteOn(b.noteAt, 60, 0.8, 0, 41);
+            i.process(b.frames, &events);
+            double rate = kRate;
+            if (newRate == 0.0)
+                i.get()->reset(i.get());
+            else
+            {
+                i.stopProcessing();
+                i.deactivate();
+                rate = newRate;
+                if (!i.activate(rate, 1, kBlock) || !i.startProcessing())
+                    return check.expect(false, at + "could not start again");
+            }
+            const std::size_t first = i.left.size();
+            for (int k = 0; k < static_cast<int>(2.5 * rate / kBlock); ++k)
+                i.process(kBlock);
+            const std::vector<NoteEnd> ends = takeEnds(i);
+            const std::vector<NoteEnd> expected{{41, 60, 0}};
+            check.expect(ends == expected,
+                         at + "the host heard of" + describe(ends) + ", not of" + describe(expected));
+            const double rest = tailPeak(i, i.left.size() - first);
+            check.expect(rest < 1e-4, at + "the note sounds afterwards, " +
+                                          std::to_string(20.0 * std::log10(rest)) + " dBFS");
+        }
+
+    // Long blocks: each activation's note ends with it, so the last activation sounds like
+    // the first.
+    Instance i(library, host, pluginId);
+    if (!i.created() || !i.init())
+        return check.expect(false, "long-block activations: could not create an instance");
+    constexpr std::uint32_t kLong = 4096;
+    double firstPeak = 0.0, highest = 0.0;
+    for (int k = 0; k < 20; ++k)
+    {
+        if (!i.activate(kRate, 1, kLong) || !i.startProcessing())
+            return check.expect(false, "long-block activations: activation " + std::to_string(k) + " failed");
+        EventList events;
+        events.noteOn(0, 60, 0.8, 0, k);
+        i.process(kLong, &events);
+        i.process(kLong);
+        const double p = tailPeak(i, 2 * kLong);
+        if (k == 0) firstPeak = p;
+        highest = std::max(highest, p);
+        i.stopProcessing();
+        i.deactivate();
+    }
+    check.expect(firstPeak > 1e-3 && highest <= firstPeak * 1.12,
+                 "long-block activations: 20 activations with a note each peak at " +
+                     std::to_string(20.0 * std::log10(highest)) + " dBFS, the first at " +
+                     std::to_string(20.0 * std::log10(firstPeak)) + " dBFS");
+}
+
+// Notes in the block of a change of the voice configuration (Voices, Voice Stack, Mode) all
+// sound, in the first block after start_processing or a later one, with the value before
+// the notes or after them: the render peaks as when the value came a block earlier. Notes
+// already sounding when the change comes later in the block fade with it, and the host
+// hears of the end of each.
+void checkNotesBesideAVoiceConfigurationChange(PluginLibrary& library, Host& host, const char* pluginId,
+                                               Check& check)
+{
+    const struct
+    {
+        const char* name;
+        double max; // tells the voice circuit's Mode from the delay's
+        double value;
+    } changes[] = {{"Voices", 7, 7}, {"Voices", 7, 4}, {"Voice Stack", 8, 2}, {"Mode", 3, 1}, {"Mode", 3, 3}};
+    constexpr std::int32_t kNotes = 16;
+    // Renders half a second with the notes in block `noteBlock` and the value at `valueAt`
+    // of block `valueBlock`, before the notes in the block's list or after them.
+    const auto render = [&](clap_id id, double value, int noteBlock, int valueBlock, std::uint32_t valueAt,
+                            bool valueFirst, std::vector<NoteEnd>* ends)
+    {
+        Instance i(library, host, pluginId);
+        if (!i.created() || !i.init()) return -1.0;
+        EventList events;
+        if (valueBlock < 0)
+        {
+            // Before the first block: set as a host sets values while the plug-in is inactive.
+            events.paramValue(0, id, value);
+            if (const auto* p = i.extension<clap_plugin_params_t>(CLAP_EXT_PARAMS))
+                p->flush(i.get(), events.input(), nullptr);
+        }
+        if (!i.activate(kRate, 1, kBlock) || !i.startProcessing()) return -1.0;
+        for (int b = 0; b < static_cast<int>(0.5 * kRate / kBlock); ++b)
+        {
+            events.clear();
+            if (b == valueBlock && valueFirst) events.paramValue(valueAt, id, value);
+            if (b == noteBlock)
+                for (std::int32_t n = 0; n < kNotes; ++n)
+                    events.noteOn(0, static_cast<std::int16_t>(48 + n), 0.8, 0, 100 + n);
+            if (b == valueBlock && !valueFirst) events.paramValue(valueAt, id, value);
+            i.process(kBlock, &events);
+        }
+        if (ends) *ends = takeEnds(i);
+        return peak(i.left);
+    };
+    Instance probe(library, host, pluginId);
+    if (!probe.created() || !probe.init())
+        return check.expect(false, "voice configuration: could not create an instance");
+    const auto* params = probe.extension<clap_plugin_params_t>(CLAP_EXT_PARAMS);
+    for (const auto& c : changes)
+    {
+        clap_param_info_t info{};
+        bool found = false;
+        for (std::uint32_t k = 0; params && k < params->count(probe.get()) && !found; ++k)
+        {
+            // The name may come after its module's ("module/name"), as a preference asks.
+            const char* slash =
+                params->get_info(probe.get(), k, &info) ? std::strrchr(info.name, '/') : nullptr;
+            found = std::strcmp(slash ? slash + 1 : info.name, c.name) == 0 && info.max_value == c.max;
+        }
+        if (!found)
+        {
+            check.expect(false, std::string("voice configuration: no parameter '") + c.name + "'");
+            continue;
+        }
+        const std::string what = std::string(c.name) + " " + std::to_string(static_cast<int>(c.value));
+        for (const int block : {0, 4})
+        {
+            const double reference = render(info.id, c.value, block, block - 1, 0, true, nullptr);
+            for (const bool valueFirst : {true, false})
+            {
+                const double p = render(info.id, c.value, block, block, 0, valueFirst, nullptr);
+                check.expect(reference > 1e-3 && std::fabs(p - reference) <= 0.1 * reference,
+                             "voice configuration: " + std::to_string(kNotes) + " notes in block " +
+                                 std::to_string(block) + " beside " + what +
+                                 (valueFirst ? " before" : " after") + " them peak at " + std::to_string(p) +
+                                 ", with the value a block before at " + std::to_string(reference));
+            }
+        }
+        std::vector<NoteEnd> ends;
+        render(info.id, c.value, 4, 4, 130, false, &ends);
+        check.expect(ends.size() == static_cast<std::size_t>(kNotes),
+                     "voice configuration: " + std::to_string(ends.size()) + " of " + std::to_string(kNotes) +
+                         " notes faded by " + what + " later in their block were reported ended");
+    }
+}
+
 void checkNoteModulation(PluginLibrary& library, Host& host, const char* pluginId, Check& check)
 {
     using Mod = NoteAddress;
@@ -984,6 +1150,8 @@ void checkConformance(PluginLibrary& library, const char* pluginId, std::vector<
         checkReleasingNotesKeepTheirIds(library, host, pluginId, check);
         checkSustainPedal(library, host, pluginId, check);
         checkResetAndActivationStartSilent(library, host, pluginId, check);
+        checkResetEndsNotesNotYetStarted(library, host, pluginId, check);
+        checkNotesBesideAVoiceConfigurationChange(library, host, pluginId, check);
         checkNoteModulation(library, host, pluginId, check);
         checkNoteExpressions(library, host, pluginId, check);
     }

@@ -33,8 +33,12 @@
 // set as it reads it when set before any block. --after-blocks-only leaves out the rounds
 // beside the blocks.
 //
-// The activations mode: 200 quick deactivations and activations with a note held in each
-// must each start from silence, so the last activation's note peaks like the first's.
+// The activations mode: quick deactivations and activations with a note held in each (200
+// with blocks of 256 frames, 20 with blocks of 4096) must each start from silence, so the
+// last activation's note peaks like the first's; and a note taken in the block before a
+// deactivation but not started yet (it waits for the engine's latency) does not sound
+// after the next activation. Sixteen notes in the block that sets Voices to 16 (the first
+// after an activation, or a later one) all sound.
 //
 // The hold mode: the editor attached to a window of the host's own on $DISPLAY, served for
 // that long (60 s unless given; SIGTERM ends it early, closing the editor as a host does)
@@ -479,9 +483,9 @@ Result runCheck(const char* path, std::string& summary)
 // Set up for 48 kHz and active while it lives, as a host keeps an instance it plays.
 struct Active
 {
-    explicit Active(Instance& i) : instance(i)
+    explicit Active(Instance& i, int32 maxBlock = kBlock) : instance(i)
     {
-        Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, kBlock, 48000.0};
+        Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, maxBlock, 48000.0};
         instance.processor->setupProcessing(setup);
         instance.component->setActive(true);
     }
@@ -627,17 +631,29 @@ Result runParamSets(const char* path, int rounds, bool besideBlocks)
     checkReads("once blocks came again");
     return r;
 }
-Result runActivations(const char* path)
+double peakOf(const AudioBlock& block)
 {
-    Result r;
-    Module module(path);
+    double peak = 0.0;
+    for (const auto& channel : block.samples)
+        for (const float x : channel)
+            peak = std::max(peak, static_cast<double>(std::fabs(x)));
+    return peak;
+}
+
+// Quick deactivations and activations with blocks of `frames`, `blocks` of them each and a
+// note at the start of the first: each activation starts from silence, so its note peaks
+// like the first activation's. With `lateNote`, a second note comes at the last frame of
+// the last block, too late to start before the deactivation: it must not sound in the
+// next activation either.
+void checkActivationCycles(const Module& module, int32 frames, int blocks, int cycles, bool lateNote,
+                           Result& r)
+{
     Instance instance(module, r.failures);
-    if (!instance.ok()) return r;
-    const Active active(instance);
-    constexpr int kCycles = 200;
+    if (!instance.ok()) return;
+    const Active active(instance, frames);
     double first = 0.0, highest = 0.0;
-    AudioBlock block{kBlock};
-    for (int k = 0; k < kCycles; ++k)
+    AudioBlock block{frames};
+    for (int k = 0; k < cycles; ++k)
     {
         instance.component->setActive(false);
         instance.component->setActive(true);
@@ -645,24 +661,130 @@ Result runActivations(const char* path)
         events.noteOn(0, 60, 0.8f, 0);
         block.data.inputEvents = &events;
         double peak = 0.0;
-        for (int b = 0; b < 4; ++b)
+        for (int b = 0; b < blocks; ++b)
         {
+            if (lateNote && b == blocks - 1) events.noteOn(0, 67, 0.8f, frames - 1);
             instance.processor->process(block.data);
             events.events.clear();
             ++r.blocks;
-            for (const auto& channel : block.samples)
-                for (const float x : channel)
-                    peak = std::max(peak, static_cast<double>(std::fabs(x)));
+            peak = std::max(peak, peakOf(block));
         }
         if (k == 0) first = peak;
         highest = std::max(highest, peak);
     }
     const auto db = [](double x) { return std::to_string(20.0 * std::log10(x)); };
-    std::printf("%d activations with a note each: the first peaks at %s dBFS, the highest at %s dBFS\n",
-                kCycles, db(first).c_str(), db(highest).c_str());
+    std::printf(
+        "%d activations with a note each in %d blocks of %d: the first peaks at %s dBFS, the highest at "
+        "%s dBFS\n",
+        cycles, blocks, static_cast<int>(frames), db(first).c_str(), db(highest).c_str());
     if (!(first > 1e-3) || highest > first * 1.12)
-        r.failures.push_back("notes of earlier activations sound on: the first activation peaks at " +
-                             db(first) + " dBFS, the highest at " + db(highest) + " dBFS");
+        r.failures.push_back("notes of earlier activations sound on (blocks of " + std::to_string(frames) +
+                             "): the first activation peaks at " + db(first) + " dBFS, the highest at " +
+                             db(highest) + " dBFS");
+}
+
+// A note the plug-in has taken but not started yet (it waits past its block for the
+// engine's latency) ends with the activation like every other: nothing of it sounds after
+// the next setActive(true).
+void checkActivationEndsNotesNotYetStarted(const Module& module, Result& r)
+{
+    const struct
+    {
+        int32 frames, noteAt; // the first block, its note-on
+    } cases[] = {{1, 0}, {7, 3}, {16, 15}, {17, 0}, {kBlock, 236}, {kBlock, 255}};
+    for (const auto& c : cases)
+    {
+        Instance instance(module, r.failures);
+        if (!instance.ok()) return;
+        const Active active(instance);
+        AudioBlock first{c.frames};
+        EventList events;
+        events.noteOn(0, 60, 0.8f, c.noteAt);
+        first.data.inputEvents = &events;
+        instance.processor->process(first.data);
+        instance.component->setActive(false);
+        instance.component->setActive(true);
+        AudioBlock block{kBlock};
+        double peak = 0.0;
+        for (int b = 0; b < static_cast<int>(2.5 * 48000 / kBlock); ++b)
+        {
+            instance.processor->process(block.data);
+            ++r.blocks;
+            peak = std::max(peak, peakOf(block));
+        }
+        if (peak >= 1e-4)
+            r.failures.push_back("a note-on at frame " + std::to_string(c.noteAt) + " of a first block of " +
+                                 std::to_string(c.frames) + " sounds after a new activation, " +
+                                 std::to_string(20.0 * std::log10(peak)) + " dBFS");
+    }
+}
+
+// Sixteen notes in the block of a change of the voice count, the first after an activation
+// or a later one, sound as when the count changed a block earlier.
+void checkNotesBesideAVoiceCountChange(const Module& module, Result& r)
+{
+    // The render's peak with the notes in block `noteBlock` and Voices at 16 from block
+    // `valueBlock` on.
+    const auto render = [&](int noteBlock, int valueBlock)
+    {
+        Instance instance(module, r.failures);
+        if (!instance.ok()) return -1.0;
+        Vst::ParamID voices = 0;
+        bool found = false;
+        for (int32 k = 0; k < instance.controller->getParameterCount() && !found; ++k)
+        {
+            Vst::ParameterInfo p{};
+            // The title may come after its module's ("module/Voices"), as a preference asks.
+            const std::string title =
+                instance.controller->getParameterInfo(k, p) == kResultOk ? titleOf(p) : "";
+            found = title.substr(title.rfind('/') + 1) == "Voices" && p.stepCount == 7;
+            voices = p.id;
+        }
+        if (!found)
+        {
+            r.failures.push_back("no Voices parameter with eight steps");
+            return -1.0;
+        }
+        const Active active(instance);
+        AudioBlock block{kBlock};
+        double peak = 0.0;
+        for (int b = 0; b < static_cast<int>(0.5 * 48000 / kBlock); ++b)
+        {
+            EventList events;
+            ParameterChanges changes;
+            if (b == noteBlock)
+                for (int16 n = 0; n < 16; ++n)
+                    events.noteOn(0, static_cast<int16>(48 + n), 0.8f, 0);
+            if (b == valueBlock) changes.set(voices, 1.0, 0);
+            block.data.inputEvents = &events;
+            block.data.inputParameterChanges = &changes;
+            instance.processor->process(block.data);
+            block.data.inputEvents = nullptr;
+            block.data.inputParameterChanges = nullptr;
+            ++r.blocks;
+            peak = std::max(peak, peakOf(block));
+        }
+        return peak;
+    };
+    const double reference = render(4, 3);
+    for (const int b : {0, 4})
+    {
+        const double p = render(b, b);
+        if (!(reference > 1e-3) || std::fabs(p - reference) > 0.1 * reference)
+            r.failures.push_back("16 notes in block " + std::to_string(b) + " beside Voices 16 peak at " +
+                                 std::to_string(p) + ", with the value a block before at " +
+                                 std::to_string(reference));
+    }
+}
+
+Result runActivations(const char* path)
+{
+    Result r;
+    Module module(path);
+    checkActivationCycles(module, kBlock, 4, 200, false, r);
+    checkActivationCycles(module, 4096, 2, 20, true, r);
+    checkActivationEndsNotesNotYetStarted(module, r);
+    checkNotesBesideAVoiceCountChange(module, r);
     return r;
 }
 
