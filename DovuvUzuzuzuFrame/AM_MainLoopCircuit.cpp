@@ -18,8 +18,9 @@ const AM_ParamInfo* mainParameters()
     static const AM_ParamInfo* table = []
     {
         static AM_ParamInfo records[AM_MainLoopCircuit::kNumMainParameters] = {};
+        // The output level is a percentage of unity gain (200 = twice the level).
         AM_ParamInfo::init(records[0], "CcOp", "Output", kParamKind_Float, 0.0f, 200.0f, 100.0f,
-                           kUnit_Generic);
+                           kUnit_Percent);
         records[0].flags = kParam_Continuous | kParam_Smoothed | kParam_Automatable;
         AM_ParamInfo::init(records[1], "RnDm", "Random", kParamKind_Float, 0.0f, 100.0f, 10.0f,
                            kUnit_Generic);

@@ -301,6 +301,9 @@ TEST(SarvoPro_AudioMan, ValueTextsCarryTheirUnits)
             {"Rev", "Decay", 50.0f, "50.00 %"},
             {"Rev", "Diff", 100.0f, "100.00 %"},
             {"Rev", "Damp", 80.0f, "80.00 %"},
+            // The output level: a percentage of unity gain.
+            {"main", "CcOp", 100.0f, "100.00 %"},
+            {"main", "CcOp", 150.0f, "150.00 %"},
         };
         std::vector<Case> all(std::begin(cases), std::end(cases));
         all.insert(all.end(), std::begin(depthsAndAmounts), std::end(depthsAndAmounts));
