@@ -11,6 +11,7 @@
 
 #include "AM_View/AM_KeyFocusSearch.h"
 #include "AM_View/AM_Modifiers.h"
+#include "AM_View/AM_PanelNames.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_ContainerListing.h"
@@ -309,12 +310,36 @@ void AM_ViewMan::handleMouseHover(const vec2& point)
         input.currentInputEvent = kEventHoverEnter;
         input.hoverAccepted = hit->mouseEnter(previous, p);
         input.hoverControl = hit;
+        nameHoveredControl(*hit);
         // The host knows its parameters by their host identifier (-1 for those it is not shown).
         std::int32_t hostParameter = -1;
         if (const AM_ParamInfo* info = hit->getParamInfo(0)) hostParameter = info->hostIndex;
         if (viewInterface) viewInterface->setHoveredParameter(hostParameter);
     }
     input.currentInputEvent = 0;
+}
+
+void AM_ViewMan::nameHoveredControl(AM_ViewControl& hit)
+{
+    AM_InfoLine* line = getInfoLine(0);
+    AM_InfoLine* other = getInfoLine(1);
+    if (!line || line->owner == &hit || (other && other->owner == &hit)) return;
+    const AM_PanelNames::Caption caption = AM_PanelNames::captionOf(hit);
+    const AM_ParamInfo* info = hit.getParamInfo(0);
+    // A section's frame or the editor's background: the line fades out on its own.
+    if (!info && caption.name.empty()) return;
+    if (info && viewInterface)
+    {
+        const float value = viewInterface->getParameterValue(info->ParamID, false);
+        hit.showParameterValue(0, &value);
+        if (line->owner == &hit) return;
+    }
+    line->owner = &hit;
+    line->parameter = info;
+    line->module = info ? info->ownerIndex : -1;
+    line->setNameText(caption.name.empty() ? info->longName : caption.name.c_str());
+    line->setValueText(nullptr);
+    showInfoLine(0);
 }
 
 void AM_ViewMan::handleMouseUp(const vec2& point)

@@ -409,9 +409,9 @@ TEST_F(InfoDisplay, EachStateDrawsItsTextsAtTheirSizes)
 }
 
 // The value stands right of the parameter's name: large where that room holds it, at the
-// font's size where only that fits, and cut in the middle where even that is too wide; it
-// never reaches under the name nor past the display's edge.
-TEST_F(InfoDisplay, AValueBesideALongNameIsDrawnSmallerOrCutInTheMiddle)
+// font's size where only that fits, and name and value smaller where even that is too wide,
+// in full; it never reaches under the name nor past the display's edge.
+TEST_F(InfoDisplay, AValueBesideALongNameIsDrawnSmallerAndInFull)
 {
     display->setProperty("infodisplaytype", 0, "3");
     display->setFontSize(10.0f);
@@ -428,7 +428,9 @@ TEST_F(InfoDisplay, AValueBesideALongNameIsDrawnSmallerOrCutInTheMiddle)
     } cases[] = {
         {"Waveform 1", "Saw  <      Sqr", 24.0f, "Saw  <      Sqr"},
         {"Waveform 1", "Saw  <       Sqr", 10.0f, "Saw  <       Sqr"},
-        {"A name of thirty characters...", "a value of thirty-one character", 10.0f, "a value o...aracter"},
+        // 180 + 6 + 186 wide at the font's size: both drawn at 0.98 (300 - 6) / 366 of it.
+        {"A name of thirty characters...", "a value of thirty-one character", 10.0f * 0.98f * 294.0f / 366.0f,
+         "a value of thirty-one character"},
     };
     for (const auto& c : cases)
     {
@@ -446,7 +448,8 @@ TEST_F(InfoDisplay, AValueBesideALongNameIsDrawnSmallerOrCutInTheMiddle)
         ASSERT_NE(value, nullptr) << c.value;
         EXPECT_EQ(value->text, c.shown) << c.value;
         EXPECT_FLOAT_EQ(value->size, c.size) << c.value;
-        const float nameWidth = 6.0f * static_cast<float>(std::strlen(c.name));
+        // The name is drawn at the value's size where both were made smaller.
+        const float nameWidth = 0.6f * std::min(value->size, 10.0f) * static_cast<float>(std::strlen(c.name));
         EXPECT_LE(nameWidth + 0.6f * value->size * static_cast<float>(value->text.size()), 300.0f) << c.value;
     }
 }

@@ -269,9 +269,8 @@ TEST(DisplayMenus, TheDestinationMenuOffersRecentTargetsUnassignAndDestinationsB
     dest->buildTargetMenu(menu);
     AM_Menu::Menu* recent = displaySubMenu(menu, "Assign Recent");
     ASSERT_NE(recent, nullptr);
-    EXPECT_EQ(displayMenuTexts(*recent), (std::vector<std::string>{"VCF: VCF Cutoff", "VCF: VCF Cutoff"}))
-        << "pressed twice, listed twice";
-    EXPECT_NE(displayAction(menu, "Unassign VCF:VCF Cutoff"), nullptr);
+    EXPECT_EQ(displayMenuTexts(*recent), (std::vector<std::string>{"VCF: VCF Cutoff"})) << "pressed twice, listed once";
+    EXPECT_NE(displayAction(menu, "Unassign VCF: VCF Cutoff"), nullptr);
     // "Section": the two single-destination LFOs share a sub-menu titled by their common
     // beginning.
     AM_Menu::Menu* section = displaySubMenu(menu, "LFO ");
@@ -284,7 +283,7 @@ TEST(DisplayMenus, TheDestinationMenuOffersRecentTargetsUnassignAndDestinationsB
     // Unassigning sets -1.
     AM_Menu::Menu again(&rig.vm);
     dest->buildTargetMenu(again);
-    AM_Menu::Action* unassign = displayAction(again, "Unassign LFO 1:Rate");
+    AM_Menu::Action* unassign = displayAction(again, "Unassign LFO 1: Rate");
     ASSERT_NE(unassign, nullptr);
     unassign->dispatch(unassign->getId());
     EXPECT_FLOAT_EQ(rig.vi.get("MM1", "Dest1"), -1.0f);
