@@ -1,5 +1,6 @@
 #include "AM_View/AM_PanelNames.h"
 
+#include <cmath>
 #include <cstring>
 #include <set>
 
@@ -14,11 +15,13 @@ namespace AM_PanelNames
 {
 namespace
 {
-// A heading stands within this many pixels of its section's top.
+// A heading stands within this many pixels of its section's top left corner.
 constexpr float kHeadingReach = 12.0f;
-// A name stands at most this far above its control; further up (a column's heading over
-// rows of controls) it names the control only together with the row's label.
-constexpr float kNameReach = 8.0f;
+constexpr float kHeadingIndent = 16.0f;
+// A row's label is no less than this share of the row's height.
+constexpr float kRowHeights = 3.0f;
+// A screen framed inside a section takes the section's heading: so many frames up at most.
+constexpr int kHeadingFrames = 3;
 
 const char* labelText(AM_ViewControl& c)
 {
@@ -35,16 +38,15 @@ std::string fieldText(const char (&field)[N])
     return std::string(field, strnlen(field, N));
 }
 
-// The section's heading: the topmost label at its top edge.
+// The section's heading: the label at its top left corner (the column headings of a grid
+// stand further in).
 AM_ViewControl* headingOf(AM_ViewControl& frame)
 {
-    AM_ViewControl* best = nullptr;
-    const float top = frame.getBounds().y;
+    const AM_Rect& f = frame.getBounds();
     for (AM_ViewControl* c = frame.firstChildControl(); c; c = c->nextControl())
-        if (labelText(*c) && c->getBounds().y < top + kHeadingReach &&
-            (!best || c->getBounds().y < best->getBounds().y))
-            best = c;
-    return best;
+        if (labelText(*c) && c->getBounds().y < f.y + kHeadingReach && c->getBounds().x < f.x + kHeadingIndent)
+            return c;
+    return nullptr;
 }
 
 template <class Visit>
@@ -71,12 +73,22 @@ Caption captionOf(AM_ViewControl& control)
     AM_ViewControl* frame = control.parentControl();
     if (!frame || labelText(control)) return caption;
     AM_ViewControl* heading = headingOf(*frame);
+    AM_ViewControl* outer = frame;
+    for (int up = 0; !heading && up < kHeadingFrames && (outer = outer->parentControl()); ++up)
+        heading = headingOf(*outer);
     if (heading) caption.section = labelText(*heading);
+    // A button reads its own caption.
+    if (AM_ViewControl* own = control.firstChildControl(); own && labelText(*own))
+    {
+        caption.name = labelText(*own);
+        return caption;
+    }
     const AM_Rect& b = control.getBounds();
     const float middle = b.x + b.width / 2.0f;
-    // The name above: the nearest label over the control's middle.
+    // The name above: the nearest label over the control's middle (in a grid, the column's
+    // heading over rows of controls).
     AM_ViewControl* above = nullptr;
-    // The row's label: the nearest label on the left whose middle lies in the control's height.
+    // The row's label: the nearest label on the left, level with the control.
     AM_ViewControl* left = nullptr;
     for (AM_ViewControl* c = frame->firstChildControl(); c; c = c->nextControl())
     {
@@ -85,14 +97,28 @@ Caption captionOf(AM_ViewControl& control)
         if (bottomOf(l) <= b.y + 2.0f && l.x <= middle && middle <= l.x + l.width &&
             (!above || bottomOf(l) > bottomOf(above->getBounds())))
             above = c;
+        // Level: the two middles at most a label's height apart, the control no taller than
+        // a row of them.
         const float centre = l.y + l.height / 2.0f;
-        if (l.x + l.width <= b.x + 1.0f && centre >= b.y && centre <= bottomOf(b) &&
-            (!left || l.x > left->getBounds().x))
+        if (l.x + l.width <= b.x + 1.0f && std::fabs(centre - (b.y + b.height / 2.0f)) <= l.height &&
+            b.height <= kRowHeights * l.height && (!left || l.x > left->getBounds().x))
             left = c;
     }
-    if (above && b.y - bottomOf(above->getBounds()) <= kNameReach)
-        caption.name = labelText(*above);
-    else if (above && left)
+    // A label standing in the column below the heading (another grid's row label) ends the
+    // column: the heading is not this control's.
+    if (above)
+    {
+        const AM_Rect& h = above->getBounds();
+        for (AM_ViewControl* c = frame->firstChildControl(); c && above; c = c->nextControl())
+        {
+            if (c == above || c == heading || c == &control || !labelText(*c)) continue;
+            const AM_Rect& l = c->getBounds();
+            if (l.y >= bottomOf(h) && l.y < bottomOf(b) && l.x < h.x + h.width && l.x + l.width > h.x)
+                above = nullptr;
+        }
+    }
+    // In a grid of rows and columns: the row's label and the column's heading.
+    if (above && left)
         caption.name = std::string(labelText(*left)) + " " + labelText(*above);
     else if (left)
         caption.name = labelText(*left);

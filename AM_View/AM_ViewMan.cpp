@@ -730,8 +730,9 @@ void AM_ViewMan::showInfoLine(std::int32_t line)
         auto* control = dynamic_cast<AM_ViewControl*>(l->owner);
         const AM_PanelNames::Caption caption =
             control ? AM_PanelNames::captionOf(*control) : AM_PanelNames::Caption{};
-        l->setTitleText(caption.section.c_str());
-        if (!caption.name.empty()) l->setNameText(caption.name.c_str());
+        l->panelNamed = !caption.name.empty();
+        l->setTitleText(l->panelNamed ? caption.section.c_str() : "");
+        if (l->panelNamed) l->setNameText(caption.name.c_str());
     }
     if (displayChain) displayChain->receiveMessage(this, kMsg_DisplayValue, line, getInfoLine(line));
 }

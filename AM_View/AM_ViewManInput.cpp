@@ -324,10 +324,26 @@ void AM_ViewMan::nameHoveredControl(AM_ViewControl& hit)
     AM_InfoLine* line = getInfoLine(0);
     AM_InfoLine* other = getInfoLine(1);
     if (!line || line->owner == &hit || (other && other->owner == &hit)) return;
-    const AM_PanelNames::Caption caption = AM_PanelNames::captionOf(hit);
+    AM_PanelNames::Caption caption = AM_PanelNames::captionOf(hit);
     const AM_ParamInfo* info = hit.getParamInfo(0);
-    // A section's frame or the editor's background: the line fades out on its own.
-    if (!info && caption.name.empty()) return;
+    // A screen of its own in a section (a table, a picture of the sound) goes by the
+    // section's heading.
+    if (!info && caption.name.empty() && !hit.firstChildControl()) caption.name = caption.section;
+    // Nothing the panel names (a section's frame, the background) or a setting kept from the
+    // player: the line named the control before, so it ends.
+    if ((!info || (info->flags & kParam_Hidden)) && caption.name.empty())
+    {
+        for (AM_InfoLine* l : {line, other})
+            if (l && l->owner)
+            {
+                l->owner = nullptr;
+                l->parameter = nullptr;
+                l->setNameText(nullptr);
+                l->setValueText(nullptr);
+                l->setTitleText(nullptr);
+            }
+        return;
+    }
     if (info && viewInterface)
     {
         const float value = viewInterface->getParameterValue(info->ParamID, false);

@@ -392,7 +392,7 @@ void AM_View_InfoDisplay::drawInfoLine(AM_Context& context)
     // The title: the heading of the control's section on the panel; without one, for a
     // parameter, its module. The objects' own names are the skin's, never shown.
     std::string title = line->titleText;
-    if (title.empty() && line->owner && shownInfoLine == 0)
+    if (title.empty() && line->owner && shownInfoLine == 0 && !line->panelNamed)
     {
         AM_View_Interface* vi = viewMan->getViewInterface();
         const auto* parameter = static_cast<const AM_ParamInfo*>(line->parameter);

@@ -361,6 +361,11 @@ std::string AM_View_Display::valueTextFor(float v, bool forInfo, bool truncate)
     }
     if (p->kindLow() == kParamKind_ParamRef)
     {
+        // A destination the panel shows goes by the panel's name for it.
+        if (filterMode == 0 && v >= 0.0f && viewMan)
+            if (const AM_PanelNames::Caption caption = AM_PanelNames::captionOfParameter(*viewMan, roundedOf(v));
+                !caption.empty())
+                return caption.joined();
         if (forInfo) return converterValueText("generic", *p, v, truncate);
         if (v == -1.0f) return "none";
         const AM_ParamInfo* referenced = vi->getParamInfo(roundedOf(v), false);
