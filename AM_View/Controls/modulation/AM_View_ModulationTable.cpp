@@ -16,6 +16,7 @@
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_STD_Log.h"
+#include "ObjectLibrary/AM_ValueToString.h"
 
 namespace
 {
@@ -87,6 +88,16 @@ public:
         const AM_ParamInfo* d = depthOf(r);
         AM_View_Interface* vi = viewInterface();
         if (d && vi) vi->view_setParameter(d->ParamID, &v);
+    }
+    // The depth as the engine writes it (the panel's text under the depth knob).
+    std::string valueText(std::int32_t r) override
+    {
+        const AM_ParamInfo* d = depthOf(r);
+        AM_View_Interface* vi = viewInterface();
+        if (!d || !vi) return DragFloatValueInteraction::valueText(r);
+        AM_View_Interface::ValueString text;
+        vi->getParameterDisplay(text, d->ParamID, 0);
+        return AM_ValueToString::formatValueString(text);
     }
     float getMinValue(std::int32_t r) override
     {

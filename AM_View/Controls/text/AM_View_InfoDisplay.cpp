@@ -400,22 +400,24 @@ void AM_View_InfoDisplay::drawInfoLine(AM_Context& context)
             title = m->longName;
     }
     const bool hasSecondary = line->secondaryText[0] != '\0';
-    // Texts wider than the display are drawn smaller, down to a limit, rather than cut.
-    float left = std::max(context.measureTextWidth(line->nameText),
-                          title.empty() ? 0.0f : context.measureTextWidth(title));
-    float shrink = 1.0f;
-    if (!hasSecondary)
+    const float left = std::max(context.measureTextWidth(line->nameText),
+                                title.empty() ? 0.0f : context.measureTextWidth(title));
+    const float valueWidth = context.measureTextWidth(line->valueText);
+    if (!hasSecondary && line->valueText[0] && left + kValueGap + valueWidth > bounds.width)
     {
-        const float value = context.measureTextWidth(line->valueText);
-        const float gap = left > 0.0f && value > 0.0f ? kValueGap : 0.0f;
-        if (left + gap + value > bounds.width)
-            shrink = std::max(kSmallestTextScale, kFitMargin * (bounds.width - gap) / (left + value));
+        // No room for the value beside the names: what the control is stands on the top line,
+        // its value below it, both whole (drawn smaller only where even a line is too narrow).
+        std::string head = title;
+        if (line->nameText[0]) head += (head.empty() ? "" : " ") + std::string(line->nameText);
+        const float widest = std::max(context.measureTextWidth(head), valueWidth);
+        const float shrink = widest > bounds.width ? std::max(kSmallestTextScale, kFitMargin * bounds.width / widest) : 1.0f;
+        context.setFontSize(shrink * size);
+        context.drawText(head.c_str(), lineRect(topOffset), 0, 0);
+        const std::string shown = fittedInMiddle(context, line->valueText, bounds.width);
+        context.drawText(shown.c_str(), lineRect(bottomOffset), 2, 0);
+        context.setFontSize(size);
+        return;
     }
-    else if (left > bounds.width)
-        shrink = std::max(kSmallestTextScale, bounds.width / left);
-    const float small = shrink * size;
-    context.setFontSize(small);
-    left *= shrink;
     if (!title.empty()) context.drawText(title.c_str(), lineRect(topOffset), 0, 0);
     if (line->owner || line->valueText[0] || hasSecondary)
         context.drawText(line->nameText, lineRect(bottomOffset), 0, 0);
@@ -429,15 +431,14 @@ void AM_View_InfoDisplay::drawInfoLine(AM_Context& context)
         return;
     }
     // The value stands right of the title and name: large where it has the room there, else
-    // at the texts' size, cut in the middle only when even the smallest size is too wide.
+    // at the font's size.
     const float room = bounds.width - (left > 0.0f ? left + kValueGap : 0.0f);
     context.setFontSize(bigFontScale * size);
     const float width = context.measureTextWidth(line->valueText);
     if (1.05f * width > room)
     {
-        context.setFontSize(small);
-        const std::string shown = fittedInMiddle(context, line->valueText, room);
-        context.drawText(shown.c_str(), {bounds.x, bounds.y + vOffset, bounds.width, bounds.height}, 2, 1);
+        context.setFontSize(size);
+        context.drawText(line->valueText, {bounds.x, bounds.y + vOffset, bounds.width, bounds.height}, 2, 1);
     }
     else
         context.drawText(line->valueText,
