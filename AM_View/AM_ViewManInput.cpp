@@ -325,7 +325,7 @@ void AM_ViewMan::nameHoveredControl(AM_ViewControl& hit)
     AM_InfoLine* other = getInfoLine(1);
     if (!line || line->owner == &hit || (other && other->owner == &hit)) return;
     AM_PanelNames::Caption caption = AM_PanelNames::captionOf(hit);
-    const AM_ParamInfo* info = hit.getParamInfo(0);
+    const AM_ParamInfo* info = hit.getPort(0) ? hit.getParamInfo(0) : nullptr;
     // A screen of its own in a section (a table, a picture of the sound) goes by the
     // section's heading.
     if (!info && caption.name.empty() && !hit.firstChildControl()) caption.name = caption.section;

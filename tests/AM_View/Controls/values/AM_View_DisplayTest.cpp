@@ -345,6 +345,26 @@ TEST(DisplayBeam, ADragFromADestinationOntoATargetAssignsItAndTheTargetIsKeptPer
 
 // The browser overlays would hide the destinations the beam reaches for: the drag closes
 // the open ones, the release opens those again and leaves a closed one closed.
+// A press and release on a destination box is a click: it opens the list of destinations.
+// A press carried away draws the beam and opens nothing, wherever it is released.
+TEST(DisplayBeam, AClickOnADestinationOpensItsListADragDoesNot)
+{
+    DisplayRig rig;
+    AM_View_Display* dest = rig.display("MM1", "Dest1", {10, 10, 80, 14});
+    dest->mouseDown({50, 17}, 0);
+    dest->mouseUp({52, 18});
+    EXPECT_TRUE(rig.vm.isMenuOpen()) << "a click opens the list";
+    EXPECT_FALSE(dest->isBeamDragging());
+
+    DisplayRig other;
+    AM_View_Display* beam = other.display("MM1", "Dest1", {10, 10, 80, 14});
+    beam->mouseDown({50, 17}, 0);
+    beam->mouseDrag({150, 100});
+    beam->mouseUp({150, 100});
+    EXPECT_FALSE(other.vm.isMenuOpen()) << "released away from the box";
+    EXPECT_FLOAT_EQ(other.vi.get("MM1", "Dest1"), -1.0f);
+}
+
 TEST(DisplayBeam, TheDragClosesTheOpenBrowserOverlaysAndTheReleaseReopensThem)
 {
     DisplayRig rig;
