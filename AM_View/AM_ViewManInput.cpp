@@ -313,7 +313,8 @@ void AM_ViewMan::handleMouseHover(const vec2& point)
         nameHoveredControl(*hit);
         // The host knows its parameters by their host identifier (-1 for those it is not shown).
         std::int32_t hostParameter = -1;
-        if (const AM_ParamInfo* info = hit->getParamInfo(0)) hostParameter = info->hostIndex;
+        if (const AM_ParamInfo* info = hit->getPort(0) ? hit->getParamInfo(0) : nullptr)
+            hostParameter = info->hostIndex;
         if (viewInterface) viewInterface->setHoveredParameter(hostParameter);
     }
     input.currentInputEvent = 0;
