@@ -7,6 +7,11 @@ void AM_InfoLine::setNameText(const char* text)
     AM_NameField::copy(nameText, sizeof nameText, text ? text : "");
 }
 
+void AM_InfoLine::setTitleText(const char* text)
+{
+    AM_NameField::copy(titleText, sizeof titleText, text ? text : "");
+}
+
 void AM_InfoLine::setValueText(const char* text)
 {
     AM_NameField::copy(valueText, sizeof valueText, text ? text : "");

@@ -15,12 +15,17 @@ struct AM_InfoLine
     char nameText[kTextCapacity] = {};
     char valueText[kTextCapacity] = {};
     char secondaryText[kTextCapacity] = {};
+    // The heading of the section the named control stands in, as the panel shows it; empty
+    // where the panel has none (the status line then names the parameter's module).
+    char titleText[2 * kTextCapacity] = {};
+    bool panelNamed = false; // named by the panel's texts: no module name stands above it
     std::int32_t state = 0;
     std::int32_t module = -1;      // the module of the parameter shown, -1 for none
     std::int32_t displayValue = 0; // the number a display value puts here
 
 
     void setNameText(const char* text);
+    void setTitleText(const char* text);
     // Also clears the secondary text, which belongs to the previous value.
     void setValueText(const char* text);
     // The value text and a second form of it (null: none).

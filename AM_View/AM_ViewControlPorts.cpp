@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "AM_View/AM_PanelNames.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
@@ -159,6 +160,9 @@ void AM_ViewControl::showParameterValue(std::int32_t port, const void* value)
     const AM_ParamInfo* info = vi ? vi->getParamInfo(p->parameter, false) : nullptr;
     AM_InfoLine* line = viewMan->getInfoLine(0);
     if (!info || !line) return;
+    // A setting kept from the player (the on-screen keyboard's note and velocity) is named
+    // only where the panel names its control.
+    if ((info->flags & kParam_Hidden) && AM_PanelNames::captionOf(*this).name.empty()) return;
     const std::int32_t alternative = static_cast<std::int32_t>(getMouseDownModifiers() & 1u);
     const std::uint32_t kindLow = info->kindLow();
     std::string valueText;

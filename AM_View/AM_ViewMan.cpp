@@ -1,8 +1,10 @@
 #include "AM_View/AM_ViewMan.h"
+
 #include "AM_View/AM_ClipboardSessions.h"
 #include "AM_View/AM_ColourMisses.h"
 #include "AM_View/AM_Modifiers.h"
 #include "AM_View/AM_ModulationColours.h"
+#include "AM_View/AM_PanelNames.h"
 #include "AM_View/AM_ViewLocalEngine.h"
 #include "AM_View/AM_View_ColourView.h"
 #include "AM_View/AM_View_EditMenus.h"
@@ -724,6 +726,17 @@ void AM_ViewMan::setLedValue(float) {}
 void AM_ViewMan::selectPage(const char*) {}
 void AM_ViewMan::showInfoLine(std::int32_t line)
 {
+    // Whoever filled the line, it names its control as the panel does: by the name above
+    // it and its section's heading.
+    if (AM_InfoLine* l = getInfoLine(line))
+    {
+        auto* control = dynamic_cast<AM_ViewControl*>(l->owner);
+        const AM_PanelNames::Caption caption =
+            control ? AM_PanelNames::captionOf(*control) : AM_PanelNames::Caption{};
+        l->panelNamed = !caption.name.empty();
+        l->setTitleText(l->panelNamed ? caption.section.c_str() : "");
+        if (l->panelNamed) l->setNameText(caption.name.c_str());
+    }
     if (displayChain) displayChain->receiveMessage(this, kMsg_DisplayValue, line, getInfoLine(line));
 }
 

@@ -196,6 +196,10 @@ public:
     virtual bool handleMouseDown(const vec2& point, std::uint32_t modifiers);
     virtual void handleMouseDrag(const vec2& point);
     virtual void handleMouseHover(const vec2& point);
+    // After the pointer entered the control: when the control claimed no info line, the
+    // status line names it (by its panel name and value) instead of going on with the
+    // control before.
+    void nameHoveredControl(AM_ViewControl& hit);
     virtual void handleMouseUp(const vec2& point);
     virtual void handleDoubleClick(const vec2& point, std::uint32_t modifiers);
     virtual bool takesClickAt(const vec2& point, std::uint32_t modifiers);

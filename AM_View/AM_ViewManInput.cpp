@@ -11,6 +11,7 @@
 
 #include "AM_View/AM_KeyFocusSearch.h"
 #include "AM_View/AM_Modifiers.h"
+#include "AM_View/AM_PanelNames.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_ContainerListing.h"
@@ -315,6 +316,7 @@ void AM_ViewMan::handleMouseHover(const vec2& point)
         input.currentInputEvent = kEventHoverEnter;
         input.hoverAccepted = hit->mouseEnter(previous, p);
         input.hoverControl = hit;
+        nameHoveredControl(*hit);
         // The host knows its parameters by their host identifier (-1 for those it is not shown).
         // A control without ports (a pane, a list) has none to ask for: asking would log a
         // fault with a stack trace, whose symbols stay loaded for the process's life.
@@ -324,6 +326,45 @@ void AM_ViewMan::handleMouseHover(const vec2& point)
         if (viewInterface) viewInterface->setHoveredParameter(hostParameter);
     }
     input.currentInputEvent = 0;
+}
+
+void AM_ViewMan::nameHoveredControl(AM_ViewControl& hit)
+{
+    AM_InfoLine* line = getInfoLine(0);
+    AM_InfoLine* other = getInfoLine(1);
+    if (!line || line->owner == &hit || (other && other->owner == &hit)) return;
+    AM_PanelNames::Caption caption = AM_PanelNames::captionOf(hit);
+    const AM_ParamInfo* info = hit.getPort(0) ? hit.getParamInfo(0) : nullptr;
+    // A screen of its own in a section (a table, a picture of the sound) goes by the
+    // section's heading.
+    if (!info && caption.name.empty() && !hit.firstChildControl()) caption.name = caption.section;
+    // Nothing the panel names (a section's frame, the background) or a setting kept from the
+    // player: the line named the control before, so it ends.
+    if ((!info || (info->flags & kParam_Hidden)) && caption.name.empty())
+    {
+        for (AM_InfoLine* l : {line, other})
+            if (l && l->owner)
+            {
+                l->owner = nullptr;
+                l->parameter = nullptr;
+                l->setNameText(nullptr);
+                l->setValueText(nullptr);
+                l->setTitleText(nullptr);
+            }
+        return;
+    }
+    if (info && viewInterface)
+    {
+        const float value = viewInterface->getParameterValue(info->ParamID, false);
+        hit.showParameterValue(0, &value);
+        if (line->owner == &hit) return;
+    }
+    line->owner = &hit;
+    line->parameter = info;
+    line->module = info ? info->ownerIndex : -1;
+    line->setNameText(caption.name.empty() ? info->longName : caption.name.c_str());
+    line->setValueText(nullptr);
+    showInfoLine(0);
 }
 
 void AM_ViewMan::handleMouseUp(const vec2& point)

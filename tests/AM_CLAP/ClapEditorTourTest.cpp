@@ -1074,3 +1074,185 @@ TEST_F(ClapSoundPanelTour, APatchMadeByReadingTheNamesOnlyReachesTheHost)
     EXPECT_NEAR(host("Chrs", "Mix"), 40.0, 0.5);
     EXPECT_GT(host("VCC", "Glide"), 0.0);
 }
+
+// A player, from the init preset, modulates the filter's cutoff with LFO 1: LFO 1's ASSIGN
+// handle on the LFOS page is carried over the FILTER & AMP tab, which opens that page, and
+// dropped on the cutoff knob. The MATRIX page then shows the slot by the cutoff's name, its
+// DEPTH knob there is turned to 30, and LFO 1's table names the cutoff with that depth. The
+// target box's list, opened with a click, offers the filter's settings by their names.
+TEST_F(ClapSoundPanelTour, LfoOneDraggedToTheCutoffOnAnotherPageIsFoundByItsNameInTheMatrixAndTheTable)
+{
+    VeraFontOnlyScope vera;
+    StillClocks still;
+    ASSERT_NO_FATAL_FAILURE(openAfterFirstScan());
+    if (!person({"mousemove", "1", "1"})) GTEST_SKIP() << "xdotool could not run";
+    ASSERT_TRUE(rig.instance->activate(48000.0, 1, 128));
+    rig.instance->startProcessing();
+
+    ASSERT_NO_FATAL_FAILURE(openPage("LFOS"));
+    // The handle under ASSIGN in LFO 1's row of LFO OUTPUTS.
+    AM_ViewControl* outputs = section("LFO OUTPUTS", "ASSIGN");
+    ASSERT_NE(outputs, nullptr);
+    const std::vector<AM_ViewControl*> assign = labelsReading("ASSIGN", outputs);
+    const std::vector<AM_ViewControl*> row = labelsReading("LFO 1", outputs);
+    ASSERT_EQ(assign.size(), 1u);
+    ASSERT_FALSE(row.empty());
+    const vec2 handle{centre(*assign[0]).x, centre(*row[0]).y};
+    auto* assigner = dynamic_cast<AM_View_ModAssigner*>(
+        vm().getRootControl()->getControlInPoint(handle, false, nullptr));
+    ASSERT_NE(assigner, nullptr) << "LFO 1's ASSIGN handle";
+    AM_View_LayerSelector* bar = nullptr;
+    std::int32_t filterTab = -1;
+    for (AM_ViewControl* c : shown())
+        if (auto* b = dynamic_cast<AM_View_LayerSelector*>(c))
+            for (std::int32_t t = 0; t < b->tabCount(); ++t)
+                if (b->tabLabel(t) == "FILTER & AMP") bar = b, filterTab = t;
+    ASSERT_TRUE(bar && filterTab >= 0);
+    const AM_Rect& tabRect = bar->getTabRects()[static_cast<std::size_t>(filterTab)];
+    const vec2 tab{tabRect.x + tabRect.width / 2, tabRect.y + tabRect.height / 2};
+
+    // Pressed on the handle, carried to the tab and held there a moment: the page opens.
+    ASSERT_TRUE(moveTo(handle));
+    ASSERT_TRUE(person({"mousedown", "1"}));
+    serve(1);
+    for (int step = 1; step <= 10; ++step)
+    {
+        const float f = static_cast<float>(step) / 10.0f;
+        ASSERT_TRUE(moveTo({handle.x + (tab.x - handle.x) * f, handle.y + (tab.y - handle.y) * f}));
+    }
+    ASSERT_TRUE(person({"sleep", "0.3"}));
+    serve(3);
+    EXPECT_EQ(bar->currentTab(), filterTab) << "the handle held over the tab opened FILTER & AMP";
+    AM_ViewControl* cutoff = controlNamed("FILTER", "CUTOFF");
+    ASSERT_NE(cutoff, nullptr) << "the cutoff knob is in sight with the handle still held";
+    const vec2 knob = centre(*cutoff);
+    for (int step = 1; step <= 10; ++step)
+    {
+        const float f = static_cast<float>(step) / 10.0f;
+        ASSERT_TRUE(moveTo({tab.x + (knob.x - tab.x) * f, tab.y + (knob.y - tab.y) * f}));
+    }
+    ASSERT_TRUE(person({"mouseup", "1"}));
+    serve();
+
+    // A matrix slot now carries LFO 1 to the cutoff.
+    const AM_ParamInfo* cutoffSetting = setting(cutoff);
+    ASSERT_NE(cutoffSetting, nullptr);
+    std::string slot;
+    for (int m = 1; m <= 8 && slot.empty(); ++m)
+    {
+        const std::string module = "MM" + std::to_string(m);
+        const AM_ParamInfo* dest = vi().findParameter(module.c_str(), "Dest1");
+        if (dest && settled(dest, cutoffSetting->ParamID) == static_cast<double>(cutoffSetting->ParamID))
+            slot = module;
+    }
+    ASSERT_FALSE(slot.empty()) << "a matrix slot modulates the cutoff";
+    EXPECT_DOUBLE_EQ(hostValue(vi().findParameter(slot.c_str(), "Source")), assigner->findModSourceIndex());
+
+    // The MATRIX page: the target box that reads the cutoff's name, the DEPTH knob of its row
+    // turned to 30.
+    ASSERT_NO_FATAL_FAILURE(openPage("MATRIX"));
+    AM_ViewControl* matrix = section("MODULATION MATRIX", "DEPTH");
+    ASSERT_NE(matrix, nullptr);
+    AM_View_Display* target = nullptr;
+    for (AM_ViewControl* c : shown(matrix))
+        if (auto* d = dynamic_cast<AM_View_Display*>(c); d && d->displayText() == "FILTER: CUTOFF") target = d;
+    ASSERT_NE(target, nullptr) << "the matrix names the cutoff as the panel does";
+    const std::vector<AM_ViewControl*> depthHeading = labelsReading("DEPTH", matrix);
+    ASSERT_EQ(depthHeading.size(), 1u);
+    const AM_Rect& dh = depthHeading[0]->getBounds();
+    AM_ViewControl* depthKnob = nullptr;
+    for (AM_ViewControl* c : shown(matrix))
+        if (dynamic_cast<AM_View_Knob*>(c) && centre(*c).x >= dh.x && centre(*c).x <= dh.x + dh.width &&
+            c->getBounds().y <= centre(*target).y && c->getBounds().y + c->getBounds().height >= centre(*target).y)
+            depthKnob = c;
+    ASSERT_NE(depthKnob, nullptr) << "the DEPTH knob of the cutoff's row";
+    EXPECT_NEAR(turnTo(depthKnob, 30.0, 0.005), 30.0, 0.005);
+
+    // A click on the target box opens its list: the filter's settings by their names.
+    GoldenPng::Image list;
+    std::thread player(
+        [&]
+        {
+            person({"sleep", "0.5"});
+            list = popupShot();
+            person({"key", "Escape"});
+        });
+    ASSERT_TRUE(moveTo(centre(*target)));
+    ASSERT_TRUE(person({"click", "1"}));
+    serve(3);
+    player.join();
+    serve(2);
+    EXPECT_GT(list.width, 0) << "a click opens the destination list";
+    EXPECT_TRUE(GoldenPng::matches("clap_panel_matrix_list_1x", list, kShotTolerance));
+    AM_Menu::Menu menu(&vm());
+    target->buildTargetMenu(menu);
+    AM_Menu::Menu* filter = nullptr;
+    for (const auto& item : menu.getItems())
+        if (auto* sub = dynamic_cast<AM_Menu::Menu*>(item.get()); sub && sub->getText() == "FILTER") filter = sub;
+    ASSERT_NE(filter, nullptr);
+    std::vector<std::string> names;
+    for (const auto& item : filter->getItems())
+        names.push_back(item->getText());
+    EXPECT_NE(std::find(names.begin(), names.end(), "CUTOFF"), names.end());
+
+    // LFO 1's table on the LFOS page: the cutoff by its name, at the depth the knob reads.
+    ASSERT_NO_FATAL_FAILURE(openPage("LFOS"));
+    serve(2 * AM_View_ModulationTable::kRefreshTicks);
+    AM_View_ModulationTable* table = nullptr;
+    for (AM_ViewControl* heading : labelsReading("LFO 1 MODULATES"))
+        for (AM_ViewControl* c : shown(heading->parentControl()))
+            if (auto* t = dynamic_cast<AM_View_ModulationTable*>(c)) table = t;
+    ASSERT_NE(table, nullptr) << "LFO 1 MODULATES";
+    ASSERT_EQ(table->getRowCount(), 1);
+    EXPECT_EQ(table->rowName(*table->rowAt(0)), "FILTER: CUTOFF");
+    const std::string depth = hostText(setting(depthKnob));
+    for (const AbstractTableColumn* column : table->getColumns())
+    {
+        auto* d = dynamic_cast<DragFloatValueInteraction*>(column->getInteraction());
+        if (!d) continue;
+        EXPECT_EQ(d->valueText(0), depth) << "the table shows the slot's depth";
+    }
+    EXPECT_NE(depth.find("30"), std::string::npos) << depth;
+    EXPECT_TRUE(paneMatches("clap_panel_lfo1_modulates", "SP Lfo 1 Modulates"));
+
+    // The list again in the editor the host opens at twice the size: the same entries, twice
+    // as large.
+    const std::string targetName = target->getName();
+    const std::int32_t listWidth = list.width, listHeight = list.height;
+    gui(rig).destroy(p);
+    x->run(rig.host, p, 20);
+    ASSERT_TRUE(gui(rig).create(p, CLAP_WINDOW_API_X11, false));
+    rig.plugin().getHostedEditor()->editorOptions().display = clapEditorXvfb().displayName();
+    ASSERT_TRUE(gui(rig).set_scale(p, 2.0));
+    ASSERT_NO_FATAL_FAILURE(openAtTwiceTheSize());
+    serveUntilPainted();
+    serve(5);
+    for (AM_ViewControl* c : shown())
+        if (auto* b = dynamic_cast<AM_View_LayerSelector*>(c))
+            for (std::int32_t t = 0; t < b->tabCount(); ++t)
+                if (b->tabLabel(t) == "MATRIX")
+                {
+                    const AM_Rect& r = b->getTabRects()[static_cast<std::size_t>(t)];
+                    ASSERT_TRUE(clickAt(2.0f * (r.x + r.width / 2), 2.0f * (r.y + r.height / 2)));
+                }
+    serve();
+    AM_ViewControl* again = control(targetName.c_str());
+    ASSERT_TRUE(again && again->isVisible(true));
+    GoldenPng::Image twice;
+    std::thread player2(
+        [&]
+        {
+            person({"sleep", "0.5"});
+            twice = popupShot();
+            person({"key", "Escape"});
+        });
+    ASSERT_TRUE(moveTo({2.0f * centre(*again).x, 2.0f * centre(*again).y}));
+    ASSERT_TRUE(person({"click", "1"}));
+    serve(3);
+    player2.join();
+    serve(2);
+    // The new editor has no recent controls yet: one row fewer.
+    EXPECT_GE(twice.width, 2 * listWidth - 2);
+    EXPECT_GE(twice.height, 2 * listHeight - 2 * 24);
+    EXPECT_TRUE(GoldenPng::matches("clap_panel_matrix_list_2x", twice, kShotTolerance));
+}

@@ -53,7 +53,11 @@ public:
     {
         const auto i = static_cast<std::size_t>(value);
         const bool source = getParamInfo(p, false) && (parameter(p).flags & kParam_ModSourceSelector) && i < 9;
-        return out = ValueString(source ? kSources[i] : "?", "", AM_ValueToString::kTemplate);
+        const bool depth = getParamInfo(p, false) && parameter(p).kindLow() == kParamKind_Float;
+        // A depth as the engine writes it, with two decimals.
+        char number[32];
+        std::snprintf(number, sizeof number, "%.2f", static_cast<double>(value));
+        return out = ValueString(source ? kSources[i] : depth ? number : "?", "", AM_ValueToString::kTemplate);
     }
     // The engine's answer whether a module runs: every module does but those named here.
     bool isModuleActive(std::int32_t moduleId) override

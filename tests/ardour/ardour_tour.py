@@ -982,8 +982,120 @@ def patch(screen, data, session, ardour_window, plugin_window):
             good = False
         if not good:
             fail("%s (%s) is %s in the plug-in's state" % (what, "/".join(key), made.get(key)))
+    modulate(t, panel, save_session, open_page, page)
     print("SARVO-TOUR-OK the patch made on the sound panel is in the plug-in's state (%.1f s)" %
           (time.time() - t.started))
+
+
+# The pictures of the modulation the player makes on the panel.
+PANEL_GOLDENS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "ardour", "panel")
+
+
+def modulate(t, panel, save_session, open_page, page):
+    """LFO 1 onto the filter's cutoff, as a player does it: LFO 1's ASSIGN handle on the LFOS
+    page is carried over the FILTER & AMP tab, which opens that page while the button is
+    held, and dropped on the CUTOFF knob there. The MATRIX page then names the slot's target
+    by the cutoff's name; its DEPTH knob turned to 30, LFO 1's table on the LFOS page names
+    the cutoff with that depth."""
+    t.goldens = PANEL_GOLDENS
+    os.makedirs(PANEL_GOLDENS, exist_ok=True)
+    open_page("LFOS")
+    # The handle under ASSIGN, in LFO 1's row of the LFO OUTPUTS screen.
+    assign = panel.labels("ASSIGN")
+    if len(assign) != 1:
+        fail("%d labels read ASSIGN" % len(assign))
+    row = panel.labels("LFO 1", panel.parent[assign[0]])
+    if not row:
+        fail("no row reads LFO 1 beside ASSIGN")
+    handle = (panel.middle(assign[0])[0], panel.middle(row[0])[1])
+    tab, filter_page = panel.tab("FILTER & AMP")
+
+    def carry(start, end, steps=10):
+        for i in range(1, steps + 1):
+            time.sleep(0.05)
+            t.xdo("mousemove", *t.at(start[0] + (end[0] - start[0]) * i / steps,
+                                     start[1] + (end[1] - start[1]) * i / steps))
+
+    # Pressed on the handle, carried to the tab and held there a moment, on to the knob.
+    t.xdo("mousemove", *t.at(*handle))
+    time.sleep(0.1)
+    t.xdo("mousedown", 1)
+    time.sleep(0.2)
+    carry(handle, tab)
+    time.sleep(0.5)
+    page[0] = filter_page
+    cutoff = panel.middle(panel.below("FILTER", "CUTOFF", filter_page))
+    carry(tab, cutoff)
+    time.sleep(0.2)
+    t.xdo("mouseup", 1)
+    time.sleep(0.2)
+    t.away()
+    state = save_session()
+    slot = next((m for m in ("MM%d" % i for i in range(1, 9)) if state.get((m, "Dest1")) == "VCF:Cutoff"), None)
+    if not slot:
+        fail("no matrix slot modulates the cutoff after the drop: %s" % ", ".join(
+            "%s=%s" % (m, state.get((m, "Dest1"))) for m in ("MM%d" % i for i in range(1, 9))))
+    try:
+        source = float(state.get((slot, "Source")))
+    except (TypeError, ValueError):
+        source = None
+    if source != 15.0:
+        fail("%s's source is %s, not LFO 1 (15)" % (slot, state.get((slot, "Source"))))
+
+    # The MATRIX page: the slot's row, its TARGET reading the cutoff's name, its DEPTH knob
+    # turned up 60 pixels (half a unit a pixel) to 30.
+    open_page("MATRIX")
+    number = slot[2:]
+    label = next((n for n in panel.labels("SLOT " + number) if panel.kind.get(panel.parent[n]) == "Pane"), None)
+    heading = next(iter(panel.labels("DEPTH", panel.parent[label] if label else None)), None)
+    if not label or not heading:
+        fail("no SLOT %s row or DEPTH column on the MATRIX page" % number)
+    frame = panel.parent[label]
+    hx, _, hw, _ = panel.rects[heading]
+    _, ry = panel.middle(label)
+    knobs = [c for c, p in panel.parent.items() if p == frame and panel.kind[c] == "Knob" and
+             hx <= panel.middle(c)[0] <= hx + hw and panel.rects[c][1] <= ry <= panel.rects[c][1] + panel.rects[c][3]]
+    if len(knobs) != 1:
+        fail("%d knobs under DEPTH in SLOT %s's row" % (len(knobs), number))
+    x, y = panel.middle(knobs[0])
+
+    def depth_now():
+        try:
+            return float(save_session().get((slot, "Depth1")))
+        except (TypeError, ValueError):
+            return None
+
+    # A short stroke tells how far a pixel turns it, then the rest of the way in one stroke
+    # (a pause before each, so that no press makes a double click with the one before).
+    before = depth_now()
+    time.sleep(0.5)
+    t.drag((x, y), (x, y - 10), steps=4)
+    t.away()
+    depth = depth_now()
+    if before is None or depth is None or depth == before:
+        fail("%s's depth did not follow its knob (%s, then %s)" % (slot, before, depth))
+    pixels = round((30.0 - depth) * 10 / (depth - before))
+    time.sleep(0.5)
+    t.drag((x, y), (x, y - pixels), steps=max(4, abs(pixels) // 10))
+    t.away()
+    depth = depth_now()
+    if depth is None or abs(depth - 30.0) > 0.01:
+        fail("%s's depth is %s, not 30" % (slot, depth))
+
+    def part(name, control):
+        # The control's part of the editor against its golden, the status line left out.
+        x0, y0, w, h = (int(v) for v in panel.rects[control])
+        picture = t.settled(rect=(t.rect[0] + x0, t.rect[1] + y0, w, h))
+        t.matches(name, picture, w, h, mask=bytearray(w * h))
+
+    part("matrix", frame)
+    open_page("LFOS")
+    # LFO 1's table reads its slots again on its own timer.
+    time.sleep(1.0)
+    modulates = next(n for n in panel.labels("LFO 1 MODULATES"))
+    part("lfo1_modulates", panel.parent[modulates])
+    print("SARVO-TOUR-OK LFO 1 dragged to the cutoff on another page is %s, depth %.2f, named in the matrix and "
+          "LFO 1's table (%s)" % (slot, depth, ", ".join(t.checked)))
 
 
 def main(argv):

@@ -397,7 +397,8 @@ void AM_View_Button::showHint(const float* shown)
         for (const AM_ViewMan::GuiAction& a : AM_ViewMan::getGuiActions())
             if (a.code == actionId) text = a.name;
     line->owner = this;
-    line->setNameText("");
+    // Named by the text on its face, as the player reads it.
+    line->setNameText(isOn() && onText[0] ? onText : offText);
     line->setValueText(text.c_str());
     viewMan->showInfoLine(1);
     hintCache = text.substr(0, AM_InfoLine::kTextCapacity - 1);

@@ -364,6 +364,27 @@ bool AM_View_LayerSelector::playMouseDown(const vec2& point, std::uint32_t modif
     return false;
 }
 
+bool AM_View_LayerSelector::openTabUnder(const vec2& point)
+{
+    if (!firstClient()) return false;
+    const std::int32_t tab = clickedTab(point);
+    if (tab < 0 || tab >= tabCount() || tab == currentTab()) return false;
+    switchClients(tab);
+    if (getParamInfo(0)) sendValue(static_cast<float>(tab) + (hasNoneValue ? 0.0f : valueMin));
+    invalidate();
+    return true;
+}
+
+bool AM_DragOverTabs::follow(AM_ViewControl* hit, const vec2& point)
+{
+    auto* selector = dynamic_cast<AM_View_LayerSelector*>(hit);
+    const std::int32_t under = selector ? selector->hitTab(point) : -1;
+    if (selector == bar && under == tab) return false;
+    bar = selector;
+    tab = under;
+    return selector && under >= 0 && selector->openTabUnder(point);
+}
+
 void AM_View_LayerSelector::mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers,
                                        const vec2& point, bool extra)
 {

@@ -66,6 +66,10 @@ public:
     std::int32_t hitTab(const vec2& point);
     // The tab a click at the point means: with skipSelected, one further from the current.
     std::int32_t clickedTab(const vec2& point);
+    // Opens the page of the tab under the point, as a click on it does, for a drag held over
+    // the tab (a modulation source carried to a destination on another page). Whether the
+    // page changed.
+    bool openTabUnder(const vec2& point);
     const std::vector<AM_Rect>& getTabRects() const { return tabRects; }
     const std::vector<std::string>& getValueNames() const { return valueNames; }
     float getValueMin() const { return valueMin; }
@@ -109,4 +113,21 @@ private:
     std::vector<float> textOffsets;
     std::int32_t editTab = -1;
     char editBuffer[33] = {};
+};
+
+// A drag that carries something to a control on another page: entering a tab of a layer
+// selector while the button is held opens that tab's page, once per entry, so the drag can
+// be dropped on any page. The drag's control keeps one and calls it on each step.
+struct AM_DragOverTabs
+{
+    AM_View_LayerSelector* bar = nullptr; // not owned; the bar last met
+    std::int32_t tab = -1;                // the tab under the pointer there
+
+    void reset()
+    {
+        bar = nullptr;
+        tab = -1;
+    }
+    // With the control under the pointer; whether a page opened.
+    bool follow(AM_ViewControl* hit, const vec2& point);
 };

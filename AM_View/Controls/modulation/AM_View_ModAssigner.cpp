@@ -406,6 +406,7 @@ bool AM_View_ModAssigner::playMouseDown(const vec2& point, std::uint32_t modifie
     redrawOverlay();
     dropTarget = nullptr;
     dropAsSourceSelector = dropAsModTarget = false;
+    tabsUnderDrag.reset();
     setHighlight(true);
     hover = false;
     return true;
@@ -422,6 +423,8 @@ AM_DragResult AM_View_ModAssigner::playMouseDrag(const vec2& point)
     dropAsSourceSelector = dropAsModTarget = false;
     AM_ViewControl* root = viewMan->getRootControl();
     lastHit = root ? root->getControlInPoint(point, false, nullptr) : nullptr;
+    // Held over a page's tab, the drag opens that page: its destinations come in reach.
+    if (tabsUnderDrag.follow(lastHit, point)) computeOverlayBounds(true);
     if (lastHit && lastHit != this)
     {
         const std::int32_t source = findModSourceIndex();

@@ -8,6 +8,7 @@
 #include "AM_View/AM_ControlClass.h"
 #include "AM_View/AM_FontControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/Controls/layout/AM_View_LayerSelector.h"
 
 class AM_View_ModClient;
 namespace AM_Menu
@@ -182,6 +183,7 @@ private:
     AM_Rect overlayRect{};
     // The browser overlays a drag closed, opened again on release.
     std::array<bool, 3> overlaysHidden{};
+    AM_DragOverTabs tabsUnderDrag;
     bool dropAsSourceSelector = false;
     bool dropAsModTarget = false;
     std::int32_t countdown = 0;

@@ -8,6 +8,7 @@
 
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_NameField.h"
+#include "AM_View/AM_PanelNames.h"
 #include "AM_View/AM_PopupEntries.h"
 #include "AM_View/AM_ViewControlUndo.h"
 #include "AM_View/AM_ViewMan.h"
@@ -15,6 +16,7 @@
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_STD_Log.h"
+#include "ObjectLibrary/AM_ValueToString.h"
 
 namespace
 {
@@ -43,7 +45,7 @@ public:
         if (!t) return;
         const AM_View_ModulationTable::Row* r = t->rowAt(row);
         std::string label = "-click to assign-";
-        if (r) label = std::string(moduleName(r->module)) + ":" + r->slot->shortName;
+        if (r) label = t->rowName(*r);
         t->drawTableCell(context, label.c_str(), x, y, width, frame, text, background, alignment);
     }
 };
@@ -86,6 +88,16 @@ public:
         const AM_ParamInfo* d = depthOf(r);
         AM_View_Interface* vi = viewInterface();
         if (d && vi) vi->view_setParameter(d->ParamID, &v);
+    }
+    // The depth as the engine writes it (the panel's text under the depth knob).
+    std::string valueText(std::int32_t r) override
+    {
+        const AM_ParamInfo* d = depthOf(r);
+        AM_View_Interface* vi = viewInterface();
+        if (!d || !vi) return DragFloatValueInteraction::valueText(r);
+        AM_View_Interface::ValueString text;
+        vi->getParameterDisplay(text, d->ParamID, 0);
+        return AM_ValueToString::formatValueString(text);
     }
     float getMinValue(std::int32_t r) override
     {
@@ -262,6 +274,18 @@ void AM_View_ModulationTable::parseParameterList(std::vector<Row>* list)
             std::memcpy(depthName, p->companionShortName, sizeof p->companionShortName);
             row.depth = vi->findParameter(row.module->shortName, depthName);
         }
+        // A matrix slot names no depth of its own: its destination, the first reference of its
+        // module after it, is modulated by the depth that follows the reference.
+        for (std::int32_t k = i + 1; !row.depth && k < n; ++k)
+        {
+            const AM_ParamInfo* q = vi->getParamInfo(k, false);
+            if (!q || q->ownerIndex != p->ownerIndex) break;
+            if (q->kindLow() != kParamKind_ParamRef) continue;
+            const AM_ParamInfo* depth = vi->getParamInfo(k + 1, false);
+            row.target = q;
+            if (depth && depth->ownerIndex == p->ownerIndex && depth->kindLow() == kParamKind_Float) row.depth = depth;
+            break;
+        }
         if (watchedSource >= 0 && !(static_cast<float>(watchedSource) < p->maxValue)) continue;
         if (!row.module) AM_STD::logPrintf("WARNING! AM_View_ModulationTable::parseParameterList: no module info???");
         out.push_back(row);
@@ -288,6 +312,11 @@ void AM_View_ModulationTable::refreshRows()
     for (auto it = rows.begin(); it != rows.end();)
     {
         const float value = slotValue(*it->slot);
+        if (it->target && slotValue(*it->target) != it->lastTarget)
+        {
+            it->lastTarget = slotValue(*it->target);
+            changed = true;
+        }
         if (it->depth)
         {
             const float depth = slotValue(*it->depth);
@@ -312,10 +341,23 @@ void AM_View_ModulationTable::refreshRows()
         AM_STD::logPrintf("updating / adding %s %s", moduleName(r.module), r.slot->shortName);
         Row added = r;
         if (added.depth) added.lastDepth = slotValue(*added.depth);
+        if (added.target) added.lastTarget = slotValue(*added.target);
         rows.push_back(added);
         changed = true;
     }
     if (changed) invalidate();
+}
+
+std::string AM_View_ModulationTable::rowName(const Row& row)
+{
+    AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
+    if (vi && row.target)
+    {
+        const float id = slotValue(*row.target);
+        const AM_ParamInfo* modulated = id >= 0.0f ? vi->getParamInfo(static_cast<std::int32_t>(id), false) : nullptr;
+        if (modulated) return AM_PanelNames::nameOfParameter(*viewMan, *modulated);
+    }
+    return std::string(moduleName(row.module)) + ":" + row.slot->shortName;
 }
 
 const AM_View_ModulationTable::Row* AM_View_ModulationTable::rowAt(std::int32_t r) const

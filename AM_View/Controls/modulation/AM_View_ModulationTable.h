@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "AM_View/AM_ControlClass.h"
@@ -36,7 +37,11 @@ public:
         const AM_ParamInfo* slot = nullptr;
         const AM_ParamInfo* depth = nullptr;
         const AM_ModuleTableEntry* module = nullptr;
+        // A matrix slot's destination (a reference to the modulated parameter), whose depth
+        // is then the slot's depth; none for a slot that modulates one parameter of its own.
+        const AM_ParamInfo* target = nullptr;
         float lastDepth = 0.0f;
+        float lastTarget = -1.0f;
     };
 
     AM_View_ModulationTable(AM_ViewMan* viewMan, const AM_Rect& bounds, std::vector<AbstractTableColumn*> columns,
@@ -63,6 +68,9 @@ public:
     std::int32_t getSourceMaximum() const { return sourceMaximum; }
     const std::vector<Row>& getRows() const { return rows; }
     // The row of data row `r` of the chain, or null (the new row, or beyond the rows).
+    // What a row names: the parameter the slot modulates, as the panel names it; the slot
+    // itself ("module:slot") while it modulates nothing.
+    std::string rowName(const Row& row);
     const Row* rowAt(std::int32_t r) const;
     // The slot list the chain shows rows from: the first table's.
     std::vector<Row>& chainSlots();

@@ -243,6 +243,13 @@ void GenericTableColumn_FloatValueSlider::drawCell(AM_Context& context, std::int
     }
 }
 
+std::string DragFloatValueInteraction::valueText(std::int32_t row)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, "%f", static_cast<double>(getValue(row)));
+    return text;
+}
+
 GenericTableColumn_FloatValueDisplay::GenericTableColumn_FloatValueDisplay(
     const char* columnName, std::int32_t align, std::int32_t columnId, DragFloatValueInteraction* columnInteraction)
     : AbstractTableColumn(columnName, align, columnId, columnInteraction)
@@ -257,7 +264,7 @@ void GenericTableColumn_FloatValueDisplay::drawCell(AM_Context& context, std::in
     if (drag->hasNoValue(row))
         std::snprintf(buffer, sizeof buffer, "-");
     else
-        std::snprintf(buffer, sizeof buffer, "%f", static_cast<double>(drag->getValue(row)));
+        std::snprintf(buffer, sizeof buffer, "%s", drag->valueText(row).c_str());
     table->drawTableCell(context, buffer, x, y, width, frame, text, background, alignment);
 }
 

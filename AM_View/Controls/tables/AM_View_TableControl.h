@@ -157,6 +157,8 @@ public:
     virtual float getMinValue(std::int32_t row) = 0;
     virtual float getMaxValue(std::int32_t row) = 0;
     virtual float getDefaultValue(std::int32_t row) = 0;
+    // The row's value as its cell shows it.
+    virtual std::string valueText(std::int32_t row);
 
 protected:
     float sensitivity = 0.25f;

@@ -44,6 +44,10 @@ constexpr std::uint32_t kChannelInfoHalf = 100;
 constexpr float kHitBelow = 12.0f;
 // The space between the texts on the left and a value right of them.
 constexpr float kValueGap = 6.0f;
+// The smallest a text is drawn to fit, as a share of the font's size.
+constexpr float kSmallestTextScale = 0.6f;
+// What a fitted text leaves of the room, against rounding in the measure.
+constexpr float kFitMargin = 0.98f;
 
 // The action that loads the init state, asking first when it confirms.
 class InitStateAction final : public View_ButtonAction
@@ -257,7 +261,8 @@ void AM_View_InfoDisplay::timerTick()
 {
     if (quietTicks > 0) --quietTicks;
     AM_InfoLine* line = viewMan ? viewMan->getInfoLine(shownInfoLine) : nullptr;
-    if (infoOnShow && (!line || line->valueText[0] == '\0'))
+    // A line without a value ends, unless it names the control under the pointer.
+    if (infoOnShow && (!line || (line->valueText[0] == '\0' && (!line->owner || line->nameText[0] == '\0'))))
     {
         infoOnShow = false;
         invalidate();
@@ -384,24 +389,36 @@ void AM_View_InfoDisplay::drawInfoLine(AM_Context& context)
     if (!line) return;
     const float size = getFontSize();
     const float vOffset = getFontVOffset();
-    std::string title;
-    if (line->owner)
+    // The title: the heading of the control's section on the panel; without one, for a
+    // parameter, its module. The objects' own names are the skin's, never shown.
+    std::string title = line->titleText;
+    if (title.empty() && line->owner && shownInfoLine == 0 && !line->panelNamed)
     {
-        if (shownInfoLine == 0)
-        {
-            AM_View_Interface* vi = viewMan->getViewInterface();
-            const auto* parameter = static_cast<const AM_ParamInfo*>(line->parameter);
-            if (const AM_ModuleTableEntry* m =
-                    vi && parameter ? vi->getModuleInfo(parameter->ownerIndex) : nullptr)
-                title = m->longName;
-        }
-        else if (shownInfoLine == 1)
-        {
-            if (const char* n = line->owner->getName()) title = n;
-        }
-        if (!title.empty()) context.drawText(title.c_str(), lineRect(topOffset), 0, 0);
+        AM_View_Interface* vi = viewMan->getViewInterface();
+        const auto* parameter = static_cast<const AM_ParamInfo*>(line->parameter);
+        if (const AM_ModuleTableEntry* m = vi && parameter ? vi->getModuleInfo(parameter->ownerIndex) : nullptr)
+            title = m->longName;
     }
     const bool hasSecondary = line->secondaryText[0] != '\0';
+    const float left = std::max(context.measureTextWidth(line->nameText),
+                                title.empty() ? 0.0f : context.measureTextWidth(title));
+    const float valueWidth = context.measureTextWidth(line->valueText);
+    if (!hasSecondary && line->valueText[0] && left + kValueGap + valueWidth > bounds.width)
+    {
+        // No room for the value beside the names: what the control is stands on the top line,
+        // its value below it, both whole (drawn smaller only where even a line is too narrow).
+        std::string head = title;
+        if (line->nameText[0]) head += (head.empty() ? "" : " ") + std::string(line->nameText);
+        const float widest = std::max(context.measureTextWidth(head), valueWidth);
+        const float shrink = widest > bounds.width ? std::max(kSmallestTextScale, kFitMargin * bounds.width / widest) : 1.0f;
+        context.setFontSize(shrink * size);
+        context.drawText(head.c_str(), lineRect(topOffset), 0, 0);
+        const std::string shown = fittedInMiddle(context, line->valueText, bounds.width);
+        context.drawText(shown.c_str(), lineRect(bottomOffset), 2, 0);
+        context.setFontSize(size);
+        return;
+    }
+    if (!title.empty()) context.drawText(title.c_str(), lineRect(topOffset), 0, 0);
     if (line->owner || line->valueText[0] || hasSecondary)
         context.drawText(line->nameText, lineRect(bottomOffset), 0, 0);
     else
@@ -414,18 +431,14 @@ void AM_View_InfoDisplay::drawInfoLine(AM_Context& context)
         return;
     }
     // The value stands right of the title and name: large where it has the room there, else
-    // at the font's size, cut in the middle when even that is too wide, so that it neither
-    // runs under the texts on the left nor is cut off at the frame.
-    float left = context.measureTextWidth(line->nameText);
-    if (!title.empty()) left = std::max(left, context.measureTextWidth(title));
+    // at the font's size.
     const float room = bounds.width - (left > 0.0f ? left + kValueGap : 0.0f);
     context.setFontSize(bigFontScale * size);
     const float width = context.measureTextWidth(line->valueText);
     if (1.05f * width > room)
     {
         context.setFontSize(size);
-        const std::string shown = fittedInMiddle(context, line->valueText, room);
-        context.drawText(shown.c_str(), {bounds.x, bounds.y + vOffset, bounds.width, bounds.height}, 2, 1);
+        context.drawText(line->valueText, {bounds.x, bounds.y + vOffset, bounds.width, bounds.height}, 2, 1);
     }
     else
         context.drawText(line->valueText,

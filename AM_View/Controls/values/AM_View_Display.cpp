@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <set>
 #include <string_view>
 
 #include "AM_View/AM_Colour.h"
@@ -14,6 +16,7 @@
 #include "AM_View/AM_InfoLine.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_NameField.h"
+#include "AM_View/AM_PanelNames.h"
 #include "AM_View/AM_PopupEntries.h"
 #include "AM_View/AM_Shape.h"
 #include "AM_View/AM_ViewControlUndo.h"
@@ -358,6 +361,11 @@ std::string AM_View_Display::valueTextFor(float v, bool forInfo, bool truncate)
     }
     if (p->kindLow() == kParamKind_ParamRef)
     {
+        // A destination the panel shows goes by the panel's name for it.
+        if (filterMode == 0 && v >= 0.0f && viewMan)
+            if (const AM_PanelNames::Caption caption = AM_PanelNames::captionOfParameter(*viewMan, roundedOf(v));
+                !caption.empty())
+                return caption.joined();
         if (forInfo) return converterValueText("generic", *p, v, truncate);
         if (v == -1.0f) return "none";
         const AM_ParamInfo* referenced = vi->getParamInfo(roundedOf(v), false);
@@ -502,6 +510,7 @@ bool AM_View_Display::playMouseDown(const vec2& point, std::uint32_t modifiers)
     beamStart = {bounds.x + bounds.width / 2.0f, bounds.y + bounds.height / 2.0f};
     beamDragging = true;
     beamTarget = nullptr;
+    tabsUnderBeam.reset();
     if (viewMan) viewMan->addOverlay(this, true, 0);
     updateBeamBounds(true);
     if (viewMan) viewMan->invalidateRect(beamBounds);
@@ -521,6 +530,8 @@ AM_DragResult AM_View_Display::playMouseDrag(const vec2& point)
         beamTarget = nullptr;
         AM_ViewControl* root = viewMan ? viewMan->getRootControl() : nullptr;
         AM_ViewControl* under = root ? root->getControlInPoint(point, false, nullptr) : nullptr;
+        // Held over a page's tab, the beam opens that page.
+        if (tabsUnderBeam.follow(under, point)) updateBeamBounds(true);
         if (under && under != this && acceptsAsTarget(under)) beamTarget = under;
         updateBeamBounds(false);
         invalidateBeam(oldEnd, previous);
@@ -589,10 +600,15 @@ AM_DragResult AM_View_Display::playMouseDrag(const vec2& point)
     return AM_DragResult::HideBackToStart;
 }
 
-void AM_View_Display::playMouseUp(const vec2&)
+void AM_View_Display::playMouseUp(const vec2& point)
 {
     fineDrag = false;
-    if (beamDragging) endBeam();
+    if (!beamDragging) return;
+    // Released where it was pressed: a click, which opens the list of destinations.
+    const bool click = !beamTarget && point.x >= bounds.x && point.x <= bounds.x + bounds.width &&
+                       point.y >= bounds.y && point.y <= bounds.y + bounds.height;
+    endBeam();
+    if (click) showTargetMenu(point, 0);
 }
 
 void AM_View_Display::playDoubleClick(const vec2&, std::uint32_t)
@@ -882,30 +898,47 @@ void AM_View_Display::buildTargetMenu(AM_Menu::Menu& menu)
     { action->setFlags(AM_Menu::Action::kCheckable | (on ? AM_Menu::Action::kChecked : 0u)); };
     if ((p->flags & kFlagModMatrix) && addModMatrixSection(menu)) menu.addSeparator();
 
+    // The controls pressed last, each once, by the names the panel shows them under.
     AM_Menu::Menu* recent = nullptr;
+    std::vector<std::int32_t> recentListed;
     for (std::int32_t i = 0; i < AM_ViewMan::kRecentPointers; ++i)
     {
         const auto* r = static_cast<const AM_ParamInfo*>(viewMan->getRecent(i));
         if (!r || r->kindLow() != kParamKind_Float || !(r->flags & kFlagModTarget)) continue;
-        if (!recent) recent = menu.newSubMenu("Assign Recent");
-        const AM_ModuleTableEntry* m = moduleOf(*vi, *r);
-        const std::string text = (m ? moduleLong(*m) : std::string()) + ": " + longNameOf(*r);
         const std::int32_t id = r->ParamID;
+        if (std::find(recentListed.begin(), recentListed.end(), id) != recentListed.end()) continue;
+        recentListed.push_back(id);
+        if (!recent) recent = menu.newSubMenu("Assign Recent");
+        const std::string text = AM_PanelNames::nameOfParameter(*viewMan, *r);
         checked(recent->addAction(text.substr(0, 63), true, [this, id] { selectValue(id, nullptr); }),
                 current == id);
     }
     if (current != -1)
     {
         const AM_ParamInfo* referenced = vi->getParamInfo(current, false);
-        const AM_ModuleTableEntry* m = referenced ? moduleOf(*vi, *referenced) : nullptr;
         // A reference to nothing the interface knows still offers to clear it, by number.
-        const std::string text = referenced && m
-                                     ? "Unassign " + moduleLong(*m) + ":" + longNameOf(*referenced)
-                                     : "Unassign " + std::to_string(current);
+        const std::string text = referenced ? "Unassign " + AM_PanelNames::nameOfParameter(*viewMan, *referenced)
+                                            : "Unassign " + std::to_string(current);
         checked(menu.addAction(text, true, [this] { selectValue(65535, nullptr); }), false);
     }
     else
         checked(menu.addAction("not assigned", [this] { selectValue(65535, nullptr); }), true);
+
+    // Every destination the panel shows, under its section's heading by the name above it,
+    // in the panel's order.
+    std::set<std::int32_t> onPanel;
+    {
+        std::map<std::string, AM_Menu::Menu*> sections;
+        for (const AM_PanelNames::Destination& d : AM_PanelNames::destinations(*viewMan))
+        {
+            if (sections.empty()) menu.addSeparator();
+            AM_Menu::Menu*& sub = sections[d.caption.section];
+            if (!sub) sub = menu.newSubMenu(d.caption.section.empty() ? d.caption.name : d.caption.section, true);
+            const std::int32_t id = d.parameter;
+            checked(sub->addAction(d.caption.name, true, [this, id] { selectValue(id, nullptr); }), current == id);
+            onPanel.insert(id);
+        }
+    }
 
     // Destinations by module group, in parameter order within a group.
     std::int32_t lastGroup = -1;
@@ -931,7 +964,7 @@ void AM_View_Display::buildTargetMenu(AM_Menu::Menu& menu)
         {
             const AM_ParamInfo* q = vi->getParamInfo(i, false);
             if (!q || (q->flags & kFlagNeverDestination) || q->kindLow() != kParamKind_Float ||
-                !(q->flags & kFlagModTarget))
+                !(q->flags & kFlagModTarget) || onPanel.count(i))
                 continue;
             if (q->ownerIndex != previousModule)
             {

@@ -10,6 +10,7 @@
 #include "AM_View/AM_FontControl.h"
 #include "AM_View/AM_Rect.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/Controls/layout/AM_View_LayerSelector.h"
 #include "ObjectLibrary/AM_Name32.h"
 
 struct AM_NamedValueList;
@@ -243,4 +244,5 @@ private:
     // control referenced anywhere.
     AM_ViewControl* beamTarget = nullptr;
     AM_Rect beamBounds{};
+    AM_DragOverTabs tabsUnderBeam;
 };

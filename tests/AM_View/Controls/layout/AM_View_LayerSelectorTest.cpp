@@ -319,3 +319,48 @@ TEST(LayerSelector, HoveringATabNamesItInTheInfoLineUntilThePointerLeaves)
     EXPECT_STREQ(rig.vm.getInfoLine(1)->valueText, "");
     EXPECT_EQ(rig.vm.getInfoLine(1)->owner, nullptr);
 }
+
+// A drag held over the tabs opens the page of each tab it enters, once per entry: moving
+// on within a tab, or over a selector whose skipped current tab moves the tabs after it,
+// does not flip the page back and forth; anything else under the pointer opens nothing.
+TEST(LayerSelector, ADragEnteringATabOpensItsPageOncePerEntry)
+{
+    SelectorRig rig;
+    AM_View_Pane* pane = rig.pane("Four", 4);
+    AM_View_LayerSelector* s = rig.selector("Tabs");
+    s->setProperty("clientpane", 0, "Four");
+    s->layout();
+    AM_DragOverTabs drag;
+    const struct
+    {
+        AM_ViewControl* under;
+        float x;
+        bool opens;
+        std::int32_t layer;
+    } steps[] = {
+        {pane, 10, false, 0}, // not a tab bar
+        {s, 50, true, 1},     // into the second tab
+        {s, 55, false, 1},    // on within it
+        {s, 100, true, 3},    // into the fourth
+        {pane, 10, false, 3}, // off the bar: the page stays
+        {s, 100, false, 3},   // back into the fourth, already open: nothing to open
+    };
+    for (const auto& step : steps)
+    {
+        EXPECT_EQ(drag.follow(step.under, {step.x, 8}), step.opens) << step.x;
+        EXPECT_EQ(pane->getCurrentLayer(), step.layer) << step.x;
+    }
+
+    // With the current tab skipped, the tab under a held pointer names another page once the
+    // page changed: the drag stays on the page it opened.
+    s->setProperty("skipselected", 1, "YES");
+    pane->selectLayer(0);
+    s->layout();
+    drag.reset();
+    EXPECT_TRUE(drag.follow(s, {10, 8}));
+    const std::int32_t opened = pane->getCurrentLayer();
+    EXPECT_EQ(opened, 1);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(drag.follow(s, {11.0f + static_cast<float>(i), 8}));
+    EXPECT_EQ(pane->getCurrentLayer(), opened);
+}

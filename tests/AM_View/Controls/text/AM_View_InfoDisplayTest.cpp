@@ -416,9 +416,9 @@ TEST_F(InfoDisplay, EachStateDrawsItsTextsAtTheirSizes)
 }
 
 // The value stands right of the parameter's name: large where that room holds it, at the
-// font's size where only that fits, and cut in the middle where even that is too wide; it
-// never reaches under the name nor past the display's edge.
-TEST_F(InfoDisplay, AValueBesideALongNameIsDrawnSmallerOrCutInTheMiddle)
+// font's size where only that fits; where even that is too wide, the names stand on the top
+// line and the value below them, whole, smaller only where a line is too narrow for it.
+TEST_F(InfoDisplay, AValueBesideALongNameIsDrawnSmallerOrBelowTheNameAndAlwaysWhole)
 {
     display->setProperty("infodisplaytype", 0, "3");
     display->setFontSize(10.0f);
@@ -431,11 +431,11 @@ TEST_F(InfoDisplay, AValueBesideALongNameIsDrawnSmallerOrCutInTheMiddle)
         const char* name;
         const char* value;
         float size;
-        const char* shown;
+        bool below; // the value on the bottom line, the name on the top one
     } cases[] = {
-        {"Waveform 1", "Saw  <      Sqr", 24.0f, "Saw  <      Sqr"},
-        {"Waveform 1", "Saw  <       Sqr", 10.0f, "Saw  <       Sqr"},
-        {"A name of thirty characters...", "a value of thirty-one character", 10.0f, "a value o...aracter"},
+        {"Waveform 1", "Saw  <      Sqr", 24.0f, false},
+        {"Waveform 1", "Saw  <       Sqr", 10.0f, false},
+        {"A name of thirty characters...", "a value of thirty-one character", 10.0f, true},
     };
     for (const auto& c : cases)
     {
@@ -448,13 +448,23 @@ TEST_F(InfoDisplay, AValueBesideALongNameIsDrawnSmallerOrCutInTheMiddle)
         context->clear();
         display->draw(*context);
         const TextRecordingContext::Drawn* value = nullptr;
+        const TextRecordingContext::Drawn* name = nullptr;
         for (const TextRecordingContext::Drawn& d : context->drawn)
+        {
             if (d.align == 2) value = &d;
-        ASSERT_NE(value, nullptr) << c.value;
-        EXPECT_EQ(value->text, c.shown) << c.value;
+            if (d.align == 0 && d.text == c.name) name = &d;
+        }
+        ASSERT_TRUE(value && name) << c.value;
+        EXPECT_EQ(value->text, c.value) << "whole";
         EXPECT_FLOAT_EQ(value->size, c.size) << c.value;
-        const float nameWidth = 6.0f * static_cast<float>(std::strlen(c.name));
-        EXPECT_LE(nameWidth + 0.6f * value->size * static_cast<float>(value->text.size()), 300.0f) << c.value;
+        EXPECT_LE(0.6f * value->size * static_cast<float>(value->text.size()), 300.0f) << c.value;
+        if (c.below)
+            EXPECT_LT(name->rect.y, value->rect.y) << "the name above the value";
+        else
+            EXPECT_LE(6.0f * static_cast<float>(std::strlen(c.name)) +
+                          0.6f * value->size * static_cast<float>(value->text.size()),
+                      300.0f)
+                << "beside the name, not under it";
     }
 }
 

@@ -269,9 +269,8 @@ TEST(DisplayMenus, TheDestinationMenuOffersRecentTargetsUnassignAndDestinationsB
     dest->buildTargetMenu(menu);
     AM_Menu::Menu* recent = displaySubMenu(menu, "Assign Recent");
     ASSERT_NE(recent, nullptr);
-    EXPECT_EQ(displayMenuTexts(*recent), (std::vector<std::string>{"VCF: VCF Cutoff", "VCF: VCF Cutoff"}))
-        << "pressed twice, listed twice";
-    EXPECT_NE(displayAction(menu, "Unassign VCF:VCF Cutoff"), nullptr);
+    EXPECT_EQ(displayMenuTexts(*recent), (std::vector<std::string>{"VCF: VCF Cutoff"})) << "pressed twice, listed once";
+    EXPECT_NE(displayAction(menu, "Unassign VCF: VCF Cutoff"), nullptr);
     // "Section": the two single-destination LFOs share a sub-menu titled by their common
     // beginning.
     AM_Menu::Menu* section = displaySubMenu(menu, "LFO ");
@@ -284,7 +283,7 @@ TEST(DisplayMenus, TheDestinationMenuOffersRecentTargetsUnassignAndDestinationsB
     // Unassigning sets -1.
     AM_Menu::Menu again(&rig.vm);
     dest->buildTargetMenu(again);
-    AM_Menu::Action* unassign = displayAction(again, "Unassign LFO 1:Rate");
+    AM_Menu::Action* unassign = displayAction(again, "Unassign LFO 1: Rate");
     ASSERT_NE(unassign, nullptr);
     unassign->dispatch(unassign->getId());
     EXPECT_FLOAT_EQ(rig.vi.get("MM1", "Dest1"), -1.0f);
@@ -346,6 +345,26 @@ TEST(DisplayBeam, ADragFromADestinationOntoATargetAssignsItAndTheTargetIsKeptPer
 
 // The browser overlays would hide the destinations the beam reaches for: the drag closes
 // the open ones, the release opens those again and leaves a closed one closed.
+// A press and release on a destination box is a click: it opens the list of destinations.
+// A press carried away draws the beam and opens nothing, wherever it is released.
+TEST(DisplayBeam, AClickOnADestinationOpensItsListADragDoesNot)
+{
+    DisplayRig rig;
+    AM_View_Display* dest = rig.display("MM1", "Dest1", {10, 10, 80, 14});
+    dest->mouseDown({50, 17}, 0);
+    dest->mouseUp({52, 18});
+    EXPECT_TRUE(rig.vm.isMenuOpen()) << "a click opens the list";
+    EXPECT_FALSE(dest->isBeamDragging());
+
+    DisplayRig other;
+    AM_View_Display* beam = other.display("MM1", "Dest1", {10, 10, 80, 14});
+    beam->mouseDown({50, 17}, 0);
+    beam->mouseDrag({150, 100});
+    beam->mouseUp({150, 100});
+    EXPECT_FALSE(other.vm.isMenuOpen()) << "released away from the box";
+    EXPECT_FLOAT_EQ(other.vi.get("MM1", "Dest1"), -1.0f);
+}
+
 TEST(DisplayBeam, TheDragClosesTheOpenBrowserOverlaysAndTheReleaseReopensThem)
 {
     DisplayRig rig;
