@@ -33,6 +33,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ObjectLibrary/AM_PreferencesView.h"
 #include "AM_View/AM_Animation.h"
 #include "AM_View/AM_GuiObject.h"
 #include "AM_View/AM_InfoLine.h"
@@ -884,6 +885,14 @@ protected:
         graph = dynamic_cast<AM_View_DataGraph*>(
             findGuiObjectByName(editor->viewMan().getRootControl(), "Sample Graph"));
         ASSERT_NE(graph, nullptr);
+    }
+    void TearDown() override
+    {
+        SliderWindowEditor::TearDown();
+        // The graph's mode is a preference of its own section, which stays in the product's
+        // preference table for the rest of the process once its editor is gone: the product's
+        // editors that later tests open find the table as the product skin alone makes it.
+        AM_PreferencesView::destroy(AM_PreferencesView::instance(sliderWindowDescription().pluginName));
     }
     std::string samplePath()
     {
