@@ -45,16 +45,23 @@ void AM_Win_ViewMan::windowWheel(bool horizontal, std::int32_t delta, float x, f
     if (!horizontal)
     {
         if (natural) amount = -amount;
-        // Control turns the wheel into a sideways scroll.
+        // Control turns the wheel into a sideways scroll, which follows "Scroll Horizontal"
+        // as a slider's does.
         if (modifiers & AM_Modifier::Control)
-            handleScroll(x, y, modifiers, amount, 0.0f);
+            handleScroll(x, y, modifiers, getScrollHorizontal(true) ? -amount : amount, 0.0f);
         else
             handleMouseWheel(x, y, modifiers, amount);
         return;
     }
+    // A sideways turn with no modifier held comes from a horizontal wheel; with Shift held
+    // it may be a driver's translation of Shift and the vertical wheel.
+    if (modifiers == 0) noteHorizontalWheel();
     // A tilt wheel runs the other way round from the vertical one.
     if (!natural) amount = -amount;
-    handleScroll(x, y, modifiers, amount, 0.0f);
+    if ((modifiers & AM_Modifier::Shift) && !getMouseWheelMode())
+        handleScroll(x, y, modifiers, 0.0f, amount);
+    else
+        handleScroll(x, y, modifiers, amount, 0.0f);
 }
 
 bool AM_Win_ViewMan::windowKey(bool down, std::int32_t virtualKey, std::uint32_t character, std::uint32_t modifiers)
@@ -91,7 +98,6 @@ void AM_Win_ViewMan::handleMouseWheel(float x, float y, std::uint32_t modifiers,
 
 void AM_Win_ViewMan::handleScroll(float x, float y, std::uint32_t modifiers, float horizontal, float vertical)
 {
-    if (horizontal != 0.0f) noteHorizontalWheel();
     AM_ViewMan::handleMouseWheel(vec2{x, y}, modifiers, horizontal, vertical, false);
 }
 

@@ -816,14 +816,7 @@ void AM_AudioMan::handleInterComMessage(const char* subject, const char* body)
         notifyBoss(kAM_IsAudioObject, kMsg_InitState, 0, const_cast<char*>(body));
     }
     else if (std::strcmp(subject, "COM_VIEW_INITIALIZED") == 0)
-    {
-        const auto names = processDescription.toPluginNames();
-        const auto user = SFindDirectory(0, 0, names.maker.view(), names.product.view(), names.subName.view(),
-                                         DirectoryCreateMode::MustExist);
-        const auto common = SFindDirectory(0, 8, names.maker.view(), names.product.view(),
-                                           names.subName.view(), DirectoryCreateMode::MustExist);
-        if (!user || !common) relocateDataFolder(names);
-    }
+        relocateDataFolderIfMissing(processDescription.toPluginNames());
 }
 
 void AM_AudioMan::convertSurroundParameters(std::int32_t revision)

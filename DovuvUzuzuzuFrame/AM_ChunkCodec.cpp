@@ -341,7 +341,7 @@ bool decode(std::uint8_t* out, const char* text, std::int64_t maxBytes, std::int
         if (c == 0) return fail("reached EOF too early!");
         if (c >= 'a')
         {
-            if (letters == 16)
+            if (letters == 15) // a sixteenth letter: no group is that long
                 return false;
             group[letters++] = static_cast<std::uint8_t>(c - 'a');
             continue;

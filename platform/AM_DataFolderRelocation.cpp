@@ -96,3 +96,13 @@ bool relocateDataFolder(const AM_PluginNames& names)
         return false;
     }
 }
+
+void relocateDataFolderIfMissing(const AM_PluginNames& names)
+{
+    const auto find = [&](std::int32_t type)
+    {
+        return SFindDirectory(type, DirectoryDomain::User, names.maker.view(), names.product.view(),
+                              names.subName.view(), DirectoryCreateMode::Create);
+    };
+    if (!find(DirectoryType::Data) || !find(DirectoryType::Support)) relocateDataFolder(names);
+}

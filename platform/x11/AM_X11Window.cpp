@@ -355,7 +355,10 @@ void AM_X11Window::handle(const void* raw)
         const float x = e->event_x;
         const float y = e->event_y;
         const std::uint32_t mods = AM_X11Modifiers(e->state);
-        if (e->detail >= 1 && e->detail <= 3)
+        // A press's state holds the buttons held before it: a second button pressed during
+        // a press is no press of its own (its release still ends the press).
+        constexpr std::uint16_t kPressButtons = XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3;
+        if (e->detail >= 1 && e->detail <= 3 && !(down && (e->state & kPressButtons)))
             client.windowButton(down, e->detail, x, y, mods);
         else if (e->detail >= 4 && e->detail <= 7 && down)
         {

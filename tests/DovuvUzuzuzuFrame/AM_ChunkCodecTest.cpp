@@ -35,6 +35,15 @@ std::string codeOnly(const std::string& s)
         if (c != '\n') r += c;
     return r;
 }
+
+// "?", the code and "=" with the checksum of its code characters.
+std::string withChecksum(const std::string& code)
+{
+    std::uint32_t sum = '?';
+    for (char c : code)
+        if (static_cast<std::uint8_t>(c) > 0x20) sum += static_cast<std::uint8_t>(c);
+    return "?" + code + "=" + std::to_string(static_cast<std::int32_t>(sum));
+}
 } // namespace
 
 TEST(ChunkCodec, WorkedExamples)
@@ -148,6 +157,8 @@ TEST(ChunkCodec, DecoderFailures)
         {kEmptyTable + "q1=15268", 8},         // checksum off by one
         {valid, 7},                            // output would pass the maximum
         {kEmptyTable.substr(0, 60) + "=0", 8}, // table never closed
+        // A group of sixteen nibble letters in the table is no reference at all.
+        {withChecksum(std::string(16, 'a') + ":" + kEmptyTable.substr(1, kEmptyTable.size() - 2) + "!"), 8},
     };
     for (const auto& c : cases)
     {
@@ -162,13 +173,6 @@ TEST(ChunkCodec, DecoderFailures)
 // carries the checksum it needs, so the decoder reaches the reference table.
 TEST(ChunkCodec, DecoderFailuresAreLogged)
 {
-    auto withChecksum = [](const std::string& code)
-    {
-        std::uint32_t sum = '?';
-        for (char c : code)
-            sum += static_cast<std::uint8_t>(c);
-        return "?" + code + "=" + std::to_string(sum);
-    };
     std::string longs, bytes;
     for (int i = 0; i < 11; ++i)
         longs += "aaaaaaaa:";

@@ -332,4 +332,20 @@ TEST_F(RelocationTest, AStoreThatFailsIsReported)
                   "FAQ section on https://support.example to solve this issue.");
 }
 
+// Once the editor is up: a data folder that is found but lacks its "Support" folder gets
+// one and asks nothing; without a data folder the user is asked.
+TEST_F(RelocationTest, TheEditorAsksOnlyWhenNoDataFolderIsFound)
+{
+    const fs::path data = makeDataFolder(lib);
+    relocateDataFolderIfMissing(names);
+    EXPECT_TRUE(dialogs.boxes.empty());
+    EXPECT_TRUE(fs::is_directory(data / "Support"));
+
+    fs::remove_all(data);
+    dialogs.boxAnswers = {MessageBoxControl::Cancel /* No */};
+    relocateDataFolderIfMissing(names);
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].title, "SarvoPro.data missing");
+}
+
 } // namespace

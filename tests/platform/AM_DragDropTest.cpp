@@ -76,4 +76,18 @@ TEST(DragDrop, ShownTextFillsThePlaceholder)
     EXPECT_EQ(DropQuery{}.text, "Not Allowed");
 }
 
+// The message and the filled-in text are each held in 259 UTF-16 units.
+TEST(DragDrop, ShownTextCutsLongTextsAtTheDescriptionsLength)
+{
+    DropQuery q;
+    q.text = std::string(300, 'm');
+    EXPECT_EQ(shownText(q), std::string(259, 'm'));
+
+    q.text = "%1!";
+    q.argumentValue = std::string(258, 'a') + "\xC3\xA9" + "zz";
+    EXPECT_EQ(shownText(q), std::string(258, 'a') + "\xC3\xA9" + "!");
+    q.argumentValue = std::string(258, 'a') + "\xF0\x9F\x8E\xB9"; // two units: no room for it
+    EXPECT_EQ(shownText(q), std::string(258, 'a') + "!");
+}
+
 } // namespace

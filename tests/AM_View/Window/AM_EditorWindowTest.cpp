@@ -117,10 +117,20 @@ TEST(EditorWheel, DirectionFollowsNaturalScrollingAndModifiers)
         bool horizontal;
         std::uint32_t mods;
         const char* expected;
+        const char* wheelMode = "auto detect";
+        const char* scrollHorizontal = "standard";
     } table[] = {
-        {nullptr, false, 0, "wheel -1 mods 0"}, {"on", false, 0, "wheel -1 mods 0"},
-        {"off", false, 0, "wheel 1 mods 0"},    {"off", false, AM_Modifier::Control, "scroll 1,0 mods 4"},
-        {"on", true, 0, "scroll 1,0 mods 0"},   {"off", true, AM_Modifier::Shift, "scroll -1,0 mods 1"},
+        {nullptr, false, 0, "wheel -1 mods 0"},
+        {"on", false, 0, "wheel -1 mods 0"},
+        {"off", false, 0, "wheel 1 mods 0"},
+        {"off", false, AM_Modifier::Control, "scroll 1,0 mods 4"},
+        {"off", false, AM_Modifier::Control, "scroll -1,0 mods 4", "auto detect", "inverted"},
+        {"off", false, AM_Modifier::Control, "scroll 1,0 mods 4", "auto detect", "invert sliders only"},
+        {"on", true, 0, "scroll 1,0 mods 0"},
+        // Shift with a sideways turn from a mouse not known to have a horizontal wheel
+        // scrolls vertically, the Shift left for the control.
+        {"off", true, AM_Modifier::Shift, "scroll 0,-1 mods 1"},
+        {"off", true, AM_Modifier::Shift, "scroll -1,0 mods 1", "vertical & horizontal"},
     };
     // Preferences outlive the editors of a product; the row without one reads a table no
     // other test writes.
@@ -130,7 +140,11 @@ TEST(EditorWheel, DirectionFollowsNaturalScrollingAndModifiers)
     {
         RecordingViewMan vm(nullptr);
         if (row.natural)
+        {
             vm.setPreference("All", "Natural Scrolling", row.natural, 0, 0, false);
+            vm.setPreference("All", "Mouse Wheel Mode", row.wheelMode, 0, 0, false);
+            vm.setPreference("All", "Scroll Horizontal", row.scrollHorizontal, 0, 0, false);
+        }
         else
             vm.setPreferenceTable(untouched, nullptr);
         vm.windowWheel(row.horizontal, 120, 5.0f, 5.0f, row.mods);
@@ -138,6 +152,24 @@ TEST(EditorWheel, DirectionFollowsNaturalScrollingAndModifiers)
         ASSERT_EQ(vm.input.size(), 1u) << "half a notch gives nothing";
         EXPECT_EQ(vm.input[0], row.expected) << (row.natural ? row.natural : "none");
     }
+}
+
+// "auto detect" learns of a horizontal wheel from a sideways turn with no modifier held;
+// Control with the vertical wheel and Shift with a sideways turn teach it nothing.
+TEST(EditorWheel, OnlyAnUnmodifiedSidewaysTurnShowsAHorizontalWheel)
+{
+    RecordingViewMan vm(nullptr);
+    vm.setPreference("All", "Natural Scrolling", "off", 0, 0, false);
+    vm.setPreference("All", "Mouse Wheel Mode", "auto detect", 0, 0, false);
+    vm.windowWheel(false, 120, 5.0f, 5.0f, AM_Modifier::Control);
+    vm.windowWheel(true, 120, 5.0f, 5.0f, AM_Modifier::Shift);
+    EXPECT_FALSE(vm.getMouseWheelMode());
+    vm.windowWheel(true, 120, 5.0f, 5.0f, 0);
+    EXPECT_TRUE(vm.getMouseWheelMode());
+    vm.windowWheel(true, 120, 5.0f, 5.0f, AM_Modifier::Shift);
+    const std::vector<std::string> expected = {"scroll 1,0 mods 4", "scroll 0,-1 mods 1",
+                                               "scroll -1,0 mods 0", "scroll -1,0 mods 1"};
+    EXPECT_EQ(vm.input, expected);
 }
 
 TEST(EditorKeys, CharactersFirstThenVirtualKeys)

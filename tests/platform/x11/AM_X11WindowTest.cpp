@@ -291,6 +291,22 @@ TEST_F(X11WindowEvents, ButtonsWheelsAndModifiers)
     EXPECT_EQ(recorder.events, expected);
 }
 
+// A second button pressed while the first is held is no press of its own; the first
+// button's press and both releases arrive.
+TEST_F(X11WindowEvents, ASecondButtonDuringAPressIsNoPress)
+{
+    window->sendButton(true, 1, 10, 20, 0);
+    window->sendButton(true, 3, 12, 22, XCB_BUTTON_MASK_1);
+    window->sendButton(true, 2, 12, 22, XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_3);
+    window->sendButton(false, 3, 12, 22, XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_3);
+    window->sendButton(false, 1, 12, 22, XCB_BUTTON_MASK_1);
+    window->sendButton(true, 3, 30, 40, 0);
+    pumpFor(*window, recorder, 4);
+    const std::vector<std::string> expected = {"down 1 at 10,20 mods 0", "up 3 at 12,22 mods 2",
+                                               "up 1 at 12,22 mods 0", "down 3 at 30,40 mods 0"};
+    EXPECT_EQ(recorder.events, expected);
+}
+
 TEST_F(X11WindowEvents, KeysArriveAsVirtualKeysAndText)
 {
     const std::uint8_t a = window->keycodeOf(XKB_KEY_a);
