@@ -1909,6 +1909,11 @@ struct SarvoPro_MixerFilterRingmodVoice::SharedCoreRun
             const F4 x = m + F4::load(clippedFeedback + b);
             m.store(front.tapMixFeedback + b);
             x.store(front.tapMix + b);
+            if (numStages == 1 && !bandPass)
+            {
+                (x * F4::load(inGain + b)).store(core.x + b);
+                continue;
+            }
             if (bandPass)
             {
                 // Every band takes the one drive, 2 x input gain x input.
@@ -1941,14 +1946,21 @@ struct SarvoPro_MixerFilterRingmodVoice::SharedCoreRun
             }
             CascadeBank& bank = group[l]->cascade;
             bank.coefficients(front.nOut[l], front.rrOut[l], front.cur[kSpread][l]);
+            wL[l] = bank.wL;
+            wH[l] = bank.wH;
+            if (numStages == 1)
+            {
+                core.G[l] = bank.core.G[kOut];
+                core.c[l] = bank.core.c[kOut];
+                core.A[l] = bank.core.A[kOut];
+                continue;
+            }
             for (int k = 0; k < numStages; ++k)
             {
                 stage[k]->G[l] = bank.core.G[laneOf[k]];
                 stage[k]->c[l] = bank.core.c[laneOf[k]];
                 stage[k]->A[l] = bank.core.A[laneOf[k]];
             }
-            wL[l] = bank.wL;
-            wH[l] = bank.wH;
         }
     }
 
@@ -1957,6 +1969,19 @@ struct SarvoPro_MixerFilterRingmodVoice::SharedCoreRun
     {
         using SvfSimd::F4;
         const int at = 2 * os;
+        if (numStages == 1 && !bandPass)
+        {
+            // One LP/HP stage: the output lane alone.
+            sharedIterations += core.lastIterations;
+            sharedMaxIterations =
+                core.lastIterations > sharedMaxIterations ? core.lastIterations : sharedMaxIterations;
+            core.blockedOutput(cores, wL, wH, outGain, front.prevOut);
+            if (core.lastResetLanes != 0)
+                for (int l = 0; l < lanes; ++l)
+                    if (core.lastResetLanes & (1u << l)) ++group[l]->cascade.core.laneResets;
+            storeOutput(at);
+            return;
+        }
         int iterations = 0;
         for (int k = 0; k < numStages; ++k)
         {
@@ -1977,8 +2002,14 @@ struct SarvoPro_MixerFilterRingmodVoice::SharedCoreRun
                 stage[k]->blockedOutput(cores, wL, wH, ones, stageOut[k]);
             core.blockedOutput(cores, wL, wH, outGain, front.prevOut);
         }
-        // The output into the left channel of each voice's down-sampler input, the right
-        // channel silent: a register of four voices gives their pairs.
+        storeOutput(at);
+    }
+
+    // The output into the left channel of each voice's down-sampler input at `at`, the right
+    // channel silent: a register of four voices gives their pairs.
+    void storeOutput(int at)
+    {
+        using SvfSimd::F4;
         for (int b = 0; b < lanes; b += 4)
             storeDownLanes(runs, b, lanes, at, F4(0.6f) * F4::load(front.prevOut + b));
     }
