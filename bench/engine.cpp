@@ -17,7 +17,8 @@
 //
 // "filter m s" is the default patch with the filter in mode m (0 LP/HP, 1 BP, 2 LP+HP) and
 // "Stages" s (0, 1, 2: one, two, three stages); "radio tuning" is the factory preset
-// "FX/Radio Tuning" (a BP filter), the costliest factory patch, its voice count raised to 16.
+// "FX/Radio Tuning" (a BP filter), the costliest factory patch, its voice count raised to 16
+// ($SARVO_PRESET names another preset file for the case).
 // Every case checks, before it is timed, that its notes sound: a peak below -60 dBFS fails
 // the case, so a case can never time silence.
 //
@@ -214,7 +215,11 @@ bool checkSounds(benchmark::State& state, std::int32_t voices, float peak)
     return false;
 }
 
-const std::wstring kRadioTuningPath = std::filesystem::path(SARVO_FACTORY_PRESETS "/FX/Radio Tuning.kpz").wstring();
+std::wstring presetPath()
+{
+    const char* other = std::getenv("SARVO_PRESET");
+    return std::filesystem::path(other ? other : SARVO_FACTORY_PRESETS "/FX/Radio Tuning.kpz").wstring();
+}
 
 void render(benchmark::State& state)
 {
@@ -238,9 +243,9 @@ void render(benchmark::State& state)
 
         if (preset == kRadioTuning)
         {
-            if (!engine.loadPreset(kRadioTuningPath))
+            if (!engine.loadPreset(presetPath()))
             {
-                state.SkipWithError("the factory preset did not load");
+                state.SkipWithError("the preset did not load");
                 return;
             }
             for (int b = 0; b < 4; ++b) // past the preset's change
