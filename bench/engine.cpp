@@ -15,8 +15,9 @@
 // every mixer input on, the analog ring modulator with drive, noise between two colours,
 // both LFOs and envelope 1 on the cutoff and the pitch.
 //
-// "filter m s" is the default patch with the filter in mode m (0 LP/HP, 1 BP, 2 LP+HP) and
-// "Stages" s (0, 1, 2: one, two, three stages); "radio tuning" is the factory preset
+// render_filter covers the filter's settings: preset 4 + 3 m + s is the default patch with the
+// filter in mode m (0 LP/HP, 1 BP, 2 LP+HP) and "Stages" s (0, 1, 2: one, two, three stages);
+// preset 13 is the factory preset
 // "FX/Radio Tuning" (a BP filter), the costliest factory patch, its voice count raised to 16
 // ($SARVO_PRESET names another preset file for the case).
 // Every case checks, before it is timed, that its notes sound: a peak below -60 dBFS fails
