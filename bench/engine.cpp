@@ -29,8 +29,8 @@
 // block, the way hosts send them; "frames" is the host's block. The bundle keeps its own register choice (the widest the
 // processor has, or $SARVO_SIMD), so it sits beside render's registers=1 on AVX2 machines.
 // render_through_plugin_filter sends its patch a block before the notes' block.
-// render_through_plugin's cases send the patch in the notes' block, so they fail the sound check
-// while the plug-in drops the notes of a block that changes the voice count.
+// render_through_plugin's cases send the patch in the notes' block: a plug-in that dropped
+// the notes of a block changing the voice count fails their sound check.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
