@@ -15,15 +15,29 @@
 // every mixer input on, the analog ring modulator with drive, noise between two colours,
 // both LFOs and envelope 1 on the cutoff and the pitch.
 //
+// render_filter covers the filter's settings: preset 4 + 3 m + s is the default patch with the
+// filter in mode m (0 LP/HP, 1 BP, 2 LP+HP) and "Stages" s (0, 1, 2: one, two, three stages);
+// preset 13 is the factory preset
+// "FX/Radio Tuning" (a BP filter), the costliest factory patch, its voice count raised to 16
+// ($SARVO_PRESET names another preset file for the case).
+// Every case checks, before it is timed, that its notes sound: a peak below -60 dBFS fails
+// the case, so a case can never time silence.
+//
 // render_through_plugin renders the same patches through the built CLAP bundle (dlopen, as
 // a host loads it; $SARVO_CLAP names another), its process called with the patch and the
 // notes arriving as parameter and note events in the first block and a transport in every
 // block, the way hosts send them; "frames" is the host's block. The bundle keeps its own register choice (the widest the
 // processor has, or $SARVO_SIMD), so it sits beside render's registers=1 on AVX2 machines.
+// render_through_plugin_filter sends its patch a block before the notes' block.
+// render_through_plugin's cases send the patch in the notes' block: a plug-in that dropped
+// the notes of a block changing the voice count fails their sound check.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -47,8 +61,15 @@ enum Preset
     kDefault,
     kHeavy,
     kHeavyWithEffects,
-    kHeaviest
+    kHeaviest,
+    kFilter, // kFilter + 3 x mode + stages
+    kRadioTuning = kFilter + 9
 };
+
+bool isFilterCase(std::int64_t preset)
+{
+    return preset >= kFilter && preset < kRadioTuning;
+}
 
 struct Setting
 {
@@ -107,6 +128,15 @@ const std::vector<Setting>& patch(Preset preset)
         {"NSE", "Mix", 2.5f},              // red and pink
         {"Ring", "RMmode", 1.0f},          // analog
         {"Ring", "Drv", 60.0f}};
+    static const std::vector<std::vector<Setting>> kFilterPatches = []
+    {
+        std::vector<std::vector<Setting>> p;
+        for (int mode = 0; mode < 3; ++mode)
+            for (int stages = 0; stages < 3; ++stages)
+                p.push_back({{"VCF", "VCFMode", static_cast<float>(mode)}, {"VCF", "Stages", static_cast<float>(stages)}});
+        return p;
+    }();
+    if (isFilterCase(preset)) return kFilterPatches[preset - kFilter];
     switch (preset)
     {
     case kHeavy:
@@ -170,6 +200,31 @@ void setCounters(benchmark::State& state, std::int32_t voices, std::uint32_t fra
         samples / kRate / 100.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// The loudest sample of both channels.
+float peakOf(const std::vector<float>& left, const std::vector<float>& right)
+{
+    float peak = 0.0f;
+    for (std::size_t i = 0; i < left.size(); ++i)
+        peak = std::max({peak, std::fabs(left[i]), std::fabs(right[i])});
+    return peak;
+}
+
+// Fails the case unless `peak` (the loudest sample of the blocks rendered before the timing)
+// is above -60 dBFS; answers whether it is.
+bool checkSounds(benchmark::State& state, std::int32_t voices, float peak)
+{
+    state.counters["peak_dbfs"] = 20.0 * std::log10(static_cast<double>(peak) + 1e-30);
+    if (voices == 0 || peak > 0.001f) return true;
+    state.SkipWithError("the notes render silence (peak below -60 dBFS)");
+    return false;
+}
+
+std::wstring presetPath()
+{
+    const char* other = std::getenv("SARVO_PRESET");
+    return std::filesystem::path(other ? other : SARVO_FACTORY_PRESETS "/FX/Radio Tuning.kpz").wstring();
+}
+
 void render(benchmark::State& state)
 {
     const auto voices = static_cast<std::int32_t>(state.range(0));
@@ -190,16 +245,34 @@ void render(benchmark::State& state)
         pr->outputs[1] = right.data();
         pr->numSamples = kBlock;
 
+        if (preset == kRadioTuning)
+        {
+            if (!engine.loadPreset(presetPath()))
+            {
+                state.SkipWithError("the preset did not load");
+                return;
+            }
+            for (int b = 0; b < 4; ++b) // past the preset's change
+                engine.render();
+        }
         std::vector<Resolved> settings;
         std::string error;
         if (!resolve(engine, kVoicing, settings, error) || !resolve(engine, patch(preset), settings, error))
+        {
             state.SkipWithError(error.c_str());
+            return;
+        }
         for (const Resolved& r : settings)
             engine.setParameterValue(r.info->ParamID, r.value, false);
         for (std::int32_t v = 0; v < voices; ++v)
             engine.queueMidiEvent(AMET_Note, 0, static_cast<float>(40 + 3 * v), 100.0f, 0);
-        for (int b = 0; b < 20; ++b) // past the attack and the parameter ramps
+        float peak = 0.0f;
+        for (int b = 0; b < 24; ++b) // past the attack and the parameter ramps
+        {
             engine.render();
+            if (b >= 20) peak = std::max(peak, peakOf(left, right));
+        }
+        if (!checkSounds(state, voices, peak)) return;
 
         for (auto _ : state)
         {
@@ -239,7 +312,9 @@ void renderThroughPlugin(benchmark::State& state)
     }
     // The host ids and values of the patch, as a host learns them: the ids the plug-in
     // publishes, found through an engine of the same build.
-    EventList first;
+    // The filter cases send their patch a block before the notes.
+    EventList first, patchBlock;
+    EventList& patchEvents = isFilterCase(preset) ? patchBlock : first;
     {
         AM_InstanceRecs::resetForTesting();
         {
@@ -259,7 +334,7 @@ void renderThroughPlugin(benchmark::State& state)
                     state.SkipWithError((std::string(r.info->longName) + " is not published to hosts").c_str());
                     return;
                 }
-                first.paramValue(0, static_cast<clap_id>(r.info->hostIndex), r.value);
+                patchEvents.paramValue(0, static_cast<clap_id>(r.info->hostIndex), r.value);
             }
         }
         AM_InstanceRecs::destroyPreferences();
@@ -307,9 +382,16 @@ void renderThroughPlugin(benchmark::State& state)
         // 2^31 per beat, a beat of 120 per minute every 24000 samples.
         transport.song_pos_beats += static_cast<clap_beattime>(frames * 2147483648.0 / 24000.0);
     };
+    if (isFilterCase(preset)) block(patchBlock);
     block(first);
-    for (std::uint32_t b = 0; b < 20 * kBlock / frames; ++b) // past the attack and the parameter ramps
+    float peak = 0.0f;
+    const std::uint32_t warm = 20 * kBlock / frames;
+    for (std::uint32_t b = 0; b < warm + 4 * kBlock / frames; ++b) // past the attack and the parameter ramps
+    {
         block(none);
+        if (b >= warm) peak = std::max(peak, peakOf(left, right));
+    }
+    if (!checkSounds(state, voices, peak)) return;
     for (auto _ : state)
     {
         block(none);
@@ -328,6 +410,16 @@ BENCHMARK(render)
     ->Args({0, kDefault, 1})
     ->Args({0, kHeavyWithEffects, 1})
     ->Unit(benchmark::kMicrosecond);
+// Every filter setting on the default patch, and the costliest factory preset, on the
+// widest registers.
+BENCHMARK(render)
+    ->Name("render_filter")
+    ->ArgNames({"voices", "preset", "registers"})
+    ->ArgsProduct({{1, 16},
+                   {kFilter + 0, kFilter + 1, kFilter + 2, kFilter + 3, kFilter + 4, kFilter + 5, kFilter + 6,
+                    kFilter + 7, kFilter + 8, kRadioTuning},
+                   {2}})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(renderThroughPlugin)
     ->Name("render_through_plugin")
     ->ArgNames({"voices", "preset", "frames"})
@@ -336,4 +428,12 @@ BENCHMARK(renderThroughPlugin)
     ->Args({16, kDefault, 64})
     ->Args({16, kDefault, 128})
     ->Args({16, kDefault, 2048})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(renderThroughPlugin)
+    ->Name("render_through_plugin_filter")
+    ->ArgNames({"voices", "preset", "frames"})
+    ->ArgsProduct({{1, 16},
+                   {kFilter + 0, kFilter + 1, kFilter + 2, kFilter + 3, kFilter + 4, kFilter + 5, kFilter + 6,
+                    kFilter + 7, kFilter + 8},
+                   {kBlock}})
     ->Unit(benchmark::kMicrosecond);

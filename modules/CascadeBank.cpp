@@ -35,6 +35,12 @@ void CascadeBank::setStages(std::int32_t stages)
             if (l != kOutputLane) core.clearLane(l);
         prevOut0 = prevOut1 = 0.0f;
     }
+    else if (cascadeMode == 1 && stages == 2)
+    {
+        // Two stages do not hear the second lane; three do.
+        core.clearLane(1);
+        prevOut1 = 0.0f;
+    }
     cascadeMode = stages;
 }
 

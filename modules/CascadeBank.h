@@ -21,9 +21,9 @@ public:
     void setup(float fs);
     void clearState();
     // The stage count for the coming samples. Stages switched on while a note sounds start
-    // from rest: in the one-stage mode only the output lane is heard, so whoever renders
-    // it (a voice alone, or a group of voices sharing one core lane by lane) need not keep
-    // the other lanes running.
+    // from rest: in the one-stage mode only the output lane is heard, in the two-stage mode
+    // the first lane and the output lane, so whoever renders it (a voice alone, or a group
+    // of voices sharing cores lane by lane) need not keep the other lanes running.
     void setStages(std::int32_t stages);
 
     // Per oversampled sample: cutoff note, curved resonance r' and the LP/HP mix (0..1).

@@ -21,11 +21,10 @@ FilterVoice* voiceOf(void* state)
 bool SarvoPro_MixerFilterRingmodVoice::keepSlice(const Data& p, std::int32_t firstSubBlock, std::int32_t numSubBlocks,
                                                  AM_ProcessRecord* record)
 {
-    // Only the modes whose filters renderGroup steps together gain from waiting: the
-    // one-stage LP/HP cores and the LP+HP mode's single-precision sections (two and three
-    // stages).
-    const bool groupable = (p.vcfMode == SarvoPro_MixerFilterRingmod::kModeLpHp && p.stages <= 0) ||
-                           (p.vcfMode == SarvoPro_MixerFilterRingmod::kModeLpPlusHp && p.stages >= 1);
+    // Every mode's filters renderGroup steps together, whatever the stages: the LP/HP and BP
+    // cores and the LP+HP mode's single-precision sections.
+    const bool groupable = p.vcfMode >= SarvoPro_MixerFilterRingmod::kModeLpHp &&
+                           p.vcfMode <= SarvoPro_MixerFilterRingmod::kModeLpPlusHp;
     kept.pending = groupable && firstSubBlock >= 0 && numSubBlocks >= 1 &&
                    firstSubBlock + numSubBlocks <= kMaxSubBlocks && record && record->scratch;
     if (!kept.pending) return false;

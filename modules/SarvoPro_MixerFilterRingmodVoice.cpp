@@ -1002,20 +1002,23 @@ void SarvoPro_MixerFilterRingmodVoice::render(const Data& p, std::int32_t firstS
 bool SarvoPro_MixerFilterRingmodVoice::sharesCore(const Data& p, const SarvoPro_MixerFilterRingmodSlice& io,
                                                   const Data& first, const SarvoPro_MixerFilterRingmodSlice& firstIo)
 {
-    // The group picks the filter FM input once for all its lanes.
-    return p.vcfMode == SarvoPro_MixerFilterRingmod::kModeLpHp && p.stages <= 0 &&
-           first.vcfMode == SarvoPro_MixerFilterRingmod::kModeLpHp && first.stages <= 0 &&
-           io.sampleRate == firstIo.sampleRate && p.filterFmSource == first.filterFmSource;
+    // The state-variable modes (LP/HP and BP), one mode and one stages setting for the
+    // group: its cores hold one stage or band each. The group picks the filter FM input once
+    // for all its lanes.
+    const auto stagesOf = [](const Data& d) { return d.stages < 0 ? 0 : (d.stages > 2 ? 2 : d.stages); };
+    return (p.vcfMode == SarvoPro_MixerFilterRingmod::kModeLpHp || p.vcfMode == SarvoPro_MixerFilterRingmod::kModeBp) &&
+           first.vcfMode == p.vcfMode && stagesOf(first) == stagesOf(p) && io.sampleRate == firstIo.sampleRate &&
+           p.filterFmSource == first.filterFmSource;
 }
 
 bool SarvoPro_MixerFilterRingmodVoice::sharesNetwork(const Data& p, const SarvoPro_MixerFilterRingmodSlice& io,
                                                      const Data& first, const SarvoPro_MixerFilterRingmodSlice& firstIo)
 {
-    // Two or three stages, the same for both: the voices' four single-precision sections
-    // pair up (three stages add two tail sections, which each voice solves
-    // after its pair).
+    // One stages setting for both: the voices' four single-precision sections pair up (two
+    // and three stages; three add the two tail sections after them), and one stage's two
+    // tail sections pair up alone.
     const auto stagesOf = [](const Data& d) { return d.stages < 0 ? 0 : (d.stages > 2 ? 2 : d.stages); };
-    return p.vcfMode == SarvoPro_MixerFilterRingmod::kModeLpPlusHp && stagesOf(p) >= 1 &&
+    return p.vcfMode == SarvoPro_MixerFilterRingmod::kModeLpPlusHp &&
            first.vcfMode == SarvoPro_MixerFilterRingmod::kModeLpPlusHp && stagesOf(first) == stagesOf(p) &&
            io.sampleRate == firstIo.sampleRate;
 }
@@ -1243,6 +1246,8 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
     for (int v = 1; v < count; ++v)
         oneStages = oneStages && runs[v].stages == stages;
     const bool tuneTogether = oneRate && oneStages;
+    // One stage: only the two tail sections, which solve together as three stages' do.
+    const bool tailOnly = oneStages && stages == 0;
     alignas(32) float inGain[L] = {}, outGain[L] = {};
     // The sections' input lanes that take the middle node's input (the high-pass ones).
     alignas(32) F4 highPass[L];
@@ -1269,9 +1274,10 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
     // or a lone voice; one plan for the first four sections, one for three stages' tails.
     const auto firstSections = [&](int v) { return &pair[v]->travellerF; };
     NetworkSolvePlan plan;
-    plan.build(solveOrder, inHalf, firstSections, end, middle, out);
+    if (!tailOnly) plan.build(solveOrder, inHalf, firstSections, end, middle, out);
     plan.pack();
-    const bool tailsTogether = oneStages && stages == 2;
+    const bool tailsTogether = oneStages && (stages == 2 || stages == 0);
+    alignas(32) float tailInput[L] = {}; // one stage: the tail's input x of each voice
     alignas(32) NetF::Vec tailEnd[L], tailMiddle[L], tailOut[L];
     NetworkSolvePlan tailPlan;
     tailPlan.twoLanes = true;
@@ -1389,7 +1395,18 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
                 }
             // The sections' coefficients need only the notes: the networks whose notes moved
             // are tuned together before the feedback clippers, whose chain their chains overlap.
-            if (tuneTogether)
+            if (tailOnly)
+            {
+                // The tail's coefficients (tailInputs') need the voice's notes.
+                if (sideBySide)
+                    for (int v = 0; v < count; ++v)
+                    {
+                        runs[v].rr = rr[v];
+                        runs[v].spreadValue = spread[v];
+                        runs[v].n = n[v];
+                    }
+            }
+            else if (tuneTogether)
                 groupSectionNotes(pair, runs, count, (j & 3) == 0 ? allLanes : fmLanes, n, rr, spread, os == 0,
                                   lastRr);
             else
@@ -1403,7 +1420,18 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
                 feedbackClips.step();
                 feedbackClips.outputs(0, clippedFeedback, count);
             }
-            if (wide && count == L)
+            if (tailOnly)
+                for (int b = 0; b < S; b += 4)
+                {
+                    // newtonInput of four voices: the taps, and the input from the mix and the
+                    // clipped feedback.
+                    const F4 m = F4::load(mix + b);
+                    const F4 sum = m + F4::load(clippedFeedback + b);
+                    m.store(front.tapMixFeedback + b);
+                    sum.store(front.tapMix + b);
+                    (sum * F4::load(inGain + b)).store(tailInput + b);
+                }
+            else if (wide && count == L)
                 networkInputsAvx2(mix, clippedFeedback, inGain, front.tapMixFeedback, front.tapMix,
                                   reinterpret_cast<const float*>(highPass), out[0].v, end[0].v, middle[0].v);
             else
@@ -1438,7 +1466,7 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
             // output), then the output gain; three stages' tail sections follow
             // each voice's pair.
             alignas(16) float y[L];
-            for (int b = 0; b < S; b += 4)
+            for (int b = 0; b < (tailOnly ? 0 : S); b += 4)
             {
                 countSolves(iterationsOf + b, iterations + b, mostIterations + b);
                 // The last section's outputs of the four voices.
@@ -1454,6 +1482,24 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
                 // bit, since the voice's last look, and by every voice first.
                 for (int v = 0; v < count; ++v)
                 {
+                    if (tailOnly)
+                    {
+                        // tailInputs of one stage: the first section takes x at its middle node.
+                        SliceRun& run = runs[v];
+                        const NewtonNotes notes = newtonNotes(run, j);
+                        if (notes.update)
+                        {
+                            run.tNotes[0] = notes.h;
+                            run.tQ[0] = notes.qH;
+                            run.tNotes[1] = run.tNotes[2] = run.tNotes[3] = run.n;
+                            run.tQ[1] = run.tQ[2] = run.tQ[3] = notes.qL;
+                            pair[v]->travellerTail.coefficients(run.tNotes, run.tQ, run.tBlend, run.tOffset,
+                                                                run.tGain, run.tTilt);
+                        }
+                        F4::ofLanes(0.0f, tailOut[v][0], 0.0f, 0.0f).store(tailEnd[v].v);
+                        F4::ofLanes(tailInput[v], 0.0f, 0.0f, 0.0f).store(tailMiddle[v].v);
+                        continue;
+                    }
                     if (runs[v].fmDepth != 0.0f || (j & 3) == 0)
                     {
                         const bool moved = os == 0 || std::bit_cast<std::uint32_t>(rr[v]) !=
@@ -1508,9 +1554,12 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
     for (int v = 0; v < count; ++v)
     {
         SarvoPro_MixerFilterRingmodVoice& voice = *pair[v];
-        voice.iterationSum += iterations[v];
-        voice.iterationMax = mostIterations[v] > voice.iterationMax ? mostIterations[v] : voice.iterationMax;
-        voice.solveCount += os;
+        if (!tailOnly)
+        {
+            voice.iterationSum += iterations[v];
+            voice.iterationMax = mostIterations[v] > voice.iterationMax ? mostIterations[v] : voice.iterationMax;
+            voice.solveCount += os;
+        }
         if (tailsTogether)
         {
             voice.iterationSum += tailIterations[v];
@@ -1656,10 +1705,23 @@ struct SarvoPro_MixerFilterRingmodVoice::SharedCoreRun
     // feedback (see stepFilterSources); mixClips then clips the mix and clips the feedback
     // alone. Otherwise clips takes both, the mix from lane mixLanes on.
     bool ahead = false;
+    // The filter of the group's voices, one stage per pair of cores: voice l's lane
+    // laneOf[k] of its bank's core in lane l of stage k. LP/HP takes the cascade's heard
+    // lanes (the output lane last, each earlier stage feeding the next one sample later), BP
+    // the spread's heard lanes, all on the one input. `core` is the last stage.
+    bool bandPass = false;
+    int numStages = 1;
+    int laneOf[3] = {kOut, kOut, kOut};
+    SvfCorePair earlier[2];
     SvfCorePair core;
+    SvfCorePair* stage[3] = {&core, &core, &core};
     FilterFrontLanes front;
     ClipLanes clips, mixClips;
-    alignas(16) float wL[L] = {}, wH[L] = {};
+    alignas(16) float wL[L] = {}, wH[L] = {}, ones[L] = {};
+    // LP/HP: the earlier stages' last outputs (the cascade's prevOut0 and prevOut1).
+    alignas(16) float stageOut[2][L] = {};
+    // BP: the voices' 2 x input gain, and their band sum's gain, outputGain / 2.
+    alignas(16) float drive[L] = {}, bandGain[L] = {};
     alignas(16) float clippedFeedback[L] = {}, clippedMix[L] = {}, inGain[L] = {}, outGain[L] = {};
     // The mix and the clipped mix of each oversampled sample of the modulation step, when it
     // runs ahead.
@@ -1692,14 +1754,33 @@ struct SarvoPro_MixerFilterRingmodVoice::SharedCoreRun
         if (lanes == 0) return false;
         upsampleSlices(group, runs, lanes);
 
-        // Voice l sits in lane l % 4 of core l / 4: its own core's output lane, moved in for the
-        // slice and back after it; lanes without a voice stay at rest. Two cores step together
-        // once a fifth voice joins; both stay side by side in one layout for the whole slice.
-        cores = lanes > W ? 2 : 1;
-        for (int l = 0; l < cores * W; ++l)
+        // Voice l sits in lane l % 4 of core l / 4 of each stage: its own core's lane of that
+        // stage, moved in for the slice and back after it; lanes without a voice stay at rest.
+        // Two cores step together once a fifth voice joins; both stay side by side in one
+        // layout for the whole slice. The group's voices have one mode and one stages setting.
+        bandPass = runs[0].mode == SarvoPro_MixerFilterRingmod::kModeBp;
+        const int stages = runs[0].stages;
+        numStages = stages + 1;
+        static constexpr int kCascadeLanes[3][3] = {{kOut}, {0, kOut}, {0, 1, kOut}};
+        for (int k = 0; k < numStages; ++k)
         {
-            core.takeLane(group[l < lanes ? l : 0]->cascade.core, kOut, l);
-            if (l >= lanes) core.clearLane(l);
+            laneOf[k] = bandPass ? k : kCascadeLanes[stages][k];
+            stage[k] = k == numStages - 1 ? &core : &earlier[k];
+        }
+        cores = lanes > W ? 2 : 1;
+        for (int k = 0; k < numStages; ++k)
+            for (int l = 0; l < cores * W; ++l)
+            {
+                stage[k]->takeLane(filterCore(*group[l < lanes ? l : 0]), laneOf[k], l);
+                if (l >= lanes) stage[k]->clearLane(l);
+            }
+        for (int l = 0; l < lanes; ++l)
+        {
+            ones[l] = 1.0f;
+            stageOut[0][l] = group[l]->cascade.prevOut0;
+            stageOut[1][l] = group[l]->cascade.prevOut1;
+            drive[l] = 2.0f * runs[l].inGain;
+            bandGain[l] = group[l]->spread.outputGain * 0.5f;
         }
 
         // The per-sample front of the voices side by side, one voice per lane as in the cores:
@@ -1828,7 +1909,24 @@ struct SarvoPro_MixerFilterRingmodVoice::SharedCoreRun
             const F4 x = m + F4::load(clippedFeedback + b);
             m.store(front.tapMixFeedback + b);
             x.store(front.tapMix + b);
-            (x * F4::load(inGain + b)).store(core.x + b);
+            if (numStages == 1 && !bandPass)
+            {
+                (x * F4::load(inGain + b)).store(core.x + b);
+                continue;
+            }
+            if (bandPass)
+            {
+                // Every band takes the one drive, 2 x input gain x input.
+                const F4 in = F4::load(drive + b) * x;
+                for (int k = 0; k < numStages; ++k)
+                    in.store(stage[k]->x + b);
+                continue;
+            }
+            // The first stage takes the input, each later one the output of the stage before
+            // it one sample ago.
+            (x * F4::load(inGain + b)).store(stage[0]->x + b);
+            for (int k = 1; k < numStages; ++k)
+                F4::load(stageOut[k - 1] + b).store(stage[k]->x + b);
         }
         if (os == 0) changed = (1u << lanes) - 1u;
         changed &= (1u << lanes) - 1u;
@@ -1838,13 +1936,31 @@ struct SarvoPro_MixerFilterRingmodVoice::SharedCoreRun
             front.lastN[l] = front.nOut[l];
             front.lastRr[l] = front.rrOut[l];
             front.lastSpread[l] = front.cur[kSpread][l];
+            if (bandPass)
+            {
+                const SpreadBank& bank = group[l]->spread;
+                for (int k = 0; k < numStages; ++k)
+                    bank.laneCoefficients(laneOf[k], front.nOut[l], front.rrOut[l], front.cur[kSpread][l],
+                                          stage[k]->G[l], stage[k]->c[l], stage[k]->A[l]);
+                continue;
+            }
             CascadeBank& bank = group[l]->cascade;
             bank.coefficients(front.nOut[l], front.rrOut[l], front.cur[kSpread][l]);
-            core.G[l] = bank.core.G[kOut];
-            core.c[l] = bank.core.c[kOut];
-            core.A[l] = bank.core.A[kOut];
             wL[l] = bank.wL;
             wH[l] = bank.wH;
+            if (numStages == 1)
+            {
+                core.G[l] = bank.core.G[kOut];
+                core.c[l] = bank.core.c[kOut];
+                core.A[l] = bank.core.A[kOut];
+                continue;
+            }
+            for (int k = 0; k < numStages; ++k)
+            {
+                stage[k]->G[l] = bank.core.G[laneOf[k]];
+                stage[k]->c[l] = bank.core.c[laneOf[k]];
+                stage[k]->A[l] = bank.core.A[laneOf[k]];
+            }
         }
     }
 
@@ -1853,14 +1969,47 @@ struct SarvoPro_MixerFilterRingmodVoice::SharedCoreRun
     {
         using SvfSimd::F4;
         const int at = 2 * os;
-        sharedIterations += core.lastIterations;
-        sharedMaxIterations = core.lastIterations > sharedMaxIterations ? core.lastIterations : sharedMaxIterations;
-        core.blockedOutput(cores, wL, wH, outGain, front.prevOut);
-        if (core.lastResetLanes != 0)
-            for (int l = 0; l < lanes; ++l)
-                if (core.lastResetLanes & (1u << l)) ++group[l]->cascade.core.laneResets;
-        // The output into the left channel of each voice's down-sampler input, the right
-        // channel silent: a register of four voices gives their pairs.
+        if (numStages == 1 && !bandPass)
+        {
+            // One LP/HP stage: the output lane alone.
+            sharedIterations += core.lastIterations;
+            sharedMaxIterations =
+                core.lastIterations > sharedMaxIterations ? core.lastIterations : sharedMaxIterations;
+            core.blockedOutput(cores, wL, wH, outGain, front.prevOut);
+            if (core.lastResetLanes != 0)
+                for (int l = 0; l < lanes; ++l)
+                    if (core.lastResetLanes & (1u << l)) ++group[l]->cascade.core.laneResets;
+            storeOutput(at);
+            return;
+        }
+        int iterations = 0;
+        for (int k = 0; k < numStages; ++k)
+        {
+            const SvfCorePair& s = *stage[k];
+            iterations = s.lastIterations > iterations ? s.lastIterations : iterations;
+            if (s.lastResetLanes != 0)
+                for (int l = 0; l < lanes; ++l)
+                    if (s.lastResetLanes & (1u << l)) ++filterCore(*group[l]).laneResets;
+        }
+        sharedIterations += iterations;
+        sharedMaxIterations = iterations > sharedMaxIterations ? iterations : sharedMaxIterations;
+        if (bandPass)
+            bandOutput();
+        else
+        {
+            // The earlier stages mix their outputs as the last one does, at unit gain.
+            for (int k = 0; k + 1 < numStages; ++k)
+                stage[k]->blockedOutput(cores, wL, wH, ones, stageOut[k]);
+            core.blockedOutput(cores, wL, wH, outGain, front.prevOut);
+        }
+        storeOutput(at);
+    }
+
+    // The output into the left channel of each voice's down-sampler input at `at`, the right
+    // channel silent: a register of four voices gives their pairs.
+    void storeOutput(int at)
+    {
+        using SvfSimd::F4;
         for (int b = 0; b < lanes; b += 4)
             storeDownLanes(runs, b, lanes, at, F4(0.6f) * F4::load(front.prevOut + b));
     }
@@ -1876,7 +2025,10 @@ struct SarvoPro_MixerFilterRingmodVoice::SharedCoreRun
             voice.solveCount += solves;
             clips.setHistoryTo(l, voice.clipFeedback);
             (ahead ? mixClips : clips).setHistoryTo(mixLanes + l, voice.clipMain);
-            core.giveLane(l, voice.cascade.core, kOut);
+            for (int k = 0; k < numStages; ++k)
+                stage[k]->giveLane(l, filterCore(voice), laneOf[k]);
+            if (!bandPass && numStages > 1) voice.cascade.prevOut0 = stageOut[0][l];
+            if (!bandPass && numStages > 2) voice.cascade.prevOut1 = stageOut[1][l];
         }
         storeFront(front, group, lanes);
         endSlices(group, runs, lanes);
@@ -1894,11 +2046,46 @@ struct SarvoPro_MixerFilterRingmodVoice::SharedCoreRun
             for (int j = 0; j < kModStep * F; ++j, ++os)
             {
                 beforeSolve(os, j);
-                core.solve(cores);
+                solve();
                 afterSolve(os);
             }
         }
         finish(os);
+    }
+
+    // The stages' solves of one sample, two pairs of cores to a loop.
+    void solve()
+    {
+        if (numStages == 1)
+            core.solve(cores);
+        else
+            SvfCorePair::solveTwo(*stage[0], *stage[1], cores);
+        if (numStages == 3) core.solve(cores);
+    }
+    // The solves of two groups of one stage count and width, the same stage of both to a loop.
+    static void solveTogether(SharedCoreRun& a, SharedCoreRun& b)
+    {
+        for (int k = 0; k < a.numStages; ++k)
+            SvfCorePair::solveTwo(*a.stage[k], *b.stage[k], a.cores);
+    }
+
+    SvfCore& filterCore(SarvoPro_MixerFilterRingmodVoice& voice) const
+    {
+        return bandPass ? voice.spread.core : voice.cascade.core;
+    }
+
+    // BP's output: each band's band-pass output through its DC blocker, the bands summed in
+    // their order and scaled as SpreadBank::process scales them.
+    void bandOutput()
+    {
+        using SvfSimd::F4;
+        for (int b = 0; b < cores * W; b += W)
+        {
+            F4 sum = dcStepLanes(stage[0]->dc[1], b, F4::load(stage[0]->BP + b));
+            for (int k = 1; k < numStages; ++k)
+                sum = sum + dcStepLanes(stage[k]->dc[1], b, F4::load(stage[k]->BP + b));
+            (sum * F4::load(bandGain + b) / F4::load(inGain + b)).store(front.prevOut + b);
+        }
     }
 };
 
@@ -1929,7 +2116,8 @@ void SarvoPro_MixerFilterRingmodVoice::renderSharedCores(SarvoPro_MixerFilterRin
     const bool hasB = b.begin(voices, params, io, second, secondSize, firstSubBlock, numSubBlocks);
     // The groups share nothing, so one after the other sounds as side by side; they step in
     // one loop when their solves have one width and their slices one length.
-    if (!hasA || !hasB || a.cores != b.cores || a.runs[0].N != b.runs[0].N || a.runs[0].F != b.runs[0].F)
+    if (!hasA || !hasB || a.cores != b.cores || a.numStages != b.numStages || a.runs[0].N != b.runs[0].N ||
+        a.runs[0].F != b.runs[0].F)
     {
         if (hasA) a.renderAlone();
         if (hasB) b.renderAlone();
@@ -1947,7 +2135,7 @@ void SarvoPro_MixerFilterRingmodVoice::renderSharedCores(SarvoPro_MixerFilterRin
         {
             a.beforeSolve(os, j);
             b.beforeSolve(os, j);
-            SvfCorePair::solveTwo(a.core, b.core, a.cores);
+            SharedCoreRun::solveTogether(a, b);
             a.afterSolve(os);
             b.afterSolve(os);
         }

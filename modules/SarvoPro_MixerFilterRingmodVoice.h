@@ -95,13 +95,14 @@ public:
                 const SarvoPro_MixerFilterRingmodSlice& io);
 
     // Renders count voices over the same sub-blocks, voice v with params[v] and io[v], each
-    // sounding as render would make it. Voices of the one-stage LP/HP filter at one rate
-    // share filter cores, one voice per lane, kGroupLanes at a time (two cores stepped
-    // together): the cores' Newton solve costs about the same for one lane or eight, so it
-    // is paid once for the group. The shared solve iterates until its slowest lane
-    // converges, so a voice's output stays within the solver's tolerance of its own
-    // render, not equal to it. Voices of the LP+HP mode with one stage go in pairs, their
-    // Newton sections solved together the same way. The others render alone.
+    // sounding as render would make it. Voices of the LP/HP or the BP filter with one stages
+    // setting at one rate share filter cores, one voice per lane, kGroupLanes at a time (two
+    // cores stepped together), one pair of cores for each heard lane of the voices' banks
+    // (each LP/HP stage, each BP band): the cores' Newton solve costs about the same for one
+    // lane or eight, so it is paid once for the group. The shared solve iterates until its
+    // slowest lane converges, so a voice's output stays within the solver's tolerance of its
+    // own render, not equal to it. Voices of the LP+HP mode with one stages setting go in
+    // pairs, their Newton sections solved together the same way. The others render alone.
     static constexpr int kGroupLanes = 2 * SvfCore::kLanes;
     static constexpr int kMaxGroup = 16;
     static void renderGroup(SarvoPro_MixerFilterRingmodVoice* const* voices, const Data* const* params,

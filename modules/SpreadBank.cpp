@@ -27,31 +27,40 @@ void SpreadBank::setStages(int stages)
 {
     static constexpr float kGain[3] = {1.0f, 0.6f, 0.45f};
     const int s = stages < 0 ? 0 : (stages > 2 ? 2 : stages);
+    for (int l = heardBands; l <= s; ++l)
+        core.clearLane(l);
+    heardBands = s + 1;
     outputGain = kGain[s];
     weight1 = s >= 1 ? 1.0f : 0.0f;
     weight2 = s >= 2 ? 1.0f : 0.0f;
 }
 
-float SpreadBank::process(float note, float resonance, float spread, float x, float inputGain)
+void SpreadBank::laneCoefficients(int l, float note, float resonance, float spread, float& G, float& c,
+                                  float& A) const
 {
     const float n = clampf(note, 0.0f, 160.0f);
-    const float lanes[4] = {n, clampf(n + 24.0f * spread, 0.0f, 160.0f),
-                            clampf(n - 24.0f * spread, 0.0f, 160.0f), n};
+    const float lane = l == 1 ? clampf(n + 24.0f * spread, 0.0f, 160.0f)
+                              : (l == 2 ? clampf(n - 24.0f * spread, 0.0f, 160.0f) : n);
+    const float g = SvfMath::noteToGainAtRate(lane, core.noteOffset[l]);
+    G = g;
+    const float ceiling = clampf(1.08f - 0.0025f * lane, 0.7475f, 1e9f);
+    float d = 0.83f;
+    d = ceiling < d ? ceiling : d;
+    const float r = 0.83f * 0.95f * resonance;
+    d = r < d ? r : d;
+    d = d * resonanceScale + resonanceOffset;
+    c = 2.0f - 2.0f * d;
+    const float amount = clampf(core.An[l] / (g > 0.001f ? g : 0.001f), 0.02f, 1.0f);
+    A = amount * clampf((d - 0.7f) * 3.3333333f, 0.0f, 1.0f);
+}
+
+float SpreadBank::process(float note, float resonance, float spread, float x, float inputGain)
+{
     SvfCore::Vec in;
     const float drive = 2.0f * inputGain * x;
     for (int l = 0; l < SvfCore::kLanes; ++l)
     {
-        const float g = SvfMath::noteToGainAtRate(lanes[l], core.noteOffset[l]);
-        core.G[l] = g;
-        const float ceiling = clampf(1.08f - 0.0025f * lanes[l], 0.7475f, 1e9f);
-        float d = 0.83f;
-        d = ceiling < d ? ceiling : d;
-        const float r = 0.83f * 0.95f * resonance;
-        d = r < d ? r : d;
-        d = d * resonanceScale + resonanceOffset;
-        core.c[l] = 2.0f - 2.0f * d;
-        const float amount = clampf(core.An[l] / (g > 0.001f ? g : 0.001f), 0.02f, 1.0f);
-        core.A[l] = amount * clampf((d - 0.7f) * 3.3333333f, 0.0f, 1.0f);
+        laneCoefficients(l, note, resonance, spread, core.G[l], core.c[l], core.A[l]);
         in[l] = drive;
     }
     core.solve(in);

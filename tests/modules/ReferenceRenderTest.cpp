@@ -520,8 +520,18 @@ std::vector<ChordCase> chordCases()
           {"VCF", "Stages", 1.0f},
           {"VCF", "Res", 60.0f},
           {"VCF", "FFMDpt", 40.0f}}},
-        // A mode that does not share a core renders every voice alone.
+        // Every filter mode and stages setting ("Stages" 0, 1, 2: one, two, three stages),
+        // the LP/HP and BP modes one stage or band to a core.
+        {"five_lphp_two_stages", five, {{"VCF", "Stages", 1.0f}, {"VCF", "Res", 70.0f}}},
+        {"nine_lphp_three_stages",
+         {{40.0f}, {43.0f}, {47.0f}, {50.0f}, {54.0f}, {57.0f}, {61.0f}, {64.0f}, {68.0f}},
+         {{"VCF", "Stages", 2.0f}, {"VCF", "Res", 85.0f}, {"VCF", "MixSp", 30.0f}}},
         {"five_bp", five, {{"VCF", "VCFMode", 1.0f}}},
+        {"five_bp_two_stages", five, {{"VCF", "VCFMode", 1.0f}, {"VCF", "Stages", 1.0f}, {"VCF", "Res", 60.0f}}},
+        {"nine_bp_three_stages",
+         {{40.0f}, {43.0f}, {47.0f}, {50.0f}, {54.0f}, {57.0f}, {61.0f}, {64.0f}, {68.0f}},
+         {{"VCF", "VCFMode", 1.0f}, {"VCF", "Stages", 2.0f}, {"VCF", "MixSp", 40.0f}, {"VCF", "KeyFol", 100.0f}}},
+        {"five_newton_one_stage", five, {{"VCF", "VCFMode", 2.0f}, {"VCF", "Stages", 0.0f}, {"VCF", "Res", 60.0f}}},
         {"five_newton_two_stages", five, {{"VCF", "VCFMode", 2.0f}, {"VCF", "Stages", 2.0f}}},
     };
 }
@@ -539,6 +549,14 @@ TEST_P(GroupedVoices, SoundAsTheVoicesRenderedOneByOne)
     const std::vector<float> grouped = renderCase(chord, {}, {.notes = c.notes});
     ASSERT_EQ(alone.size(), grouped.size());
     EXPECT_LT(errorDb(alone, grouped), -80.0) << c.name;
+    // Sample by sample: the shared solves iterate until their slowest lane converges, so a
+    // voice's samples stay within the solver's tolerance of its own render, which a resonant
+    // filter carries on (the largest step seen: about -80 dB of full scale for the Newton
+    // sections' pairs and BP's bands, below -95 dB for LP/HP).
+    double largest = 0.0;
+    for (std::size_t i = 0; i < alone.size(); ++i)
+        largest = std::max(largest, std::fabs(static_cast<double>(grouped[i]) - alone[i]));
+    EXPECT_LT(20.0 * std::log10(largest + 1e-30), -75.0) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Engine, GroupedVoices, ::testing::ValuesIn(chordCases()),

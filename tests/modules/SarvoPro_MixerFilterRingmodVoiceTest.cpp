@@ -345,7 +345,7 @@ struct GroupCase
     float rate;
     int bandPassVoice;   // this voice's filter cannot share the core (-1: none)
     int aloneEvery;      // every n-th slice the group's voices render one by one (0: never)
-    int stagesSwitchAt;  // from this slice all voices run two stages, alone (-1: never)
+    int stagesSwitchAt;  // from this slice all voices run switchStages (-1: never)
     bool sse2 = false;   // the cores step on SSE2 registers even where AVX2 is there
     bool newton = false; // the LP+HP mode with one stage (voices pair up) and filter FM
     int newtonStages = 1; // the Newton voices' stages setting (-1: 1 and 2 by turns)
@@ -358,7 +358,31 @@ struct GroupCase
     // Every third slice asks for another cutoff, the one after it for another key follow
     // (each ramps within its slice); the third slice holds both.
     bool noteMoves = false;
+    // Every voice's filter in this state-variable mode (LP/HP or BP) with this stages
+    // setting (-1: LP/HP, one stage, save bandPassVoice).
+    int filterMode = -1;
+    int filterStages = 0;
+    int switchStages = 1; // "Stages" from stagesSwitchAt on: 1 two stages, 2 three
 };
+
+// Every voice in filter mode `mode` with `stages`, at 48 kHz.
+GroupCase filterCase(const char* name, int voices, int mode, int stages, bool sse2 = false)
+{
+    GroupCase c{name, voices, 48000.0f, -1, 0, -1, sse2};
+    c.filterMode = mode;
+    c.filterStages = stages;
+    return c;
+}
+
+// filterCase whose voices switch to `to` stages at slice `at`: the lanes or bands switched
+// on start from rest, grouped as alone.
+GroupCase switchCase(const char* name, int voices, int mode, int stages, int at, int to)
+{
+    GroupCase c = filterCase(name, voices, mode, stages);
+    c.stagesSwitchAt = at;
+    c.switchStages = to;
+    return c;
+}
 
 // By name: a byte dump would read the padding between the fields.
 void PrintTo(const GroupCase& c, std::ostream* os)
@@ -401,6 +425,18 @@ TEST_P(MixerFilterVoiceGroup, SoundsAsEachVoiceRenderedAlone)
                 rig->p.filterFmDepth = 40.0f;
             }
             if (v == c.bandPassVoice) rig->p.vcfMode = SarvoPro_MixerFilterRingmod::kModeBp;
+            if (c.filterMode >= 0)
+            {
+                // Cutoffs below the top of the range and half the resonances: BP's bands at
+                // the top with much resonance do not converge within the solver's iterations,
+                // so their samples follow the iteration count, which the shared solve sets;
+                // and three bands with much resonance and feedback are chaotic, the solver's
+                // tolerance growing to the level of the signal.
+                rig->p.cutoff = 45.0f + 6.0f * static_cast<float>(v);
+                rig->p.res *= 0.5f;
+                rig->p.vcfMode = c.filterMode;
+                rig->p.stages = c.filterStages;
+            }
             rigs->push_back(std::move(rig));
         }
 
@@ -414,7 +450,7 @@ TEST_P(MixerFilterVoiceGroup, SoundsAsEachVoiceRenderedAlone)
             for (auto* rigs : {&alone, &grouped})
             {
                 VoiceRig& rig = *(*rigs)[v];
-                if (s == c.stagesSwitchAt) rig.p.stages = 1;
+                if (s == c.stagesSwitchAt) rig.p.stages = c.switchStages;
                 rig.p.feedbackGain = v % 2 && s >= c.feedbackFrom && s < c.feedbackUntil ? -10.0f : -100.0f;
                 if (c.resonanceMoves)
                     rig.p.res = 50.0f + 45.0f * static_cast<float>(std::sin(0.9 * s + v));
@@ -451,6 +487,12 @@ TEST_P(MixerFilterVoiceGroup, SoundsAsEachVoiceRenderedAlone)
     {
         ASSERT_GT(signal[v], 1e-6) << "voice " << v;
         EXPECT_LT(10.0 * std::log10(error[v] / signal[v] + 1e-30), -80.0) << "voice " << v;
+    }
+    // The first two voices' filters (of one setting, at different cutoffs) solved together:
+    // the shared solve's iterations are each one's.
+    if (c.aloneEvery == 0 && c.bandPassVoice < 0 && c.stagesSwitchAt < 0 && c.newtonStages >= 0)
+    {
+        EXPECT_EQ(grouped[0]->voice->iterationSum, grouped[1]->voice->iterationSum) << "a solve of their own";
     }
 }
 
@@ -498,7 +540,22 @@ INSTANTIATE_TEST_SUITE_P(
                       GroupCase{"ABandPassVoiceRendersAlone", 4, 44100.0f, 1, 0, -1},
                       GroupCase{"GroupedAndAloneSlicesAlternate", 4, 44100.0f, -1, 3, -1},
                       GroupCase{"TwiceOversampledAt96k", 4, 96000.0f, -1, 0, -1},
-                      GroupCase{"TwoStagesSwitchedOnMidNote", 4, 44100.0f, -1, 0, 20}),
+                      GroupCase{"TwoStagesSwitchedOnMidNote", 4, 44100.0f, -1, 0, 20},
+                      // Every stages setting of LP/HP and BP: each stage or band of the
+                      // voices in cores of its own, stepped side by side.
+                      filterCase("LpHpTwoStages", 5, SarvoPro_MixerFilterRingmod::kModeLpHp, 1),
+                      filterCase("LpHpThreeStagesSixteenVoices", 16, SarvoPro_MixerFilterRingmod::kModeLpHp, 2),
+                      filterCase("LpHpThreeStagesOnSse2", 11, SarvoPro_MixerFilterRingmod::kModeLpHp, 2, true),
+                      filterCase("BandPassOneStage", 4, SarvoPro_MixerFilterRingmod::kModeBp, 0),
+                      filterCase("BandPassTwoStagesSixteenVoices", 16, SarvoPro_MixerFilterRingmod::kModeBp, 1),
+                      filterCase("BandPassThreeStages", 7, SarvoPro_MixerFilterRingmod::kModeBp, 2),
+                      filterCase("BandPassThreeStagesOnSse2", 9, SarvoPro_MixerFilterRingmod::kModeBp, 2, true),
+                      switchCase("LpHpTwoStagesSwitchedToThreeMidNote", 5, SarvoPro_MixerFilterRingmod::kModeLpHp, 1, 20, 2),
+                      switchCase("BandPassOneStageSwitchedToThreeMidNote", 6, SarvoPro_MixerFilterRingmod::kModeBp, 0, 20, 2),
+                      switchCase("BandPassTwoStagesSwitchedToThreeMidNote", 4, SarvoPro_MixerFilterRingmod::kModeBp, 1, 20, 2),
+                      // LP+HP with one stage: the voices' two tail sections pair up alone.
+                      GroupCase{"NewtonPairsOfOneStage", 5, 48000.0f, -1, 0, -1, false, true, 0},
+                      GroupCase{"NewtonPairsOfOneStageOnSse2", 8, 44100.0f, -1, 0, -1, true, true, 0}),
     [](const ::testing::TestParamInfo<GroupCase>& info) { return std::string(info.param.name); });
 
 // LP+HP voices with one stage pair up in the group, consecutive pairs of them sharing the
