@@ -1,12 +1,12 @@
-// The filter cores' Newton iterations on eight-lane AVX registers: the state-variable core's
-// and the LP+HP section network's. Built with AVX2 and fused multiply-adds (see
-// modules/CMakeLists.txt), and called only where the processor reports both. The iterations
-// are chains of dependent products and sums whose latency sets the filters' cost, and a fused
-// multiply-add is one step of such a chain where a product and a sum are two; it rounds once
-// where they round twice, so these lanes differ from the SSE2 path's in the last bits. Every
-// iteration still stops at the same tolerance, and a render differs from the SSE2 path's far
-// below hearing. Everything here but the entry points has internal linkage, as in
-// FilterCoresAvx2.cpp.
+// The LP+HP section network's Newton iterations on eight-lane AVX registers (the
+// state-variable cores' are in FilterCoresAvx2.cpp, unfused). Built with AVX2 and fused
+// multiply-adds (see modules/CMakeLists.txt), and called only where the processor reports
+// both. The iterations are chains of dependent products and sums whose latency sets the
+// filters' cost, and a fused multiply-add is one step of such a chain where a product and a
+// sum are two; it rounds once where they round twice, so these lanes differ from the SSE2
+// path's in the last bits. Every iteration still stops at the same tolerance, and a render
+// differs from the SSE2 path's far below hearing. Everything here but the entry points has
+// internal linkage, as in FilterCoresAvx2.cpp.
 #include "modules/SvfCore.h"
 #include "modules/TravellerNewton.h"
 
@@ -28,39 +28,6 @@ namespace
 using Lanes8 = SvfSimd::F4x2;
 } // namespace
 #endif
-
-int SvfCore::newtonStepAvx2(const SvfLaneRefs& lanes)
-{
-    return svfNewtonStep<Lanes8>(lanes, kMaxIterations, kTolerance);
-}
-
-int SvfCore::newtonStepTwoAvx2(const SvfLaneRefs& first, const SvfLaneRefs& second, int& secondIterations)
-{
-    return svfNewtonStepTwo<Lanes8>(first, second, kMaxIterations, kTolerance, secondIterations);
-}
-
-int SvfCorePair::stepAvx2(SvfCorePair& pair)
-{
-    return svfNewtonStep<Lanes8>(pair, SvfCore::kMaxIterations, SvfCore::kTolerance);
-}
-
-int SvfCorePair::stepTwoAvx2(SvfCorePair& first, SvfCorePair& second, int& secondIterations, bool& broken)
-{
-    const int iterations = svfNewtonStepTwo<Lanes8>(first, second, SvfCore::kMaxIterations,
-                                                    SvfCore::kTolerance, secondIterations);
-#if defined(__AVX2__) && defined(__FMA__)
-    // x * 0 is NaN exactly for an infinite or NaN lane, and a sum with a NaN is NaN: one test of
-    // both pairs' lanes, on the values the step has just stored (no product here fuses: the
-    // file contracts none).
-    const F8 zero(0.0f);
-    const F8 sum = (F8::load(first.LP) * zero + F8::load(first.s1) * zero + F8::load(first.s2) * zero) +
-                   (F8::load(second.LP) * zero + F8::load(second.s1) * zero + F8::load(second.s2) * zero);
-    broken = anyUnordered(sum);
-#else
-    broken = first.anyBroken(2) || second.anyBroken(2);
-#endif
-    return iterations;
-}
 
 int travellerIterateAvx2(const NetworkHalfRefs<float>& lanes, int maxIterations, float maxStep,
                          float tolerance)

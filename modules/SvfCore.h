@@ -8,8 +8,9 @@
 // The sinh branch adds damping that grows with level (it keeps a negatively damped,
 // self-oscillating lane bounded); the tanh branch saturates the drive of the second
 // integrator. The four lanes share one instruction stream: every loop below runs over
-// kLanes with branch-free bodies so the compiler keeps them in one SIMD register, and the
-// Newton loop keeps stepping all lanes until the slowest one has converged.
+// kLanes with branch-free bodies so the compiler keeps them in one SIMD register; in the
+// Newton loop each lane stops where it converges (it keeps its estimate while the slowest
+// lane goes on), so a lane's result does not depend on the lanes beside it.
 //
 // A small excitation at half the sample rate (its amplitude grows with resonance) keeps a
 // self-oscillating lane from settling into silence; the DC blockers behind the outputs
@@ -128,8 +129,8 @@ public:
     // One step of two cores together, as solve on each (read LP, HP and BP of each core
     // after it): their Newton loops share one instruction stream, eight lanes in two SSE
     // registers or in one AVX register where the processor has AVX2, so one core's
-    // iterations fill the other's latencies. The loop runs until the slowest lane of
-    // either core converges, so a lane may take more iterations than alone.
+    // iterations fill the other's latencies. Each lane stops where it converges, so both
+    // cores come out in every bit as solve leaves them.
     static void solvePair(SvfCore& first, const Vec& firstInput, SvfCore& second, const Vec& secondInput);
 
     // solvePair and the lane steps run on AVX2 registers where the process's path is AVX2 or

@@ -11,10 +11,11 @@
 //
 // R provides load/store of R::kLanes floats, the arithmetic operators, and (found by
 // argument-dependent lookup) fastExp, fastTanhSvf, abs and anyGreater, each equal to
-// simd/Simd.h's forms lane by lane. The iteration's products and sums go through mulAdd,
-// mulSub and negMulAdd (Simd.h): they round as the plain expression does but on a register
-// that fuses them (SimdAvx2.h in a file built with -mfma), where they round once and the lanes
-// differ in the last bits.
+// simd/Simd.h's forms lane by lane, and greaterEqual, greater, andBits, select and anyLane
+// for the lanes' convergence. The iteration's products and sums go through mulAdd, mulSub and
+// negMulAdd (Simd.h): they round as the plain expression does on every register the cores
+// step on (none of them is built where a register fuses them), so a lane gives the same bits
+// on SSE2 and AVX2 registers, alone or beside others.
 
 // Where the step reads and writes its lanes: R::kLanes floats behind each pointer. The step
 // takes any lanes P with these members (pointers or arrays of floats): a core pair steps
@@ -43,6 +44,11 @@ struct SvfLaneRefs
 
 // One core's step in registers: its inputs loaded, the Newton iterations, and the results
 // stored. svfNewtonStep runs one; svfNewtonStepTwo runs two side by side.
+//
+// Each lane stops where it converges: from the iteration whose step is within the tolerance
+// on, it keeps its estimate while the other lanes go on, so it takes the iterations it would
+// take stepped on its own, whichever lanes (a voice's stages, or other voices) share its
+// register.
 template <class R, class P>
 struct SvfNewtonChain
 {
@@ -69,11 +75,14 @@ struct SvfNewtonChain
     // What every iteration reads besides the inputs. G4 K4 T and -k G4 - 1 group left to
     // right, so gk and c0 are the iterations' own first steps, worked out once.
     R k, gk, gg, c0, yy;
+    // The lanes still iterating (all bits set), the others zero.
+    R active;
     int it = 0;
 
     explicit SvfNewtonChain(P& p)
         : lanes(p), held(p), k(R::load(p.c) - R::load(p.a)), gk(held.G4 * held.K4), gg(held.G4 * held.G4),
-          c0(-k * held.G4 - R(1.0f)), yy(R(2.0f) * R::load(p.y) - R::load(p.yPrev))
+          c0(-k * held.G4 - R(1.0f)), yy(R(2.0f) * R::load(p.y) - R::load(p.yPrev)),
+          active(greaterEqual(R(0.0f), R(0.0f)))
     {
     }
 
@@ -106,9 +115,10 @@ struct SvfNewtonChain
             mulSub(in.G4, negMulAdd(E - iE, in.S4 * half, negMulAdd(k, yy, in.X)) - mulAdd(gk, T, in.S2), yy) + in.S1;
         const R dF = negMulAdd(gg, negMulAdd(T, T, one), negMulAdd(in.G4, ch, c0));
         const R delta = F / dF;
-        yy = yy - delta;
+        yy = select(active, yy - delta, yy);
         // A NaN lane compares false here and does not hold the others back.
-        return anyGreater(abs(delta), R(tolerance));
+        active = andBits(active, greater(abs(delta), R(tolerance)));
+        return anyLane(active);
     }
 
     [[gnu::always_inline]] void finish() const
@@ -132,7 +142,8 @@ struct SvfNewtonChain
     }
 };
 
-// Returns the Newton iterations taken: the loop runs until the slowest lane converges.
+// Returns the Newton iterations taken: the loop runs until the slowest lane converges, each
+// lane taking its own count of them.
 template <class R, class P>
 [[gnu::always_inline]] inline int svfNewtonStep(P& p, int maxIterations, float tolerance)
 {
@@ -144,7 +155,7 @@ template <class R, class P>
 }
 
 // svfNewtonStep on two sets of lanes that share nothing, in one loop: each set iterates
-// until its own slowest lane converges, exactly as alone, while the other set's
+// until its own slowest lane converges, each lane exactly as alone, while the other set's
 // independent chain fills the latencies of its divisions and square roots. Returns the
 // iterations of the first set; the second's go to secondIterations.
 template <class R, class P>

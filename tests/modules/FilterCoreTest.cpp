@@ -277,10 +277,9 @@ TEST(CascadeBank, SelfOscillatesAtAFixedIntervalBelowTheCutoff)
         }
 }
 
-// Two cores stepped together: each lane lands within the solver's tolerance of its core's
-// own solve (the pair runs until its slowest lane converges), and the SSE2 and AVX2
-// registers stay as close (the AVX2 iterations fuse products and sums, so they part in the
-// last bits), so the path a processor takes does not change the sound.
+// Two cores stepped together, on SSE2 or on AVX2 registers: each lane stops where it
+// converges, so every lane gives the bits of its core's own solve although the cores (and
+// the lanes within them) converge at different speeds.
 TEST(SvfCore, TwoCoresSteppedTogetherSolveAsEachAloneOnEitherRegisterPath)
 {
     struct RegisterPathGuard
@@ -301,7 +300,7 @@ TEST(SvfCore, TwoCoresSteppedTogetherSolveAsEachAloneOnEitherRegisterPath)
     SvfCore pairSse2[2] = {first.core, second.core}, pairAvx2[2] = {first.core, second.core};
     SvfCore alone[2] = {first.core, second.core};
     const bool haveAvx2 = Simd::chooseWide(true);
-    double largest = 0.0, largestApart = 0.0;
+    int apart = 0;
     for (int n = 0; n < 4000; ++n)
     {
         SvfCore::Vec x[2];
@@ -318,22 +317,23 @@ TEST(SvfCore, TwoCoresSteppedTogetherSolveAsEachAloneOnEitherRegisterPath)
             SvfCore::solvePair(pairAvx2[0], x[0], pairAvx2[1], x[1]);
         }
         for (int c = 0; c < 2; ++c)
-        {
-            const SvfCore::Vec out = alone[c].solve(x[c]);
-            EXPECT_GE(pairSse2[c].lastIterations, alone[c].lastIterations);
+            alone[c].solve(x[c]);
+        apart += alone[0].lastIterations != alone[1].lastIterations;
+        for (int c = 0; c < 2; ++c)
             for (int l = 0; l < SvfCore::kLanes; ++l)
-            {
-                largest = std::max(largest, std::fabs(static_cast<double>(pairSse2[c].LP[l]) - out[l]));
-                if (!haveAvx2) continue;
-                for (const auto row : {&SvfCore::LP, &SvfCore::HP, &SvfCore::s1, &SvfCore::s2})
-                    largestApart = std::max(
-                        largestApart, std::fabs(static_cast<double>((pairAvx2[c].*row)[l]) - (pairSse2[c].*row)[l]));
-            }
-        }
+                for (const auto row : {&SvfCore::LP, &SvfCore::HP, &SvfCore::BP, &SvfCore::s1, &SvfCore::s2})
+                {
+                    const std::uint32_t want = std::bit_cast<std::uint32_t>((alone[c].*row)[l]);
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>((pairSse2[c].*row)[l]), want)
+                        << n << " " << c << " " << l;
+                    if (haveAvx2)
+                    {
+                        ASSERT_EQ(std::bit_cast<std::uint32_t>((pairAvx2[c].*row)[l]), want)
+                            << n << " " << c << " " << l;
+                    }
+                }
     }
-    EXPECT_LT(largest, 1e-3);
-    EXPECT_LT(largestApart, 1e-4);
-    EXPECT_GT(largest, 0.0); // the lanes did not all converge alike: the case shows something
+    EXPECT_GT(apart, 100); // the cores converged apart: the case shows something
     if (!haveAvx2) GTEST_SKIP() << "no AVX2 on this processor: only the SSE2 pair was checked";
 }
 
