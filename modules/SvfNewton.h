@@ -115,7 +115,7 @@ struct SvfNewtonChain
             mulSub(in.G4, negMulAdd(E - iE, in.S4 * half, negMulAdd(k, yy, in.X)) - mulAdd(gk, T, in.S2), yy) + in.S1;
         const R dF = negMulAdd(gg, negMulAdd(T, T, one), negMulAdd(in.G4, ch, c0));
         const R delta = F / dF;
-        yy = select(active, yy - delta, yy);
+        yy = yy - andBits(active, delta);
         // A NaN lane compares false here and does not hold the others back.
         active = andBits(active, greater(abs(delta), R(tolerance)));
         return anyLane(active);
