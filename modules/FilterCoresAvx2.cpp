@@ -1,7 +1,6 @@
-// The filter voices' eight-lane work on one AVX register besides the LP+HP network's Newton
-// iterations (FilterNewtonAvx2.cpp): the state-variable cores' steps, the front lanes, the
-// cores' outputs, the network's tuning and inputs, and the voices' clippers four doubles at a
-// time. This file is built with AVX2 (see
+// The filter voices' eight-lane work on one AVX register besides the Newton iterations
+// (FilterNewtonAvx2.cpp): the front lanes, the cores' outputs, the network's tuning and inputs,
+// and the voices' clippers four doubles at a time. This file is built with AVX2 (see
 // modules/CMakeLists.txt); the cores call it only while the process's path is AVX2
 // (Simd::avx2InUse). Every operation matches the SSE2 form's lane by lane (no fused
 // multiply-add, IEEE division and square root), so both paths give the same bits.
@@ -201,37 +200,6 @@ std::uint32_t stepFilterFeedbackAvx2(FilterFrontLanes& a, const float* fm)
     return stepFilterFeedback<F8>(a, 0, fm);
 }
 
-// The state-variable cores' steps on one AVX register per eight lanes, without fused
-// multiply-adds: each lane rounds as on the SSE2 registers, and with the lanes stopping one by
-// one as they converge, a voice's lane in a group's register gives the bits of its own core.
-int SvfCore::newtonStepAvx2(const SvfLaneRefs& lanes)
-{
-    return svfNewtonStep<F8>(lanes, kMaxIterations, kTolerance);
-}
-
-int SvfCore::newtonStepTwoAvx2(const SvfLaneRefs& first, const SvfLaneRefs& second, int& secondIterations)
-{
-    return svfNewtonStepTwo<F8>(first, second, kMaxIterations, kTolerance, secondIterations);
-}
-
-int SvfCorePair::stepAvx2(SvfCorePair& pair)
-{
-    return svfNewtonStep<F8>(pair, SvfCore::kMaxIterations, SvfCore::kTolerance);
-}
-
-int SvfCorePair::stepTwoAvx2(SvfCorePair& first, SvfCorePair& second, int& secondIterations, bool& broken)
-{
-    const int iterations =
-        svfNewtonStepTwo<F8>(first, second, SvfCore::kMaxIterations, SvfCore::kTolerance, secondIterations);
-    // x * 0 is NaN exactly for an infinite or NaN lane, and a sum with a NaN is NaN: one test of
-    // both pairs' lanes, on the values the step has just stored.
-    const F8 zero(0.0f);
-    const F8 sum = (F8::load(first.LP) * zero + F8::load(first.s1) * zero + F8::load(first.s2) * zero) +
-                   (F8::load(second.LP) * zero + F8::load(second.s1) * zero + F8::load(second.s2) * zero);
-    broken = anyUnordered(sum);
-    return iterations;
-}
-
 void SvfCorePair::blockedOutputAvx2(SvfCorePair& p, const float* wL, const float* wH, const float* gain,
                                     float* out)
 {
@@ -279,29 +247,6 @@ void networkInputsAvx2(const float* mix, const float* clipped, const float* gain
 }
 #else
 // Built without AVX2 (another processor family): the pair of SSE registers serves.
-
-int SvfCore::newtonStepAvx2(const SvfLaneRefs& lanes)
-{
-    return svfNewtonStep<SvfSimd::F4x2>(lanes, kMaxIterations, kTolerance);
-}
-
-int SvfCore::newtonStepTwoAvx2(const SvfLaneRefs& first, const SvfLaneRefs& second, int& secondIterations)
-{
-    return svfNewtonStepTwo<SvfSimd::F4x2>(first, second, kMaxIterations, kTolerance, secondIterations);
-}
-
-int SvfCorePair::stepAvx2(SvfCorePair& pair)
-{
-    return svfNewtonStep<SvfSimd::F4x2>(pair, SvfCore::kMaxIterations, SvfCore::kTolerance);
-}
-
-int SvfCorePair::stepTwoAvx2(SvfCorePair& first, SvfCorePair& second, int& secondIterations, bool& broken)
-{
-    const int iterations = svfNewtonStepTwo<SvfSimd::F4x2>(first, second, SvfCore::kMaxIterations,
-                                                           SvfCore::kTolerance, secondIterations);
-    broken = first.anyBroken(2) || second.anyBroken(2);
-    return iterations;
-}
 
 void SvfCorePair::blockedOutputAvx2(SvfCorePair& p, const float* wL, const float* wH, const float* gain,
                                     float* out)

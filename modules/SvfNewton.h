@@ -13,9 +13,10 @@
 // argument-dependent lookup) fastExp, fastTanhSvf, abs and anyGreater, each equal to
 // simd/Simd.h's forms lane by lane, and greaterEqual, greater, andBits, select and anyLane
 // for the lanes' convergence. The iteration's products and sums go through mulAdd, mulSub and
-// negMulAdd (Simd.h): they round as the plain expression does on every register the cores
-// step on (none of them is built where a register fuses them), so a lane gives the same bits
-// on SSE2 and AVX2 registers, alone or beside others.
+// negMulAdd (Simd.h): they round as the plain expression does on the SSE2 registers, and
+// once on the AVX2 path, where every step (four lanes or eight) runs in FilterNewtonAvx2.cpp,
+// built with fused multiply-adds. On either path a lane gives the same bits whatever width
+// carries it and whichever lanes sit beside it; the two paths differ in the last bits.
 
 // Where the step reads and writes its lanes: R::kLanes floats behind each pointer. The step
 // takes any lanes P with these members (pointers or arrays of floats): a core pair steps
@@ -115,6 +116,7 @@ struct SvfNewtonChain
             mulSub(in.G4, negMulAdd(E - iE, in.S4 * half, negMulAdd(k, yy, in.X)) - mulAdd(gk, T, in.S2), yy) + in.S1;
         const R dF = negMulAdd(gg, negMulAdd(T, T, one), negMulAdd(in.G4, ch, c0));
         const R delta = F / dF;
+        // A converged lane steps by +0, which leaves every value as it is (-0 too).
         yy = yy - andBits(active, delta);
         // A NaN lane compares false here and does not hold the others back.
         active = andBits(active, greater(abs(delta), R(tolerance)));
@@ -129,15 +131,17 @@ struct SvfNewtonChain
         const R sh = (fastExp(yy * in.iS) - fastExp(-yy * in.iS)) * in.S4 * half;
         const R T = fastTanhSvf(yy * in.iK);
         const R lp0 = in.S2 + gk * T;
-        (in.X - k * yy - sh - lp0).store(p.HP);
+        // Every result goes through R's own store (an R may keep its lanes in part of a wider
+        // register whose operations give the wider type).
+        R(in.X - k * yy - sh - lp0).store(p.HP);
         yy.store(p.BP);
         const R sig = R::load(p.sigma);
         const R o = lp0 + R::load(p.Ae) * R::load(p.A) * sig;
-        (-sig).store(p.sigma);
+        R(-sig).store(p.sigma);
         R::load(p.y).store(p.yPrev);
         yy.store(p.y);
-        (R(2.0f) * yy - in.S1).store(p.s1);
-        (R(2.0f) * o - in.S2).store(p.s2);
+        R(R(2.0f) * yy - in.S1).store(p.s1);
+        R(R(2.0f) * o - in.S2).store(p.s2);
         o.store(p.LP);
     }
 };
