@@ -13,6 +13,8 @@
 #if defined(__AVX2__) && defined(__FMA__)
 #include <immintrin.h>
 
+#include <concepts>
+
 #include "simd/SimdAvx2.h"
 
 namespace
@@ -20,12 +22,47 @@ namespace
 // The registers the entry points below iterate on.
 using Lanes8 = F8;
 // FastMath.h's fastTanhSvf and fastExp fuse their polynomials' steps in this file.
+
+// Four lanes in one AVX register, for the four-lane steps of the state-variable cores on the
+// AVX2 path: loaded into both halves (the upper half a copy of the lower, so it converges
+// with it and never holds the loop back), stored from the lower one. Every operation is F8's,
+// so each lane computes what it computes in eight-lane steps, fused alike.
+struct Lanes4 : F8
+{
+    static constexpr int kLanes = 4;
+    Lanes4() = default;
+    Lanes4(F8 x) : F8(x) {}
+    explicit Lanes4(float s) : F8(s) {}
+    static Lanes4 load(const float* p) { return F8(_mm256_broadcast_ps(reinterpret_cast<const __m128*>(p))); }
+    void store(float* p) const { _mm_store_ps(p, _mm256_castps256_ps128(v)); }
+};
+// F8's fused forms where all three operands are Lanes4, which Simd.h's unfused templates
+// would match first (where one is an F8, F8's own forms take them).
+template <class R>
+requires std::same_as<R, Lanes4>
+inline R mulAdd(R a, R b, R c)
+{
+    return mulAdd(F8(a), F8(b), F8(c));
+}
+template <class R>
+requires std::same_as<R, Lanes4>
+inline R mulSub(R a, R b, R c)
+{
+    return mulSub(F8(a), F8(b), F8(c));
+}
+template <class R>
+requires std::same_as<R, Lanes4>
+inline R negMulAdd(R a, R b, R c)
+{
+    return negMulAdd(F8(a), F8(b), F8(c));
+}
 } // namespace
 #else
-// Built without AVX2 (another processor family): the pair of SSE registers serves.
+// Built without AVX2 (another processor family): the SSE registers serve.
 namespace
 {
 using Lanes8 = SvfSimd::F4x2;
+using Lanes4 = SvfSimd::F4;
 } // namespace
 #endif
 
@@ -37,6 +74,27 @@ int SvfCore::newtonStepAvx2(const SvfLaneRefs& lanes)
 int SvfCore::newtonStepTwoAvx2(const SvfLaneRefs& first, const SvfLaneRefs& second, int& secondIterations)
 {
     return svfNewtonStepTwo<Lanes8>(first, second, kMaxIterations, kTolerance, secondIterations);
+}
+
+int SvfCore::newtonStepFourAvx2(const SvfLaneRefs& lanes)
+{
+    return svfNewtonStep<Lanes4>(lanes, kMaxIterations, kTolerance);
+}
+
+int SvfCore::newtonStepTwoFourAvx2(const SvfLaneRefs& first, const SvfLaneRefs& second, int& secondIterations)
+{
+    return svfNewtonStepTwo<Lanes4>(first, second, kMaxIterations, kTolerance, secondIterations);
+}
+
+int SvfCorePair::stepFourAvx2(SvfCorePair& pair)
+{
+    return svfNewtonStep<Lanes4>(pair, SvfCore::kMaxIterations, SvfCore::kTolerance);
+}
+
+int SvfCorePair::stepTwoFourAvx2(SvfCorePair& first, SvfCorePair& second, int& secondIterations)
+{
+    return svfNewtonStepTwo<Lanes4>(first, second, SvfCore::kMaxIterations, SvfCore::kTolerance,
+                                    secondIterations);
 }
 
 int SvfCorePair::stepAvx2(SvfCorePair& pair)

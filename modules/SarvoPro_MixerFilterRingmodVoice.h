@@ -99,10 +99,12 @@ public:
     // setting at one rate share filter cores, one voice per lane, kGroupLanes at a time (two
     // cores stepped together), one pair of cores for each heard lane of the voices' banks
     // (each LP/HP stage, each BP band): the cores' Newton solve costs about the same for one
-    // lane or eight, so it is paid once for the group. The shared solve iterates until its
-    // slowest lane converges, so a voice's output stays within the solver's tolerance of its
-    // own render, not equal to it. Voices of the LP+HP mode with one stages setting go in
-    // pairs, their Newton sections solved together the same way. The others render alone.
+    // lane or eight, so it is paid once for the group. Each lane of the shared solve stops
+    // where it converges, as in the voice's own core, with the same operations, so a voice's
+    // output is its own render in every bit. Voices of the LP+HP mode with one stages setting
+    // go in pairs, their Newton sections solved together; a pair iterates until its slower
+    // network converges, so there a voice stays within the solver's tolerance of its own
+    // render. The others render alone.
     static constexpr int kGroupLanes = 2 * SvfCore::kLanes;
     static constexpr int kMaxGroup = 16;
     static void renderGroup(SarvoPro_MixerFilterRingmodVoice* const* voices, const Data* const* params,

@@ -92,7 +92,7 @@ SvfLaneRefs SvfCore::lanes(const Vec& x)
 SvfCore::Vec SvfCore::solve(const Vec& x)
 {
     const SvfLaneRefs refs = lanes(x);
-    lastIterations = svfNewtonStep<SvfSimd::F4>(refs, kMaxIterations, kTolerance);
+    lastIterations = newtonStepLanes(refs, false);
     Vec out = LP;
     restartBrokenLanes(out);
     return out;
@@ -186,7 +186,9 @@ void SvfCore::solvePair(SvfCore& first, const Vec& firstInput, SvfCore& second, 
 
 int SvfCore::newtonStepLanes(const SvfLaneRefs& refs, bool eight)
 {
-    if (!eight) return svfNewtonStep<SvfSimd::F4>(refs, kMaxIterations, kTolerance);
+    if (!eight)
+        return Simd::avx2InUse() ? newtonStepFourAvx2(refs)
+                                 : svfNewtonStep<SvfSimd::F4>(refs, kMaxIterations, kTolerance);
     return Simd::avx2InUse() ? newtonStepAvx2(refs)
                              : svfNewtonStep<SvfSimd::F4x2>(refs, kMaxIterations, kTolerance);
 }
@@ -195,7 +197,9 @@ int SvfCore::newtonStepLanesTwo(const SvfLaneRefs& first, const SvfLaneRefs& sec
                                 int& secondIterations)
 {
     if (!eight)
-        return svfNewtonStepTwo<SvfSimd::F4>(first, second, kMaxIterations, kTolerance, secondIterations);
+        return Simd::avx2InUse() ? newtonStepTwoFourAvx2(first, second, secondIterations)
+                                 : svfNewtonStepTwo<SvfSimd::F4>(first, second, kMaxIterations, kTolerance,
+                                                                 secondIterations);
     if (Simd::avx2InUse()) return newtonStepTwoAvx2(first, second, secondIterations);
     return svfNewtonStepTwo<SvfSimd::F4x2>(first, second, kMaxIterations, kTolerance, secondIterations);
 }
@@ -271,7 +275,8 @@ void SvfCorePair::solve(int cores)
     constexpr int n = SvfCore::kMaxIterations;
     constexpr float tolerance = SvfCore::kTolerance;
     if (cores != 2)
-        lastIterations = svfNewtonStep<SvfSimd::F4>(*this, n, tolerance);
+        lastIterations =
+            Simd::avx2InUse() ? stepFourAvx2(*this) : svfNewtonStep<SvfSimd::F4>(*this, n, tolerance);
     else
         lastIterations =
             Simd::avx2InUse() ? stepAvx2(*this) : svfNewtonStep<SvfSimd::F4x2>(*this, n, tolerance);
@@ -290,8 +295,10 @@ void SvfCorePair::solveTwo(SvfCorePair& first, SvfCorePair& second, int cores)
     else
     {
         first.lastIterations =
-            cores != 2 ? svfNewtonStepTwo<SvfSimd::F4>(first, second, n, tolerance, secondIterations)
-                       : svfNewtonStepTwo<SvfSimd::F4x2>(first, second, n, tolerance, secondIterations);
+            cores == 2 ? svfNewtonStepTwo<SvfSimd::F4x2>(first, second, n, tolerance, secondIterations)
+            : Simd::avx2InUse()
+                ? stepTwoFourAvx2(first, second, secondIterations)
+                : svfNewtonStepTwo<SvfSimd::F4>(first, second, n, tolerance, secondIterations);
         broken = first.anyBroken(cores) || second.anyBroken(cores);
     }
     second.lastIterations = secondIterations;

@@ -8,8 +8,9 @@
 // The sinh branch adds damping that grows with level (it keeps a negatively damped,
 // self-oscillating lane bounded); the tanh branch saturates the drive of the second
 // integrator. The four lanes share one instruction stream: every loop below runs over
-// kLanes with branch-free bodies so the compiler keeps them in one SIMD register, and the
-// Newton loop keeps stepping all lanes until the slowest one has converged.
+// kLanes with branch-free bodies so the compiler keeps them in one SIMD register; in the
+// Newton loop each lane stops where it converges (it keeps its estimate while the slowest
+// lane goes on), so a lane's result does not depend on the lanes beside it.
 //
 // A small excitation at half the sample rate (its amplitude grows with resonance) keeps a
 // self-oscillating lane from settling into silence; the DC blockers behind the outputs
@@ -128,12 +129,13 @@ public:
     // One step of two cores together, as solve on each (read LP, HP and BP of each core
     // after it): their Newton loops share one instruction stream, eight lanes in two SSE
     // registers or in one AVX register where the processor has AVX2, so one core's
-    // iterations fill the other's latencies. The loop runs until the slowest lane of
-    // either core converges, so a lane may take more iterations than alone.
+    // iterations fill the other's latencies. Each lane stops where it converges, so both
+    // cores come out in every bit as solve leaves them.
     static void solvePair(SvfCore& first, const Vec& firstInput, SvfCore& second, const Vec& secondInput);
 
-    // solvePair and the lane steps run on AVX2 registers where the process's path is AVX2 or
-    // wider (Simd::avx2InUse), the network's two pairs on AVX-512 ones where it is AVX-512.
+    // solve, solvePair and the lane steps run on AVX2 registers, fusing multiply-adds, where
+    // the process's path is AVX2 or wider (Simd::avx2InUse), the network's two pairs on AVX-512
+    // ones where it is AVX-512.
 
     // Damping offset, sinh and tanh scales; set per slice by the voice.
     void setShape(float dampingOffset, float sinhScale, float tanhScale);
@@ -177,9 +179,13 @@ private:
     SvfLaneRefs lanes(const Vec& x);
     // Clears each lane whose output or states are no longer finite; its output reads 0.
     void restartBrokenLanes(Vec& out);
-    // svfNewtonStep on one eight-lane AVX register (FilterCoresAvx2.cpp, built with AVX2).
+    // svfNewtonStep on one eight-lane AVX register (FilterNewtonAvx2.cpp, built with AVX2 and
+    // fused multiply-adds), and on four lanes of one with the same operations.
     static int newtonStepAvx2(const SvfLaneRefs& lanes);
     static int newtonStepTwoAvx2(const SvfLaneRefs& first, const SvfLaneRefs& second, int& secondIterations);
+    static int newtonStepFourAvx2(const SvfLaneRefs& lanes);
+    static int newtonStepTwoFourAvx2(const SvfLaneRefs& first, const SvfLaneRefs& second,
+                                     int& secondIterations);
 };
 
 // The lanes of two cores side by side (lanes 0-3 the first core's, 4-7 the second's), kept
@@ -259,6 +265,10 @@ private:
     // The step of both cores of one pair, or of two pairs in one loop, on one AVX register per
     // pair (FilterCoresAvx2.cpp, built with AVX2), reading and writing the pairs' arrays in place.
     static int stepAvx2(SvfCorePair& pair);
+    // The first core's lanes alone (cores 1), four lanes of an AVX register, as SvfCore::solve
+    // steps them on the AVX2 path.
+    static int stepFourAvx2(SvfCorePair& pair);
+    static int stepTwoFourAvx2(SvfCorePair& first, SvfCorePair& second, int& secondIterations);
     // stepTwoAvx2 also answers in `broken` anyBroken(2) of either pair, asked of the step's
     // results while they are still in its registers.
     static int stepTwoAvx2(SvfCorePair& first, SvfCorePair& second, int& secondIterations, bool& broken);

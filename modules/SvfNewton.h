@@ -11,10 +11,12 @@
 //
 // R provides load/store of R::kLanes floats, the arithmetic operators, and (found by
 // argument-dependent lookup) fastExp, fastTanhSvf, abs and anyGreater, each equal to
-// simd/Simd.h's forms lane by lane. The iteration's products and sums go through mulAdd,
-// mulSub and negMulAdd (Simd.h): they round as the plain expression does but on a register
-// that fuses them (SimdAvx2.h in a file built with -mfma), where they round once and the lanes
-// differ in the last bits.
+// simd/Simd.h's forms lane by lane, and greaterEqual, greater, andBits, select and anyLane
+// for the lanes' convergence. The iteration's products and sums go through mulAdd, mulSub and
+// negMulAdd (Simd.h): they round as the plain expression does on the SSE2 registers, and
+// once on the AVX2 path, where every step (four lanes or eight) runs in FilterNewtonAvx2.cpp,
+// built with fused multiply-adds. On either path a lane gives the same bits whatever width
+// carries it and whichever lanes sit beside it; the two paths differ in the last bits.
 
 // Where the step reads and writes its lanes: R::kLanes floats behind each pointer. The step
 // takes any lanes P with these members (pointers or arrays of floats): a core pair steps
@@ -43,6 +45,11 @@ struct SvfLaneRefs
 
 // One core's step in registers: its inputs loaded, the Newton iterations, and the results
 // stored. svfNewtonStep runs one; svfNewtonStepTwo runs two side by side.
+//
+// Each lane stops where it converges: from the iteration whose step is within the tolerance
+// on, it keeps its estimate while the other lanes go on, so it takes the iterations it would
+// take stepped on its own, whichever lanes (a voice's stages, or other voices) share its
+// register.
 template <class R, class P>
 struct SvfNewtonChain
 {
@@ -69,11 +76,14 @@ struct SvfNewtonChain
     // What every iteration reads besides the inputs. G4 K4 T and -k G4 - 1 group left to
     // right, so gk and c0 are the iterations' own first steps, worked out once.
     R k, gk, gg, c0, yy;
+    // The lanes still iterating (all bits set), the others zero.
+    R active;
     int it = 0;
 
     explicit SvfNewtonChain(P& p)
         : lanes(p), held(p), k(R::load(p.c) - R::load(p.a)), gk(held.G4 * held.K4), gg(held.G4 * held.G4),
-          c0(-k * held.G4 - R(1.0f)), yy(R(2.0f) * R::load(p.y) - R::load(p.yPrev))
+          c0(-k * held.G4 - R(1.0f)), yy(R(2.0f) * R::load(p.y) - R::load(p.yPrev)),
+          active(greaterEqual(R(0.0f), R(0.0f)))
     {
     }
 
@@ -106,9 +116,11 @@ struct SvfNewtonChain
             mulSub(in.G4, negMulAdd(E - iE, in.S4 * half, negMulAdd(k, yy, in.X)) - mulAdd(gk, T, in.S2), yy) + in.S1;
         const R dF = negMulAdd(gg, negMulAdd(T, T, one), negMulAdd(in.G4, ch, c0));
         const R delta = F / dF;
-        yy = yy - delta;
+        // A converged lane steps by +0, which leaves every value as it is (-0 too).
+        yy = yy - andBits(active, delta);
         // A NaN lane compares false here and does not hold the others back.
-        return anyGreater(abs(delta), R(tolerance));
+        active = andBits(active, greater(abs(delta), R(tolerance)));
+        return anyLane(active);
     }
 
     [[gnu::always_inline]] void finish() const
@@ -119,20 +131,23 @@ struct SvfNewtonChain
         const R sh = (fastExp(yy * in.iS) - fastExp(-yy * in.iS)) * in.S4 * half;
         const R T = fastTanhSvf(yy * in.iK);
         const R lp0 = in.S2 + gk * T;
-        (in.X - k * yy - sh - lp0).store(p.HP);
+        // Every result goes through R's own store (an R may keep its lanes in part of a wider
+        // register whose operations give the wider type).
+        R(in.X - k * yy - sh - lp0).store(p.HP);
         yy.store(p.BP);
         const R sig = R::load(p.sigma);
         const R o = lp0 + R::load(p.Ae) * R::load(p.A) * sig;
-        (-sig).store(p.sigma);
+        R(-sig).store(p.sigma);
         R::load(p.y).store(p.yPrev);
         yy.store(p.y);
-        (R(2.0f) * yy - in.S1).store(p.s1);
-        (R(2.0f) * o - in.S2).store(p.s2);
+        R(R(2.0f) * yy - in.S1).store(p.s1);
+        R(R(2.0f) * o - in.S2).store(p.s2);
         o.store(p.LP);
     }
 };
 
-// Returns the Newton iterations taken: the loop runs until the slowest lane converges.
+// Returns the Newton iterations taken: the loop runs until the slowest lane converges, each
+// lane taking its own count of them.
 template <class R, class P>
 [[gnu::always_inline]] inline int svfNewtonStep(P& p, int maxIterations, float tolerance)
 {
@@ -144,7 +159,7 @@ template <class R, class P>
 }
 
 // svfNewtonStep on two sets of lanes that share nothing, in one loop: each set iterates
-// until its own slowest lane converges, exactly as alone, while the other set's
+// until its own slowest lane converges, each lane exactly as alone, while the other set's
 // independent chain fills the latencies of its divisions and square roots. Returns the
 // iterations of the first set; the second's go to secondIterations.
 template <class R, class P>

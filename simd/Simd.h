@@ -520,6 +520,27 @@ inline bool anyGreater(F4x2 a, F4x2 b)
 {
     return _mm_movemask_ps(_mm_or_ps(_mm_cmpgt_ps(a.lo.v, b.lo.v), _mm_cmpgt_ps(a.hi.v, b.hi.v))) != 0;
 }
+// F4's comparisons, select and lane test on both halves.
+inline F4x2 greater(F4x2 a, F4x2 b)
+{
+    return {greater(a.lo, b.lo), greater(a.hi, b.hi)};
+}
+inline F4x2 greaterEqual(F4x2 a, F4x2 b)
+{
+    return {greaterEqual(a.lo, b.lo), greaterEqual(a.hi, b.hi)};
+}
+inline F4x2 andBits(F4x2 a, F4x2 b)
+{
+    return {andBits(a.lo, b.lo), andBits(a.hi, b.hi)};
+}
+inline F4x2 select(F4x2 m, F4x2 a, F4x2 b)
+{
+    return {select(m.lo, a.lo, b.lo), select(m.hi, a.hi, b.hi)};
+}
+inline bool anyLane(F4x2 m)
+{
+    return _mm_movemask_ps(_mm_or_ps(m.lo.v, m.hi.v)) != 0;
+}
 inline F4x2 sqrt(F4x2 a)
 {
     return {sqrt(a.lo), sqrt(a.hi)};

@@ -318,6 +318,10 @@ inline bool allLanes(F8 m)
 {
     return _mm256_movemask_ps(m.v) == 0xFF;
 }
+inline bool anyLane(F8 m)
+{
+    return _mm256_movemask_ps(m.v) != 0;
+}
 inline F8 orBits(F8 a, F8 b)
 {
     return _mm256_or_ps(a.v, b.v);

@@ -167,7 +167,9 @@ TEST_P(CascadeLinear, LowLevelAtZeroResonanceMatchesTheLinearFilter)
         const double a = 1e-3;
         const double gn = measureSine(nonlinear, f, kFs, a).gain;
         const double gl = measureSine(linear, f, kFs, a).gain;
-        if (gl < 1e-4) continue; // far in the stop band both are below the noise of the float state
+        // Far in the stop band both are at the noise of the float state (which the rounding of
+        // the register path moves by half a dB at -77 dB).
+        if (gl < 2e-4) continue;
         EXPECT_NEAR(toDb(gn), toDb(gl), 0.5) << "f " << f << " stages " << p.stages << " mix " << p.mix;
     }
 }
@@ -277,10 +279,10 @@ TEST(CascadeBank, SelfOscillatesAtAFixedIntervalBelowTheCutoff)
         }
 }
 
-// Two cores stepped together: each lane lands within the solver's tolerance of its core's
-// own solve (the pair runs until its slowest lane converges), and the SSE2 and AVX2
-// registers stay as close (the AVX2 iterations fuse products and sums, so they part in the
-// last bits), so the path a processor takes does not change the sound.
+// Two cores stepped together, on SSE2 or on AVX2 registers: each lane stops where it
+// converges, so every lane gives the bits of its core's own solve on that path although the
+// cores (and the lanes within them) converge at different speeds; and the two paths, which
+// round apart (AVX2 fuses multiply-adds), stay close.
 TEST(SvfCore, TwoCoresSteppedTogetherSolveAsEachAloneOnEitherRegisterPath)
 {
     struct RegisterPathGuard
@@ -298,10 +300,12 @@ TEST(SvfCore, TwoCoresSteppedTogetherSolveAsEachAloneOnEitherRegisterPath)
     first.coefficients(70.0f, 0.95f, 0.3f);
     second.coefficients(110.0f, 0.2f, 0.8f);
     second.core.c[1] = 0.05f; // close to self-oscillation
-    SvfCore pairSse2[2] = {first.core, second.core}, pairAvx2[2] = {first.core, second.core};
-    SvfCore alone[2] = {first.core, second.core};
+    // [0] on SSE2 registers, [1] on AVX2 ones.
+    SvfCore pair[2][2] = {{first.core, second.core}, {first.core, second.core}};
+    SvfCore alone[2][2] = {{first.core, second.core}, {first.core, second.core}};
     const bool haveAvx2 = Simd::chooseWide(true);
-    double largest = 0.0, largestApart = 0.0;
+    int apart = 0;
+    double largestApart = 0.0;
     for (int n = 0; n < 4000; ++n)
     {
         SvfCore::Vec x[2];
@@ -310,30 +314,30 @@ TEST(SvfCore, TwoCoresSteppedTogetherSolveAsEachAloneOnEitherRegisterPath)
             x[0][l] = 1.5f * std::sin(0.013f * static_cast<float>(n * (l + 1)));
             x[1][l] = (n / (20 + 7 * l)) % 2 ? 2.0f : -2.0f;
         }
-        Simd::chooseWide(false);
-        SvfCore::solvePair(pairSse2[0], x[0], pairSse2[1], x[1]);
-        if (haveAvx2)
+        for (int w = 0; w < (haveAvx2 ? 2 : 1); ++w)
         {
-            Simd::chooseWide(true);
-            SvfCore::solvePair(pairAvx2[0], x[0], pairAvx2[1], x[1]);
-        }
-        for (int c = 0; c < 2; ++c)
-        {
-            const SvfCore::Vec out = alone[c].solve(x[c]);
-            EXPECT_GE(pairSse2[c].lastIterations, alone[c].lastIterations);
-            for (int l = 0; l < SvfCore::kLanes; ++l)
-            {
-                largest = std::max(largest, std::fabs(static_cast<double>(pairSse2[c].LP[l]) - out[l]));
-                if (!haveAvx2) continue;
-                for (const auto row : {&SvfCore::LP, &SvfCore::HP, &SvfCore::s1, &SvfCore::s2})
-                    largestApart = std::max(
-                        largestApart, std::fabs(static_cast<double>((pairAvx2[c].*row)[l]) - (pairSse2[c].*row)[l]));
-            }
+            Simd::chooseWide(w == 1);
+            SvfCore::solvePair(pair[w][0], x[0], pair[w][1], x[1]);
+            for (int c = 0; c < 2; ++c)
+                alone[w][c].solve(x[c]);
+            apart += alone[w][0].lastIterations != alone[w][1].lastIterations;
+            for (int c = 0; c < 2; ++c)
+                for (int l = 0; l < SvfCore::kLanes; ++l)
+                    for (const auto row :
+                         {&SvfCore::LP, &SvfCore::HP, &SvfCore::BP, &SvfCore::s1, &SvfCore::s2})
+                    {
+                        ASSERT_EQ(std::bit_cast<std::uint32_t>((pair[w][c].*row)[l]),
+                                  std::bit_cast<std::uint32_t>((alone[w][c].*row)[l]))
+                            << n << " " << w << " " << c << " " << l;
+                        if (w == 1)
+                            largestApart =
+                                std::max(largestApart, std::fabs(static_cast<double>((pair[1][c].*row)[l]) -
+                                                                 (pair[0][c].*row)[l]));
+                    }
         }
     }
-    EXPECT_LT(largest, 1e-3);
+    EXPECT_GT(apart, 100); // the cores converged apart: the case shows something
     EXPECT_LT(largestApart, 1e-4);
-    EXPECT_GT(largest, 0.0); // the lanes did not all converge alike: the case shows something
     if (!haveAvx2) GTEST_SKIP() << "no AVX2 on this processor: only the SSE2 pair was checked";
 }
 

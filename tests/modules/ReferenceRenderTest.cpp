@@ -533,6 +533,17 @@ std::vector<ChordCase> chordCases()
          {{"VCF", "VCFMode", 1.0f}, {"VCF", "Stages", 2.0f}, {"VCF", "MixSp", 40.0f}, {"VCF", "KeyFol", 100.0f}}},
         {"five_newton_one_stage", five, {{"VCF", "VCFMode", 2.0f}, {"VCF", "Stages", 0.0f}, {"VCF", "Res", 60.0f}}},
         {"five_newton_two_stages", five, {{"VCF", "VCFMode", 2.0f}, {"VCF", "Stages", 2.0f}}},
+        // BP's bands at the top of the cutoff range with much resonance, where the upper band's
+        // solve does not converge within its iterations: each band takes its own count.
+        {"five_bp_two_stages_at_the_top",
+         five,
+         {{"VCF", "VCFMode", 1.0f}, {"VCF", "Stages", 1.0f}, {"VCF", "Cutoff", 150.0f}, {"VCF", "Res", 95.0f},
+          {"VCF", "MixSp", 60.0f}}},
+        {"five_bp_three_stages_at_the_top",
+         five,
+         {{"VCF", "VCFMode", 1.0f}, {"VCF", "Stages", 2.0f}, {"VCF", "Cutoff", 150.0f}, {"VCF", "Res", 100.0f},
+          {"VCF", "MixSp", 100.0f}}},
+        {"five_lphp_at_the_top", five, {{"VCF", "Cutoff", 150.0f}, {"VCF", "Res", 100.0f}}},
     };
 }
 
@@ -548,11 +559,16 @@ TEST_P(GroupedVoices, SoundAsTheVoicesRenderedOneByOne)
     const std::vector<float> alone = renderCase(chord, {}, {.notes = c.notes, .skipGrouping = true});
     const std::vector<float> grouped = renderCase(chord, {}, {.notes = c.notes});
     ASSERT_EQ(alone.size(), grouped.size());
+    // The state-variable modes' shared cores stop each lane where it converges, as the voice's
+    // own core does, with the same operations: every bit as alone. The LP+HP sections' pairs
+    // iterate until their slower network converges, so their samples stay within the
+    // solver's tolerance of the voices' own renders, which a resonant filter carries on.
+    if (c.name.find("newton") == std::string::npos)
+    {
+        EXPECT_EQ(alone, grouped) << c.name;
+        return;
+    }
     EXPECT_LT(errorDb(alone, grouped), -80.0) << c.name;
-    // Sample by sample: the shared solves iterate until their slowest lane converges, so a
-    // voice's samples stay within the solver's tolerance of its own render, which a resonant
-    // filter carries on (the largest step seen: about -80 dB of full scale for the Newton
-    // sections' pairs and BP's bands, below -95 dB for LP/HP).
     double largest = 0.0;
     for (std::size_t i = 0; i < alone.size(); ++i)
         largest = std::max(largest, std::fabs(static_cast<double>(grouped[i]) - alone[i]));

@@ -363,6 +363,7 @@ struct GroupCase
     int filterMode = -1;
     int filterStages = 0;
     int switchStages = 1; // "Stages" from stagesSwitchAt on: 1 two stages, 2 three
+    bool atTheTop = false; // the filterMode voices' cutoffs at the top of the range, much resonance
 };
 
 // Every voice in filter mode `mode` with `stages`, at 48 kHz.
@@ -371,6 +372,14 @@ GroupCase filterCase(const char* name, int voices, int mode, int stages, bool ss
     GroupCase c{name, voices, 48000.0f, -1, 0, -1, sse2};
     c.filterMode = mode;
     c.filterStages = stages;
+    return c;
+}
+
+// filterCase at the top of the cutoff range with much resonance.
+GroupCase topCase(const char* name, int voices, int mode, int stages, bool sse2 = false)
+{
+    GroupCase c = filterCase(name, voices, mode, stages, sse2);
+    c.atTheTop = true;
     return c;
 }
 
@@ -427,13 +436,12 @@ TEST_P(MixerFilterVoiceGroup, SoundsAsEachVoiceRenderedAlone)
             if (v == c.bandPassVoice) rig->p.vcfMode = SarvoPro_MixerFilterRingmod::kModeBp;
             if (c.filterMode >= 0)
             {
-                // Cutoffs below the top of the range and half the resonances: BP's bands at
-                // the top with much resonance do not converge within the solver's iterations,
-                // so their samples follow the iteration count, which the shared solve sets;
-                // and three bands with much resonance and feedback are chaotic, the solver's
-                // tolerance growing to the level of the signal.
-                rig->p.cutoff = 45.0f + 6.0f * static_cast<float>(v);
-                rig->p.res *= 0.5f;
+                // Cutoffs in the middle of the range and half the resonances; or at the top
+                // with much resonance, where BP's upper bands do not converge within the
+                // solver's iterations while the others do.
+                rig->p.cutoff =
+                    c.atTheTop ? 150.0f - static_cast<float>(v) : 45.0f + 6.0f * static_cast<float>(v);
+                rig->p.res = c.atTheTop ? 90.0f + static_cast<float>(v % 3) * 5.0f : 0.5f * rig->p.res;
                 rig->p.vcfMode = c.filterMode;
                 rig->p.stages = c.filterStages;
             }
@@ -441,6 +449,7 @@ TEST_P(MixerFilterVoiceGroup, SoundsAsEachVoiceRenderedAlone)
         }
 
     std::vector<double> signal(c.voices, 0.0), error(c.voices, 0.0);
+    int capped = 0; // slices in which some solve of a voice alone took every iteration allowed
     for (int s = 0; s < kSlices; ++s)
     {
         Voice* voices[16];
@@ -475,10 +484,17 @@ TEST_P(MixerFilterVoiceGroup, SoundsAsEachVoiceRenderedAlone)
         else
             Voice::renderGroup(voices, params, io, c.voices, 0, c.subBlocks);
         for (int v = 0; v < c.voices; ++v)
+            capped += alone[v]->voice->iterationMax == SvfCore::kMaxIterations;
+        for (int v = 0; v < c.voices; ++v)
             for (int i = 0; i < 64; ++i)
             {
                 ASSERT_TRUE(std::isfinite(grouped[v]->out[i])) << v << " " << s;
                 const double d = grouped[v]->out[i] - alone[v]->out[i];
+                if (!c.newton)
+                {
+                    // The state-variable modes: every bit of the voice's own render.
+                    ASSERT_EQ(grouped[v]->out[i], alone[v]->out[i]) << v << " " << s << " " << i;
+                }
                 signal[v] += static_cast<double>(alone[v]->out[i]) * alone[v]->out[i];
                 error[v] += d * d;
             }
@@ -487,6 +503,11 @@ TEST_P(MixerFilterVoiceGroup, SoundsAsEachVoiceRenderedAlone)
     {
         ASSERT_GT(signal[v], 1e-6) << "voice " << v;
         EXPECT_LT(10.0 * std::log10(error[v] / signal[v] + 1e-30), -80.0) << "voice " << v;
+    }
+    // At the top of the range some solve of a BP voice alone took every iteration allowed.
+    if (c.atTheTop && c.filterMode == SarvoPro_MixerFilterRingmod::kModeBp)
+    {
+        EXPECT_GT(capped, 0) << "every solve converged: the case shows nothing";
     }
     // The first two voices' filters (of one setting, at different cutoffs) solved together:
     // the shared solve's iterations are each one's.
@@ -553,6 +574,12 @@ INSTANTIATE_TEST_SUITE_P(
                       switchCase("LpHpTwoStagesSwitchedToThreeMidNote", 5, SarvoPro_MixerFilterRingmod::kModeLpHp, 1, 20, 2),
                       switchCase("BandPassOneStageSwitchedToThreeMidNote", 6, SarvoPro_MixerFilterRingmod::kModeBp, 0, 20, 2),
                       switchCase("BandPassTwoStagesSwitchedToThreeMidNote", 4, SarvoPro_MixerFilterRingmod::kModeBp, 1, 20, 2),
+                      // At the top of the range, BP's upper bands take every iteration the
+                      // solver allows while the other bands and voices stop sooner.
+                      topCase("BandPassOneStageAtTheTop", 6, SarvoPro_MixerFilterRingmod::kModeBp, 0),
+                      topCase("BandPassTwoStagesAtTheTopSixteenVoices", 16, SarvoPro_MixerFilterRingmod::kModeBp, 1),
+                      topCase("BandPassThreeStagesAtTheTopOnSse2", 9, SarvoPro_MixerFilterRingmod::kModeBp, 2, true),
+                      topCase("LpHpThreeStagesAtTheTop", 12, SarvoPro_MixerFilterRingmod::kModeLpHp, 2),
                       // LP+HP with one stage: the voices' two tail sections pair up alone.
                       GroupCase{"NewtonPairsOfOneStage", 5, 48000.0f, -1, 0, -1, false, true, 0},
                       GroupCase{"NewtonPairsOfOneStageOnSse2", 8, 44100.0f, -1, 0, -1, true, true, 0}),
