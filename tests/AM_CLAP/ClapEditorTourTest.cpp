@@ -42,6 +42,7 @@
 #include "AM_View/Controls/modulation/AM_View_Wires.h"
 #include "ClapEditorUnderX.h"
 #include "ObjectLibrary/AM_MidiAssign.h"
+#include "ObjectLibrary/AM_ValueToString.h"
 #include "ObjectLibrary/AM_PreferencesView.h"
 #include "platform/x11/AM_X11Clipboard.h"
 #include "support/GoldenPng.h"
@@ -1205,7 +1206,11 @@ TEST_F(ClapSoundPanelTour, LfoOneDraggedToTheCutoffOnAnotherPageIsFoundByItsName
     ASSERT_NE(table, nullptr) << "LFO 1 MODULATES";
     ASSERT_EQ(table->getRowCount(), 1);
     EXPECT_EQ(table->rowName(*table->rowAt(0)), "FILTER: CUTOFF");
-    const std::string depth = hostText(setting(depthKnob));
+    // The depth as the panel writes a value with its unit ("30.00 %").
+    AM_View_Interface::ValueString depthText;
+    vi().getParameterDisplayForValue(depthText, setting(depthKnob)->ParamID,
+                                     static_cast<float>(hostValue(setting(depthKnob))), 0);
+    const std::string depth = AM_ValueToString::formatValueString(depthText);
     for (const AbstractTableColumn* column : table->getColumns())
     {
         auto* d = dynamic_cast<DragFloatValueInteraction*>(column->getInteraction());
