@@ -52,7 +52,6 @@ void collectNoteEnds(SarvoPro_AudioMan& engine, std::vector<std::intptr_t>& ende
         &ended);
 }
 
-
 } // namespace
 
 TEST(SarvoPro_AudioMan, IdentityVersionAndInstanceCount)
@@ -201,25 +200,38 @@ TEST(SarvoPro_AudioMan, ValueTextsCarryTheirUnits)
             const char* text;
         };
         const Case cases[] = {
-            {"VCF", "Res", 50.0f, "50.00 %"},      {"VCF", "KeyFol", 100.0f, "100.00 %"},
-            {"ENV2", "Sus", 25.0f, "25.00 %"},     {"ENV2", "Vel", 60.0f, "60.00 %"},
-            {"VCO", "Fine2", -12.5f, "-12.50 ct"}, {"Chrs", "Mix", 40.0f, "40.00 %"},
-            {"Dly", "FeedBck", 30.0f, "30.00 %"},  {"Rev", "Pre", 20.0f, "20.0 ms"},
-            {"Rev", "Mix", 10.0f, "10.00 %"},      {"VCO", "Wave2", 4.0f, "Sqr"},
+            {"VCF", "Res", 50.0f, "50.00 %"},
+            {"VCF", "KeyFol", 100.0f, "100.00 %"},
+            {"ENV2", "Sus", 25.0f, "25.00 %"},
+            {"ENV2", "Vel", 60.0f, "60.00 %"},
+            {"VCO", "Fine2", -12.5f, "-12.50 ct"},
+            {"Chrs", "Mix", 40.0f, "40.00 %"},
+            {"Dly", "FeedBck", 30.0f, "30.00 %"},
+            {"Rev", "Pre", 20.0f, "20.0 ms"},
+            {"Rev", "Mix", 10.0f, "10.00 %"},
+            {"VCO", "Wave2", 4.0f, "Sqr"},
             {"VCF", "Stages", 1.0f, "2 Stages"},
             // The filter's cutoff note (an octave below the stored value) in hertz.
-            {"VCF", "Cutoff", 93.0f, "880 Hz"},    {"VCF", "Cutoff", 105.0f, "1.76 kHz"},
-            {"VCF", "Cutoff", 150.0f, "23.7 kHz"}, {"VCF", "Cutoff", 30.0f, "23.1 Hz"},
+            {"VCF", "Cutoff", 93.0f, "880 Hz"},
+            {"VCF", "Cutoff", 105.0f, "1.76 kHz"},
+            {"VCF", "Cutoff", 150.0f, "23.7 kHz"},
+            {"VCF", "Cutoff", 30.0f, "23.1 Hz"},
             // Stage times: 99 percent of the way in 20 (t / 100)^3 seconds.
-            {"ENV1", "Atk", 30.0f, "540 ms"},      {"ENV2", "Dec", 50.0f, "2.50 s"},
-            {"ENV1", "Rel", 100.0f, "20.0 s"},     {"ENV2", "Atk", 1.0f, "0.02 ms"},
+            {"ENV1", "Atk", 30.0f, "540 ms"},
+            {"ENV2", "Dec", 50.0f, "2.50 s"},
+            {"ENV1", "Rel", 100.0f, "20.0 s"},
+            {"ENV2", "Atk", 1.0f, "0.02 ms"},
             // Pitch offsets in semitones, the circuit's fine tune in cents.
-            {"VCO", "Tune1", -12.0f, "-12.00 st"}, {"VCO", "Tune2", 7.5f, "7.50 st"},
-            {"VCC", "Trsp", -12.0f, "-12 st"},     {"VCC", "FTun", 25.0f, "25.00 ct"},
+            {"VCO", "Tune1", -12.0f, "-12.00 st"},
+            {"VCO", "Tune2", 7.5f, "7.50 st"},
+            {"VCC", "Trsp", -12.0f, "-12 st"},
+            {"VCC", "FTun", 25.0f, "25.00 ct"},
             // The rate is octaves around the base the sync sets: 1 Hz when free at "1 Hz".
-            {"LFO2", "Rate", 1.0f, "2.00 Hz"},     {"LFO2", "Rate", -5.0f, "0.0312 Hz"},
+            {"LFO2", "Rate", 1.0f, "2.00 Hz"},
+            {"LFO2", "Rate", -5.0f, "0.0312 Hz"},
             // Glide: t^3 / 4 seconds.
-            {"VCC", "Porta", 100.0f, "250 ms"},    {"VCC", "Porta", 2.0f, "0.00200 ms"},
+            {"VCC", "Porta", 100.0f, "250 ms"},
+            {"VCC", "Porta", 2.0f, "0.00200 ms"},
         };
         const Case depthsAndAmounts[] = {
             // Pitch depths and offsets in semitones; amounts of a range in percent.
@@ -493,7 +505,8 @@ TEST(SarvoPro_AudioMan, TheDefaultPresetPlaysAnA4AndFallsSilentAfterItsRelease)
             if (b >= 25 && b < 35) steady.insert(steady.end(), left.begin(), left.end());
         }
         EXPECT_GT(held, 0.01);
-        EXPECT_NEAR(SignalMeasure::fundamental(steady, 0, steady.size(), 48000.0), 440.0, 440.0 * 0.006); // within 10 cents
+        EXPECT_NEAR(SignalMeasure::fundamental(steady, 0, steady.size(), 48000.0), 440.0,
+                    440.0 * 0.006); // within 10 cents
         // One note, one voice: the event reaches the voice circuit once.
         ASSERT_NE(engine.getEventSink(), nullptr);
         EXPECT_EQ(engine.getEventSink()->countSoundingNotes(-1, -1), 1);
@@ -689,7 +702,8 @@ TEST(SarvoPro_AudioMan, AHostStateCutAtALineEndIsRefusedAndChangesNothing)
         // Every line end from the first module section to the chunk section, and the
         // text just before the chunk's size line.
         std::vector<std::size_t> cuts;
-        for (std::size_t at = whole.find("\n#cm="); at != std::string::npos && at <= chunk; at = whole.find('\n', at + 1))
+        for (std::size_t at = whole.find("\n#cm="); at != std::string::npos && at <= chunk;
+             at = whole.find('\n', at + 1))
             cuts.push_back(at + 1);
         ASSERT_GT(cuts.size(), 400u);
         for (std::size_t cut : cuts)
@@ -801,4 +815,39 @@ TEST(SarvoPro_AudioMan, TwoModulatorsOnTheVoiceCircuitLeaveItsSettingAsItWas)
     }
     AM_InstanceRecs::destroyPreferences();
     AM_InstanceRecs::resetForTesting();
+}
+
+// The editor's output meter polls "PCore" "outVU" and "outPeak": they follow what the engine
+// renders, in dB within the meters' range, and the peak reads the block's largest sample.
+TEST(SarvoPro_AudioMan, TheOutputMetersFollowTheRenderedSound)
+{
+    ProcessRecordsGuard guard;
+    SarvoPro_AudioMan engine(AM_PluginDefinitions::kSarvoProId);
+    engine.engage();
+    std::vector<float> left(480), right(480);
+    startRendering(engine, left, right);
+    const AM_ParamInfo* level = engine.findParameter("PCore", "outVU");
+    const AM_ParamInfo* peak = engine.findParameter("PCore", "outPeak");
+    ASSERT_TRUE(level && peak);
+    for (int b = 0; b < 10; ++b)
+        engine.render();
+    const float restLevel = engine.getParameterValue(level->ParamID, false);
+    EXPECT_GE(restLevel, -100.0f);
+    EXPECT_EQ(engine.getParameterValue(peak->ParamID, false), -100.0f) << "silence has no peak";
+
+    engine.queueMidiEvent(AMET_Note, 0, 57.0f, 100.0f, 0);
+    float largest = 0.0f;
+    for (int b = 0; b < 30; ++b)
+    {
+        engine.render();
+        largest = 0.0f;
+        for (std::size_t k = 0; k < left.size(); ++k)
+            largest = std::max({largest, std::fabs(left[k]), std::fabs(right[k])});
+    }
+    ASSERT_GT(largest, 0.05f);
+    const float playing = engine.getParameterValue(level->ParamID, false);
+    EXPECT_GT(playing, restLevel + 20.0f) << "the level moves while a note plays";
+    EXPECT_LE(playing, 6.0f);
+    // The peak follows the samples' size, smoothed over the block: within a few dB.
+    EXPECT_NEAR(engine.getParameterValue(peak->ParamID, false), 20.0f * std::log10(largest), 3.0f);
 }
