@@ -695,7 +695,18 @@ void AM_View_Knob::draw(AM_Context& context)
             background->paint(context, bgFullRect ? bounds : square, q, 0.0f, 1.0f, nullptr, nullptr);
     }
     if (AM_Graphic* fore = getGraphic(kGraphicForeground))
-        paintWithBlend(context, *fore, square, p, foreGroundBlend);
+    {
+        float origin = 0.0f;
+        if (spanOrigin(origin))
+        {
+            const std::int32_t previous = context.getBlendMode();
+            if (foreGroundBlend > 0) context.setBlendMode(foreGroundBlend);
+            fore->paintSpan(context, square, origin, p, 1.0f);
+            if (foreGroundBlend > 0) context.setBlendMode(previous);
+        }
+        else
+            paintWithBlend(context, *fore, square, p, foreGroundBlend);
+    }
     if (AM_Graphic* pointer = getGraphic(kGraphicPointer))
     {
         if (pointerNeedsRotation)
@@ -715,6 +726,16 @@ void AM_View_Knob::draw(AM_Context& context)
     if (modulatable) drawModulationBeam(context);
     for (auto& [owner, hook] : drawHooks)
         if (hook) hook(*this, owner, context);
+}
+
+bool AM_View_Knob::spanOrigin(float& origin)
+{
+    // Endless knobs turn round and round, and a knob showing its default has no value to show.
+    if (endlessMode() || !menuEntryActive || !(minValue < 0.0f && 0.0f < maxValue)) return false;
+    // The knob's value lies before the parameter's curve: zero is where the curve gives 0.
+    const float zero = applyParameterCurve(kPortValue, 1, 0.0f);
+    origin = std::clamp((zero - minValue) / range(), 0.0f, 1.0f);
+    return true;
 }
 
 const std::vector<vec2>& AM_View_Knob::ringPointsFor(float depth)

@@ -125,6 +125,9 @@ public:
     AM_Rect getContentRect() const;
     // The shown position 0 … 1 of the value (or the feedback), as draw uses it.
     float displayPosition() const;
+    // A knob whose range spans zero draws its value from zero: true with the position of
+    // zero, false for a knob drawn from its minimum.
+    bool spanOrigin(float& origin);
     // The value a point of the outer ring stands for (the bottom gap keeps the value).
     float angleValue(const vec2& point) const;
     // Degrees clockwise from the sweep's start at the lower left, 0 … 360.
