@@ -181,6 +181,11 @@ def label(name, text, x, y, w, h, parent, size=9, colour="Sarvo Text", align="ce
     prop(name, "FontVOffset", "0")
 
 
+# Knobs whose range spans zero draw their arc from zero; the mixer's levels, whose minimum is
+# "Off", draw theirs from the minimum.
+ARC_FROM_MINIMUM = {"Mix"}
+
+
 def knob(name, x, y, size, parent, module, parameter):
     control("Knob", name, x, y, size, size, parent)
     prop(name, "graphics", "KnobFace.svg", 0)
@@ -188,6 +193,8 @@ def knob(name, x, y, size, parent, module, parameter):
     prop(name, "graphics", "KnobPointer.svg", 2)
     prop(name, "pointerSize", "14.00")
     prop(name, "pointerRadius", "46.00")
+    if module in ARC_FROM_MINIMUM:
+        prop(name, "arcFromMinimum", "YES")
     emit(f"PARAMETER control='{name}' port='Knob Value' module='{module}' parameter='{parameter}'")
 
 

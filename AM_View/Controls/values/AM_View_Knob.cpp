@@ -731,7 +731,7 @@ void AM_View_Knob::draw(AM_Context& context)
 bool AM_View_Knob::spanOrigin(float& origin)
 {
     // Endless knobs turn round and round, and a knob showing its default has no value to show.
-    if (endlessMode() || !menuEntryActive || !(minValue < 0.0f && 0.0f < maxValue)) return false;
+    if (arcFromMinimum || endlessMode() || !menuEntryActive || !(minValue < 0.0f && 0.0f < maxValue)) return false;
     // The knob's value lies before the parameter's curve: zero is where the curve gives 0.
     const float zero = applyParameterCurve(kPortValue, 1, 0.0f);
     origin = std::clamp((zero - minValue) / range(), 0.0f, 1.0f);
@@ -1023,6 +1023,8 @@ void AM_View_Knob::setProperty(const char* name, std::int32_t id, const char* te
         pointerRadius = knobScanFloat(text);
     else if (n == "mouseTravelInPercentageOfUISize")
         mouseTravelInPercentageOfUISize = knobScanInt(text);
+    else if (n == "arcFromMinimum")
+        arcFromMinimum = std::strcmp(text, "YES") == 0 || std::strcmp(text, "yes") == 0;
     else if (n == "detents")
         valueMapping.parseDetents();
     invalidate();
@@ -1045,6 +1047,8 @@ void AM_View_Knob::outputControl(std::FILE* file)
     if (mouseTravelInPercentageOfUISize != 0)
         std::fprintf(file, "\nPROPERTY control='%s' name='mouseTravelInPercentageOfUISize' id='0' value='%d'",
                      getName(), mouseTravelInPercentageOfUISize);
+    if (arcFromMinimum)
+        std::fprintf(file, "\nPROPERTY control='%s' name='arcFromMinimum' id='0' value='YES'", getName());
 }
 
 std::int32_t AM_View_Knob::describeProperties(AM_View_Property* records)

@@ -389,6 +389,18 @@ TEST(KnobDisplay, AKnobWhoseRangeSpansZeroDrawsItsArcFromZero)
         EXPECT_NEAR(context.arcs[0].first, c.start, 1e-3f);
         EXPECT_NEAR(context.arcs[0].second, c.end, 1e-3f);
     }
+    // A level whose minimum is silence keeps its arc from the minimum when the skin says so.
+    AM_View_Knob* level = rig.knob("KNOB", "Bipolar");
+    level->setGraphic(arc, AM_View_Knob::kGraphicForeground);
+    level->setProperty("arcFromMinimum", 0, "YES");
+    const float off = -50.0f;
+    rig.vi.set("KNOB", "Bipolar", off);
+    level->setParameterValue(0, &off);
+    ArcContext context;
+    context.resize(80, 80);
+    level->draw(context);
+    ASSERT_EQ(context.arcs.size(), 1u);
+    EXPECT_NEAR(context.arcs[0].second, -150.0f, 1e-3f) << "an Off level draws no arc";
 }
 
 // --- the ring -------------------------------------------------------------------------------
