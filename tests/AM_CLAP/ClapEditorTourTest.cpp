@@ -1162,7 +1162,10 @@ TEST_F(ClapSoundPanelTour, EachEffectIsSwitchedOnAndHeardAndTheOutputLevelAndMet
     EXPECT_TRUE(name->showsModified()) << "the sound was edited since the init state";
 
     // The output level: named LEVEL, beside the OUTPUT meter.
-    const std::vector<AM_ViewControl*> levels = labelsReading("LEVEL");
+    std::vector<AM_ViewControl*> levels;
+    for (AM_ViewControl* output : labelsReading("OUTPUT"))
+        for (AM_ViewControl* level : labelsReading("LEVEL", output->parentControl()))
+            if (level->parentControl() == output->parentControl()) levels.push_back(level);
     ASSERT_EQ(levels.size(), 1u);
     AM_ViewControl* levelKnob = nullptr;
     for (AM_ViewControl* c = levels[0]->parentControl()->firstChildControl(); c; c = c->nextControl())

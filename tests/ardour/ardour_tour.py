@@ -938,9 +938,10 @@ def patch(screen, data, session, ardour_window, plugin_window):
         t.click(*panel.middle(switch))
         t.settled()
     # The output level: the knob under LEVEL, beside the OUTPUT meter.
-    levels = panel.labels("LEVEL")
+    outputs = set(panel.parent[n] for n in panel.labels("OUTPUT"))
+    levels = [n for n in panel.labels("LEVEL") if panel.parent[n] in outputs]
     if len(levels) != 1:
-        fail("%d labels read LEVEL" % len(levels))
+        fail("%d labels read LEVEL beside OUTPUT" % len(levels))
     lx, ly, lw, lh = panel.rects[levels[0]]
     knobs = [c for c, p in panel.parent.items() if p == panel.parent[levels[0]] and panel.kind[c] == "Knob" and
              panel.rects[c][1] >= ly + lh - 1 and panel.rects[c][0] <= lx + lw / 2 <= panel.rects[c][0] + panel.rects[c][2]]
@@ -948,7 +949,7 @@ def patch(screen, data, session, ardour_window, plugin_window):
         fail("no knob under LEVEL")
     x, y = panel.middle(min(knobs, key=lambda c: panel.rects[c][1]))
     time.sleep(0.5)
-    t.drag((x, y), (x, y + 40), steps=8)  # from 100 down to 80
+    t.drag((x, y), (x, y + 10), steps=8)  # two units a pixel: 20 down
     t.away()
     made = save_session()
 
@@ -972,7 +973,8 @@ def patch(screen, data, session, ardour_window, plugin_window):
         ("the chorus switched on", ("main", "#Chrs"), lambda v: v == 1.0),
         ("the delay switched on", ("main", "#Dly"), lambda v: v == 1.0),
         ("the reverb switched on", ("main", "#Rev"), lambda v: v == 1.0),
-        ("the output level turned down", ("main", "CcOp"), lambda v: 0.0 < v < 100.0),
+        ("the output level turned down", ("main", "CcOp"),
+         lambda v: 0.0 < v < float(start.get(("main", "CcOp"), 200.0))),
     ]
     for what, key, ok in wanted:
         print("%s %s: %s -> %s" % (what, "/".join(key), start.get(key), made.get(key)))
