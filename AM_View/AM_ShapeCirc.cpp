@@ -12,9 +12,9 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 #include <cstring>
 #include <numbers>
-#include <utility>
 
 namespace
 {

@@ -218,8 +218,7 @@ void AM_AudioMan::render()
         std::memset(fadeHoldValues, 0, sizeof fadeHoldValues);
         std::memset(lastOutputSamples, 0, sizeof lastOutputSamples);
     }
-    if (resetRequested.load(std::memory_order_relaxed) &&
-        resetRequested.exchange(false, std::memory_order_acquire))
+    if (resetRequested.load(std::memory_order_relaxed) && resetRequested.exchange(false, std::memory_order_acquire))
         notifyBoss(kMsgToAll, kMsg_ResetControllers, 0, nullptr);
     if (silentStartRequested.load(std::memory_order_relaxed) &&
         silentStartRequested.exchange(false, std::memory_order_acquire))

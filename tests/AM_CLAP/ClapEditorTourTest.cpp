@@ -1171,7 +1171,8 @@ TEST_F(ClapSoundPanelTour, EachEffectIsSwitchedOnAndHeardAndTheOutputLevelAndMet
     for (AM_ViewControl* c = levels[0]->parentControl()->firstChildControl(); c; c = c->nextControl())
         if (dynamic_cast<AM_View_Knob*>(c) && c->getBounds().y > levels[0]->getBounds().y &&
             c->getBounds().x <= levels[0]->getBounds().x + levels[0]->getBounds().width / 2 &&
-            c->getBounds().x + c->getBounds().width >= levels[0]->getBounds().x + levels[0]->getBounds().width / 2)
+            c->getBounds().x + c->getBounds().width >=
+                levels[0]->getBounds().x + levels[0]->getBounds().width / 2)
             levelKnob = c;
     ASSERT_NE(levelKnob, nullptr) << "a knob under LEVEL";
     const AM_ParamInfo* output = setting(levelKnob);

@@ -52,6 +52,7 @@ void collectNoteEnds(SarvoPro_AudioMan& engine, std::vector<std::intptr_t>& ende
         &ended);
 }
 
+
 } // namespace
 
 TEST(SarvoPro_AudioMan, IdentityVersionAndInstanceCount)
@@ -200,38 +201,25 @@ TEST(SarvoPro_AudioMan, ValueTextsCarryTheirUnits)
             const char* text;
         };
         const Case cases[] = {
-            {"VCF", "Res", 50.0f, "50.00 %"},
-            {"VCF", "KeyFol", 100.0f, "100.00 %"},
-            {"ENV2", "Sus", 25.0f, "25.00 %"},
-            {"ENV2", "Vel", 60.0f, "60.00 %"},
-            {"VCO", "Fine2", -12.5f, "-12.50 ct"},
-            {"Chrs", "Mix", 40.0f, "40.00 %"},
-            {"Dly", "FeedBck", 30.0f, "30.00 %"},
-            {"Rev", "Pre", 20.0f, "20.0 ms"},
-            {"Rev", "Mix", 10.0f, "10.00 %"},
-            {"VCO", "Wave2", 4.0f, "Sqr"},
+            {"VCF", "Res", 50.0f, "50.00 %"},      {"VCF", "KeyFol", 100.0f, "100.00 %"},
+            {"ENV2", "Sus", 25.0f, "25.00 %"},     {"ENV2", "Vel", 60.0f, "60.00 %"},
+            {"VCO", "Fine2", -12.5f, "-12.50 ct"}, {"Chrs", "Mix", 40.0f, "40.00 %"},
+            {"Dly", "FeedBck", 30.0f, "30.00 %"},  {"Rev", "Pre", 20.0f, "20.0 ms"},
+            {"Rev", "Mix", 10.0f, "10.00 %"},      {"VCO", "Wave2", 4.0f, "Sqr"},
             {"VCF", "Stages", 1.0f, "2 Stages"},
             // The filter's cutoff note (an octave below the stored value) in hertz.
-            {"VCF", "Cutoff", 93.0f, "880 Hz"},
-            {"VCF", "Cutoff", 105.0f, "1.76 kHz"},
-            {"VCF", "Cutoff", 150.0f, "23.7 kHz"},
-            {"VCF", "Cutoff", 30.0f, "23.1 Hz"},
+            {"VCF", "Cutoff", 93.0f, "880 Hz"},    {"VCF", "Cutoff", 105.0f, "1.76 kHz"},
+            {"VCF", "Cutoff", 150.0f, "23.7 kHz"}, {"VCF", "Cutoff", 30.0f, "23.1 Hz"},
             // Stage times: 99 percent of the way in 20 (t / 100)^3 seconds.
-            {"ENV1", "Atk", 30.0f, "540 ms"},
-            {"ENV2", "Dec", 50.0f, "2.50 s"},
-            {"ENV1", "Rel", 100.0f, "20.0 s"},
-            {"ENV2", "Atk", 1.0f, "0.02 ms"},
+            {"ENV1", "Atk", 30.0f, "540 ms"},      {"ENV2", "Dec", 50.0f, "2.50 s"},
+            {"ENV1", "Rel", 100.0f, "20.0 s"},     {"ENV2", "Atk", 1.0f, "0.02 ms"},
             // Pitch offsets in semitones, the circuit's fine tune in cents.
-            {"VCO", "Tune1", -12.0f, "-12.00 st"},
-            {"VCO", "Tune2", 7.5f, "7.50 st"},
-            {"VCC", "Trsp", -12.0f, "-12 st"},
-            {"VCC", "FTun", 25.0f, "25.00 ct"},
+            {"VCO", "Tune1", -12.0f, "-12.00 st"}, {"VCO", "Tune2", 7.5f, "7.50 st"},
+            {"VCC", "Trsp", -12.0f, "-12 st"},     {"VCC", "FTun", 25.0f, "25.00 ct"},
             // The rate is octaves around the base the sync sets: 1 Hz when free at "1 Hz".
-            {"LFO2", "Rate", 1.0f, "2.00 Hz"},
-            {"LFO2", "Rate", -5.0f, "0.0312 Hz"},
+            {"LFO2", "Rate", 1.0f, "2.00 Hz"},     {"LFO2", "Rate", -5.0f, "0.0312 Hz"},
             // Glide: t^3 / 4 seconds.
-            {"VCC", "Porta", 100.0f, "250 ms"},
-            {"VCC", "Porta", 2.0f, "0.00200 ms"},
+            {"VCC", "Porta", 100.0f, "250 ms"},    {"VCC", "Porta", 2.0f, "0.00200 ms"},
         };
         const Case depthsAndAmounts[] = {
             // Pitch depths and offsets in semitones; amounts of a range in percent.
@@ -505,8 +493,7 @@ TEST(SarvoPro_AudioMan, TheDefaultPresetPlaysAnA4AndFallsSilentAfterItsRelease)
             if (b >= 25 && b < 35) steady.insert(steady.end(), left.begin(), left.end());
         }
         EXPECT_GT(held, 0.01);
-        EXPECT_NEAR(SignalMeasure::fundamental(steady, 0, steady.size(), 48000.0), 440.0,
-                    440.0 * 0.006); // within 10 cents
+        EXPECT_NEAR(SignalMeasure::fundamental(steady, 0, steady.size(), 48000.0), 440.0, 440.0 * 0.006); // within 10 cents
         // One note, one voice: the event reaches the voice circuit once.
         ASSERT_NE(engine.getEventSink(), nullptr);
         EXPECT_EQ(engine.getEventSink()->countSoundingNotes(-1, -1), 1);
@@ -702,8 +689,7 @@ TEST(SarvoPro_AudioMan, AHostStateCutAtALineEndIsRefusedAndChangesNothing)
         // Every line end from the first module section to the chunk section, and the
         // text just before the chunk's size line.
         std::vector<std::size_t> cuts;
-        for (std::size_t at = whole.find("\n#cm="); at != std::string::npos && at <= chunk;
-             at = whole.find('\n', at + 1))
+        for (std::size_t at = whole.find("\n#cm="); at != std::string::npos && at <= chunk; at = whole.find('\n', at + 1))
             cuts.push_back(at + 1);
         ASSERT_GT(cuts.size(), 400u);
         for (std::size_t cut : cuts)

@@ -500,8 +500,8 @@ bool AM_View_InfoDisplay::showsModified()
 
 std::string AM_View_InfoDisplay::presetLineName() const
 {
-    const bool init = presetName.empty() || presetName == "..." || presetName == "initialize" ||
-                      presetName == "-- INIT --";
+    const bool init =
+        presetName.empty() || presetName == "..." || presetName == "initialize" || presetName == "-- INIT --";
     return init ? "Init" : presetName;
 }
 
@@ -598,7 +598,8 @@ void AM_View_InfoDisplay::outputProperties(std::FILE* file)
                  infoTypeMask);
     if (channelInfo)
         std::fprintf(file, "\nPROPERTY control='%s' name='channel' id='0' value='YES'", getName());
-    if (presetLine) std::fprintf(file, "\nPROPERTY control='%s' name='presetLine' id='0' value='YES'", getName());
+    if (presetLine)
+        std::fprintf(file, "\nPROPERTY control='%s' name='presetLine' id='0' value='YES'", getName());
 }
 
 std::int32_t AM_View_InfoDisplay::describeProperties(AM_View_Property* records)

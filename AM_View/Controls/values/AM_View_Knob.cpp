@@ -731,7 +731,8 @@ void AM_View_Knob::draw(AM_Context& context)
 bool AM_View_Knob::spanOrigin(float& origin)
 {
     // Endless knobs turn round and round, and a knob showing its default has no value to show.
-    if (arcFromMinimum || endlessMode() || !menuEntryActive || !(minValue < 0.0f && 0.0f < maxValue)) return false;
+    if (arcFromMinimum || endlessMode() || !menuEntryActive || !(minValue < 0.0f && 0.0f < maxValue))
+        return false;
     // The knob's value lies before the parameter's curve: zero is where the curve gives 0.
     const float zero = applyParameterCurve(kPortValue, 1, 0.0f);
     origin = std::clamp((zero - minValue) / range(), 0.0f, 1.0f);
