@@ -235,7 +235,11 @@ std::int32_t AM_View_InfoDisplay::receiveMessage(AM_Object* sender, std::uint32_
         return 0;
     case kMsg_PresetName:
     {
-        if (viewMan) cleanStep = AM_UndoObject::lastDone(viewMan->getUndoHistory().getFirstStep());
+        if (viewMan)
+        {
+            cleanStep = AM_UndoObject::lastDone(viewMan->getUndoHistory().getFirstStep());
+            loadStep = viewMan->getUndoHistory().getOpenStep();
+        }
         const std::string name = data ? *static_cast<const std::string*>(data) : std::string();
         if (name != presetName) remeasure = true;
         presetName = name;
@@ -495,7 +499,9 @@ void AM_View_InfoDisplay::drawIdle(AM_Context& context)
 
 bool AM_View_InfoDisplay::showsModified()
 {
-    return viewMan && AM_UndoObject::lastDone(viewMan->getUndoHistory().getFirstStep()) != cleanStep;
+    if (!viewMan) return false;
+    const AM_UndoObject* done = AM_UndoObject::lastDone(viewMan->getUndoHistory().getFirstStep());
+    return done != cleanStep && (!loadStep || done != loadStep);
 }
 
 std::string AM_View_InfoDisplay::presetLineName() const

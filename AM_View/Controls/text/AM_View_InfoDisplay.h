@@ -201,9 +201,11 @@ private:
     float bigOffset = -0.1f;
     bool middleGuide = false;
     bool presetLine = false;
-    // The undo step that was the last one done when the preset's name came, and whether the
-    // mark was drawn.
+    // The undo step that was the last one done when the preset's name came, the step then
+    // being recorded (the load's own, which joins the history or is dropped after the name
+    // came), and whether the mark was drawn.
     const void* cleanStep = nullptr;
+    const void* loadStep = nullptr;
     bool markShown = false;
     void drawPresetLine(AM_Context& context);
     std::function<std::chrono::steady_clock::time_point()> clock;

@@ -315,10 +315,23 @@ TEST_F(InfoDisplay, ThePresetLineNamesThePresetAndMarksItOnceEdited)
     ASSERT_NO_FATAL_FAILURE(edit());
     EXPECT_TRUE(display->showsModified()) << "edited since the init state";
 
-    std::string pad = "Warm Pad";
-    display->receiveMessage(nullptr, kMsg_PresetName, 0, &pad);
-    EXPECT_EQ(display->presetLineName(), "Warm Pad");
-    EXPECT_FALSE(display->showsModified()) << "a loaded preset starts clean";
+    // The load's own step is still being recorded when the name comes: it joins the history
+    // after it, or is dropped, and the preset stays clean either way.
+    for (const bool joins : {false, true})
+    {
+        struct Load : AM_UndoObject
+        {
+            explicit Load(bool changes) : AM_UndoObject("Load Preset"), changes(changes) {}
+            bool recordEnd() override { return changes; }
+            bool changes;
+        };
+        vm.getUndoHistory().addUndo(new Load(joins));
+        std::string pad = "Warm Pad";
+        display->receiveMessage(nullptr, kMsg_PresetName, 0, &pad);
+        EXPECT_EQ(vm.getUndoHistory().commit(), joins);
+        EXPECT_EQ(display->presetLineName(), "Warm Pad");
+        EXPECT_FALSE(display->showsModified()) << "a loaded preset starts clean";
+    }
     ASSERT_NO_FATAL_FAILURE(edit());
     EXPECT_TRUE(display->showsModified());
     ASSERT_TRUE(vm.getUndoHistory().undo());
