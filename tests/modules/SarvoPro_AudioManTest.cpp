@@ -815,6 +815,8 @@ TEST(SarvoPro_AudioMan, TheOutputMetersFollowTheRenderedSound)
     const AM_ParamInfo* level = engine.findParameter("PCore", "outVU");
     const AM_ParamInfo* peak = engine.findParameter("PCore", "outPeak");
     ASSERT_TRUE(level && peak);
+    EXPECT_EQ(engine.getParameterValue(peak->ParamID, false), -100.0f) << "silence before the first block";
+    EXPECT_EQ(engine.getParameterValue(level->ParamID, false), -100.0f);
     for (int b = 0; b < 10; ++b)
         engine.render();
     const float restLevel = engine.getParameterValue(level->ParamID, false);
