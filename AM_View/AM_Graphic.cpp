@@ -144,6 +144,11 @@ void AM_Graphic::paintDefault(AM_Context& context, const AM_Rect& rect, float po
     paint(context, rect, position, 0.0f, 1.0f, nullptr, nullptr);
 }
 
+void AM_Graphic::paintSpan(AM_Context& context, const AM_Rect& rect, float, float to, float alpha)
+{
+    paint(context, rect, to, 0.0f, alpha, nullptr, nullptr);
+}
+
 void AM_Graphic::writeProperties(std::FILE* file)
 {
     if (!file) return;

@@ -66,6 +66,10 @@ public:
     virtual void paint(AM_Context& context, const AM_Rect& rect, float position, float extra, float alpha,
                        const AM_Colour* colourOverride, const AM_Colour* secondColourOverride) = 0;
     virtual void paintDefault(AM_Context& context, const AM_Rect& rect, float position);
+    // The stretch of a value's picture between the positions from and to (0..1), for a value
+    // shown from an origin inside its range: a knob whose range spans zero draws its arc from
+    // zero. A graphic without such a stretch paints position `to`.
+    virtual void paintSpan(AM_Context& context, const AM_Rect& rect, float from, float to, float alpha);
     // A control's background fill of rect, as the skin's "scalable" line asks: a
     // scalable graphic is stretched over it, any other one repeated at its own size (in
     // skin units, so at every GUI scale alike) from the rectangle's corner and cut at its

@@ -112,6 +112,22 @@ void AM_ShapeCirc::paint(AM_Context& context, const AM_Rect& rect, float t, floa
         paintRounded(context, rect, t);
         return;
     }
+    paintArc(context, rect, t, alpha, nullptr);
+}
+
+void AM_ShapeCirc::paintSpan(AM_Context& context, const AM_Rect& rect, float from, float to, float alpha)
+{
+    if (shapeOption == kRoundedUni || shapeOption == kRoundedBi)
+    {
+        paintRounded(context, rect, to);
+        return;
+    }
+    paintArc(context, rect, to, alpha, &from);
+}
+
+void AM_ShapeCirc::paintArc(AM_Context& context, const AM_Rect& rect, float t, float alpha,
+                            const float* origin)
+{
     ShapePaintColours paints(context, alpha);
     if (paints.drawsNothing()) return;
     const vec2 c{rect.x + rect.width * centreX, rect.y + rect.height * centreY};
@@ -144,8 +160,10 @@ void AM_ShapeCirc::paint(AM_Context& context, const AM_Rect& rect, float t, floa
     context.setColourRGBAf(rgba[0], rgba[1], rgba[2], rgba[3]);
     if (shapeOption == kArcKnob) context.strokeCircle(c, middle, width);
 
-    const float start = rotateMin + (rotateMax - rotateMin) * t;
-    const float end = start + angleMin + (angleMax - angleMin) * t;
+    const float end = endAngle(t);
+    const float start = origin ? endAngle(*origin) : startAngle(t);
+    // A span of no length draws nothing: the value stands at its origin.
+    if (origin && start == end) return;
     context.drawArc(c, inner, outer, std::min(start, end), std::max(start, end), true);
     if (paints.use(colours[3])) context.drawLine(atAngle(c, end, inner), atAngle(c, end, outer), 1.0f);
 }

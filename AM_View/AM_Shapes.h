@@ -71,6 +71,10 @@ public:
     const char* typeName() const override { return "circ"; }
     void paint(AM_Context& context, const AM_Rect& rect, float position, float extra, float alpha,
                const AM_Colour* colourOverride, const AM_Colour* secondColourOverride) override;
+    // An arc between the moving edges of the positions from and to (the edge of position t
+    // is where the arc painted at t ends), in the radii and colour of `to`; the rounded
+    // styles paint `to`.
+    void paintSpan(AM_Context& context, const AM_Rect& rect, float from, float to, float alpha) override;
     void writeProperties(std::FILE* file) override;
     void readProperty(const char* name, std::int32_t id, const char* value) override;
     std::int32_t describeProperties(AM_View_Property* records) override;
@@ -96,6 +100,10 @@ public:
 
 private:
     void paintRounded(AM_Context& context, const AM_Rect& rect, float position);
+    // The arc styles at position t; with an origin, from the edge of that position.
+    void paintArc(AM_Context& context, const AM_Rect& rect, float t, float alpha, const float* origin);
+    float startAngle(float t) const { return rotateMin + (rotateMax - rotateMin) * t; }
+    float endAngle(float t) const { return startAngle(t) + angleMin + (angleMax - angleMin) * t; }
 };
 
 // A scale of ticks (shape 0) or dots (shape 1) around the centre, with numDivs smaller

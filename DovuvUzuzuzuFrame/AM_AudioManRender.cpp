@@ -835,6 +835,8 @@ void AM_AudioMan::meterLevels(std::int32_t which, std::int32_t channels, std::in
             peak[s] = 0.0f;
         }
         inputLevelDb = inputPeakDb = -100.0f;
+        AM_SharedCell::store(coreEngineCells.inVU, -100.0f);
+        AM_SharedCell::store(coreEngineCells.inPeak, -100.0f);
         return;
     }
     float* const* buffers = w == 0 ? pr->inputs : pr->outputs;
@@ -871,14 +873,22 @@ void AM_AudioMan::meterLevels(std::int32_t which, std::int32_t channels, std::in
         largestLevel = std::max(largestLevel, level[s]);
         largestPeak = std::max(largestPeak, peak[s]);
     }
+    // The core meters "inVU", "inPeak", "outVU" and "outPeak" read these cells: the editor's
+    // meters poll them, so each is one relaxed store, within the meters' range of -100..6 dB.
+    const auto publish = [](float& cell, float db)
+    { AM_SharedCell::store(cell, std::clamp(db, -100.0f, 6.0f)); };
     if (w == 0)
     {
         inputLevelDb = gainToDb(largestLevel);
         inputPeakDb = gainToDb(largestPeak);
+        publish(coreEngineCells.inVU, inputLevelDb);
+        publish(coreEngineCells.inPeak, inputPeakDb);
         return;
     }
     outputLevelDb = gainToDb(largestLevel);
     outputPeakDb = gainToDb(largestPeak);
+    publish(coreEngineCells.outVU, outputLevelDb);
+    publish(coreEngineCells.outPeak, outputPeakDb);
     outputPeak = largestPeak;
     if (pr->sampleRate > 0.0f) outputPeakAge += static_cast<float>(n) / pr->sampleRate;
     if (outputPeakAge > 4.0f && outputPeakHold > 1e-5f) outputPeakHold *= 0.9f;

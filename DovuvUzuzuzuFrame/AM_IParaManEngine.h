@@ -48,10 +48,11 @@ struct AM_CoreProcessCells
 struct AM_CoreEngineCells
 {
     float midiActivity = 0.0f;
-    float inVU = 0.0f;
-    float inPeak = 0.0f;
-    float outVU = 0.0f;
-    float outPeak = 0.0f;
+    // The meters in dB read silence until the first block measures the sound.
+    float inVU = -100.0f;
+    float inPeak = -100.0f;
+    float outVU = -100.0f;
+    float outPeak = -100.0f;
     char moduleGroups[512] = {};
     std::int32_t editorWidth = 2048;
     std::int32_t editorHeight = 1024;

@@ -560,12 +560,12 @@ TEST_F(ClapEditorUnderX, EachRendererDrawsTheProductSkin)
             << "every renderer draws the skin's images";
 
         // Inside the first oscillator's and the mixer's sections, away from their names, and
-        // on the sound panel's ground below them.
+        // on the sound panel's ground right of the ring modulator's.
         const struct
         {
             int x, y;
             std::uint32_t rgb;
-        } probes[] = {{245, 150, 0x262d37u}, {525, 300, 0x262d37u}, {600, 500, 0x1c2128u}};
+        } probes[] = {{245, 150, 0x262d37u}, {525, 300, 0x262d37u}, {950, 320, 0x1c2128u}};
         for (const auto& probe : probes)
             EXPECT_TRUE(closeColour(shot[probe.y * 1200 + probe.x], probe.rgb, 8))
                 << std::hex << shot[probe.y * 1200 + probe.x] << " at " << std::dec << probe.x << ","

@@ -1261,3 +1261,141 @@ TEST_F(ClapSoundPanelTour, LfoOneDraggedToTheCutoffOnAnotherPageIsFoundByItsName
     EXPECT_GE(twice.height, 2 * listHeight - 2 * 24);
     EXPECT_TRUE(GoldenPng::matches("clap_panel_matrix_list_2x", twice, kShotTolerance));
 }
+
+// From the init preset, by the labels only: each effect's ACTIVE switch on its section turns
+// it on, and it is heard (the chorus takes the mono voice apart into left and right, the
+// delay and the reverb ring on after the note); its picture reads "OFF" while it is off. The
+// output LEVEL beside the OUTPUT meter sets the output level, and the meter moves while a
+// note plays. The header names the init preset, with the previous and next presets beside.
+TEST_F(ClapSoundPanelTour, EachEffectIsSwitchedOnAndHeardAndTheOutputLevelAndMeterFollow)
+{
+    VeraFontOnlyScope vera;
+    StillClocks still;
+    ASSERT_NO_FATAL_FAILURE(openAfterFirstScan());
+    if (!person({"mousemove", "1", "1"})) GTEST_SKIP() << "xdotool could not run";
+    ASSERT_TRUE(rig.instance->activate(48000.0, 1, 128));
+    rig.instance->startProcessing();
+
+    // A fresh instance names its preset in the header, between previous and next.
+    auto* name = named<AM_View_InfoDisplay>("Preset Name");
+    ASSERT_NE(name, nullptr);
+    EXPECT_TRUE(name->isPresetLine());
+    EXPECT_EQ(name->presetLineName(), "Init");
+    EXPECT_FALSE(name->showsModified()) << "nothing was edited yet";
+    EXPECT_FALSE(labelsReading("PRESET").empty());
+    EXPECT_FALSE(labelsReading("<").empty());
+    EXPECT_FALSE(labelsReading(">").empty());
+
+    // A phrase: a note for a third of a second, then a second of what follows it. Answers
+    // the largest difference between left and right while the note sounds, and the level
+    // of the last half second (the tail).
+    const auto phrase = [&](double& apart, double& tail)
+    {
+        rig.instance->left.clear();
+        rig.instance->right.clear();
+        clap_test_host::EventList on, off;
+        on.noteOn(0, 57, 0.9);
+        off.noteOff(0, 57);
+        rig.instance->process(128, &on);
+        for (int b = 1; b < 125; ++b)
+            rig.instance->process(128);
+        rig.instance->process(128, &off);
+        for (int b = 0; b < 375; ++b)
+            rig.instance->process(128);
+        const std::vector<float>& l = rig.instance->left;
+        const std::vector<float>& r = rig.instance->right;
+        apart = 0.0;
+        for (std::size_t k = 0; k < 16000 && k < l.size(); ++k)
+            apart = std::max(apart, static_cast<double>(std::fabs(l[k] - r[k])));
+        double sum = 0.0;
+        const std::size_t from = l.size() - 24000;
+        for (std::size_t k = from; k < l.size(); ++k)
+            sum += static_cast<double>(l[k]) * l[k];
+        tail = std::sqrt(sum / 24000.0);
+    };
+    double apartOff = 0.0, tailOff = 0.0;
+    phrase(apartOff, tailOff);
+    EXPECT_LT(apartOff, 1e-6) << "the init voice is mono";
+    EXPECT_LT(tailOff, 1e-4) << "the note has died away";
+
+    ASSERT_NO_FATAL_FAILURE(openPage("EFFECTS"));
+    const struct
+    {
+        const char* heading;
+        const char* module;
+        const char* parameter;
+        const char* veil;
+    } effects[] = {{"CHORUS", "main", "#Chrs", "Chorus Off Veil"},
+                   {"DELAY", "main", "#Dly", "Delay Off Veil"},
+                   {"REVERB", "main", "#Rev", "Reverb Off Veil"}};
+    for (const auto& e : effects)
+    {
+        SCOPED_TRACE(e.heading);
+        AM_ViewControl* veil = control(e.veil);
+        ASSERT_NE(veil, nullptr);
+        EXPECT_TRUE(veil->isVisible(true)) << "the picture reads OFF while the effect is off";
+        AM_ViewControl* active = controlNamed(e.heading, "ACTIVE");
+        ASSERT_NE(active, nullptr);
+        const AM_ParamInfo* info = setting(active);
+        ASSERT_NE(info, nullptr);
+        EXPECT_STREQ(info->shortName, e.parameter);
+        EXPECT_EQ(hostValue(info), 0.0) << "off in the init preset";
+        ASSERT_NO_FATAL_FAILURE(clickCentre(active->getBounds()));
+        EXPECT_EQ(settled(info, 1.0), 1.0) << "the switch turns the effect on";
+        serve();
+        EXPECT_FALSE(veil->isVisible(true)) << "the picture shows while the effect is on";
+        double apart = 0.0, tail = 0.0;
+        phrase(apart, tail);
+        if (std::string(e.heading) == "CHORUS")
+            EXPECT_GT(apart, 100.0 * std::max(apartOff, 1e-6)) << "the chorus is heard";
+        else
+            EXPECT_GT(tail, 10.0 * std::max(tailOff, 1e-5)) << "the effect rings on after the note";
+        // Off again, for the next one to be heard alone.
+        ASSERT_NO_FATAL_FAILURE(clickCentre(active->getBounds()));
+        EXPECT_EQ(settled(info, 0.0), 0.0) << "the switch turns the effect off";
+        serve();
+        EXPECT_TRUE(veil->isVisible(true));
+        for (int b = 0; b < 400; ++b)
+            rig.instance->process(128);
+    }
+    EXPECT_TRUE(name->showsModified()) << "the sound was edited since the init state";
+
+    // The output level: named LEVEL, beside the OUTPUT meter.
+    std::vector<AM_ViewControl*> levels;
+    for (AM_ViewControl* output : labelsReading("OUTPUT"))
+        for (AM_ViewControl* level : labelsReading("LEVEL", output->parentControl()))
+            if (level->parentControl() == output->parentControl()) levels.push_back(level);
+    ASSERT_EQ(levels.size(), 1u);
+    AM_ViewControl* levelKnob = nullptr;
+    for (AM_ViewControl* c = levels[0]->parentControl()->firstChildControl(); c; c = c->nextControl())
+        if (dynamic_cast<AM_View_Knob*>(c) && c->getBounds().y > levels[0]->getBounds().y &&
+            c->getBounds().x <= levels[0]->getBounds().x + levels[0]->getBounds().width / 2 &&
+            c->getBounds().x + c->getBounds().width >=
+                levels[0]->getBounds().x + levels[0]->getBounds().width / 2)
+            levelKnob = c;
+    ASSERT_NE(levelKnob, nullptr) << "a knob under LEVEL";
+    const AM_ParamInfo* output = setting(levelKnob);
+    ASSERT_NE(output, nullptr);
+    EXPECT_STREQ(output->shortName, "CcOp");
+    EXPECT_NEAR(turnTo(levelKnob, 60.0, 2.0), 60.0, 2.0);
+    EXPECT_EQ(readout(levelKnob), hostText(output)) << "the value under the knob reads the host's";
+
+    // The OUTPUT meter follows the sound.
+    const AM_ParamInfo* vu = portParameter("Output Meter", AM_View_Slider::kPortFeedback);
+    ASSERT_NE(vu, nullptr);
+    for (int b = 0; b < 400; ++b)
+        rig.instance->process(128);
+    serve();
+    const double rest = hostValue(vu);
+    clap_test_host::EventList on;
+    on.noteOn(0, 57, 0.9);
+    rig.instance->process(128, &on);
+    double loudest = rest;
+    for (int turn = 0; turn < 40; ++turn)
+    {
+        serve(1);
+        loudest = std::max(loudest, hostValue(vu));
+    }
+    EXPECT_GT(loudest, rest + 20.0) << "the OUTPUT meter moves while a note plays";
+    EXPECT_NE(named<AM_View_Slider>("Output Meter"), nullptr);
+}

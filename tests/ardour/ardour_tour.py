@@ -386,7 +386,8 @@ def plugin_state(session):
         elif "#pgm=" in line:
             # The first line follows the chunk's binary header.
             values[("", "#pgm")] = line[line.index("#pgm=") + 5:]
-        elif "=" in line and not line.startswith("#"):
+        elif "=" in line and (not line.startswith("#") or module == "main"):
+            # The main module's effect switches are named "#Chrs", "#Dly" and "#Rev".
             key, _, value = line.partition("=")
             values.setdefault((module, key), value)
     return values
@@ -952,6 +953,28 @@ def patch(screen, data, session, ardour_window, plugin_window):
     turn("CHORUS", "MIX", 20)           # from 30 % to 40 %
     open_page("VOICING")
     turn("GLIDE & BEND", "GLIDE", 40)
+    # Each effect switched on by the ACTIVE switch on its section.
+    open_page("EFFECTS")
+    for heading in ("CHORUS", "DELAY", "REVERB"):
+        switch = panel.below(heading, "ACTIVE", page[0])
+        if panel.kind[switch] != "Button On-Off":
+            fail("under ACTIVE in %s is a %s, not a switch" % (heading, panel.kind[switch]))
+        time.sleep(0.5)
+        t.click(*panel.middle(switch))
+        t.settled()
+    # The output level: the knob under LEVEL, beside the OUTPUT meter.
+    outputs = set(panel.parent[n] for n in panel.labels("OUTPUT"))
+    levels = [n for n in panel.labels("LEVEL") if panel.parent[n] in outputs]
+    if len(levels) != 1:
+        fail("%d labels read LEVEL beside OUTPUT" % len(levels))
+    lx, ly, lw, lh = panel.rects[levels[0]]
+    knobs = [c for c, p in panel.parent.items() if p == panel.parent[levels[0]] and panel.kind[c] == "Knob" and
+             panel.rects[c][1] >= ly + lh - 1 and panel.rects[c][0] <= lx + lw / 2 <= panel.rects[c][0] + panel.rects[c][2]]
+    if not knobs:
+        fail("no knob under LEVEL")
+    x, y = panel.middle(min(knobs, key=lambda c: panel.rects[c][1]))
+    time.sleep(0.5)
+    t.drag((x, y), (x, y + 10), steps=8)  # two units a pixel: 20 down
     t.away()
     made = save_session()
 
@@ -972,6 +995,11 @@ def patch(screen, data, session, ardour_window, plugin_window):
         ("LFO 1's delay", ("LFO1", "Dly"), lambda v: v > 0.0),
         ("the chorus mix at 40 %", ("Chrs", "Mix"), lambda v: abs(v - 40.0) <= 0.5),
         ("glide", ("VCC", "Glide"), lambda v: v > 0.0),
+        ("the chorus switched on", ("main", "#Chrs"), lambda v: v == 1.0),
+        ("the delay switched on", ("main", "#Dly"), lambda v: v == 1.0),
+        ("the reverb switched on", ("main", "#Rev"), lambda v: v == 1.0),
+        ("the output level turned down", ("main", "CcOp"),
+         lambda v: 0.0 < v < float(start.get(("main", "CcOp"), 200.0))),
     ]
     for what, key, ok in wanted:
         print("%s %s: %s -> %s" % (what, "/".join(key), start.get(key), made.get(key)))

@@ -936,3 +936,40 @@ TEST(SarvoPro_AudioMan, TwoModulatorsOnTheVoiceCircuitLeaveItsSettingAsItWas)
     AM_InstanceRecs::destroyPreferences();
     AM_InstanceRecs::resetForTesting();
 }
+
+// The editor's output meter polls "PCore" "outVU" and "outPeak": they follow what the engine
+// renders, in dB within the meters' range, and the peak reads the block's largest sample.
+TEST(SarvoPro_AudioMan, TheOutputMetersFollowTheRenderedSound)
+{
+    ProcessRecordsGuard guard;
+    SarvoPro_AudioMan engine(AM_PluginDefinitions::kSarvoProId);
+    engine.engage();
+    std::vector<float> left(480), right(480);
+    startRendering(engine, left, right);
+    const AM_ParamInfo* level = engine.findParameter("PCore", "outVU");
+    const AM_ParamInfo* peak = engine.findParameter("PCore", "outPeak");
+    ASSERT_TRUE(level && peak);
+    EXPECT_EQ(engine.getParameterValue(peak->ParamID, false), -100.0f) << "silence before the first block";
+    EXPECT_EQ(engine.getParameterValue(level->ParamID, false), -100.0f);
+    for (int b = 0; b < 10; ++b)
+        engine.render();
+    const float restLevel = engine.getParameterValue(level->ParamID, false);
+    EXPECT_GE(restLevel, -100.0f);
+    EXPECT_EQ(engine.getParameterValue(peak->ParamID, false), -100.0f) << "silence has no peak";
+
+    engine.queueMidiEvent(AMET_Note, 0, 57.0f, 100.0f, 0);
+    float largest = 0.0f;
+    for (int b = 0; b < 30; ++b)
+    {
+        engine.render();
+        largest = 0.0f;
+        for (std::size_t k = 0; k < left.size(); ++k)
+            largest = std::max({largest, std::fabs(left[k]), std::fabs(right[k])});
+    }
+    ASSERT_GT(largest, 0.05f);
+    const float playing = engine.getParameterValue(level->ParamID, false);
+    EXPECT_GT(playing, restLevel + 20.0f) << "the level moves while a note plays";
+    EXPECT_LE(playing, 6.0f);
+    // The peak follows the samples' size, smoothed over the block: within a few dB.
+    EXPECT_NEAR(engine.getParameterValue(peak->ParamID, false), 20.0f * std::log10(largest), 3.0f);
+}

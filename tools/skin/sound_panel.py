@@ -24,8 +24,8 @@ PAGES_W, PAGES_H = 1160, 500
 
 # A control: (label, module, parameter, kind). kind "knob" for a continuous value (a knob
 # with its value text), "menu" for a choice or a switch (the value's name, a click opens
-# the list of choices).
-K, M = "knob", "menu"
+# the list of choices), "switch" for an on/off button that lights while on (an effect's).
+K, M, B = "knob", "menu", "switch"
 
 # A section: (title, columns, controls); a display: (title, columns, rows, None), a framed
 # screen that the skin's hand-written part below the panel fills (the last display of a row
@@ -44,15 +44,15 @@ PAGES = [
          ("SUB & CROSS MOD", 3, [("SUB OCTAVE", "VCO", "subOct", M), ("SUB WAVE", "VCO", "subWav", K), ("DETUNE", "VCO", "Detune", K),
                                  ("LFO1 VIBRATO", "VCO", "VibDpt", K), ("XMOD MODE", "VCO", "XMMode", M),
                                  ("XMOD DEPTH", "VCO", "XMDpt", K)]),
-         ("OSCILLATOR SHAPES", 3, 2, None)],
+         ("NOISE", 3, [("VOLUME", "NSE", "Vol", K), ("KEY SOURCE", "NSE", "KeySrc", M),
+                       ("TRIGGER", "NSE", "Trigger", M)])],
         [("MIXER", 7, [("OSC 1", "Mix", "Osc1", K), ("OSC 2", "Mix", "Osc2", K),
                        ("SUB", "Mix", "OscSub", K), ("NOISE", "Mix", "Noise", K),
                        ("RING", "Mix", "Ringm", K), ("FEEDBACK", "Mix", "Feedb", K),
                        ("NOISE COLOUR", "NSE", "Mix", K)]),
-         ("NOISE", 3, [("VOLUME", "NSE", "Vol", K), ("KEY SOURCE", "NSE", "KeySrc", M),
-                       ("TRIGGER", "NSE", "Trigger", M)]),
          ("RING MODULATOR", 4, [("MODE", "Ring", "RMmode", M), ("INPUT 1", "Ring", "RMi1", M),
                                 ("INPUT 2", "Ring", "RMi2", M), ("DRIVE", "Ring", "Drv", K)])],
+        [("OSCILLATOR SHAPES", 16, 2, None)],
     ]),
     ("FILTER & AMP", [
         [("FILTER", 4, [("MODE", "VCF", "VCFMode", M), ("CUTOFF", "VCF", "Cutoff", K),
@@ -128,10 +128,10 @@ PAGES = [
                          ("MODE", "VKnob", "viMod", M)])],
     ]),
     ("EFFECTS", [
-        [("CHORUS", 4, [("TYPE", "Chrs", "Type", M), ("RATE", "Chrs", "Rate", K),
+        [("CHORUS", 3, [("ACTIVE", "main", "#Chrs", B), ("TYPE", "Chrs", "Type", M), ("RATE", "Chrs", "Rate", K),
                         ("DEPTH", "Chrs", "Depth", K), ("MIX", "Chrs", "Mix", K)]),
-         ("CHORUS DISPLAY", 4, 1, None)],
-        [("DELAY", 7, [("MODE", "Dly", "Mode", M), ("LEFT", "Dly", "LDelay", M),
+         ("CHORUS DISPLAY", 4, 2, None)],
+        [("DELAY", 8, [("ACTIVE", "main", "#Dly", B), ("MODE", "Dly", "Mode", M), ("LEFT", "Dly", "LDelay", M),
                         ("MID", "Dly", "MDelay", M), ("RIGHT", "Dly", "RDelay", M),
                         ("LINK", "Dly", "Link", M), ("FEEDBACK", "Dly", "FeedBck", K),
                         ("WIDTH", "Dly", "Width", K), ("DIFFUSE", "Dly", "Diffuse", K),
@@ -139,10 +139,10 @@ PAGES = [
                         ("TIME SCALE", "Dly", "TimeScl", K), ("WOW", "Dly", "Wow", K),
                         ("PAN", "Dly", "Pan", K), ("MIX", "Dly", "Mix", K)]),
          ("DELAY DISPLAY", 4, 2, None)],
-        [("REVERB", 6, [("PRE-DELAY", "Rev", "Pre", K), ("SIZE", "Rev", "Size", K),
+        [("REVERB", 4, [("ACTIVE", "main", "#Rev", B), ("PRE-DELAY", "Rev", "Pre", K), ("SIZE", "Rev", "Size", K),
                         ("DECAY", "Rev", "Decay", K), ("DIFFUSION", "Rev", "Diff", K),
                         ("DAMP", "Rev", "Damp", K), ("MIX", "Rev", "Mix", K)]),
-         ("REVERB DISPLAY", 4, 1, None)],
+         ("REVERB DISPLAY", 4, 2, None)],
     ]),
 ]
 
@@ -181,6 +181,11 @@ def label(name, text, x, y, w, h, parent, size=9, colour="Sarvo Text", align="ce
     prop(name, "FontVOffset", "0")
 
 
+# Knobs whose range spans zero draw their arc from zero; the mixer's levels, whose minimum is
+# "Off", draw theirs from the minimum.
+ARC_FROM_MINIMUM = {"Mix"}
+
+
 def knob(name, x, y, size, parent, module, parameter):
     control("Knob", name, x, y, size, size, parent)
     prop(name, "graphics", "KnobFace.svg", 0)
@@ -188,6 +193,8 @@ def knob(name, x, y, size, parent, module, parameter):
     prop(name, "graphics", "KnobPointer.svg", 2)
     prop(name, "pointerSize", "14.00")
     prop(name, "pointerRadius", "46.00")
+    if module in ARC_FROM_MINIMUM:
+        prop(name, "arcFromMinimum", "YES")
     emit(f"PARAMETER control='{name}' port='Knob Value' module='{module}' parameter='{parameter}'")
 
 
@@ -211,6 +218,16 @@ def menu(name, x, y, w, parent, module, parameter):
     emit(f"PARAMETER control='{name}' port='integer' module='{module}' parameter='{parameter}'")
 
 
+def switch(name, x, y, w, h, parent, module, parameter):
+    # Dark while off, lit in the accent colour while on; its caption lets clicks through.
+    control("Button On-Off", name, x, y, w, h, parent)
+    for i, colour in enumerate(["Sarvo Back", "Sarvo Section Edge", "none", "Sarvo Accent", "none"]):
+        prop(name, "colours", colour, i)
+    emit(f"PARAMETER control='{name}' port='Button Value' module='{module}' parameter='{parameter}'")
+    label(f"{name} Caption", "ON", 0, 0, w, h, name)
+    prop(f"{name} Caption", "clickThrough", "yes")
+
+
 def section_pane(name, x, y, w, h, mask, title):
     control("Pane", name, x, y, w, h, "Sound Pages", mask)
     prop(name, "colours", "Sarvo Section", 0)
@@ -225,6 +242,8 @@ def cell(section, x, y, text, module, parameter, kind):
     if kind == K:
         knob(f"{base} Knob", x + (CELL_W - 34) // 2, y + 13, 34, section, module, parameter)
         value(f"{base} Value", x, y + 50, CELL_W, section, module, parameter)
+    elif kind == B:
+        switch(f"{base} Switch", x + 12, y + 22, CELL_W - 24, 18, section, module, parameter)
     else:
         menu(f"{base} Menu", x + 3, y + 24, CELL_W - 6, section, module, parameter)
 
@@ -243,7 +262,7 @@ def section_size(columns, rows):
 
 def page_rows(rows, mask, page):
     y = 0
-    for row in rows:
+    for r, row in enumerate(rows):
         x = 0
         height = 0
         for i, section in enumerate(row):
@@ -253,6 +272,8 @@ def page_rows(rows, mask, page):
                 w, h = section_size(columns, rows_count)
                 if i == len(row) - 1:
                     w = PAGES_W - x  # the last display takes the rest of the row
+                if r == len(rows) - 1 and all(s[-1] is None for s in row):
+                    h = PAGES_H - y  # a last row of displays alone reaches the page's bottom
                 placeholder(f"SP {title.title()}", x, y, w, h, mask, title)
             else:
                 controls = section[2]
@@ -299,17 +320,18 @@ def main():
     emit(f"// are the layers of \"Sound Pages\" ({PAGES_W} x {PAGES_H}), and the editor opens on the first.")
     emit(f"// Each page holds rows of framed sections on one grid: a cell is {CELL_W} x {CELL_H}, the")
     emit("// setting's name above its knob and the knob's value text below it, or the name above the")
-    emit("// list of its choices. Sections stand 8 pixels apart; a section's heading is in the")
+    emit("// list of its choices, or the name above an on/off switch that lights while on. Sections")
+    emit("// stand 8 pixels apart; a section's heading is in the")
     emit("// accent colour. Where a display shows the sound (the oscillators' shapes, the filter's")
     emit("// response, each envelope and LFO, each effect) or the modulation, a framed, named")
-    emit("// screen holds it.")
+    emit("// screen holds it; a last row of screens alone reaches down to the page's bottom.")
     for page, (tab, rows) in enumerate(PAGES):
         y = 0
         emit(f"//   page {page + 1} {tab}:")
         if rows == "matrix":
             emit("//     the matrix, a row per slot 1-8, a column per setting; the matrix rack below it")
             continue
-        for row in rows:
+        for r, row in enumerate(rows):
             x = 0
             parts = []
             for section in row:
@@ -318,6 +340,8 @@ def main():
                 w, h = section_size(columns, rows_count)
                 if section[-1] is None and section is row[-1]:
                     w = PAGES_W - x
+                if r == len(rows) - 1 and all(s[-1] is None for s in row):
+                    h = PAGES_H - y
                 parts.append(f"{title} {x} {y} {w}x{h}")
                 x += w + GAP
             emit("//     " + "; ".join(parts))

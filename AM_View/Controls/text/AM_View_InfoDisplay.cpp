@@ -15,6 +15,7 @@
 #include "AM_View/AM_NameField.h"
 #include "AM_View/AM_PopupEntries.h"
 #include "AM_View/AM_Shape.h"
+#include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_ViewEffect.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_ActionButton.h"
@@ -238,6 +239,11 @@ std::int32_t AM_View_InfoDisplay::receiveMessage(AM_Object* sender, std::uint32_
         return 0;
     case kMsg_PresetName:
     {
+        if (viewMan)
+        {
+            cleanStep = AM_UndoObject::lastDone(viewMan->getUndoHistory().getFirstStep());
+            loadStep = viewMan->getUndoHistory().getOpenStep();
+        }
         const std::string name = data ? *static_cast<const std::string*>(data) : std::string();
         if (name != presetName) remeasure = true;
         presetName = name;
@@ -259,6 +265,7 @@ std::int32_t AM_View_InfoDisplay::receiveMessage(AM_Object* sender, std::uint32_
 
 void AM_View_InfoDisplay::timerTick()
 {
+    if (presetLine && showsModified() != markShown) invalidate();
     if (quietTicks > 0) --quietTicks;
     AM_InfoLine* line = viewMan ? viewMan->getInfoLine(shownInfoLine) : nullptr;
     // A line without a value ends, unless it names the control under the pointer.
@@ -503,6 +510,37 @@ void AM_View_InfoDisplay::drawIdle(AM_Context& context)
     if (link && text) context.setColour(text);
 }
 
+bool AM_View_InfoDisplay::showsModified()
+{
+    if (!viewMan) return false;
+    const AM_UndoObject* done = AM_UndoObject::lastDone(viewMan->getUndoHistory().getFirstStep());
+    return done != cleanStep && (!loadStep || done != loadStep);
+}
+
+std::string AM_View_InfoDisplay::presetLineName() const
+{
+    const bool init =
+        presetName.empty() || presetName == "..." || presetName == "initialize" || presetName == "-- INIT --";
+    return init ? "Init" : presetName;
+}
+
+void AM_View_InfoDisplay::drawPresetLine(AM_Context& context)
+{
+    const std::string name = presetLineName();
+    markShown = showsModified();
+    const float size = getFontSize();
+    const float width = context.measureTextWidth(name);
+    const float mark = markShown ? context.measureTextWidth(" *") : 0.0f;
+    const float room = bounds.width - 8.0f;
+    // A long name is cut at its end, so that the mark stays in sight.
+    AM_Rect nameRect{bounds.x + 4.0f, bounds.y, std::min(width, room - mark), bounds.height};
+    if (width + mark < room) nameRect.x = bounds.x + (bounds.width - width - mark) / 2.0f;
+    context.drawText(name.c_str(), nameRect, 0, 1);
+    if (!markShown) return;
+    if (AM_Colour* accent = getColour(kColourUpdateLink)) context.setColour(accent);
+    context.drawText(" *", {nameRect.x + nameRect.width, bounds.y, mark + size, bounds.height}, 0, 1);
+}
+
 void AM_View_InfoDisplay::draw(AM_Context& context)
 {
     linkRect = {0, 0, 0, 0};
@@ -527,7 +565,9 @@ void AM_View_InfoDisplay::draw(AM_Context& context)
         context.setColour(text);
     else
         context.setColourRGBA32(0xFFFFFFFFu);
-    if (progress)
+    if (presetLine)
+        drawPresetLine(context);
+    else if (progress)
         drawProgress(context);
     else if (!hintText.empty())
     {
@@ -565,6 +605,8 @@ void AM_View_InfoDisplay::setProperty(const char* name, std::int32_t id, const c
     }
     else if (std::strcmp(name, "channel") == 0)
         channelInfo = true;
+    else if (std::strcmp(name, "presetLine") == 0)
+        presetLine = value && (std::strcmp(value, "YES") == 0 || std::strcmp(value, "yes") == 0);
 }
 
 void AM_View_InfoDisplay::outputProperties(std::FILE* file)
@@ -575,6 +617,8 @@ void AM_View_InfoDisplay::outputProperties(std::FILE* file)
                  infoTypeMask);
     if (channelInfo)
         std::fprintf(file, "\nPROPERTY control='%s' name='channel' id='0' value='YES'", getName());
+    if (presetLine)
+        std::fprintf(file, "\nPROPERTY control='%s' name='presetLine' id='0' value='YES'", getName());
 }
 
 std::int32_t AM_View_InfoDisplay::describeProperties(AM_View_Property* records)

@@ -96,6 +96,13 @@ public:
     const std::string& getLinkText() const { return linkText; }
     // The preset name the display was last told of.
     const std::string& getPresetName() const { return presetName; }
+    // With the skin's "presetLine": the display shows the loaded preset's name alone (the
+    // init state's as "Init") and marks it "*" once the editor changed the sound since it
+    // loaded (an undo step done since); no hints, info lines or progress.
+    bool isPresetLine() const { return presetLine; }
+    bool showsModified();
+    // The name as the preset line shows it, without the mark.
+    std::string presetLineName() const;
     // The update check found a newer version with that page: every info display of the view
     // manager whose link text differs takes it and redraws. Answers how many took it.
     static std::int32_t announceUpdatePage(AM_ViewMan& viewMan, const std::string& page);
@@ -193,5 +200,13 @@ private:
     float bottomOffset = 0.5f;
     float bigOffset = -0.1f;
     bool middleGuide = false;
+    bool presetLine = false;
+    // The undo step that was the last one done when the preset's name came, the step then
+    // being recorded (the load's own, which joins the history or is dropped after the name
+    // came), and whether the mark was drawn.
+    const void* cleanStep = nullptr;
+    const void* loadStep = nullptr;
+    bool markShown = false;
+    void drawPresetLine(AM_Context& context);
     std::function<std::chrono::steady_clock::time_point()> clock;
 };

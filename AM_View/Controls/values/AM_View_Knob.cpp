@@ -695,7 +695,18 @@ void AM_View_Knob::draw(AM_Context& context)
             background->paint(context, bgFullRect ? bounds : square, q, 0.0f, 1.0f, nullptr, nullptr);
     }
     if (AM_Graphic* fore = getGraphic(kGraphicForeground))
-        paintWithBlend(context, *fore, square, p, foreGroundBlend);
+    {
+        float origin = 0.0f;
+        if (spanOrigin(origin))
+        {
+            const std::int32_t previous = context.getBlendMode();
+            if (foreGroundBlend > 0) context.setBlendMode(foreGroundBlend);
+            fore->paintSpan(context, square, origin, p, 1.0f);
+            if (foreGroundBlend > 0) context.setBlendMode(previous);
+        }
+        else
+            paintWithBlend(context, *fore, square, p, foreGroundBlend);
+    }
     if (AM_Graphic* pointer = getGraphic(kGraphicPointer))
     {
         if (pointerNeedsRotation)
@@ -715,6 +726,17 @@ void AM_View_Knob::draw(AM_Context& context)
     if (modulatable) drawModulationBeam(context);
     for (auto& [owner, hook] : drawHooks)
         if (hook) hook(*this, owner, context);
+}
+
+bool AM_View_Knob::spanOrigin(float& origin)
+{
+    // Endless knobs turn round and round, and a knob showing its default has no value to show.
+    if (arcFromMinimum || endlessMode() || !menuEntryActive || !(minValue < 0.0f && 0.0f < maxValue))
+        return false;
+    // The knob's value lies before the parameter's curve: zero is where the curve gives 0.
+    const float zero = applyParameterCurve(kPortValue, 1, 0.0f);
+    origin = std::clamp((zero - minValue) / range(), 0.0f, 1.0f);
+    return true;
 }
 
 const std::vector<vec2>& AM_View_Knob::ringPointsFor(float depth)
@@ -1002,6 +1024,8 @@ void AM_View_Knob::setProperty(const char* name, std::int32_t id, const char* te
         pointerRadius = knobScanFloat(text);
     else if (n == "mouseTravelInPercentageOfUISize")
         mouseTravelInPercentageOfUISize = knobScanInt(text);
+    else if (n == "arcFromMinimum")
+        arcFromMinimum = std::strcmp(text, "YES") == 0 || std::strcmp(text, "yes") == 0;
     else if (n == "detents")
         valueMapping.parseDetents();
     invalidate();
@@ -1024,6 +1048,8 @@ void AM_View_Knob::outputControl(std::FILE* file)
     if (mouseTravelInPercentageOfUISize != 0)
         std::fprintf(file, "\nPROPERTY control='%s' name='mouseTravelInPercentageOfUISize' id='0' value='%d'",
                      getName(), mouseTravelInPercentageOfUISize);
+    if (arcFromMinimum)
+        std::fprintf(file, "\nPROPERTY control='%s' name='arcFromMinimum' id='0' value='YES'", getName());
 }
 
 std::int32_t AM_View_Knob::describeProperties(AM_View_Property* records)

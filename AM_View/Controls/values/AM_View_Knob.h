@@ -125,6 +125,10 @@ public:
     AM_Rect getContentRect() const;
     // The shown position 0 … 1 of the value (or the feedback), as draw uses it.
     float displayPosition() const;
+    // A knob whose range spans zero draws its value from zero (unless the skin says
+    // "arcFromMinimum"): true with the position of zero, false for a knob drawn from its
+    // minimum.
+    bool spanOrigin(float& origin);
     // The value a point of the outer ring stands for (the bottom gap keeps the value).
     float angleValue(const vec2& point) const;
     // Degrees clockwise from the sweep's start at the lower left, 0 … 360.
@@ -157,6 +161,9 @@ public:
     Ring ring;
 
     bool touchSelect = true, feedbackIsValue = false, allowBake = false;
+    // The skin's "arcFromMinimum": a level whose minimum is silence (a mixer's "Off") draws
+    // its arc from the minimum even where its range spans zero.
+    bool arcFromMinimum = false;
     float quantizeStep = 0.0f;
     bool useModulo = false;
     float customScale = 0.0f, customSnap = 0.0f, radialExtent = 0.0f;

@@ -16,6 +16,7 @@
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_InfoLine.h"
 #include "AM_View/AM_Menu.h"
+#include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/MenuActions.h"
 #include "ObjectLibrary/AM_FileTypes.h"
@@ -282,6 +283,68 @@ TEST_F(InfoDisplay, SkinPropertiesReadAndWriteTheMaskAndChannelInfo)
     entry.id = 0x640005;
     display->executeMenuCommand({0, 0}, AM_FontControl::kContextMenuId, 1, entry);
     EXPECT_FALSE(display->hasChannelInfo());
+}
+
+// The header's preset line: the loaded preset's name alone (the init state's as "Init"),
+// marked once an edit was done since it loaded; an undo back to the load clears the mark,
+// and the next preset starts clean.
+TEST_F(InfoDisplay, ThePresetLineNamesThePresetAndMarksItOnceEdited)
+{
+    struct Edit : AM_UndoObject
+    {
+        Edit() : AM_UndoObject("Change Parameter") {}
+        bool recordEnd() override { return true; }
+    };
+    const auto edit = [&]
+    {
+        vm.getUndoHistory().addUndo(new Edit);
+        ASSERT_TRUE(vm.getUndoHistory().commit());
+    };
+    EXPECT_FALSE(display->isPresetLine());
+    display->setProperty("presetLine", 0, "YES");
+    ASSERT_TRUE(display->isPresetLine());
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* f = open_memstream(&buffer, &size);
+    display->outputProperties(f);
+    std::fclose(f);
+    EXPECT_NE(std::string(buffer, size).find("name='presetLine' id='0' value='YES'"), std::string::npos);
+    std::free(buffer);
+
+    EXPECT_EQ(display->presetLineName(), "Init") << "a fresh editor names the init state";
+    EXPECT_FALSE(display->showsModified());
+    for (const char* init : {"...", "initialize", "-- INIT --"})
+    {
+        std::string n = init;
+        display->receiveMessage(nullptr, kMsg_PresetName, 0, &n);
+        EXPECT_EQ(display->presetLineName(), "Init") << init;
+    }
+    ASSERT_NO_FATAL_FAILURE(edit());
+    EXPECT_TRUE(display->showsModified()) << "edited since the init state";
+
+    // The load's own step is still being recorded when the name comes: it joins the history
+    // after it, or is dropped, and the preset stays clean either way.
+    for (const bool joins : {false, true})
+    {
+        struct Load : AM_UndoObject
+        {
+            explicit Load(bool changes) : AM_UndoObject("Load Preset"), changes(changes) {}
+            bool recordEnd() override { return changes; }
+            bool changes;
+        };
+        vm.getUndoHistory().addUndo(new Load(joins));
+        std::string pad = "Warm Pad";
+        display->receiveMessage(nullptr, kMsg_PresetName, 0, &pad);
+        EXPECT_EQ(vm.getUndoHistory().commit(), joins);
+        EXPECT_EQ(display->presetLineName(), "Warm Pad");
+        EXPECT_FALSE(display->showsModified()) << "a loaded preset starts clean";
+    }
+    ASSERT_NO_FATAL_FAILURE(edit());
+    EXPECT_TRUE(display->showsModified());
+    ASSERT_TRUE(vm.getUndoHistory().undo());
+    EXPECT_FALSE(display->showsModified()) << "undone back to the preset as loaded";
+    ASSERT_TRUE(vm.getUndoHistory().redo());
+    EXPECT_TRUE(display->showsModified());
 }
 
 TEST_F(InfoDisplay, AFinishedProgressLeavesSixWholeSecondsAfterItFinished)

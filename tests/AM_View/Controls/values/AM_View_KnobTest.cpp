@@ -23,10 +23,11 @@
 #include "AM_View/AM_InfoLine.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ModMatrixModel.h"
+#include "AM_View/AM_Shapes.h"
 #include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_ViewMan.h"
-#include "AM_View/Controls/values/AM_View_KnobInt.h"
 #include "AM_View/Controls/text/AM_View_Label.h"
+#include "AM_View/Controls/values/AM_View_KnobInt.h"
 #include "AM_View/SliderTestEngine.h"
 #include "support/GoldenPng.h"
 #include "support/LogCapture.h"
@@ -336,6 +337,70 @@ TEST(KnobDisplay, EndsShowTheirEndsEvenEndlessAndAnEmptyRangeDividesByOne)
     plain.minValue = plain.maxValue = 5.0f;
     plain.value = 6.0f;
     EXPECT_FLOAT_EQ(plain.displayPosition(), 1.0f);
+}
+
+// The value arc, as the product skin draws it: a ring sector from the lower left over the
+// 300 degrees the pointer sweeps. A range that spans zero draws from zero (the top, for a
+// range symmetric around it); any other range from its start.
+TEST(KnobDisplay, AKnobWhoseRangeSpansZeroDrawsItsArcFromZero)
+{
+    struct ArcContext : AM_Context
+    {
+        std::vector<std::pair<float, float>> arcs;
+        void drawArc(const vec2&, float, float, float start, float end, bool) override
+        {
+            arcs.emplace_back(start, end);
+        }
+    };
+    KnobRig rig;
+    auto* arc = new AM_ShapeCirc(&rig.vm, 900);
+    arc->rotateMin = arc->rotateMax = -150.0f;
+    arc->angleMin = 0.0f;
+    arc->angleMax = 300.0f;
+    rig.vm.addGraphic(arc);
+    const struct
+    {
+        const char* parameter;
+        float value;
+        bool drawn;
+        float start, end;
+    } cases[] = {
+        {"Bipolar", 0.0f, false, 0, 0},     {"Bipolar", -25.0f, true, -75, 0},
+        {"Bipolar", -50.0f, true, -150, 0}, {"Bipolar", 50.0f, true, 0, 150},
+        {"Bipolar", 10.0f, true, 0, 30},    {"Amount", 0.0f, true, -150, -150},
+        {"Amount", 25.0f, true, -150, -75}, {"Amount", 100.0f, true, -150, 150},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.parameter) + " at " + std::to_string(c.value));
+        AM_View_Knob* k = rig.knob("KNOB", c.parameter);
+        k->setGraphic(arc, AM_View_Knob::kGraphicForeground);
+        rig.vi.set("KNOB", c.parameter, c.value);
+        k->setParameterValue(0, &c.value);
+        ArcContext context;
+        context.resize(80, 80);
+        k->draw(context);
+        if (!c.drawn)
+        {
+            EXPECT_TRUE(context.arcs.empty()) << "a value at zero has no arc";
+            continue;
+        }
+        ASSERT_EQ(context.arcs.size(), 1u);
+        EXPECT_NEAR(context.arcs[0].first, c.start, 1e-3f);
+        EXPECT_NEAR(context.arcs[0].second, c.end, 1e-3f);
+    }
+    // A level whose minimum is silence keeps its arc from the minimum when the skin says so.
+    AM_View_Knob* level = rig.knob("KNOB", "Bipolar");
+    level->setGraphic(arc, AM_View_Knob::kGraphicForeground);
+    level->setProperty("arcFromMinimum", 0, "YES");
+    const float off = -50.0f;
+    rig.vi.set("KNOB", "Bipolar", off);
+    level->setParameterValue(0, &off);
+    ArcContext context;
+    context.resize(80, 80);
+    level->draw(context);
+    ASSERT_EQ(context.arcs.size(), 1u);
+    EXPECT_NEAR(context.arcs[0].second, -150.0f, 1e-3f) << "an Off level draws no arc";
 }
 
 // --- the ring -------------------------------------------------------------------------------
