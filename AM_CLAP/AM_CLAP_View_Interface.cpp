@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "AM_View/AM_FxpProgram.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/viewman/AM_FxpProgram.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/Window/AM_HostedEditor.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_STD_Log.h"

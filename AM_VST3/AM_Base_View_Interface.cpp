@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "AM_View/AM_FxpProgram.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/viewman/AM_FxpProgram.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "DovuvUzuzuzuFrame/AM_AudioMan.h"
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "AM_VST3/OstraParameter.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/Window/AM_HostedEditor.h"
-#include "AM_View/AM_Win_ViewMan.h"
+#include "AM_View/viewman/AM_Win_ViewMan.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_Guarded.h"
 #include "ObjectLibrary/AM_STD_Log.h"

@@ -8,10 +8,10 @@
 #include <mutex>
 #include <utility>
 
-#include "AM_View/AM_GuiObject.h"
-#include "AM_View/AM_ModMatrixModel.h"
-#include "AM_View/AM_ViewControl.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/objects/AM_GuiObject.h"
+#include "AM_View/modulation/AM_ModMatrixModel.h"
+#include "AM_View/control/AM_ViewControl.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "DovuvUzuzuzuFrame/AM_AudioMan.h"
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"
 #include "DovuvUzuzuzuFrame/AM_InterComObject.h"

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "AM_View/Software/AM_AGG_Context.h"
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/Controls/buttons/AM_View_Button.h"
 #include "AM_View/Controls/AM_View_Controls.h"
 

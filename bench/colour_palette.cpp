@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_ViewMan.h"
-#include "AM_View/AM_View_ColourView.h"
-#include "AM_View/AM_View_Palette.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/viewman/AM_ViewMan.h"
+#include "AM_View/editor/AM_View_ColourView.h"
+#include "AM_View/editor/AM_View_Palette.h"
 
 namespace
 {

@@ -9,10 +9,10 @@
 #include <random>
 #include <vector>
 
-#include "AM_View/AM_BlendModes.h"
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_ViewMan.h"
-#include "AM_View/AM_View_StackGraphic.h"
+#include "AM_View/graphics/AM_BlendModes.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/viewman/AM_ViewMan.h"
+#include "AM_View/graphics/AM_View_StackGraphic.h"
 #include "tests/support/ViewGraphics.h"
 
 namespace

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "AM_View/Software/AM_AGG_Context.h"
-#include "AM_View/AM_Context.h"
+#include "AM_View/graphics/AM_Context.h"
 #include "AM_View/Cairo/AM_DX2D_Context.h"
-#include "AM_View/AM_View_SVG.h"
+#include "AM_View/graphics/AM_View_SVG.h"
 
 #include <string>
 

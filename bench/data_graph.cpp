@@ -9,8 +9,8 @@
 #include <cstring>
 #include <vector>
 
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/Controls/displays/AM_DataGraphPaths.h"
 #include "AM_View/Controls/displays/AM_DataGraphTrails.h"
 #include "AM_View/Controls/AM_View_Controls.h"

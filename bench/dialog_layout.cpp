@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "AM_View/AM_Dialog.h"
-#include "AM_View/AM_DialogTemplate.h"
+#include "AM_View/objects/AM_Dialog.h"
+#include "AM_View/objects/AM_DialogTemplate.h"
 #include "tests/support/FixedSizeDialogDelegate.h"
 
 namespace

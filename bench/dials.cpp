@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "AM_View/Software/AM_AGG_Context.h"
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_Graphic.h"
-#include "AM_View/AM_UndoObject.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/graphics/AM_Graphic.h"
+#include "AM_View/objects/AM_UndoObject.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/AM_View_Controls.h"
 #include "AM_View/Controls/values/AM_View_EncoderRGB.h"

@@ -18,13 +18,13 @@
 #include <string>
 #include <thread>
 
-#include "AM_View/AM_GuiObject.h"
-#include "AM_View/AM_View_Pane.h"
+#include "AM_View/objects/AM_GuiObject.h"
+#include "AM_View/panes/AM_View_Pane.h"
 #include "AM_View/Window/AM_Editor.h"
 #include "AM_View/Window/AM_EditorWindow.h"
 #include "AM_View/Window/AM_ImageLoader.h"
 #include "AM_View/Window/AM_PopupMenuWindow.h"
-#include "AM_View/AM_Win_ViewMan.h"
+#include "AM_View/viewman/AM_Win_ViewMan.h"
 #include "AM_View/Controls/buttons/AM_View_Button.h"
 #include "platform/AM_LibraryModule.h"
 #include "platform/x11/AM_XcbConnection.h"

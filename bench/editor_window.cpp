@@ -11,7 +11,7 @@
 #include "AM_View/Software/AM_AGG_Context.h"
 #include "AM_View/Window/AM_Editor.h"
 #include "AM_View/Window/AM_EditorWindow.h"
-#include "AM_View/AM_Win_ViewMan.h"
+#include "AM_View/viewman/AM_Win_ViewMan.h"
 #include "platform/x11/AM_XcbConnection.h"
 #include "tests/support/ProductDescription.h"
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/Controls/eq/AM_SplineEQ_View.h"
 #include "AM_View/Controls/AM_View_Controls.h"
 #include "AM_View/Controls/eq/AM_View_EQ6_View.h"

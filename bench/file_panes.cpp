@@ -12,9 +12,9 @@
 #include <string>
 #include <unistd.h>
 
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/Controls/files/AM_FileTree.h"
 #include "AM_View/Controls/AM_View_Controls.h"
 #include "AM_View/Controls/eq/AM_View_EQView.h"

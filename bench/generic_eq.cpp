@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_Graphic.h"
-#include "AM_View/AM_ViewMan.h"
-#include "AM_View/AM_View_SVG.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/graphics/AM_Graphic.h"
+#include "AM_View/viewman/AM_ViewMan.h"
+#include "AM_View/graphics/AM_View_SVG.h"
 #include "AM_View/Controls/AM_View_Controls.h"
 #include "AM_View/Controls/eq/AM_View_GenericEQ_View.h"
 #include "TableBenchInterface.h"

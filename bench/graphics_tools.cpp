@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "AM_View/Software/AM_AGG_Context.h"
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_Shape.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/graphics/AM_Shape.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/Controls/skin/AM_CompositeView.h"
 #include "AM_View/Controls/AM_View_Controls.h"
 #include "AM_View/Controls/skin/AM_View_TreeGraph.h"

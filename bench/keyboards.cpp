@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "AM_View/Software/AM_AGG_Context.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/Controls/AM_View_Controls.h"
 #include "AM_View/Controls/values/AM_View_KeyboardV2.h"
 #include "TableBenchInterface.h"

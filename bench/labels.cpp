@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "AM_View/Software/AM_AGG_Context.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/Controls/text/AM_View_Label.h"
 #include "AM_View/Controls/AM_View_Controls.h"
 

@@ -5,10 +5,10 @@
 
 #include <memory>
 
-#include "AM_View/AM_Context.h"
+#include "AM_View/graphics/AM_Context.h"
 #include "AM_View/Controls/layout/AM_LayoutLineFlow.h"
 #include "AM_View/Controls/layout/AM_LayoutStack.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 
 namespace
 {

@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "AM_View/AM_Menu.h"
-#include "AM_View/AM_UndoObject.h"
-#include "AM_View/AM_ViewControl.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/objects/AM_Menu.h"
+#include "AM_View/objects/AM_UndoObject.h"
+#include "AM_View/control/AM_ViewControl.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "tests/support/ViewGraphics.h"
 
 namespace

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "AM_View/Software/AM_AGG_Context.h"
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/Controls/AM_View_Controls.h"
 #include "AM_View/Controls/values/AM_View_Knob.h"
 #include "AM_View/Controls/tables/AM_View_MidiLearnPane.h"

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "AM_View/AM_ViewMan.h"
-#include "AM_View/AM_View_Pane.h"
+#include "AM_View/viewman/AM_ViewMan.h"
+#include "AM_View/panes/AM_View_Pane.h"
 #include "AM_View/Controls/AM_View_Controls.h"
 #include "AM_View/Controls/values/AM_View_Display.h"
 #include "AM_View/Controls/text/AM_View_Label.h"

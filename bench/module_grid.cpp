@@ -8,9 +8,9 @@
 #include <string>
 
 #include "AM_View/Software/AM_AGG_Context.h"
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_ViewMan.h"
-#include "AM_View/AM_View_Grid.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/viewman/AM_ViewMan.h"
+#include "AM_View/panes/AM_View_Grid.h"
 #include "TableBenchInterface.h"
 
 namespace

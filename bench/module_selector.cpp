@@ -16,9 +16,9 @@
 #include <memory>
 #include <string>
 
-#include "AM_View/AM_ParameterGroups.h"
-#include "AM_View/AM_ViewMan.h"
-#include "AM_View/AM_ViewManAdapter.h"
+#include "AM_View/panes/AM_ParameterGroups.h"
+#include "AM_View/viewman/AM_ViewMan.h"
+#include "AM_View/viewman/AM_ViewManAdapter.h"
 #include "AM_View/Controls/AM_View_Controls.h"
 #include "AM_View/Controls/presets/AM_View_ModuleSelector.h"
 #include "AM_View/Controls/buttons/AM_View_StateButton.h"

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/AM_View_Controls.h"
 #include "AM_View/Controls/displays/AM_View_MultiDataGraph.h"

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "AM_View/Software/AM_AGG_Context.h"
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_PaletteClient.h"
-#include "AM_View/AM_ViewMan.h"
-#include "AM_View/AM_View_Palette.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/control/AM_PaletteClient.h"
+#include "AM_View/viewman/AM_ViewMan.h"
+#include "AM_View/editor/AM_View_Palette.h"
 #include "AM_View/Controls/AM_View_Controls.h"
 
 namespace

@@ -7,9 +7,9 @@
 #include <cmath>
 #include <vector>
 
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_PathGeometry.h"
-#include "AM_View/AM_PathStroker.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/graphics/AM_PathGeometry.h"
+#include "AM_View/graphics/AM_PathStroker.h"
 
 namespace
 {

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "AM_View/AM_ViewDialogService.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/viewman/AM_ViewDialogService.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/AM_View_Controls.h"
 #include "AM_View/Controls/presets/AM_View_PresetSaver.h"

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_ViewControl.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/control/AM_ViewControl.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/Window/AM_ImageFolder.h"
 #include "AM_View/Controls/AM_View_Controls.h"
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_ViewMan.h"
-#include "AM_View/AM_View_Pane.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/viewman/AM_ViewMan.h"
+#include "AM_View/panes/AM_View_Pane.h"
 #include "AM_View/Controls/layout/AM_View_Rack.h"
 #include "AM_View/Controls/layout/AM_View_ScrollView.h"
 #include "AM_View/Controls/AM_View_Controls.h"

@@ -2,7 +2,7 @@
 // moving the handle, telling the client and sending zoom and scroll.
 #include <benchmark/benchmark.h>
 
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/Controls/AM_View_Controls.h"
 #include "AM_View/Controls/values/AM_View_RangeSlider.h"
 

@@ -8,9 +8,9 @@
 #include <numbers>
 #include <vector>
 
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_PathRasterizer.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/graphics/AM_PathRasterizer.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 
 namespace
 {

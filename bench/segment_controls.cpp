@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "AM_View/Software/AM_AGG_Context.h"
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/Controls/AM_View_Controls.h"
 #include "AM_View/Controls/modulation/AM_View_ModGraphView.h"
 #include "AM_View/Controls/curves/AM_View_SegmentEnvelope.h"

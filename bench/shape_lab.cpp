@@ -6,12 +6,12 @@
 
 #include <string>
 
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_Menu.h"
-#include "AM_View/AM_Shapes.h"
-#include "AM_View/AM_ViewMan.h"
-#include "AM_View/AM_View_ShapeView.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/objects/AM_Menu.h"
+#include "AM_View/graphics/AM_Shapes.h"
+#include "AM_View/viewman/AM_ViewMan.h"
+#include "AM_View/editor/AM_View_ShapeView.h"
 
 namespace
 {

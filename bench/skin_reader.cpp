@@ -11,12 +11,12 @@
 #include <string>
 #include <thread>
 
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_ViewControl.h"
-#include "AM_View/AM_ViewMan.h"
-#include "AM_View/AM_ViewRuntime.h"
-#include "AM_View/AM_View_Pane.h"
-#include "AM_View/AM_View_SVG.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/control/AM_ViewControl.h"
+#include "AM_View/viewman/AM_ViewMan.h"
+#include "AM_View/viewman/AM_ViewRuntime.h"
+#include "AM_View/panes/AM_View_Pane.h"
+#include "AM_View/graphics/AM_View_SVG.h"
 
 namespace
 {

@@ -11,8 +11,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "AM_View/AM_ViewMan.h"
-#include "AM_View/AM_ViewSkinSetupSave.h"
+#include "AM_View/viewman/AM_ViewMan.h"
+#include "AM_View/skin/AM_ViewSkinSetupSave.h"
 #include "AM_View/Controls/AM_View_Controls.h"
 
 namespace

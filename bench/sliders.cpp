@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "AM_View/Software/AM_AGG_Context.h"
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/Controls/values/AM_View_Slider.h"
 #include "ModulatedBenchInterface.h"
 #include "AM_View/Controls/AM_View_Controls.h"

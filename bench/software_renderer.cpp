@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/AM_GuiScale.h"
+#include "AM_View/viewman/AM_GuiScale.h"
 #include "AM_View/Software/AM_AGG_Context.h"
 #include "AM_View/Software/AM_AGG_Graphic.h"
 #include "AM_View/Software/AM_PngDecoder.h"

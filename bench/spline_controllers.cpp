@@ -1,8 +1,8 @@
 // The spline editor's mode controllers on 255-point curves: one drag step through each
 // mode's controller (hit rules done at the press, then the controller's drag: restore,
 // snap, tool, clean-up), and a morph-mode draw of two 255-point curves.
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_Context.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/graphics/AM_Context.h"
 #include "AM_View/Controls/curves/spline/UNO_EditControllers.h"
 #include "DovuvUzuzuzuFrame/UnoSpline.h"
 

@@ -13,10 +13,10 @@
 #include <unistd.h>
 
 #include "../tests/AM_View/SliderTestEngine.h"
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_Menu.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/objects/AM_Menu.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/Controls/curves/AM_UnorderedSplineEditor.h"
 #include "AM_View/Controls/AM_View_Controls.h"
 #include "AM_View/Controls/curves/spline/UNO_WaveTransfer.h"

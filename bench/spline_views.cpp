@@ -1,7 +1,7 @@
 // The spline editor's curve view: the hit test under the pointer and a full drawing of a
 // 255-point curve at 1200 × 400, at scales 1 and 2.
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_Context.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/graphics/AM_Context.h"
 #include "AM_View/Controls/curves/spline/UNO_CurveStyle.h"
 #include "AM_View/Controls/curves/spline/UNO_CurveView.h"
 #include "AM_View/Controls/curves/spline/UNO_Grid.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "AM_View/Software/AM_AGG_Context.h"
-#include "AM_View/AM_UIPreferences.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/viewman/AM_UIPreferences.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/tables/AM_View_PreferencesMenu.h"
 #include "AM_View/Controls/text/AM_View_ValueDisplay.h"

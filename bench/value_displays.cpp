@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/AM_Menu.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/objects/AM_Menu.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
-#include "AM_View/AM_View_Pane.h"
+#include "AM_View/panes/AM_View_Pane.h"
 #include "AM_View/Controls/AM_View_Controls.h"
 #include "AM_View/Controls/values/AM_View_DPad.h"
 #include "AM_View/Controls/values/AM_View_Display.h"

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_ViewFilters.h"
-#include "AM_View/AM_ViewMan.h"
-#include "AM_View/AM_ViewPrimitive.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/effects/AM_ViewFilters.h"
+#include "AM_View/viewman/AM_ViewMan.h"
+#include "AM_View/effects/AM_ViewPrimitive.h"
 #include "tests/support/FilterPane.h"
 
 namespace

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/AM_Graphic.h"
-#include "AM_View/AM_ViewControl.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/graphics/AM_Graphic.h"
+#include "AM_View/control/AM_ViewControl.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
 #include "DovuvUzuzuzuFrame/AM_InstanceRecs.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/Controls/AM_View_Controls.h"
 #include "AM_View/Controls/modulation/AM_View_WireCache.h"
 #include "AM_View/Controls/modulation/AM_View_WireDrawing.h"

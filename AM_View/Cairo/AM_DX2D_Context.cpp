@@ -8,8 +8,8 @@
 #include <xcb/xcb.h>
 
 #include "AM_View/Cairo/AM_DX2D_Graphic.h"
-#include "AM_View/AM_Font.h"
-#include "AM_View/AM_PathGeometry.h"
+#include "AM_View/graphics/AM_Font.h"
+#include "AM_View/graphics/AM_PathGeometry.h"
 #include "ObjectLibrary/AM_Alloc.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 

@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "AM_View/AM_Win_Context.h"
+#include "AM_View/graphics/AM_Win_Context.h"
 #include "AM_View/Cairo/AM_DX2D_Primitives.h"
 #include "AM_View/Cairo/AM_DXTargets.h"
 #include "AM_View/Cairo/AM_WindowsDXContext.h"

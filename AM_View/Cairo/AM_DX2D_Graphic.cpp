@@ -1,7 +1,7 @@
 #include "AM_View/Cairo/AM_DX2D_Graphic.h"
 
 #include "AM_View/Cairo/AM_DX2D_Context.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/Software/AM_PngDecoder.h"
 
 using namespace d2d;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/AM_Graphic.h"
+#include "AM_View/graphics/AM_Graphic.h"
 #include "platform/d2d/D2D.h"
 
 // A bitmap graphic of the native renderer: an image file whose premultiplied pixels

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "AM_View/AM_Colour.h"
+#include "AM_View/graphics/AM_Colour.h"
 #include "AM_View/Cairo/AM_WindowsDXContext.h"
-#include "AM_View/AM_Rect.h"
+#include "AM_View/graphics/AM_Rect.h"
 
 // The drawing primitives both device-drawn renderers build their operations from:
 // rectangles (solid or linear gradient), lines and text as paint records, text layouts

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "AM_View/AM_Rect.h"
+#include "AM_View/graphics/AM_Rect.h"
 #include "platform/d2d/D2D.h"
 
 // What both device-drawn contexts do to have a target to draw into: the window target on

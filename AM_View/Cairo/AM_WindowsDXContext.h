@@ -5,8 +5,8 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "AM_View/AM_Rect.h"
-#include "AM_View/AM_Win_Context.h"
+#include "AM_View/graphics/AM_Rect.h"
+#include "AM_View/graphics/AM_Win_Context.h"
 #include "platform/d2d/D2D.h"
 
 // What the two device-drawn renderers share: the interface other contexts use to hand

@@ -3,11 +3,11 @@
 #include <array>
 #include <cstdint>
 
-#include "AM_View/AM_ControlClass.h"
-#include "AM_View/AM_KeyFocusSearch.h"
-#include "AM_View/AM_Rect.h"
-#include "AM_View/AM_ViewControl.h"
-#include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/control/AM_ControlClass.h"
+#include "AM_View/control/AM_KeyFocusSearch.h"
+#include "AM_View/graphics/AM_Rect.h"
+#include "AM_View/control/AM_ViewControl.h"
+#include "AM_View/control/AM_View_ControlsRegistrar.h"
 
 // The key focus as the user steers it with the arrow keys, and the control that shows
 // it (skin type "KeyFocusViz"): a small switch that turns key control on and off, and

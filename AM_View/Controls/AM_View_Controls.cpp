@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "AM_View/AM_ViewMan.h"
-#include "AM_View/AM_View_Grid.h"
+#include "AM_View/viewman/AM_ViewMan.h"
+#include "AM_View/panes/AM_View_Grid.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/skin/AM_CompositeView.h"
 #include "AM_View/Controls/AM_KeyFocusVisualizer.h"

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "AM_View/AM_DragResult.h"
-#include "AM_View/AM_GuiObject.h"
+#include "AM_View/control/AM_DragResult.h"
+#include "AM_View/objects/AM_GuiObject.h"
 
 class AM_ViewControl;
 

@@ -6,8 +6,8 @@
 
 #include <xcb/xcb.h>
 
-#include "AM_View/AM_Font.h"
-#include "AM_View/AM_PathGeometry.h"
+#include "AM_View/graphics/AM_Font.h"
+#include "AM_View/graphics/AM_PathGeometry.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "AM_View/Software/AM_AGG_Graphic.h"
 #include "platform/x11/AM_XcbConnection.h"

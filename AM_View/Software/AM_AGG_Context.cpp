@@ -24,8 +24,8 @@
 #include <agg_trans_affine.h>
 #include <fontconfig/fontconfig.h>
 
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_Font.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/graphics/AM_Font.h"
 #include "ObjectLibrary/AM_Alloc.h"
 #include "ObjectLibrary/AM_RegularFile.h"
 #include "ObjectLibrary/AM_STD_Log.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "AM_View/AM_Win_Context.h"
+#include "AM_View/graphics/AM_Win_Context.h"
 #include "AM_View/Software/AM_PixelMap.h"
 
 class AM_AGG_Graphic;

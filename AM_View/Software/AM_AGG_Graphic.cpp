@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "AM_View/AM_ViewControl.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/control/AM_ViewControl.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "AM_View/Software/AM_AGG_Context.h"
 #include "AM_View/Software/AM_PngDecoder.h"

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <string>
 
-#include "AM_View/AM_Graphic.h"
+#include "AM_View/graphics/AM_Graphic.h"
 #include "AM_View/Software/AM_PixelMap.h"
 
 class AM_AGG_Context;

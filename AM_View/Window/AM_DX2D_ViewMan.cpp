@@ -2,7 +2,7 @@
 
 #include "AM_View/Cairo/AM_DX2D_Context.h"
 #include "AM_View/Hybrid/AM_DXHybrid_Context.h"
-#include "AM_View/AM_ViewControl.h"
+#include "AM_View/control/AM_ViewControl.h"
 #include "platform/x11/AM_XcbConnection.h"
 
 AM_DX2D_ViewMan::AM_DX2D_ViewMan(AM_View_Interface* viewInterface, void* owner, AM_XcbConnection* display,

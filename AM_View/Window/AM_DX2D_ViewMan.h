@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "AM_View/AM_Win_ViewMan.h"
+#include "AM_View/viewman/AM_Win_ViewMan.h"
 
 class AM_XcbConnection;
 

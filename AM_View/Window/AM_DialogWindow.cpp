@@ -6,7 +6,7 @@
 #include <poll.h>
 #include <xcb/xcb.h>
 
-#include "AM_View/AM_NameField.h"
+#include "AM_View/objects/AM_NameField.h"
 #include "AM_View/Window/AM_WindowKeys.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "ObjectLibrary/AM_STD_String.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/AM_DialogTemplate.h"
+#include "AM_View/objects/AM_DialogTemplate.h"
 #include "platform/x11/AM_X11Window.h"
 
 class AM_AGG_Context;

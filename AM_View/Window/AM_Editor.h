@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "AM_View/AM_Rect.h"
+#include "AM_View/graphics/AM_Rect.h"
 #include "AM_View/Window/AM_ImageLoader.h"
 #include "AM_View/Window/AM_UpdateCheck.h"
 #include "DovuvUzuzuzuFrame/AM_ProcessDescription.h"

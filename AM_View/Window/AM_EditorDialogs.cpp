@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "AM_View/Software/AM_AGG_Context.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "ObjectLibrary/AM_Locale.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 

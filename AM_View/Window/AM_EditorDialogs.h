@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "AM_View/AM_ViewDialogService.h"
+#include "AM_View/viewman/AM_ViewDialogService.h"
 #include "AM_View/Window/AM_DialogWindow.h"
 #include "AM_View/Window/AM_FilePickerWindow.h"
 #include "platform/linux/AM_FileChooserPortal.h"

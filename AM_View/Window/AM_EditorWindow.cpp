@@ -1,14 +1,14 @@
 #include "AM_View/Window/AM_EditorWindow.h"
-#include "AM_View/AM_Modifiers.h"
+#include "AM_View/control/AM_Modifiers.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <vector>
 
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_ViewControl.h"
-#include "AM_View/AM_Win_ViewMan.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/control/AM_ViewControl.h"
+#include "AM_View/viewman/AM_Win_ViewMan.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "platform/AM_Cursor.h"
 #include "platform/x11/AM_X11Desktop.h"

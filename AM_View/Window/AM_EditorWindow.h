@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "AM_View/AM_EndlessDrag.h"
+#include "AM_View/control/AM_EndlessDrag.h"
 #include "platform/x11/AM_X11Window.h"
 
 class AM_Cursor;

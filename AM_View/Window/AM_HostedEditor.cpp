@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "AM_View/AM_ViewControl.h"
-#include "AM_View/AM_ViewStartScale.h"
-#include "AM_View/AM_Win_Context.h"
+#include "AM_View/control/AM_ViewControl.h"
+#include "AM_View/viewman/AM_ViewStartScale.h"
+#include "AM_View/graphics/AM_Win_Context.h"
 #include "AM_View/Window/AM_EditorWindow.h"
-#include "AM_View/AM_Win_ViewMan.h"
+#include "AM_View/viewman/AM_Win_ViewMan.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "platform/x11/AM_XcbConnection.h"
 

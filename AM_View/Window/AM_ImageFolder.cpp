@@ -6,9 +6,9 @@
 #include <system_error>
 #include <vector>
 
-#include "AM_View/AM_Graphic.h"
-#include "AM_View/AM_ViewMan.h"
-#include "AM_View/AM_View_SVG.h"
+#include "AM_View/graphics/AM_Graphic.h"
+#include "AM_View/viewman/AM_ViewMan.h"
+#include "AM_View/graphics/AM_View_SVG.h"
 #include "AM_View/Window/AM_GraphicFactory.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 

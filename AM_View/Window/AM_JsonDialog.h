@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "AM_View/AM_Dialog.h"
-#include "AM_View/AM_DialogTemplate.h"
+#include "AM_View/objects/AM_Dialog.h"
+#include "AM_View/objects/AM_DialogTemplate.h"
 #include "ObjectLibrary/AM_Locale.h"
 
 // The editor's JSON dialogs: a description file "dialogs/<name>.json" of the current

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/AM_PopupMenuPages.h"
+#include "AM_View/objects/AM_PopupMenuPages.h"
 #include "platform/x11/AM_X11Window.h"
 
 class AM_AGG_Context;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "AM_View/Cairo/AM_WindowsDXContext.h"
-#include "AM_View/AM_Win_ViewMan.h"
+#include "AM_View/viewman/AM_Win_ViewMan.h"
 #include "ObjectLibrary/AM_Preferences.h"
 
 class AM_View_Interface;

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "AM_View/AM_ViewRuntime.h"
+#include "AM_View/viewman/AM_ViewRuntime.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 
 namespace AM_UpdateCheck

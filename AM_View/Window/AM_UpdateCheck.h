@@ -10,7 +10,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "AM_View/AM_ViewRuntime.h"
+#include "AM_View/viewman/AM_ViewRuntime.h"
 #include "platform/AM_SignedRequest.h"
 
 // Whether a newer version of the product exists: once per process, when the user allows

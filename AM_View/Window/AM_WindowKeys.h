@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "AM_View/AM_Modifiers.h"
+#include "AM_View/control/AM_Modifiers.h"
 
 // The virtual-key numbers and modifier bits the editor's own windows (dialogs, the file picker, the text
 // field) receive from the X window layer.

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "AM_View/AM_ViewClipboard.h"
+#include "AM_View/viewman/AM_ViewClipboard.h"
 
 class AM_X11Clipboard;
 

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "AM_CLAP/AM_CLAP_View_Interface.h"
-#include "AM_View/AM_ViewControl.h"
-#include "AM_View/AM_ViewMan.h"
-#include "AM_View/AM_View_Pane.h"
-#include "AM_View/AM_Win_ViewMan.h"
+#include "AM_View/control/AM_ViewControl.h"
+#include "AM_View/viewman/AM_ViewMan.h"
+#include "AM_View/panes/AM_View_Pane.h"
+#include "AM_View/viewman/AM_Win_ViewMan.h"
 #include "AM_View/Controls/values/AM_View_Knob.h"
 #include "AM_View/Controls/modulation/AM_View_ModAssigner.h"
 #include "AM_View/Controls/modulation/AM_View_ModMatrixRack.h"

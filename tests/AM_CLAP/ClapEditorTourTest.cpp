@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "AM_CLAP/AM_CLAP_View_Interface.h"
-#include "AM_View/AM_DialogTemplate.h"
-#include "AM_View/AM_ViewClipboard.h"
-#include "AM_View/AM_View_Pane.h"
+#include "AM_View/objects/AM_DialogTemplate.h"
+#include "AM_View/viewman/AM_ViewClipboard.h"
+#include "AM_View/panes/AM_View_Pane.h"
 #include "AM_View/Window/AM_EditorDialogs.h"
 #include "AM_View/Window/AM_RendererChoice.h"
 #include "AM_View/Controls/values/AM_View_Display.h"

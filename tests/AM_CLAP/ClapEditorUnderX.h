@@ -23,8 +23,8 @@
 #include <xcb/xcb.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
-#include "AM_View/AM_ViewControl.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/control/AM_ViewControl.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/Window/AM_DialogWindow.h"
 #include "AM_View/Window/AM_EditorWindow.h"
 #include "AM_View/Window/AM_HostedEditor.h"

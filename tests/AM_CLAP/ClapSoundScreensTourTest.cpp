@@ -9,8 +9,8 @@
 
 #include "AM_CLAP/AM_CLAP_View_Interface.h"
 #include "AM_View/AM_View_Interface.h"
-#include "AM_View/AM_Win_Context.h"
-#include "AM_View/AM_Win_ViewMan.h"
+#include "AM_View/graphics/AM_Win_Context.h"
+#include "AM_View/viewman/AM_Win_ViewMan.h"
 #include "AM_View/Controls/layout/AM_View_LayerSelector.h"
 #include "AM_View/Controls/displays/AM_View_SoundShape.h"
 #include "ClapEditorUnderX.h"

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "AM_VST3/AM_VST3_ViewInterface.h"
-#include "AM_View/AM_FxpProgram.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/viewman/AM_FxpProgram.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/Window/AM_Editor.h"
 #include "AM_View/Window/AM_EditorWindow.h"
 #include "AM_View/Window/AM_HostedEditor.h"
-#include "AM_View/AM_Win_ViewMan.h"
+#include "AM_View/viewman/AM_Win_ViewMan.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "DovuvUzuzuzuFrame/AM_ProcessDescription.h"
 #include "Vst3TestHost.h"

@@ -6,8 +6,8 @@
 #include <array>
 #include <vector>
 
-#include "AM_View/AM_ViewControl.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/control/AM_ViewControl.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 
 struct BrowserOverlaysRig
 {

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "AM_View/AM_ViewControl.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/control/AM_ViewControl.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 
 namespace control_rig
 {

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "ObjectLibrary/AM_PreferencesView.h"
 
 // A product's preference table outlives its editors for the whole process, and the

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "AM_View/AM_Menu.h"
+#include "AM_View/objects/AM_Menu.h"
 
 // The first action labelled `text`, looked for depth first; null when the menu has none.
 inline AM_Menu::Action* findMenuAction(const AM_Menu::Menu& menu, const std::string& text)

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/Controls/modulation/AM_View_ModulationTable.h"
 #include "TableInterfaceRig.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "AM_View/AM_ViewControl.h"
+#include "AM_View/control/AM_ViewControl.h"
 
 // A control added under `parent` as a loaded skin leaves its controls: in the layers, shown
 // there, out of edit mode. The parent owns it.

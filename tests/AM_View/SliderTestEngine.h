@@ -45,7 +45,7 @@
 #include <utility>
 #include <vector>
 
-#include "AM_View/AM_GridStructure.h"
+#include "AM_View/panes/AM_GridStructure.h"
 #include "AM_View/AM_View_Interface.h"
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"
 #include "DovuvUzuzuzuFrame/AM_EqDescription.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/AM_Graphic.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/graphics/AM_Graphic.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 
 class TestPicture : public AM_PngGraphic
 {

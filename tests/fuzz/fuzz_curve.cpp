@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "AM_View/AM_CurvePaste.h"
+#include "AM_View/viewman/AM_CurvePaste.h"
 #include "DovuvUzuzuzuFrame/UnoSpline.h"
 
 namespace

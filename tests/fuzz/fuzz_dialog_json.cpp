@@ -1,7 +1,7 @@
 // Random bytes as a dialog description: reading, layout and the template built from the
 // laid-out tree must end, stay inside their buffers and leave every input text clean.
-#include "AM_View/AM_Dialog.h"
-#include "AM_View/AM_DialogTemplate.h"
+#include "AM_View/objects/AM_Dialog.h"
+#include "AM_View/objects/AM_DialogTemplate.h"
 #include "tests/support/FixedSizeDialogDelegate.h"
 
 #include <cstdint>

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "AM_View/AM_BlendModes.h"
-#include "AM_View/AM_Context.h"
+#include "AM_View/graphics/AM_BlendModes.h"
+#include "AM_View/graphics/AM_Context.h"
 #include "FuzzReader.h"
 
 namespace

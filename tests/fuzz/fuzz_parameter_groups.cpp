@@ -1,6 +1,6 @@
 // Random bytes as the groups rack's stored block: reading never raises or overruns, keeps at
 // most the rack's groups, and what it read stores and reads back the same.
-#include "AM_View/AM_ParameterGroups.h"
+#include "AM_View/panes/AM_ParameterGroups.h"
 
 #include <cstdlib>
 #include <vector>

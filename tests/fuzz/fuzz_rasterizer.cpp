@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_PathRasterizer.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/graphics/AM_PathRasterizer.h"
 #include "FuzzReader.h"
 
 namespace

@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <string>
 
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_Graphic.h"
-#include "AM_View/AM_ViewMan.h"
-#include "AM_View/AM_View_StackGraphic.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/graphics/AM_Graphic.h"
+#include "AM_View/viewman/AM_ViewMan.h"
+#include "AM_View/graphics/AM_View_StackGraphic.h"
 
 namespace
 {

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_View_SVG.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/graphics/AM_View_SVG.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

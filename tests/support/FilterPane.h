@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_ViewFilters.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/effects/AM_ViewFilters.h"
 
 // A small pane that paints through an offscreen context: a band, a disc, a translucent
 // square and a line on a transparent ground, the pixels the filters work on.

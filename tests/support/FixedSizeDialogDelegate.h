@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "AM_View/AM_Dialog.h"
+#include "AM_View/objects/AM_Dialog.h"
 
 // Measures every text as 7 pixels per byte and 16 high inside a 1000 x 600 area, so layouts
 // come out the same on every machine, without fonts.

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "AM_View/AM_ViewControl.h"
+#include "AM_View/control/AM_ViewControl.h"
 
 // A control that records the argument and data of every message of one number it receives, and otherwise
 // behaves as the base control.

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/AM_Menu.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/objects/AM_Menu.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 
 // The view manager's open popup table, read and answered as a user would.
 namespace OpenMenu

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 
 // Sets one editor preference for the scope of a test and puts back the value it had, or
 // the given default where it had none. The preferences live in the record the product's

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/control/AM_View_ControlsRegistrar.h"
 
 // Makes a test's class the one editors create for its type name while this object lives, and then puts back the
 // class provided before (or none). Provided classes are process-wide: a test that swaps one must not hand its

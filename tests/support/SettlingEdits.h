@@ -12,7 +12,7 @@
 #include <functional>
 #include <initializer_list>
 
-#include "AM_View/AM_ViewControl.h"
+#include "AM_View/control/AM_ViewControl.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 
 namespace settling

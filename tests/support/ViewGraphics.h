@@ -5,9 +5,9 @@
 #include <limits>
 #include <string>
 
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_Graphic.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/graphics/AM_Graphic.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 
 // Small graphics for drawing tests and benchmarks of the graphics model.
 namespace ViewGraphics

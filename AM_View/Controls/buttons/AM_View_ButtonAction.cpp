@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "AM_View/AM_GuiObject.h"
-#include "AM_View/AM_Menu.h"
-#include "AM_View/AM_ViewControl.h"
+#include "AM_View/objects/AM_GuiObject.h"
+#include "AM_View/objects/AM_Menu.h"
+#include "AM_View/control/AM_ViewControl.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 
 namespace

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/AM_Rect.h"
+#include "AM_View/graphics/AM_Rect.h"
 
 class AM_ViewControl;
 class AM_ViewMan;

@@ -4,11 +4,11 @@
 #include <string>
 #include <system_error>
 
-#include "AM_View/AM_GuiActionOpen.h"
-#include "AM_View/AM_Menu.h"
-#include "AM_View/AM_Modifiers.h"
-#include "AM_View/AM_ViewClipboard.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/viewman/AM_GuiActionOpen.h"
+#include "AM_View/objects/AM_Menu.h"
+#include "AM_View/control/AM_Modifiers.h"
+#include "AM_View/viewman/AM_ViewClipboard.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/AM_BuildInfo.h"
 #include "AM_View/Controls/buttons/AM_View_Button.h"

@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "AM_View/AM_Graphic.h"
-#include "AM_View/AM_NameField.h"
+#include "AM_View/graphics/AM_Graphic.h"
+#include "AM_View/objects/AM_NameField.h"
 #include "ObjectLibrary/AM_Name32.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 

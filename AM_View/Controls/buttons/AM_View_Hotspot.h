@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "AM_View/AM_ControlClass.h"
-#include "AM_View/AM_ViewControl.h"
-#include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/control/AM_ControlClass.h"
+#include "AM_View/control/AM_ViewControl.h"
+#include "AM_View/control/AM_View_ControlsRegistrar.h"
 
 // A marker of a small area of a panel for a web image map. A click on any hotspot writes
 // to the log an HTML fragment that shows the panel's picture with one clickable marker and

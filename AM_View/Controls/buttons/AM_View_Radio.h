@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "AM_View/AM_ControlClass.h"
-#include "AM_View/AM_ViewControl.h"
-#include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/control/AM_ControlClass.h"
+#include "AM_View/control/AM_ViewControl.h"
+#include "AM_View/control/AM_View_ControlsRegistrar.h"
 
 // A column of on/off cells over the bits of up to eight integer parameters (skin type
 // "Radio/Buttongroup"). Each parameter on ports "Radio 1" .. "Radio 8" gives one cell per

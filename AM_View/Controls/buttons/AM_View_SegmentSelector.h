@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "AM_View/AM_ControlClass.h"
-#include "AM_View/AM_Rect.h"
-#include "AM_View/AM_ViewControl.h"
-#include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/control/AM_ControlClass.h"
+#include "AM_View/graphics/AM_Rect.h"
+#include "AM_View/control/AM_ViewControl.h"
+#include "AM_View/control/AM_View_ControlsRegistrar.h"
 
 // The segment selector ("SegmentSelector"): four rows (A to D) of eight on/off cells, each
 // row one parameter holding its cells as an 8-bit mask, and a meter per row naming the

@@ -1,17 +1,17 @@
 #include "AM_View/Controls/buttons/AM_View_StateButton.h"
-#include "AM_View/AM_Modifiers.h"
+#include "AM_View/control/AM_Modifiers.h"
 
 #include <boost/any.hpp>
 
 #include <algorithm>
 #include <cmath>
 
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_Graphic.h"
-#include "AM_View/AM_NameField.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/graphics/AM_Graphic.h"
+#include "AM_View/objects/AM_NameField.h"
 #include "AM_View/Controls/text/AM_TextControlShared.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/Controls/buttons/AM_View_ButtonAction.h"
 
 namespace AM_StateButton

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/AM_ControlClass.h"
-#include "AM_View/AM_FontControl.h"
-#include "AM_View/AM_Layout.h"
-#include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/control/AM_ControlClass.h"
+#include "AM_View/control/AM_FontControl.h"
+#include "AM_View/control/AM_Layout.h"
+#include "AM_View/control/AM_View_ControlsRegistrar.h"
 #include "AM_View/Controls/AM_View_Delegates.h"
 #include "ObjectLibrary/AM_UserDataMixIn.h"
 

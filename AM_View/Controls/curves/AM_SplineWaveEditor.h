@@ -2,11 +2,11 @@
 
 #include <cstdint>
 
-#include "AM_View/AM_ControlClass.h"
-#include "AM_View/AM_Menu.h"
-#include "AM_View/AM_Modifiers.h"
-#include "AM_View/AM_ViewControl.h"
-#include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/control/AM_ControlClass.h"
+#include "AM_View/objects/AM_Menu.h"
+#include "AM_View/control/AM_Modifiers.h"
+#include "AM_View/control/AM_ViewControl.h"
+#include "AM_View/control/AM_View_ControlsRegistrar.h"
 #include "AM_View/Controls/curves/spline/SplineContainer.h"
 
 // The ordered spline wave editor (skin type "SplineWave"): shows curve 0 of its own

@@ -1,5 +1,5 @@
 #include "AM_View/Controls/curves/AM_UnorderedSplineEditor.h"
-#include "AM_View/AM_Modifiers.h"
+#include "AM_View/control/AM_Modifiers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,17 +9,17 @@
 #include <filesystem>
 
 #include "AM_Files/AM_FilesystemSupport.h"
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_Graphic.h"
-#include "AM_View/AM_InfoLine.h"
-#include "AM_View/AM_Menu.h"
-#include "AM_View/AM_NameField.h"
-#include "AM_View/AM_PopupEntries.h"
-#include "AM_View/AM_SvgCurve.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/graphics/AM_Graphic.h"
+#include "AM_View/control/AM_InfoLine.h"
+#include "AM_View/objects/AM_Menu.h"
+#include "AM_View/objects/AM_NameField.h"
+#include "AM_View/objects/AM_PopupEntries.h"
+#include "AM_View/graphics/AM_SvgCurve.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
-#include "AM_View/AM_View_Palette.h"
+#include "AM_View/editor/AM_View_Palette.h"
 #include "AM_View/Controls/values/AM_ValueMapping.h"
 #include "AM_View/Controls/curves/spline/UNO_WaveTransfer.h"
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/AM_ControlClass.h"
-#include "AM_View/AM_PaletteClient.h"
-#include "AM_View/AM_ViewControl.h"
-#include "AM_View/AM_View_ControlsRegistrar.h"
-#include "AM_View/AM_View_SVG.h"
+#include "AM_View/control/AM_ControlClass.h"
+#include "AM_View/control/AM_PaletteClient.h"
+#include "AM_View/control/AM_ViewControl.h"
+#include "AM_View/control/AM_View_ControlsRegistrar.h"
+#include "AM_View/graphics/AM_View_SVG.h"
 #include "AM_View/Controls/values/AM_View_RangeSlider.h"
 #include "AM_View/Controls/curves/spline/UNO_EditControllers.h"
 #include "AM_View/Controls/curves/spline/UNO_ModuleDescriptor.h"

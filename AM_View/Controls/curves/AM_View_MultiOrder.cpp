@@ -1,5 +1,5 @@
 #include "AM_View/Controls/curves/AM_View_MultiOrder.h"
-#include "AM_View/AM_Modifiers.h"
+#include "AM_View/control/AM_Modifiers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,14 +7,14 @@
 #include <cstring>
 #include <functional>
 
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_Graphic.h"
-#include "AM_View/AM_GuiObject.h"
-#include "AM_View/AM_Menu.h"
-#include "AM_View/AM_NameField.h"
-#include "AM_View/AM_PopupEntries.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/graphics/AM_Graphic.h"
+#include "AM_View/objects/AM_GuiObject.h"
+#include "AM_View/objects/AM_Menu.h"
+#include "AM_View/objects/AM_NameField.h"
+#include "AM_View/objects/AM_PopupEntries.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/Controls/curves/AM_View_Multipoint.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_STD_Log.h"

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "AM_View/AM_ControlClass.h"
-#include "AM_View/AM_ViewControl.h"
-#include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/control/AM_ControlClass.h"
+#include "AM_View/control/AM_ViewControl.h"
+#include "AM_View/control/AM_View_ControlsRegistrar.h"
 
 // One point of a multi-segment envelope: its time (0 … 128 units), level (0 … 1) and the
 // two curvatures of the segment it starts (-1 … 1; the larger in magnitude shapes it).

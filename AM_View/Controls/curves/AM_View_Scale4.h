@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "AM_View/AM_ControlClass.h"
-#include "AM_View/AM_ViewControl.h"
-#include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/control/AM_ControlClass.h"
+#include "AM_View/control/AM_ViewControl.h"
+#include "AM_View/control/AM_View_ControlsRegistrar.h"
 
 // The engine's 16-byte scale block: a key scale and a velocity scale of four breakpoints
 // each, as input and output words. Breakpoint i takes bits 24 - 8i … 30 - 8i of a word.

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_ControlClass.h"
-#include "AM_View/AM_FontControl.h"
-#include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/control/AM_ControlClass.h"
+#include "AM_View/control/AM_FontControl.h"
+#include "AM_View/control/AM_View_ControlsRegistrar.h"
 #include "AM_View/Controls/displays/AM_DataGraphPaths.h"
 #include "ObjectLibrary/AM_PreferenceDefinition.h"
 #include "platform/AM_DropRouting.h"

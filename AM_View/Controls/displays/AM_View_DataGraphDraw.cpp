@@ -5,12 +5,12 @@
 #include <cmath>
 #include <cstdio>
 
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_Graphic.h"
-#include "AM_View/AM_PathGeometry.h"
-#include "AM_View/AM_Shapes.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/graphics/AM_Graphic.h"
+#include "AM_View/graphics/AM_PathGeometry.h"
+#include "AM_View/graphics/AM_Shapes.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/Controls/displays/AM_DataGraphTrails.h"
 #include "AM_View/Controls/displays/AM_View_DataGraph.h"
 #include "ObjectLibrary/AM_STD_Format.h"

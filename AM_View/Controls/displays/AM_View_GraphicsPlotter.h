@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "AM_View/AM_ControlClass.h"
-#include "AM_View/AM_ViewControl.h"
-#include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/control/AM_ControlClass.h"
+#include "AM_View/control/AM_ViewControl.h"
+#include "AM_View/control/AM_View_ControlsRegistrar.h"
 
 // A small scene of sprites whose places, sizes and opacities come from a data block the
 // engine side fills, so a module or a script can animate pictures in the editor. Each

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "AM_View/AM_ControlClass.h"
-#include "AM_View/AM_ViewControl.h"
-#include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/control/AM_ControlClass.h"
+#include "AM_View/control/AM_ViewControl.h"
+#include "AM_View/control/AM_View_ControlsRegistrar.h"
 
 // The record the engine publishes for a marker meter ("MultiMeter": eight marker positions
 // 0..divisor, 255 for none) or a lamp grid ("SurroundVU": two 4-bit levels per byte, high

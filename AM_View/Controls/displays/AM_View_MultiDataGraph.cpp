@@ -1,17 +1,17 @@
 #include "AM_View/Controls/displays/AM_View_MultiDataGraph.h"
-#include "AM_View/AM_Modifiers.h"
+#include "AM_View/control/AM_Modifiers.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
 
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_Graphic.h"
-#include "AM_View/AM_NameField.h"
-#include "AM_View/AM_Shape.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/graphics/AM_Graphic.h"
+#include "AM_View/objects/AM_NameField.h"
+#include "AM_View/graphics/AM_Shape.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_Name32.h"
 #include "ObjectLibrary/AM_STD_Log.h"

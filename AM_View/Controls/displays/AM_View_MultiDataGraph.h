@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "AM_View/AM_ControlClass.h"
-#include "AM_View/AM_FontControl.h"
-#include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/control/AM_ControlClass.h"
+#include "AM_View/control/AM_FontControl.h"
+#include "AM_View/control/AM_View_ControlsRegistrar.h"
 #include "ObjectLibrary/AM_PreferenceDefinition.h"
 
 class AM_Context;

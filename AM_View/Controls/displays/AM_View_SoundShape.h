@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "AM_View/AM_ControlClass.h"
-#include "AM_View/AM_ViewControl.h"
-#include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/control/AM_ControlClass.h"
+#include "AM_View/control/AM_ViewControl.h"
+#include "AM_View/control/AM_View_ControlsRegistrar.h"
 
 // A screen of the sound panel ("SoundShape") that draws what a module's settings make of
 // the sound, redrawn whenever one of them moves: the two oscillators' and the sub's

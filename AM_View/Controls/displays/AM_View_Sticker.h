@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/AM_ControlClass.h"
-#include "AM_View/AM_FontControl.h"
-#include "AM_View/AM_Modifiers.h"
-#include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/control/AM_ControlClass.h"
+#include "AM_View/control/AM_FontControl.h"
+#include "AM_View/control/AM_Modifiers.h"
+#include "AM_View/control/AM_View_ControlsRegistrar.h"
 
 class AM_Graphic;
 class AM_PngGraphic;

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_Graphic.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/graphics/AM_Graphic.h"
 #include "AM_View/AM_View_Interface.h"
 
 const AM_Name32 AM_BandEQ::kColourNames[4] = {AM_Name32("Background"), AM_Name32("Border"),

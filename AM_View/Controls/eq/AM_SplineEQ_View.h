@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "AM_View/AM_ControlClass.h"
-#include "AM_View/AM_FontControl.h"
-#include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/control/AM_ControlClass.h"
+#include "AM_View/control/AM_FontControl.h"
+#include "AM_View/control/AM_View_ControlsRegistrar.h"
 
 // One band of the spline EQ view.
 struct SplineEqBand

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "AM_View/AM_Menu.h"
-#include "AM_View/AM_NameField.h"
-#include "AM_View/AM_PopupEntries.h"
+#include "AM_View/objects/AM_Menu.h"
+#include "AM_View/objects/AM_NameField.h"
+#include "AM_View/objects/AM_PopupEntries.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 
 // --- the band pictures ------------------------------------------------------------------------

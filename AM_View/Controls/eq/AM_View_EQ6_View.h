@@ -3,9 +3,9 @@
 #include <array>
 #include <cstdint>
 
-#include "AM_View/AM_Menu.h"
-#include "AM_View/AM_Modifiers.h"
-#include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/objects/AM_Menu.h"
+#include "AM_View/control/AM_Modifiers.h"
+#include "AM_View/control/AM_View_ControlsRegistrar.h"
 #include "AM_View/Controls/eq/AM_BandEQ_Common.h"
 
 // The six-band EQ view (skin type "EQ6_View"): the curve of six bands and an output gain

@@ -1,6 +1,6 @@
 #include "AM_View/Controls/eq/AM_View_EQView.h"
 
-#include "AM_View/AM_NameField.h"
+#include "AM_View/objects/AM_NameField.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 
 namespace

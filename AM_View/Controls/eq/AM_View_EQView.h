@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdint>
 
-#include "AM_View/AM_Menu.h"
-#include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/objects/AM_Menu.h"
+#include "AM_View/control/AM_View_ControlsRegistrar.h"
 #include "AM_View/Controls/eq/AM_BandEQ_Common.h"
 
 // The four-band EQ view ("EQView"): the curve of four bands as set ("Value") and as the

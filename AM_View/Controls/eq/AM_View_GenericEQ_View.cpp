@@ -1,5 +1,5 @@
 #include "AM_View/Controls/eq/AM_View_GenericEQ_View.h"
-#include "AM_View/AM_Modifiers.h"
+#include "AM_View/control/AM_Modifiers.h"
 
 #include <algorithm>
 #include <climits>
@@ -8,19 +8,19 @@
 #include <cstring>
 #include <functional>
 
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_Graphic.h"
-#include "AM_View/AM_InfoLine.h"
-#include "AM_View/AM_Menu.h"
-#include "AM_View/AM_NameField.h"
-#include "AM_View/AM_PathGeometry.h"
-#include "AM_View/AM_Shape.h"
-#include "AM_View/AM_ViewControlUndo.h"
-#include "AM_View/AM_ViewEffect.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/graphics/AM_Graphic.h"
+#include "AM_View/control/AM_InfoLine.h"
+#include "AM_View/objects/AM_Menu.h"
+#include "AM_View/objects/AM_NameField.h"
+#include "AM_View/graphics/AM_PathGeometry.h"
+#include "AM_View/graphics/AM_Shape.h"
+#include "AM_View/control/AM_ViewControlUndo.h"
+#include "AM_View/effects/AM_ViewEffect.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
-#include "AM_View/AM_View_SVG.h"
+#include "AM_View/graphics/AM_View_SVG.h"
 #include "AM_View/Controls/eq/AM_GenericEQ_Ports.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_Name32.h"

@@ -9,7 +9,7 @@
 
 #include <utf8proc.h>
 
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 
 namespace fs = std::filesystem;

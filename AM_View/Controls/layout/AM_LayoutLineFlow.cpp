@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "AM_View/AM_Shape.h"
-#include "AM_View/AM_ViewEffect.h"
+#include "AM_View/graphics/AM_Shape.h"
+#include "AM_View/effects/AM_ViewEffect.h"
 #include "ObjectLibrary/AM_Name32.h"
 
 namespace

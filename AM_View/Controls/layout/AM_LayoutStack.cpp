@@ -3,9 +3,9 @@
 #include <cmath>
 #include <vector>
 
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_Shape.h"
-#include "AM_View/AM_ViewEffect.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/graphics/AM_Shape.h"
+#include "AM_View/effects/AM_ViewEffect.h"
 #include "ObjectLibrary/AM_Name32.h"
 
 namespace

@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "AM_View/AM_ControlClass.h"
-#include "AM_View/AM_Layout.h"
-#include "AM_View/AM_LayoutBase.h"
-#include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/control/AM_ControlClass.h"
+#include "AM_View/control/AM_Layout.h"
+#include "AM_View/control/AM_LayoutBase.h"
+#include "AM_View/control/AM_View_ControlsRegistrar.h"
 
 namespace AM_Layout
 {

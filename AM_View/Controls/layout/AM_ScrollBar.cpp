@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "AM_View/AM_Context.h"
+#include "AM_View/graphics/AM_Context.h"
 
 namespace
 {

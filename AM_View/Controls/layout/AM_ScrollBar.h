@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "AM_View/AM_Rect.h"
+#include "AM_View/graphics/AM_Rect.h"
 
 class AM_Colour;
 class AM_Context;

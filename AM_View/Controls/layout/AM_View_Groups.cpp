@@ -1,13 +1,13 @@
 #include "AM_View/Controls/layout/AM_View_Groups.h"
-#include "AM_View/AM_Modifiers.h"
+#include "AM_View/control/AM_Modifiers.h"
 
 #include <algorithm>
 #include <functional>
 #include <optional>
 
-#include "AM_View/AM_Menu.h"
-#include "AM_View/AM_ViewControlUndo.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/objects/AM_Menu.h"
+#include "AM_View/control/AM_ViewControlUndo.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/Controls/buttons/AM_View_Button.h"
 #include "AM_View/Controls/text/AM_View_TextInput.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/AM_ControlClass.h"
-#include "AM_View/AM_ParameterGroups.h"
+#include "AM_View/control/AM_ControlClass.h"
+#include "AM_View/panes/AM_ParameterGroups.h"
 #include "AM_View/Controls/layout/AM_View_StackedRack.h"
 
 namespace AM_Menu

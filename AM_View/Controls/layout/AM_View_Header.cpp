@@ -1,18 +1,18 @@
 #include "AM_View/Controls/layout/AM_View_Header.h"
-#include "AM_View/AM_Modifiers.h"
+#include "AM_View/control/AM_Modifiers.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_Graphic.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/graphics/AM_Graphic.h"
 #include "AM_View/Controls/layout/AM_LayoutLineFlow.h"
-#include "AM_View/AM_NameField.h"
+#include "AM_View/objects/AM_NameField.h"
 #include "AM_View/Controls/text/AM_TextControlShared.h"
-#include "AM_View/AM_ViewEffect.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/effects/AM_ViewEffect.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "ObjectLibrary/AM_Name32.h"
 
 namespace

@@ -4,11 +4,11 @@
 #include <functional>
 #include <string>
 
-#include "AM_View/AM_ControlClass.h"
-#include "AM_View/AM_FontControl.h"
-#include "AM_View/AM_Layout.h"
-#include "AM_View/AM_LayoutBase.h"
-#include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/control/AM_ControlClass.h"
+#include "AM_View/control/AM_FontControl.h"
+#include "AM_View/control/AM_Layout.h"
+#include "AM_View/control/AM_LayoutBase.h"
+#include "AM_View/control/AM_View_ControlsRegistrar.h"
 #include "ObjectLibrary/AM_UserDataMixIn.h"
 
 // The title strip of a foldable section inside a layout (skin type "Header"): a strip

@@ -1,18 +1,18 @@
 #include "AM_View/Controls/layout/AM_View_Rack.h"
-#include "AM_View/AM_Modifiers.h"
+#include "AM_View/control/AM_Modifiers.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
 
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_Graphic.h"
-#include "AM_View/AM_LayoutBase.h"
-#include "AM_View/AM_Menu.h"
-#include "AM_View/AM_PopupEntries.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/graphics/AM_Graphic.h"
+#include "AM_View/control/AM_LayoutBase.h"
+#include "AM_View/objects/AM_Menu.h"
+#include "AM_View/objects/AM_PopupEntries.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/Controls/layout/AM_View_ScrollView.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "AM_View/AM_ControlClass.h"
-#include "AM_View/AM_GridRackClient.h"
-#include "AM_View/AM_ViewControl.h"
-#include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/control/AM_ControlClass.h"
+#include "AM_View/panes/AM_GridRackClient.h"
+#include "AM_View/control/AM_ViewControl.h"
+#include "AM_View/control/AM_View_ControlsRegistrar.h"
 #include "ObjectLibrary/AM_Name32.h"
 
 class AM_Colour;

@@ -5,13 +5,13 @@
 #include <cmath>
 #include <cstring>
 
-#include "AM_View/AM_Animation.h"
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_Graphic.h"
-#include "AM_View/AM_LayoutBase.h"
-#include "AM_View/AM_Shape.h"
-#include "AM_View/AM_ViewEffect.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/control/AM_Animation.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/graphics/AM_Graphic.h"
+#include "AM_View/control/AM_LayoutBase.h"
+#include "AM_View/graphics/AM_Shape.h"
+#include "AM_View/effects/AM_ViewEffect.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/Controls/layout/AM_BrowserPaneTables.h"
 #include "ObjectLibrary/AM_Name32.h"
 

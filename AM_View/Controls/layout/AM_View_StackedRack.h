@@ -12,11 +12,11 @@
 #include <utility>
 #include <vector>
 
-#include "AM_View/AM_Animation.h"
-#include "AM_View/AM_ControlClass.h"
-#include "AM_View/AM_GridRackClient.h"
-#include "AM_View/AM_ViewControl.h"
-#include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/control/AM_Animation.h"
+#include "AM_View/control/AM_ControlClass.h"
+#include "AM_View/panes/AM_GridRackClient.h"
+#include "AM_View/control/AM_ViewControl.h"
+#include "AM_View/control/AM_View_ControlsRegistrar.h"
 #include "AM_View/Controls/buttons/AM_View_ButtonAction.h"
 
 class AM_View_ScrollView;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "AM_View/AM_ViewControl.h"
+#include "AM_View/control/AM_ViewControl.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 
 void LayerSelectionExtension::applyLayer()

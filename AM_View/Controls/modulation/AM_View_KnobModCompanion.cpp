@@ -4,12 +4,12 @@
 #include <memory>
 #include <vector>
 
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_ControlTreeVisit.h"
-#include "AM_View/AM_Menu.h"
-#include "AM_View/AM_NameField.h"
-#include "AM_View/AM_PopupEntries.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/control/AM_ControlTreeVisit.h"
+#include "AM_View/objects/AM_Menu.h"
+#include "AM_View/objects/AM_NameField.h"
+#include "AM_View/objects/AM_PopupEntries.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/values/AM_ValueMapping.h"
 #include "AM_View/Controls/values/AM_View_Display.h"

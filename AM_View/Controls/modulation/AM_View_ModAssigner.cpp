@@ -1,5 +1,5 @@
 #include "AM_View/Controls/modulation/AM_View_ModAssigner.h"
-#include "AM_View/AM_Modifiers.h"
+#include "AM_View/control/AM_Modifiers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,22 +8,22 @@
 #include <cstring>
 #include <random>
 
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_ControlTreeVisit.h"
-#include "AM_View/AM_Graphic.h"
-#include "AM_View/AM_LayoutBase.h"
-#include "AM_View/AM_Menu.h"
-#include "AM_View/AM_ModMatrixModel.h"
-#include "AM_View/AM_PopupEntries.h"
-#include "AM_View/AM_ViewControlUndo.h"
-#include "AM_View/AM_ViewEffect.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/control/AM_ControlTreeVisit.h"
+#include "AM_View/graphics/AM_Graphic.h"
+#include "AM_View/control/AM_LayoutBase.h"
+#include "AM_View/objects/AM_Menu.h"
+#include "AM_View/modulation/AM_ModMatrixModel.h"
+#include "AM_View/objects/AM_PopupEntries.h"
+#include "AM_View/control/AM_ViewControlUndo.h"
+#include "AM_View/effects/AM_ViewEffect.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/text/AM_TextControlShared.h"
 #include "AM_View/Controls/modulation/AM_View_ModClient.h"
 #include "AM_View/Controls/tables/AM_View_PreferencesMenu.h"
-#include "AM_View/ModMatrix_Complete_Undo.h"
+#include "AM_View/modulation/ModMatrix_Complete_Undo.h"
 #include "DovuvUzuzuzuFrame/AM_AudioMan.h"
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"
 #include "DovuvUzuzuzuFrame/AM_NamedValueLists.h"

@@ -1,24 +1,24 @@
 #include "AM_View/Controls/modulation/AM_View_ModClient.h"
-#include "AM_View/AM_Modifiers.h"
+#include "AM_View/control/AM_Modifiers.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
 
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_ControlTreeVisit.h"
-#include "AM_View/AM_Graphic.h"
-#include "AM_View/AM_Menu.h"
-#include "AM_View/AM_ModMatrixModel.h"
-#include "AM_View/AM_ViewControlUndo.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/control/AM_ControlTreeVisit.h"
+#include "AM_View/graphics/AM_Graphic.h"
+#include "AM_View/objects/AM_Menu.h"
+#include "AM_View/modulation/AM_ModMatrixModel.h"
+#include "AM_View/control/AM_ViewControlUndo.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/modulation/AM_View_ModAssigner.h"
 #include "AM_View/Controls/values/AM_ValueDrag.h"
 #include "AM_View/Controls/values/AM_ValueMapping.h"
-#include "AM_View/ModMatrix_Complete_Undo.h"
+#include "AM_View/modulation/ModMatrix_Complete_Undo.h"
 #include "DovuvUzuzuzuFrame/AM_NamedValueLists.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "DovuvUzuzuzuFrame/AM_ParameterProcessor.h"

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "AM_View/AM_ViewControl.h"
+#include "AM_View/control/AM_ViewControl.h"
 
 class AM_Colour;
 class AM_View_ModAssigner;

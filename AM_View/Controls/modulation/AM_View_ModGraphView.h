@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "AM_View/AM_ControlClass.h"
-#include "AM_View/AM_FontControl.h"
-#include "AM_View/AM_Rect.h"
-#include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/control/AM_ControlClass.h"
+#include "AM_View/control/AM_FontControl.h"
+#include "AM_View/graphics/AM_Rect.h"
+#include "AM_View/control/AM_View_ControlsRegistrar.h"
 
 // The engine's modulation graph as one little-endian block: up to 64 named cells, each
 // with the set of cells it connects to.

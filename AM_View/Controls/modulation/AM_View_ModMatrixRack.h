@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/AM_ControlClass.h"
+#include "AM_View/control/AM_ControlClass.h"
 #include "AM_View/Controls/layout/AM_View_StackedRack.h"
 
 class AM_View_Pane;

@@ -8,9 +8,9 @@
 
 #include <boost/thread/thread.hpp>
 
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/Controls/modulation/AM_View_Wires.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "platform/AM_ThreadName.h"

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <vector>
 
-#include "AM_View/AM_Rect.h"
+#include "AM_View/graphics/AM_Rect.h"
 #include "AM_View/Controls/modulation/AM_View_WireDrawing.h"
 
 class AM_Context;

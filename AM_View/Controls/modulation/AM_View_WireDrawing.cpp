@@ -4,9 +4,9 @@
 #include <cmath>
 #include <limits>
 
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_PathGeometry.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/graphics/AM_PathGeometry.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 
 namespace AM_Wires

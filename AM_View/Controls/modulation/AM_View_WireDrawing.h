@@ -4,8 +4,8 @@
 #include <optional>
 #include <utility>
 
-#include "AM_View/AM_PathRasterizer.h"
-#include "AM_View/AM_Rect.h"
+#include "AM_View/graphics/AM_PathRasterizer.h"
+#include "AM_View/graphics/AM_Rect.h"
 #include "ObjectLibrary/AM_Name32.h"
 
 class AM_Colour;

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/AM_ControlClass.h"
-#include "AM_View/AM_Modifiers.h"
-#include "AM_View/AM_Rect.h"
-#include "AM_View/AM_ViewCompressedImageData.h"
-#include "AM_View/AM_ViewControl.h"
-#include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/control/AM_ControlClass.h"
+#include "AM_View/control/AM_Modifiers.h"
+#include "AM_View/graphics/AM_Rect.h"
+#include "AM_View/graphics/AM_ViewCompressedImageData.h"
+#include "AM_View/control/AM_ViewControl.h"
+#include "AM_View/control/AM_View_ControlsRegistrar.h"
 #include "AM_View/Controls/modulation/AM_View_WireDrawing.h"
 #include "AM_View/Controls/tables/AM_KeyValueTable.h"
 #include "ObjectLibrary/AM_Name32.h"

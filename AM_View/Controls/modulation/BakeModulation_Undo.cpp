@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "AM_View/ModMatrix_Complete_Undo.h"
+#include "AM_View/modulation/ModMatrix_Complete_Undo.h"
 
 // A knob's "Bake Modulation": the engine folds a modulation source into the parameters it
 // modulates, so besides the matrix the record keeps those parameters' values before the

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "AM_View/AM_ControlTreeVisit.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/control/AM_ControlTreeVisit.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/values/AM_View_Display.h"
 #include "AM_View/Controls/text/AM_View_Label.h"

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "AM_View/AM_View_Pane.h"
+#include "AM_View/panes/AM_View_Pane.h"
 
 class AM_Colour;
 class AM_View_ModAssigner;

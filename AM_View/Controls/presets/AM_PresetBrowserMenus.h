@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "AM_View/AM_Menu.h"
+#include "AM_View/objects/AM_Menu.h"
 
 class AM_ViewMan;
 class PresetFolder;

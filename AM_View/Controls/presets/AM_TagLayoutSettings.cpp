@@ -1,7 +1,7 @@
 #include "AM_View/Controls/presets/AM_TagLayoutSettings.h"
 
-#include "AM_View/AM_Shape.h"
-#include "AM_View/AM_ViewEffect.h"
+#include "AM_View/graphics/AM_Shape.h"
+#include "AM_View/effects/AM_ViewEffect.h"
 #include "AM_View/Controls/layout/AM_View_Header.h"
 #include "ObjectLibrary/AM_Name32.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "AM_View/AM_GuiObject.h"
+#include "AM_View/objects/AM_GuiObject.h"
 
 class AM_Colour;
 class AM_Graphic;

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/AM_ControlClass.h"
-#include "AM_View/AM_GridStructure.h"
-#include "AM_View/AM_Layout.h"
-#include "AM_View/AM_LayoutClient.h"
-#include "AM_View/AM_ModuleSelectorFace.h"
-#include "AM_View/AM_ViewControl.h"
-#include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/control/AM_ControlClass.h"
+#include "AM_View/panes/AM_GridStructure.h"
+#include "AM_View/control/AM_Layout.h"
+#include "AM_View/control/AM_LayoutClient.h"
+#include "AM_View/panes/AM_ModuleSelectorFace.h"
+#include "AM_View/control/AM_ViewControl.h"
+#include "AM_View/control/AM_View_ControlsRegistrar.h"
 #include "AM_View/Controls/AM_View_Delegates.h"
 #include "AM_View/Controls/presets/AM_View_PresetManager.h"
 #include "ObjectLibrary/AM_ClipboardInitiator.h"

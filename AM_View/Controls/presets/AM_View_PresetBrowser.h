@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "AM_View/AM_ControlClass.h"
-#include "AM_View/AM_ViewControl.h"
-#include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/control/AM_ControlClass.h"
+#include "AM_View/control/AM_ViewControl.h"
+#include "AM_View/control/AM_View_ControlsRegistrar.h"
 #include "AM_View/Controls/buttons/AM_View_ButtonAction.h"
 #include "AM_View/Controls/AM_View_Delegates.h"
 #include "AM_View/Controls/presets/AM_View_TagFilter.h"

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/AM_ControlClass.h"
-#include "AM_View/AM_Layout.h"
-#include "AM_View/AM_LayoutClient.h"
-#include "AM_View/AM_Menu.h"
-#include "AM_View/AM_ViewControl.h"
-#include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/control/AM_ControlClass.h"
+#include "AM_View/control/AM_Layout.h"
+#include "AM_View/control/AM_LayoutClient.h"
+#include "AM_View/objects/AM_Menu.h"
+#include "AM_View/control/AM_ViewControl.h"
+#include "AM_View/control/AM_View_ControlsRegistrar.h"
 #include "AM_View/Controls/layout/AM_ScrollBar.h"
 #include "AM_View/Controls/presets/AM_TagLayoutSettings.h"
 #include "AM_View/Controls/buttons/AM_View_ButtonAction.h"

@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "AM_View/AM_ControlClass.h"
-#include "AM_View/AM_Menu.h"
-#include "AM_View/AM_Modifiers.h"
-#include "AM_View/AM_ViewControl.h"
-#include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/control/AM_ControlClass.h"
+#include "AM_View/objects/AM_Menu.h"
+#include "AM_View/control/AM_Modifiers.h"
+#include "AM_View/control/AM_ViewControl.h"
+#include "AM_View/control/AM_View_ControlsRegistrar.h"
 #include "ObjectLibrary/AM_Clipboard.h"
 #include "ObjectLibrary/AM_ClipboardInitiator.h"
 #include "platform/AM_DragDrop.h"

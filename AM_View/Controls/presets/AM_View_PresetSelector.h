@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/AM_ControlClass.h"
-#include "AM_View/AM_Menu.h"
-#include "AM_View/AM_Modifiers.h"
-#include "AM_View/AM_ViewControl.h"
-#include "AM_View/AM_ViewDialogService.h"
-#include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/control/AM_ControlClass.h"
+#include "AM_View/objects/AM_Menu.h"
+#include "AM_View/control/AM_Modifiers.h"
+#include "AM_View/control/AM_ViewControl.h"
+#include "AM_View/viewman/AM_ViewDialogService.h"
+#include "AM_View/control/AM_View_ControlsRegistrar.h"
 #include "ObjectLibrary/AM_ClipboardInitiator.h"
 #include "platform/AM_DropRouting.h"
 

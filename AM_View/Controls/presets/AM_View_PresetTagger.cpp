@@ -4,13 +4,13 @@
 #include <cmath>
 #include <cstring>
 
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_NameField.h"
-#include "AM_View/AM_Shape.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/objects/AM_NameField.h"
+#include "AM_View/graphics/AM_Shape.h"
 #include "AM_View/Controls/text/AM_TextControlShared.h"
-#include "AM_View/AM_ViewEffect.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/effects/AM_ViewEffect.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_Locale.h"

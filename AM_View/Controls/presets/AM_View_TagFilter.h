@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/AM_ControlClass.h"
-#include "AM_View/AM_Layout.h"
-#include "AM_View/AM_LayoutClient.h"
-#include "AM_View/AM_Modifiers.h"
-#include "AM_View/AM_ViewControl.h"
-#include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/control/AM_ControlClass.h"
+#include "AM_View/control/AM_Layout.h"
+#include "AM_View/control/AM_LayoutClient.h"
+#include "AM_View/control/AM_Modifiers.h"
+#include "AM_View/control/AM_ViewControl.h"
+#include "AM_View/control/AM_View_ControlsRegistrar.h"
 #include "AM_View/Controls/AM_View_Delegates.h"
 #include "AM_View/Controls/layout/AM_ScrollBar.h"
 #include "AM_View/Controls/presets/AM_TagLayoutSettings.h"

@@ -1,5 +1,5 @@
 #include "AM_View/Controls/skin/AM_CompositeView.h"
-#include "AM_View/AM_Modifiers.h"
+#include "AM_View/control/AM_Modifiers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,14 +10,14 @@
 
 #include <fmt/format.h>
 
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_Graphic.h"
-#include "AM_View/AM_Menu.h"
-#include "AM_View/AM_PopupEntries.h"
-#include "AM_View/AM_ViewClipboard.h"
-#include "AM_View/AM_ViewMan.h"
-#include "AM_View/AM_View_SVG.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/graphics/AM_Graphic.h"
+#include "AM_View/objects/AM_Menu.h"
+#include "AM_View/objects/AM_PopupEntries.h"
+#include "AM_View/viewman/AM_ViewClipboard.h"
+#include "AM_View/viewman/AM_ViewMan.h"
+#include "AM_View/graphics/AM_View_SVG.h"
 #include "AM_View/Controls/text/AM_View_Label.h"
 #include "AM_View/Controls/values/AM_View_Slider.h"
 #include "ObjectLibrary/AM_Clipboard.h"

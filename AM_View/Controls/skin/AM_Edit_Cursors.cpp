@@ -6,16 +6,16 @@
 #include <map>
 #include <utility>
 
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_CursorProtocol.h"
-#include "AM_View/AM_Graphic.h"
-#include "AM_View/AM_GraphicCursor.h"
-#include "AM_View/AM_Menu.h"
-#include "AM_View/AM_NameField.h"
-#include "AM_View/AM_ViewMan.h"
-#include "AM_View/AM_ViewRuntime.h"
-#include "AM_View/AM_View_EditMenus.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/control/AM_CursorProtocol.h"
+#include "AM_View/graphics/AM_Graphic.h"
+#include "AM_View/graphics/AM_GraphicCursor.h"
+#include "AM_View/objects/AM_Menu.h"
+#include "AM_View/objects/AM_NameField.h"
+#include "AM_View/viewman/AM_ViewMan.h"
+#include "AM_View/viewman/AM_ViewRuntime.h"
+#include "AM_View/editor/AM_View_EditMenus.h"
 #include "ObjectLibrary/AM_Name32.h"
 #include "platform/AM_Cursor.h"
 

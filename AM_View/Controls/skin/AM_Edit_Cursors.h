@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/AM_ControlClass.h"
-#include "AM_View/AM_Modifiers.h"
-#include "AM_View/AM_Rect.h"
-#include "AM_View/AM_ViewControl.h"
-#include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/control/AM_ControlClass.h"
+#include "AM_View/control/AM_Modifiers.h"
+#include "AM_View/graphics/AM_Rect.h"
+#include "AM_View/control/AM_ViewControl.h"
+#include "AM_View/control/AM_View_ControlsRegistrar.h"
 
 class AM_Cursor;
 class AM_Graphic;

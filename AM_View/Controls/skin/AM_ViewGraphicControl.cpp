@@ -1,5 +1,5 @@
 #include "AM_View/Controls/skin/AM_ViewGraphicControl.h"
-#include "AM_View/AM_Modifiers.h"
+#include "AM_View/control/AM_Modifiers.h"
 
 #include <algorithm>
 #include <chrono>
@@ -9,14 +9,14 @@
 
 #include <fmt/format.h>
 
-#include "AM_View/AM_BlendModes.h"
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_Graphic.h"
-#include "AM_View/AM_Menu.h"
-#include "AM_View/AM_PopupEntries.h"
-#include "AM_View/AM_StackLayers.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/graphics/AM_BlendModes.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/graphics/AM_Graphic.h"
+#include "AM_View/objects/AM_Menu.h"
+#include "AM_View/objects/AM_PopupEntries.h"
+#include "AM_View/graphics/AM_StackLayers.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/Controls/skin/AM_View_NodeView.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 

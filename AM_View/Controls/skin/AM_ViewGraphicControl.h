@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <memory>
 
-#include "AM_View/AM_ControlClass.h"
-#include "AM_View/AM_GuiObject.h"
-#include "AM_View/AM_ViewControl.h"
-#include "AM_View/AM_View_ControlsRegistrar.h"
-#include "AM_View/AM_View_StackGraphic.h"
+#include "AM_View/control/AM_ControlClass.h"
+#include "AM_View/objects/AM_GuiObject.h"
+#include "AM_View/control/AM_ViewControl.h"
+#include "AM_View/control/AM_View_ControlsRegistrar.h"
+#include "AM_View/graphics/AM_View_StackGraphic.h"
 
 class AM_Context;
 class AM_View_NodeView;

@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_Graphic.h"
-#include "AM_View/AM_ViewMan.h"
-#include "AM_View/AM_View_StackGraphic.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/graphics/AM_Graphic.h"
+#include "AM_View/viewman/AM_ViewMan.h"
+#include "AM_View/graphics/AM_View_StackGraphic.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 
 namespace

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "AM_View/AM_Modifiers.h"
-#include "AM_View/AM_ViewControl.h"
+#include "AM_View/control/AM_Modifiers.h"
+#include "AM_View/control/AM_ViewControl.h"
 
 class AM_Graphic;
 

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "AM_View/AM_ControlClass.h"
-#include "AM_View/AM_View_ContainerListing.h"
-#include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/control/AM_ControlClass.h"
+#include "AM_View/control/AM_View_ContainerListing.h"
+#include "AM_View/control/AM_View_ControlsRegistrar.h"
 #include "AM_View/Controls/skin/AM_View_RowList.h"
 
 // The skin editor's tree graph (skin type "TreeGraph"): the controls of one container of

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "ObjectLibrary/AM_MidiAssign.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 

@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "AM_View/AM_Menu.h"
-#include "AM_View/AM_NameField.h"
-#include "AM_View/AM_UIPreferences.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/objects/AM_Menu.h"
+#include "AM_View/objects/AM_NameField.h"
+#include "AM_View/viewman/AM_UIPreferences.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/buttons/AM_View_ButtonAction.h"
 #include "AM_View/Controls/tables/AM_View_PreferencesMenu.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/AM_ControlClass.h"
-#include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/control/AM_ControlClass.h"
+#include "AM_View/control/AM_View_ControlsRegistrar.h"
 #include "AM_View/Controls/tables/AM_MidiAssignWatch.h"
 #include "AM_View/Controls/tables/AM_View_TableControl.h"
 #include "ObjectLibrary/AM_MidiAssign.h"

@@ -8,13 +8,13 @@
 #include <random>
 #include <string>
 
-#include "AM_View/AM_BlendModes.h"
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_GuiObject.h"
-#include "AM_View/AM_NameField.h"
-#include "AM_View/AM_ViewMan.h"
-#include "AM_View/AM_Win_Context.h"
+#include "AM_View/graphics/AM_BlendModes.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/objects/AM_GuiObject.h"
+#include "AM_View/objects/AM_NameField.h"
+#include "AM_View/viewman/AM_ViewMan.h"
+#include "AM_View/graphics/AM_Win_Context.h"
 #include "AM_View/Controls/buttons/AM_View_Button.h"
 #include "AM_View/Controls/values/AM_View_ControlLink.h"
 #include "AM_View/Controls/layout/AM_View_LayerSelector.h"

@@ -5,11 +5,11 @@
 #include <memory>
 #include <vector>
 
-#include "AM_View/AM_ControlClass.h"
-#include "AM_View/AM_Rect.h"
-#include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/control/AM_ControlClass.h"
+#include "AM_View/graphics/AM_Rect.h"
+#include "AM_View/control/AM_View_ControlsRegistrar.h"
 #include "AM_View/Controls/tables/AM_MidiAssignWatch.h"
-#include "AM_View/AM_View_Pane.h"
+#include "AM_View/panes/AM_View_Pane.h"
 
 class AM_Context;
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/AM_ControlClass.h"
-#include "AM_View/AM_FontControl.h"
-#include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/control/AM_ControlClass.h"
+#include "AM_View/control/AM_FontControl.h"
+#include "AM_View/control/AM_View_ControlsRegistrar.h"
 
 struct AM_PreferenceEntry;
 

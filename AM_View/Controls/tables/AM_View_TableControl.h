@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/AM_FontControl.h"
-#include "AM_View/AM_GuiObject.h"
+#include "AM_View/control/AM_FontControl.h"
+#include "AM_View/objects/AM_GuiObject.h"
 #include "AM_View/Controls/buttons/AM_View_ButtonAction.h"
 #include "ObjectLibrary/AM_Name32.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "AM_View/AM_FontControl.h"
+#include "AM_View/control/AM_FontControl.h"
 
 class AM_Colour;
 class AM_Context;

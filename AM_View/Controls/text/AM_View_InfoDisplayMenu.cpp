@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <iterator>
 
-#include "AM_View/AM_GuiObject.h"
-#include "AM_View/AM_ViewControl_StateUndo.h"
-#include "AM_View/AM_ViewMan.h"
-#include "AM_View/AM_View_ActionButton.h"
+#include "AM_View/objects/AM_GuiObject.h"
+#include "AM_View/control/AM_ViewControl_StateUndo.h"
+#include "AM_View/viewman/AM_ViewMan.h"
+#include "AM_View/control/AM_View_ActionButton.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/text/AM_View_InfoDisplay.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/AM_ControlClass.h"
-#include "AM_View/AM_FontControl.h"
-#include "AM_View/AM_Layout.h"
-#include "AM_View/AM_View_ControlsRegistrar.h"
-#include "AM_View/AM_View_LabelText.h"
+#include "AM_View/control/AM_ControlClass.h"
+#include "AM_View/control/AM_FontControl.h"
+#include "AM_View/control/AM_Layout.h"
+#include "AM_View/control/AM_View_ControlsRegistrar.h"
+#include "AM_View/control/AM_View_LabelText.h"
 
 // The editor's text label (skin type "Label"): one text drawn in the font of its font
 // control base, over an optional background graphic and colour. The text is its own

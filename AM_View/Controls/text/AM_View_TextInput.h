@@ -4,10 +4,10 @@
 #include <functional>
 #include <string>
 
-#include "AM_View/AM_ControlClass.h"
-#include "AM_View/AM_FontControl.h"
-#include "AM_View/AM_Layout.h"
-#include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/control/AM_ControlClass.h"
+#include "AM_View/control/AM_FontControl.h"
+#include "AM_View/control/AM_Layout.h"
+#include "AM_View/control/AM_View_ControlsRegistrar.h"
 
 // One line of editable text (skin type "TextInput"), drawn in the font of its font control
 // base and edited in the view manager's in-place field: a press (or a double click in

@@ -1,18 +1,18 @@
 #include "AM_View/Controls/text/AM_View_ValueDisplay.h"
 
-#include "AM_View/AM_Menu.h"
+#include "AM_View/objects/AM_Menu.h"
 
 #include <cstdio>
 #include <cstring>
 #include <set>
 
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_Graphic.h"
-#include "AM_View/AM_NameField.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/graphics/AM_Graphic.h"
+#include "AM_View/objects/AM_NameField.h"
 #include "AM_View/Controls/text/AM_TextControlShared.h"
-#include "AM_View/AM_ViewEffect.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/effects/AM_ViewEffect.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_Name32.h"

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "AM_View/AM_ControlClass.h"
-#include "AM_View/AM_FontControl.h"
-#include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/control/AM_ControlClass.h"
+#include "AM_View/control/AM_FontControl.h"
+#include "AM_View/control/AM_View_ControlsRegistrar.h"
 
 // The value of one parameter or meter as text (skin type "ValueDisplay"), drawn in the
 // font of its font control base. The editor timer polls the engine value and redraws the

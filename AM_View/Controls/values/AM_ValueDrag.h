@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "AM_View/AM_Rect.h"
+#include "AM_View/graphics/AM_Rect.h"
 
 struct AM_ValueMapping;
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "AM_View/AM_ViewControl.h"
-#include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/control/AM_ViewControl.h"
+#include "AM_View/control/AM_View_ControlsRegistrar.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 
 void AM_ValueMapping::parseDetents()

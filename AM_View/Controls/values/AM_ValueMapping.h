@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "AM_View/AM_GuiObject.h"
+#include "AM_View/objects/AM_GuiObject.h"
 
 class AM_ViewControl;
 

@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <vector>
 
-#include "AM_View/AM_ControlClass.h"
-#include "AM_View/AM_Modifiers.h"
-#include "AM_View/AM_Rect.h"
-#include "AM_View/AM_ViewControl.h"
-#include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/control/AM_ControlClass.h"
+#include "AM_View/control/AM_Modifiers.h"
+#include "AM_View/graphics/AM_Rect.h"
+#include "AM_View/control/AM_ViewControl.h"
+#include "AM_View/control/AM_View_ControlsRegistrar.h"
 
 // A small control laid over two others that drives both at once: a press, drag, release,
 // wheel turn or key on the link goes to "linked control 1" and "linked control 2", so one

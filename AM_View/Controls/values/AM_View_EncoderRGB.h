@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "AM_View/AM_ControlClass.h"
-#include "AM_View/AM_ViewControl.h"
-#include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/control/AM_ControlClass.h"
+#include "AM_View/control/AM_ViewControl.h"
+#include "AM_View/control/AM_View_ControlsRegistrar.h"
 
 // The RGB encoder (skin type "EncoderRGB"): an endless rotary encoder with a push button
 // and a coloured light. The wheel steps the position through 24 detents per turn (port

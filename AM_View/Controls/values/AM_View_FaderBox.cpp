@@ -1,5 +1,5 @@
 #include "AM_View/Controls/values/AM_View_FaderBox.h"
-#include "AM_View/AM_Modifiers.h"
+#include "AM_View/control/AM_Modifiers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,12 +7,12 @@
 #include <cstring>
 #include <string>
 
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_Graphic.h"
-#include "AM_View/AM_Menu.h"
-#include "AM_View/AM_PopupEntries.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/graphics/AM_Graphic.h"
+#include "AM_View/objects/AM_Menu.h"
+#include "AM_View/objects/AM_PopupEntries.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/values/AM_View_Slider.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"

@@ -3,9 +3,9 @@
 #include <array>
 #include <cstdint>
 
-#include "AM_View/AM_ControlClass.h"
-#include "AM_View/AM_ViewControl.h"
-#include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/control/AM_ControlClass.h"
+#include "AM_View/control/AM_ViewControl.h"
+#include "AM_View/control/AM_View_ControlsRegistrar.h"
 
 // What both on-screen keyboards share: their ports, their key pictures and the engine's
 // held-keys bitmap (16 bytes, note n is bit n mod 8 of byte n / 8).

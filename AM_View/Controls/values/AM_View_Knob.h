@@ -8,8 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "AM_View/AM_ControlClass.h"
-#include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/control/AM_ControlClass.h"
+#include "AM_View/control/AM_View_ControlsRegistrar.h"
 #include "AM_View/Controls/values/AM_ValueDrag.h"
 #include "AM_View/Controls/values/AM_ValueMapping.h"
 #include "AM_View/Controls/modulation/AM_View_ModClient.h"

@@ -1,20 +1,20 @@
 #include "AM_View/Controls/values/AM_View_KnobInt.h"
-#include "AM_View/AM_Modifiers.h"
+#include "AM_View/control/AM_Modifiers.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
-#include "AM_View/AM_BlendModes.h"
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_EndlessDrag.h"
-#include "AM_View/AM_Graphic.h"
-#include "AM_View/AM_InfoLine.h"
-#include "AM_View/AM_Menu.h"
+#include "AM_View/graphics/AM_BlendModes.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/control/AM_EndlessDrag.h"
+#include "AM_View/graphics/AM_Graphic.h"
+#include "AM_View/control/AM_InfoLine.h"
+#include "AM_View/objects/AM_Menu.h"
 #include "AM_View/Controls/values/AM_ValueMapping.h"
-#include "AM_View/AM_ViewControlUndo.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/control/AM_ViewControlUndo.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/values/AM_View_Knob.h"
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"

@@ -1,5 +1,5 @@
 #include "AM_View/Controls/values/AM_View_MultiKnob.h"
-#include "AM_View/AM_Modifiers.h"
+#include "AM_View/control/AM_Modifiers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,15 +7,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_EndlessDrag.h"
-#include "AM_View/AM_Graphic.h"
-#include "AM_View/AM_Menu.h"
-#include "AM_View/AM_NameField.h"
-#include "AM_View/AM_PopupEntries.h"
-#include "AM_View/AM_ViewControlUndo.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/control/AM_EndlessDrag.h"
+#include "AM_View/graphics/AM_Graphic.h"
+#include "AM_View/objects/AM_Menu.h"
+#include "AM_View/objects/AM_NameField.h"
+#include "AM_View/objects/AM_PopupEntries.h"
+#include "AM_View/control/AM_ViewControlUndo.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/text/AM_View_Label.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"

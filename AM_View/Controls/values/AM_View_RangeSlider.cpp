@@ -1,21 +1,21 @@
 #include "AM_View/Controls/values/AM_View_RangeSlider.h"
-#include "AM_View/AM_Modifiers.h"
+#include "AM_View/control/AM_Modifiers.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_ControlTreeVisit.h"
-#include "AM_View/AM_Graphic.h"
-#include "AM_View/AM_Menu.h"
-#include "AM_View/AM_NameField.h"
-#include "AM_View/AM_PopupEntries.h"
-#include "AM_View/AM_Shape.h"
-#include "AM_View/AM_ViewEffect.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/control/AM_ControlTreeVisit.h"
+#include "AM_View/graphics/AM_Graphic.h"
+#include "AM_View/objects/AM_Menu.h"
+#include "AM_View/objects/AM_NameField.h"
+#include "AM_View/objects/AM_PopupEntries.h"
+#include "AM_View/graphics/AM_Shape.h"
+#include "AM_View/effects/AM_ViewEffect.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_STD_Log.h"

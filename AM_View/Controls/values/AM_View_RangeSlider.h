@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <optional>
 
-#include "AM_View/AM_ControlClass.h"
-#include "AM_View/AM_Rect.h"
-#include "AM_View/AM_ViewControl.h"
-#include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/control/AM_ControlClass.h"
+#include "AM_View/graphics/AM_Rect.h"
+#include "AM_View/control/AM_ViewControl.h"
+#include "AM_View/control/AM_View_ControlsRegistrar.h"
 #include "AM_View/Controls/values/AM_ValueDrag.h"
 
 class AM_View_RangeSlider;

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/AM_ControlClass.h"
-#include "AM_View/AM_ViewControl.h"
-#include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/control/AM_ControlClass.h"
+#include "AM_View/control/AM_ViewControl.h"
+#include "AM_View/control/AM_View_ControlsRegistrar.h"
 #include "AM_View/Controls/values/AM_ValueDrag.h"
 
 // The record knob (skin type "Rec_Knob"): a small knob that edits its own value (port 0)

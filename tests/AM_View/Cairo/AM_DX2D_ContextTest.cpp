@@ -1,7 +1,7 @@
 #include "AM_View/Cairo/AM_DX2D_Context.h"
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_ViewMan.h"
-#include "AM_View/AM_View_SVG.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/viewman/AM_ViewMan.h"
+#include "AM_View/graphics/AM_View_SVG.h"
 
 #include <gtest/gtest.h>
 

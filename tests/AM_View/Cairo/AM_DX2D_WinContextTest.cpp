@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "AM_View/AM_Font.h"
+#include "AM_View/graphics/AM_Font.h"
 #include "AM_View/Software/AM_AGG_Context.h"
 
 namespace

@@ -8,10 +8,10 @@
 
 #include <string>
 
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/Controls/buttons/AM_View_Button.h"
-#include "AM_View/AM_View_ControlsRegistrar.h"
-#include "AM_View/AM_View_Pane.h"
+#include "AM_View/control/AM_View_ControlsRegistrar.h"
+#include "AM_View/panes/AM_View_Pane.h"
 #include "AM_View/TableInterfaceRig.h"
 
 namespace

@@ -7,8 +7,8 @@
 #include <png.h>
 #include <zlib.h>
 
-#include "AM_View/AM_ViewControl.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/control/AM_ViewControl.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/Software/AM_AGG_Context.h"
 #include "AM_View/Software/AM_AGG_Graphic.h"
 #include "AM_View/Software/AM_PngDecoder.h"

@@ -4,7 +4,7 @@
 
 #include <sys/stat.h>
 
-#include "AM_View/AM_Font.h"
+#include "AM_View/graphics/AM_Font.h"
 #include "AM_View/Software/AM_AGG_Context.h"
 #include "support/GoldenPng.h"
 #include "support/LogCapture.h"

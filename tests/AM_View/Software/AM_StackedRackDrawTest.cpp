@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <string>
 
-#include "AM_View/AM_Animation.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/control/AM_Animation.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/Controls/layout/AM_View_ScrollView.h"
 #include "AM_View/Controls/layout/AM_View_StackedRack.h"
 #include "AM_View/Software/AM_AGG_Context.h"

@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <string>
 
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_Graphic.h"
-#include "AM_View/AM_ViewControl.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/graphics/AM_Graphic.h"
+#include "AM_View/control/AM_ViewControl.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/Controls/skin/AM_View_TreeGraph.h"
 #include "AM_View/Software/AM_AGG_Context.h"
 #include "support/GoldenPng.h"

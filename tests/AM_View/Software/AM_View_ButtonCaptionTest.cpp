@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "AM_View/Software/AM_AGG_Context.h"
-#include "AM_View/AM_Font.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/graphics/AM_Font.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/Controls/buttons/AM_View_Button.h"
-#include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/control/AM_View_ControlsRegistrar.h"
 #include "AM_View/Controls/text/AM_View_Label.h"
 
 namespace

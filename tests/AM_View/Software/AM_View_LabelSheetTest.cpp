@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "AM_View/Software/AM_AGG_Context.h"
-#include "AM_View/AM_Font.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/graphics/AM_Font.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/Controls/text/AM_View_Label.h"
 #include "support/GoldenPng.h"
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "AM_View/Software/AM_AGG_Context.h"
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_UIPreferences.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/viewman/AM_UIPreferences.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/Controls/tables/AM_View_PreferencesMenu.h"
 #include "ObjectLibrary/AM_PreferencesView.h"
 #include "support/GoldenPng.h"

@@ -10,7 +10,7 @@
 #include <vector>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
-#include "AM_View/AM_Menu.h"
+#include "AM_View/objects/AM_Menu.h"
 #include "AM_View/Window/AM_PopupMenuWindow.h"
 #include "tests/AM_View/Window/ControlWindowRig.h"
 #include "tests/AM_View/TableInterfaceRig.h"

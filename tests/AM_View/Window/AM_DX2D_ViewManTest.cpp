@@ -8,9 +8,9 @@
 
 #include "AM_View/Cairo/AM_DX2D_Context.h"
 #include "AM_View/Hybrid/AM_DXHybrid_Context.h"
-#include "AM_View/AM_Graphic.h"
-#include "AM_View/AM_ViewFilters.h"
-#include "AM_View/AM_View_Pane.h"
+#include "AM_View/graphics/AM_Graphic.h"
+#include "AM_View/effects/AM_ViewFilters.h"
+#include "AM_View/panes/AM_View_Pane.h"
 
 namespace
 {

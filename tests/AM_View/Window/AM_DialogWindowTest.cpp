@@ -20,7 +20,7 @@
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 #include "AM_View/Software/AM_AGG_Context.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/Window/AM_EditorDialogs.h"
 #include "AM_View/Window/AM_JsonDialog.h"
 #include "platform/x11/AM_XcbConnection.h"

@@ -14,11 +14,11 @@
 #include <vector>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
-#include "AM_View/AM_GuiObject.h"
-#include "AM_View/AM_Win_Context.h"
+#include "AM_View/objects/AM_GuiObject.h"
+#include "AM_View/graphics/AM_Win_Context.h"
 #include "AM_View/Window/AM_EditorWindow.h"
 #include "AM_View/Window/AM_TextFieldWindow.h"
-#include "AM_View/AM_Win_ViewMan.h"
+#include "AM_View/viewman/AM_Win_ViewMan.h"
 #include "AM_View/Controls/layout/AM_View_Header.h"
 #include "AM_View/Controls/tables/AM_View_PreferencesMenu.h"
 #include "AM_View/Controls/text/AM_View_TextInput.h"

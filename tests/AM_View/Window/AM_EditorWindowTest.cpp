@@ -1,5 +1,5 @@
 #include "AM_View/Window/AM_EditorWindow.h"
-#include "AM_View/AM_Modifiers.h"
+#include "AM_View/control/AM_Modifiers.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include <xcb/xfixes.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
-#include "AM_View/AM_LayoutClient.h"
+#include "AM_View/control/AM_LayoutClient.h"
 #include "AM_View/Window/AM_AGG_ViewMan.h"
 #include "AM_View/Window/AM_RendererChoice.h"
 #include "ObjectLibrary/AM_PreferencesView.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/Window/AM_X11ViewClipboard.h"
 #include "platform/x11/AM_X11Clipboard.h"
 #include "tests/AM_View/TableInterfaceRig.h"

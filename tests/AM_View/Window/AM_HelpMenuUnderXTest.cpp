@@ -8,11 +8,11 @@
 #include <memory>
 #include <string>
 
-#include "AM_View/AM_Modifiers.h"
-#include "AM_View/AM_GuiObject.h"
-#include "AM_View/AM_ViewMan.h"
-#include "AM_View/AM_View_ControlsRegistrar.h"
-#include "AM_View/AM_View_Pane.h"
+#include "AM_View/control/AM_Modifiers.h"
+#include "AM_View/objects/AM_GuiObject.h"
+#include "AM_View/viewman/AM_ViewMan.h"
+#include "AM_View/control/AM_View_ControlsRegistrar.h"
+#include "AM_View/panes/AM_View_Pane.h"
 #include "AM_View/Window/AM_X11ViewClipboard.h"
 #include "AM_View/Controls/AM_BuildInfo.h"
 #include "AM_View/Controls/buttons/AM_View_Button.h"

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/Software/AM_AGG_Graphic.h"
 #include "tests/support/TempFolder.h"
 

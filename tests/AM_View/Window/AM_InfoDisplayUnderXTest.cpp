@@ -9,7 +9,7 @@
 #include <string>
 
 #include "AM_Files/AM_DisplayInfo.h"
-#include "AM_View/AM_InfoLine.h"
+#include "AM_View/control/AM_InfoLine.h"
 #include "AM_View/Controls/text/AM_View_InfoDisplay.h"
 #include "tests/AM_View/Window/ControlWindowRig.h"
 #include "tests/AM_View/TableInterfaceRig.h"

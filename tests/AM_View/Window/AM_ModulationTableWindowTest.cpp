@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "AM_View/AM_Colour.h"
+#include "AM_View/graphics/AM_Colour.h"
 #include "AM_View/Window/AM_PopupMenuWindow.h"
 #include "AM_View/Controls/modulation/AM_View_ModulationTable.h"
 #include "tests/AM_View/Window/ControlWindowRig.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/AM_View_Pane.h"
+#include "AM_View/panes/AM_View_Pane.h"
 #include "tests/AM_View/Window/ControlWindowRig.h"
 #include "tests/AM_View/TableInterfaceRig.h"
 #include "tests/support/GoldenPng.h"

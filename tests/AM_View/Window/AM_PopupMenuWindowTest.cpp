@@ -12,9 +12,9 @@
 #include <thread>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
-#include "AM_View/AM_Menu.h"
+#include "AM_View/objects/AM_Menu.h"
 #include "AM_View/Window/AM_AGG_ViewMan.h"
-#include "AM_View/AM_Win_ViewMan.h"
+#include "AM_View/viewman/AM_Win_ViewMan.h"
 #include "platform/x11/AM_XcbConnection.h"
 #include "tests/support/XvfbServer.h"
 

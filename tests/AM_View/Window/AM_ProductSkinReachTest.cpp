@@ -18,12 +18,12 @@
 #include <thread>
 #include <vector>
 
-#include "AM_View/AM_GuiObject.h"
-#include "AM_View/AM_ViewControl.h"
-#include "AM_View/AM_Win_Context.h"
+#include "AM_View/objects/AM_GuiObject.h"
+#include "AM_View/control/AM_ViewControl.h"
+#include "AM_View/graphics/AM_Win_Context.h"
 #include "AM_View/Window/AM_Editor.h"
 #include "AM_View/Window/AM_EditorWindow.h"
-#include "AM_View/AM_Win_ViewMan.h"
+#include "AM_View/viewman/AM_Win_ViewMan.h"
 #include "AM_View/Controls/buttons/AM_View_Button.h"
 #include "AM_View/Controls/layout/AM_View_LayerSelector.h"
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/AM_InfoLine.h"
-#include "AM_View/AM_Menu.h"
-#include "AM_View/AM_ViewControl.h"
+#include "AM_View/control/AM_InfoLine.h"
+#include "AM_View/objects/AM_Menu.h"
+#include "AM_View/control/AM_ViewControl.h"
 #include "AM_View/AM_View_Interface.h"
-#include "AM_View/AM_Win_ViewMan.h"
+#include "AM_View/viewman/AM_Win_ViewMan.h"
 #include "AM_View/Controls/layout/AM_View_LayerSelector.h"
 #include "AM_View/Controls/modulation/AM_View_ModAssigner.h"
 #include "AM_View/Controls/modulation/AM_View_ModulationTable.h"

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/AM_InfoLine.h"
-#include "AM_View/AM_ViewControl.h"
+#include "AM_View/control/AM_InfoLine.h"
+#include "AM_View/control/AM_ViewControl.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/Window/AM_Editor.h"
 #include "AM_View/Window/AM_EditorWindow.h"
-#include "AM_View/AM_Win_ViewMan.h"
+#include "AM_View/viewman/AM_Win_ViewMan.h"
 #include "AM_View/Controls/values/AM_View_Display.h"
 #include "AM_View/Controls/text/AM_View_InfoDisplay.h"
 #include "AM_View/Controls/values/AM_View_Knob.h"

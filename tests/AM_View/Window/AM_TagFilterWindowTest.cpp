@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "AM_View/AM_Colour.h"
+#include "AM_View/graphics/AM_Colour.h"
 #include "AM_View/Controls/buttons/AM_View_StateButton.h"
 #include "AM_View/Controls/presets/AM_View_TagFilter.h"
 #include "tests/AM_View/Window/ControlWindowRig.h"

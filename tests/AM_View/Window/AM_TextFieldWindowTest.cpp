@@ -13,8 +13,8 @@
 #include <xcb/xcb.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_FontControl.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/control/AM_FontControl.h"
 #include "AM_View/Window/AM_AGG_ViewMan.h"
 #include "platform/x11/AM_XcbConnection.h"
 #include "tests/support/LogCapture.h"

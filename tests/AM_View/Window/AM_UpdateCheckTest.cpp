@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "platform/TestTlsServer.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "platform/linux/AM_CurlServiceImpl.h"
 #include "tests/support/LogCapture.h"
 

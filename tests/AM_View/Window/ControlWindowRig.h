@@ -17,7 +17,7 @@
 #include <xcb/xcb.h>
 
 #include "AM_View/Software/AM_AGG_Context.h"
-#include "AM_View/AM_ViewControl.h"
+#include "AM_View/control/AM_ViewControl.h"
 #include "AM_View/Window/AM_AGG_ViewMan.h"
 #include "AM_View/Window/AM_EditorWindow.h"
 #include "AM_View/Window/AM_PopupMenuWindow.h"

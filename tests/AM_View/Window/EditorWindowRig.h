@@ -16,9 +16,9 @@
 #include <string>
 #include <thread>
 
-#include "AM_View/AM_GuiObject.h"
-#include "AM_View/AM_ViewControl.h"
-#include "AM_View/AM_Win_ViewMan.h"
+#include "AM_View/objects/AM_GuiObject.h"
+#include "AM_View/control/AM_ViewControl.h"
+#include "AM_View/viewman/AM_Win_ViewMan.h"
 #include "AM_View/Window/AM_Editor.h"
 #include "AM_View/Window/AM_EditorWindow.h"
 #include "platform/x11/AM_XcbConnection.h"

@@ -13,11 +13,11 @@
 #include <string>
 #include <thread>
 
-#include "AM_View/AM_GuiObject.h"
-#include "AM_View/AM_ViewControl.h"
+#include "AM_View/objects/AM_GuiObject.h"
+#include "AM_View/control/AM_ViewControl.h"
 #include "AM_View/Window/AM_Editor.h"
 #include "AM_View/Window/AM_EditorWindow.h"
-#include "AM_View/AM_Win_ViewMan.h"
+#include "AM_View/viewman/AM_Win_ViewMan.h"
 #include "AM_View/Controls/displays/AM_View_EffectDisplay.h"
 #include "platform/x11/AM_XcbConnection.h"
 #include "tests/AM_View/EngineInterfaceRig.h"

@@ -3,11 +3,11 @@
 
 using uno_tools::isSelected;
 
-#include "AM_View/AM_ClipboardSessions.h"
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_SvgCurve.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/viewman/AM_ClipboardSessions.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/graphics/AM_SvgCurve.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "DovuvUzuzuzuFrame/UnoSplineScript.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 

@@ -1,8 +1,8 @@
 #include "UNO_CurveStyle.h"
 
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_Graphic.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/graphics/AM_Graphic.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "UNO_Grid.h"
 

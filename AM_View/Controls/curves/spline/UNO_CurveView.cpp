@@ -1,6 +1,6 @@
 #include "UNO_CurveView.h"
 
-#include "AM_View/AM_Rect.h"
+#include "AM_View/graphics/AM_Rect.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "UNO_Edit.h"
 #include "UNO_ToolSupport.h"
 
-#include "AM_View/AM_Rect.h"
+#include "AM_View/graphics/AM_Rect.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,14 +1,14 @@
-#include "AM_View/AM_Modifiers.h"
+#include "AM_View/control/AM_Modifiers.h"
 #include "UNO_EditControllers.h"
 #include "UNO_ToolSupport.h"
 
 using uno_tools::isSelected;
 
-#include "AM_View/AM_ClipboardSessions.h"
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_KeyCode.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/viewman/AM_ClipboardSessions.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/control/AM_KeyCode.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 
 #include <algorithm>

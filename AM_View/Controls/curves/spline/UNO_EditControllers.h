@@ -6,7 +6,7 @@
 #include "UNO_Grid.h"
 #include "UNO_ToolClasses.h"
 
-#include "AM_View/AM_PaletteClient.h"
+#include "AM_View/control/AM_PaletteClient.h"
 #include "DovuvUzuzuzuFrame/UnoSpline.h"
 #include "DovuvUzuzuzuFrame/UnoSplineMorph.h"
 #include "ObjectLibrary/AM_Clipboard.h"

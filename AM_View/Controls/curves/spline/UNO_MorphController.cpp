@@ -1,8 +1,8 @@
 #include "UNO_EditControllers.h"
 #include "UNO_ToolSupport.h"
 
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_Context.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/graphics/AM_Context.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 #include "UNO_ToolClasses.h"
 #include "UNO_ToolSupport.h"
 
-#include "AM_View/AM_PathGeometry.h"
+#include "AM_View/graphics/AM_PathGeometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "UNO_EditControllers.h"
 
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_Context.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/graphics/AM_Context.h"
 #include "DovuvUzuzuzuFrame/UnoSplineScript.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 

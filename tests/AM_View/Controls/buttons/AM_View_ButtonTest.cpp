@@ -3,7 +3,7 @@
 // control is deleted in edit mode.
 
 #include "AM_View/Controls/buttons/AM_View_Button.h"
-#include "AM_View/AM_Modifiers.h"
+#include "AM_View/control/AM_Modifiers.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/Controls/buttons/AM_View_ButtonAction.h"
-#include "AM_View/AM_View_ControlsRegistrar.h"
-#include "AM_View/AM_View_Pane.h"
+#include "AM_View/control/AM_View_ControlsRegistrar.h"
+#include "AM_View/panes/AM_View_Pane.h"
 #include "AM_View/TableInterfaceRig.h"
 #include "support/LogCapture.h"
 #include "support/WrittenText.h"

@@ -2,7 +2,7 @@
 // stored in the plug-in state and applied, antialiasing switched back and forth.
 
 #include "AM_View/Controls/buttons/AM_View_GSwitch.h"
-#include "AM_View/AM_Modifiers.h"
+#include "AM_View/control/AM_Modifiers.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/AM_AppearanceMenu.h"
-#include "AM_View/AM_Menu.h"
-#include "AM_View/AM_ViewMan.h"
-#include "AM_View/AM_View_ControlsRegistrar.h"
-#include "AM_View/AM_View_Pane.h"
+#include "AM_View/viewman/AM_AppearanceMenu.h"
+#include "AM_View/objects/AM_Menu.h"
+#include "AM_View/viewman/AM_ViewMan.h"
+#include "AM_View/control/AM_View_ControlsRegistrar.h"
+#include "AM_View/panes/AM_View_Pane.h"
 #include "AM_View/TableInterfaceRig.h"
 #include "support/TempFolder.h"
 #include "tests/AM_View/MenuActions.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/AM_ViewMan.h"
-#include "AM_View/AM_View_Pane.h"
+#include "AM_View/viewman/AM_ViewMan.h"
+#include "AM_View/panes/AM_View_Pane.h"
 #include "AM_View/StickerPictures.h"
 #include "support/LogCapture.h"
 

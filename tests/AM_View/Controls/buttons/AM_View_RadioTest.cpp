@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "AM_View/AM_ViewMan.h"
-#include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/viewman/AM_ViewMan.h"
+#include "AM_View/control/AM_View_ControlsRegistrar.h"
 #include "AM_View/TableInterfaceRig.h"
 
 namespace

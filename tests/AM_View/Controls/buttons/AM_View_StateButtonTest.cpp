@@ -2,7 +2,7 @@
 // presses, keys and progress to, the info texts it shows while hovered, and its drawing.
 
 #include "AM_View/Controls/buttons/AM_View_StateButton.h"
-#include "AM_View/AM_Modifiers.h"
+#include "AM_View/control/AM_Modifiers.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/Controls/buttons/AM_View_ButtonAction.h"
-#include "AM_View/AM_View_Pane.h"
+#include "AM_View/panes/AM_View_Pane.h"
 #include "AM_View/SliderTestEngine.h"
 #include "support/GoldenPng.h"
 

@@ -18,12 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_Menu.h"
-#include "AM_View/AM_ViewMan.h"
-#include "AM_View/AM_View_Palette.h"
-#include "AM_View/AM_View_SVG.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/objects/AM_Menu.h"
+#include "AM_View/viewman/AM_ViewMan.h"
+#include "AM_View/editor/AM_View_Palette.h"
+#include "AM_View/graphics/AM_View_SVG.h"
 #include "AM_View/Controls/values/AM_View_RangeSlider.h"
 #include "AM_View/Controls/curves/AM_View_UnoSplineSelect.h"
 #include "AM_View/Controls/curves/spline/UNO_WaveTransfer.h"

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/AM_InfoLine.h"
-#include "AM_View/AM_Modifiers.h"
-#include "AM_View/AM_UndoObject.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/control/AM_InfoLine.h"
+#include "AM_View/control/AM_Modifiers.h"
+#include "AM_View/objects/AM_UndoObject.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/Controls/curves/AM_View_MultiOrder.h"
 #include "AM_View/Controls/curves/AM_View_MultiStage.h"
 #include "AM_View/Controls/curves/AM_View_Multipoint.h"

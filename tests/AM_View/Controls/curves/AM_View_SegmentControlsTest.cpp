@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/AM_Modifiers.h"
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_GuiObject.h"
-#include "AM_View/AM_ViewMan.h"
-#include "AM_View/AM_View_ControlsRegistrar.h"
-#include "AM_View/AM_View_Pane.h"
+#include "AM_View/control/AM_Modifiers.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/objects/AM_GuiObject.h"
+#include "AM_View/viewman/AM_ViewMan.h"
+#include "AM_View/control/AM_View_ControlsRegistrar.h"
+#include "AM_View/panes/AM_View_Pane.h"
 #include "AM_View/Controls/AM_View_Controls.h"
 #include "AM_View/Controls/modulation/AM_View_ModGraphView.h"
 #include "AM_View/Controls/curves/AM_View_SegmentEnvelope.h"

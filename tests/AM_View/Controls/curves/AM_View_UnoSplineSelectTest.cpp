@@ -3,7 +3,7 @@
 // what arrives on its ports.
 
 #include "AM_View/Controls/curves/AM_View_UnoSplineSelect.h"
-#include "AM_View/AM_Modifiers.h"
+#include "AM_View/control/AM_Modifiers.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_Menu.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/objects/AM_Menu.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/SliderTestEngine.h"
 #include "support/LogCapture.h"
 #include "tests/AM_View/MenuActions.h"

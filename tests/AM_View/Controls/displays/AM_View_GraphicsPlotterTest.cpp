@@ -10,9 +10,9 @@
 #include <string>
 #include <utility>
 
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/SliderTestEngine.h"
 #include "AM_View/StickerPictures.h"
 

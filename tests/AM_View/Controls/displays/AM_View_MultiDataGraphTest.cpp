@@ -3,7 +3,7 @@
 // cadence, the shared Graph Mode and the pictures of the five draw modes.
 
 #include "AM_View/Controls/displays/AM_View_MultiDataGraph.h"
-#include "AM_View/AM_Modifiers.h"
+#include "AM_View/control/AM_Modifiers.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_Menu.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/objects/AM_Menu.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/SliderTestEngine.h"
 #include "support/GoldenPng.h"
 #include "support/LogCapture.h"

@@ -11,10 +11,10 @@
 #include <tuple>
 #include <vector>
 
-#include "AM_View/AM_Menu.h"
-#include "AM_View/AM_ViewDialogService.h"
-#include "AM_View/AM_ViewMan.h"
-#include "AM_View/AM_View_Pane.h"
+#include "AM_View/objects/AM_Menu.h"
+#include "AM_View/viewman/AM_ViewDialogService.h"
+#include "AM_View/viewman/AM_ViewMan.h"
+#include "AM_View/panes/AM_View_Pane.h"
 #include "AM_View/MenuActions.h"
 #include "AM_View/SliderTestEngine.h"
 #include "AM_View/StickerPictures.h"

@@ -4,7 +4,7 @@
 // goldens at scales 1 and 2; dragging, double clicks with undo, and the context menu.
 
 #include "AM_View/Controls/eq/AM_View_GenericEQ_View.h"
-#include "AM_View/AM_Modifiers.h"
+#include "AM_View/control/AM_Modifiers.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_Graphic.h"
-#include "AM_View/AM_InfoLine.h"
-#include "AM_View/AM_Menu.h"
-#include "AM_View/AM_ViewMan.h"
-#include "AM_View/AM_View_SVG.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/graphics/AM_Graphic.h"
+#include "AM_View/control/AM_InfoLine.h"
+#include "AM_View/objects/AM_Menu.h"
+#include "AM_View/viewman/AM_ViewMan.h"
+#include "AM_View/graphics/AM_View_SVG.h"
 #include "AM_View/SliderTestEngine.h"
 #include "support/GoldenPng.h"
 #include "support/LogCapture.h"

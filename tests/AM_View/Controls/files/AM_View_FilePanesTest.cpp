@@ -16,12 +16,12 @@
 #include <unistd.h>
 #include <vector>
 
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_Menu.h"
-#include "AM_View/AM_ViewClipboard.h"
-#include "AM_View/AM_ViewMan.h"
-#include "AM_View/AM_View_Pane.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/objects/AM_Menu.h"
+#include "AM_View/viewman/AM_ViewClipboard.h"
+#include "AM_View/viewman/AM_ViewMan.h"
+#include "AM_View/panes/AM_View_Pane.h"
 #include "AM_View/Controls/AM_View_Controls.h"
 #include "AM_View/Controls/eq/AM_View_EQView.h"
 #include "AM_View/SliderTestEngine.h"

@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 
 namespace
 {

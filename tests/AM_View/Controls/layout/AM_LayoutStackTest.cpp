@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "support/GoldenPng.h"
 #include "support/WrittenText.h"
 

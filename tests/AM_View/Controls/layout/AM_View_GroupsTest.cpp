@@ -4,7 +4,7 @@
 // and a grid or rack deleted while the other holds it.
 
 #include "AM_View/Controls/layout/AM_View_Groups.h"
-#include "AM_View/AM_Modifiers.h"
+#include "AM_View/control/AM_Modifiers.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +14,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "AM_View/AM_ParameterGroups.h"
-#include "AM_View/AM_ViewMan.h"
-#include "AM_View/AM_View_Grid.h"
-#include "AM_View/AM_View_Pane.h"
+#include "AM_View/panes/AM_ParameterGroups.h"
+#include "AM_View/viewman/AM_ViewMan.h"
+#include "AM_View/panes/AM_View_Grid.h"
+#include "AM_View/panes/AM_View_Pane.h"
 #include "AM_View/Controls/buttons/AM_View_Button.h"
 #include "AM_View/Controls/text/AM_View_TextInput.h"
 #include "AM_View/SliderTestEngine.h"

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_Context.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/graphics/AM_Context.h"
 #include "AM_View/Controls/layout/AM_LayoutLineFlow.h"
 #include "AM_View/Controls/layout/AM_LayoutStack.h"
-#include "AM_View/AM_Menu.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/objects/AM_Menu.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "support/WrittenText.h"
 
 namespace

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/AM_Animation.h"
-#include "AM_View/AM_ViewMan.h"
-#include "AM_View/AM_View_Grid.h"
-#include "AM_View/AM_View_Pane.h"
+#include "AM_View/control/AM_Animation.h"
+#include "AM_View/viewman/AM_ViewMan.h"
+#include "AM_View/panes/AM_View_Grid.h"
+#include "AM_View/panes/AM_View_Pane.h"
 #include "AM_View/Controls/layout/AM_View_ScrollView.h"
 #include "AM_View/Controls/layout/AM_View_StackedRack.h"
 #include "AM_View/FreshPreferenceTable.h"

@@ -3,13 +3,13 @@
 // ring's depth, and a target that goes away first.
 
 #include "AM_View/Controls/modulation/AM_View_KnobModCompanion.h"
-#include "AM_View/AM_Modifiers.h"
+#include "AM_View/control/AM_Modifiers.h"
 
 #include <gtest/gtest.h>
 
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/Controls/values/AM_View_Display.h"
 #include "AM_View/Controls/values/AM_View_Knob.h"
 #include "AM_View/Controls/values/AM_View_KnobInt.h"

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/AM_Modifiers.h"
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_Menu.h"
-#include "AM_View/AM_ModMatrixModel.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/control/AM_Modifiers.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/objects/AM_Menu.h"
+#include "AM_View/modulation/AM_ModMatrixModel.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/BrowserOverlaysRig.h"
 #include "AM_View/Controls/values/AM_View_Knob.h"
 #include "AM_View/Controls/modulation/AM_View_ModAssigner.h"

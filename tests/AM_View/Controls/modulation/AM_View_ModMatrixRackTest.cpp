@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/AM_Modifiers.h"
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_GuiObject.h"
-#include "AM_View/AM_ModMatrixModel.h"
-#include "AM_View/AM_ViewMan.h"
-#include "AM_View/AM_View_Pane.h"
+#include "AM_View/control/AM_Modifiers.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/objects/AM_GuiObject.h"
+#include "AM_View/modulation/AM_ModMatrixModel.h"
+#include "AM_View/viewman/AM_ViewMan.h"
+#include "AM_View/panes/AM_View_Pane.h"
 #include "AM_View/Controls/buttons/AM_View_Button.h"
 #include "AM_View/Controls/values/AM_View_Display.h"
 #include "AM_View/Controls/text/AM_View_Label.h"

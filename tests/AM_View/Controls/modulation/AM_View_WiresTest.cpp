@@ -12,11 +12,11 @@
 #include <thread>
 #include <vector>
 
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_GuiObject.h"
-#include "AM_View/AM_Menu.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/objects/AM_GuiObject.h"
+#include "AM_View/objects/AM_Menu.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/Controls/modulation/AM_View_WireCache.h"
 #include "AM_View/Controls/modulation/AM_View_WireDrawing.h"
 #include "AM_View/Controls/modulation/AM_View_Wires.h"

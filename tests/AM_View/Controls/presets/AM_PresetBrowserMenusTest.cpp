@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/AM_Menu.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/objects/AM_Menu.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "presets/lists/AM_PresetFolder.h"
 #include "presets/lists/AM_PresetFolderMenu.h"
 

@@ -1,7 +1,7 @@
 // The view manager as the preset lists see it: a real editor view manager behind the
 // adapter, a real "Presets" list made through the editor's interface over a real engine,
 // as the editor's builder connects them.
-#include "AM_View/AM_ViewManAdapter.h"
+#include "AM_View/viewman/AM_ViewManAdapter.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/AM_ViewClipboard.h"
-#include "AM_View/AM_ViewDialogService.h"
+#include "AM_View/viewman/AM_ViewClipboard.h"
+#include "AM_View/viewman/AM_ViewDialogService.h"
 #include "AM_View/Controls/presets/AM_EditorPresetLists.h"
 #include "tests/AM_View/ViewInterfaceRig.h"
 #include "tests/platform/PlatformTestSupport.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/AM_Modifiers.h"
-#include "AM_View/AM_Menu.h"
+#include "AM_View/control/AM_Modifiers.h"
+#include "AM_View/objects/AM_Menu.h"
 #include "AM_View/Controls/presets/AM_View_ModuleSelector.h"
 #include "AM_View/Controls/buttons/AM_View_StateButton.h"
 #include "tests/AM_View/Controls/presets/PresetBrowserRig.h"

@@ -4,7 +4,7 @@
 // slides it in for an empty cell and installs the chosen module there.
 
 #include "AM_View/Controls/presets/AM_View_ModuleSelector.h"
-#include "AM_View/AM_Modifiers.h"
+#include "AM_View/control/AM_Modifiers.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/AM_Animation.h"
-#include "AM_View/AM_ViewMan.h"
-#include "AM_View/AM_View_Grid.h"
+#include "AM_View/control/AM_Animation.h"
+#include "AM_View/viewman/AM_ViewMan.h"
+#include "AM_View/panes/AM_View_Grid.h"
 #include "AM_View/Controls/layout/AM_View_Header.h"
 #include "AM_View/Controls/layout/AM_View_ScrollView.h"
 #include "AM_View/Controls/buttons/AM_View_StateButton.h"

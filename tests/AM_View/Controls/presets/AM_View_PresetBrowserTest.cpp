@@ -1,11 +1,11 @@
 // The preset browser frame over a small real library: its column stacks, modes, scan state
 // and restore point, with its parts found by name as a skin names them.
 #include "AM_View/Controls/presets/AM_View_PresetBrowser.h"
-#include "AM_View/AM_Modifiers.h"
+#include "AM_View/control/AM_Modifiers.h"
 
 #include <gtest/gtest.h>
 
-#include "AM_View/AM_Menu.h"
+#include "AM_View/objects/AM_Menu.h"
 #include "AM_View/Controls/layout/AM_LayoutStack.h"
 #include "AM_View/Controls/buttons/AM_View_Button.h"
 #include "AM_View/Controls/text/AM_View_Label.h"

@@ -2,13 +2,13 @@
 // preset's meta data and for a selection of several presets, its scroll bar and its tag
 // menus.
 #include "AM_View/Controls/presets/AM_View_PresetInspector.h"
-#include "AM_View/AM_Modifiers.h"
+#include "AM_View/control/AM_Modifiers.h"
 
 #include <gtest/gtest.h>
 
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_ViewDialogService.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/viewman/AM_ViewDialogService.h"
 #include "AM_View/Controls/layout/AM_LayoutStack.h"
 #include "AM_View/Controls/layout/AM_View_Header.h"
 #include "AM_View/Controls/text/AM_View_Label.h"

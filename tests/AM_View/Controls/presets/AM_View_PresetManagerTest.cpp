@@ -8,8 +8,8 @@
 #include <chrono>
 #include <thread>
 
-#include "AM_View/AM_ViewClipboard.h"
-#include "AM_View/AM_ViewDialogService.h"
+#include "AM_View/viewman/AM_ViewClipboard.h"
+#include "AM_View/viewman/AM_ViewDialogService.h"
 #include "ObjectLibrary/AM_FileTypes.h"
 #include "platform/AM_Dialogs.h"
 #include "presets/lists/AM_FileFolders.h"

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <map>
 
-#include "AM_View/AM_ClipboardSessions.h"
-#include "AM_View/AM_ViewDialogService.h"
+#include "AM_View/viewman/AM_ClipboardSessions.h"
+#include "AM_View/viewman/AM_ViewDialogService.h"
 #include "AM_View/Controls/buttons/AM_View_ButtonAction.h"
 #include "AM_View/Controls/presets/AM_View_PresetManager.h"
 #include "ObjectLibrary/AM_FileTypes.h"

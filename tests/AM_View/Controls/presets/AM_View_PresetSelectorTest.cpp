@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "AM_Files/AM_FileArchiveReader.h"
-#include "AM_View/AM_ClipboardSessions.h"
-#include "AM_View/AM_PopupEntries.h"
-#include "AM_View/AM_ViewDialogService.h"
+#include "AM_View/viewman/AM_ClipboardSessions.h"
+#include "AM_View/objects/AM_PopupEntries.h"
+#include "AM_View/viewman/AM_ViewDialogService.h"
 #include "ObjectLibrary/AM_FileTypes.h"
 #include "presets/lists/AM_PresetListClipboard.h"
 #include "presets/lists/AM_PresetListItem.h"

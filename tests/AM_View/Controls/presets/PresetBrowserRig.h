@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/Controls/presets/AM_View_PresetSelector.h"
 #include "tests/AM_View/TableInterfaceRig.h"
 

@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/AM_CursorProtocol.h"
-#include "AM_View/AM_GraphicCursor.h"
-#include "AM_View/AM_Menu.h"
-#include "AM_View/AM_ViewMan.h"
-#include "AM_View/AM_ViewRuntime.h"
-#include "AM_View/AM_ViewSkinSetupSave.h"
-#include "AM_View/AM_View_EditMenus.h"
-#include "AM_View/AM_View_Pane.h"
+#include "AM_View/control/AM_CursorProtocol.h"
+#include "AM_View/graphics/AM_GraphicCursor.h"
+#include "AM_View/objects/AM_Menu.h"
+#include "AM_View/viewman/AM_ViewMan.h"
+#include "AM_View/viewman/AM_ViewRuntime.h"
+#include "AM_View/skin/AM_ViewSkinSetupSave.h"
+#include "AM_View/editor/AM_View_EditMenus.h"
+#include "AM_View/panes/AM_View_Pane.h"
 #include "AM_View/MenuActions.h"
 #include "AM_View/StickerPictures.h"
 #include "platform/AM_Cursor.h"

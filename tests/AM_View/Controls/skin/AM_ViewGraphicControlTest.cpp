@@ -8,12 +8,12 @@
 #include <cstring>
 #include <string>
 
-#include "AM_View/AM_Menu.h"
-#include "AM_View/AM_Modifiers.h"
-#include "AM_View/AM_PopupEntries.h"
-#include "AM_View/AM_ViewControl.h"
-#include "AM_View/AM_ViewMan.h"
-#include "AM_View/AM_View_StackGraphic.h"
+#include "AM_View/objects/AM_Menu.h"
+#include "AM_View/control/AM_Modifiers.h"
+#include "AM_View/objects/AM_PopupEntries.h"
+#include "AM_View/control/AM_ViewControl.h"
+#include "AM_View/viewman/AM_ViewMan.h"
+#include "AM_View/graphics/AM_View_StackGraphic.h"
 #include "AM_View/Controls/skin/AM_ViewGraphicControl.h"
 #include "AM_View/Controls/skin/AM_View_NodeView.h"
 #include "AM_View/TableInterfaceRig.h"

@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "AM_View/AM_Modifiers.h"
-#include "AM_View/AM_ViewMan.h"
-#include "AM_View/AM_View_StackGraphic.h"
+#include "AM_View/control/AM_Modifiers.h"
+#include "AM_View/viewman/AM_ViewMan.h"
+#include "AM_View/graphics/AM_View_StackGraphic.h"
 #include "AM_View/Controls/skin/AM_View_NodeView.h"
 #include "AM_View/TableInterfaceRig.h"
 #include "ObjectLibrary/PreferencesTestSupport.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_Menu.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/objects/AM_Menu.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/BrowserOverlaysRig.h"
 #include "AM_View/ModulationTableRig.h"
 #include "AM_View/SliderTestEngine.h"

@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/Controls/values/AM_View_Knob.h"
 #include "AM_View/Controls/layout/AM_View_LayerSelector.h"
 #include "AM_View/SliderTestEngine.h"

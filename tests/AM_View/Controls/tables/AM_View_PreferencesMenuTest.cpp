@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_Graphic.h"
-#include "AM_View/AM_UIPreferences.h"
-#include "AM_View/AM_ViewMan.h"
-#include "AM_View/AM_View_Pane.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/graphics/AM_Graphic.h"
+#include "AM_View/viewman/AM_UIPreferences.h"
+#include "AM_View/viewman/AM_ViewMan.h"
+#include "AM_View/panes/AM_View_Pane.h"
 #include "DovuvUzuzuzuFrame/AM_PluginDefinition.h"
 #include "AM_View/FreshPreferenceTable.h"
 #include "ObjectLibrary/AM_PreferencesView.h"

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "AM_View/AM_Context.h"
+#include "AM_View/graphics/AM_Context.h"
 
 namespace
 {

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "AM_Files/AM_DisplayInfo.h"
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_InfoLine.h"
-#include "AM_View/AM_Menu.h"
-#include "AM_View/AM_UndoObject.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/control/AM_InfoLine.h"
+#include "AM_View/objects/AM_Menu.h"
+#include "AM_View/objects/AM_UndoObject.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/MenuActions.h"
 #include "ObjectLibrary/AM_FileTypes.h"
 #include "platform/AM_Dialogs.h"

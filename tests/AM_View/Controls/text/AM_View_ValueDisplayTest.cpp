@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/AM_Menu.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/objects/AM_Menu.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/ViewInterfaceRig.h"
 #include "support/WrittenText.h"
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/Controls/values/AM_View_Knob.h"
 #include "AM_View/Controls/values/AM_View_Slider.h"
 #include "AM_View/SliderTestEngine.h"

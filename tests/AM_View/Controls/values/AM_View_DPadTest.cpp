@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_Graphic.h"
-#include "AM_View/AM_ViewMan.h"
-#include "AM_View/AM_View_Pane.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/graphics/AM_Graphic.h"
+#include "AM_View/viewman/AM_ViewMan.h"
+#include "AM_View/panes/AM_View_Pane.h"
 #include "AM_View/Controls/values/AM_View_Display.h"
 #include "AM_View/Controls/buttons/AM_View_StateButton.h"
 #include "DovuvUzuzuzuFrame/AM_InstanceRecs.h"

@@ -2,7 +2,7 @@
 // release send, held keys, "Stop All Notes", the scale mask and the skin properties.
 
 #include "AM_View/Controls/values/AM_View_Keyboard.h"
-#include "AM_View/AM_Modifiers.h"
+#include "AM_View/control/AM_Modifiers.h"
 #include "AM_View/Controls/values/AM_View_KeyboardV2.h"
 
 #include <gtest/gtest.h>
@@ -14,10 +14,10 @@
 #include <utility>
 #include <vector>
 
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_Menu.h"
-#include "AM_View/AM_Shape.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/objects/AM_Menu.h"
+#include "AM_View/graphics/AM_Shape.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/TableInterfaceRig.h"
 #include "support/GoldenPng.h"
 #include "support/LogCapture.h"

@@ -4,7 +4,7 @@
 // skin properties; the switch's steps over restricted value sets.
 
 #include "AM_View/Controls/values/AM_View_Knob.h"
-#include "AM_View/AM_Modifiers.h"
+#include "AM_View/control/AM_Modifiers.h"
 
 #include <gtest/gtest.h>
 
@@ -18,14 +18,14 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_InfoLine.h"
-#include "AM_View/AM_Menu.h"
-#include "AM_View/AM_ModMatrixModel.h"
-#include "AM_View/AM_Shapes.h"
-#include "AM_View/AM_UndoObject.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/control/AM_InfoLine.h"
+#include "AM_View/objects/AM_Menu.h"
+#include "AM_View/modulation/AM_ModMatrixModel.h"
+#include "AM_View/graphics/AM_Shapes.h"
+#include "AM_View/objects/AM_UndoObject.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/Controls/text/AM_View_Label.h"
 #include "AM_View/Controls/values/AM_View_KnobInt.h"
 #include "AM_View/SliderTestEngine.h"

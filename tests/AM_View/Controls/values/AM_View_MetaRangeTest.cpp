@@ -11,8 +11,8 @@
 #include <cstring>
 #include <string>
 
-#include "AM_View/AM_Modifiers.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/control/AM_Modifiers.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/SliderTestEngine.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 

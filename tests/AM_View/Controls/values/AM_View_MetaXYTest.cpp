@@ -4,7 +4,7 @@
 // read and written back, and the three displays drawn at scales 1 and 2.
 
 #include "AM_View/Controls/values/AM_View_MetaXY.h"
-#include "AM_View/AM_Modifiers.h"
+#include "AM_View/control/AM_Modifiers.h"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_GuiObject.h"
-#include "AM_View/AM_InfoLine.h"
-#include "AM_View/AM_Menu.h"
-#include "AM_View/AM_ViewMan.h"
-#include "AM_View/AM_View_ControlsRegistrar.h"
-#include "AM_View/AM_View_Grid.h"
-#include "AM_View/AM_View_Pane.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/objects/AM_GuiObject.h"
+#include "AM_View/control/AM_InfoLine.h"
+#include "AM_View/objects/AM_Menu.h"
+#include "AM_View/viewman/AM_ViewMan.h"
+#include "AM_View/control/AM_View_ControlsRegistrar.h"
+#include "AM_View/panes/AM_View_Grid.h"
+#include "AM_View/panes/AM_View_Pane.h"
 #include "AM_View/Controls/AM_View_Controls.h"
 #include "AM_View/Controls/modulation/AM_View_ModClient.h"
 #include "AM_View/SliderTestEngine.h"

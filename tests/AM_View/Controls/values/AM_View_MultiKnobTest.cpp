@@ -4,7 +4,7 @@
 // of the dials the product skin leaves out, with the registry records they are made from.
 
 #include "AM_View/Controls/values/AM_View_MultiKnob.h"
-#include "AM_View/AM_Modifiers.h"
+#include "AM_View/control/AM_Modifiers.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_Menu.h"
-#include "AM_View/AM_PopupEntries.h"
-#include "AM_View/AM_UndoObject.h"
-#include "AM_View/AM_ViewMan.h"
-#include "AM_View/AM_View_Pane.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/objects/AM_Menu.h"
+#include "AM_View/objects/AM_PopupEntries.h"
+#include "AM_View/objects/AM_UndoObject.h"
+#include "AM_View/viewman/AM_ViewMan.h"
+#include "AM_View/panes/AM_View_Pane.h"
 #include "AM_View/Controls/text/AM_View_Label.h"
 #include "AM_View/Controls/values/AM_View_RadiusDial.h"
 #include "AM_View/Controls/values/AM_View_Rec_Knob.h"

@@ -9,9 +9,9 @@
 #include <cmath>
 #include <string>
 
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_UndoObject.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/objects/AM_UndoObject.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/SliderTestEngine.h"
 #include "support/GoldenPng.h"
 #include "support/ViewGraphics.h"

@@ -3,13 +3,13 @@
 // the counter's, skipping what is not a plain value; the Menu port names the label.
 
 #include "AM_View/Controls/values/AM_View_Rec_Knob.h"
-#include "AM_View/AM_Modifiers.h"
+#include "AM_View/control/AM_Modifiers.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/Controls/text/AM_View_Label.h"
 #include "AM_View/SliderTestEngine.h"
 #include "support/LogCapture.h"

@@ -4,7 +4,7 @@
 // undo); the layer selection extension alone; and the fader box.
 
 #include "AM_View/Controls/values/AM_View_Slider.h"
-#include "AM_View/AM_Modifiers.h"
+#include "AM_View/control/AM_Modifiers.h"
 
 #include <gtest/gtest.h>
 
@@ -17,15 +17,15 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_ControlTreeVisit.h"
-#include "AM_View/AM_Menu.h"
-#include "AM_View/AM_ModMatrixModel.h"
-#include "AM_View/AM_Shape.h"
-#include "AM_View/AM_UndoObject.h"
-#include "AM_View/AM_ViewMan.h"
-#include "AM_View/AM_View_Pane.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/control/AM_ControlTreeVisit.h"
+#include "AM_View/objects/AM_Menu.h"
+#include "AM_View/modulation/AM_ModMatrixModel.h"
+#include "AM_View/graphics/AM_Shape.h"
+#include "AM_View/objects/AM_UndoObject.h"
+#include "AM_View/viewman/AM_ViewMan.h"
+#include "AM_View/panes/AM_View_Pane.h"
 #include "AM_View/Controls/values/AM_View_Display.h"
 #include "AM_View/Controls/values/AM_View_FaderBox.h"
 #include "AM_View/Controls/modulation/AM_View_ModAssigner.h"

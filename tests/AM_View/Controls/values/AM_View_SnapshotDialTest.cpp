@@ -3,16 +3,16 @@
 // copy and paste through the scrap book, and interpolation between two snapshots.
 
 #include "AM_View/Controls/values/AM_View_SnapshotDial.h"
-#include "AM_View/AM_Modifiers.h"
+#include "AM_View/control/AM_Modifiers.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
-#include "AM_View/AM_Menu.h"
-#include "AM_View/AM_UndoObject.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/objects/AM_Menu.h"
+#include "AM_View/objects/AM_UndoObject.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/Controls/values/AM_View_Slider.h"
 #include "AM_View/SliderTestEngine.h"
 #include "support/LogCapture.h"

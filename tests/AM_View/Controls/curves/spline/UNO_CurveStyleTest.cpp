@@ -1,9 +1,9 @@
 // Drawing a curve view: the grid with its crowding and labels, the loop region, the curve
 // cut at the area's edges, points with their loop shapes and handles, morph vectors.
 #include "AM_View/Controls/curves/spline/UNO_CurveStyle.h"
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_Graphic.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/graphics/AM_Graphic.h"
 #include "AM_View/Controls/curves/spline/UNO_Grid.h"
 #include "DovuvUzuzuzuFrame/CurveFixtures.h"
 

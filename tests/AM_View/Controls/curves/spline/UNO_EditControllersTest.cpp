@@ -2,12 +2,12 @@
 // events over an offscreen view: hit rules, snapping and constraints, double clicks, the
 // clipboard, the shapes, the edit commands and guides, and the morph view.
 #include "AM_View/Controls/curves/spline/UNO_EditControllers.h"
-#include "AM_View/AM_ClipboardSessions.h"
-#include "AM_View/AM_Colour.h"
-#include "AM_View/AM_Context.h"
-#include "AM_View/AM_Modifiers.h"
-#include "AM_View/AM_ViewClipboard.h"
-#include "AM_View/AM_ViewMan.h"
+#include "AM_View/viewman/AM_ClipboardSessions.h"
+#include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/graphics/AM_Context.h"
+#include "AM_View/control/AM_Modifiers.h"
+#include "AM_View/viewman/AM_ViewClipboard.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/Controls/curves/spline/UNO_ToolSupport.h"
 #include "DovuvUzuzuzuFrame/CurveFixtures.h"
 

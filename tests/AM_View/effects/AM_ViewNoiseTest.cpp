@@ -1,0 +1,259 @@
+#include "AM_View/effects/AM_ViewFilters.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <vector>
+
+#include "AM_View/graphics/AM_FastRandom.h"
+#include "AM_View/viewman/AM_ViewMan.h"
+#include "support/FilterPane.h"
+#include "support/GoldenPng.h"
+#include "support/LogCapture.h"
+
+namespace
+{
+// An opaque black pane of w x h: a texture of value t over it becomes grey 255 t.
+struct BlackPane
+{
+    AM_Context c;
+    AM_ViewFilterPane pane;
+    BlackPane(std::int32_t w, std::int32_t h)
+    {
+        c.resize(w, h);
+        for (std::int32_t y = 0; y < h; ++y)
+            for (std::int32_t x = 0; x < w; ++x)
+                c.setPixel(x, y, 0xFF000000u);
+        pane = {&c, {0, 0, static_cast<float>(w), static_cast<float>(h)}, true};
+    }
+    std::vector<std::uint32_t> textured(AM_View_PNoise& n)
+    {
+        n.paintFilter(&pane, pane.bounds, true, 0);
+        std::vector<std::uint32_t> out;
+        for (std::int32_t y = 0; y < c.getPixelHeight(); ++y)
+            for (std::int32_t x = 0; x < c.getPixelWidth(); ++x)
+                out.push_back(c.getPixel(x, y));
+        return out;
+    }
+};
+
+std::vector<std::uint32_t> texture(const std::function<void(AM_View_PNoise&)>& set, std::int32_t w = 32,
+                                   std::int32_t h = 24)
+{
+    AM_ViewMan vm;
+    AM_View_PNoise n(&vm, {0, 0, 128, 32});
+    set(n);
+    BlackPane p(w, h);
+    return p.textured(n);
+}
+} // namespace
+
+TEST(NoiseField, SamplingFollowsZoomRatioAndShift)
+{
+    struct Case
+    {
+        float zoom, ratio, shiftX, shiftY;
+    };
+    const Case cases[] = {{0, 0, 0, 0}, {1, 0, 0, 0}, {0, 1, 0, 0}, {-2, 0.5f, 3.5f, -7}};
+    const std::int32_t w = 32, h = 24;
+    for (const Case& k : cases)
+    {
+        const auto got = texture([&](AM_View_PNoise& n) {
+            n.Zoom = k.zoom;
+            n.Ratio = k.ratio;
+            n.ShiftX = k.shiftX;
+            n.ShiftY = k.shiftY;
+        });
+        // The expected field: the picture spans -0.5..0.5 along its longer side.
+        std::vector<double> v;
+        const double unit = 1.0 / w;
+        for (std::int32_t i = 0; i < h; ++i)
+            for (std::int32_t j = 0; j < w; ++j)
+            {
+                const double x = -w * unit / 2 + j * unit;
+                const double y = -h * unit / 2 + i * unit;
+                v.push_back(perlinNoise2D(x * std::exp2(k.ratio) * std::exp2(k.zoom) + k.shiftX + 2048,
+                                          y * std::exp2(k.zoom) / std::exp2(k.ratio) + k.shiftY + 2048, 2, 2, 8));
+            }
+        const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
+        std::uint32_t darkest = 255, brightest = 0;
+        for (std::size_t i = 0; i < v.size(); ++i)
+        {
+            const double t = (v[i] - *lo) / (*hi - *lo);
+            const std::uint32_t grey = got[i] & 0xFFu;
+            ASSERT_NEAR(static_cast<double>(grey), 255.0 * t, 1.01) << k.zoom << " " << k.ratio << " at " << i;
+            darkest = std::min(darkest, grey);
+            brightest = std::max(brightest, grey);
+        }
+        // Stretched to exactly 0..1 before the output step.
+        EXPECT_EQ(darkest, 0u);
+        EXPECT_EQ(brightest, 255u);
+    }
+    // Octaves: each at twice the frequency and half the amplitude of the one before.
+    EXPECT_DOUBLE_EQ(perlinNoise2D(0.3, 0.7, 2, 2, 2), noise2(0.3, 0.7) + noise2(0.6, 1.4) / 2);
+}
+
+TEST(NoiseField, AlgorithmsAndTransfers)
+{
+    const auto perlin = texture([](AM_View_PNoise&) {});
+    EXPECT_EQ(texture([](AM_View_PNoise& n) { n.Algorithm = AM_View_PNoise::kWorley2; }), perlin);
+    const auto worley = texture([](AM_View_PNoise& n) {
+        n.Algorithm = AM_View_PNoise::kWorley1;
+        n.Zoom = 3;
+    });
+    EXPECT_NE(worley, perlin);
+    EXPECT_EQ(worley, texture([](AM_View_PNoise& n) {
+                  n.Algorithm = AM_View_PNoise::kWorley1;
+                  n.Zoom = 3;
+              }));
+
+    // Crossfade at opacity 100 replaces red by the texture; Blend at opacity 0 leaves it.
+    AM_ViewMan vm;
+    for (std::int32_t transfer : {0, 1})
+    {
+        AM_View_PNoise n(&vm, {0, 0, 128, 32});
+        n.Transfer = transfer;
+        n.Opacity = transfer == 1 ? 100.0f : 0.0f;
+        BlackPane p(32, 24);
+        for (std::int32_t y = 0; y < 24; ++y)
+            for (std::int32_t x = 0; x < 32; ++x)
+                p.c.setPixel(x, y, 0xFFFF0000u);
+        const auto out = p.textured(n);
+        for (std::size_t i = 0; i < out.size(); ++i)
+            ASSERT_EQ(out[i], transfer == 1 ? perlin[i] : 0xFEFE0000u) << transfer << " " << i;
+    }
+    // A blend mode: Multiply of the texture over opaque black stays black.
+    for (std::uint32_t v : texture([](AM_View_PNoise& n) { n.Transfer = 2; }))
+        ASSERT_EQ(v & 0xFFFFFFu, 0u);
+
+    AM_View_Property r[iView_PropertyInterface::kMaxProperties];
+    AM_View_PNoise n(&vm, {0, 0, 128, 32});
+    ASSERT_EQ(n.describeProperties(r), 12);
+    EXPECT_STREQ(r[2].nameList[14].c_str(), "Erase");
+    EXPECT_STREQ(r[3].nameList[1].c_str(), "Simplex");
+    EXPECT_FLOAT_EQ(r[11].defaultValue, 1.0f);
+    EXPECT_FLOAT_EQ(n.Seed, 0.0f);
+}
+
+TEST(NoiseField, WorleyStaysDefined)
+{
+    for (float x : {0.0f, 0.5f, 2048.25f, -3.75f, 1e9f, std::numeric_limits<float>::infinity()})
+        for (std::int32_t seed : {0, 7, -1})
+        {
+            const float v = worleyNoise(x, x * 0.5f, seed);
+            EXPECT_TRUE(v >= 0.0f && std::isfinite(v)) << x << " " << seed;
+        }
+    EXPECT_EQ(worleyNoise(10.3f, 4.2f, 5), worleyNoise(10.3f, 4.2f, 5));
+    // Other seeds place other feature points.
+    std::vector<float> five, six;
+    for (int i = 0; i < 64; ++i)
+    {
+        five.push_back(worleyNoise(i * 0.37f, i * 0.11f, 5));
+        six.push_back(worleyNoise(i * 0.37f, i * 0.11f, 6));
+    }
+    EXPECT_NE(five, six);
+    EXPECT_EQ(noise2(std::nan(""), 0), 0.0);
+    // Counts from skin text beyond the records' 10 run as 10 rather than for ever.
+    for (std::int32_t algorithm : {AM_View_PNoise::kPerlin, AM_View_PNoise::kAutomaton})
+        EXPECT_EQ(texture([&](AM_View_PNoise& n) {
+                      n.Algorithm = algorithm;
+                      Property_string(&n, "Complexity", "2000000000");
+                  }),
+                  texture([&](AM_View_PNoise& n) {
+                      n.Algorithm = algorithm;
+                      n.Complexity = 10;
+                  }))
+            << algorithm;
+    EXPECT_TRUE(std::isfinite(perlinNoise2D(2048, 2048, 2, 9, 10)));
+}
+
+TEST(NoiseAutomaton, StartStateWrapAndIterations)
+{
+    // Complexity 0 shows the clamped start state of the seed's generator.
+    const auto start = texture([](AM_View_PNoise& n) {
+        n.Algorithm = AM_View_PNoise::kAutomaton;
+        n.Complexity = 0;
+        n.Seed = 3;
+    });
+    AM_FastRandom g;
+    g.b = 3;
+    for (std::size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(start[i] & 0xFFu, static_cast<std::uint32_t>(255.0f * (g.nextOneToTwo() - 1.0f))) << i;
+
+    // The disc wraps around the edges: a cell at (0, 0) is seen from the far columns
+    // and rows, by the inner weight within 3, the ring's up to 5, then not at all.
+    const std::int32_t w = 20, h = 16;
+    std::vector<float> field(static_cast<std::size_t>(w * h), 0.0f);
+    field[0] = 1.0f;
+    struct Case
+    {
+        std::int32_t x, y;
+        float expected;
+    };
+    const Case cases[] = {{w - 1, 0, 2.0f}, {w - 3, 0, 2.0f}, {w - 4, 0, -3.0f}, {w - 5, 0, -3.0f},
+                          {w - 6, 0, 0.0f}, {0, h - 2, 2.0f}, {w - 3, h - 3, -3.0f}, {3, 4, -3.0f}, {4, 4, 0.0f}};
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(AM_View_PNoise::automatonResponseOf(field.data(), w, h, c.x, c.y, 2.0f, 3.0f), c.expected)
+            << c.x << "," << c.y;
+    // A field narrower than the disc wraps more than once.
+    std::vector<float> tiny(2, 1.0f);
+    EXPECT_FLOAT_EQ(AM_View_PNoise::automatonResponseOf(tiny.data(), 2, 1, 0, 0, 1.0f, 0.0f), 29.0f);
+
+    // Iterations drive the cells towards black and white spots; the same settings repeat.
+    auto spots = [] {
+        return texture(
+            [](AM_View_PNoise& n) {
+                n.Algorithm = AM_View_PNoise::kAutomaton;
+                n.Complexity = 6;
+                n.Alpha = 1.0f;
+                n.Beta = 0.4f;
+                n.Seed = 11;
+            },
+            40, 30);
+    };
+    const auto a = spots();
+    EXPECT_EQ(a, spots());
+    std::int32_t black = 0, white = 0;
+    for (std::uint32_t v : a)
+    {
+        black += (v & 0xFFu) == 0u;
+        white += (v & 0xFFu) == 255u;
+    }
+    EXPECT_GT(black + white, 40 * 30 * 9 / 10);
+    EXPECT_GT(black, 0);
+    EXPECT_GT(white, 0);
+}
+
+TEST(NoiseField, NullPixelsAndGolden)
+{
+    TestLogCapture log;
+    AM_ViewMan vm;
+    AM_View_PNoise n(&vm, {0, 0, 128, 32});
+    AM_Context empty;
+    AM_ViewFilterPane noPixels{&empty, {0, 0, 10, 10}, true};
+    EXPECT_FALSE(n.paintFilter(&noPixels, noPixels.bounds, true, 0));
+    EXPECT_EQ(TestLogCapture::countEqual("Perlin on NULL"), 1);
+
+    // The same settings give the same texture in every run: the tables come from a
+    // fixed seed. Perlin, cellular and automaton over the test pane.
+    TestFilterPane p(48, 32);
+    AM_View_PNoise worley(&vm, {0, 0, 128, 32});
+    worley.Algorithm = AM_View_PNoise::kWorley1;
+    worley.Zoom = 3;
+    worley.Transfer = 2;
+    AM_View_PNoise automaton(&vm, {0, 0, 128, 32});
+    automaton.Algorithm = AM_View_PNoise::kAutomaton;
+    automaton.Complexity = 4;
+    automaton.Alpha = 1;
+    automaton.Beta = 0.4f;
+    automaton.Opacity = 40;
+    n.Opacity = 60;
+    p.paint(n);
+    p.paint(worley);
+    p.paint(automaton);
+    EXPECT_TRUE(GoldenPng::matches("noise_filters",
+                                   GoldenPng::fromBuffer(p.context.getPixels(), 48, 32, p.context.getStride()), 2));
+}
