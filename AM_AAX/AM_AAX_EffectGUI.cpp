@@ -106,7 +106,7 @@ AAX_Result AM_AAX_EffectGUI::ParameterUpdated(AAX_CParamID identifier)
     if (!viewInterface || !identifier) return AAX_SUCCESS;
     const std::int32_t published = AM_AAX_Parameters::parseParameterId(identifier);
     const AM_ParamInfo* r = viewInterface->getParamInfo(published, true);
-    if (!r || r->kindLow() == kParamKind_Meter || (r->flags & 0x10000000u) != 0) return AAX_SUCCESS;
+    if (!r || r->kindLow() == kParamKind_Meter || (r->flags & kParam_Internal) != 0) return AAX_SUCCESS;
     const std::int32_t position = viewInterface->getParameterIdSafe(published, true);
     if (position < 0) return AAX_SUCCESS;
     if (r->kindLow() == kParamKind_Complex)

@@ -61,7 +61,7 @@ public:
     static std::int32_t publishedIndex(const AM_ParamInfo& record) { return record.hostIndex; }
     static bool hostVisible(const AM_ParamInfo& record)
     {
-        return (record.flags & 0x4u) != 0 && record.kindLow() != kParamKind_Complex;
+        return (record.flags & kParam_Automatable) != 0 && record.kindLow() != kParamKind_Complex;
     }
 
 private:

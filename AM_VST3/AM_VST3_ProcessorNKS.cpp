@@ -141,14 +141,14 @@ bool AM_VST3_Processor::describeNksParameter(const AM_ParamInfo& record, const A
             for (std::int32_t i = 0; i < n; ++i)
             {
                 const std::string name(names[i].view());
-                if (record.flags & 0x200)
+                if (record.flags & kParamHint_FilterTypes)
                     if (auto f = filterKinds.find(name); f != filterKinds.end())
                     {
                         d.displayValues.push_back(f->second);
                         filterNames = true;
                         continue;
                     }
-                if (record.flags & 0x400)
+                if (record.flags & kParamHint_Waveforms)
                     if (auto w = waveformKinds.find(name); w != waveformKinds.end())
                     {
                         d.displayValues.push_back(w->second);

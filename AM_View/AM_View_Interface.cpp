@@ -468,7 +468,7 @@ std::int32_t AM_View_Interface::extern_setParameter(std::int32_t id, const void*
     if (isModulatorParameter(info)) viewMan->modulatorParameterChanged(position);
     float quantised = 0.0f;
     const void* shown = value;
-    if (!isComplex(*info) && info->kindLow() < 6)
+    if (!isComplex(*info) && info->kindLow() <= kParamKind_ParamRef)
     {
         quantised = quantizeParameterValue(*info, *static_cast<const float*>(value));
         shown = &quantised;

@@ -992,7 +992,7 @@ void AM_AudioMan::applyParameterValue(const AM_ParamInfo& info, float value, boo
                              internal);
     if (isIntLike(kind)) AM_SharedCell::store(moduleScanCountdown, 0);
     AM_SharedCell::store(lastTouchedParameter,
-                         (kind == kParamKind_ParamRef || (info.flags & (1u << 24)) != 0) ? 0 : internal);
+                         (kind == kParamKind_ParamRef || (info.flags & kParam_NoMidiLearn) != 0) ? 0 : internal);
     const float sanitised = quantizeParameterValue(info, value);
     if (sanitised == paraMan->getParamValue(internal)) return;
     parameterInterface->setParam(internal, sanitised, processRecord ? processRecord->sampleRate : 0.0f,

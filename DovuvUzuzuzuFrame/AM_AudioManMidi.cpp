@@ -625,7 +625,7 @@ void AM_AudioMan::stepPage(std::int32_t mode)
 double AM_AudioMan::selectNamedValue(const AM_ParamInfo& info, double value)
 {
     const bool stepped = (info.flags & kParam_ModSourceSelector) != 0;
-    if (!stepped && !(info.flags2 & 0x4)) return value;
+    if (!stepped && !(info.flags2 & kParam2_NamedValueMenu)) return value;
     // A parameter record carries no list name of its own: such lists go by the short name.
     const std::string_view key =
         stepped ? std::string_view("ModulationMenu") : std::string_view(info.shortName, strnlen(info.shortName, 8));

@@ -431,7 +431,7 @@ void AM_AudioObject::getModulationSourceName(std::int32_t source, AM_ModSourceNa
     }
     else
         copyText(out->name, sizeof out->name, text);
-    out->flags = 0xA0000;
+    out->flags = kSource_BaseGroup;
     out->set = 1;
 }
 

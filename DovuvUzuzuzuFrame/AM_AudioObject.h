@@ -91,6 +91,7 @@ enum AM_AudioObjectFlags : std::uint32_t
 {
     kAM_IsAudioObject = 1u << 1,
     kAM_IsContainer = 1u << 2,
+    kAM_ParameterHolder = 1u << 3, // the parameter manager and its message queue
     kAM_MultiInstance = 1u << 4,
     kAM_GatedByModulation = 1u << 5,
     kAM_InCircuit = 1u << 8,
@@ -121,6 +122,22 @@ struct AM_ModuleTableEntry
     std::int16_t members[32]; // circuits: module indices of their members, -1 = none
     std::uint8_t hasAlias;
     std::uint8_t hasParameters;
+};
+
+// Bits of a modulation-source record's flags word.
+enum AM_ModSourceFlags : std::uint32_t
+{
+    kSource_Masked = 0x1,          // collected into the engine's pair of 23-bit source masks
+    kSource_RestrictedSet1 = 0x2,  // selectors of group 14 may choose only these
+    kSource_RestrictedSet2 = 0x4,  // selectors of group 2 may choose only these
+    kSource_PerVoice = 0x8,        // one value per voice in the source buffer
+    kSource_GroupMask = 0xF0000,   // group number 1..15; a group's first source is its selectors' default
+    kSource_GroupShift = 16,
+    kSource_DefaultVca = 0x100000, // the default among the VCA sources
+    kSource_Vca = 0x400000,        // also listed, in order, among the VCA sources
+    kSource_AltDefault = 0x800000, // default of the selectors with kParam_SelectorAltDefault
+    kSource_Unfilled = 0xFFFFFFF,  // the whole word: no module filled the record
+    kSource_BaseGroup = 10u << kSource_GroupShift, // group 10: what a module base and a circuit write for their sources
 };
 
 // One modulation-source name record of the engine's source table.

@@ -38,7 +38,7 @@ const AM_ParamInfo* records()
 AM_InterComObject::AM_InterComObject(AM_IParaManEngine* engine)
     : AM_AudioObject(engine, "iCom: InterCom"), paraEngine(engine)
 {
-    flags |= 0x108;
+    flags |= kAM_InCircuit | kAM_ParameterHolder;
     numParameters = 3;
     ringBuffer = static_cast<char*>(AM_MemoryRecord::alloc(
         static_cast<std::uint64_t>(capacity) * static_cast<std::uint64_t>(slotSize), __FILE__, __LINE__));

@@ -207,7 +207,7 @@ void AM_MainLoopCircuit::getModulationSourceName(std::int32_t source, AM_ModSour
         return;
     }
     if (std::snprintf(out->name, sizeof out->name, "%s %d", getName(), source) < 0) out->name[0] = '\0';
-    out->flags = 0xa0000;
+    out->flags = kSource_BaseGroup;
 }
 
 AM_ProcessKernel AM_MainLoopCircuit::getProcessFunction(AM_ProcessRecord*)

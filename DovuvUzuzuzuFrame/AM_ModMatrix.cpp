@@ -417,7 +417,7 @@ float AM_ModMatrix::sourceValue(const AM_ProcessRecord* record, std::int32_t ind
 {
     if (!record || index < 0 || index >= kMaxSources) return 0.0f;
     const bool perVoice = record->modSourceNames && index < record->modSourceCount &&
-                          (record->modSourceNames[index].flags & 0x8) != 0;
+                          (record->modSourceNames[index].flags & kSource_PerVoice) != 0;
     if (perVoice && position > 0 && position < 16 && record->modSourceBuffer &&
         index < record->modSourceValueCount)
         return record->modSourceBuffer[16 * index + position];

@@ -66,7 +66,7 @@ AM_ParaMan::AM_ParaMan(AM_IParaManEngine* engine, std::int32_t xyAxes, std::int3
     : AM_ParameterInterface(engine, "PCore: Core"), paraEngine(engine), numXYAxes(std::clamp(xyAxes, 0, 8)),
       targetsPerAxis(std::max(perAxis, 0)), matrixRows(std::max(rows, 0))
 {
-    flags |= 0x2 | 0x8;
+    flags |= kAM_IsAudioObject | kAM_ParameterHolder;
     // Module presets arrive as kMsg_ModulePresetText and are read as a module-filtered setting.
     modulePresetReader = [](AM_ParaMan* manager, const char* text)
     { manager->readSetting(text, static_cast<std::int32_t>(std::strlen(text)) + 1, 2); };
@@ -1145,12 +1145,12 @@ void AM_ParaMan::setupParameters()
         AM_ModSourceEntry& e = sources[static_cast<std::size_t>(s)];
         std::memset(e.name, 0, sizeof e.name);
         AM_STD::sprint(e.name, "%s", s == 0 ? "none" : "undefined");
-        e.flags = s == 0 ? 0x2u : 0xFFFFFFFu;
+        e.flags = s == 0 ? kSource_RestrictedSet1 : kSource_Unfilled;
         e.set = 0;
     }
     notifyBoss(kMsgToAll, kMsg_ModSourceNames, 1, sources.data());
     for (std::int32_t s = 0; s < numSources; ++s)
-        if (sources[static_cast<std::size_t>(s)].flags == 0xFFFFFFFu)
+        if (sources[static_cast<std::size_t>(s)].flags == kSource_Unfilled)
             AM_STD::logPrintf("ModulationSourceNames[ %d ] %s not initialized", s,
                               sources[static_cast<std::size_t>(s)].name);
 
@@ -1176,8 +1176,8 @@ void AM_ParaMan::setupParameters()
         sourceOffsets[static_cast<std::size_t>(s)] = sum;
         sourceSizes[static_cast<std::size_t>(s)] = e.set;
         sum += e.set;
-        if (e.flags == 0xFFFFFFFu) continue;
-        if (e.flags & 0x1)
+        if (e.flags == kSource_Unfilled) continue;
+        if (e.flags & kSource_Masked)
         {
             if (s < 23)
                 sourceMasks[0] |= 1u << s;
@@ -1185,17 +1185,17 @@ void AM_ParaMan::setupParameters()
                 sourceMasks[1] |= 1u << (s - 23);
         }
         for (std::int32_t set = 0; set < 2; ++set)
-            if ((e.flags & (set == 0 ? 0x2u : 0x4u)) && s < 128)
+            if ((e.flags & (set == 0 ? kSource_RestrictedSet1 : kSource_RestrictedSet2)) && s < 128)
             {
                 restricted[set][s / 32] |= 1u << (s % 32);
                 restrictedAny[set] = true;
             }
-        const std::uint32_t group = (e.flags >> 16) & 0xF;
+        const std::uint32_t group = (e.flags & kSource_GroupMask) >> kSource_GroupShift;
         if (group > 0 && groupFirst[group] < 0) groupFirst[group] = s;
-        if ((e.flags & 0x800000) && altDefault < 0) altDefault = s;
-        if (e.flags & 0x400000)
+        if ((e.flags & kSource_AltDefault) && altDefault < 0) altDefault = s;
+        if (e.flags & kSource_Vca)
         {
-            if ((e.flags & 0x100000) && defaultVca < 0)
+            if ((e.flags & kSource_DefaultVca) && defaultVca < 0)
                 defaultVca = static_cast<std::int32_t>(vcaSources.size());
             vcaSources.push_back(e);
             vcaNames.emplace_back(std::string_view(e.name, strnlen(e.name, sizeof e.name)));

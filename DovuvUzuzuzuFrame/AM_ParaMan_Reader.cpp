@@ -761,7 +761,7 @@ bool AM_ParaMan::readParameterLine(SettingRead& r, const char* rawKey, char* val
     AM_ParamInfo& info = records[id];
     r.pendingDefault[static_cast<std::size_t>(id)] = 0;
     const std::uint32_t kind = info.kindLow();
-    if (((info.flags & 0x8800u) && r.mode != 1) ||
+    if (((info.flags & (kParam_Locked | kParam_InstanceSetting)) && r.mode != 1) ||
         ((info.flags2 & kParam2_NotInModulePreset) && r.selected != 0) || kind == kParamKind_Meter ||
         (info.flags & stateExclusion(id, r.exclusion)))
         return true;
@@ -1131,7 +1131,7 @@ void AM_ParaMan::endReading(SettingRead& r)
             if (!r.pendingDefault[static_cast<std::size_t>(id)]) continue;
             r.pendingDefault[static_cast<std::size_t>(id)] = 0;
             AM_ParamInfo& info = records[id];
-            if (info.flags & 0x8d00u) continue;
+            if (info.flags & (kParam_InstanceSetting | kParam_Locked | kParam_DisplayOnly | kParam_Hidden)) continue;
             const std::uint32_t kind = info.kindLow();
             if (kind == kParamKind_Int || kind == kParamKind_Float || kind == kParamKind_ParamRef)
             {

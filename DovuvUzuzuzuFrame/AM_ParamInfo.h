@@ -60,9 +60,12 @@ enum AM_ParamFlags : std::uint32_t
     kParam_DisplayOnly = 0x400,
     kParam_Locked = 0x800,
     kParam_LearnCommand = 0x1000,
+    kParam_ChangesOthers = 0x2000, // a change sets other parameters too: the editor and host read all again
     kParam_InstanceSetting = 0x8000,
     kParam_SourceGroupMask = 0x0F0000,
     kParam_SourceGroupShift = 16,
+    kParam_SourceGroupAbove1 = 0x0E0000, // any source group from 2 up (the groups that restrict a selector)
+    kParam_SourceGroupBit1 = 0x020000,   // bit 1 of the source group (groups 2, 3, 6, 7, 10, 11, 14, 15)
     kParam_SelectorDefault = 0x100000,
     kParam_VcaSourceSelector = 0x400000,
     kParam_SelectorAltDefault = 0x800000,
@@ -72,6 +75,16 @@ enum AM_ParamFlags : std::uint32_t
     kParam_Internal = 0x10000000,
     kParam_NotInMenus = 0x20000000,
     kParam_ButtonHint = 0x40000000,
+    kParam_Trigger = 0x80000000u, // every choice is sent even when unchanged; menus show no check mark
+};
+
+// Second readings of bits above, where a reader outside the parameter manager gives a bit a
+// meaning of its own.
+enum AM_ParamHints : std::uint32_t
+{
+    kParamHint_NoHover = kParam_Hidden,            // the editor shows no hover information
+    kParamHint_FilterTypes = kParam_WrapAround,    // the value names are filter types (NKS export)
+    kParamHint_Waveforms = kParam_DisplayOnly,     // the value names are waveforms (NKS export)
 };
 
 // `flags2` (offset 216).
@@ -79,6 +92,7 @@ enum AM_ParamFlags2 : std::uint32_t
 {
     kParam2_ApplyLocked = 0x1, // the module applies a change under its voice lock
     kParam2_NotInModulePreset = 0x2,
+    kParam2_NamedValueMenu = 0x4, // has a named value list under its short name
     kParam2_MaxPlusVoices = 0x8,
     kParam2_HostModulatable = 0x20,
     kParam2_PerVoiceHostMod = 0x40,

@@ -296,7 +296,7 @@ void AM_SimpleVoiceMixer::collectEnvelopeSources(const AM_ProcessRecord* record)
     std::int32_t n = 0;
     const std::int32_t count = std::min(record->modSourceCount, record->modSourceValueCount);
     for (std::int32_t s = 0; s < count && n < 64; ++s)
-        if (record->modSourceNames[s].flags & 0x400000u) envelopeSources[n++] = s;
+        if (record->modSourceNames[s].flags & kSource_Vca) envelopeSources[n++] = s;
     numEnvelopeSources = n;
 }
 

@@ -26,7 +26,7 @@ AM_StandAloneParams::AM_StandAloneParams(AM_IAudioObjectEngine* engine, const ch
     : AM_AudioObject(engine, name)
 {
     numParameters = 2;
-    flags |= 0x10;
+    flags |= kAM_MultiInstance;
 }
 
 const AM_ParamInfo* AM_StandAloneParams::getLocalParameterInfo(std::int32_t localIndex)

@@ -154,7 +154,7 @@ void CustomParamTable::readText(AM_IParaManEngine* engine, const char* text)
         std::memcpy(parameterName, p, std::min(n, sizeof parameterName - 1));
         const AM_ParamInfo* info = engine->findParameter(moduleName, parameterName);
         if (!info) continue;
-        if (!(info->flags & 0x4))
+        if (!(info->flags & kParam_Automatable))
         {
             AM_STD::logPrintf(
                 "WARNING(CustomParamTable::createCrossReference): non-automatable parameter %s %s can "

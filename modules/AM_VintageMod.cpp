@@ -46,7 +46,7 @@ AM_VintageMod::AM_VintageMod(AM_IAudioObjectEngine* owningEngine, const char* mo
 {
     numParameters = 3;
     numChannels = 2;
-    flags |= 0x40002u;
+    flags |= kAM_IsAudioObject | kAM_GateChainMember;
     runnerTag = &kRunner;
     for (bool& due : newValueDue)
         due = true;

@@ -1,6 +1,7 @@
 // The control's message protocol, its handler list, listener links and the timer and
 // display chains the view manager builds from the control tree.
 #include "AM_View/control/AM_ViewControl.h"
+#include "AM_View/objects/AM_PopupEntries.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -204,7 +205,7 @@ void AM_ViewControl::addMenuEntryForQuery(AM_Object* sender, std::uint32_t messa
                                           void* data)
 {
     if (!viewMan) return;
-    constexpr std::uint32_t kCheckedEntry = 0x60000;
+    constexpr std::uint32_t kCheckedEntry = AM_PopupEntries::checkFlags(true);
     // Neither a control on its way out nor one another control made is offered.
     const bool disposing = isDisposing() || isGenerated();
     switch (message)
@@ -239,7 +240,7 @@ void AM_ViewControl::addMenuEntryForQuery(AM_Object* sender, std::uint32_t messa
             query->subMenuBase + (mutableColour && isDefault ? 2 : 0) + (mutableColour ? 0 : 1);
         const std::int32_t command = (query->slot << 16) | kCmdChooseColour;
         viewMan->addPopupItem(target, command, colour->getName(), nullptr,
-                              getColour(query->slot) == colour ? kCheckedEntry : 0x20000u, colour);
+                              getColour(query->slot) == colour ? kCheckedEntry : AM_Menu::Action::kCheckable, colour);
         return;
     }
     case kMsg_MenuListenerTargets:

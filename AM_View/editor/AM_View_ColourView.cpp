@@ -1,4 +1,5 @@
 #include "AM_View/editor/AM_View_ColourView.h"
+#include "AM_View/objects/AM_PopupEntries.h"
 #include "AM_View/control/AM_Modifiers.h"
 
 #include <algorithm>
@@ -661,7 +662,7 @@ bool AM_View_ColourView::buildEditMenu(const vec2& point, bool openMenu)
     AM_ViewControl::buildEditMenu(point, false);
     viewMan->addPopupItem(0, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr);
     viewMan->addPopupItem(0, AM_EditMenuCmd_ControlSpecific | (1 << 16), "MainEditor", nullptr,
-                         mainEditor ? 0x60000u : 0x20000u, nullptr);
+                         AM_PopupEntries::checkFlags(mainEditor), nullptr);
     if (openMenu) viewMan->showPopupMenu(0);
     return true;
 }

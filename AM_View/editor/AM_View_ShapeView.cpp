@@ -1,4 +1,5 @@
 #include "AM_View/editor/AM_View_ShapeView.h"
+#include "AM_View/objects/AM_PopupEntries.h"
 
 #include <strings.h>
 
@@ -624,7 +625,7 @@ void AM_View_ShapeView::buildMainMenu(const vec2& point)
     if (!viewMan) return;
     AM_ViewMan& vm = *viewMan;
     const auto command = [](std::int32_t kind, std::int32_t item) { return kind | (item << 16); };
-    constexpr std::uint32_t kCheckable = 0x20000u, kChecked = 0x60000u;
+    constexpr std::uint32_t kCheckable = AM_PopupEntries::checkFlags(false), kChecked = AM_PopupEntries::checkFlags(true);
     vm.beginPopupMenu(this, point, AM_MenuType_ControlMenu);
 
     struct Creatable

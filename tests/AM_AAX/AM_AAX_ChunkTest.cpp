@@ -373,8 +373,8 @@ TEST(AM_AAX_CustomData, AFlaggedParameterWriteRefreshesEveryHostParameter)
         if (const AM_ParamInfo* info = engine.getParamInfo(i, false))
         {
             if (info->kindLow() == kParamKind_Complex || info->kindLow() == kParamKind_Meter) continue;
-            if ((info->flags & 0x2000) && !flagged) flagged = info;
-            if (!(info->flags & 0x2000) && !plain) plain = info;
+            if ((info->flags & kParam_ChangesOthers) && !flagged) flagged = info;
+            if (!(info->flags & kParam_ChangesOthers) && !plain) plain = info;
         }
     ASSERT_NE(plain, nullptr);
     const std::string refresh = "AM_AAX_Parameters::UpdateParametersInHost()";

@@ -218,7 +218,7 @@ TEST_F(AaxViewInterface, EditsReachTheEngineThroughTheHostOrAtOnce)
             !(r->maxValue > r->minValue))
             continue;
         if (!visible && AM_AAX_ViewInterface::hostVisible(*r)) visible = r;
-        if (!internal && !(r->flags & 0x4u) && r->kindLow() == kParamKind_Float) internal = r;
+        if (!internal && !(r->flags & kParam_Automatable) && r->kindLow() == kParamKind_Float) internal = r;
     }
     ASSERT_NE(visible, nullptr);
     const auto position = [&](const AM_ParamInfo* r)
@@ -431,7 +431,7 @@ TEST(AM_AAX_ViewInterface, AnEditorInAnotherProcessTellsTheHostWhichAppliesTheEd
         const AM_ParamInfo* r = view.getParamInfo(p, false);
         if (!r || r->kindLow() != kParamKind_Float || !(r->maxValue > r->minValue + 1.0f)) continue;
         if (!visible && AM_AAX_ViewInterface::hostVisible(*r)) visible = r;
-        if (!internal && !(r->flags & 0x4u)) internal = r;
+        if (!internal && !(r->flags & kParam_Automatable)) internal = r;
     }
     ASSERT_NE(visible, nullptr);
     const std::int32_t id = visible->ParamID;

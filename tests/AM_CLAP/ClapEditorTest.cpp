@@ -1404,7 +1404,7 @@ TEST_F(ClapEditorUnderX, TheLfoAssignerDroppedOnTheCutoffWiresAFreeModuleOfTheEn
     for (std::int32_t i = 0; i < vi.getNumParams(false) && !direct; ++i)
         if (const AM_ParamInfo* q = vi.getParamInfo(i, false);
             q && (q->flags & kParam_ModSourceSelector) && q->kindLow() == kParamKind_Int &&
-            q->minValue <= 0 && q->maxValue >= source && !(q->flags & 0x101E0100u) &&
+            q->minValue <= 0 && q->maxValue >= source && !(q->flags & (kParam_Internal | kParam_SelectorDefault | kParam_SourceGroupAbove1 | kParam_Hidden)) &&
             std::strncmp(vi.getModuleInfo(q->ownerIndex)->shortName, "MM", 2) != 0 &&
             static_cast<std::int32_t>(q->defaultValue) != static_cast<std::int32_t>(source))
             direct = q;

@@ -239,7 +239,7 @@ TEST_F(AM_AudioManParameters, AttributeOperationsEditFlags)
 
     const std::int32_t hidden = engine.hideModule("FLT");
     EXPECT_EQ(hidden, AM_TestModule::kCount);
-    EXPECT_EQ(info("FLT", "Mode").flags & 0x10Cu, 0x100u);
+    EXPECT_EQ(info("FLT", "Mode").flags & (kParam_Hidden | kParam_ModTarget | kParam_Automatable), kParam_Hidden);
     EXPECT_LT(engine.hideModule("NONE"), 0);
 }
 

@@ -96,7 +96,7 @@ TEST(ParaManSnapshot, RoundTripKeepsLockedParametersAndPadsComplexRecords)
         const AM_ParamInfo* info = r.id < 0xFFF1 ? pm.getParamInfo(static_cast<std::int32_t>(r.id)) : nullptr;
         if (info)
         {
-            EXPECT_EQ(info->flags & 0x8500u, 0u) << info->longName;
+            EXPECT_EQ(info->flags & (kParam_InstanceSetting | kParam_DisplayOnly | kParam_Hidden), 0u) << info->longName;
         }
     }
 

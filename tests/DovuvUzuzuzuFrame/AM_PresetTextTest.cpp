@@ -136,7 +136,7 @@ TEST(PresetTextWriter, FollowsTheFormatLineByLine)
     for (std::int32_t id = 0; id < rig.pm().getNumParams(); ++id)
     {
         const AM_ParamInfo* p = rig.pm().getParamInfo(id);
-        if (p->kindLow() == kParamKind_Complex && !(p->flags & 0x500))
+        if (p->kindLow() == kParamKind_Complex && !(p->flags & (kParam_DisplayOnly | kParam_Hidden)))
             expected += static_cast<std::int32_t>(p->maxValue) + 16;
     }
     EXPECT_EQ(blockSize, expected);

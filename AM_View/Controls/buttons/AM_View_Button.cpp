@@ -407,7 +407,7 @@ void AM_View_Button::showHint(const float* shown)
 bool AM_View_Button::mouseEnter(const vec2&, const vec2&)
 {
     const AM_ParamInfo* p = getParamInfo(kValuePort);
-    if (!actionId && p && (p->flags & 0x100u) && valueStrings.empty()) return false;
+    if (!actionId && p && (p->flags & kParamHint_NoHover) && valueStrings.empty()) return false;
     if (master && !actionId)
         master->showHint();
     else

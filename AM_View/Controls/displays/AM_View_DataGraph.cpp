@@ -1,4 +1,5 @@
 #include "AM_View/Controls/displays/AM_View_DataGraph.h"
+#include "AM_View/objects/AM_PopupEntries.h"
 #include "AM_View/control/AM_Modifiers.h"
 
 #include <algorithm>
@@ -456,14 +457,14 @@ bool AM_View_DataGraph::mouseDown(const vec2& point, std::uint32_t modifiers)
                                                     vm->setPreference("DataGraph", "Graph Mode",
                                                                       kModeNames[i].c_str(), 1, 1, true);
                                                 });
-            a->setFlags(i == dataGraphMode ? 0x60000u : 0x20000u);
+            a->setFlags(AM_PopupEntries::checkFlags(i == dataGraphMode));
         }
         if (hoverEnabled())
         {
             menu.addSeparator();
             for (std::int32_t m = 0; m < 2; ++m)
                 menu.addAction(m == 0 ? "Hover Peaks" : "Hover Closest", true, [this, m] { hoverMode = m; })
-                    ->setFlags(m == hoverMode ? 0x60000u : 0x20000u);
+                    ->setFlags(AM_PopupEntries::checkFlags(m == hoverMode));
         }
         if (portConnected(kPortValue) && calc.peaksMode())
         {

@@ -347,7 +347,7 @@ bool AM_View_Meter::buildEditMenu(const vec2& point, bool topLevel)
                    {"RunningLight", runningLight, kToggleRunningLight}};
     for (const auto& toggle : toggles)
         vm.addPopupItem(0, (toggle.toggle << 16) | AM_EditMenuCmd_ControlSpecific, toggle.title, nullptr,
-                        toggle.on ? 0x60000u : 0x20000u, nullptr);
+                        AM_PopupEntries::checkFlags(toggle.on), nullptr);
     return topLevel ? vm.runMenu(0) : true;
 }
 

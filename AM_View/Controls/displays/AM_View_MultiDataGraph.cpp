@@ -1,4 +1,5 @@
 #include "AM_View/Controls/displays/AM_View_MultiDataGraph.h"
+#include "AM_View/objects/AM_PopupEntries.h"
 #include "AM_View/control/AM_Modifiers.h"
 
 #include <algorithm>
@@ -261,7 +262,7 @@ bool AM_View_MultiDataGraph::mouseDown(const vec2& point, std::uint32_t modifier
     const std::int32_t modes = portConnected(kPortRenderData) ? 5 : 3;
     for (std::int32_t i = 0; i < modes && kModeNames[i].c_str()[0] != '\0'; ++i)
         vm.addPopupItem(0, ((kModeCommandBase + i) << 16) | AM_EditMenuCmd_ControlSpecific,
-                        kModeNames[i].c_str(), nullptr, i == multiGraphMode ? 0x60000u : 0x20000u, nullptr);
+                        kModeNames[i].c_str(), nullptr, AM_PopupEntries::checkFlags(i == multiGraphMode), nullptr);
     return vm.runMenu(0);
 }
 

@@ -71,7 +71,9 @@ bool isSourceSelector(const AM_ParamInfo& p)
 {
     const std::uint32_t kind = p.kindLow();
     return (kind == kParamKind_Int || kind == kParamKind_ParamRef) && (p.flags & kParam_ModSourceSelector) &&
-           !(p.flags & (0xE0000u | 0x20000u | 0x100000u | 0x10000100u)) && p.minValue <= 0.0f;
+           !(p.flags & (kParam_SourceGroupAbove1 | kParam_SourceGroupBit1 | kParam_SelectorDefault | kParam_Internal |
+                       kParam_Hidden)) &&
+           p.minValue <= 0.0f;
 }
 
 template <class Visit>
@@ -950,13 +952,13 @@ bool AM_View_ModAssigner::computeTargetFinder()
             if (!vi->isModuleActive(m)) continue;
             std::int32_t v = static_cast<std::int32_t>(vi->getParameterValue(p->ParamID, false));
             std::int32_t kind = 0;
-            if (p->flags & 0xE0000u)
+            if (p->flags & kParam_SourceGroupAbove1)
                 kind = 4;
-            else if (p->flags & 0x20000u)
+            else if (p->flags & kParam_SourceGroupBit1) // inside the groups above: never true on its own
                 kind = 5;
-            else if (!(p->flags & (0x100000u | 0x10000100u)) && p->minValue <= 0.0f)
+            else if (!(p->flags & (kParam_SelectorDefault | kParam_Internal | kParam_Hidden)) && p->minValue <= 0.0f)
                 kind = 1;
-            else if (p->flags & 0x400000u)
+            else if (p->flags & kParam_VcaSourceSelector)
             {
                 AM_View_Interface::ValueString text;
                 vi->getParameterDisplay(text, p->ParamID, 0);

@@ -977,8 +977,9 @@ public:
 
 bool isModulationTarget(const AM_ParamInfo& p)
 {
-    if (p.flags2 & 0x1000) return false;
-    return (p.kindLow() == kParamKind_Float && (p.flags & 0x8)) || ((p.flags2 & 0x20) && (p.flags & 0x4));
+    if (p.flags2 & kParam2_CoreAutomatable) return false;
+    return (p.kindLow() == kParamKind_Float && (p.flags & kParam_ModTarget)) ||
+           ((p.flags2 & kParam2_HostModulatable) && (p.flags & kParam_Automatable));
 }
 } // namespace
 

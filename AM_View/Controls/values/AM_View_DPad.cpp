@@ -425,7 +425,7 @@ void Control::mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t, const 
         viewMan->addUndo(new AM_ViewControl_ParameterUndo(viewMan, "Change Parameter", p, this));
         viewMan->setWheelUndoPending(true);
     }
-    if ((p->kindLow() != kParamKind_Int && p->kindLow() != kParamKind_ParamRef) || (p->flags & 0x80000000u))
+    if ((p->kindLow() != kParamKind_Int && p->kindLow() != kParamKind_ParamRef) || (p->flags & kParam_Trigger))
         return;
     if (valueMenu)
     {
@@ -925,7 +925,7 @@ void Control::setValueFromMenu(std::int32_t number, const AM_ParamInfo* other)
     v = std::round(v);
     AM_STD::logPrintf("AM_View_Display::ParameterValueSet ( PortID::Mode, &inValue ); %f",
                       static_cast<double>(v));
-    if (v == mode && !(p->flags & 0x80000000u)) return;
+    if (v == mode && !(p->flags & kParam_Trigger)) return;
     setAndSendParameterValue(kPortMode, &v);
     mode = v;
     fixCoords();

@@ -558,7 +558,7 @@ void AM_View_Slider::mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t 
 bool AM_View_Slider::mouseEnter(const vec2&, const vec2&)
 {
     const AM_ParamInfo* p = getParamInfo(kPortValue);
-    if (p && (p->flags & 0x100u)) return false;
+    if (p && (p->flags & kParamHint_NoHover)) return false;
     if (p && integerValued)
         showIntegerInfo();
     else if (p)

@@ -2053,7 +2053,7 @@ TEST_F(EditorOpen, TheLfoAssignerWiresTheCutoffAndTheMatrixRackFollows)
     for (std::int32_t i = 0; i < vi.getNumParams(false) && !direct; ++i)
         if (const AM_ParamInfo* p = vi.getParamInfo(i, false);
             p && (p->flags & kParam_ModSourceSelector) && p->kindLow() == kParamKind_Int &&
-            p->minValue <= 0 && p->maxValue >= lfoIndex && !(p->flags & 0x101E0100u) &&
+            p->minValue <= 0 && p->maxValue >= lfoIndex && !(p->flags & (kParam_Internal | kParam_SelectorDefault | kParam_SourceGroupAbove1 | kParam_Hidden)) &&
             std::strncmp(vi.getModuleInfo(p->ownerIndex)->shortName, "MM", 2) != 0 &&
             static_cast<std::int32_t>(p->defaultValue) != static_cast<std::int32_t>(lfoIndex))
             direct = p;

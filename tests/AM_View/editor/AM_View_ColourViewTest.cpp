@@ -1,3 +1,4 @@
+#include "AM_View/objects/AM_PopupEntries.h"
 #include "AM_View/editor/AM_View_ColourView.h"
 #include "AM_View/control/AM_Modifiers.h"
 
@@ -829,7 +830,7 @@ TEST(ColourViewEditMenu, TheMainEditorSwitchShowsItsStateAndFlipsIt)
             index = i;
         }
     ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(entry->flags & 0x60000u, 0x20000u); // a switch, not checked
+    EXPECT_EQ(entry->flags & AM_PopupEntries::checkFlags(true), AM_PopupEntries::checkFlags(false)); // a switch, not checked
     rig.vm.finishPopupMenu(index);
     EXPECT_TRUE(rig.view->isMainEditor());
 

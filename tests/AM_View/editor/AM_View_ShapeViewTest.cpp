@@ -1,3 +1,4 @@
+#include "AM_View/objects/AM_PopupEntries.h"
 #include "AM_View/editor/AM_View_ShapeView.h"
 
 #include <gtest/gtest.h>
@@ -560,9 +561,9 @@ TEST(ShapeLabOptions, SwitchesAndToleranceAreCheckedInTheMenu)
     EXPECT_EQ(rig.lab->getToleranceChoice(), 4);
     rig.lab->buildMainMenu(vec2{0.0f, 0.0f});
     for (const char* text : {"Benchmark", "Prefer native drawing", "1/2th pixel"})
-        EXPECT_EQ(rig.vm.getMenuEntry(rig.findEntry(text))->flags & 0x60000u, 0x60000u) << text;
+        EXPECT_EQ(rig.vm.getMenuEntry(rig.findEntry(text))->flags & AM_PopupEntries::checkFlags(true), AM_PopupEntries::checkFlags(true)) << text;
     for (const char* text : {"Supersize", "1/8th pixel"})
-        EXPECT_EQ(rig.vm.getMenuEntry(rig.findEntry(text))->flags & 0x60000u, 0x20000u) << text;
+        EXPECT_EQ(rig.vm.getMenuEntry(rig.findEntry(text))->flags & AM_PopupEntries::checkFlags(true), AM_PopupEntries::checkFlags(false)) << text;
     rig.vm.clearMenu();
 }
 

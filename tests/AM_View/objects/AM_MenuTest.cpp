@@ -431,7 +431,7 @@ TEST(EditMenuQueries, ControlsAddTheirOwnEntriesWhenTheyQualify)
         {
             const AM_MenuEntry* e = vm.getMenuEntry(i);
             lines.push_back(std::string(e->text) + "@" + std::to_string(e->parentMenu()) + " " + std::to_string(e->id) +
-                            ((e->flags & 0x40000) ? " checked" : ""));
+                            ((e->flags & AM_Menu::Action::kChecked) ? " checked" : ""));
         }
         return lines;
     };

@@ -88,7 +88,7 @@ TEST(ViewManModuleControls, EveryShownParameterOfTheModuleGetsAConnectedControlI
         ASSERT_GE(port->parameter, 0) << c->getName();
         const AM_ParamInfo* info = editor.viewInterface.getParamInfo(port->parameter, false);
         EXPECT_EQ(info->ownerIndex, module);
-        EXPECT_EQ(info->flags & 0x10000100u, 0u);
+        EXPECT_EQ(info->flags & (kParam_Internal | kParam_Hidden), 0u);
         EXPECT_FLOAT_EQ(port->value, editor.viewInterface.getParameterValue(port->parameter, false));
         EXPECT_TRUE(c->isEditMode());
         EXPECT_TRUE(c->isVisible(false));
@@ -132,7 +132,7 @@ TEST(ViewManModuleControls, AMissingControlTypeSkipsItsParametersOnly)
     for (std::int32_t p = 0; p < editor.viewInterface.getNumParameters(); ++p)
     {
         const AM_ParamInfo* info = editor.viewInterface.getParamInfo(p, false);
-        if (info->ownerIndex != module || (info->flags & 0x10000100u) || info->kind != kParamKind_Int) continue;
+        if (info->ownerIndex != module || (info->flags & (kParam_Internal | kParam_Hidden)) || info->kind != kParamKind_Int) continue;
         AM_View_Interface::ValueString text;
         editor.viewInterface.getParameterDisplayForValue(text, p, 1.0f, 0);
         if (!(info->minValue == 0 && info->maxValue == 1 && text.text() == "On")) ++displays;

@@ -193,7 +193,7 @@ void SplineContainer::insertCurve(const Segment& s)
         segment(i) = segment(i - 1);
     Segment& first = segment(0);
     first = s;
-    first.flags = static_cast<std::uint8_t>((s.flags & 0x3F) | kEndOfCurve);
+    first.flags = static_cast<std::uint8_t>((s.flags & kSegmentBits) | kEndOfCurve);
     chainSegments();
 }
 
@@ -205,10 +205,10 @@ void SplineContainer::insertSegments(const Segment& s)
         segment(i) = segment(i - 1);
     Segment& added = segment(f + 1);
     added = s;
-    added.flags = static_cast<std::uint8_t>(s.flags & 0x3F);
+    added.flags = static_cast<std::uint8_t>(s.flags & kSegmentBits);
     if (segment(f).isEndOfCurve())
     {
-        segment(f).flags = static_cast<std::uint8_t>(segment(f).flags & 0x3F);
+        segment(f).flags = static_cast<std::uint8_t>(segment(f).flags & kSegmentBits);
         added.flags |= kEndOfCurve;
     }
     chainSegments();
@@ -458,7 +458,7 @@ void SplineContainer::moveSelectedPoints(std::uint32_t n, float dx, float dy)
             }
             const Segment split = segment(j + 1);
             splitAtMovedPoint(split, m, segment(j), segment(j + 1));
-            segment(j).flags = static_cast<std::uint8_t>(segment(j).flags & 0x3F);
+            segment(j).flags = static_cast<std::uint8_t>(segment(j).flags & kSegmentBits);
         }
     }
 }

@@ -19,6 +19,7 @@ public:
     static constexpr std::uint8_t kKindMask = 0x07;
     static constexpr std::uint8_t kEndOfCurve = 0x40;
     static constexpr std::uint8_t kEndMarker = 0x80;
+    static constexpr std::uint8_t kSegmentBits = 0x3F; // all but the end-of-curve and end-marker bits
     static constexpr std::uint8_t kStartSelected = 0x01, kEndSelected = 0x02;
 
     struct Segment

@@ -380,7 +380,7 @@ TEST(ViewMeter, ModuleUpdateResendsTheModulesParameters)
         if (p->ownerIndex != meterInfo->ownerIndex) continue;
         module.insert(id);
         EXPECT_NE(p->kindLow(), 3u) << p->shortName;
-        EXPECT_EQ(p->flags & (0x100u | 0x400u | 0x10000000u), 0u) << p->shortName;
+        EXPECT_EQ(p->flags & (kParam_Hidden | kParam_DisplayOnly | kParam_Internal), 0u) << p->shortName;
     }
     EXPECT_TRUE(module.count(rate->ParamID));
     EXPECT_FALSE(module.count(meterInfo->ParamID));

@@ -2,6 +2,7 @@
 // their block, the point mapping, the serial, the trails of the Graph Mode, the timer's
 // cadence, the shared Graph Mode and the pictures of the five draw modes.
 
+#include "AM_View/objects/AM_PopupEntries.h"
 #include "AM_View/Controls/displays/AM_View_MultiDataGraph.h"
 #include "AM_View/control/AM_Modifiers.h"
 
@@ -446,7 +447,7 @@ TEST(MultiDataGraph, TheContextMenuChoosesTheGraphMode)
             const AM_MenuEntry* e = rig.vm.getMenuEntry(i);
             ASSERT_NE(e, nullptr);
             texts.emplace_back(e->text);
-            EXPECT_EQ(e->flags & 0x60000u, i - 1 == 1 ? 0x60000u : 0x20000u) << e->text;
+            EXPECT_EQ(e->flags & AM_PopupEntries::checkFlags(true), AM_PopupEntries::checkFlags(i - 1 == 1)) << e->text;
         }
         const std::vector<std::string> all{"eco", "fast", "glow", "fire", "wind"};
         EXPECT_EQ(texts, std::vector<std::string>(all.begin(), all.begin() + (data ? 5 : 3)));
