@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "PixelDefinitions.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -115,46 +117,7 @@ std::int32_t n(std::int32_t v)
     return (v + 127) >> 8;
 }
 
-std::int32_t byteOf(std::uint32_t w, int i)
-{
-    return static_cast<std::int32_t>((w >> (8 * i)) & 0xFFu);
-}
-
-// Pixel HSV as the pixel helpers define it: bytes taken as they are.
-void hsvOf(std::uint32_t w, float& h, float& s, float& v)
-{
-    const float r = byteOf(w, 2) / 255.0f, g = byteOf(w, 1) / 255.0f, b = byteOf(w, 0) / 255.0f;
-    v = std::max({r, g, b});
-    const float c = v - std::min({r, g, b});
-    s = v > 0.0f ? c / v : 0.0f;
-    h = 0.0f;
-    if (c != 0.0f)
-    {
-        h = (r == v ? (g - b) / c : g == v ? (b - r) / c + 2.0f : (r - g) / c + 4.0f) * 60.0f;
-        if (h < 0.0f) h += 360.0f;
-    }
-}
-
-// Colour bytes blue, green, red of an HSV triple.
-std::array<std::int32_t, 3> bytesOf(float hue, float s, float v)
-{
-    float rgb[3] = {v, v, v};
-    if (s > 0.0f)
-    {
-        const float h = hue >= 360.0f ? 0.0f : hue / 60.0f;
-        const int i = static_cast<int>(h);
-        const float f = h - static_cast<float>(i);
-        const float p = std::clamp((1.0f - s) * v, 0.0f, 1.0f), q = (1.0f - s * f) * v,
-                    t = (1.0f - s * (1.0f - f)) * v;
-        const float sectors[6][3] = {{v, t, p}, {q, v, p}, {p, v, t}, {p, q, v}, {t, p, v}, {v, p, q}};
-        const float* chosen = sectors[i >= 0 && i <= 4 ? i : 5];
-        std::copy(chosen, chosen + 3, rgb);
-    }
-    std::array<std::int32_t, 3> out{};
-    for (int i = 0; i < 3; ++i)
-        out[2 - i] = std::clamp(static_cast<std::int32_t>(rgb[i] * 255.0f + 0.5f), 0, 255);
-    return out;
-}
+using PixelDefinitions::byteOf;
 
 std::uint32_t definedBlend(std::uint32_t D, std::uint32_t S, std::int32_t mode)
 {
@@ -167,13 +130,13 @@ std::uint32_t definedBlend(std::uint32_t D, std::uint32_t S, std::int32_t mode)
     if (mode == 10 || mode == 11)
     {
         float dh, ds, dv, sh, ss, sv;
-        hsvOf(D, dh, ds, dv);
-        hsvOf(S, sh, ss, sv);
+        PixelDefinitions::hsvOf(byteOf(D, 0), byteOf(D, 1), byteOf(D, 2), dh, ds, dv);
+        PixelDefinitions::hsvOf(byteOf(S, 0), byteOf(S, 1), byteOf(S, 2), sh, ss, sv);
         if (mode == 10)
             dh = sh;
         else
             dv = sv;
-        hueOrValue = bytesOf(dh, ds, dv);
+        hueOrValue = PixelDefinitions::bytesOfHsv(dh, ds, dv);
     }
     for (int i = 0; i < 3; ++i)
     {
@@ -293,10 +256,10 @@ TEST(BlendModes, EveryModeComputesItsFormula)
                 const std::uint32_t want = blend_definition::definedBlend(d, s, mode);
                 // The hue and value modes work in floats; a byte may round the other way.
                 const bool close = mode == 10 || mode == 11
-                                       ? std::abs(blend_definition::byteOf(got, 0) - blend_definition::byteOf(want, 0)) <= 1 &&
-                                             std::abs(blend_definition::byteOf(got, 1) - blend_definition::byteOf(want, 1)) <= 1 &&
-                                             std::abs(blend_definition::byteOf(got, 2) - blend_definition::byteOf(want, 2)) <= 1 &&
-                                             blend_definition::byteOf(got, 3) == blend_definition::byteOf(want, 3)
+                                       ? std::abs(PixelDefinitions::byteOf(got, 0) - PixelDefinitions::byteOf(want, 0)) <= 1 &&
+                                             std::abs(PixelDefinitions::byteOf(got, 1) - PixelDefinitions::byteOf(want, 1)) <= 1 &&
+                                             std::abs(PixelDefinitions::byteOf(got, 2) - PixelDefinitions::byteOf(want, 2)) <= 1 &&
+                                             PixelDefinitions::byteOf(got, 3) == PixelDefinitions::byteOf(want, 3)
                                        : got == want;
                 if (!close && ++misses <= 3)
                     ADD_FAILURE() << "mode " << mode << std::hex << " d " << d << " s " << s << " gives " << got
