@@ -543,3 +543,108 @@ TEST(WaveScriptFormulas, CurveReadsTheOnlyCurve)
               0);
     EXPECT_EQ(at(*loader, 0, 100), 0.25f);
 }
+
+// Normalize measures by each metric, per frame or over the range, and scales to the level
+// of the fast power of two; the measures are computed here as their definitions say.
+TEST(WaveScriptFormulas, NormalizeMeasuresByItsMetric)
+{
+    struct Case
+    {
+        const char* metric;
+        std::function<double(const std::vector<double>&)> measure;
+    };
+    const Case cases[] = {
+        {"rms",
+         [](const std::vector<double>& x) {
+             double s = 0;
+             for (double v : x)
+                 s += v * v;
+             return std::sqrt(s / x.size());
+         }},
+        {"peak",
+         [](const std::vector<double>& x) {
+             double p = 0;
+             for (double v : x)
+                 p = std::max(p, std::fabs(v));
+             return p;
+         }},
+        {"average",
+         [](const std::vector<double>& x) {
+             double s = 0;
+             for (double v : x)
+                 s += std::fabs(v);
+             return s / x.size();
+         }},
+        {"ptp",
+         [](const std::vector<double>& x) {
+             double p = 0, least = 10;
+             for (double v : x)
+             {
+                 p = std::max(p, std::fabs(v));
+                 least = std::min(least, std::fabs(v));
+             }
+             return p - least;
+         }},
+    };
+    // Frames of different levels, one with an offset so that no metric is another's multiple.
+    const auto source = [](int frame, int i) {
+        return (frame + 1) * 0.2 * std::sin(kTwoPi * i / N) + (frame == 1 ? 0.3 : 0.0);
+    };
+    const float dB = -4.5f;
+    const double y = dB * 0.115129255 / std::log(2.0);
+    const double n = std::nearbyint(y), f = y - n;
+    const double level = std::ldexp(1 + f * (0.6930043 + f * (0.2415455 + f * (0.05175391 + f * 0.01369628))), int(n));
+    EXPECT_NEAR(level, std::pow(10.0, dB / 20.0), 1e-4) << "the fast power is close to the true one";
+    for (const Case& c : cases)
+        for (const char* base : {"Each", "All"})
+        {
+            auto loader = std::make_unique<AM_WavLoader>();
+            const std::string script = std::string("Wave Value='(frame+1)*0.2*sin(2*pi*phase) + (frame==1)*0.3'\n"
+                                                   "Normalize Start=2 End=0 dB=-4.5 Metric=") +
+                                       c.metric + " Base=" + base;
+            ASSERT_EQ(loader->runScript(3, N, script.c_str(), 0), 0) << loader->infoText;
+            std::vector<double> all;
+            std::vector<double> factor(3);
+            for (int fr = 0; fr < 3; ++fr)
+            {
+                std::vector<double> x(N);
+                for (int i = 0; i < N; ++i)
+                    x[i] = static_cast<float>(source(fr, i));
+                all.insert(all.end(), x.begin(), x.end());
+                factor[fr] = level / c.measure(x);
+            }
+            if (std::string(base) == "All") factor.assign(3, level / c.measure(all));
+            for (int fr = 0; fr < 3; ++fr)
+                for (int i : {0, 300, 512, 1536, 2047})
+                    EXPECT_NEAR(at(*loader, fr, i), static_cast<float>(source(fr, i)) * factor[fr], 2e-5)
+                        << c.metric << " " << base << " frame " << fr << " sample " << i;
+        }
+}
+
+// ZeroPhase interpolates the magnitudes of bins 1 and up, clears bin 0 and every phase.
+TEST(WaveScriptFormulas, ZeroPhaseInterpolationDropsPhasesAndOffset)
+{
+    auto loader = std::make_unique<AM_WavLoader>();
+    ASSERT_EQ(loader->runScript(5, N,
+                                "Wave Start=0 End=0 Value='0.2 + 0.8*sin(2*pi*3*phase + 1)'\n"
+                                "Wave Start=4 End=4 Value='0.4*sin(2*pi*5*phase + 2)'\n"
+                                "Interpolate Start=0 End=4 Type=ZeroPhase",
+                                0),
+              0)
+        << loader->infoText;
+    AM_FFT fft;
+    fft.reserveScratch(1);
+    for (int k = 1; k <= 3; ++k)
+    {
+        std::vector<float> frame(loader->mainBuffer + k * N, loader->mainBuffer + (k + 1) * N), packed(N), m(1024),
+            p(1024);
+        fft.forward(11, frame.data(), packed.data());
+        magnitudePhaseSpectrum1024(m.data(), p.data(), packed.data());
+        const double w = k / 5.0;
+        EXPECT_NEAR(m[0], 0.0, 1e-5) << k;
+        EXPECT_NEAR(m[3], 0.8 * (1 - w), 1e-4) << k;
+        EXPECT_NEAR(m[5], 0.4 * w, 1e-4) << k;
+        EXPECT_NEAR(p[3], 0.0, 1e-3) << k;
+        EXPECT_NEAR(p[5], 0.0, 1e-3) << k;
+    }
+}
