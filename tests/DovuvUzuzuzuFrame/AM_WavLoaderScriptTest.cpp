@@ -648,3 +648,38 @@ TEST(WaveScriptFormulas, ZeroPhaseInterpolationDropsPhasesAndOffset)
         EXPECT_NEAR(p[5], 0.0, 1e-3) << k;
     }
 }
+
+// rand draws the generator at every evaluation, the unstored first pass included; randf is
+// the frame's seeded value and rands the sample's.
+TEST(WaveScriptFormulas, RandomVariablesDrawInEvaluationOrder)
+{
+    std::uint32_t x = 7, c = 0x7A530221u;
+    const auto step = [&]() {
+        c += 0x3336A4C3u;
+        x = (x ^ 0x0008C52Fu) + c;
+        const std::uint32_t bits = 0x3F800000u | (x & 0x007FFFFFu);
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        return f - 1.0f;
+    };
+    std::vector<float> perFrame(256), perSample(N);
+    for (float& v : perFrame)
+        v = step();
+    for (float& v : perSample)
+        v = step();
+    auto loader = std::make_unique<AM_WavLoader>();
+    ASSERT_EQ(loader->runScript(2, N,
+                                "Seed value=7\nWave Value=rand\nWave Target=Aux1 Value=randf\n"
+                                "Wave Target=Aux2 Direction=bw Value=rands",
+                                0),
+              0);
+    for (int f = 0; f < 2; ++f)
+    {
+        for (int i = 0; i < N; ++i)
+            step(); // the first pass
+        for (int i = 0; i < N; ++i)
+            ASSERT_EQ(at(*loader, f, i), step()) << "frame " << f << " sample " << i;
+        EXPECT_EQ(loader->aux1Buffer[f * N + 99], perFrame[f]);
+        EXPECT_EQ(loader->aux2Buffer[f * N + 99], perSample[99]) << "by the sample's position, whatever the direction";
+    }
+}
