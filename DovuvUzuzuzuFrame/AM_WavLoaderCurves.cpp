@@ -50,9 +50,6 @@ void AM_WavLoader::curveCommand(std::int32_t id, float morphPosition, std::int32
     }
     if (id >= 0 && id <= 99) morphPositions[id] = morphPosition;
     curve->morphType = morphType;
-    AM_STD::logPrintf("Curve ID=%d MorphType=%s MorphPosition=%.3f", id,
-                      UnoSpline::kMorphTypeNames[morphType >= 0 && morphType < 5 ? morphType : 4],
-                      static_cast<double>(morphPosition));
 }
 
 void AM_WavLoader::pointCommand(const char* xy, const char* iv, const char* ov, const char* mv,

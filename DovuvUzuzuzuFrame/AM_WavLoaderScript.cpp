@@ -345,8 +345,10 @@ std::int32_t AM_WavLoader::runScript(std::int32_t maxFrames, std::int32_t frameS
         a.addFloat("dB", &level);
         a.addList("Target", kBufferChoices, count(kBufferChoices), &target);
     }
+    const os_CLP::argumentParser* curveUsage = nullptr;
     {
         auto& a = add("Curve", kCurve);
+        curveUsage = &a;
         a.addInt("ID", &curveId, false);
         a.addFloat("MorphPosition", &morphPosition);
         a.addList("MorphType", kMorphTypeChoices, count(kMorphTypeChoices), &morphType);
@@ -465,6 +467,8 @@ std::int32_t AM_WavLoader::runScript(std::int32_t maxFrames, std::int32_t frameS
             break;
         case kCurve:
             curveCommand(curveId, morphPosition, morphType);
+            // A curve text's reader sees in the log which arguments its Curve line has.
+            curveUsage->printUsage();
             break;
         case kPX:
             pointCommand(pxXY, pxIV, pxOV, pxMV, pxLoopStart, pxLoopEnd);

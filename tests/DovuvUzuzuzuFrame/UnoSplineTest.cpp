@@ -1,6 +1,8 @@
 #include "DovuvUzuzuzuFrame/AM_WavLoader.h"
 #include "DovuvUzuzuzuFrame/UnoSpline.h"
 
+#include "DovuvUzuzuzuFrame/AM_FrameLogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -140,6 +142,31 @@ TEST(WaveScriptCurves, PointsComeInXOrder)
     ASSERT_EQ(l->runScript(1, 2048, "Curve ID=4\nLoopRegion Start='3F800000' End='0'", 0), 0);
     EXPECT_EQ(l->curves.back()->loopStartX, 1.0f);
     EXPECT_EQ(l->curves.back()->loopEndX, 0.0f);
+}
+
+// Each Curve line logs the Curve command's usage; a loop end set below the loop start takes
+// the start with it, and a loop start set above the end the end.
+TEST(WaveScriptCurves, CurveLinesLogTheirUsageAndLoopPointsKeepTheirOrder)
+{
+    auto l = std::make_unique<AM_WavLoader>();
+    AM_FrameLogCapture log;
+    ASSERT_EQ(l->runScript(1, 2048,
+                           "Curve ID=5\nLoopRegion Start='3F000000' End='BF800000'\n" // 0.5 .. -1
+                           "PX XY='0/0' LoopStart=yes\n"
+                           "Curve ID=6\nLoopRegion Start='3F800000' End='3F800000'\n" // 1 .. 1
+                           "PX XY='3E800000/0' LoopEnd=yes\n",
+                           0),
+              0);
+    EXPECT_EQ(log.countEqual("> Curve"), 2);
+    EXPECT_EQ(log.count("\tint ID [optional, default="), 2);
+    EXPECT_EQ(log.count("\tlist MorphType [optional]"), 2);
+    ASSERT_EQ(l->curves.size(), 2u);
+    EXPECT_EQ(l->curves[0]->loopStartX, 0.0f);
+    EXPECT_EQ(l->curves[0]->loopEndX, 0.0f) << "the end below 0 moved up to the new start";
+    EXPECT_TRUE(l->curves[1]->points[0].flags & UnoSpline::Flag::LoopEnd);
+    EXPECT_EQ(l->curves[1]->loopEndX, 0.25f);
+    EXPECT_EQ(l->curves[1]->loopStartX, 0.25f) << "the start above the new end moved down to it";
+    EXPECT_EQ(log.count("setting loop end to 0.25"), 1);
 }
 
 TEST(WaveScriptCurves, FitCurveFollowsASine)

@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "PixelDefinitions.h"
 #include "support/ViewGraphics.h"
 
 #include "support/LogCapture.h"
@@ -186,6 +189,92 @@ TEST(Graphic, AdjustmentsOnDecodedPixels)
         EXPECT_EQ(px, c.out) << c.what;
         EXPECT_EQ(png->hasTransparentPixels(), c.transparent) << c.what;
     }
+}
+
+// Gamma, offset and the HSV shifts, the graphic's own and its parent's, on opaque and
+// translucent pixels: each byte as the adjustment's definition computes it.
+TEST(Graphic, AdjustmentsFollowTheirDefinition)
+{
+    using PixelDefinitions::byteOf;
+    struct Case
+    {
+        const char* what;
+        float own[6], parent[6];
+        float gamma;
+    } cases[] = {
+        {"loader gamma", {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, 2.2f},
+        {"offset and gamma", {0, 20, -0.5f, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, 1.0f},
+        {"exposure down with the parent's offset", {-3, 0, 0, 0, 0, 0}, {0, -10, 0.5f, 0, 0, 0}, 1.0f},
+        {"hue past a turn", {0, 0, 0, 200, 0, 0}, {0, 0, 0, 190, 0, 0}, 1.0f},
+        {"saturation and value", {0, 0, 0, 0, 30, -20}, {0, 0, 0, 0, -50, 0}, 1.0f},
+        {"all at once", {1, 5, 0.2f, 45, 10, 5}, {0.5f, 0, 0, 10, 0, 0}, 0.8f},
+    };
+    std::vector<std::uint32_t> opaque, translucent;
+    for (std::uint32_t k = 0; k < 64; ++k)
+    {
+        const std::uint32_t b = (k * 37) & 0xFF, g = (k * 91 + 13) & 0xFF, r = (k * 53 + 200) & 0xFF;
+        opaque.push_back(0xFF000000u | r << 16 | g << 8 | b);
+        const std::uint32_t a = 1 + (k * 29) % 255;
+        translucent.push_back(a << 24 | (r * a / 255) << 16 | (g * a / 255) << 8 | (b * a / 255));
+    }
+    for (const Case& c : cases)
+        for (const std::vector<std::uint32_t>* image : {&opaque, &translucent})
+        {
+            const bool transparent = image == &translucent;
+            const auto P = [&](int i) { return double(c.parent[i]); };
+            const double gain = std::pow(2.0, (P(0) + c.own[0]) / 3.0);
+            const double offset = P(1) + c.own[1];
+            const double m = std::max(0.001, P(2) + c.own[2] + c.gamma);
+            const auto mapped = [&](std::int32_t i) {
+                const double v = std::trunc(std::pow(std::max(0.0, (i * gain + offset) / 255.0), 1.0 / m) * 255.0 + 0.5);
+                return static_cast<std::int32_t>(std::clamp(v, 0.0, 255.0));
+            };
+            const float h = c.parent[3] + c.own[3];
+            const float s = (c.parent[4] + c.own[4]) * 0.01f, v = (c.parent[5] + c.own[5]) * 0.01f;
+
+            PlainGraphic parent(nullptr, 0);
+            auto* png = new MemoryPng(nullptr, "x.png");
+            parent.add(png);
+            std::vector<std::uint8_t> px;
+            for (int i = 0; i < 6; ++i)
+            {
+                parent.setAdjustment(i, c.parent[i]);
+                png->setAdjustment(i, c.own[i]);
+            }
+            for (const std::uint32_t w : *image)
+                for (int k = 0; k < 4; ++k)
+                    px.push_back(static_cast<std::uint8_t>(byteOf(w, k)));
+            png->applyAdjustments(px.data(), static_cast<std::int32_t>(image->size()), c.gamma);
+            EXPECT_EQ(png->hasTransparentPixels(), transparent) << c.what;
+
+            for (std::size_t p = 0; p < image->size(); ++p)
+            {
+                const std::uint32_t w = (*image)[p];
+                const std::int32_t a = byteOf(w, 3);
+                std::int32_t bytes[3];
+                for (int k = 0; k < 3; ++k)
+                    bytes[k] = mapped(transparent ? PixelDefinitions::unpremultiplied(a, byteOf(w, k)) : byteOf(w, k));
+                if (h != 0.0f || s != 0.0f || v != 0.0f)
+                {
+                    float hue, sat, val;
+                    PixelDefinitions::hsvOf(bytes[0], bytes[1], bytes[2], hue, sat, val);
+                    hue += h;
+                    if (hue > 360.0f) hue -= 360.0f;
+                    const auto shifted =
+                        PixelDefinitions::bytesOfHsv(hue, std::clamp(sat + s, 0.0f, 1.0f), std::clamp(val + v, 0.0f, 1.0f));
+                    std::copy(shifted.begin(), shifted.end(), bytes);
+                }
+                for (int k = 0; k < 3; ++k)
+                {
+                    const std::int32_t want = transparent ? (bytes[k] * a + 127) >> 8 : bytes[k];
+                    // The HSV round trip works in floats; a byte may round the other way.
+                    const std::int32_t slack = h != 0.0f || s != 0.0f || v != 0.0f ? 1 : 0;
+                    ASSERT_LE(std::abs(px[p * 4 + k] - want), slack)
+                        << c.what << (transparent ? " translucent" : " opaque") << " pixel " << p << " byte " << k;
+                }
+                ASSERT_EQ(px[p * 4 + 3], a) << c.what;
+            }
+        }
 }
 
 TEST(Graphic, MultiFramePaintsTheFramesForAValue)
