@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "PixelDefinitions.h"
+#include "AM_View/PixelDefinitions.h"
 
 #include <algorithm>
 #include <array>

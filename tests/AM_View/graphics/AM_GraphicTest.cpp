@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "PixelDefinitions.h"
+#include "AM_View/PixelDefinitions.h"
 #include "support/ViewGraphics.h"
 
 #include "support/LogCapture.h"
