@@ -1358,3 +1358,30 @@ TEST(MixerFilterVoice, SignalPathFollowsItsFormulas)
         EXPECT_LT(worst, c.tolerance * peak);
     }
 }
+
+// "kScale" and "kDC" are stored only: in no mode do they change a sample.
+TEST(MixerFilterVoice, StoredOnlyParametersChangeNothing)
+{
+    for (int mode = 0; mode < 3; ++mode)
+    {
+        VoiceRig plain, set;
+        for (VoiceRig* r : {&plain, &set})
+        {
+            r->p.vcfMode = mode;
+            r->p.res = 70.0f;
+            r->p.cutoff = 100.0f;
+        }
+        set.p.kScale = 12.0f;
+        set.p.kDC = -50.0f;
+        for (int s = 0; s < 6; ++s)
+        {
+            plain.fillSources(300.0, 450.0);
+            set.fillSources(300.0, 450.0);
+            plain.render();
+            set.render();
+            for (int i = 0; i < 64; ++i)
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(plain.out[i]), std::bit_cast<std::uint32_t>(set.out[i]))
+                    << mode;
+        }
+    }
+}
