@@ -484,6 +484,20 @@ struct ContourModel
         gate = false;
         if (stage != Brindle_ADSR::kIdle) stage = Brindle_ADSR::kRelease;
     }
+    // A sounding voice takes a new note: the level rescaled so the output keeps under the new
+    // velocity, then the retrigger rule.
+    void retake(double v)
+    {
+        gate = true;
+        const double sense = p.velocitySense * 0.01;
+        if (p.velocitySense > 0 && v != velocity) y = X * 100 / std::max(0.001, 1 - sense + sense * v);
+        if (p.attack <= 0 && !(p.amp && stage != Brindle_ADSR::kIdle && y > 1.0))
+            restart();
+        else
+            stage = y > 100 ? Brindle_ADSR::kDecay : Brindle_ADSR::kAttack;
+        resetScale = true;
+        velocity = v;
+    }
     // groups values of 4; rows are the modulation rows (16 a row), first the first group.
     std::vector<double> render(int first, int groups, const float* rows, double fs)
     {
@@ -591,7 +605,8 @@ struct ContourModel
 // The rendered contour against the model above, value by value: every stage's time and target
 // (fall and rise of both signs and speeds, limited ranges, constant rate, attract), velocity,
 // level and rate modulation (one source the envelope's own output), snappy stage times, the
-// amplifier envelope's soft attack and the loop, over calls of one to four sub-blocks.
+// amplifier envelope's soft attack, the loop and a new note on the sounding voice, over calls
+// of one to four sub-blocks.
 TEST(Brindle_ADSR, ContourFollowsTheStageFormulas)
 {
     using S = ContourModel::Settings;
@@ -600,6 +615,8 @@ TEST(Brindle_ADSR, ContourFollowsTheStageFormulas)
         const char* name;
         S s;
         double velocity;
+        int retakeAt = 0; // the slice of a new note on the sounding voice (0: none)
+        double retakeVelocity = 0;
     };
     auto make = [](double a, double d, double su, double fr, double r)
     {
@@ -634,6 +651,14 @@ TEST(Brindle_ADSR, ContourFollowsTheStageFormulas)
         s.rateMod = 40, s.rateSource = 3;
         s.rateMod2 = -30, s.rate2Source = 1; // the envelope's own output
         cases.push_back({"velocity, level and rate modulation", s, 0.3});
+        cases.push_back({"a new note with a new velocity", s, 0.3, 700, 0.9});
+    }
+    {
+        S s = make(0, 40, 50, 0, 30);
+        s.velocitySense = 50;
+        cases.push_back({"a new note without attack starts again", s, 1.0, 900, 0.5});
+        s.amp = true;
+        cases.push_back({"a new note on the amplifier envelope keeps sounding", s, 1.0, 900, 0.5});
     }
     {
         S s = make(30, 40, 30, 0, 40);
@@ -686,6 +711,11 @@ TEST(Brindle_ADSR, ContourFollowsTheStageFormulas)
         int call = 0;
         for (int slice = 0; slice < 6000; ++slice)
         {
+            if (c.retakeAt != 0 && slice == c.retakeAt)
+            {
+                rig.gate(0, 3, float(c.retakeVelocity));
+                model.retake(float(c.retakeVelocity));
+            }
             if (slice == 3500)
             {
                 rig.gate(0, 0);
