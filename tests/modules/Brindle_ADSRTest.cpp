@@ -5,12 +5,14 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "DovuvUzuzuzuFrame/AM_Lfo.h"
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
 #include "ObjectLibrary/AM_Name32.h"
 #include "modules/Brindle_ADSR.h"
+#include "tests/modules/SarvoPro_ProductTestRig.h"
 
 namespace
 {
@@ -863,5 +865,42 @@ TEST(Brindle_ADSR, SequencerGateVelocityFromItsSource)
         EXPECT_FLOAT_EQ(rig.env.voiceState(0)->noteVelocity, c.velocity);
         rig.run(0);
         EXPECT_NEAR(rig.run(0)[3], c.velocity, 1e-5f); // full level times the velocity
+    }
+}
+
+// In the product engine: ENV1 offers "Gate", "Loop", "LFO1", "LFO2" and ENV2 "Gate", "Single",
+// "Loop", "LFO1", "LFO2", each Trigger's maximum follows its list, and an LFO name makes that
+// LFO the gate source.
+TEST(Brindle_ADSR, ProductEnvelopesTriggerLists)
+{
+    ProcessRecordsGuard guard;
+    ProductTestEngine engine;
+    engine.engage();
+    struct Case
+    {
+        const char* module;
+        std::vector<std::string> names;
+    } const cases[] = {{"ENV1", {"Gate", "Loop", "LFO1", "LFO2"}},
+                       {"ENV2", {"Gate", "Single", "Loop", "LFO1", "LFO2"}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.module);
+        auto* env = dynamic_cast<Brindle_ADSR*>(engine.findModuleByName(c.module));
+        ASSERT_NE(env, nullptr);
+        EXPECT_EQ(env->isAmpEnvelope(), std::string(c.module) == "ENV1");
+        const AM_ParamInfo* trig = engine.findParameter(c.module, "Trig");
+        ASSERT_NE(trig, nullptr);
+        EXPECT_EQ(trig->maxValue, static_cast<float>(c.names.size() - 1));
+        const AM_Name32* names = nullptr;
+        ASSERT_EQ(env->getValueNames(Brindle_ADSR::kTrig, &names), static_cast<std::int32_t>(c.names.size()));
+        for (std::size_t k = 0; k < c.names.size(); ++k)
+            EXPECT_EQ(std::string(names[k].text.data()), c.names[k]);
+        const std::int32_t lfo2 = static_cast<std::int32_t>(c.names.size()) - 1;
+        engine.setParameterValue(trig->ParamID, static_cast<float>(lfo2), false);
+        EXPECT_EQ(env->params()->triggerMode, Brindle_ADSR::kModeExternal);
+        EXPECT_EQ(env->getGateSource(), engine.findModuleByName("LFO2"));
+        engine.setParameterValue(trig->ParamID, 0.0f, false);
+        EXPECT_EQ(env->params()->triggerMode, Brindle_ADSR::kModeGate);
+        EXPECT_EQ(env->getGateSource(), nullptr);
     }
 }
