@@ -326,8 +326,10 @@ void SarvoMk1_Adapter::foldKeyFollow(const char* module, const char* source, con
     const AM_ParamInfo* d = find(module, depth);
     const AM_ParamInfo* t = find(module, target);
     if (!s || !d || !t) return;
-    // The old key follow was a modulation; this product plays it as a fixed offset.
-    if (mappedSource(static_cast<std::int32_t>(value(*s))) == keyFollowSource())
+    // The old key follow was a modulation; this product plays it as a fixed offset. The
+    // reader has already taken the selector through the preset's source table, so its value
+    // is this product's source index (unlike the old matrix slots' collected sources).
+    if (static_cast<std::int32_t>(value(*s)) == keyFollowSource())
         set(*t, value(*d) * 0.1875f + value(*t));
 }
 

@@ -1,15 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "DovuvUzuzuzuFrame/AM_Lfo.h"
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
 #include "ObjectLibrary/AM_Name32.h"
 #include "modules/Brindle_ADSR.h"
+#include "tests/modules/SarvoPro_ProductTestRig.h"
 
 namespace
 {
@@ -426,4 +429,478 @@ TEST(Brindle_ADSR, AKeptCoefficientGivesTheBitsOfAFreshOne)
         fresh.advance();
     }
     EXPECT_NE(kept.env.voiceState(0)->stage, Brindle_ADSR::kAttack); // the contour went on
+}
+
+namespace
+{
+// The contour as the envelope's stages, thresholds and recursion describe it, written out in
+// double precision for one voice in gate or loop mode. Source rows are read at each group's
+// first position; a source naming the envelope's own row reads its last output X.
+struct ContourModel
+{
+    struct Settings
+    {
+        double attack, decay, sustain, fallRise, release;
+        double velocitySense = 0, rateMod = 0, rateMod2 = 0, levelMod = 0;
+        int rateSource = 0, rate2Source = 0, levelSource = 0;
+        bool constantRate = false, snappy = false;
+        double fallRiseRange = 100, attract = 0;
+        bool loop = false, amp = false;
+    };
+    Settings p;
+    int ownRow = 1;
+    double y = 0, X = 0, Z = 0, velocity = 0;
+    int stage = Brindle_ADSR::kIdle;
+    bool gate = false, resetScale = false;
+
+    // The fast power of two: n the nearest integer to x - 0.5, the cubic of the rest.
+    static double pow2(double x)
+    {
+        const double n = std::nearbyint(x - 0.5);
+        const double f = x - n;
+        return (((0.07944023609 * f + 0.2244943380) * f + 0.6960656643) * f + 1.0) * std::ldexp(1.0, int(n));
+    }
+    void restart()
+    {
+        if (p.attack > 0)
+            stage = Brindle_ADSR::kAttack, y = 0;
+        else if (p.decay > 0)
+            stage = Brindle_ADSR::kDecay, y = 100;
+        else if (p.sustain > 0 || p.fallRise > 0)
+            stage = Brindle_ADSR::kSustain, y = p.sustain;
+        else
+            stage = Brindle_ADSR::kIdle, y = 0;
+        X = y * 0.01;
+    }
+    void noteOn(double v)
+    {
+        velocity = v;
+        resetScale = true;
+        stage = Brindle_ADSR::kIdle;
+        y = X = 0;
+        gate = true;
+        restart();
+    }
+    void noteOff()
+    {
+        gate = false;
+        if (stage != Brindle_ADSR::kIdle) stage = Brindle_ADSR::kRelease;
+    }
+    // A sounding voice takes a new note: the level rescaled so the output keeps under the new
+    // velocity, then the retrigger rule.
+    void retake(double v)
+    {
+        gate = true;
+        const double sense = p.velocitySense * 0.01;
+        if (p.velocitySense > 0 && v != velocity) y = X * 100 / std::max(0.001, 1 - sense + sense * v);
+        if (p.attack <= 0 && !(p.amp && stage != Brindle_ADSR::kIdle && y > 1.0))
+            restart();
+        else
+            stage = y > 100 ? Brindle_ADSR::kDecay : Brindle_ADSR::kAttack;
+        resetScale = true;
+        velocity = v;
+    }
+    // groups values of 4; rows are the modulation rows (16 a row), first the first group.
+    std::vector<double> render(int first, int groups, const float* rows, double fs)
+    {
+        std::vector<double> out;
+        if (stage == Brindle_ADSR::kIdle) return std::vector<double>(4 * groups, 0.0);
+        auto source = [&](int row, int g) { return row == ownRow ? X : double(rows[16 * row + 4 * (first + g)]); };
+        const double a1 = p.rateSource ? p.rateMod * 0.05 : 0, a2 = p.rate2Source ? p.rateMod2 * 0.05 : 0;
+        const double L = p.levelSource ? p.levelMod * 0.01 : 0;
+        const double v = p.velocitySense * 0.01, F = (1 - v) + v * velocity;
+        const double q0 = p.amp ? 15.0 : 0.0, floor = 0.05, fast = 10.0 / 2.5, slow = 30.0 / 2.5;
+        double upper = 100, lower = 0, T = 0, Tg = 0;
+        if (resetScale) Z = (L * source(p.levelSource, 0) + (F - L)) * 0.01;
+        int previous = -1;
+        for (int g = 0; g < groups; ++g)
+        {
+            if (stage != previous)
+            {
+                previous = stage;
+                const double S = p.sustain, FR = p.fallRise;
+                switch (stage)
+                {
+                case Brindle_ADSR::kAttack:
+                    T = p.attack, Tg = 115;
+                    break;
+                case Brindle_ADSR::kDecay:
+                    T = p.decay, lower = S, Tg = p.constantRate ? -1 - p.attract : S - 1 - p.attract;
+                    break;
+                case Brindle_ADSR::kSustain:
+                    if (FR == 0)
+                        T = p.decay, Tg = S;
+                    else if (FR > 0)
+                    {
+                        T = FR < 10 ? 300 - 2.1 * FR * FR : 100 - FR;
+                        Tg = p.fallRiseRange < 100 ? p.fallRiseRange * 0.01 * (100 - S) + S : 100;
+                        upper = Tg - 1;
+                    }
+                    else
+                    {
+                        T = FR > -10 ? 300 - 2.1 * FR * FR : FR + 100;
+                        Tg = p.fallRiseRange < 100 ? p.fallRiseRange * 0.01 * (-1 - S) + S : -1;
+                        lower = Tg + 1;
+                    }
+                    break;
+                case Brindle_ADSR::kRelease:
+                    T = p.release, Tg = -1 - p.attract;
+                    break;
+                default:
+                    break;
+                }
+                if (stage == Brindle_ADSR::kIdle)
+                {
+                    out.resize(4 * groups, 0.0);
+                    break;
+                }
+            }
+            const double t = T * 0.01;
+            double w = pow2(a2 * source(p.rate2Source, g)) * pow2(a1 * source(p.rateSource, g)) * 2000 * t * t * t;
+            if (p.snappy) w *= 3.0 * pow2(-4 * X);
+            if (q0 > 0 && stage == Brindle_ADSR::kAttack)
+            {
+                const double c = std::clamp(y / q0, floor, 1.0), h = std::clamp((slow - w) / (slow - fast), 0.0, 1.0);
+                w = w / ((c - 1) * h + 1);
+            }
+            // d is formed in single precision and G rounded to single: near 1 its rounding is
+            // what sets the slowest stages' pace.
+            const float d = float(w) * 0.01f * float(fs);
+            const double G = w == 0 ? 0 : double(float(std::exp(4 * std::log(0.01) / double(d))));
+            const double u = ((L * source(p.levelSource, g) + (F - L)) * 0.01 - Z) * 0.25;
+            const bool clips = stage != Brindle_ADSR::kDecay && stage != Brindle_ADSR::kRelease;
+            // The level and the scale are single-precision state: a slow stage moves the level
+            // by a few of its units in the last place a value, so it steps in floats here too.
+            float yf = float(y), Zf = float(Z);
+            const float Gf = float(G), Tgf = float(Tg), uf = float(u);
+            for (int k = 0; k < 4; ++k)
+            {
+                yf = (yf - Tgf) * Gf + Tgf;
+                if (yf > 100.0f && clips) yf = 100.0f;
+                yf = std::max(0.0f, yf);
+                Zf += uf;
+                out.push_back(double(Zf) * double(yf));
+            }
+            y = yf;
+            Z = Zf;
+            X = out.back();
+            if (lower >= y || (y >= upper && clips))
+            {
+                upper = 100, lower = 0;
+                if (p.loop && stage == Brindle_ADSR::kRelease)
+                    stage = p.amp && !gate ? Brindle_ADSR::kIdle : Brindle_ADSR::kAttack;
+                else if (p.loop)
+                {
+                    ++stage;
+                    if (stage == Brindle_ADSR::kSustain && p.fallRise == 0) stage = Brindle_ADSR::kRelease;
+                }
+                else if (stage != Brindle_ADSR::kSustain)
+                    ++stage;
+            }
+        }
+        resetScale = false;
+        return out;
+    }
+};
+} // namespace
+
+// The rendered contour against the model above, value by value: every stage's time and target
+// (fall and rise of both signs and speeds, limited ranges, constant rate, attract), velocity,
+// level and rate modulation (one source the envelope's own output), snappy stage times, the
+// amplifier envelope's soft attack, the loop and a new note on the sounding voice, over calls
+// of one to four sub-blocks.
+TEST(Brindle_ADSR, ContourFollowsTheStageFormulas)
+{
+    using S = ContourModel::Settings;
+    struct Case
+    {
+        const char* name;
+        S s;
+        double velocity;
+        int retakeAt = 0; // the slice of a new note on the sounding voice (0: none)
+        double retakeVelocity = 0;
+    };
+    auto make = [](double a, double d, double su, double fr, double r)
+    {
+        S s{};
+        s.attack = a, s.decay = d, s.sustain = su, s.fallRise = fr, s.release = r;
+        return s;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"plain", make(30, 45, 40, 0, 35), 1.0});
+    {
+        S s = make(20, 30, 50, 25, 30);
+        s.fallRiseRange = 60;
+        cases.push_back({"rise to 60% of the way", s, 1.0});
+    }
+    cases.push_back({"slow rise", make(20, 30, 50, 4, 30), 1.0});
+    cases.push_back({"slow fall", make(20, 30, 60, -5, 30), 1.0});
+    {
+        S s = make(20, 30, 70, -50, 30);
+        s.fallRiseRange = 30;
+        cases.push_back({"fast fall, limited", s, 1.0});
+    }
+    {
+        S s = make(25, 40, 50, 0, 40);
+        s.constantRate = true;
+        s.attract = 20;
+        cases.push_back({"constant rate and attract", s, 1.0});
+    }
+    {
+        S s = make(35, 50, 45, 0, 30);
+        s.velocitySense = 60;
+        s.levelMod = 50, s.levelSource = 2;
+        s.rateMod = 40, s.rateSource = 3;
+        s.rateMod2 = -30, s.rate2Source = 1; // the envelope's own output
+        cases.push_back({"velocity, level and rate modulation", s, 0.3});
+        cases.push_back({"a new note with a new velocity", s, 0.3, 700, 0.9});
+    }
+    {
+        S s = make(0, 40, 50, 0, 30);
+        s.velocitySense = 50;
+        cases.push_back({"a new note without attack starts again", s, 1.0, 900, 0.5});
+        s.amp = true;
+        cases.push_back({"a new note on the amplifier envelope keeps sounding", s, 1.0, 900, 0.5});
+    }
+    {
+        S s = make(30, 40, 30, 0, 40);
+        s.snappy = true;
+        cases.push_back({"snappy", s, 1.0});
+    }
+    {
+        S s = make(12, 30, 50, 0, 20);
+        s.amp = true;
+        cases.push_back({"soft attack of the amplifier envelope", s, 1.0});
+    }
+    for (double fr : {0.0, 20.0})
+    {
+        S s = make(15, 20, 50, fr, 20);
+        s.loop = true;
+        cases.push_back({fr == 0 ? "loop" : "loop with a rise", s, 1.0});
+    }
+    static const AM_Name32 loopList[] = {AM_Name32("Gate"), AM_Name32("Loop")};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Rig rig(c.s.amp, c.s.amp ? "ENV1: Envelope 1" : "ENV2: Envelope 2");
+        ContourModel model;
+        model.p = c.s;
+        ASSERT_EQ(rig.env.params()->ownRow, model.ownRow);
+        if (c.s.loop)
+        {
+            rig.env.setTriggerModeList(loopList, 2);
+            rig.set(Brindle_ADSR::kTrig, 1);
+        }
+        rig.set(Brindle_ADSR::kAtk, float(c.s.attack));
+        rig.set(Brindle_ADSR::kDec, float(c.s.decay));
+        rig.set(Brindle_ADSR::kSus, float(c.s.sustain));
+        rig.set(Brindle_ADSR::kFR, float(c.s.fallRise));
+        rig.set(Brindle_ADSR::kRel, float(c.s.release));
+        rig.set(Brindle_ADSR::kVel, float(c.s.velocitySense));
+        rig.set(Brindle_ADSR::kRMod, float(c.s.rateMod)); // the product's Timescale also sets RMod2
+        rig.set(Brindle_ADSR::kRMod2, float(c.s.rateMod2));
+        rig.set(Brindle_ADSR::kRMSrc, float(c.s.rateSource));
+        rig.set(Brindle_ADSR::kRM2Src, float(c.s.rate2Source));
+        rig.set(Brindle_ADSR::kLMod, float(c.s.levelMod));
+        rig.set(Brindle_ADSR::kLMSrc, float(c.s.levelSource));
+        rig.set(Brindle_ADSR::kCRate, c.s.constantRate ? 1.0f : 0.0f);
+        rig.set(Brindle_ADSR::kSnappy, c.s.snappy ? 1.0f : 0.0f);
+        rig.set(Brindle_ADSR::kFRRng, float(c.s.fallRiseRange));
+        rig.set(Brindle_ADSR::kAttr, float(c.s.attract));
+        rig.gate(0, 1, float(c.velocity));
+        model.noteOn(float(c.velocity));
+
+        int call = 0;
+        for (int slice = 0; slice < 6000; ++slice)
+        {
+            if (c.retakeAt != 0 && slice == c.retakeAt)
+            {
+                rig.gate(0, 3, float(c.retakeVelocity));
+                model.retake(float(c.retakeVelocity));
+            }
+            if (slice == 3500)
+            {
+                rig.gate(0, 0);
+                model.noteOff();
+            }
+            // Modulation rows 2 and 3 move from slice to slice (row 1 is the envelope's own).
+            for (int i = 0; i < 16; ++i)
+            {
+                rig.rows[32 + i] = 0.5f + 0.5f * float(std::sin(0.01 * (16 * slice + i)));
+                rig.rows[48 + i] = float(std::sin(0.003 * (16 * slice + i)));
+            }
+            for (int first = 0; first < 4;)
+            {
+                const int length = std::min(4 - first, 1 + (call++ % 4));
+                CircuitModule entry{};
+                entry.state = rig.env.voiceState(0);
+                entry.parameters = rig.block.data();
+                entry.module = &rig.env;
+                std::int32_t start = first, count = length;
+                rig.env.getProcessFunction(rig.record.get())(&start, &count, &entry, rig.record.get());
+                const std::vector<double> want = model.render(first, length, rig.rows, kRate);
+                const float* got = rig.rows + 16 * model.ownRow + 4 * first;
+                for (int k = 0; k < 4 * length; ++k)
+                {
+                    ASSERT_NEAR(got[k], want[static_cast<std::size_t>(k)], 1e-5)
+                        << "slice " << slice << " value " << 4 * first + k;
+                }
+                ASSERT_EQ(rig.env.voiceState(0)->stage, model.stage) << "slice " << slice;
+                first += length;
+            }
+            rig.advance();
+        }
+        EXPECT_EQ(model.stage, c.s.loop && !c.s.amp ? model.stage : int(Brindle_ADSR::kIdle));
+    }
+}
+
+// The stage meters show the most recently triggered voice that sounds; when it falls idle the
+// next render of another sounding voice takes them over. A fall or rise lights its meter once
+// the level is within 1 of its target.
+TEST(Brindle_ADSR, StageMetersFollowTheLatestSoundingVoice)
+{
+    Rig rig(false);
+    rig.set(Brindle_ADSR::kAtk, 30);
+    rig.set(Brindle_ADSR::kDec, 10);
+    rig.set(Brindle_ADSR::kSus, 50);
+    rig.set(Brindle_ADSR::kFR, 60);
+    rig.set(Brindle_ADSR::kFRRng, 40); // rises to 0.4 x 50 + 50 = 70
+    rig.set(Brindle_ADSR::kRel, 5);
+    const float* meters = rig.env.getStageMeters();
+    auto lit = [meters]
+    {
+        std::vector<int> on;
+        for (int k = 0; k < 5; ++k)
+            if (meters[k] == 1.0f) on.push_back(k);
+        return on;
+    };
+    rig.gate(0, 1);
+    rig.run(0);
+    EXPECT_EQ(lit(), std::vector<int>({0}));
+    rig.samplesInStage(Brindle_ADSR::kAttack);
+    rig.samplesInStage(Brindle_ADSR::kDecay);
+    rig.run(0);
+    EXPECT_EQ(lit(), std::vector<int>({2})); // rising, still far from 70
+    while (rig.env.voiceState(0)->level < 69.0f)
+        rig.run(0);
+    rig.run(0);
+    EXPECT_EQ(lit(), std::vector<int>({2, 3}));
+
+    // A later note on voice 1 takes the meters; voice 0's renders leave them.
+    rig.set(Brindle_ADSR::kAtk, 0);
+    rig.gate(1, 1);
+    rig.run(1);
+    EXPECT_EQ(lit(), std::vector<int>({1}));
+    rig.run(0);
+    EXPECT_EQ(lit(), std::vector<int>({1}));
+    rig.gate(1, 0);
+    for (int i = 0; i < 400 && rig.env.voiceState(1)->stage != Brindle_ADSR::kIdle; ++i)
+        rig.run(1);
+    ASSERT_EQ(rig.env.voiceState(1)->stage, Brindle_ADSR::kIdle);
+    rig.run(1);
+    EXPECT_TRUE(lit().empty());
+    rig.run(0); // voice 0 sounds on and shows its sustain again
+    EXPECT_EQ(lit(), std::vector<int>({2, 3}));
+}
+
+namespace
+{
+// A modulation-sequencer gate source that answers the envelope's velocity queries.
+struct VelocityGateSource : AM_AudioObject
+{
+    VelocityGateSource(bool percent, float value)
+        : AM_AudioObject(nullptr, "Brindle: Mod Sequencer"), percent(percent), value(value)
+    {
+    }
+    std::int32_t getStateSize() override { return 0; }
+    std::int32_t getParameterBlockSize() override { return 0; }
+    bool getNamedValue(const char* name, float& out, std::int32_t voice) override
+    {
+        if (percent && std::strcmp(name, "Velocity") == 0) return out = value, true;
+        char query[48];
+        std::snprintf(query, sizeof query, "GateOn V:%d|M:%d", voice, 1);
+        if (!percent && std::strcmp(name, query) == 0) return out = value, true;
+        return false;
+    }
+    bool percent;
+    float value;
+};
+} // namespace
+
+// A sequencer's gate-on carries its velocity ("Velocity" in percent, else the value of
+// "GateOn V:%d|M:%d" with the voice and side mask); one below 1/127 is ignored, 0 keeps the
+// note's own; a data record whose side bits miss the envelope's side is not the envelope's.
+TEST(Brindle_ADSR, SequencerGateVelocityFromItsSource)
+{
+    struct Case
+    {
+        bool percent;
+        float answer;
+        std::int32_t side;
+        bool taken;
+        float velocity;
+    } const cases[] = {{true, 50.0f, 1, true, 0.5f},
+                       {false, 0.25f, 3, true, 0.25f},
+                       {true, 0.5f, 1, false, 0.0f}, // 0.005 < 1/127
+                       {false, 0.0f, 1, true, 0.8f},
+                       {true, 50.0f, 2, false, 0.0f}}; // the right side's gate
+    static const AM_Name32 list[] = {AM_Name32("Gate"), AM_Name32("ModSeq1")};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.percent << " " << c.answer << " side " << c.side);
+        Rig rig(false);
+        auto* source = new VelocityGateSource(c.percent, c.answer);
+        rig.env.add(source); // the envelope's tree owns it
+        rig.env.setTriggerModeList(list, 2);
+        rig.set(Brindle_ADSR::kTrig, 1);
+        ASSERT_EQ(rig.env.params()->triggerMode, Brindle_ADSR::kModePattern);
+        ASSERT_EQ(rig.env.getGateSource(), source);
+        rig.set(Brindle_ADSR::kVel, 100);
+        rig.set(Brindle_ADSR::kAtk, 0.0001f);
+        rig.gate(0, 1, 0.8f);
+        std::int32_t side = c.side;
+        rig.env.receiveMessage(source, kMsg_GateOn, 0, &side);
+        EXPECT_EQ(rig.env.voiceState(0)->sourceGate, c.taken ? 1 : 0);
+        if (!c.taken) continue;
+        EXPECT_FLOAT_EQ(rig.env.voiceState(0)->noteVelocity, c.velocity);
+        rig.run(0);
+        EXPECT_NEAR(rig.run(0)[3], c.velocity, 1e-5f); // full level times the velocity
+    }
+}
+
+// In the product engine: ENV1 offers "Gate", "Loop", "LFO1", "LFO2" and ENV2 "Gate", "Single",
+// "Loop", "LFO1", "LFO2", each Trigger's maximum follows its list, and an LFO name makes that
+// LFO the gate source.
+TEST(Brindle_ADSR, ProductEnvelopesTriggerLists)
+{
+    ProcessRecordsGuard guard;
+    ProductTestEngine engine;
+    engine.engage();
+    struct Case
+    {
+        const char* module;
+        std::vector<std::string> names;
+    } const cases[] = {{"ENV1", {"Gate", "Loop", "LFO1", "LFO2"}},
+                       {"ENV2", {"Gate", "Single", "Loop", "LFO1", "LFO2"}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.module);
+        auto* env = dynamic_cast<Brindle_ADSR*>(engine.findModuleByName(c.module));
+        ASSERT_NE(env, nullptr);
+        EXPECT_EQ(env->isAmpEnvelope(), std::string(c.module) == "ENV1");
+        const AM_ParamInfo* trig = engine.findParameter(c.module, "Trig");
+        ASSERT_NE(trig, nullptr);
+        EXPECT_EQ(trig->maxValue, static_cast<float>(c.names.size() - 1));
+        const AM_Name32* names = nullptr;
+        ASSERT_EQ(env->getValueNames(Brindle_ADSR::kTrig, &names), static_cast<std::int32_t>(c.names.size()));
+        for (std::size_t k = 0; k < c.names.size(); ++k)
+            EXPECT_EQ(std::string(names[k].text.data()), c.names[k]);
+        const std::int32_t lfo2 = static_cast<std::int32_t>(c.names.size()) - 1;
+        engine.setParameterValue(trig->ParamID, static_cast<float>(lfo2), false);
+        EXPECT_EQ(env->params()->triggerMode, Brindle_ADSR::kModeExternal);
+        EXPECT_EQ(env->getGateSource(), engine.findModuleByName("LFO2"));
+        engine.setParameterValue(trig->ParamID, 0.0f, false);
+        EXPECT_EQ(env->params()->triggerMode, Brindle_ADSR::kModeGate);
+        EXPECT_EQ(env->getGateSource(), nullptr);
+    }
 }

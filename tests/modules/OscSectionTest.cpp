@@ -887,3 +887,45 @@ TEST(OscSectionVoice, ProcessRecordSampleRateDecides)
     rig.module.process(&start, &length, &rig.entry, &record);
     EXPECT_EQ(rig.voice().factor, 2);
 }
+
+// Oscillator 1's output into oscillator 2, against the cross-modulation formulas: FM adds
+// XMDpt x out1 x 0.36 semitones to oscillator 2's pitch, PWM adds XMDpt x 0.005 x out1 to its
+// pulse width before the width's scaling. At 192 kHz FM runs at the engine rate, so channel 0
+// holds the out1 that oscillator 2 took at each sample.
+TEST(OscSectionVoice, CrossModulationOfOscillatorTwoFollowsItsFormulas)
+{
+    struct Case
+    {
+        std::int32_t mode;
+        float depth, pwDepth, tune2;
+    } const cases[] = {{kXModFM, 50.0f, 0.0f, 0.0f}, {kXModFM, 100.0f, 0.0f, -7.0f},
+                       {kXModPWM, 60.0f, 20.0f, 0.0f}, {kXModPWM, 100.0f, -50.0f, 3.0f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.mode << " " << c.depth);
+        SectionRig rig(192000.0f);
+        rig.params.Wave1 = 1.0f; // a sine modulates
+        rig.params.XMMode = c.mode;
+        rig.params.XMDpt = c.depth;
+        rig.params.PWDpt = c.pwDepth;
+        rig.params.Tune2 = c.tune2;
+        for (int s = 0; s < 12; ++s)
+        {
+            rig.slice();
+            ASSERT_EQ(rig.voice().factor, 1);
+            const double out1 = rig.out[0][63];
+            const double pitch2 = 69.0 + c.tune2;
+            if (c.mode == kXModFM)
+            {
+                const double want = 440.0 * std::exp2((c.depth * out1 * 0.36 + pitch2 - 69.0) / 12.0) / 192000.0;
+                EXPECT_NEAR(rig.voice().osc2.increment / want, 1.0, 3e-4) << "slice " << s << " out1 " << out1;
+            }
+            else
+            {
+                const double want =
+                    std::clamp((c.pwDepth / 100.0 * 0.5 + 0.5 + c.depth * 0.005 * out1) * 0.998 + 0.001, 0.001, 0.999);
+                EXPECT_NEAR(rig.voice().osc2.pulse.width, want, 1e-5) << "slice " << s << " out1 " << out1;
+            }
+        }
+    }
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -262,4 +263,120 @@ TEST(SarvoMk1_Adapter, ScrambledPredecessorTextsReadWithoutHarm)
         EXPECT_GE(rig.get("VCO", "PWpt1"), pw->minValue);
         EXPECT_LE(rig.get("VCO", "PWpt1"), pw->maxValue);
     }
+}
+
+
+// Each rule of the table against its operation written out: 0 v a, 1 v a + b, 2 (v - b) a + b,
+// 3 v + a, 4 a; the fixed attack and the revision fixes of a preset without "Rev" follow.
+TEST(SarvoMk1_Adapter, RuleTableOperations)
+{
+    struct Case
+    {
+        const char* module;
+        const char* parameter;
+        double before;
+        double expected; // before the parameter's range limits it
+    } const cases[] = {
+        {"VCO", "syncMd", 1.0, 4.0},
+        {"Ring", "RMmode", 1.0, 0.0},
+        {"VCF", "FFMsrc", 3.0, 0.0},
+        {"NSE", "Mix", 2.0, 2.0 * -1.0 + 5.0},
+        {"Dly", "Mix", 40.0, 0.0},
+        {"Rev", "Mix", 40.0, 0.0},
+        {"VCO", "wave2", 1.5, 1.5 + 2.0},
+        {"VCO", "tune1", 7.0, 0.0},
+        {"Mix", "OscSub", -30.0, (-30.0 + 100.0) * 0.9 - 100.0},
+        {"VCF", "Res", 40.0, 40.0 * 0.65},
+        // The rule, then the revision fix of a preset older than 23155.
+        {"VCA", "Vol", 30.0, 30.0 * 1.6666666 * 0.6},
+        {"main", "CcOp", 60.0, 60.0 * 0.5},
+        {"VCO", "fine2", 10.0, 10.0 * 2.0},
+        {"VCO", "detune", -7.0, -7.0 * 2.0},
+    };
+    AdapterRig rig;
+    for (const Case& c : cases)
+    {
+        ASSERT_NE(rig.engine.findParameter(c.module, c.parameter), nullptr) << c.module << ":" << c.parameter;
+        rig.set(c.module, c.parameter, static_cast<float>(c.before));
+    }
+    rig.adapter->applyRules();
+    for (const Case& c : cases)
+    {
+        const AM_ParamInfo* info = rig.engine.findParameter(c.module, c.parameter);
+        const double want = std::clamp(c.expected, static_cast<double>(info->minValue),
+                                       static_cast<double>(info->maxValue));
+        EXPECT_NEAR(rig.get(c.module, c.parameter), want, 1e-4 * std::max(1.0, std::fabs(want)))
+            << c.module << ":" << c.parameter;
+    }
+}
+
+// The old key follow of the tune and cutoff modulations becomes a fixed offset of depth x 0.1875;
+// an old matrix slot from key follow adds depth x 1% x old span x 0.1875 to its target.
+TEST(SarvoMk1_Adapter, KeyFollowBecomesAFixedOffset)
+{
+    AdapterRig rig;
+    const std::string text = "#AM=SarvoMk1\n#Vers=1\n#nm=3\n#ms=none\n#ms=KeyFollow\n#ms=LFO1\n"
+                             "#cm=PCore\nRev=23200\nMMS1=1\nMMD1=10\nMMT1=Sarvo:TMDpt1\n"
+                             "#cm=Sarvo\nTMSrc1=1\nTMDpt1=12\nTMSrc2=2\nTMDpt2=12\nTune2=5\n"
+                             "FMSrc1=1\nFMDpt1=40\nCutoff=100\n";
+    rig.engine.paraMan->readSetting(text.data(), static_cast<std::int32_t>(text.size()), 0);
+    const std::int32_t keyFollow = rig.engine.findModSourceIndex("KeyFollow");
+    ASSERT_GT(keyFollow, 0);
+    ASSERT_EQ(rig.get("VCO", "TMSrc1"), static_cast<float>(keyFollow)); // the reader's mapping
+    EXPECT_FLOAT_EQ(rig.get("VCO", "tune1"), 0.0f + 12.0f * 0.1875f);   // the rule zeroes it first
+    EXPECT_FLOAT_EQ(rig.get("VCO", "tune2"), 5.0f);                     // LFO1 is no key follow
+    EXPECT_FLOAT_EQ(rig.get("VCF", "Cutoff"), 100.0f + 40.0f * 0.1875f);
+    // Old span 48 (-24..24) over the new half span 48: the depth stays.
+    EXPECT_FLOAT_EQ(rig.get("VCO", "TMDpt1"), 12.0f + 10.0f * 0.01f * 48.0f * 0.1875f);
+    EXPECT_EQ(rig.get("MM1", "Source"), static_cast<float>(keyFollow));
+    EXPECT_EQ(rig.get("MM1", "Dest1"), static_cast<float>(rig.id("VCO", "TMDpt1")));
+    EXPECT_FLOAT_EQ(rig.get("MM1", "Depth1"), 10.0f);
+}
+
+// Pulse-width and "AR" modulation from a source move into matrix slots 4 and 3; an old matrix
+// slot aimed at the old pulse-width depth then drives slot 4's depth.
+TEST(SarvoMk1_Adapter, ModulatedPulseWidthAndArIntoMatrixSlots)
+{
+    AdapterRig rig;
+    const std::string text = "#AM=SarvoMk1\n#Vers=1\n#nm=3\n#ms=none\n#ms=Env 1\n#ms=LFO1\n"
+                             "#cm=PCore\nRev=23200\nMMS1=1\nMMD1=20\nMMT1=Sarvo:PWDpt\n"
+                             "#cm=Sarvo\nPWSrc=2\nPWDpt=30\nARDest=1\nARDpt=40\nARMod=2\n";
+    rig.engine.paraMan->readSetting(text.data(), static_cast<std::int32_t>(text.size()), 0);
+    const float lfo = static_cast<float>(rig.engine.findModSourceIndex("LFO1"));
+    ASSERT_GT(lfo, 0.0f);
+
+    EXPECT_EQ(rig.get("VCO", "PWSrc1"), 0.0f);
+    EXPECT_EQ(rig.get("VCO", "PWpt1"), 0.0f);
+    struct Cell
+    {
+        const char* module;
+        const char* parameter;
+        float value;
+    } const cells[] = {
+        {"MM4", "Source", lfo},
+        {"MM4", "Via", 0.0f},
+        {"MM4", "ViaDpt", 100.0f},
+        {"MM4", "Dest1", static_cast<float>(rig.id("VCO", "PWpt1"))},
+        {"MM4", "Depth1", 30.0f * -2.0f},
+        {"MM4", "Curve1", 2.0f},
+        {"MM4", "Rect1", 3.0f},
+        {"VCO", "fmMode", 2.0f},
+        {"VCO", "fmDpt", 0.0f},
+        {"VCF", "FFMdpt", 0.0f},
+        {"MM3", "Source", lfo},
+        {"MM3", "Via", 0.0f},
+        {"MM3", "ViaDpt", 100.0f},
+        {"MM3", "Dest1", static_cast<float>(rig.id("VCO", "fmDpt"))},
+        {"MM3", "Depth1", 40.0f},
+        {"MM3", "Rect1", 3.0f},
+        {"MM1", "Dest1", static_cast<float>(rig.id("MM4", "Depth1"))},
+    };
+    for (const Cell& c : cells)
+        EXPECT_FLOAT_EQ(rig.get(c.module, c.parameter), c.value) << c.module << ":" << c.parameter;
+    // The slot's depth scaled by the target's span over its half span (a range symmetric
+    // about 0).
+    const AM_ParamInfo* depth = rig.engine.findParameter("MM4", "Depth1");
+    const double span = depth->maxValue - depth->minValue;
+    const double half = depth->minValue == -depth->maxValue ? span * 0.5 : span;
+    EXPECT_NEAR(rig.get("MM1", "Depth1"), 20.0 * span / half, 1e-4);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -9,6 +10,11 @@
 #include <vector>
 
 #include "FilterTestSignals.h"
+#include "NetworkReference.h"
+#include "modules/CascadeBank.h"
+#include "modules/OutputDcBlocker.h"
+#include "modules/SpreadBank.h"
+#include "modules/VariClip.h"
 #include "modules/SarvoPro_MixerFilterRingmodVoice.h"
 #include "simd/SimdPath.h"
 
@@ -1096,3 +1102,286 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<QuietFeedbackCase>& info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace
+{
+// The voice's signal path written out from its formulas: mixer gain law, resonance curve,
+// ring modulator, three-section feedback low-pass, cutoff note with its modulation, bend and
+// clamp, feedback and input clippers, the mode's filter and the output stage. The LP+HP
+// sections are the double-precision network of NetworkReference.h; the LP/HP and BP cores,
+// the clippers, the rate converters and the output DC blocker are the voice's own parts,
+// each fed as the formulas say. Parameters hold still after the first slice (no ramps).
+struct FormulaVoice
+{
+    static double exp2Cubic(double x)
+    {
+        return network_reference::Section::exp2Cubic(x);
+    }
+    static double dbToGain(double db) { return db < -120 ? 0 : exp2Cubic(0.166796193 * db); }
+    static double mixerGain(double v) { return v > 0 ? dbToGain(v / 2) : 1 + v / 100; }
+
+    OversamplingFilter overA, overB;
+    network_reference::Section sections[6];
+    double previous[6] = {};
+    double lowpass[3][2] = {}, a1 = 0, a2 = 0, a3 = 0;
+    VariClip<ADAA2> clipMain, clipFeedback;
+    OutputDcBlocker outputDc;
+    CascadeBank cascade;
+    SpreadBank spread;
+    double prevY = 0, filtered = 0, tapMixer = 0, tapMixerFeedback = 0;
+    bool ready = false;
+
+    void setup(const Data& p, double rate)
+    {
+        const double fs = 4 * rate; // rates below 64 kHz run four times oversampled
+        for (auto& s : sections)
+            s.setup(fs);
+        cascade.setup(float(fs));
+        spread.setup(float(fs));
+        cascade.setStages(p.stages);
+        spread.setStages(p.stages);
+        // The feedback low-pass: note 125, damping 1 / 0.7, through the rational tangent.
+        const double y = (125 - 12 * std::log2(fs / 88200)) * 0.01;
+        const double g = ((0.2226353671 * y + y * y + 0.671130368) * 0.04281190807 * (0.8280682254 * y + y * y + 0.2399075636)) /
+                         ((y * y - 2.694492594 * y + 2.276450852) * (y - 6.812407585) * (y - 1.52631795));
+        const double k = 1 / 0.7;
+        a1 = 1 / ((g + k) * g + 1), a2 = g * a1, a3 = g * a2;
+        outputDc.setRate(float(rate));
+        if (p.vcfMode == 0)
+            cascade.core.setShape(p.dampBias + 1.42f, float(dbToGain(p.sinhScale)), float(dbToGain(p.tanhScale + 6)));
+        if (p.vcfMode == 1)
+            spread.core.setShape(p.dampBias + 1.06f, float(dbToGain(p.sinhScale + 8.5)), float(dbToGain(p.tanhScale)));
+        ready = true;
+    }
+
+    double feedbackLowpass(double v)
+    {
+        for (auto& s : lowpass)
+        {
+            const double v3 = v - s[1], v1 = a1 * s[0] + a2 * v3, v2 = s[1] + a2 * s[0] + a3 * v3;
+            s[0] = 2 * v1 - s[0], s[1] = 2 * v2 - s[1];
+            v = v2;
+        }
+        return v;
+    }
+
+    static double ring(const Data& p, double osc1, double osc2, double sub, double feedback)
+    {
+        const double in1[6] = {osc1, osc2, sub, osc1 + osc2, osc1 + sub, feedback + 1};
+        const double in2[3] = {osc1, osc2, sub};
+        const double b = in1[p.ringModIn1], a = in2[p.ringModIn2];
+        if (p.ringModMode == 0) return b * a;
+        const double d = p.ringModDrive * 0.01;
+        auto branch = [](double v)
+        {
+            const double q = 2 * std::max(std::fabs(v) - 0.666666687, 0.0);
+            return (v > 0 ? 1 : -1) * q * q;
+        };
+        const double x = (24 * d * d + 1) * 0.0432476588 * (branch(a + 2 * b) + branch(a - 2 * b));
+        const double u = std::min(std::fabs(x), 1.2471);
+        return (u - 0.24 * u * u + 0.18 * u * u * u - 0.16 * u * u * u * u) * (x < 0 ? -1 : 1) * (1 - 0.25 * d);
+    }
+
+    void render(const Data& p, const float (&in)[4][64], const float* mod, const std::int32_t* envelopeSource,
+                double rate, float* out)
+    {
+        if (!ready) setup(p, rate);
+        constexpr int F = 4, N = 64;
+        const int mode = p.vcfMode;
+        alignas(16) float upA[2 * F * N], upB[2 * F * N], down[2 * F * N];
+        overA.upsample_Interleave(upA, in[0], in[1], N, F);
+        overB.upsample_Interleave(upB, in[2], in[3], N, F);
+        const double g[6] = {mixerGain(p.osc1Gain),  mixerGain(p.osc2Gain),    mixerGain(p.subOscGain),
+                             mixerGain(p.noiseGain), mixerGain(p.ringmodGain), mixerGain(p.feedbackGain)};
+        const double r = p.res * 0.01, curveK = mode == 0 ? 1 : 2;
+        const double rr = r / ((1 - r) * exp2Cubic(-curveK * 1.44269502) + r);
+        const double keyFollow = p.keyFollow * 0.64, spreadValue = p.mixSpread * 0.01;
+        const double fmDepth = p.filterFmDepth * 0.36 * 0.5;
+        const double G = mode == 2 ? dbToGain(-3) : dbToGain(p.signalAtt);
+        const double offset[3] = {0, 0.25, -6.49}, threshold[3] = {0.789, 0.91809994, 0.8806},
+                     span[3] = {0.211000025, 0.08190006, 0.119400024}, amount[3] = {1.76, 8.2, -0.5};
+        const float* row[4] = {mod + 16 * p.fm1Source, mod + 16 * p.fm2Source,
+                               mod + 16 * envelopeSource[p.envSource == 0 ? 0 : 1], mod + 16 * p.keySource};
+        int os = 0;
+        for (int group = 0; group < N / 4; ++group)
+            for (int j = 0; j < 4 * F; ++j, ++os)
+            {
+                const double osc1 = upA[2 * os], osc2 = upA[2 * os + 1], sub = upB[2 * os], noise = upB[2 * os + 1];
+                filtered = feedbackLowpass(prevY);
+                const double sources[11] = {osc1,        filtered,         noise,           osc2,
+                                            sub,         osc1 + osc2,      osc1 + sub,      osc2 + sub,
+                                            osc1 + osc2 + sub, tapMixer, tapMixerFeedback};
+                const double fm = sources[p.filterFmSource];
+                const double fmScale = p.filterFmSource == 1 ? fmDepth * (2 - rr) : fmDepth;
+                double n = p.fm1Depth * row[0][group] + (p.cutoff - 12) + p.fm2Depth * row[1][group] +
+                           (row[3][group] + 1 - 0.9375) * keyFollow + p.envDepth * row[2][group] + fm * fmScale +
+                           offset[mode];
+                if (p.behavior == 0 && rr >= threshold[mode]) n += (rr - threshold[mode]) / span[mode] * amount[mode];
+                n = std::clamp(n, 10.0, 160.0);
+                const double mix = g[0] * osc1 + g[1] * osc2 + g[2] * sub + g[3] * noise +
+                                   g[4] * ring(p, osc1, osc2, sub, filtered);
+                double y, result;
+                if (mode == 2)
+                {
+                    const double fb = clipFeedback.scaledClip(
+                        float(0.707 * g[5] * network_reference::Section::tanhNet(2 * filtered)), 1.0f, 0.5f);
+                    tapMixerFeedback = mix, tapMixer = mix + fb;
+                    const double x = (mix + fb) * G;
+                    if (p.filterFmDepth != 0 || j % 4 == 0) tune(p, n, rr);
+                    y = chain(p.stages, x) / G;
+                    result = 0.6 * clipMain.scaledClip(float(y), 2.0f, 0.75f);
+                }
+                else
+                {
+                    const double fb = clipFeedback.scaledClip(float(g[5] * filtered), 1.0f, 0.5f);
+                    const double m = clipMain.scaledClip(float(mix), 2.0f, 0.75f);
+                    tapMixerFeedback = m, tapMixer = m + fb;
+                    const double x = m + fb;
+                    if (mode == 0)
+                    {
+                        cascade.coefficients(float(n), float(rr), float(spreadValue));
+                        y = cascade.step(float(x * G)) * (1 / G);
+                    }
+                    else
+                        y = spread.process(float(n), float(rr), float(spreadValue), float(x), float(G));
+                    result = 0.6 * y;
+                }
+                prevY = y;
+                down[2 * os] = float(result), down[2 * os + 1] = 0.0f;
+            }
+        float spare[N];
+        overA.downsample_DeInterleave(out, spare, down, N, F);
+        if (mode == 2)
+        {
+            OutputDcBlocker* blockers[1] = {&outputDc};
+            float* outs[1] = {out};
+            OutputDcBlocker::process(blockers, outs, 1, N);
+        }
+    }
+
+    // The sections' notes and q: high-pass note h = 18 + (n - 30) spread, the resonant q
+    // 0.5 r' + 0.1875 (high-pass) and 0.75 r' (low-pass), the others fixed.
+    void tune(const Data& p, double n, double rr)
+    {
+        const double h = 18 + (n - 30) * p.mixSpread * 0.01, qH = 0.5 * rr + 0.1875, qL = 0.75 * rr;
+        struct Lane
+        {
+            double note, q;
+        };
+        Lane lanes[6];
+        int count = 0;
+        if (p.stages == 0)
+            lanes[0] = {h, qH}, lanes[1] = {n, qL}, count = 2;
+        else if (p.stages == 1)
+            lanes[0] = {h, 0.1875}, lanes[1] = {h, qH}, lanes[2] = {n, 0.375}, lanes[3] = {n, qL}, count = 4;
+        else
+            lanes[0] = {h, 0.1875}, lanes[1] = {h, 0.1875}, lanes[2] = {h, qH}, lanes[3] = {n, 0.375},
+            lanes[4] = {n, 0.375}, lanes[5] = {n, qL}, count = 6;
+        for (int k = 0; k < count; ++k)
+            sections[k].coefficients(lanes[k].note, lanes[k].q, p.kBlend * 0.01, -0.04, -6.0, p.signalTilt);
+    }
+    // Each section takes the previous sample's output of the one before (the first the
+    // input); three stages' fifth section takes the fourth's output of this sample.
+    double chain(int stages, double x)
+    {
+        const int count = stages == 0 ? 2 : (stages == 1 ? 4 : 6);
+        const int highPass = stages == 0 ? 1 : (stages == 1 ? 2 : 3);
+        double now[6];
+        for (int k = 0; k < count; ++k)
+        {
+            double in = k == 0 ? x : previous[k - 1];
+            if (stages == 2 && k == 4) in = now[3];
+            now[k] = k < highPass ? sections[k].solve(0, in) : sections[k].solve(in, 0);
+        }
+        for (int k = 0; k < count; ++k)
+            previous[k] = now[k];
+        return now[count - 1];
+    }
+};
+} // namespace
+
+TEST(MixerFilterVoice, SignalPathFollowsItsFormulas)
+{
+    struct Case
+    {
+        const char* name;
+        int mode, stages;
+        float res, cutoff, spread, blend, tilt, feedback, fmDepth;
+        int fmSource, ringIn1, ringIn2, ringMode;
+        float ringGain, drive;
+        int behavior;
+        double tolerance; // of the output's peak
+    };
+    const Case cases[] = {
+        {"LP+HP one stage", 2, 0, 60, 95, 40, 30, 3, -40, 0, 0, 0, 1, 1, -100, 0, 0, 2e-4},
+        {"LP+HP two stages, FM from the mixer", 2, 1, 50, 100, 30, 60, -2, -30, 30, 9, 3, 2, 0, -50, 0, 1, 2e-4},
+        {"LP+HP three stages, feedback FM, ring on the filter", 2, 2, 90, 90, 50, 20, 0, -20, 20, 1, 5, 1, 1, -30,
+         50, 0, 5e-4},
+        {"LP/HP, FM from the mix before feedback", 0, 1, 70, 100, 30, 0, 0, 10, 25, 10, 3, 2, 0, -40, 0, 0, 1e-4},
+        {"BP, stabilized", 1, 2, 97, 95, 60, 0, 0, -60, 15, 5, 4, 0, 1, -20, 70, 0, 3e-4},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        VoiceRig rig;
+        Data& p = rig.p;
+        p.vcfMode = c.mode, p.stages = c.stages, p.res = c.res, p.cutoff = c.cutoff, p.mixSpread = c.spread;
+        p.kBlend = c.blend, p.signalTilt = c.tilt, p.feedbackGain = c.feedback, p.filterFmDepth = c.fmDepth;
+        p.filterFmSource = c.fmSource, p.ringModIn1 = c.ringIn1, p.ringModIn2 = c.ringIn2, p.ringModMode = c.ringMode;
+        p.ringmodGain = c.ringGain, p.ringModDrive = c.drive, p.behavior = c.behavior;
+        p.osc1Gain = -20, p.osc2Gain = 10, p.subOscGain = -60, p.noiseGain = -90;
+        p.fm1Depth = 12, p.fm1Source = 2, p.fm2Depth = -5, p.fm2Source = 3;
+        p.envDepth = 20, p.envSource = 0, p.keyFollow = 50, p.keySource = 1;
+        FormulaVoice model;
+        double worst = 0, peak = 0;
+        for (int s = 0; s < 120; ++s)
+        {
+            for (int i = 0; i < 16; ++i)
+            {
+                const double t = 16 * s + i;
+                rig.mod[16 * 1 + i] = float(0.2 * std::sin(0.01 * t));       // key
+                rig.mod[16 * 2 + i] = float(std::sin(0.05 * t));             // mod 1
+                rig.mod[16 * 3 + i] = float(0.5 + 0.5 * std::cos(0.02 * t)); // mod 2
+                rig.mod[16 * 4 + i] = float(std::exp(-0.004 * t));           // envelope 1
+            }
+            rig.fillSources(220.0, 331.0, 0.8f);
+            rig.render();
+            float want[64];
+            model.render(p, rig.in, rig.mod, rig.io.envelopeSource, rig.io.sampleRate, want);
+            for (int i = 0; i < 64; ++i)
+            {
+                worst = std::max(worst, std::fabs(double(rig.out[i]) - want[i]));
+                peak = std::max(peak, std::fabs(double(want[i])));
+            }
+        }
+        EXPECT_GT(peak, 0.05);
+        EXPECT_LT(worst, c.tolerance * peak);
+    }
+}
+
+// "kScale" and "kDC" are stored only: in no mode do they change a sample.
+TEST(MixerFilterVoice, StoredOnlyParametersChangeNothing)
+{
+    for (int mode = 0; mode < 3; ++mode)
+    {
+        VoiceRig plain, set;
+        for (VoiceRig* r : {&plain, &set})
+        {
+            r->p.vcfMode = mode;
+            r->p.res = 70.0f;
+            r->p.cutoff = 100.0f;
+        }
+        set.p.kScale = 12.0f;
+        set.p.kDC = -50.0f;
+        for (int s = 0; s < 6; ++s)
+        {
+            plain.fillSources(300.0, 450.0);
+            set.fillSources(300.0, 450.0);
+            plain.render();
+            set.render();
+            for (int i = 0; i < 64; ++i)
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(plain.out[i]), std::bit_cast<std::uint32_t>(set.out[i]))
+                    << mode;
+        }
+    }
+}

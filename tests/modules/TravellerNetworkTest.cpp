@@ -10,6 +10,7 @@
 
 #include "DovuvUzuzuzuFrame/AM_FrameLogCapture.h"
 #include "FilterTestSignals.h"
+#include "NetworkReference.h"
 #include "modules/SvfMath.h"
 #include "modules/TravellerNetwork.h"
 #include "modules/TravellerNewton.h"
@@ -1119,3 +1120,63 @@ TEST(TravellerNetwork, TheNewtonStepsExpAndTanhGiveSvfSimdsBits)
 }
 
 } // namespace
+
+namespace
+{
+// A chain of sections as the voice runs them: lane 0 takes the input (at the middle node for
+// a high-pass section, at both ends for a low-pass one), each later lane the previous
+// sample's output of the lane before.
+template <class Net>
+double compareChain(const LaneSetup* lanes, double level, int samples)
+{
+    Net net;
+    net.setup(kFs);
+    network_reference::Section ref[4];
+    double previous[4] = {}, worst = 0, peak = 0;
+    for (int l = 0; l < Net::kLanes; ++l)
+        ref[l].setup(kFs);
+    for (int n = 0; n < samples; ++n)
+    {
+        // A swept cutoff, a signal driving the branches well into their curves, and a jump.
+        const double sweep = 10.0 * std::sin(2e-4 * n);
+        double x = level * (std::sin(0.031 * n) + 0.6 * std::sin(0.0071 * n + 1.0));
+        if (n >= samples / 2 && n < samples / 2 + 200) x += 8.0 * level;
+        typename Net::Vec notes, q, blend, offset, gain, tilt, v, m;
+        for (int l = 0; l < Net::kLanes; ++l)
+        {
+            notes[l] = static_cast<float>(lanes[l].note + sweep);
+            q[l] = lanes[l].q, blend[l] = 0.3f, offset[l] = -0.04f, gain[l] = -6.0f, tilt[l] = 3.0f;
+            const double in = l == 0 ? x : previous[l - 1];
+            v[l] = lanes[l].highPass ? 0 : in;
+            m[l] = lanes[l].highPass ? in : 0;
+        }
+        net.coefficients(notes, q, blend, offset, gain, tilt);
+        const typename Net::Vec out = net.solve(v, m);
+        EXPECT_TRUE(net.converged) << n;
+        for (int l = 0; l < Net::kLanes; ++l)
+        {
+            ref[l].coefficients(notes[l], q[l], 0.3f, -0.04f, -6.0f, 3.0f);
+            const double want = ref[l].solve(v[l], m[l]);
+            EXPECT_LE(ref[l].iterations, 49) << n << " lane " << l;
+            worst = std::max(worst, std::fabs(static_cast<double>(out[l]) - want));
+            peak = std::max(peak, std::fabs(want));
+            previous[l] = static_cast<double>(out[l]);
+        }
+    }
+    EXPECT_GT(peak, 0.1 * level);
+    return worst / peak;
+}
+} // namespace
+
+TEST(TravellerNetwork, SectionsFollowTheNetworkFormulas)
+{
+    const LaneSetup two[2] = {{50.0f, 0.5f * 0.7f + 0.1875f, true}, {80.0f, 0.75f * 0.7f, false}};
+    const LaneSetup four[4] = {
+        {50.0f, 0.1875f, true}, {50.0f, 0.5f * 0.9f + 0.1875f, true}, {85.0f, 0.375f, false}, {85.0f, 0.75f * 0.9f, false}};
+    for (double level : {0.05, 1.5})
+    {
+        SCOPED_TRACE(level);
+        EXPECT_LT((compareChain<TravellerNetwork<double, 2>>(two, level, 20000)), 1e-6);
+        EXPECT_LT((compareChain<TravellerNetwork<float, 4>>(four, level, 20000)), 1e-4);
+    }
+}
