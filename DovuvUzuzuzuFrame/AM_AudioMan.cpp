@@ -1101,6 +1101,8 @@ AM_ValueToString::ValueString AM_AudioMan::getValueString(std::int32_t index, fl
         if (names && k >= 0 && k < n)
             return AM_ValueToString::ValueString(names[k].view(), "", AM_ValueToString::kTemplate);
     }
+    if (AM_ValueToString::ValueString core = paraMan->coreValueText(internal, value); core.value[0] != '\0')
+        return core;
     if (AM_AudioObject* m = ownerModule(*info))
     {
         AM_ValueToString::ValueString s = m->valueToString(info->localIndex, value, 0);

@@ -22,8 +22,9 @@ const AM_ParamInfo* mainParameters()
         AM_ParamInfo::init(records[0], "CcOp", "Output", kParamKind_Float, 0.0f, 200.0f, 100.0f,
                            kUnit_Percent);
         records[0].flags = kParam_Continuous | kParam_Smoothed | kParam_Automatable;
+        // The randomisation amount, in per cent of each parameter's range.
         AM_ParamInfo::init(records[1], "RnDm", "Random", kParamKind_Float, 0.0f, 100.0f, 10.0f,
-                           kUnit_Generic);
+                           kUnit_Percent);
         records[1].flags = kParam_Continuous | kParam_Smoothed | kParam_DisplayOnly;
         AM_ParamInfo::init(records[2], "RnDmB", "Randomize", kParamKind_Int, 0.0f, 1.0f, 0.0f, kUnit_Generic);
         records[2].flags = kParam_AlwaysCallHook | kParam_DisplayOnly | 0x2000u;
@@ -170,8 +171,10 @@ std::int32_t AM_MainLoopCircuit::getValueNames(std::int32_t localIndex, const AM
 {
     if (localIndex >= 0 && localIndex < kNumMainParameters)
     {
-        if (table) *table = nullptr;
-        return 0;
+        // The randomize trigger reads "Off" and "On".
+        static const AM_Name32 offOn[2] = {AM_Name32("Off"), AM_Name32("On")};
+        if (table) *table = localIndex == 2 ? offOn : nullptr;
+        return localIndex == 2 ? 2 : 0;
     }
     return AM_CircuitObject::getValueNames(localIndex - kNumMainParameters, table);
 }

@@ -283,6 +283,9 @@ public:
     // The ramp step; the process kernel calls it once per slice on the audio thread.
     void rampStep();
 
+    // The text of a core parameter whose value is no number of its own (an output
+    // channel's role, the activity light's colour), or an empty text.
+    AM_ValueToString::ValueString coreValueText(std::int32_t id, float value) const;
     // Value names by global id (32-byte slots); answers their count.
     std::int32_t getValueNamesById(std::int32_t id, const AM_Name32** table);
     // The list as given, or a copy whose repeated names carry a number (per thread, valid

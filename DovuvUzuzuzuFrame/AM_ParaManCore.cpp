@@ -1,6 +1,7 @@
 // The parameter manager's own module "PCore": records, storage, value names and change hook.
 
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -12,6 +13,7 @@
 #include "ObjectLibrary/AM_MidiCCNames.h"
 #include "ObjectLibrary/AM_STD_Format.h"
 #include "ObjectLibrary/AM_STD_Log.h"
+#include "ObjectLibrary/AM_ValueToString.h"
 
 namespace
 {
@@ -117,10 +119,10 @@ constexpr std::array<CoreRow, AM_ParaMan::kFixedParameters> kCoreRows = {{
 }};
 
 AM_ParamInfo makeRecord(const char* shortName, const char* longName, std::uint32_t kind, float min, float max,
-                        float def, std::uint32_t flags)
+                        float def, std::uint32_t flags, std::int32_t unit = kUnit_Generic)
 {
     AM_ParamInfo r{};
-    AM_ParamInfo::init(r, shortName, longName, static_cast<std::int32_t>(kind), min, max, def, kUnit_Generic);
+    AM_ParamInfo::init(r, shortName, longName, static_cast<std::int32_t>(kind), min, max, def, unit);
     r.flags = flags;
     return r;
 }
@@ -133,7 +135,10 @@ const std::array<AM_ParamInfo, AM_ParaMan::kFixedParameters>& fixedRecords()
         for (std::size_t k = 0; k < t.size(); ++k)
         {
             const CoreRow& row = kCoreRows[k];
-            t[k] = makeRecord(row.shortName, row.longName, row.kind, row.min, row.max, row.def, row.flags);
+            // The swing amount is a percentage.
+            const std::int32_t unit = k == AM_ParaMan::kSwing ? kUnit_Percent : kUnit_Generic;
+            t[k] =
+                makeRecord(row.shortName, row.longName, row.kind, row.min, row.max, row.def, row.flags, unit);
             t[k].ParamID = static_cast<std::int32_t>(k);
             t[k].localIndex = static_cast<std::int32_t>(k);
         }
@@ -504,6 +509,33 @@ const AM_Name32* AM_ParaMan::distinctNames(const AM_Name32* names, std::int32_t 
         distinct[static_cast<std::size_t>(k)] = unique;
     }
     return distinct.data();
+}
+
+AM_ValueToString::ValueString AM_ParaMan::coreValueText(std::int32_t id, float value) const
+{
+    const std::int32_t local = id - parameterOffset;
+    const std::int32_t fixedBase = firstFixed + 2 + 5 * matrixRows;
+    if (local < fixedBase || local >= numOwnParameters) return {};
+    const std::int32_t core = local - fixedBase + 2;
+    if (core >= kStCh1 && core <= kStCh8)
+    {
+        // An output channel's role as the IO routing publishes it: the main pair's left and
+        // right, none, or the routing's other roles by their codes.
+        const auto role = static_cast<std::int32_t>(std::floor(value + 0.5f));
+        const std::string name = role == 0   ? "No Part"
+                                 : role == 3 ? "Main Left"
+                                 : role == 4 ? "Main Right"
+                                             : "Role " + std::to_string(role);
+        return AM_ValueToString::ValueString(name, "", AM_ValueToString::kTemplate);
+    }
+    if (core == kLED)
+    {
+        // The activity light's colour, from 0 to 1: a percentage of the way.
+        AM_ValueToString::ValueString out;
+        AM_ValueToString::PercentConverter().convertFloat(out, static_cast<double>(value) * 100.0, 0);
+        return out;
+    }
+    return {};
 }
 
 std::int32_t AM_ParaMan::getValueNames(std::int32_t localIndex, const AM_Name32** table)

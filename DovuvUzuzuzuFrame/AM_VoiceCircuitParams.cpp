@@ -56,9 +56,9 @@ const Table& table()
         b.r[27] = row("RVel", "InternalVel", kParamKind_Int, 0, 127, 0, 0x180);
         b.r[27].flags2 = 0x100;
         b.r[28] = row("KeyP", "KeyPressed", kParamKind_DataBlock, 0, 16, 1, 0x400);
-        b.r[29] = row("rMW", "Internal ModWheel", kParamKind_Float, 0, 100, 0, 0x180);
+        b.r[29] = row("rMW", "Internal ModWheel", kParamKind_Float, 0, 100, 0, 0x180, kUnit_Percent);
         b.r[30] = row("mMW", "ModWheel Meter", kParamKind_Meter, 0, 100, 0, 0x0);
-        b.r[31] = row("rPW", "Internal PitchWheel", kParamKind_Float, -100, 100, 0, 0x180);
+        b.r[31] = row("rPW", "Internal PitchWheel", kParamKind_Float, -100, 100, 0, 0x180, kUnit_Percent);
         b.r[32] = row("mPW", "PitchWheel Meter", kParamKind_Meter, -100, 100, 0, 0x0);
         b.r[33] = row("QtzKeys", "Quantize Key Bits", kParamKind_Int, 0, 4095, 0, 0x4);
         b.r[33].automationSlot = 8200;

@@ -23,11 +23,11 @@ const AM_ParamInfo* table()
             AM_ParamInfo::init(rows[2], "KeyP", "KeyPressed", kParamKind_DataBlock, 0, 16, 1, kUnit_Generic);
             rows[2].flags = 0x20000400;
             AM_ParamInfo::init(rows[3], "rMW", "Internal ModWheel", kParamKind_Float, 0, 100, 0,
-                               kUnit_Generic);
+                               kUnit_Percent);
             rows[3].flags = 0x20000180;
             AM_ParamInfo::init(rows[4], "mMW", "ModWheel Meter", kParamKind_Meter, 0, 100, 0, kUnit_Generic);
             AM_ParamInfo::init(rows[5], "rPW", "Internal PitchWheel", kParamKind_Float, -100, 100, 0,
-                               kUnit_Generic);
+                               kUnit_Percent);
             rows[5].flags = 0x20000180;
             AM_ParamInfo::init(rows[6], "mPW", "PitchWheel Meter", kParamKind_Meter, -100, 100, 0,
                                kUnit_Generic);

@@ -10,6 +10,7 @@
 
 #include "DovuvUzuzuzuFrame/AM_CubicSpline.h"
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
+#include "ObjectLibrary/AM_Name32.h"
 #include "modules/VintageKnobImpl.h"
 
 namespace
@@ -25,7 +26,8 @@ const AM_ParamInfo* table()
             rows[0].flags = 0x11000000;
             AM_ParamInfo::init(rows[1], "Dest", "Target", kParamKind_ParamRef, -1, 0, -1, kUnit_Generic);
             rows[1].flags = 0x11010080;
-            AM_ParamInfo::init(rows[2], "Range", "Range", kParamKind_Float, 0, 100, 0, kUnit_Generic);
+            // The deviation each voice gets: up to "Range" per cent of the target's span.
+            AM_ParamInfo::init(rows[2], "Range", "Range", kParamKind_Float, 0, 100, 0, kUnit_Percent);
             rows[2].flags = 0x11000000;
             for (int i = 0; i < 3; ++i)
                 rows[i].localIndex = i;
@@ -59,6 +61,13 @@ AM_VintageMod::~AM_VintageMod() = default;
 const AM_ParamInfo* AM_VintageMod::getLocalParameterInfo(std::int32_t localIndex)
 {
     return localIndex >= 0 && localIndex <= 2 ? &table()[localIndex] : nullptr;
+}
+
+std::int32_t AM_VintageMod::getValueNames(std::int32_t localIndex, const AM_Name32** names)
+{
+    static const AM_Name32 offOn[2] = {AM_Name32("Off"), AM_Name32("On")};
+    if (names) *names = localIndex == 0 ? offOn : nullptr;
+    return localIndex == 0 ? 2 : 0;
 }
 
 void* AM_VintageMod::getParameterPointer(std::int32_t localIndex)

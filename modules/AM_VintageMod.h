@@ -59,6 +59,8 @@ public:
     std::int32_t getParameterBlockSize() override { return 12; }
     const AM_ParamInfo* getLocalParameterInfo(std::int32_t localIndex) override;
     void* getParameterPointer(std::int32_t localIndex) override;
+    // "Active" reads "Off" and "On".
+    std::int32_t getValueNames(std::int32_t localIndex, const AM_Name32** names) override;
     void reset() override;
     void prepareSlots(AM_ProcessRecord* record) override;
     std::int32_t getSlotTarget(std::int32_t slot) override;

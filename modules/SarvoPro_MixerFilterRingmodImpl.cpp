@@ -142,7 +142,7 @@ const std::array<AM_ParamInfo, SarvoPro_MixerFilterRingmodImpl::kNumParameters>&
              offsetof(Data, kScale), nullptr},
             {"kBlend", nullptr, "kBlend", kFloat, 0, 100, 0, 0x1000103, kUnit_Percent, offsetof(Data, kBlend),
              nullptr},
-            {"kDC", nullptr, "kDC", kFloat, -100, 100, 0, 0x1000103, kUnit_Generic, offsetof(Data, kDC),
+            {"kDC", nullptr, "kDC", kFloat, -100, 100, 0, 0x1000103, kUnit_Percent, offsetof(Data, kDC),
              nullptr},
             {"SigAtt", nullptr, "SignalAtt", kFloat, -24, 24, 0, 0x1000103, kUnit_Decibel,
              offsetof(Data, signalAtt), nullptr},
@@ -273,6 +273,13 @@ AM_ValueToString::ValueString SarvoPro_MixerFilterRingmodImpl::valueToString(std
     if (localIndex == 12)
         return AM_ValueToString::convertFloat(AM_ValueToString::SemitoneConverter(),
                                               static_cast<double>(value) * 0.18, flags);
+    // Two calibrations without a unit of their own read as a percentage of their range: the
+    // key scale (stored, no effect on the sound) and the damping offset the voice adds to
+    // the core's damping.
+    if (const AM_ParamInfo* info = getLocalParameterInfo(localIndex);
+        info && (std::strcmp(info->shortName, "kScale") == 0 || std::strcmp(info->shortName, "dmpBi") == 0))
+        return AM_ValueToString::convertFloat(AM_ValueToString::PercentConverter(),
+                                              static_cast<double>(value) * 100.0 / info->maxValue, flags);
     if (localIndex != 1) return AM_AudioObjectTmpl::valueToString(localIndex, value, option);
     return AM_ValueToString::convertFloat(AM_ValueToString::HertzConverter(), cutoffHertz(value), flags);
 }

@@ -236,6 +236,11 @@ AM_ValueToString::ValueString SarvoPro_OscSectionImpl::valueToString(std::int32_
     if (semitones && std::isfinite(value))
         return AM_ValueToString::convertFloat(AM_ValueToString::SemitoneConverter(), value,
                                               static_cast<std::uint32_t>(option));
+    // The waves' phase offsets are fractions of a cycle: a percentage of it.
+    if (localIndex >= kPh1Sin && localIndex <= kPh2Sqr && std::isfinite(value))
+        return AM_ValueToString::convertFloat(AM_ValueToString::PercentConverter(),
+                                              static_cast<double>(value) * 100.0,
+                                              static_cast<std::uint32_t>(option));
     // The sub-oscillator's shape morphs over the same first four shapes.
     if (localIndex != kWave1 && localIndex != kWave2 && localIndex != kSubWav)
         return AM_AudioObjectTmpl::valueToString(localIndex, value, option);

@@ -36,6 +36,7 @@
 #include "AM_View/Controls/tables/AM_View_PreferencesMenu.h"
 #include "AM_View/Controls/presets/AM_View_PresetInspector.h"
 #include "AM_View/Controls/presets/AM_View_PresetManager.h"
+#include "AM_View/Controls/presets/AM_View_TagFilter.h"
 #include "AM_View/Controls/values/AM_View_Slider.h"
 #include "AM_View/Controls/buttons/AM_View_StateButton.h"
 #include "AM_View/Controls/text/AM_View_ValueDisplay.h"
@@ -1264,9 +1265,10 @@ TEST_F(ClapSoundPanelTour, LfoOneDraggedToTheCutoffOnAnotherPageIsFoundByItsName
 
 // From the init preset, by the labels only: each effect's ACTIVE switch on its section turns
 // it on, and it is heard (the chorus takes the mono voice apart into left and right, the
-// delay and the reverb ring on after the note); its picture reads "OFF" while it is off. The
-// output LEVEL beside the OUTPUT meter sets the output level, and the meter moves while a
-// note plays. The header names the init preset, with the previous and next presets beside.
+// delay and the reverb ring on after the note); the switch reads "OFF" or "ON", and its
+// picture reads "OFF" while it is off. The output LEVEL beside the OUTPUT meter sets the
+// output level, and the meter moves while a note plays. The header names the init preset,
+// with the previous and next presets beside.
 TEST_F(ClapSoundPanelTour, EachEffectIsSwitchedOnAndHeardAndTheOutputLevelAndMeterFollow)
 {
     VeraFontOnlyScope vera;
@@ -1319,6 +1321,14 @@ TEST_F(ClapSoundPanelTour, EachEffectIsSwitchedOnAndHeardAndTheOutputLevelAndMet
     EXPECT_LT(tailOff, 1e-4) << "the note has died away";
 
     ASSERT_NO_FATAL_FAILURE(openPage("EFFECTS"));
+    // What a switch reads: the words shown on it.
+    const auto caption = [&](AM_ViewControl* on)
+    {
+        std::string words;
+        for (AM_ViewControl* c : shown(on))
+            words += textOf(c);
+        return words;
+    };
     const struct
     {
         const char* heading;
@@ -1340,9 +1350,11 @@ TEST_F(ClapSoundPanelTour, EachEffectIsSwitchedOnAndHeardAndTheOutputLevelAndMet
         ASSERT_NE(info, nullptr);
         EXPECT_STREQ(info->shortName, e.parameter);
         EXPECT_EQ(hostValue(info), 0.0) << "off in the init preset";
+        EXPECT_EQ(caption(active), "OFF") << "the switch reads its state";
         ASSERT_NO_FATAL_FAILURE(clickCentre(active->getBounds()));
         EXPECT_EQ(settled(info, 1.0), 1.0) << "the switch turns the effect on";
         serve();
+        EXPECT_EQ(caption(active), "ON");
         EXPECT_FALSE(veil->isVisible(true)) << "the picture shows while the effect is on";
         double apart = 0.0, tail = 0.0;
         phrase(apart, tail);
@@ -1354,6 +1366,7 @@ TEST_F(ClapSoundPanelTour, EachEffectIsSwitchedOnAndHeardAndTheOutputLevelAndMet
         ASSERT_NO_FATAL_FAILURE(clickCentre(active->getBounds()));
         EXPECT_EQ(settled(info, 0.0), 0.0) << "the switch turns the effect off";
         serve();
+        EXPECT_EQ(caption(active), "OFF");
         EXPECT_TRUE(veil->isVisible(true));
         for (int b = 0; b < 400; ++b)
             rig.instance->process(128);
@@ -1398,4 +1411,92 @@ TEST_F(ClapSoundPanelTour, EachEffectIsSwitchedOnAndHeardAndTheOutputLevelAndMet
     }
     EXPECT_GT(loudest, rest + 20.0) << "the OUTPUT meter moves while a note plays";
     EXPECT_NE(named<AM_View_Slider>("Output Meter"), nullptr);
+}
+
+// The browser's search mode, opened with the real pointer by the header's PRESETS button and
+// the SEARCH button, at scales 1 and 2: the tag filter takes the folder tree's place below
+// the DIRECTORY and SEARCH buttons, which stay whole and in sight to go back by; the first
+// tag group's heading stands whole inside the filter, below them; and the overlay matches
+// its golden at each scale.
+TEST_F(ClapSoundPanelTour, TheBrowsersSearchModeKeepsItsButtonsAndHeadingsWholeAtScales1And2)
+{
+    VeraFontOnlyScope vera;
+    StillClocks still;
+    for (const int scale : {1, 2})
+    {
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        const auto s = static_cast<float>(scale);
+        if (scale == 1)
+        {
+            ASSERT_NO_FATAL_FAILURE(openAfterFirstScan());
+            if (!person({"mousemove", "1", "1"})) GTEST_SKIP() << "xdotool could not run";
+        }
+        else
+        {
+            // The editor the host opens at twice the size.
+            gui(rig).destroy(p);
+            x->run(rig.host, p, 20);
+            ASSERT_TRUE(gui(rig).create(p, CLAP_WINDOW_API_X11, false));
+            rig.plugin().getHostedEditor()->editorOptions().display = clapEditorXvfb().displayName();
+            rig.plugin().getHostedEditor()->editorOptions().dataFolder = machine.data;
+            ASSERT_TRUE(gui(rig).set_scale(p, 2.0));
+            ASSERT_NO_FATAL_FAILURE(openAtTwiceTheSize());
+            serveUntilPainted();
+            awaitFirstScan();
+        }
+        serve(5);
+        const auto press = [&](const char* name)
+        {
+            AM_ViewControl* c = control(name);
+            ASSERT_NE(c, nullptr) << name;
+            ASSERT_TRUE(clickAt(s * centre(*c).x, s * centre(*c).y)) << name;
+            serve();
+        };
+        ASSERT_NO_FATAL_FAILURE(press("Presets Button"));
+        AM_ViewControl* browser = control("PresetBrowserOVL");
+        ASSERT_TRUE(browser && browser->isVisible(false)) << "the header's button opens the browser";
+        ASSERT_NO_FATAL_FAILURE(press("_SearchButton"));
+        auto* filterFrame = named<AM_Layout::Stack>("_TagFilterFrameStack");
+        auto* filter = named<AM_View_TagFilter>("_TagFilterView");
+        ASSERT_TRUE(filterFrame && filter);
+        EXPECT_TRUE(filterFrame->shown) << "the SEARCH button shows the tag filter";
+
+        const auto within = [](const AM_Rect& inner, const AM_Rect& outer)
+        {
+            return inner.x >= outer.x && inner.y >= outer.y &&
+                   inner.x + inner.width <= outer.x + outer.width &&
+                   inner.y + inner.height <= outer.y + outer.height;
+        };
+        const AM_Rect& filterBounds = filter->getBounds();
+        for (const char* name : {"_DirectoryButton", "_SearchButton"})
+        {
+            AM_ViewControl* button = control(name);
+            ASSERT_NE(button, nullptr);
+            EXPECT_TRUE(within(button->getBounds(), browser->getBounds()))
+                << name << " is cut by the overlay";
+            EXPECT_LE(button->getBounds().y + button->getBounds().height, filterBounds.y)
+                << name << " stands over the tag filter";
+            EXPECT_TRUE(inSight(button)) << name << " is covered";
+        }
+        AM_View_Header* heading = nullptr;
+        for (AM_ViewControl* c = filter->getContentStack() ? filter->getContentStack()->firstChildControl()
+                                                           : nullptr;
+             c && !heading; c = c->nextControl())
+            heading = dynamic_cast<AM_View_Header*>(c);
+        ASSERT_NE(heading, nullptr) << "the filter heads its first tag group";
+        EXPECT_TRUE(heading->isVisible(true));
+        EXPECT_TRUE(within(heading->getBounds(), filterBounds)) << "the first group's heading is cut";
+
+        const AM_Rect b = browser->getBounds();
+        const std::int32_t width = 1200 * scale, height = 790 * scale;
+        const std::vector<std::uint32_t> shot = x->screenshot(editorWindow(), width, height);
+        ASSERT_EQ(shot.size(), static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+        std::vector<std::uint32_t> part;
+        const int left = static_cast<int>(b.x * s), top = static_cast<int>(b.y * s);
+        const int w = static_cast<int>(b.width * s), h = static_cast<int>(b.height * s);
+        for (int y = top; y < top + h; ++y)
+            part.insert(part.end(), shot.begin() + y * width + left, shot.begin() + y * width + left + w);
+        EXPECT_TRUE(GoldenPng::matches("clap_panel_browser_search_" + std::to_string(scale) + "x",
+                                       opaque(part, w, h), kShotTolerance));
+    }
 }

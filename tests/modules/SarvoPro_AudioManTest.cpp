@@ -465,6 +465,60 @@ TEST(SarvoPro_AudioMan, EveryListOfTheSoundShowsItsNamesAndReadsThemBack)
     AM_InstanceRecs::resetForTesting();
 }
 
+// Every continuous value of the engine, the ones no panel control shows included (the
+// randomisation amount, the swing, the output channels' roles, the internal wheels, the
+// oscillators' phase offsets, the filter's calibrations, the vintage modulators' ranges),
+// reads in a host's generic list and the status line with its unit, as a percentage or by
+// a name, never as a bare number; so do the on/off switches of the main circuit and the
+// vintage modulators. Each text reads back to a value that shows it.
+TEST(SarvoPro_AudioMan, EveryValueReadsWithItsUnitOrNameAndBack)
+{
+    AM_InstanceRecs::resetForTesting();
+    {
+        SarvoPro_AudioMan engine(AM_PluginDefinitions::kSarvoProId);
+        engine.engage();
+        const auto bareNumber = [](const std::string& text)
+        {
+            std::size_t k = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+            return k < text.size() && text.find_first_not_of("0123456789.", k) == std::string::npos;
+        };
+        int walked = 0;
+        for (std::int32_t id = 0; id < engine.getNumParams(false); ++id)
+        {
+            const AM_ParamInfo* info = engine.getParamInfo(id, false);
+            if (!info) continue;
+            const AM_ModuleTableEntry* module = engine.getModuleInfo(info->ownerIndex);
+            const std::string owner = module ? module->shortName : "?";
+            const bool switchOfItsOwn = info->kindLow() == kParamKind_Int && info->minValue == 0.0f &&
+                                        info->maxValue == 1.0f &&
+                                        (owner == "main" || owner.rfind("ViMod", 0) == 0);
+            if (info->kindLow() != kParamKind_Float && !switchOfItsOwn) continue;
+            const std::string name = owner + " " + info->shortName;
+            for (const float f : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f})
+            {
+                float v = info->minValue + f * (info->maxValue - info->minValue);
+                if (switchOfItsOwn) v = std::round(v);
+                ++walked;
+                const AM_ValueToString::ValueString s = engine.getValueString(id, v, false);
+                const std::string text = AM_ValueToString::formatValueString(s);
+                const std::string host = engine.hostValueText(id, v, false, std::string(s.text()));
+                EXPECT_FALSE(bareNumber(text)) << name << " " << v << " shows '" << text << "'";
+                EXPECT_FALSE(bareNumber(host + std::string(s.unitText())))
+                    << name << " " << v << " shows a host '" << host << "'";
+                const SarvoPro_AudioMan::ParsedValue back =
+                    engine.parseValueText(id, text.c_str(), false, false);
+                ASSERT_TRUE(back.valid) << name << " '" << text << "'";
+                EXPECT_EQ(AM_ValueToString::formatValueString(engine.getValueString(id, back.value, false)),
+                          text)
+                    << name << " '" << text << "' reads back as " << back.value;
+            }
+        }
+        EXPECT_GT(walked, 500) << "the walk met the engine's values";
+    }
+    AM_InstanceRecs::destroyPreferences();
+    AM_InstanceRecs::resetForTesting();
+}
+
 namespace
 {
 

@@ -30,7 +30,24 @@ K, M, B = "knob", "menu", "switch"
 # A section: (title, columns, controls); a display: (title, columns, rows, None), a framed
 # screen that the skin's hand-written part below the panel fills (the last display of a row
 # takes the rest of the row).
-# A page: (tab, [row of sections, ...]).
+# A page: (tab, [row of sections, ...]) or (tab, [rows], geometry): a page whose settings are
+# few draws its cells larger (the geometry's "cell_w", "cell_h" and "knob" in place of the
+# grid's), so that its sections fill the page as the others do.
+
+
+def ENVELOPE_CONTROLS(m):
+    # An envelope's settings in three rows: its stages, how it starts and scales, and what
+    # modulates its level and rates.
+    return [("ATTACK", m, "Atk", K), ("DECAY", m, "Dec", K), ("SUSTAIN", m, "Sus", K),
+            ("FALL / RISE", m, "FR", K), ("F/R RANGE", m, "FRRng", K), ("RELEASE", m, "Rel", K),
+            ("VELOCITY", m, "Vel", K),
+            ("TRIGGER", m, "Trig", M), ("SNAPPY", m, "Snappy", M), ("CONST RATE", m, "CRate", M),
+            ("ATTRACT", m, "Attr", K), ("LAG", m, "Lag", K), ("TIME SCALE", m, "TScale", K),
+            ("SCALE BY", m, "TsSrc", M),
+            ("VELO SOURCE", m, "VSrc", M), ("LEVEL SRC", m, "LMSrc", M), ("LEVEL MOD", m, "LMod", K),
+            ("RATE SRC", m, "RMSrc", M), ("RATE SRC 2", m, "RM2Src", M), ("RATE MOD 2", m, "RMod2", K)]
+
+
 PAGES = [
     ("OSCILLATORS", [
         [("OSC 1", 3, [("TUNE", "VCO", "Tune1", K), ("FINE", "VCO", "Fine1", K),
@@ -70,29 +87,9 @@ PAGES = [
         [("FILTER RESPONSE", 8, 2, None)],
     ]),
     ("ENVELOPES", [
-        [("ENVELOPE 1", 10, [("ATTACK", "ENV1", "Atk", K), ("DECAY", "ENV1", "Dec", K),
-                            ("SUSTAIN", "ENV1", "Sus", K), ("FALL / RISE", "ENV1", "FR", K),
-                            ("RELEASE", "ENV1", "Rel", K), ("VELOCITY", "ENV1", "Vel", K),
-                            ("TIME SCALE", "ENV1", "TScale", K), ("SCALE BY", "ENV1", "TsSrc", M),
-                            ("TRIGGER", "ENV1", "Trig", M), ("VELO SOURCE", "ENV1", "VSrc", M),
-                            ("LEVEL MOD", "ENV1", "LMod", K), ("LEVEL SRC", "ENV1", "LMSrc", M),
-                            ("RATE SRC", "ENV1", "RMSrc", M), ("RATE MOD 2", "ENV1", "RMod2", K),
-                            ("RATE SRC 2", "ENV1", "RM2Src", M), ("F/R RANGE", "ENV1", "FRRng", K),
-                            ("ATTRACT", "ENV1", "Attr", K), ("LAG", "ENV1", "Lag", K),
-                            ("CONST RATE", "ENV1", "CRate", M), ("SNAPPY", "ENV1", "Snappy", M)]),
-         ("ENVELOPE 1 SHAPE", 5, 2, None)],
-        [("ENVELOPE 2", 10, [("ATTACK", "ENV2", "Atk", K), ("DECAY", "ENV2", "Dec", K),
-                            ("SUSTAIN", "ENV2", "Sus", K), ("FALL / RISE", "ENV2", "FR", K),
-                            ("RELEASE", "ENV2", "Rel", K), ("VELOCITY", "ENV2", "Vel", K),
-                            ("TIME SCALE", "ENV2", "TScale", K), ("SCALE BY", "ENV2", "TsSrc", M),
-                            ("TRIGGER", "ENV2", "Trig", M), ("VELO SOURCE", "ENV2", "VSrc", M),
-                            ("LEVEL MOD", "ENV2", "LMod", K), ("LEVEL SRC", "ENV2", "LMSrc", M),
-                            ("RATE SRC", "ENV2", "RMSrc", M), ("RATE MOD 2", "ENV2", "RMod2", K),
-                            ("RATE SRC 2", "ENV2", "RM2Src", M), ("F/R RANGE", "ENV2", "FRRng", K),
-                            ("ATTRACT", "ENV2", "Attr", K), ("LAG", "ENV2", "Lag", K),
-                            ("CONST RATE", "ENV2", "CRate", M), ("SNAPPY", "ENV2", "Snappy", M)]),
-         ("ENVELOPE 2 SHAPE", 5, 2, None)],
-    ]),
+        [("ENVELOPE 1", 7, ENVELOPE_CONTROLS("ENV1")), ("ENVELOPE 1 SHAPE", 5, 3, None)],
+        [("ENVELOPE 2", 7, ENVELOPE_CONTROLS("ENV2")), ("ENVELOPE 2 SHAPE", 5, 3, None)],
+    ], {"cell_h": 72}),
     ("LFOS", [
         [("LFO 1", 6, [("RATE", "LFO1", "Rate", K), ("SYNC", "LFO1", "Sync", M),
                         ("WAVE", "LFO1", "Wave", M), ("RESTART", "LFO1", "Trig", M),
@@ -112,10 +109,10 @@ PAGES = [
     ]),
     ("MATRIX", "matrix"),
     ("VOICING", [
-        [("VOICES", 5, [("VOICES", "VCC", "Voices", M), ("STACK", "VCC", "Voicing", M),
+        [("VOICES", 3, [("VOICES", "VCC", "Voices", M), ("STACK", "VCC", "Voicing", M),
                         ("MODE", "VCC", "Mode", M), ("PRIORITY", "VCC", "Prior", M),
                         ("TRANSPOSE", "VCC", "Trsp", M)]),
-         ("GLIDE & BEND", 4, [("GLIDE MODE", "VCC", "PortaM", M), ("GLIDE", "VCC", "Glide", K),
+         ("GLIDE & BEND", 3, [("GLIDE MODE", "VCC", "PortaM", M), ("GLIDE", "VCC", "Glide", K),
                               ("GLIDE 2", "VCC", "Glide2", K), ("GLIDE RANGE", "VCC", "PRange", K),
                               ("BEND UP", "VCC", "PB", M), ("BEND DOWN", "VCC", "PBD", M)]),
          ("TUNING", 2, [("MODE", "VCC", "MTunS", M), ("FINE TUNE", "VCC", "FTun", K),
@@ -126,7 +123,7 @@ PAGES = [
                          ("GAIN", "VKnob", "viGai", M), ("ENVELOPE", "VKnob", "viEnv", M),
                          ("LFO", "VKnob", "viLfo", M), ("PAN", "VKnob", "viPan", M),
                          ("MODE", "VKnob", "viMod", M)])],
-    ]),
+    ], {"cell_w": 90, "cell_h": 96, "knob": 52}),
     ("EFFECTS", [
         [("CHORUS", 3, [("ACTIVE", "main", "#Chrs", B), ("TYPE", "Chrs", "Type", M), ("RATE", "Chrs", "Rate", K),
                         ("DEPTH", "Chrs", "Depth", K), ("MIX", "Chrs", "Mix", K)]),
@@ -219,13 +216,32 @@ def menu(name, x, y, w, parent, module, parameter):
 
 
 def switch(name, x, y, w, h, parent, module, parameter):
-    # Dark while off, lit in the accent colour while on; its caption lets clicks through.
+    # Dark and reading "OFF" while off, lit in the accent colour and reading "ON" while on:
+    # its caption is a pane whose layer follows the switch's parameter, and lets clicks
+    # through to the switch.
     control("Button On-Off", name, x, y, w, h, parent)
     for i, colour in enumerate(["Sarvo Back", "Sarvo Section Edge", "none", "Sarvo Accent", "none"]):
         prop(name, "colours", colour, i)
     emit(f"PARAMETER control='{name}' port='Button Value' module='{module}' parameter='{parameter}'")
-    label(f"{name} Caption", "ON", 0, 0, w, h, name)
-    prop(f"{name} Caption", "clickThrough", "yes")
+    state = f"{name} State"
+    control("Pane", state, 0, 0, w, h, name)
+    prop(state, "colours", "none", 0)
+    prop(state, "colours", "none", 1)
+    prop(state, "layer", "OFF", 0)
+    prop(state, "layer", "ON", 1)
+    prop(state, "clickThrough", "YES")
+    emit(f"PARAMETER control='{state}' port='LayerMem' module='{module}' parameter='{parameter}'")
+    for layer, (text, colour) in enumerate([("OFF", "Sarvo Text"), ("ON", "Sarvo Back")]):
+        caption = f"{name} {text}"
+        control("Label", caption, 0, 0, w, h, state, format(1 << layer, "x"))
+        prop(caption, "colours", "none", 0)
+        prop(caption, "colours", colour, 1)
+        prop(caption, "font", "Vera")
+        prop(caption, "labeltext", text)
+        prop(caption, "FontSize", "9")
+        prop(caption, "FontAlignment", "center")
+        prop(caption, "FontVOffset", "0")
+        prop(caption, "clickThrough", "yes")
 
 
 def section_pane(name, x, y, w, h, mask, title):
@@ -236,16 +252,25 @@ def section_pane(name, x, y, w, h, mask, title):
     label(f"{name} Title", title, PAD, 6, w - 2 * PAD, 14, name, size=10, colour="Sarvo Accent", align="left")
 
 
+# The cell of the page being written: the grid's, or the page's own geometry.
+GEOMETRY = {"cell_w": CELL_W, "cell_h": CELL_H, "knob": 34}
+
+
 def cell(section, x, y, text, module, parameter, kind):
     base = f"Panel {module} {parameter}"
-    label(f"{base} Label", text, x, y, CELL_W, 12, section)
+    w, h, size = GEOMETRY["cell_w"], GEOMETRY["cell_h"], GEOMETRY["knob"]
+    # The name, the knob and its value stand as a block in the middle of a taller cell; a
+    # list or a switch stands where the knob's middle is.
+    top = y + (h - (size + 28)) // 2 - 2 if h > CELL_H else y
+    middle = top + 13 + size // 2
+    label(f"{base} Label", text, x, top, w, 12, section)
     if kind == K:
-        knob(f"{base} Knob", x + (CELL_W - 34) // 2, y + 13, 34, section, module, parameter)
-        value(f"{base} Value", x, y + 50, CELL_W, section, module, parameter)
+        knob(f"{base} Knob", x + (w - size) // 2, top + 13, size, section, module, parameter)
+        value(f"{base} Value", x, top + 16 + size, w, section, module, parameter)
     elif kind == B:
-        switch(f"{base} Switch", x + 12, y + 22, CELL_W - 24, 18, section, module, parameter)
+        switch(f"{base} Switch", x + 12, middle - 8, w - 24, 18, section, module, parameter)
     else:
-        menu(f"{base} Menu", x + 3, y + 24, CELL_W - 6, section, module, parameter)
+        menu(f"{base} Menu", x + 3, middle - 6, w - 6, section, module, parameter)
 
 
 def placeholder(name, x, y, w, h, mask, title):
@@ -257,7 +282,7 @@ def placeholder(name, x, y, w, h, mask, title):
 
 
 def section_size(columns, rows):
-    return 2 * PAD + columns * CELL_W, TITLE_H + rows * CELL_H + PAD // 2
+    return 2 * PAD + columns * GEOMETRY["cell_w"], TITLE_H + rows * GEOMETRY["cell_h"] + PAD // 2
 
 
 def page_rows(rows, mask, page):
@@ -282,8 +307,8 @@ def page_rows(rows, mask, page):
                 name = f"SP {title.title()}"
                 section_pane(name, x, y, w, h, mask, title)
                 for n, (text, module, parameter, kind) in enumerate(controls):
-                    cell(name, PAD + (n % columns) * CELL_W, TITLE_H + (n // columns) * CELL_H, text, module,
-                         parameter, kind)
+                    cell(name, PAD + (n % columns) * GEOMETRY["cell_w"], TITLE_H + (n // columns) * GEOMETRY["cell_h"],
+                         text, module, parameter, kind)
             assert x + w <= PAGES_W, f"{title} leaves the page"
             x += w + GAP
             height = max(height, h)
@@ -314,18 +339,27 @@ def matrix_page(mask):
                 menu(f"Panel {module} {parameter} Menu", x + 4, y + 13, MATRIX_CELL_W - 8, name, module, parameter)
 
 
+def use_geometry(page):
+    GEOMETRY.update({"cell_w": CELL_W, "cell_h": CELL_H, "knob": 34})
+    if len(page) > 2:
+        GEOMETRY.update(page[2])
+
+
 def main():
     emit(f"// The sound panel: every setting of the sound in the editor's opening view (10 66")
     emit(f"// 1180 x {PAGES_H + 44}), between the header and the footer. A tab bar picks the page; the pages")
     emit(f"// are the layers of \"Sound Pages\" ({PAGES_W} x {PAGES_H}), and the editor opens on the first.")
     emit(f"// Each page holds rows of framed sections on one grid: a cell is {CELL_W} x {CELL_H}, the")
     emit("// setting's name above its knob and the knob's value text below it, or the name above the")
-    emit("// list of its choices, or the name above an on/off switch that lights while on. Sections")
+    emit("// list of its choices, or the name above an on/off switch that lights while on and reads")
+    emit("// OFF or ON. A page of few settings (VOICING) draws larger cells, the envelopes' page")
+    emit("// taller ones in three rows, so that each page's sections fill it. Sections")
     emit("// stand 8 pixels apart; a section's heading is in the")
     emit("// accent colour. Where a display shows the sound (the oscillators' shapes, the filter's")
     emit("// response, each envelope and LFO, each effect) or the modulation, a framed, named")
     emit("// screen holds it; a last row of screens alone reaches down to the page's bottom.")
-    for page, (tab, rows) in enumerate(PAGES):
+    for page, (tab, rows, *_) in enumerate(PAGES):
+        use_geometry(PAGES[page])
         y = 0
         emit(f"//   page {page + 1} {tab}:")
         if rows == "matrix":
@@ -354,7 +388,7 @@ def main():
     control("Pane", "Sound Pages", 10, 34, PAGES_W, PAGES_H, "Sound Panel")
     prop("Sound Pages", "colours", "none", 0)
     prop("Sound Pages", "colours", "none", 1)
-    for page, (tab, _) in enumerate(PAGES):
+    for page, (tab, *_) in enumerate(PAGES):
         prop("Sound Pages", "layer", tab, page)
     control("LayerSelector", "Sound Page Tabs", 10, 8, PAGES_W, 18, "Sound Panel")
     for i, colour in enumerate(["Sarvo Back", "Sarvo Section Edge", "Sarvo Text", "Sarvo Section Edge",
@@ -363,7 +397,8 @@ def main():
     prop("Sound Page Tabs", "font", "Vera")
     prop("Sound Page Tabs", "FontSize", "10")
     prop("Sound Page Tabs", "clientpane", "Sound Pages")
-    for page, (tab, rows) in enumerate(PAGES):
+    for page, (tab, rows, *_) in enumerate(PAGES):
+        use_geometry(PAGES[page])
         mask = format(1 << page, "x")
         if rows == "matrix":
             matrix_page(mask)

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -26,6 +27,8 @@
 #include "AM_View/viewman/AM_Win_ViewMan.h"
 #include "AM_View/Controls/buttons/AM_View_Button.h"
 #include "AM_View/Controls/layout/AM_View_LayerSelector.h"
+#include "AM_View/Controls/text/AM_View_Label.h"
+#include "AM_View/Controls/text/AM_View_ValueDisplay.h"
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "platform/x11/AM_XcbConnection.h"
@@ -285,5 +288,86 @@ TEST_F(ProductSkinReach, EachPageOfTheSoundPanelDrawsAtBothScales)
             EXPECT_EQ(tabs->currentTab(), static_cast<std::int32_t>(t));
             EXPECT_TRUE(GoldenPng::matches("sound_panel_page" + std::to_string(t + 1) + suffix, frame(), 3));
         }
+    }
+}
+
+// Each page of the sound panel reads as one designed page: its sections lie inside it and
+// apart, the lowest reaches down to the page's bottom (no empty band above the footer), and
+// within each section no two of its parts overlap and every setting stands under a name
+// whose span covers its middle. A knob's value text is its readout, named by the knob's.
+TEST_F(ProductSkinReach, EachPageOfTheSoundPanelFillsItsHeightWithNamedControlsApart)
+{
+    VeraFontOnlyScope vera;
+    ASSERT_NO_FATAL_FAILURE(openEditor());
+    AM_ViewControl* root = editor->viewMan().getRootControl();
+    auto* tabs = dynamic_cast<AM_View_LayerSelector*>(findGuiObjectByName(root, "Sound Page Tabs"));
+    auto* pages = dynamic_cast<AM_ViewControl*>(findGuiObjectByName(root, "Sound Pages"));
+    ASSERT_TRUE(tabs && pages);
+    const AM_Rect page = pages->getBounds();
+    // What the page may leave below its lowest section: less than a row of names.
+    constexpr float kBottomBand = 16.0f;
+    const auto overlap = [](const AM_Rect& a, const AM_Rect& b)
+    { return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height; };
+    const auto shownChildren = [](AM_ViewControl* c)
+    {
+        std::vector<AM_ViewControl*> out;
+        for (AM_ViewControl* child = c->firstChildControl(); child; child = child->nextControl())
+            if (child->isVisible(true)) out.push_back(child);
+        return out;
+    };
+    const std::vector<AM_Rect> rects = tabs->getTabRects();
+    for (std::size_t t = 0; t < rects.size(); ++t)
+    {
+        click(middle(rects[t]));
+        ASSERT_EQ(tabs->currentTab(), static_cast<std::int32_t>(t));
+        SCOPED_TRACE(tabs->tabLabel(static_cast<std::int32_t>(t)));
+        const std::vector<AM_ViewControl*> sections = shownChildren(pages);
+        ASSERT_FALSE(sections.empty());
+        float lowest = page.y;
+        for (std::size_t i = 0; i < sections.size(); ++i)
+        {
+            const AM_Rect& a = sections[i]->getBounds();
+            EXPECT_TRUE(a.x >= page.x && a.y >= page.y && a.x + a.width <= page.x + page.width &&
+                        a.y + a.height <= page.y + page.height)
+                << sections[i]->getName() << " leaves the page";
+            lowest = std::max(lowest, a.y + a.height);
+            for (std::size_t j = i + 1; j < sections.size(); ++j)
+                EXPECT_FALSE(overlap(a, sections[j]->getBounds()))
+                    << sections[i]->getName() << " and " << sections[j]->getName() << " overlap";
+            const std::vector<AM_ViewControl*> parts = shownChildren(sections[i]);
+            // A section's heading spans its width, written from the left: what shares its
+            // strip (a hint, tabs) stands clear of its words, at most 8 pixels a letter.
+            const auto extent = [&](AM_ViewControl* c)
+            {
+                AM_Rect r = c->getBounds();
+                auto* label = dynamic_cast<AM_View_Label*>(c);
+                if (label && label->getText() && r.y < a.y + 12.0f)
+                    r.width = std::min(r.width, 8.0f * static_cast<float>(std::strlen(label->getText())));
+                return r;
+            };
+            for (std::size_t m = 0; m < parts.size(); ++m)
+            {
+                for (std::size_t n = m + 1; n < parts.size(); ++n)
+                    EXPECT_FALSE(overlap(extent(parts[m]), extent(parts[n])))
+                        << parts[m]->getName() << " and " << parts[n]->getName() << " overlap";
+                AM_ViewControl* setting = parts[m];
+                if (dynamic_cast<AM_View_Label*>(setting) || dynamic_cast<AM_View_ValueDisplay*>(setting) ||
+                    !setting->getParamInfo(0))
+                    continue;
+                const AM_Rect& b = setting->getBounds();
+                const float centre = b.x + b.width / 2;
+                bool named = false;
+                for (AM_ViewControl* other : parts)
+                    if (auto* label = dynamic_cast<AM_View_Label*>(other);
+                        label && label->getText() && *label->getText())
+                    {
+                        const AM_Rect& l = label->getBounds();
+                        named = named || (l.y + l.height <= b.y && l.x <= centre && centre <= l.x + l.width);
+                    }
+                EXPECT_TRUE(named) << setting->getName() << " stands under no name";
+            }
+        }
+        EXPECT_GE(lowest, page.y + page.height - kBottomBand)
+            << "the page leaves a band empty above the footer";
     }
 }
