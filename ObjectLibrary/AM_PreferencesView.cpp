@@ -8,12 +8,33 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace
 {
 AM_PreferencesView* gRegistry[AM_PreferencesView::kMaxViews] = {};
 std::int32_t gViewCount = 0;
 char gAuthor[128] = {};
+
+void deleteList(AM_PreferenceEntry* e);
+
+// What a destroyed table held, waiting for the product's next table.
+struct KeptContents
+{
+    AM_Name32 product;
+    AM_PreferenceEntry* stored = nullptr;
+    AM_PreferenceEntry* transient = nullptr;
+    AM_MIDIAssign* midiAssign = nullptr;
+};
+std::vector<KeptContents> gKept;
+
+void discard(KeptContents& kept)
+{
+    deleteList(kept.stored);
+    deleteList(kept.transient);
+    delete kept.midiAssign;
+    kept = {};
+}
 
 // The tables outlive every editor of the process, so the library's unload ends them:
 // their blocks are released before the allocator's closing report counts what is live.
@@ -29,6 +50,9 @@ struct RegistryEnd
             delete slot;
             slot = nullptr;
         }
+        for (KeptContents& kept : gKept)
+            discard(kept);
+        gKept.clear();
     }
 } gRegistryEnd;
 
@@ -210,6 +234,15 @@ AM_PreferencesView* AM_PreferencesView::instance(const char* productName)
         if (slot) continue;
         auto* view = new AM_PreferencesView(key.c_str());
         ++gViewCount;
+        const auto kept = std::find_if(gKept.begin(), gKept.end(),
+                                       [&key](const KeptContents& k) { return k.product == key; });
+        if (kept != gKept.end())
+        {
+            view->stored_ = kept->stored;
+            view->transient_ = kept->transient;
+            view->midiAssign_ = kept->midiAssign;
+            gKept.erase(kept);
+        }
         AM_STD::logPrintf("new instance of AM_PreferencesView created for %s # %d, %d", key.c_str(),
                           gViewCount,
                           static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(view) & 0x7FFFFFFF));
@@ -231,6 +264,28 @@ void AM_PreferencesView::destroy(AM_PreferencesView* view)
         slot = nullptr;
         return;
     }
+}
+
+void AM_PreferencesView::destroyKeepingContents(AM_PreferencesView* view)
+{
+    if (!view || std::find(std::begin(gRegistry), std::end(gRegistry), view) == std::end(gRegistry)) return;
+    // The editors that listened are gone with the last view manager.
+    for (AM_PreferenceEntry* list : {view->stored_, view->transient_})
+        for (AM_PreferenceEntry* e = list; e; e = e->next)
+            e->listeners.clear();
+    for (auto it = gKept.begin(); it != gKept.end();)
+        if (it->product == view->productName_)
+        {
+            discard(*it);
+            it = gKept.erase(it);
+        }
+        else
+            ++it;
+    gKept.push_back({view->productName_, view->stored_, view->transient_, view->midiAssign_});
+    view->stored_ = nullptr;
+    view->transient_ = nullptr;
+    view->midiAssign_ = nullptr;
+    destroy(view);
 }
 
 std::int32_t AM_PreferencesView::viewCount()

@@ -79,6 +79,11 @@ public:
     static AM_PreferencesView* instance(const char* productName);
     // Removes a table from the registry and deletes it.
     static void destroy(AM_PreferencesView* view);
+    // The same, when the process's last editor has gone: what the table holds (its entries,
+    // stored and in-memory, and its MIDI map) is kept aside, without listeners, and the
+    // product's next table takes it over, so an editor opened later in the process shows
+    // what the last one showed.
+    static void destroyKeepingContents(AM_PreferencesView* view);
     static std::int32_t viewCount();
 
     // The process-wide author text every write uses (at most 127 characters).

@@ -37,10 +37,10 @@ std::string nameOf(const char* field, std::size_t size) { return std::string(fie
 
 void AM_ViewMan::releaseInstanceRecords()
 {
-    // The last view manager of the process went: every product's record goes. The preference
-    // views stay registered: an editor reopened in the same process finds its product's by
-    // name with what only lives in memory (the pages it showed, the transient entries), and
-    // the stored entries its last editor wrote to their file.
+    // The last view manager of the process went: every product's record goes with its
+    // preference view. What the view held is kept aside: an editor opened later in the
+    // process finds in its product's new view what only lived in memory (the pages it
+    // showed, the in-memory entries) and the stored entries, even where no file kept them.
     AM_ViewInstanceRecord* r = instanceRecords();
     std::int32_t open = 0;
     for (const AM_ViewInstanceRecord* c = r; c; c = c->next)
@@ -51,6 +51,7 @@ void AM_ViewMan::releaseInstanceRecords()
     {
         AM_ViewInstanceRecord* next = r->next;
         AM_STD::logPrintf("~AM_ViewInstanceRecord for %s", r->productName.c_str());
+        if (r->view) AM_PreferencesView::destroyKeepingContents(r->view);
         delete r;
         r = next;
     }

@@ -1,4 +1,5 @@
 #include "ObjectLibrary/AM_Preferences.h"
+#include "ObjectLibrary/AM_MidiAssign.h"
 #include "ObjectLibrary/AM_PreferencesView.h"
 #include "PreferencesTestSupport.h"
 
@@ -482,6 +483,46 @@ TEST_F(PreferencesTest, RegistrySharesOneViewPerProductAndHoldsThirtyTwo)
     AM_ViewInstanceRecord overflow("Product33");
     EXPECT_EQ(overflow.view, nullptr);
     EXPECT_TRUE(logged("ERROR more than 32 Product33 AM_PreferencesView instances!"));
+}
+
+// Destroyed when the process's last editor goes, a view leaves what it held to the product's
+// next view (without its listeners, whose editors are gone); a plain destroy leaves nothing.
+TEST_F(PreferencesTest, AViewDestroyedKeepingItsContentsHandsThemToTheProductsNextView)
+{
+    AM_PreferencesView* view = AM_PreferencesView::instance("Kept Product");
+    ASSERT_NE(view, nullptr);
+    view->setPreference("All", "Zoom", "2", 0, 0, &names, false, false);
+    view->setPreference("Pages", "LFO", "LFO 2", 0, 2, &names, false, false);
+    auto* map = new AM_MIDIAssign();
+    view->setMidiAssign(map);
+    std::vector<std::string> told;
+    Listener gone(told, "gone");
+    view->registerListenerToPreference("All", "Zoom", 0, &gone);
+    AM_PreferencesView* other = newView("Other Product");
+    other->setPreference("All", "Zoom", "9", 0, 0, &names, false, false);
+
+    AM_PreferencesView::destroyKeepingContents(view);
+    EXPECT_TRUE(logged("AM_PreferencesView::destroy instance destroyed"));
+    EXPECT_TRUE(logged("AM_PreferencesView::~AM_PreferencesView(), all preference entries in this instance deleted"));
+
+    AM_PreferencesView* next = AM_PreferencesView::instance("Kept Product");
+    ASSERT_NE(next, nullptr);
+    ASSERT_NE(next->getSetupPreferences("All", "Zoom", 0), nullptr);
+    EXPECT_STREQ(next->getSetupPreferences("All", "Zoom", 0)->value, "2");
+    ASSERT_NE(next->getSetupPreferences("Pages", "LFO", 0), nullptr);
+    EXPECT_STREQ(next->transientList()->value, "LFO 2");
+    EXPECT_EQ(next->midiAssign(), map);
+    next->setPreference("All", "Zoom", "3", 0, 0, &names, false, true);
+    EXPECT_TRUE(told.empty()) << "no listener of a gone editor is told";
+    EXPECT_STREQ(other->getSetupPreferences("All", "Zoom", 0)->value, "9") << "each product keeps its own";
+
+    AM_PreferencesView::destroy(next);
+    AM_PreferencesView* fresh = AM_PreferencesView::instance("Kept Product");
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->storedList(), nullptr);
+    EXPECT_EQ(fresh->transientList(), nullptr);
+    EXPECT_EQ(fresh->midiAssign(), nullptr);
+    AM_PreferencesView::destroy(fresh);
 }
 
 } // namespace

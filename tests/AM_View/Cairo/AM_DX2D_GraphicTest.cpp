@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "AM_View/Cairo/AM_DX2D_Context.h"
+#include "AM_View/viewman/AM_ViewMan.h"
 #include "tests/AM_View/Software/PngFixtures.h"
 #include "tests/support/TempFolder.h"
 
@@ -130,4 +131,33 @@ TEST(DXNativeGraphic, SizesTransparencyAndMissingFiles)
     plain.resize(4, 4);
     opaque.paint(plain, {0, 0, 4, 4}, 0, 0, 1.0f, nullptr, nullptr);
     EXPECT_EQ(pixelOf(plain, 1, 1), 0u);
+}
+
+// A graphic of an editor loads at the gamma the editor's graphics-gamma setting chose.
+TEST(DXNativeGraphic, TheEditorsGammaSettingChoosesTheLoadGamma)
+{
+    TempFolder folder;
+    const std::string path = writeSquare(folder, "mid.png", 128, 255);
+    const auto drawn = [](AM_DX2D_Graphic& g)
+    {
+        AM_DX2D_Context c(4, 4, true);
+        c.beginFrame();
+        g.paint(c, {0, 0, 4, 4}, 0, 0, 1.0f, nullptr, nullptr);
+        c.endFrame();
+        return pixelOf(c, 1, 1);
+    };
+    AM_DX2D_Graphic neutral(nullptr, path, "neutral", 1);
+    AM_DX2D_Graphic darker(nullptr, path, "darker", 2);
+    darker.setGammaIndex(4);
+    const std::uint32_t atNeutral = drawn(neutral);
+    const std::uint32_t atDarker = drawn(darker);
+    ASSERT_NE(atNeutral, atDarker);
+
+    AM_ViewMan vm;
+    vm.setGraphicsGamma(4);
+    AM_DX2D_Graphic ofEditor(&vm, path, "of the editor", vm.nextObjectId());
+    EXPECT_EQ(drawn(ofEditor), atDarker);
+    vm.setGraphicsGamma(2);
+    AM_DX2D_Graphic ofNeutralEditor(&vm, path, "of a neutral editor", vm.nextObjectId());
+    EXPECT_EQ(drawn(ofNeutralEditor), atNeutral);
 }

@@ -12,6 +12,7 @@
 #include "AM_View/Software/AM_AGG_Context.h"
 #include "support/GoldenPng.h"
 #include "support/VeraFontOnly.h"
+#include "support/ViewGraphics.h"
 
 namespace
 {
@@ -102,5 +103,61 @@ TEST(ControlDecorations, LockBadgeWithoutALockGraphicReadsLockedInOrange)
     EXPECT_TRUE(GoldenPng::matches("control_lock_badge",
                                    GoldenPng::fromBuffer(context.getPixels(), 80, 30, context.getStride()), 8));
     knob->getPort(0)->parameter = -1;
+}
+// A "Lock" graphic keeps its proportions inside the control, stands on its bottom edge and
+// is centred across; the control becomes one of its users.
+TEST(ControlDecorations, LockGraphicIsFittedIntoTheControlStandingOnItsBottomEdge)
+{
+    struct Case
+    {
+        float w, h;       // the graphic's size
+        AM_Rect expected; // where it is drawn in the control at 10, 20, 80 x 40
+    };
+    const Case cases[] = {
+        {20, 10, {40, 50, 20, 10}},   // small: its own size
+        {40, 80, {40, 20, 20, 40}},   // too tall: down to the height
+        {160, 40, {10, 40, 80, 20}},  // too wide: down to the width
+        {200, 200, {30, 20, 40, 40}}, // both: the height first, then the width still fits
+    };
+    for (const Case& c : cases)
+    {
+        LockingInterface vi;
+        AM_ViewMan vm(&vi, nullptr);
+        auto* root = new AM_ViewControl(&vm, {0, 0, 120, 80});
+        vm.addControl(root, 0);
+        root->setVisibleInLayers(true, 0xFFFFFFFFu, false);
+        root->setFlags(0);
+        AM_ViewControl* knob = addControl(vm, root, {10, 20, 80, 40});
+        knob->setFlags(0);
+        knob->getPort(0)->parameter = 0;
+        struct Lock : ViewGraphics::SolidGraphic
+        {
+            using SolidGraphic::SolidGraphic;
+            void paint(AM_Context& context, const AM_Rect& rect, float position, float extra, float alpha,
+                       const AM_Colour* a, const AM_Colour* b) override
+            {
+                painted = rect;
+                opacity = alpha;
+                SolidGraphic::paint(context, rect, position, extra, alpha, a, b);
+            }
+            AM_Rect painted{};
+            float opacity = 0.0f;
+        };
+        auto* lock = new Lock(&vm, "Lock", 0x0000ffffu);
+        lock->setWidth(c.w);
+        lock->setHeight(c.h);
+        vm.addGraphic(lock);
+
+        AM_AGG_Context context(120, 80);
+        context.clear();
+        root->drawTree(context, {0, 0, 120, 80}, true, true, false);
+        EXPECT_FLOAT_EQ(lock->painted.x, c.expected.x) << c.w << " x " << c.h;
+        EXPECT_FLOAT_EQ(lock->painted.y, c.expected.y) << c.w << " x " << c.h;
+        EXPECT_FLOAT_EQ(lock->painted.width, c.expected.width) << c.w << " x " << c.h;
+        EXPECT_FLOAT_EQ(lock->painted.height, c.expected.height) << c.w << " x " << c.h;
+        EXPECT_FLOAT_EQ(lock->opacity, 1.0f);
+        EXPECT_GE(lock->getUserCount(), 1);
+        knob->getPort(0)->parameter = -1;
+    }
 }
 } // namespace

@@ -11,6 +11,10 @@
 #include "AM_View/graphics/AM_Graphic.h"
 #include "AM_View/effects/AM_ViewFilters.h"
 #include "AM_View/panes/AM_View_Pane.h"
+#include "AM_View/Cairo/AM_DX2D_Graphic.h"
+#include "AM_View/Software/AM_AGG_Graphic.h"
+#include "AM_View/Window/AM_AGG_ViewMan.h"
+#include "AM_View/Window/AM_GraphicFactory.h"
 
 namespace
 {
@@ -73,6 +77,30 @@ TEST(DX2DViewMan, MenuIcons)
         ASSERT_EQ(icon->pixels.size(), 256u);
         EXPECT_EQ(icon->pixels[0], 0xFFFF0000u) << "top row first, kind " << kind;
         EXPECT_EQ(icon->pixels[15 * 16 + 15], 0xFF0000FFu) << kind;
+    }
+}
+
+// The image folder's graphics are made for the editor's renderer: the native renderer
+// draws only its own graphics, every other renderer the software ones.
+TEST(DX2DViewMan, ImageFilesBecomeGraphicsOfTheRenderer)
+{
+    const struct
+    {
+        std::int32_t kind; // -1: the software renderer's view manager
+        bool native;
+    } table[] = {{1, true}, {0, false}, {2, false}, {-1, false}};
+    for (const auto& t : table)
+    {
+        std::unique_ptr<AM_Win_ViewMan> vm;
+        if (t.kind < 0)
+            vm = std::make_unique<AM_AGG_ViewMan>(nullptr, nullptr, nullptr, 0);
+        else
+            vm = std::make_unique<AM_DX2D_ViewMan>(nullptr, nullptr, nullptr, 0, t.kind);
+        std::unique_ptr<AM_Graphic> g(AM_MakePngGraphic(*vm, "/nonexistent/knob.png", "knob", vm->nextObjectId()));
+        ASSERT_NE(g, nullptr) << t.kind;
+        EXPECT_STREQ(g->getName(), "knob");
+        EXPECT_EQ(dynamic_cast<AM_DX2D_Graphic*>(g.get()) != nullptr, t.native) << t.kind;
+        EXPECT_EQ(dynamic_cast<AM_AGG_Graphic*>(g.get()) != nullptr, !t.native) << t.kind;
     }
 }
 

@@ -380,17 +380,30 @@ TEST_F(EditorOpen, SecondEditorSharesTheRecord)
     EXPECT_EQ(log.countEqual("Can't store UI Preferences"), saves) << "another editor still shows them";
     EXPECT_EQ(log.countEqual("~AM_ViewInstanceRecord for " + product), 0);
 
+    // What the editor shows from its preference view: a stored entry no file keeps here and
+    // an in-memory one (a page a tab bar shows).
+    first->viewMan().setPreference("AllViews", "Closing Test", "kept", 0, 0, false);
+    first->viewMan().setPreference("Pages", "Closing Test", "LFO 2", 0, 2, false);
+
     // The last editor saves the UI preferences; with the process's last view manager the
-    // record goes, and the preference view stays for the next editor of the process.
+    // record goes and its preference view with it, each logged.
     first.reset();
     EXPECT_EQ(log.countEqual("Can't store UI Preferences"), saves + 1);
     EXPECT_EQ(log.countEqual("~AM_ViewInstanceRecord for " + product), 1);
     EXPECT_EQ(log.countContaining("ALERT! deleteInstanceRecords()"), 0);
-    EXPECT_EQ(log.countEqual("AM_PreferencesView::destroy instance destroyed"), 0);
-    const std::int32_t found = log.countEqual("found existing AM_PreferencesView");
+    EXPECT_EQ(log.countEqual("AM_PreferencesView::destroy instance destroyed"), 1);
+    EXPECT_EQ(log.countContaining("AM_PreferencesView::~AM_PreferencesView(), instanceCount after destruction"), 1);
+    EXPECT_EQ(log.countEqual("AM_PreferencesView::~AM_PreferencesView(), all preference entries in this "
+                             "instance deleted"),
+              1);
+
+    // An editor opened later in the process gets a new view that shows what the last one did.
     auto third = openEditor();
+    ASSERT_TRUE(third);
     EXPECT_EQ(log.countEqual("numInstances 1"), 2) << "the record went with the last editor";
-    EXPECT_GT(log.countEqual("found existing AM_PreferencesView"), found);
+    EXPECT_EQ(log.countContaining("new instance of AM_PreferencesView created for " + product), 2);
+    EXPECT_EQ(third->viewMan().getPreference("AllViews", "Closing Test", 0).value_or("?"), "kept");
+    EXPECT_EQ(third->viewMan().getPreference("Pages", "Closing Test", 0).value_or("?"), "LFO 2");
 }
 
 TEST_F(EditorOpen, EditorsShareTheSystemClipboard)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 
 #include "AM_View/graphics/AM_Colour.h"
@@ -166,4 +167,93 @@ TEST(ViewControlVisibility, VisibleBoundsAreClippedToAContainerParent)
     EXPECT_FLOAT_EQ(r.x, 200.0f);
     EXPECT_FLOAT_EQ(r.y, 150.0f);
     EXPECT_FLOAT_EQ(r.width, 0.0f);
+}
+
+namespace
+{
+const AM_Name32 kPointerAndText[] = {AM_Name32("Text"), AM_Name32("Pointer")};
+
+// Settings under shared names; the "twin" kind lists "level" as a whole number instead.
+class Styled : public SlotControl
+{
+public:
+    Styled(AM_ViewMan* vm, const AM_Rect& r, const AM_Name32* names, std::int32_t count, bool twin)
+        : SlotControl(vm, r, names, count), twin(twin)
+    {
+    }
+    std::int32_t describeProperties(AM_View_Property* records) override
+    {
+        std::int32_t n = 0;
+        auto add = [&](std::int32_t kind, const char* name, void* value) {
+            records[n] = {};
+            records[n].kind = kind;
+            std::snprintf(records[n].name, sizeof records[n].name, "%s", name);
+            records[n].value = value;
+            ++n;
+        };
+        add(twin ? AM_View_Property::kInteger : AM_View_Property::kFloat, "level", twin ? static_cast<void*>(&steps) : static_cast<void*>(&level));
+        add(AM_View_Property::kText, "caption", caption);
+        add(AM_View_Property::kYesNo, "lit", &lit);
+        add(AM_View_Property::kInteger, "shape", &shape);
+        return n;
+    }
+    std::size_t textPropertyCapacity(const AM_View_Property&) const override { return sizeof caption; }
+
+    const bool twin;
+    float level = 0.0f;
+    std::int32_t steps = 0;
+    char caption[8] = {};
+    bool lit = false;
+    std::int32_t shape = 0;
+};
+} // namespace
+
+TEST(ViewControlSlots, CopiedAppearanceMatchesSlotsAndSettingsByNameAndKind)
+{
+    ControlTree tree;
+    auto* source = tree.add<Styled>(tree.root, {0, 0, 10, 10}, kKnobColours, 2, false);
+    auto* target = tree.add<Styled>(tree.root, {20, 0, 10, 10}, kPointerAndText, 2, true);
+    AM_Colour back(&tree.viewMan, "back", 0x101010ff);
+    AM_Colour pointer(&tree.viewMan, "pointer", 0xff0000ff);
+    source->setColour(&back, 0);
+    source->setColour(&pointer, 1);
+    source->level = 0.75f;
+    std::snprintf(source->caption, sizeof source->caption, "%s", "Cutoff");
+    source->lit = true;
+    source->shape = 3;
+
+    target->copyAppearanceFrom(source);
+    EXPECT_EQ(target->getColour(1), &pointer) << "the slot of the same name, wherever it is";
+    EXPECT_EQ(target->getColour(0), nullptr) << "no slot named Text at the source";
+    EXPECT_STREQ(target->caption, "Cutoff");
+    EXPECT_TRUE(target->lit);
+    EXPECT_EQ(target->shape, 3);
+    EXPECT_EQ(target->steps, 0) << "a setting of the same name but another kind is not copied";
+
+    // A longer text than the receiving buffer holds is cut to it.
+    std::snprintf(source->caption, sizeof source->caption, "%s", "1234567");
+    target->copyAppearanceFrom(source);
+    EXPECT_STREQ(target->caption, "1234567");
+}
+
+TEST(ViewControlGeometry, EnclosingBoundsInEditModeTakeInTheVisibleDescendants)
+{
+    ControlTree tree;
+    AM_ViewControl* pane = tree.add(tree.root, {100, 100, 50, 50});
+    AM_ViewControl* wide = tree.add(pane, {-20, 10, 10, 10});   // at 80, 110
+    AM_ViewControl* inner = tree.add(wide, {0, 60, 5, 5});      // at 80, 170
+    AM_ViewControl* hidden = tree.add(pane, {200, 200, 10, 10}); // at 300, 300
+    hidden->setVisibleInLayers(false, 0xFFFFFFFFu, false);
+    AM_Rect r;
+    pane->getEnclosingBounds(r, false);
+    EXPECT_FLOAT_EQ(r.width, 50.0f) << "outside edit mode only the control itself";
+    for (AM_ViewControl* c : {pane, wide, inner, hidden})
+        c->setFlags(c->getFlags() | AM_ViewControl::kEditMode);
+    pane->getEnclosingBounds(r, false);
+    EXPECT_FLOAT_EQ(r.x, 80.0f);
+    EXPECT_FLOAT_EQ(r.y, 100.0f);
+    EXPECT_FLOAT_EQ(r.width, 70.0f);
+    EXPECT_FLOAT_EQ(r.height, 75.0f);
+    // The edit-mode frame is what a rubber band meets.
+    EXPECT_EQ(pane->getControlInRect({82, 172, 1, 1}, false), inner);
 }

@@ -177,11 +177,13 @@ TEST_F(ViewManPreferences, EditorsOfOneProductShareTheirPreferencesAndLoadThemFr
         second.setPreference("AllViews", "Animations", "None", 0, AM_Preferences::kKindPlain, false);
         EXPECT_EQ(first.getPreference("AllViews", "Animations", 0).value_or("?"), "None");
     }
-    // With the last editor gone the records go; the product's preferences stay with its view.
+    // With the last editor gone the records go with their views; the product's next view
+    // takes over what its last one held.
+    EXPECT_TRUE(logged("AM_PreferencesView::destroy instance destroyed"));
     AM_ViewMan again;
     again.setPluginDescription(describe("Shared Test"));
     EXPECT_EQ(again.getPreference("AllViews", "Animations", 0).value_or("?"), "None");
-    EXPECT_TRUE(logged("found existing AM_PreferencesView"));
+    EXPECT_TRUE(logged("new instance of AM_PreferencesView created for Shared Test"));
 }
 
 TEST_F(ViewManPreferences, TheMidiAssignFileFillsTheSharedMapAndAMissingOneIsLogged)

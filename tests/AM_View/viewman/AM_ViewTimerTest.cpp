@@ -126,6 +126,50 @@ TEST(ViewTimerDeferred, DeferredTasksRunUntilTheyAnswerTrueAndNothingRunsWhileDe
     EXPECT_EQ(posted, 0) << "closing drops what has not run and what comes later";
 }
 
+// A task that opens a modal box runs ticks from the box's own message loop: those ticks run
+// in full (the in-tick guard is not yet set), see only what was posted after the outer run
+// took its queue, and the outer run goes on once the box is gone.
+TEST(ViewTimerDeferred, ATickFromInsideATaskRunsInFullAndTheOuterRunGoesOnAfterIt)
+{
+    AM_ViewMan vm;
+    AM_ViewRuntime& rt = vm.getRuntime();
+    std::vector<std::string> runs;
+    struct Ticks : AM_TimerClient
+    {
+        explicit Ticks(std::vector<std::string>& runs) : runs(runs) {}
+        bool timerTick() override
+        {
+            runs.push_back("client");
+            return true;
+        }
+        std::vector<std::string>& runs;
+    } client(runs);
+    vm.registerClient(&client);
+    rt.post(AM_Exec::Entry{[&](AM_ViewMan& v)
+                           {
+                               runs.push_back("box opens");
+                               v.getRuntime().post(AM_Exec::Entry{[&](AM_ViewMan&)
+                                                                  {
+                                                                      runs.push_back("posted in the box");
+                                                                      return Repeat::Done;
+                                                                  }});
+                               v.handleTimer(); // the box's message loop
+                               runs.push_back("box closed");
+                               return Repeat::Done;
+                           }});
+    rt.post(AM_Exec::Entry{[&](AM_ViewMan&)
+                           {
+                               runs.push_back("queued before");
+                               return Repeat::Done;
+                           }});
+    vm.handleTimer();
+    EXPECT_EQ(runs, (std::vector<std::string>{"box opens", "posted in the box", "client", "box closed",
+                                              "queued before", "client"}));
+    runs.clear();
+    vm.handleTimer();
+    EXPECT_EQ(runs, (std::vector<std::string>{"client"})) << "every entry ran once";
+}
+
 class Client : public AM_TimerClient
 {
 public:
