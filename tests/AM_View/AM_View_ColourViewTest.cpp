@@ -840,3 +840,36 @@ TEST(ColourViewEditMenu, TheMainEditorSwitchShowsItsStateAndFlipsIt)
     ASSERT_NE(action, nullptr);
     EXPECT_TRUE(action->isChecked());
 }
+
+// A label attached to the view names the colour it shows, whichever way it was chosen.
+TEST(ColourViewSelection, TheAttachedLabelNamesTheCurrentColour)
+{
+    Rig rig;
+    const AM_Rect labelBounds{0.0f, 100.0f, 100.0f, 14.0f};
+    AM_ViewControl* label = rig.vm.createControl("Label", &labelBounds);
+    ASSERT_NE(label, nullptr);
+    rig.view->addChildControl(label, 0xFFFFFFFFu, false);
+    const auto shown = [&] { return std::string(rig.view->getLabelText() ? rig.view->getLabelText() : "<none>"); };
+    AM_Colour* a = rig.colour("Apricot", 0xFFAA66FFu);
+    AM_Colour* b = rig.colour("Basalt", 0x333333FFu);
+
+    rig.view->setCurrentColour(a);
+    EXPECT_EQ(shown(), "Apricot");
+    rig.view->setCurrentColour(nullptr);
+    EXPECT_EQ(shown(), "no colour");
+    rig.view->selectColour(b);
+    EXPECT_EQ(shown(), "Basalt");
+    rig.view->receiveMessage(rig.view, kMsg_ShowColourSlot, 2, a);
+    EXPECT_EQ(shown(), "Apricot");
+    rig.view->receiveMessage(rig.view, kMsg_ShowColourSlot, 1, nullptr);
+    EXPECT_EQ(shown(), "no colour");
+    rig.view->setCurrentColour(a);
+    rig.view->duplicateColour();
+    EXPECT_EQ(shown(), "Copy of Apricot");
+    rig.view->newGradient();
+    ASSERT_NE(rig.view->getCurrentColour(), nullptr);
+    EXPECT_EQ(shown(), rig.view->getCurrentColour()->getName());
+    rig.view->assignColour(nullptr, 0);
+    ASSERT_NE(rig.view->getCurrentColour(), nullptr);
+    EXPECT_EQ(shown(), rig.view->getCurrentColour()->getName());
+}
