@@ -1530,3 +1530,33 @@ TEST(Inspector, APortRowUnassignsTheConnectedParameter)
     row->timerTick();
     EXPECT_EQ(row->getCaption(), " . ");
 }
+
+namespace
+{
+const std::int32_t kXyKinds[] = {kParamKind_XYAxis};
+const AM_ViewPortDefinition kXyPorts[] = {{0, "Pad XY", 1, kXyKinds}};
+// A control whose only port takes a kind no module of the rig has.
+class PadControl : public AM_ViewControl
+{
+public:
+    PadControl(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
+    {
+        declareResources(0, 1, kXyPorts, 0, nullptr, 0, nullptr, 0, nullptr, false);
+    }
+};
+} // namespace
+
+TEST(Inspector, APortNoModuleServesShowsItsNameGreyed)
+{
+    EditRig rig;
+    auto* pad = rig.add<PadControl>(rig.root, {10, 10, 30, 30});
+    auto* row = rig.add<AM_View_EditMenus>(rig.root, {0, 0, 180, 20});
+    row->setEditMode(false);
+    row->editParameterPort(pad, 0);
+    row->playMouseDown({5, 5}, 0);
+    ASSERT_TRUE(rig.viewMan.isMenuOpen());
+    const std::vector<MenuRow> rows = menuRows(rig.viewMan);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].text, "Pad XY");
+    EXPECT_TRUE(rows[1].flags & AM_Menu::Action::kDisabled);
+}
