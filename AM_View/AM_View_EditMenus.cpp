@@ -455,6 +455,8 @@ void AM_View_EditMenus::drawTexts(AM_Context& context)
     const float half = bounds.width * 0.5f;
     const std::string left = getLabelText();
     const std::string right = getValueText();
+    if (menuMode == k_EditmenuMode_Layer && !(target && target->getLayerName(slotIndex)))
+        AM_STD::logPrintf("eeek, layername is NULL");
     const float top = bounds.y + textOffsetY;
     context.drawText(left.c_str(), {bounds.x + 2.0f, top, half - 4.0f, bounds.height}, 0, textFlags);
     if (menuMode == k_EditmenuMode_ColourSlot && target && slotIndex < target->getNumColours())

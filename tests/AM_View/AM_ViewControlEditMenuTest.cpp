@@ -13,6 +13,7 @@
 
 #include "AM_View/AM_Modifiers.h"
 #include "AM_View/AM_Colour.h"
+#include "AM_View/AM_Context.h"
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewControl.h"
@@ -963,6 +964,14 @@ TEST(Inspector, ALayerRowShowsTheLayersNameAndAClickSelectsIt)
     EXPECT_EQ(pane->selected, 2);
     row->editLayer(pane, 7);
     EXPECT_EQ(row->getValueText(), "") << "no name, no text";
+    TestLogCapture log;
+    AM_Context context;
+    context.resize(200, 40);
+    row->draw(context);
+    EXPECT_EQ(log.countContaining("eeek, layername is NULL"), 1);
+    row->editLayer(pane, 1);
+    row->draw(context);
+    EXPECT_EQ(log.countContaining("eeek, layername is NULL"), 1);
 }
 
 TEST(Inspector, AColourFromAPaletteDropsOnlyOntoAColourSlotRow)
