@@ -688,7 +688,11 @@ bool AM_View_EditMenus::executeMenuCommand(const vec2& where, std::int32_t kind,
     if (!intValue) return true;
     const std::int32_t value =
         valueMin + static_cast<std::int32_t>(static_cast<std::uint32_t>(entry.id) >> 16);
-    if (value <= valueMax) writeInteger(value);
+    if (value > valueMax) return true;
+    writeInteger(value);
+    // A chosen property may change which others the control lists: the inspector is
+    // filled again, which may bind this row anew, so nothing of it is touched after.
+    if (editsPropertyRecord && choiceOwner) choiceOwner->fillInspector();
     return true;
 }
 

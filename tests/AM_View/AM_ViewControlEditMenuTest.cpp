@@ -1448,6 +1448,8 @@ public:
         return record.value == title ? sizeof title : 0;
     }
     void propertyChanged(const char* name) override { changed.emplace_back(name ? name : ""); }
+    void fillInspector() override { ++inspections; }
+    std::int32_t inspections = 0;
     std::int32_t mode = 1;
     std::int32_t count = 4;
     char title[24] = "Hello";
@@ -1478,6 +1480,7 @@ TEST(Inspector, IntegerAndTextPropertiesAreEditable)
     EXPECT_EQ(control->mode, 2);
     EXPECT_EQ(choice->getValueText(), "Glass");
     EXPECT_EQ(control->changed, (std::vector<std::string>{"mode"}));
+    EXPECT_EQ(control->inspections, 1) << "a chosen name fills the inspector again";
 
     // A count without names follows the drag and the wheel, within its range.
     auto* number = rig.add<AM_View_EditMenus>(rig.root, {0, 20, 180, 100});
@@ -1490,6 +1493,7 @@ TEST(Inspector, IntegerAndTextPropertiesAreEditable)
     number->mouseWheel(0, 100, 0, {5, 50}, false);
     EXPECT_EQ(control->count, 16);
     EXPECT_EQ(control->changed.back(), "count");
+    EXPECT_EQ(control->inspections, 1) << "drags and the wheel do not";
 
     // A text goes through the text input, which a double click starts.
     auto* text = rig.add<AM_View_EditMenus>(rig.root, {0, 40, 180, 20});
