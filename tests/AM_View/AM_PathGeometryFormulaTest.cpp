@@ -236,6 +236,12 @@ TEST(PathGeometryFormula, ClipPathCases)
         {"a segment shooting through between two outside points",
          {{5, 5}, {5, 12}, {-2, 5}, {5, -2}},
          {{5, 0}, {5, 5}, {5, 10}, {3, 10}, {0, 7}, {0, 3}, {3, 0}}},
+        {"the closing segment shoots through between two outside ends",
+         {{-2, 5}, {5, 5}, {5, -2}},
+         {{3, 0}, {0, 3}, {0, 5}, {5, 5}, {5, 0}}},
+        {"starts outside: the corner before the first entry closes the output",
+         {{-5, 5}, {5, 5}, {5, 15}, {-5, 15}},
+         {{0, 5}, {5, 5}, {5, 10}, {0, 10}}},
         {"starts inside and ends outside: the corner before the closing crossing",
          {{5, 5}, {15, 5}, {15, 15}, {5, 15}},
          {{5, 10}, {5, 5}, {10, 5}, {10, 10}}},
@@ -246,4 +252,29 @@ TEST(PathGeometryFormula, ClipPathCases)
         ASSERT_TRUE(clipPath(c.path, square, out)) << c.what;
         expectPoints(out, c.want, c.what);
     }
+}
+
+// The debug log lines of unusual input; processing goes on after each.
+TEST(PathGeometryFormula, UnusualInputIsLoggedAndProcessedOn)
+{
+    TestLogCapture log;
+    const std::vector<vec2> square{{0, 0}, {0, 10}, {10, 10}, {10, 0}};
+    std::vector<vec2> out;
+    // A point at the origin goes out with a "ZeroVector" line.
+    ASSERT_TRUE(clipPath({{0, 0}, {5, 5}, {5, 0}}, square, out));
+    EXPECT_EQ(out.size(), 3u);
+    EXPECT_GE(log.countContaining("ZeroVector"), 1);
+    // A jump of more than 1500 between output points.
+    out.clear();
+    ASSERT_TRUE(clipPath({{10, 10}, {4000, 10}, {4000, 4000}}, {{0, 0}, {0, 5000}, {5000, 5000}, {5000, 0}}, out));
+    EXPECT_EQ(out.size(), 3u);
+    EXPECT_GE(log.countContaining("Large Jump 4000"), 1);
+    // A segment along the diagonal meets the outline four times (twice at each corner).
+    out.clear();
+    ASSERT_TRUE(clipPath({{-5, -5}, {15, 15}}, square, out));
+    EXPECT_GE(log.countContaining("ALERT resolveShootThrough numCrossingsFound != 0"), 1);
+    // A coordinate that is not a number is named by its index and passed on.
+    vec2 pts[4] = {{0, 0}, {std::nanf(""), 1}, {5, 5}, {9, 9}};
+    EXPECT_GT(optimizePath(pts, 4, 0.5f, 0.01f), 0);
+    EXPECT_EQ(log.countContaining("optimizePath 1 is NaN"), 1);
 }
