@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -313,16 +313,16 @@ void AM_View_EditMenus::editProperty(AM_ViewControl* control, const AM_View_Prop
         if (property.nameList)
             for (std::int32_t i = 0; i <= last - first && property.nameList[i].c_str()[0] != 0; ++i)
                 names.emplace_back(property.nameList[i].c_str());
-        editInteger(control, property.name, static_cast<std::int32_t*>(property.value), std::move(names), first,
-                    last);
+        editInteger(control, property.name, static_cast<std::int32_t*>(property.value), std::move(names),
+                    first, last);
         propertyRecord = property;
         editsPropertyRecord = true;
         return;
     }
     // A text the control gives no capacity for is never written to: it is only shown.
-    const std::size_t capacity =
-        control && property.value && property.kind == AM_View_Property::kText ? control->textPropertyCapacity(property)
-                                                                             : 0;
+    const std::size_t capacity = control && property.value && property.kind == AM_View_Property::kText
+                                     ? control->textPropertyCapacity(property)
+                                     : 0;
     if (capacity > 0)
     {
         editText(control, static_cast<char*>(property.value),

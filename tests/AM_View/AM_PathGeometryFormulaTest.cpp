@@ -81,10 +81,11 @@ TEST(PathGeometryFormula, AppendArcPiecesFollowTheQuarterFormula)
                 const double b = pieces[i] * std::numbers::pi / 180.0;
                 const double r = std::hypot(from.x - centre.x, from.y - centre.y);
                 const double k = 4.0 / 3.0 * std::tan(b / 4.0);
-                const D2 flat[4] = {{r, 0},
-                                    {r, k * r},
-                                    {r * std::cos(b) + k * r * std::sin(b), r * std::sin(b) - k * r * std::cos(b)},
-                                    {r * std::cos(b), r * std::sin(b)}};
+                const D2 flat[4] = {
+                    {r, 0},
+                    {r, k * r},
+                    {r * std::cos(b) + k * r * std::sin(b), r * std::sin(b) - k * r * std::cos(b)},
+                    {r * std::cos(b), r * std::sin(b)}};
                 const double rot = std::atan2(from.y - centre.y, from.x - centre.x);
                 D2 want[4];
                 for (int j = 0; j < 4; ++j)
@@ -112,10 +113,8 @@ TEST(PathGeometryFormula, AppendArcPiecesFollowTheQuarterFormula)
 TEST(PathGeometryFormula, FlattenCubicPointsFollowThePieceCount)
 {
     const BezierSegment cases[] = {
-        seg({0, 0}, {3, 1}, {7, -2}, {10, 0}),
-        seg({0, 0}, {0, 40}, {50, 40}, {50, 0}),
-        seg({-5, 2}, {20, 30}, {-30, 30}, {5, 2}),
-        seg({1, 1}, {1.2f, 1.4f}, {1.6f, 1.1f}, {2, 1.5f}),
+        seg({0, 0}, {3, 1}, {7, -2}, {10, 0}),           seg({0, 0}, {0, 40}, {50, 40}, {50, 0}),
+        seg({-5, 2}, {20, 30}, {-30, 30}, {5, 2}),       seg({1, 1}, {1.2f, 1.4f}, {1.6f, 1.1f}, {2, 1.5f}),
         seg({0, 0}, {0, 4000}, {4000, 4000}, {4000, 0}), // above 256 pieces
     };
     for (const BezierSegment& s : cases)
@@ -266,7 +265,8 @@ TEST(PathGeometryFormula, UnusualInputIsLoggedAndProcessedOn)
     EXPECT_GE(log.countContaining("ZeroVector"), 1);
     // A jump of more than 1500 between output points.
     out.clear();
-    ASSERT_TRUE(clipPath({{10, 10}, {4000, 10}, {4000, 4000}}, {{0, 0}, {0, 5000}, {5000, 5000}, {5000, 0}}, out));
+    ASSERT_TRUE(
+        clipPath({{10, 10}, {4000, 10}, {4000, 4000}}, {{0, 0}, {0, 5000}, {5000, 5000}, {5000, 0}}, out));
     EXPECT_EQ(out.size(), 3u);
     EXPECT_GE(log.countContaining("Large Jump 4000"), 1);
     // A segment along the diagonal meets the outline four times (twice at each corner).

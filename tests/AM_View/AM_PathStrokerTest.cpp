@@ -161,8 +161,9 @@ TEST(PathStroker, CutMiterPointsFollowTheirConstruction)
         const P a = crossing(c, cEnd, off(p, q1), off(v, q1));
         const P b = crossing(c, cEnd, off(v, q2), off(n, q2));
 
-        const std::vector<vec2> out = outline({{0, 0}, {10, 0}, {static_cast<float>(n.x), static_cast<float>(n.y)}},
-                                              static_cast<float>(2 * hw), false);
+        const std::vector<vec2> out =
+            outline({{0, 0}, {10, 0}, {static_cast<float>(n.x), static_cast<float>(n.y)}},
+                    static_cast<float>(2 * hw), false);
         // start cap (2), the cut (2), end cap (2), the mirrored cut (2, reversed)
         ASSERT_EQ(out.size(), 8u) << turn;
         const P want[] = {a, b, {2 * v.x - b.x, 2 * v.y - b.y}, {2 * v.x - a.x, 2 * v.y - a.y}};

@@ -984,8 +984,9 @@ TEST(Shape, CircRoundedBarsRunFromTheirStartToTheValue)
     const auto at = [](double degrees, double d)
     {
         const double r = degrees * std::numbers::pi / 180.0;
-        return std::pair<std::int32_t, std::int32_t>{static_cast<std::int32_t>(std::lround(50 + std::sin(r) * d)),
-                                                     static_cast<std::int32_t>(std::lround(50 - std::cos(r) * d))};
+        return std::pair<std::int32_t, std::int32_t>{
+            static_cast<std::int32_t>(std::lround(50 + std::sin(r) * d)),
+            static_cast<std::int32_t>(std::lround(50 - std::cos(r) * d))};
     };
     struct Case
     {
@@ -997,16 +998,56 @@ TEST(Shape, CircRoundedBarsRunFromTheirStartToTheValue)
         float start, end;
         std::vector<std::pair<double, double>> filled, empty; // (angle, distance)
     } cases[] = {
-        {"uni at the middle", AM_ShapeCirc::kRoundedUni, 0.5f, true, false, 1.0f, -90, 90,
-         {{-45, 35}, {-85, 35}, {-5, 38}}, {{45, 35}, {-45, 25}, {-45, 45}, {12, 35}}},
-        {"bi below the middle runs from the top to the left", AM_ShapeCirc::kRoundedBi, 0.25f, true, false, 1.0f,
-         0, -90, {{-22.5, 35}, {-40, 35}}, {{22.5, 35}, {-70, 35}}},
-        {"bi above the middle runs from the top to the right", AM_ShapeCirc::kRoundedBi, 0.75f, true, false, 1.0f,
-         0, 90, {{22.5, 35}, {40, 35}}, {{-22.5, 35}, {70, 35}}},
-        {"the inner bar is option size percent as wide", AM_ShapeCirc::kRoundedUni, 0.5f, false, true, 1.0f, -90,
-         90, {{-45, 35}, {-45, 36}}, {{-45, 39}, {-45, 31}}},
-        {"no alpha: drawn at alpha 0 too", AM_ShapeCirc::kRoundedUni, 0.5f, true, false, 0.0f, -90, 90,
-         {{-45, 35}}, {{45, 35}}},
+        {"uni at the middle",
+         AM_ShapeCirc::kRoundedUni,
+         0.5f,
+         true,
+         false,
+         1.0f,
+         -90,
+         90,
+         {{-45, 35}, {-85, 35}, {-5, 38}},
+         {{45, 35}, {-45, 25}, {-45, 45}, {12, 35}}},
+        {"bi below the middle runs from the top to the left",
+         AM_ShapeCirc::kRoundedBi,
+         0.25f,
+         true,
+         false,
+         1.0f,
+         0,
+         -90,
+         {{-22.5, 35}, {-40, 35}},
+         {{22.5, 35}, {-70, 35}}},
+        {"bi above the middle runs from the top to the right",
+         AM_ShapeCirc::kRoundedBi,
+         0.75f,
+         true,
+         false,
+         1.0f,
+         0,
+         90,
+         {{22.5, 35}, {40, 35}},
+         {{-22.5, 35}, {70, 35}}},
+        {"the inner bar is option size percent as wide",
+         AM_ShapeCirc::kRoundedUni,
+         0.5f,
+         false,
+         true,
+         1.0f,
+         -90,
+         90,
+         {{-45, 35}, {-45, 36}},
+         {{-45, 39}, {-45, 31}}},
+        {"no alpha: drawn at alpha 0 too",
+         AM_ShapeCirc::kRoundedUni,
+         0.5f,
+         true,
+         false,
+         0.0f,
+         -90,
+         90,
+         {{-45, 35}},
+         {{45, 35}}},
     };
     for (const Case& c : cases)
     {

@@ -11,17 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/AM_Modifiers.h"
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_Menu.h"
+#include "AM_View/AM_Modifiers.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/AM_View_EditMenus.h"
-#include "AM_View/Controls/text/AM_View_Label.h"
 #include "AM_View/AM_View_Pane.h"
+#include "AM_View/Controls/text/AM_View_Label.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "TableInterfaceRig.h"
 #include "support/FileText.h"
@@ -1438,9 +1438,12 @@ public:
     {
         static const AM_Name32 kModes[] = {AM_Name32("Plain"), AM_Name32("Shaded"), AM_Name32("Glass"),
                                            AM_Name32()};
-        records[0] = AM_View_Property{AM_View_Property::kInteger, "mode", kModes, &mode, 0.0f, 2.0f, 0.0f, 1.0f};
-        records[1] = AM_View_Property{AM_View_Property::kInteger, "count", nullptr, &count, 1.0f, 16.0f, 4.0f, 1.0f};
-        records[2] = AM_View_Property{AM_View_Property::kText, "title", nullptr, title, 0.0f, 23.0f, 0.0f, 0.0f};
+        records[0] =
+            AM_View_Property{AM_View_Property::kInteger, "mode", kModes, &mode, 0.0f, 2.0f, 0.0f, 1.0f};
+        records[1] =
+            AM_View_Property{AM_View_Property::kInteger, "count", nullptr, &count, 1.0f, 16.0f, 4.0f, 1.0f};
+        records[2] =
+            AM_View_Property{AM_View_Property::kText, "title", nullptr, title, 0.0f, 23.0f, 0.0f, 0.0f};
         return 3;
     }
     std::size_t textPropertyCapacity(const AM_View_Property& record) const override

@@ -267,7 +267,8 @@ TEST(NoiseFormula, WorleyFollowsTheCellHash)
     const auto expected = [&](float x, float y, std::int32_t seed)
     {
         std::vector<float> d(17, 6666.0f);
-        const auto fx = static_cast<std::int32_t>(std::floor(x)), fy = static_cast<std::int32_t>(std::floor(y));
+        const auto fx = static_cast<std::int32_t>(std::floor(x)),
+                   fy = static_cast<std::int32_t>(std::floor(y));
         for (std::int32_t cx = fx - 1; cx <= fx + 1; ++cx)
             for (std::int32_t cy = fy - 1; cy <= fy + 1; ++cy)
             {
@@ -287,7 +288,11 @@ TEST(NoiseFormula, WorleyFollowsTheCellHash)
     {
         float x, y;
         std::int32_t seed;
-    } cases[] = {{2048.3f, 2047.9f, 0}, {2051.75f, 2049.5f, 1}, {-3.2f, 7.9f, 7}, {0.5f, 0.5f, 42}, {100.01f, -0.99f, 3}};
+    } cases[] = {{2048.3f, 2047.9f, 0},
+                 {2051.75f, 2049.5f, 1},
+                 {-3.2f, 7.9f, 7},
+                 {0.5f, 0.5f, 42},
+                 {100.01f, -0.99f, 3}};
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ(worleyNoise(c.x, c.y, c.seed), expected(c.x, c.y, c.seed)) << c.x << " " << c.y;
 }
@@ -331,7 +336,8 @@ TEST(NoiseFormula, AutomatonFollowsItsIterationRule)
             }
     }
     const auto got = texture(
-        [&](AM_View_PNoise& n) {
+        [&](AM_View_PNoise& n)
+        {
             n.Algorithm = AM_View_PNoise::kAutomaton;
             n.Complexity = iterations;
             n.Alpha = alpha;
@@ -374,8 +380,10 @@ TEST(NoiseFormula, ColouredTextureAndCrossfadeBytes)
             const std::uint32_t pg = transfer == 1 ? (200u * 127u + 127u) >> 8 : 200u;
             const std::uint32_t inv = 255u - 127u;
             EXPECT_NEAR(static_cast<int>((v >> 16) & 0xFFu), 127, 1) << transfer;
-            EXPECT_NEAR(static_cast<int>((v >> 8) & 0xFFu), static_cast<int>((pg * inv + 127u) >> 8), 1) << transfer;
-            EXPECT_NEAR(static_cast<int>(v >> 24), static_cast<int>(127u + ((pa * inv + 127u) >> 8)), 1) << transfer;
+            EXPECT_NEAR(static_cast<int>((v >> 8) & 0xFFu), static_cast<int>((pg * inv + 127u) >> 8), 1)
+                << transfer;
+            EXPECT_NEAR(static_cast<int>(v >> 24), static_cast<int>(127u + ((pa * inv + 127u) >> 8)), 1)
+                << transfer;
         }
     }
 }

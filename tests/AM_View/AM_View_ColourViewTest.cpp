@@ -849,7 +849,8 @@ TEST(ColourViewSelection, TheAttachedLabelNamesTheCurrentColour)
     AM_ViewControl* label = rig.vm.createControl("Label", &labelBounds);
     ASSERT_NE(label, nullptr);
     rig.view->addChildControl(label, 0xFFFFFFFFu, false);
-    const auto shown = [&] { return std::string(rig.view->getLabelText() ? rig.view->getLabelText() : "<none>"); };
+    const auto shown = [&]
+    { return std::string(rig.view->getLabelText() ? rig.view->getLabelText() : "<none>"); };
     AM_Colour* a = rig.colour("Apricot", 0xFFAA66FFu);
     AM_Colour* b = rig.colour("Basalt", 0x333333FFu);
 
@@ -890,7 +891,8 @@ TEST(ColourSwatch, PaintsACheckeredSampleInsideItsFrame)
     c.setScale(1.0f, 50, 40);
     // g = 28, left 11, top 2; frame 2.5 wide, the sample square from (13.5, 4.5), 23 wide.
     swatch.paint(c, AM_Rect{0.0f, 0.0f, 50.0f, 40.0f}, 0.0f, 0.0f, 1.0f, nullptr, nullptr);
-    const auto channel = [&](std::int32_t x, std::int32_t y, int shift) { return (c.getPixel(x, y) >> shift) & 0xFFu; };
+    const auto channel = [&](std::int32_t x, std::int32_t y, int shift)
+    { return (c.getPixel(x, y) >> shift) & 0xFFu; };
     // Top-left quarter: black under half red.
     EXPECT_NEAR(channel(17, 8, 16), 128, 2);
     EXPECT_EQ(channel(17, 8, 8), 0u);
