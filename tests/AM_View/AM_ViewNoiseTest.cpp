@@ -387,3 +387,19 @@ TEST(NoiseFormula, ColouredTextureAndCrossfadeBytes)
         }
     }
 }
+
+// Gradient noise is zero on the lattice (both fractions 0 make every dot product 0) and
+// continuous between; also where the offset coordinate crosses zero, far out at the ends of
+// zoom and ratio, where truncation towards zero would put a seam.
+TEST(NoiseFormula, GradientNoiseVanishesOnTheLatticeAndHasNoSeam)
+{
+    for (double x : {0.0, 1.0, 17.0, 2048.0, -3.0, -4100.0})
+        for (double y : {0.0, 5.0, 2047.0, -1.0})
+            EXPECT_EQ(noise2(x, y), 0.0) << x << " " << y;
+    for (double at : {2048.37, -4096.0, -4095.5, -4097.0, -5000.0, -9000.25})
+    {
+        const double e = 1e-6;
+        EXPECT_NEAR(noise2(at - e, 0.3), noise2(at + e, 0.3), 1e-4) << at;
+        EXPECT_NEAR(noise2(0.3, at - e), noise2(0.3, at + e), 1e-4) << at;
+    }
+}
