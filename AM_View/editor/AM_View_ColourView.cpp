@@ -93,6 +93,7 @@ void AM_View_ColourView::selectColour(AM_Colour* c)
 {
     if (!c) return;
     colour = c;
+    showColourName();
     rgbToHsvWithElements(colour);
     refreshLinkedControls();
     invalidate();
@@ -104,6 +105,7 @@ void AM_View_ColourView::selectColour(AM_Colour* c)
 void AM_View_ColourView::setCurrentColour(AM_Colour* c)
 {
     colour = c;
+    showColourName();
     rgbToHsvWithElements(colour);
     refreshLinkedControls();
     rebuildPalette();
@@ -124,6 +126,11 @@ void AM_View_ColourView::assignColour(AM_Colour* c, std::int32_t)
         viewMan->addColour(c);
     }
     setCurrentColour(c);
+}
+
+void AM_View_ColourView::showColourName()
+{
+    setLinkedLabelText(colour ? colour->getName() : "no colour");
 }
 
 void AM_View_ColourView::showInfoLine()
@@ -607,6 +614,7 @@ std::int32_t AM_View_ColourView::receiveMessage(AM_Object* sender, std::uint32_t
             if (c->isPersistent() || !redLinked() || !mainEditor)
             {
                 colour = c;
+                showColourName();
                 refreshLinkedControls();
                 invalidate();
             }
@@ -614,6 +622,7 @@ std::int32_t AM_View_ColourView::receiveMessage(AM_Object* sender, std::uint32_t
         else if (argument == 1)
         {
             colour = nullptr;
+            showColourName();
             invalidate();
         }
         break;

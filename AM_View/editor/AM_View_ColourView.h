@@ -170,6 +170,8 @@ private:
     void layoutHandles();
     void drawHandles(AM_Context& context);
     void showInfoLine();
+    // The attached label names the current colour ("no colour" without one).
+    void showColourName();
     void layoutEditor();
     void bindSliders(std::int32_t elements);
     void postColourChanged(AM_Colour* c);

@@ -147,6 +147,7 @@ void AM_View_ColourView::newGradient()
     AM_Colour* g = makeEditorColour(viewMan, "Gradient", 0xFFFFFFFFu);
     viewMan->addColour(g);
     colour = g;
+    showColourName();
     g->setLocation(0.0f);
     AM_Colour* e = makeEditorColour(viewMan, "Colour", 0x000000FFu);
     g->add(e);
@@ -165,6 +166,7 @@ void AM_View_ColourView::duplicateColour()
     copy->setName(fmt::format("Copy of {}", colour->getName()));
     copy->setMutability(true, false, false);
     colour = copy;
+    showColourName();
     viewMan->addColour(copy);
     rgbToHsvWithElements(copy);
     refreshLinkedControls();

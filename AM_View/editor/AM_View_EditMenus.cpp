@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -18,6 +19,7 @@
 #include "AM_View/AM_View_Interface.h"
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
+#include "ObjectLibrary/AM_STD_Log.h"
 
 namespace
 {
@@ -123,6 +125,7 @@ void AM_View_EditMenus::point(EditmenuMode what, AM_ViewControl* control, std::i
     target = control;
     slotIndex = slot;
     intValue = nullptr;
+    editsPropertyRecord = false;
     if (what == k_EditmenuMode_ColourSlot || what == k_EditmenuMode_GraphicSlot ||
         what == k_EditmenuMode_ParameterPort || what == k_EditmenuMode_Text)
     {
@@ -302,6 +305,32 @@ void AM_View_EditMenus::editLayer(AM_ViewControl* control, std::int32_t layer)
 
 void AM_View_EditMenus::editProperty(AM_ViewControl* control, const AM_View_Property& property)
 {
+    if (control && property.value && property.kind == AM_View_Property::kInteger)
+    {
+        const auto first = static_cast<std::int32_t>(property.minimum);
+        const auto last = std::max(first, static_cast<std::int32_t>(property.maximum));
+        std::vector<std::string> names;
+        if (property.nameList)
+            for (std::int32_t i = 0; i <= last - first && property.nameList[i].c_str()[0] != 0; ++i)
+                names.emplace_back(property.nameList[i].c_str());
+        editInteger(control, property.name, static_cast<std::int32_t*>(property.value), std::move(names),
+                    first, last);
+        propertyRecord = property;
+        editsPropertyRecord = true;
+        return;
+    }
+    // A text the control gives no capacity for is never written to: it is only shown.
+    const std::size_t capacity = control && property.value && property.kind == AM_View_Property::kText
+                                     ? control->textPropertyCapacity(property)
+                                     : 0;
+    if (capacity > 0)
+    {
+        editText(control, static_cast<char*>(property.value),
+                 static_cast<std::int32_t>(std::min<std::size_t>(capacity, INT32_MAX)), property.name);
+        propertyRecord = property;
+        editsPropertyRecord = true;
+        return;
+    }
     propertyRecord = property;
     point(k_EditmenuMode_Property, control, 0);
 }
@@ -426,6 +455,8 @@ void AM_View_EditMenus::drawTexts(AM_Context& context)
     const float half = bounds.width * 0.5f;
     const std::string left = getLabelText();
     const std::string right = getValueText();
+    if (menuMode == k_EditmenuMode_Layer && !(target && target->getLayerName(slotIndex)))
+        AM_STD::logPrintf("eeek, layername is NULL");
     const float top = bounds.y + textOffsetY;
     context.drawText(left.c_str(), {bounds.x + 2.0f, top, half - 4.0f, bounds.height}, 0, textFlags);
     if (menuMode == k_EditmenuMode_ColourSlot && target && slotIndex < target->getNumColours())
@@ -464,7 +495,7 @@ bool AM_View_EditMenus::playMouseDown(const vec2& where, std::uint32_t modifiers
         if (menuMode == k_EditmenuMode_GraphicSlot)
             target->addGraphicChoices(0, slotIndex);
         else
-            target->addPortChoices(0, slotIndex);
+            addPortMenuEnd(vm);
         vm.showPopupMenu(0);
         return false;
     }
@@ -529,6 +560,25 @@ bool AM_View_EditMenus::playMouseDown(const vec2& where, std::uint32_t modifiers
         break;
     }
     return false;
+}
+
+void AM_View_EditMenus::addPortMenuEnd(AM_ViewMan& vm)
+{
+    const std::int32_t before = vm.getMenuItemCount();
+    target->addPortChoices(0, slotIndex);
+    const AM_ParameterPort* port = target->getPort(slotIndex);
+    // No module holds a parameter the port takes: the port's name, greyed.
+    if (vm.getMenuItemCount() == before && port && port->definition)
+        vm.addPopupItem(0, 0, port->definition->name, nullptr, AM_Menu::Action::kDisabled, nullptr);
+    if (const AM_ParamInfo* connected = target->getParamInfo(slotIndex))
+    {
+        AM_STD::logPrintf("UNASSIGN");
+        vm.addPopupItem(0, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr);
+        const std::string text = std::string("Unassign ") + connected->longName;
+        // No parameter in the entry: the port lets go of the one it has.
+        vm.addPopupItem(0, AM_EditMenuCmd_ConnectParameter | (slotIndex << 16), text.c_str(), nullptr,
+                        AM_MenuEntry::kOwnedText, nullptr);
+    }
 }
 
 bool AM_View_EditMenus::showColourSlotMenu(const vec2& where, std::uint32_t modifiers)
@@ -638,7 +688,11 @@ bool AM_View_EditMenus::executeMenuCommand(const vec2& where, std::int32_t kind,
     if (!intValue) return true;
     const std::int32_t value =
         valueMin + static_cast<std::int32_t>(static_cast<std::uint32_t>(entry.id) >> 16);
-    if (value <= valueMax) writeInteger(value);
+    if (value > valueMax) return true;
+    writeInteger(value);
+    // A chosen property may change which others the control lists: the inspector is
+    // filled again, which may bind this row anew, so nothing of it is touched after.
+    if (editsPropertyRecord && choiceOwner) choiceOwner->fillInspector();
     return true;
 }
 
@@ -650,6 +704,7 @@ void AM_View_EditMenus::writeInteger(std::int32_t value)
     // The owner hears which of its integers the row changed.
     if (choiceOwner)
     {
+        if (editsPropertyRecord) choiceOwner->propertyChanged(propertyRecord.name);
         choiceOwner->receiveMessage(this, kMsg_ViewStateChanged, 0, intValue);
         choiceOwner->invalidate();
     }
@@ -699,6 +754,12 @@ std::int32_t AM_View_EditMenus::receiveMessage(AM_Object* sender, std::uint32_t 
             inTextEndGuard = true;
             updateCaption();
             inTextEndGuard = false;
+        }
+        // A text property: the control takes the text the input left in its buffer.
+        if (editsPropertyRecord && menuMode == k_EditmenuMode_Text && target && argument == 0 && data == text)
+        {
+            target->propertyChanged(propertyRecord.name);
+            target->invalidate();
         }
         invalidate();
         return 0;

@@ -97,6 +97,9 @@ public:
     // The control's layer `layer`: the row shows its name ("* name" while it is the current
     // layer) and a click makes it the current one.
     void editLayer(AM_ViewControl* control, std::int32_t layer);
+    // One property of the control: a number with or without names edits like
+    // editInteger, a text like editText (by a double click), floats and yes/no in the
+    // property mode; the control hears each change through propertyChanged.
     void editProperty(AM_ViewControl* control, const AM_View_Property& record);
     // The integer at `value` as one of `names` (the value `first` is the first name,
     // values run up to `last`); the owner is redrawn after a change.
@@ -189,6 +192,9 @@ private:
     // One checkable item per value name, the current value's checked; the checked item's
     // position in the menu (0 for none).
     std::int32_t addValueNameItems();
+    // The port's parameters by module; a greyed entry when no module has one it takes,
+    // and "Unassign <parameter>" while one is connected.
+    void addPortMenuEnd(AM_ViewMan& vm);
     // What the slot, port or text mode shows in the target now.
     const void* observed() const;
 
@@ -200,6 +206,8 @@ private:
     std::int32_t lastSeenValue = 0;
     std::int32_t slotIndex = 0;
     AM_View_Property propertyRecord{};
+    // The integer or text mode edits propertyRecord of the control: it is told of changes.
+    bool editsPropertyRecord = false;
     std::string caption;
     bool inTextEndGuard = false;
     std::string label;

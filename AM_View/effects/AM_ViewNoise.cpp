@@ -80,7 +80,9 @@ const NoiseTables& noiseTables()
 
 // The lattice cell and the position inside it along one axis. Coordinates far beyond
 // an int are first brought back by whole periods of the table, which keeps the cell and
-// the fraction as they were.
+// the fraction as they were. A coordinate still below zero after the offset (only at the
+// far ends of zoom and ratio) takes the cell below it, as positive ones do, so that the
+// texture has no seam where truncation towards zero would turn the fraction negative.
 void setup(double v, std::int32_t& b0, std::int32_t& b1, double& r0, double& r1)
 {
     double t = v + kN;

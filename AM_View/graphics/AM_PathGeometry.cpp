@@ -569,6 +569,9 @@ bool clipPath(const std::vector<vec2>& path, const std::vector<vec2>& polygon, s
     const std::int32_t firstClass = classifyPointAgainstPolygon(first, polygon, firstEdge, true);
     const std::int32_t lastClass = classifyPointAgainstPolygon(last, polygon, lastEdge, true);
     const bool startedOutside = firstClass < 0;
+    // Where the closing segment comes back in when the path starts inside but ends
+    // outside: the boundary run pending at the end is taken on to it.
+    std::int32_t closingEntryEdge = -1;
     if (startedOutside)
     {
         if (lastClass >= 0)
@@ -589,7 +592,7 @@ bool clipPath(const std::vector<vec2>& path, const std::vector<vec2>& polygon, s
         if (lastClass < 0)
         {
             vec2 x;
-            c.crossing(last, first, lastEdge, last, x);
+            closingEntryEdge = c.crossing(last, first, lastEdge, last, x);
             c.append(x);
         }
         c.append(first);
@@ -651,6 +654,13 @@ bool clipPath(const std::vector<vec2>& path, const std::vector<vec2>& polygon, s
     if (startedOutside && closingEdge >= 0)
     {
         c.extendRun(closingEdge);
+        c.outputRun();
+    }
+    else if (closingEntryEdge >= 0 && previousOutside)
+    {
+        // The output began with the closing segment's entry; the corners between the
+        // last exit and that entry close the polygon.
+        c.extendRun(closingEntryEdge);
         c.outputRun();
     }
     return true;

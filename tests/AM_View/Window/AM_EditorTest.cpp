@@ -1074,6 +1074,37 @@ TEST_F(EditorOpen, AColourChangedInTheInspectorIsSavedAndShowsWhenReopened)
     EXPECT_EQ(outside, 0);
 }
 
+// The skin editor build under X: the inspector's property rows of a pane edit its named
+// integer properties through their menus (before, such a row only showed the value).
+TEST_F(EditorOpen, AnIntegerPropertyIsChosenInTheInspector)
+{
+    installMainViewFixture();
+    auto editor = openSkinEditor(parent, 1200.0f, 790.0f);
+    ASSERT_TRUE(editor);
+    AM_Win_ViewMan& vm = editor->viewMan();
+    tickUntilLoaded(*editor);
+    std::string pick;
+    answerMenusWith(vm, pick);
+    ASSERT_TRUE(vm.handleKeyEvent('i', 0, nullptr));
+    auto* oscillators = dynamic_cast<AM_View_Pane*>(control(*editor, "Oscillators"));
+    ASSERT_NE(oscillators, nullptr);
+    vm.handleMouseDown({400.0f, 300.0f}, 0);
+    vm.handleMouseUp({400.0f, 300.0f});
+    ASSERT_EQ(vm.getSelection(), oscillators);
+    auto* blend = dynamic_cast<AM_View_EditMenus*>(control(*editor, "*i*CtrlProperty0"));
+    ASSERT_NE(blend, nullptr);
+    EXPECT_EQ(blend->getLabelText(), "BlendMode");
+    EXPECT_EQ(blend->getValueText(), "Normal");
+
+    pick = "Multiply";
+    const AM_Rect& r = blend->getBounds();
+    blend->playMouseDown({r.x + r.width * 0.75f, r.y + r.height * 0.5f}, 0);
+    EXPECT_EQ(oscillators->BlendMode, 2);
+    auto* again = dynamic_cast<AM_View_EditMenus*>(control(*editor, "*i*CtrlProperty0"));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->getValueText(), "Multiply");
+}
+
 // The skin-editor build under X: key x opens the transform tools, whose rows the skin root
 // and the editor bound; clicks on the rows' named halves fall through the labels to the
 // rows, and the transform then moves and scales the selected pane as the rows say. The

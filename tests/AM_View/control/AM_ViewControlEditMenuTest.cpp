@@ -11,16 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/control/AM_Modifiers.h"
 #include "AM_View/graphics/AM_Colour.h"
+#include "AM_View/graphics/AM_Context.h"
 #include "AM_View/graphics/AM_Graphic.h"
 #include "AM_View/objects/AM_Menu.h"
+#include "AM_View/control/AM_Modifiers.h"
 #include "AM_View/control/AM_ViewControl.h"
 #include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/control/AM_View_ControlsRegistrar.h"
 #include "AM_View/editor/AM_View_EditMenus.h"
-#include "AM_View/Controls/text/AM_View_Label.h"
 #include "AM_View/panes/AM_View_Pane.h"
+#include "AM_View/Controls/text/AM_View_Label.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "AM_View/TableInterfaceRig.h"
 #include "support/FileText.h"
@@ -963,6 +964,14 @@ TEST(Inspector, ALayerRowShowsTheLayersNameAndAClickSelectsIt)
     EXPECT_EQ(pane->selected, 2);
     row->editLayer(pane, 7);
     EXPECT_EQ(row->getValueText(), "") << "no name, no text";
+    TestLogCapture log;
+    AM_Context context;
+    context.resize(200, 40);
+    row->draw(context);
+    EXPECT_EQ(log.countContaining("eeek, layername is NULL"), 1);
+    row->editLayer(pane, 1);
+    row->draw(context);
+    EXPECT_EQ(log.countContaining("eeek, layername is NULL"), 1);
 }
 
 TEST(Inspector, AColourFromAPaletteDropsOnlyOntoAColourSlotRow)
@@ -1415,4 +1424,155 @@ TEST(Inspector, ATextRowShowsItsBufferAndTellsNoRenameOfAnotherText)
     EXPECT_EQ(row->getCaption(), "caption");
     EXPECT_STREQ(knob->getName(), "Knob");
     EXPECT_TRUE(probe->told.empty()) << "the text is not the control's name";
+}
+
+namespace
+{
+// A control with a named choice, a plain count and a text among its properties; it
+// records which of them it was told changed.
+class ChoiceControl : public AM_ViewControl
+{
+public:
+    ChoiceControl(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r) {}
+    std::int32_t describeProperties(AM_View_Property* records) override
+    {
+        static const AM_Name32 kModes[] = {AM_Name32("Plain"), AM_Name32("Shaded"), AM_Name32("Glass"),
+                                           AM_Name32()};
+        records[0] =
+            AM_View_Property{AM_View_Property::kInteger, "mode", kModes, &mode, 0.0f, 2.0f, 0.0f, 1.0f};
+        records[1] =
+            AM_View_Property{AM_View_Property::kInteger, "count", nullptr, &count, 1.0f, 16.0f, 4.0f, 1.0f};
+        records[2] =
+            AM_View_Property{AM_View_Property::kText, "title", nullptr, title, 0.0f, 23.0f, 0.0f, 0.0f};
+        return 3;
+    }
+    std::size_t textPropertyCapacity(const AM_View_Property& record) const override
+    {
+        return record.value == title ? sizeof title : 0;
+    }
+    void propertyChanged(const char* name) override { changed.emplace_back(name ? name : ""); }
+    void fillInspector() override { ++inspections; }
+    std::int32_t inspections = 0;
+    std::int32_t mode = 1;
+    std::int32_t count = 4;
+    char title[24] = "Hello";
+    std::vector<std::string> changed;
+};
+} // namespace
+
+// Integer and text properties of a control are edited in the inspector as a choice, a
+// number and a text, and the control hears which property changed.
+TEST(Inspector, IntegerAndTextPropertiesAreEditable)
+{
+    EditRig rig;
+    auto* control = rig.add<ChoiceControl>(rig.root, {200, 0, 30, 30});
+    AM_View_Property records[iView_PropertyInterface::kMaxProperties];
+    ASSERT_EQ(control->describeProperties(records), 3);
+
+    // The named choice opens its names, the current one checked.
+    auto* choice = rig.add<AM_View_EditMenus>(rig.root, {0, 0, 180, 20});
+    choice->setEditMode(false);
+    choice->editProperty(control, records[0]);
+    EXPECT_EQ(choice->getLabelText(), "mode");
+    EXPECT_EQ(choice->getValueText(), "Shaded");
+    choice->playMouseDown({5, 5}, 0);
+    ASSERT_TRUE(rig.viewMan.isMenuOpen());
+    const std::int32_t glass = entryIndex(rig.viewMan, 0, "Glass");
+    ASSERT_GT(glass, 0);
+    rig.viewMan.finishPopupMenu(glass);
+    EXPECT_EQ(control->mode, 2);
+    EXPECT_EQ(choice->getValueText(), "Glass");
+    EXPECT_EQ(control->changed, (std::vector<std::string>{"mode"}));
+    EXPECT_EQ(control->inspections, 1) << "a chosen name fills the inspector again";
+
+    // A count without names follows the drag and the wheel, within its range.
+    auto* number = rig.add<AM_View_EditMenus>(rig.root, {0, 20, 180, 100});
+    number->setEditMode(false);
+    number->editProperty(control, records[1]);
+    EXPECT_EQ(number->getValueText(), "4");
+    ASSERT_TRUE(number->playMouseDown({5, 50}, 0));
+    number->playMouseDrag({5, 40});
+    EXPECT_EQ(control->count, 6);
+    number->mouseWheel(0, 100, 0, {5, 50}, false);
+    EXPECT_EQ(control->count, 16);
+    EXPECT_EQ(control->changed.back(), "count");
+    EXPECT_EQ(control->inspections, 1) << "drags and the wheel do not";
+
+    // A text goes through the text input, which a double click starts.
+    auto* text = rig.add<AM_View_EditMenus>(rig.root, {0, 40, 180, 20});
+    text->setEditMode(false);
+    text->editProperty(control, records[2]);
+    EXPECT_EQ(text->getLabelText(), "title");
+    EXPECT_EQ(text->getValueText(), "Hello");
+    const std::int32_t inputs = rig.viewMan.getTextInputCount();
+    text->doubleClick({5, 45}, 0);
+    EXPECT_EQ(rig.viewMan.getTextInputCount(), inputs + 1);
+    std::snprintf(control->title, sizeof control->title, "%s", "World");
+    text->receiveMessage(&rig.viewMan, kMsg_TextInputDone, 0, control->title);
+    EXPECT_EQ(text->getValueText(), "World");
+    EXPECT_EQ(control->changed.back(), "title");
+}
+
+// A port row's menu lists the parameters the port takes and, while one is connected,
+// ends with "Unassign <parameter>", which lets the port go.
+TEST(Inspector, APortRowUnassignsTheConnectedParameter)
+{
+    EditRig rig;
+    auto* knob = rig.add(rig.root, {10, 10, 30, 30}, 2);
+    const AM_ParamInfo* p1a = rig.vi.getParamInfo(4, false);
+    ASSERT_NE(p1a, nullptr);
+    auto* row = rig.add<AM_View_EditMenus>(rig.root, {0, 0, 180, 20});
+    row->setEditMode(false);
+    row->editParameterPort(knob, 1);
+
+    // Nothing connected: no unassign entry.
+    row->playMouseDown({5, 5}, 0);
+    ASSERT_TRUE(rig.viewMan.isMenuOpen());
+    for (const MenuRow& r : menuRows(rig.viewMan))
+        EXPECT_EQ(r.text.rfind("Unassign", 0), std::string::npos) << r.text;
+    rig.viewMan.clearMenu();
+
+    ASSERT_TRUE(knob->connectParameterPort(1, p1a));
+    TestLogCapture log;
+    row->playMouseDown({5, 5}, 0);
+    ASSERT_TRUE(rig.viewMan.isMenuOpen());
+    EXPECT_EQ(log.countContaining("UNASSIGN"), 1);
+    const std::vector<MenuRow> rows = menuRows(rig.viewMan);
+    ASSERT_GE(rows.size(), 3u);
+    EXPECT_EQ(rows.back().text, std::string("Unassign ") + p1a->longName);
+    EXPECT_EQ(rows[rows.size() - 2].text, "-");
+    rig.viewMan.finishPopupMenu(static_cast<std::int32_t>(rows.size()) - 1);
+    EXPECT_EQ(knob->getParamInfo(1), nullptr);
+    row->timerTick();
+    EXPECT_EQ(row->getCaption(), " . ");
+}
+
+namespace
+{
+const std::int32_t kXyKinds[] = {kParamKind_XYAxis};
+const AM_ViewPortDefinition kXyPorts[] = {{0, "Pad XY", 1, kXyKinds}};
+// A control whose only port takes a kind no module of the rig has.
+class PadControl : public AM_ViewControl
+{
+public:
+    PadControl(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
+    {
+        declareResources(0, 1, kXyPorts, 0, nullptr, 0, nullptr, 0, nullptr, false);
+    }
+};
+} // namespace
+
+TEST(Inspector, APortNoModuleServesShowsItsNameGreyed)
+{
+    EditRig rig;
+    auto* pad = rig.add<PadControl>(rig.root, {10, 10, 30, 30});
+    auto* row = rig.add<AM_View_EditMenus>(rig.root, {0, 0, 180, 20});
+    row->setEditMode(false);
+    row->editParameterPort(pad, 0);
+    row->playMouseDown({5, 5}, 0);
+    ASSERT_TRUE(rig.viewMan.isMenuOpen());
+    const std::vector<MenuRow> rows = menuRows(rig.viewMan);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].text, "Pad XY");
+    EXPECT_TRUE(rows[1].flags & AM_Menu::Action::kDisabled);
 }

@@ -841,3 +841,122 @@ TEST(ColourViewEditMenu, TheMainEditorSwitchShowsItsStateAndFlipsIt)
     ASSERT_NE(action, nullptr);
     EXPECT_TRUE(action->isChecked());
 }
+
+// A label attached to the view names the colour it shows, whichever way it was chosen.
+TEST(ColourViewSelection, TheAttachedLabelNamesTheCurrentColour)
+{
+    Rig rig;
+    const AM_Rect labelBounds{0.0f, 100.0f, 100.0f, 14.0f};
+    AM_ViewControl* label = rig.vm.createControl("Label", &labelBounds);
+    ASSERT_NE(label, nullptr);
+    rig.view->addChildControl(label, 0xFFFFFFFFu, false);
+    const auto shown = [&]
+    { return std::string(rig.view->getLabelText() ? rig.view->getLabelText() : "<none>"); };
+    AM_Colour* a = rig.colour("Apricot", 0xFFAA66FFu);
+    AM_Colour* b = rig.colour("Basalt", 0x333333FFu);
+
+    rig.view->setCurrentColour(a);
+    EXPECT_EQ(shown(), "Apricot");
+    rig.view->setCurrentColour(nullptr);
+    EXPECT_EQ(shown(), "no colour");
+    rig.view->selectColour(b);
+    EXPECT_EQ(shown(), "Basalt");
+    rig.view->receiveMessage(rig.view, kMsg_ShowColourSlot, 2, a);
+    EXPECT_EQ(shown(), "Apricot");
+    rig.view->receiveMessage(rig.view, kMsg_ShowColourSlot, 1, nullptr);
+    EXPECT_EQ(shown(), "no colour");
+    rig.view->setCurrentColour(a);
+    rig.view->duplicateColour();
+    EXPECT_EQ(shown(), "Copy of Apricot");
+    rig.view->newGradient();
+    ASSERT_NE(rig.view->getCurrentColour(), nullptr);
+    EXPECT_EQ(shown(), rig.view->getCurrentColour()->getName());
+    rig.view->assignColour(nullptr, 0);
+    ASSERT_NE(rig.view->getCurrentColour(), nullptr);
+    EXPECT_EQ(shown(), rig.view->getCurrentColour()->getName());
+}
+
+// The swatch of a colour cell: a square of 70 % of the cell's smaller side, centred across
+// and 5 % down, its sample over a white checker with black top-left and bottom-right
+// quarters, framed in slot 1 with a line of border x 25.
+TEST(ColourSwatch, PaintsACheckeredSampleInsideItsFrame)
+{
+    AM_ViewMan vm;
+    AM_Colour red(&vm, nullptr, 0xFF000080u);
+    AM_Colour green(&vm, nullptr, 0x00FF00FFu);
+    AM_ColourSwatch swatch;
+    swatch.setColour(0, &red);
+    swatch.setColour(1, &green);
+    AM_Context c;
+    c.resize(50, 40);
+    c.setScale(1.0f, 50, 40);
+    // g = 28, left 11, top 2; frame 2.5 wide, the sample square from (13.5, 4.5), 23 wide.
+    swatch.paint(c, AM_Rect{0.0f, 0.0f, 50.0f, 40.0f}, 0.0f, 0.0f, 1.0f, nullptr, nullptr);
+    const auto channel = [&](std::int32_t x, std::int32_t y, int shift)
+    { return (c.getPixel(x, y) >> shift) & 0xFFu; };
+    // Top-left quarter: black under half red.
+    EXPECT_NEAR(channel(17, 8, 16), 128, 2);
+    EXPECT_EQ(channel(17, 8, 8), 0u);
+    // Top-right quarter: white under half red.
+    EXPECT_EQ(channel(32, 8, 16), 255u);
+    EXPECT_NEAR(channel(32, 8, 8), 127, 2);
+    // Bottom-right quarter is black again.
+    EXPECT_EQ(channel(32, 24, 8), 0u);
+    // The frame, and nothing beside it.
+    EXPECT_EQ(c.getPixel(12, 16), 0xFF00FF00u);
+    EXPECT_EQ(c.getPixel(37, 16), 0xFF00FF00u);
+    EXPECT_EQ(c.getPixel(5, 16), 0u);
+    EXPECT_EQ(c.getPixel(25, 35), 0u);
+    // A border wider than half the side is limited to it: the frame fills the square.
+    swatch.border = 1.0f;
+    swatch.setColour(0, nullptr);
+    AM_Context thick;
+    thick.resize(50, 40);
+    thick.setScale(1.0f, 50, 40);
+    swatch.paint(thick, AM_Rect{0.0f, 0.0f, 50.0f, 40.0f}, 0.0f, 0.0f, 1.0f, nullptr, nullptr);
+    EXPECT_EQ(thick.getPixel(25, 16), 0xFF00FF00u);
+}
+
+TEST(ColourPalette, HueOrderAndTheGradientCellMenu)
+{
+    PaletteRig rig(445.0f, 530.0f);
+    AM_Colour* blue = rig.colour("A blue", 0x0000FFFFu);
+    AM_Colour* red = rig.colour("B red", 0xFF0000FFu);
+    AM_Colour* green = rig.colour("C green", 0x00FF00FFu);
+    AM_Colour* ramp = rig.gradient("D ramp", {{0xFFFF00FFu, 0.0f}, {0x00FFFFFFu, 0.5f}, {0xFF00FFFFu, 1.0f}});
+    const auto order = [&]
+    {
+        std::vector<AM_Colour*> listed;
+        for (const PaletteItem& item : rig.view->getItems())
+            if (item.id >= 100 && item.object) listed.push_back(static_cast<AM_Colour*>(item.object));
+        return listed;
+    };
+    using List = std::vector<AM_Colour*>;
+    EXPECT_EQ(order(), (List{blue, red, green, ramp}));
+    rig.view->itemChanged(8, 1); // SortHue: red 0, yellow 60, green 120, blue 240
+    EXPECT_EQ(order(), (List{red, ramp, green, blue}));
+    // A blinking colour keeps its place while it shows grey.
+    rig.view->startBlink(red);
+    for (int i = 0; i < 10; ++i)
+        rig.view->timerTick();
+    ASSERT_NE(red->getRGBA32(), 0xFF0000FFu);
+    rig.palette->setupItems();
+    EXPECT_EQ(order(), (List{red, ramp, green, blue}));
+    rig.view->startBlink(nullptr);
+
+    // The context menu of a gradient's cell pastes into each of its elements.
+    const PaletteItem* cell = nullptr;
+    for (const PaletteItem* item : rig.palette->getDisplayOrder())
+        if (item->object == ramp) cell = item;
+    ASSERT_NE(cell, nullptr);
+    const vec2 inside{cell->rect.x + 2.0f, cell->rect.y + 2.0f};
+    rig.palette->mouseDown(inside, AM_Modifier::Secondary);
+    EXPECT_TRUE(rig.menuHas("Copy Hex"));
+    EXPECT_FALSE(rig.menuHas("Paste Hex"));
+    for (const char* entry : {"Paste Element 0", "Paste Element 1", "Paste Element 2", "Delete"})
+        EXPECT_TRUE(rig.menuHas(entry)) << entry;
+    rig.clipboard.setText("123456FF");
+    ASSERT_TRUE(rig.choose("Paste Element 1"));
+    EXPECT_EQ(ramp->getElement(1)->getRGBA32(), 0x123456FFu);
+    EXPECT_EQ(ramp->getRGBA32(), 0xFFFF00FFu);
+}

@@ -257,3 +257,149 @@ TEST(NoiseField, NullPixelsAndGolden)
     EXPECT_TRUE(GoldenPng::matches("noise_filters",
                                    GoldenPng::fromBuffer(p.context.getPixels(), 48, 32, p.context.getStride()), 2));
 }
+
+// The cellular noise written out again: a 32-bit hash per cell of the 3 x 3 around the
+// sample gives its feature point; the value is sqrt(F1 + F2 - F3) of the sorted squared
+// distances.
+TEST(NoiseFormula, WorleyFollowsTheCellHash)
+{
+    const auto frac = [](std::uint32_t v) { return static_cast<float>(v & 0x7FFFFFu) / 8388608.0f; };
+    const auto expected = [&](float x, float y, std::int32_t seed)
+    {
+        std::vector<float> d(17, 6666.0f);
+        const auto fx = static_cast<std::int32_t>(std::floor(x)),
+                   fy = static_cast<std::int32_t>(std::floor(y));
+        for (std::int32_t cx = fx - 1; cx <= fx + 1; ++cx)
+            for (std::int32_t cy = fy - 1; cy <= fy + 1; ++cy)
+            {
+                const std::uint32_t ux = static_cast<std::uint32_t>(cx), uy = static_cast<std::uint32_t>(cy);
+                const std::uint32_t h =
+                    (uy ^ ((ux + static_cast<std::uint32_t>(seed)) ^ 0x811C9DC5u) * 16777619u) * 0xCEF9134Bu +
+                    0xD3DC167Eu;
+                const float px = static_cast<float>(cx) + frac(h) - x;
+                const float py = static_cast<float>(cy) + frac(h * 1103515245u + 12345u) - y;
+                d.push_back(px * px + py * py);
+            }
+        std::sort(d.begin(), d.end());
+        const float v = d[0] + d[1] - d[2];
+        return v > 0.0f ? std::sqrt(v) : 0.0f;
+    };
+    const struct
+    {
+        float x, y;
+        std::int32_t seed;
+    } cases[] = {{2048.3f, 2047.9f, 0},
+                 {2051.75f, 2049.5f, 1},
+                 {-3.2f, 7.9f, 7},
+                 {0.5f, 0.5f, 42},
+                 {100.01f, -0.99f, 3}};
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(worleyNoise(c.x, c.y, c.seed), expected(c.x, c.y, c.seed)) << c.x << " " << c.y;
+}
+
+// The automaton written out again over a small pane: the seed's generator fills the start
+// state, each iteration compares the previous state's mean with the disc response of every
+// cell (inner disc weighted by Alpha, the ring by -Beta, wrapping round the edges) and
+// steps the cell up or down by one; the output is 255 x the clamped state.
+TEST(NoiseFormula, AutomatonFollowsItsIterationRule)
+{
+    const std::int32_t w = 13, h = 9, iterations = 3;
+    const float alpha = 1.3f, beta = 0.45f;
+    std::vector<float> state(static_cast<std::size_t>(w * h));
+    std::uint32_t s = 5, u = 0;
+    for (float& v : state)
+    {
+        u += 859219139u;
+        s = (s ^ 0x8C52Fu) + u;
+        v = static_cast<float>(s & 0x7FFFFFu) / 8388608.0f;
+    }
+    for (std::int32_t k = 0; k < iterations; ++k)
+    {
+        const std::vector<float> previous = state;
+        double sum = 0.0;
+        for (float v : previous)
+            sum += v;
+        const double mean = sum / static_cast<double>(previous.size());
+        for (std::int32_t y = 0; y < h; ++y)
+            for (std::int32_t x = 0; x < w; ++x)
+            {
+                float r = 0.0f;
+                for (std::int32_t dy = -5; dy <= 5; ++dy)
+                    for (std::int32_t dx = -5; dx <= 5; ++dx)
+                    {
+                        const std::int32_t q = dx * dx + dy * dy;
+                        if (q > 25) continue;
+                        const std::int32_t px = ((x + dx) % w + w) % w, py = ((y + dy) % h + h) % h;
+                        r += (q <= 9 ? alpha : -beta) * previous[static_cast<std::size_t>(py * w + px)];
+                    }
+                state[static_cast<std::size_t>(y * w + x)] += mean < r ? 1.0f : -1.0f;
+            }
+    }
+    const auto got = texture(
+        [&](AM_View_PNoise& n)
+        {
+            n.Algorithm = AM_View_PNoise::kAutomaton;
+            n.Complexity = iterations;
+            n.Alpha = alpha;
+            n.Beta = beta;
+            n.Seed = 5;
+        },
+        w, h);
+    ASSERT_EQ(got.size(), state.size());
+    std::size_t between = 0;
+    for (std::size_t i = 0; i < state.size(); ++i)
+    {
+        const float t = std::clamp(state[i], 0.0f, 1.0f);
+        between += t > 0.0f && t < 1.0f;
+        EXPECT_EQ(got[i] & 0xFFu, static_cast<std::uint32_t>(255.0f * t)) << i;
+    }
+    EXPECT_LT(between, state.size()); // the iterations have moved cells past the ends
+}
+
+// With a colour in the "NoiseGradient" slot the texture is that colour at t, its alpha
+// multiplied by the pixel's alpha and the opacity, then premultiplied; "Crossfade" first
+// multiplies the pixels by 255 - opacity x 255.
+TEST(NoiseFormula, ColouredTextureAndCrossfadeBytes)
+{
+    AM_ViewMan vm;
+    AM_Colour red(&vm, nullptr, 0xFF0000FFu);
+    for (const std::int32_t transfer : {0, 1})
+    {
+        AM_View_PNoise n(&vm, {0, 0, 128, 32});
+        n.setColour(&red, 0);
+        n.Opacity = 50.0f;
+        n.Transfer = transfer;
+        BlackPane p(8, 6);
+        for (std::int32_t y = 0; y < 6; ++y)
+            for (std::int32_t x = 0; x < 8; ++x)
+                p.c.setPixel(x, y, 0xFF00C800u); // opaque green 200
+        for (std::uint32_t v : p.textured(n))
+        {
+            // T: alpha int(0.5 x 255) = 127, red int(1 x 127) = 127.
+            const std::uint32_t pa = transfer == 1 ? (255u * 127u + 127u) >> 8 : 255u;
+            const std::uint32_t pg = transfer == 1 ? (200u * 127u + 127u) >> 8 : 200u;
+            const std::uint32_t inv = 255u - 127u;
+            EXPECT_NEAR(static_cast<int>((v >> 16) & 0xFFu), 127, 1) << transfer;
+            EXPECT_NEAR(static_cast<int>((v >> 8) & 0xFFu), static_cast<int>((pg * inv + 127u) >> 8), 1)
+                << transfer;
+            EXPECT_NEAR(static_cast<int>(v >> 24), static_cast<int>(127u + ((pa * inv + 127u) >> 8)), 1)
+                << transfer;
+        }
+    }
+}
+
+// Gradient noise is zero on the lattice (both fractions 0 make every dot product 0) and
+// continuous between; also where the offset coordinate crosses zero, far out at the ends of
+// zoom and ratio, where truncation towards zero would put a seam.
+TEST(NoiseFormula, GradientNoiseVanishesOnTheLatticeAndHasNoSeam)
+{
+    for (double x : {0.0, 1.0, 17.0, 2048.0, -3.0, -4100.0})
+        for (double y : {0.0, 5.0, 2047.0, -1.0})
+            EXPECT_EQ(noise2(x, y), 0.0) << x << " " << y;
+    for (double at : {2048.37, -4096.0, -4095.5, -4097.0, -5000.0, -9000.25})
+    {
+        const double e = 1e-6;
+        EXPECT_NEAR(noise2(at - e, 0.3), noise2(at + e, 0.3), 1e-4) << at;
+        EXPECT_NEAR(noise2(0.3, at - e), noise2(0.3, at + e), 1e-4) << at;
+    }
+}

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace
@@ -120,4 +121,57 @@ TEST(PathStroker, DegenerateInputLogs)
     EXPECT_EQ(log.countContaining("empty line not being outlined"), 1);
     EXPECT_TRUE(outline({{3, 3}}, 2.0f, false).empty());
     EXPECT_EQ(log.countContaining("inNumPoints < 2"), 1);
+}
+
+// A cut miter against its construction written out in double precision: the miter point X
+// of the two offset lines, u the unit vector from its mirror through V to X, the cut line
+// through V + u * limit / 2 along q1 - q2, crossed first with the incoming offset line,
+// then with the outgoing one; the second side holds the mirrors through V.
+TEST(PathStroker, CutMiterPointsFollowTheirConstruction)
+{
+    struct P
+    {
+        double x, y;
+    };
+    const auto crossing = [](P a, P b, P c, P d)
+    {
+        const double den = (d.y - c.y) * (b.x - a.x) - (d.x - c.x) * (b.y - a.y);
+        const double ua = ((d.x - c.x) * (a.y - c.y) - (d.y - c.y) * (a.x - c.x)) / den;
+        return P{a.x + ua * (b.x - a.x), a.y + ua * (b.y - a.y)};
+    };
+    const auto normal = [](P a, P b)
+    {
+        const double l = std::hypot(b.x - a.x, b.y - a.y);
+        return P{-(b.y - a.y) / l, (b.x - a.x) / l};
+    };
+    for (const double turn : {150.0, 135.0, 160.0})
+    {
+        const double r = turn * std::numbers::pi / 180.0;
+        const P p{0, 0}, v{10, 0}, n{10 + 8 * std::cos(r), 8 * std::sin(r)};
+        const double hw = 2.0, limit = hw * 3.0;
+        const P q1 = normal(p, v), q2 = normal(v, n);
+        const auto off = [hw](P a, P q) { return P{a.x + hw * q.x, a.y + hw * q.y}; };
+        const P x = crossing(off(p, q1), off(v, q1), off(v, q2), off(n, q2));
+        ASSERT_GE(2 * std::hypot(x.x - v.x, x.y - v.y), limit) << turn; // a cut case
+        const P mirror{2 * v.x - x.x, 2 * v.y - x.y};
+        const double ul = std::hypot(x.x - mirror.x, x.y - mirror.y);
+        const P u{(x.x - mirror.x) / ul, (x.y - mirror.y) / ul};
+        const P c{v.x + u.x * limit / 2, v.y + u.y * limit / 2};
+        const P cEnd{c.x + q1.x - q2.x, c.y + q1.y - q2.y};
+        const P a = crossing(c, cEnd, off(p, q1), off(v, q1));
+        const P b = crossing(c, cEnd, off(v, q2), off(n, q2));
+
+        const std::vector<vec2> out =
+            outline({{0, 0}, {10, 0}, {static_cast<float>(n.x), static_cast<float>(n.y)}},
+                    static_cast<float>(2 * hw), false);
+        // start cap (2), the cut (2), end cap (2), the mirrored cut (2, reversed)
+        ASSERT_EQ(out.size(), 8u) << turn;
+        const P want[] = {a, b, {2 * v.x - b.x, 2 * v.y - b.y}, {2 * v.x - a.x, 2 * v.y - a.y}};
+        const std::size_t at[] = {2, 3, 6, 7};
+        for (int k = 0; k < 4; ++k)
+        {
+            EXPECT_NEAR(out[at[k]].x, want[k].x, 1e-3) << turn << " point " << at[k];
+            EXPECT_NEAR(out[at[k]].y, want[k].y, 1e-3) << turn << " point " << at[k];
+        }
+    }
 }

@@ -973,3 +973,107 @@ TEST(Shape, ATickRingAtItsRecordDefaultsReadsBackAsSaved)
     ASSERT_NE(moved.find(line), std::string::npos) << moved;
     EXPECT_EQ(moved.find(line, moved.find(line) + 1), std::string::npos) << moved;
 }
+
+// The rounded styles: a bar along the ring from the start angle to the value angle, with
+// half-circle ends; they take no alpha. Track a = -90 (left), b = 90 (right); radii 30 and
+// 40 of 100, so the bar runs at distance 35 with width 10 and ends in caps of radius 5.
+TEST(Shape, CircRoundedBarsRunFromTheirStartToTheValue)
+{
+    AM_ViewMan vm;
+    AM_Colour* white = colour(vm, nullptr, 0xffffffffu);
+    const auto at = [](double degrees, double d)
+    {
+        const double r = degrees * std::numbers::pi / 180.0;
+        return std::pair<std::int32_t, std::int32_t>{
+            static_cast<std::int32_t>(std::lround(50 + std::sin(r) * d)),
+            static_cast<std::int32_t>(std::lround(50 - std::cos(r) * d))};
+    };
+    struct Case
+    {
+        const char* what;
+        std::int32_t option;
+        float t;
+        bool outer, inner;
+        float alpha;
+        float start, end;
+        std::vector<std::pair<double, double>> filled, empty; // (angle, distance)
+    } cases[] = {
+        {"uni at the middle",
+         AM_ShapeCirc::kRoundedUni,
+         0.5f,
+         true,
+         false,
+         1.0f,
+         -90,
+         90,
+         {{-45, 35}, {-85, 35}, {-5, 38}},
+         {{45, 35}, {-45, 25}, {-45, 45}, {12, 35}}},
+        {"bi below the middle runs from the top to the left",
+         AM_ShapeCirc::kRoundedBi,
+         0.25f,
+         true,
+         false,
+         1.0f,
+         0,
+         -90,
+         {{-22.5, 35}, {-40, 35}},
+         {{22.5, 35}, {-70, 35}}},
+        {"bi above the middle runs from the top to the right",
+         AM_ShapeCirc::kRoundedBi,
+         0.75f,
+         true,
+         false,
+         1.0f,
+         0,
+         90,
+         {{22.5, 35}, {40, 35}},
+         {{-22.5, 35}, {70, 35}}},
+        {"the inner bar is option size percent as wide",
+         AM_ShapeCirc::kRoundedUni,
+         0.5f,
+         false,
+         true,
+         1.0f,
+         -90,
+         90,
+         {{-45, 35}, {-45, 36}},
+         {{-45, 39}, {-45, 31}}},
+        {"no alpha: drawn at alpha 0 too",
+         AM_ShapeCirc::kRoundedUni,
+         0.5f,
+         true,
+         false,
+         0.0f,
+         -90,
+         90,
+         {{-45, 35}},
+         {{45, 35}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        AM_ShapeCirc circ(nullptr, 1);
+        circ.shapeOption = c.option;
+        circ.rotateMin = -90;
+        circ.angleMin = 90;
+        circ.innerMin = 0.3f;
+        circ.outerMin = 0.4f;
+        circ.optionSize = 50;
+        circ.setColour(0, c.outer ? white : nullptr);
+        circ.setColour(1, c.inner ? white : nullptr);
+        ShapeCanvas canvas(100, 100);
+        circ.paint(canvas.c, {0, 0, 100, 100}, c.t, 0, c.alpha, nullptr, nullptr);
+        EXPECT_EQ(circ.currentStart, c.start);
+        EXPECT_EQ(circ.currentEnd, c.end);
+        for (const auto& [angle, d] : c.filled)
+        {
+            const auto [x, y] = at(angle, d);
+            EXPECT_EQ(canvas.c.getPixel(x, y) >> 24, 255u) << angle << " " << d;
+        }
+        for (const auto& [angle, d] : c.empty)
+        {
+            const auto [x, y] = at(angle, d);
+            EXPECT_EQ(canvas.c.getPixel(x, y), 0u) << angle << " " << d;
+        }
+    }
+}
