@@ -1,6 +1,7 @@
 #include "AM_AAX/AM_AAX_ViewInterface.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <unistd.h>
 
@@ -344,4 +345,100 @@ bool AM_AAX_ViewInterface::getPluginInfo(AM_ProcessDescription& out)
         return true;
     AM_STD::logPrintf("unable to retrieve plugin info...");
     return false;
+}
+
+namespace
+{
+AM_ValueToString::ValueString emptyDisplay()
+{
+    AM_ValueToString::ValueString s;
+    std::snprintf(s.templ, sizeof s.templ, "%s", AM_ValueToString::kTemplate);
+    return s;
+}
+
+// A display request for the effect: an empty display record with the usual template.
+template <class Request>
+Request displayRequest(std::int32_t position, float value, std::int32_t mode)
+{
+    Request request{};
+    request.display = emptyDisplay();
+    request.mode = mode;
+    request.index = position;
+    request.value = value;
+    request.hasValue = 1;
+    return request;
+}
+} // namespace
+
+AM_ValueToString::ValueString& AM_AAX_ViewInterface::getCustomParameterDisplay(ValueString& out,
+                                                                               std::int32_t position,
+                                                                               float value, std::int32_t mode)
+{
+    auto request = displayRequest<AM_AAX_ValueDisplayRequest>(position, value, mode);
+    std::uint32_t written = 0;
+    out = getParamInfo(position, false) && effectParameters &&
+                  !AAX_Failed(effectParameters->GetCustomData(AM_AAX_Parameters::k_ValueDisplay,
+                                                              sizeof request, &request, &written))
+              ? request.display
+              : emptyDisplay();
+    return out;
+}
+
+AM_ValueToString::ValueString&
+AM_AAX_ViewInterface::getCustomParameterDisplayEx(ValueString& out, std::int32_t position, float value,
+                                                  std::int32_t mode, std::int32_t extra)
+{
+    auto request = displayRequest<AM_AAX_ValueDisplayRequestEx>(position, value, mode);
+    request.extra = extra;
+    std::uint32_t written = 0;
+    out = getParamInfo(position, false) && effectParameters &&
+                  !AAX_Failed(effectParameters->GetCustomData(AM_AAX_Parameters::k_ValueDisplayEx,
+                                                              sizeof request, &request, &written))
+              ? request.display
+              : emptyDisplay();
+    return out;
+}
+
+std::vector<char>& AM_AAX_ViewInterface::getStateInfo(std::vector<char>& out, const char* moduleLongName)
+{
+    out.clear();
+    const bool selected = selectModuleForState(moduleLongName);
+    std::vector<std::uint8_t> bytes;
+    if (readBlock(AM_AAX_Parameters::k_State, bytes))
+    {
+        AM_STD::logPrintf("State size %d", static_cast<std::int32_t>(bytes.size()));
+        out.assign(bytes.begin(), bytes.end());
+    }
+    if (selected) deselectModuleForState(moduleLongName);
+    return out;
+}
+
+void AM_AAX_ViewInterface::setStateInfo(const char* bytes, std::int32_t length, const char* moduleLongName,
+                                        std::int32_t)
+{
+    if (!bytes || length <= 0 || !effectParameters) return;
+    const bool selected = selectModuleForState(moduleLongName);
+    if (AAX_Failed(effectParameters->SetCustomData(AM_AAX_Parameters::k_State,
+                                                   static_cast<std::uint32_t>(length), bytes)))
+        AM_STD::logPrintf("AM_AAX_ViewInterface::setStateInfo: the effect refused the state of %d bytes",
+                          length);
+    if (selected) deselectModuleForState(moduleLongName);
+    // Every control shows the loaded value; the editor tick then follows from these.
+    constexpr std::uint32_t kNotShown = kParam_DisplayOnly | kParam_Internal;
+    for (std::int32_t p = 0; getViewMan() && p < getNumParameters(); ++p)
+    {
+        const AM_ParamInfo* r = getParamInfo(p, false);
+        if (!r || r->kindLow() == kParamKind_Meter || (r->flags & kNotShown)) continue;
+        if (r->kindLow() == kParamKind_Complex)
+        {
+            if (const void* block = getParameterValueComplex(p, false))
+                AM_View_Interface::extern_setParameter(p, block, false, false);
+        }
+        else
+        {
+            const float v = fetchParameterValue(p, false);
+            AM_View_Interface::extern_setParameter(p, &v, false, false);
+        }
+    }
+    if (engine) engine->getEditorDoor().forgetShown();
 }

@@ -42,6 +42,17 @@ public:
     void requestResize(float width, float height) override;
     void nativePresetChanged() override { presentPresetChanged(); }
     void unexpectedCall2() override { release(); }
+    // The engine's display texts, its state and a state to load all travel through the
+    // effect's data blocks, so they serve an engine in another process alike.
+    ValueString& getCustomParameterDisplay(ValueString& out, std::int32_t position, float value,
+                                           std::int32_t mode) override;
+    ValueString& getCustomParameterDisplayEx(ValueString& out, std::int32_t position, float value,
+                                             std::int32_t mode, std::int32_t extra) override;
+    std::vector<char>& getStateInfo(std::vector<char>& out, const char* moduleLongName) override;
+    // Loads the state through the effect, which tells the host every published value, then
+    // shows every value on the controls.
+    void setStateInfo(const char* bytes, std::int32_t length, const char* moduleLongName,
+                      std::int32_t flags) override;
 
     // AM_AAX_ViewClient: the engine's changes as the effect forwards them.
     void extern_setParameter(std::int32_t index, float value, std::int32_t flags, bool notifyHost) override;

@@ -316,6 +316,9 @@ protected:
     const std::int32_t* automatableMap = nullptr; // host index -> position; owned by the subclass
 
 private:
+    // Sets or clears the used flag of a module and, when it changes, of its members.
+    void markModuleUsed(const AM_ModuleTableEntry* module, bool used);
+
     struct KeptList
     {
         std::string name;

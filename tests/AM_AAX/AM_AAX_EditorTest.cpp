@@ -392,6 +392,27 @@ TEST_F(AaxEdits, ClosingTheEditorReleasesTheParameterItLeftTouched)
     EXPECT_NEAR(engineValue(), v, 1e-4f * (record->maxValue - record->minValue)) << "the host applied it";
 }
 
+// A state the editor loads (a preset of its browser) goes into the engine through the effect,
+// the host hears the loaded values and the controls show them.
+TEST_F(AaxEdits, AStateTheEditorLoadsReachesTheEngineTheHostAndTheControls)
+{
+    const float tolerance = 1e-4f * (record->maxValue - record->minValue);
+    in.engine().setParameterValue(id, at(0.2), false);
+    std::vector<char> state;
+    view->getStateInfo(state, "Presets");
+    ASSERT_FALSE(state.empty());
+    edit(at(0.9));
+    ASSERT_NEAR(engineValue(), at(0.9), tolerance);
+    knob->shown = NAN;
+
+    view->setStateInfo(state.data(), static_cast<std::int32_t>(state.size()), "Presets", 0);
+    EXPECT_NEAR(engineValue(), at(0.2), tolerance);
+    EXPECT_NEAR(knob->shown, at(0.2), tolerance) << "the control shows the loaded value";
+    double normalised = -1.0;
+    ASSERT_EQ(in.effect.GetParameterNormalizedValue(hostId.c_str(), &normalised), AAX_SUCCESS);
+    EXPECT_NEAR(normalised, 0.2, 1e-4) << "the host hears the loaded value";
+}
+
 // An effect whose engine the host runs in another process than the editor's.
 class ElsewhereParameters : public TestParameters
 {
@@ -457,6 +478,52 @@ TEST(AM_AAX_ViewInterface, AnEditorInAnotherProcessTellsTheHostWhichAppliesTheEd
     }
     EXPECT_EQ(LogCapture::count("AM_AAX_ViewInterface: no engine in this process, the editor's changes are dropped"),
               0);
+}
+
+// The state, a state to load and the engine's own value texts travel through the effect's data
+// blocks as well.
+TEST(AM_AAX_ViewInterface, AnEditorInAnotherProcessReadsAndLoadsStatesAndTextsThroughTheEffect)
+{
+    InstanceOf<ElsewhereParameters> in;
+    in.controller.answering = &in.effect;
+    AM_AAX_EffectGUI gui;
+    gui.Initialize(&in.effect);
+    AM_AAX_ViewInterface view(&in.effect, &gui, 0);
+    view.attachViewMan(nullptr);
+    ASSERT_EQ(view.getAudioMan(), nullptr);
+    const AM_ParamInfo* stored = nullptr;
+    const AM_ParamInfo* named = nullptr;
+    for (std::int32_t p = 0; p < view.getNumParams(false); ++p)
+    {
+        const AM_ParamInfo* r = view.getParamInfo(p, false);
+        if (!r) continue;
+        if (!stored && r->kindLow() == kParamKind_Float && AM_AAX_ViewInterface::hostVisible(*r) &&
+            r->maxValue > r->minValue + 1.0f)
+            stored = r;
+        if (!named && r->unitType == kUnit_Custom && r->kindLow() != kParamKind_Complex) named = r;
+    }
+    ASSERT_NE(stored, nullptr);
+    ASSERT_NE(named, nullptr);
+
+    const float tolerance = 1e-4f * (stored->maxValue - stored->minValue);
+    const float low = stored->minValue + 1.0f;
+    in.engine().setParameterValue(stored->ParamID, low, false);
+    std::vector<char> state;
+    view.getStateInfo(state, "Presets");
+    ASSERT_FALSE(state.empty()) << "read through the state block";
+    in.engine().setParameterValue(stored->ParamID, stored->maxValue, false);
+    view.setStateInfo(state.data(), static_cast<std::int32_t>(state.size()), "Presets", 0);
+    EXPECT_NEAR(in.engine().getParameterValue(stored->ParamID, false), low, tolerance)
+        << "loaded through the effect";
+
+    const float value = named->maxValue;
+    AM_ValueToString::ValueString text;
+    view.getCustomParameterDisplay(text, named->ParamID, value, 0);
+    EXPECT_EQ(text.text(), in.engine().getValueString(named->ParamID, value, false).text());
+    EXPECT_FALSE(text.text().empty());
+    view.getCustomParameterDisplay(text, -1, value, 0);
+    EXPECT_TRUE(text.text().empty());
+    EXPECT_EQ(text.templateText(), AM_ValueToString::kTemplate);
 }
 
 // The effect reports one host-visible record with a published index beyond the count.
