@@ -28,13 +28,9 @@ AM_AAX_ViewInterface::~AM_AAX_ViewInterface()
 
 void AM_AAX_ViewInterface::release()
 {
-    if (engine && !records.empty())
-    {
-        // A gesture the closing editor left open ends for the host, and the engine's values
-        // are the ones shown from here.
-        engine->getEditorDoor().closeEditor();
-        tellHost();
-    }
+    // A gesture the closing editor left open ends for the host, and the engine's values are
+    // the ones shown from here.
+    if (!records.empty()) closeEditorDoor();
     if (registered && effectParameters)
     {
         effectParameters->SetCustomData(AM_AAX_Parameters::k_ViewRegistration, 8, nullptr);
@@ -147,47 +143,18 @@ std::int32_t AM_AAX_ViewInterface::getNumParams(bool automatable)
     return automatable ? automatableCount : static_cast<std::int32_t>(records.size());
 }
 
-std::int32_t AM_AAX_ViewInterface::view_setParameter(std::int32_t position, const void* value)
+AM_EditorDoor* AM_AAX_ViewInterface::editorDoor()
 {
-    const AM_ParamInfo* r = getParamInfo(position, false);
-    if (!r || !value || !effectParameters) return 0;
-    if (r->kindLow() == kParamKind_Complex)
-    {
-        if (engine)
-            engine->getEditorDoor().setBlock(position, value, r->editorComplexLength());
-        else
-            // The effect pads a shorter block to the parameter's capacity.
-            effectParameters->SetCustomData(static_cast<AAX_CTypeID>(position),
-                                            static_cast<std::uint32_t>(std::max(0.0f, r->maxValue)), value);
-    }
-    else
-    {
-        AM_EditorMessage message{AM_EditorMessage::Kind::Value, position, 0.0f, 0};
-        std::memcpy(&message.value, value, sizeof message.value);
-        if (engine)
-            engine->getEditorDoor().setValue(position, message.value);
-        else
-            tell(message);
-    }
-    tellHost();
-    return AM_View_Interface::view_setParameter(position, value);
+    return engine && effectParameters ? &engine->getEditorDoor() : nullptr;
 }
 
-void AM_AAX_ViewInterface::parameterEditGesture(std::int32_t position, bool begin)
+void AM_AAX_ViewInterface::blockWithoutDoor(const AM_ParamInfo& record, const void* block)
 {
-    const AM_ParamInfo* r = getParamInfo(position, false);
-    if (!r || r->kindLow() == kParamKind_Complex || !effectParameters) return;
-    if (!engine)
-        tell({begin ? AM_EditorMessage::Kind::GestureBegin : AM_EditorMessage::Kind::GestureEnd, position,
-              0.0f, 0});
-    else if (begin)
-        engine->getEditorDoor().beginGesture(position);
-    else
-        engine->getEditorDoor().endGesture(position);
-    tellHost();
+    effectParameters->SetCustomData(static_cast<AAX_CTypeID>(&record - records.data()),
+                                    static_cast<std::uint32_t>(std::max(0.0f, record.maxValue)), block);
 }
 
-void AM_AAX_ViewInterface::tell(const AM_EditorMessage& message) noexcept
+void AM_AAX_ViewInterface::tellHost(const AM_EditorMessage& message) noexcept
 {
     using Kind = AM_EditorMessage::Kind;
     const AM_ParamInfo* r = getParamInfo(message.id, false);
@@ -230,37 +197,15 @@ void AM_AAX_ViewInterface::tell(const AM_EditorMessage& message) noexcept
                           identifier, static_cast<int>(result));
 }
 
-void AM_AAX_ViewInterface::tellHost()
-{
-    struct Teller final : AM_EditorDoorSink
-    {
-        explicit Teller(AM_AAX_ViewInterface& v) : view(v) {}
-        void tell(const AM_EditorMessage& message) noexcept override { view.tell(message); }
-        AM_AAX_ViewInterface& view;
-    };
-    if (!engine || !effectParameters) return;
-    Teller teller(*this);
-    engine->getEditorDoor().drain(teller);
-}
-
-void AM_AAX_ViewInterface::onEditorTick()
-{
-    if (!engine) return;
-    tellHost();
-    engine->getEditorDoor().follow([&](std::int32_t id, float value)
-                                   { AM_View_Interface::extern_setParameter(id, &value, false, false); });
-}
-
 float AM_AAX_ViewInterface::fetchParameterValue(std::int32_t position, bool automatable)
 {
+    // The engine holds what the host applied; the editor's own value while it is on its way.
+    if (editorDoor()) return AM_View_Interface::fetchParameterValue(position, automatable);
     const AM_ParamInfo* r = getParamInfo(position, automatable);
     if (!r || position < 0 || r->kindLow() == kParamKind_Complex || !effectParameters) return 0.0f;
     const auto index = static_cast<std::int32_t>(r - records.data());
     float value = 0.0f;
-    if (engine)
-        // The engine holds what the host applied; the editor's own value while it is on its way.
-        value = engine->getEditorDoor().shownValue(index, engine->getParameterValue(index, false));
-    else if (hostVisible(*r))
+    if (hostVisible(*r))
     {
         double normalised = 0.0;
         if (AAX_Failed(effectParameters->GetParameterNormalizedValue(
@@ -326,8 +271,7 @@ void AM_AAX_ViewInterface::presentPresetChanged()
 
 void AM_AAX_ViewInterface::extern_setParameter(std::int32_t index, float value, std::int32_t, bool notifyHost)
 {
-    // A control under the pointer or with its change on the way keeps the editor's value.
-    if (engine) value = engine->getEditorDoor().shownValue(index, value);
+    if (editorDoor()) return;
     AM_View_Interface::extern_setParameter(index, &value, notifyHost, false);
 }
 

@@ -167,15 +167,6 @@ float AM_View_Interface::getParameterValue(std::int32_t position, bool automatab
     return fetchParameterValue(position, automatable);
 }
 
-float AM_View_Interface::fetchParameterValue(std::int32_t position, bool automatable)
-{
-    AM_AudioMan* engine = getAudioMan();
-    if (position < 0 || !engine) return 0.0f;
-    const AM_ParamInfo* info = getParamInfo(position, automatable);
-    if (!info || isComplex(*info)) return 0.0f;
-    return quantizeParameterValue(*info, engine->getParameterValue(position, automatable));
-}
-
 void* AM_View_Interface::getParameterValueComplex(std::int32_t position, bool automatable)
 {
     AM_AudioMan* engine = getAudioMan();
@@ -511,7 +502,7 @@ bool AM_View_Interface::selectPageNow(std::int32_t position, const void* value)
     return true;
 }
 
-std::int32_t AM_View_Interface::view_setParameter(std::int32_t position, const void* value)
+std::int32_t AM_View_Interface::showEdit(std::int32_t position, const void* value)
 {
     const std::int32_t externResult = extern_setParameter(position, value, false, false);
     pageSelectedForEdit = false;
