@@ -319,13 +319,9 @@ AM_ValueToString::ValueString& AM_AAX_ViewInterface::getCustomParameterDisplay(V
                                                                                float value, std::int32_t mode)
 {
     auto request = displayRequest<AM_AAX_ValueDisplayRequest>(position, value, mode);
-    std::uint32_t written = 0;
-    out = getParamInfo(position, false) && effectParameters &&
-                  !AAX_Failed(effectParameters->GetCustomData(AM_AAX_Parameters::k_ValueDisplay,
-                                                              sizeof request, &request, &written))
-              ? request.display
-              : emptyDisplay();
-    return out;
+    return out = askDisplay(AM_AAX_Parameters::k_ValueDisplay, position, &request, sizeof request)
+                     ? request.display
+                     : emptyDisplay();
 }
 
 AM_ValueToString::ValueString&
@@ -334,13 +330,17 @@ AM_AAX_ViewInterface::getCustomParameterDisplayEx(ValueString& out, std::int32_t
 {
     auto request = displayRequest<AM_AAX_ValueDisplayRequestEx>(position, value, mode);
     request.extra = extra;
+    return out = askDisplay(AM_AAX_Parameters::k_ValueDisplayEx, position, &request, sizeof request)
+                     ? request.display
+                     : emptyDisplay();
+}
+
+bool AM_AAX_ViewInterface::askDisplay(std::uint32_t block, std::int32_t position, void* request,
+                                      std::uint32_t size)
+{
     std::uint32_t written = 0;
-    out = getParamInfo(position, false) && effectParameters &&
-                  !AAX_Failed(effectParameters->GetCustomData(AM_AAX_Parameters::k_ValueDisplayEx,
-                                                              sizeof request, &request, &written))
-              ? request.display
-              : emptyDisplay();
-    return out;
+    return getParamInfo(position, false) && effectParameters &&
+           !AAX_Failed(effectParameters->GetCustomData(block, size, request, &written));
 }
 
 std::vector<char>& AM_AAX_ViewInterface::getStateInfo(std::vector<char>& out, const char* moduleLongName)

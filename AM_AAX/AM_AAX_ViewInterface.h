@@ -87,6 +87,8 @@ protected:
 
 private:
     bool readBlock(std::uint32_t block, std::vector<std::uint8_t>& out);
+    // The effect answers a display request in place; false without the record or an answer.
+    bool askDisplay(std::uint32_t block, std::int32_t position, void* request, std::uint32_t size);
     void release();
 
     AAX_CEffectParameters* effectParameters;

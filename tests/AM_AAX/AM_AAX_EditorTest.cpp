@@ -378,6 +378,31 @@ TEST_F(AaxEdits, AHostThatRewritesOrRefusesTheEditHasTheLastWord)
 
 // The host closes the editor while a control is under the pointer: it hears the release, and
 // the engine's value is what an editor shows from then on.
+// The engine's own change of a parameter the host does not see reaches the controls by one
+// road, the editor tick, not also from the thread the engine raised it on.
+TEST_F(AaxEdits, AnEngineChangeTheHostDoesNotSeeReachesTheControlsOnTheTick)
+{
+    const AM_ParamInfo* hidden = nullptr;
+    for (std::int32_t p = 0; p < in.engine().getNumParams(false) && !hidden; ++p)
+        if (const AM_ParamInfo* r = in.engine().getParamInfo(p, false);
+            r && r->kindLow() == kParamKind_Float && r->hostIndex < 0 && r->maxValue > r->minValue + 1.0f)
+            hidden = r;
+    ASSERT_NE(hidden, nullptr);
+    settling::ShowingControl other(viewMan.get());
+    AM_ParameterPort otherPort{0, &other, -1};
+    ASSERT_TRUE(view->connect(&otherPort, hidden->ParamID, true));
+    view->onEditorTick();
+    other.shown = NAN;
+
+    const float v = hidden->minValue + 1.0f;
+    in.engine().setParameterValue(hidden->ParamID, v, false);
+    in.engine().reportParameterChange(hidden->ParamID);
+    EXPECT_TRUE(std::isnan(other.shown)) << "not shown from the engine's report";
+    view->onEditorTick();
+    EXPECT_FLOAT_EQ(other.shown, v) << "the tick shows it";
+    view->connect(&otherPort, hidden->ParamID, false);
+}
+
 TEST_F(AaxEdits, ClosingTheEditorReleasesTheParameterItLeftTouched)
 {
     view->parameterEditGesture(id, true);
@@ -435,15 +460,26 @@ public:
 // Without the engine at hand there is no door: each edit is told to the host (or, for a
 // parameter the host does not see, written into the effect's data block), and reaches the
 // engine once the host answers.
+// The editor of such an effect, attached without a window.
+struct ElsewhereEditor
+{
+    ElsewhereEditor()
+    {
+        in.controller.answering = &in.effect;
+        gui.Initialize(&in.effect);
+        view.attachViewMan(nullptr);
+    }
+    InstanceOf<ElsewhereParameters> in;
+    AM_AAX_EffectGUI gui;
+    AM_AAX_ViewInterface view{&in.effect, &gui, 0};
+};
+
 TEST(AM_AAX_ViewInterface, AnEditorInAnotherProcessTellsTheHostWhichAppliesTheEdit)
 {
     LogCapture log;
-    InstanceOf<ElsewhereParameters> in;
-    in.controller.answering = &in.effect;
-    AM_AAX_EffectGUI gui;
-    gui.Initialize(&in.effect);
-    AM_AAX_ViewInterface view(&in.effect, &gui, 0);
-    view.attachViewMan(nullptr);
+    ElsewhereEditor editor;
+    auto& in = editor.in;
+    auto& view = editor.view;
     ASSERT_EQ(view.getAudioMan(), nullptr) << "the engine lives elsewhere";
     const AM_ParamInfo* visible = nullptr;
     const AM_ParamInfo* internal = nullptr;
@@ -484,12 +520,9 @@ TEST(AM_AAX_ViewInterface, AnEditorInAnotherProcessTellsTheHostWhichAppliesTheEd
 // blocks as well.
 TEST(AM_AAX_ViewInterface, AnEditorInAnotherProcessReadsAndLoadsStatesAndTextsThroughTheEffect)
 {
-    InstanceOf<ElsewhereParameters> in;
-    in.controller.answering = &in.effect;
-    AM_AAX_EffectGUI gui;
-    gui.Initialize(&in.effect);
-    AM_AAX_ViewInterface view(&in.effect, &gui, 0);
-    view.attachViewMan(nullptr);
+    ElsewhereEditor editor;
+    auto& in = editor.in;
+    auto& view = editor.view;
     ASSERT_EQ(view.getAudioMan(), nullptr);
     const AM_ParamInfo* stored = nullptr;
     const AM_ParamInfo* named = nullptr;
