@@ -61,11 +61,6 @@ public:
     // --- the editor's plug-in interface -------------------------------------------------------
     AM_AudioMan* getAudioMan() override;
     void requestResize(float width, float height) override;
-    // Editor changes take the base's road, not the base view interface's own.
-    std::int32_t view_setParameter(std::int32_t position, const void* value) override
-    {
-        return AM_View_Interface::view_setParameter(position, value);
-    }
     std::int32_t extern_setParameter(std::int32_t position, const void* value, bool automatable,
                                      bool show) override;
     void* getParentWindow() override;
