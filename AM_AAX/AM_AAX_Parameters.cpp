@@ -379,6 +379,8 @@ void AM_AAX_Parameters::handleEngineNotification(std::int32_t code, std::intptr_
                 parameter->SetValueWithFloat(v);
         }
         else if (registeredView)
+            // For an editor without the engine's door (the engine in another process); one that
+            // shares the door follows the engine on its tick instead.
             registeredView->extern_setParameter(index, engine->getParameterValue(index, false), 0, false);
         return;
     }

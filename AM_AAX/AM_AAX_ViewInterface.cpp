@@ -1,6 +1,7 @@
 #include "AM_AAX/AM_AAX_ViewInterface.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <unistd.h>
 
@@ -27,13 +28,9 @@ AM_AAX_ViewInterface::~AM_AAX_ViewInterface()
 
 void AM_AAX_ViewInterface::release()
 {
-    if (engine && !records.empty())
-    {
-        // A gesture the closing editor left open ends for the host, and the engine's values
-        // are the ones shown from here.
-        engine->getEditorDoor().closeEditor();
-        tellHost();
-    }
+    // A gesture the closing editor left open ends for the host, and the engine's values are
+    // the ones shown from here.
+    if (!records.empty()) closeEditorDoor();
     if (registered && effectParameters)
     {
         effectParameters->SetCustomData(AM_AAX_Parameters::k_ViewRegistration, 8, nullptr);
@@ -146,47 +143,18 @@ std::int32_t AM_AAX_ViewInterface::getNumParams(bool automatable)
     return automatable ? automatableCount : static_cast<std::int32_t>(records.size());
 }
 
-std::int32_t AM_AAX_ViewInterface::view_setParameter(std::int32_t position, const void* value)
+AM_EditorDoor* AM_AAX_ViewInterface::editorDoor()
 {
-    const AM_ParamInfo* r = getParamInfo(position, false);
-    if (!r || !value || !effectParameters) return 0;
-    if (r->kindLow() == kParamKind_Complex)
-    {
-        if (engine)
-            engine->getEditorDoor().setBlock(position, value, r->editorComplexLength());
-        else
-            // The effect pads a shorter block to the parameter's capacity.
-            effectParameters->SetCustomData(static_cast<AAX_CTypeID>(position),
-                                            static_cast<std::uint32_t>(std::max(0.0f, r->maxValue)), value);
-    }
-    else
-    {
-        AM_EditorMessage message{AM_EditorMessage::Kind::Value, position, 0.0f, 0};
-        std::memcpy(&message.value, value, sizeof message.value);
-        if (engine)
-            engine->getEditorDoor().setValue(position, message.value);
-        else
-            tell(message);
-    }
-    tellHost();
-    return AM_View_Interface::view_setParameter(position, value);
+    return engine && effectParameters ? &engine->getEditorDoor() : nullptr;
 }
 
-void AM_AAX_ViewInterface::parameterEditGesture(std::int32_t position, bool begin)
+void AM_AAX_ViewInterface::blockWithoutDoor(const AM_ParamInfo& record, const void* block)
 {
-    const AM_ParamInfo* r = getParamInfo(position, false);
-    if (!r || r->kindLow() == kParamKind_Complex || !effectParameters) return;
-    if (!engine)
-        tell({begin ? AM_EditorMessage::Kind::GestureBegin : AM_EditorMessage::Kind::GestureEnd, position,
-              0.0f, 0});
-    else if (begin)
-        engine->getEditorDoor().beginGesture(position);
-    else
-        engine->getEditorDoor().endGesture(position);
-    tellHost();
+    effectParameters->SetCustomData(static_cast<AAX_CTypeID>(&record - records.data()),
+                                    static_cast<std::uint32_t>(std::max(0.0f, record.maxValue)), block);
 }
 
-void AM_AAX_ViewInterface::tell(const AM_EditorMessage& message) noexcept
+void AM_AAX_ViewInterface::tellHost(const AM_EditorMessage& message) noexcept
 {
     using Kind = AM_EditorMessage::Kind;
     const AM_ParamInfo* r = getParamInfo(message.id, false);
@@ -229,37 +197,15 @@ void AM_AAX_ViewInterface::tell(const AM_EditorMessage& message) noexcept
                           identifier, static_cast<int>(result));
 }
 
-void AM_AAX_ViewInterface::tellHost()
-{
-    struct Teller final : AM_EditorDoorSink
-    {
-        explicit Teller(AM_AAX_ViewInterface& v) : view(v) {}
-        void tell(const AM_EditorMessage& message) noexcept override { view.tell(message); }
-        AM_AAX_ViewInterface& view;
-    };
-    if (!engine || !effectParameters) return;
-    Teller teller(*this);
-    engine->getEditorDoor().drain(teller);
-}
-
-void AM_AAX_ViewInterface::onEditorTick()
-{
-    if (!engine) return;
-    tellHost();
-    engine->getEditorDoor().follow([&](std::int32_t id, float value)
-                                   { AM_View_Interface::extern_setParameter(id, &value, false, false); });
-}
-
 float AM_AAX_ViewInterface::fetchParameterValue(std::int32_t position, bool automatable)
 {
+    // The engine holds what the host applied; the editor's own value while it is on its way.
+    if (editorDoor()) return AM_View_Interface::fetchParameterValue(position, automatable);
     const AM_ParamInfo* r = getParamInfo(position, automatable);
     if (!r || position < 0 || r->kindLow() == kParamKind_Complex || !effectParameters) return 0.0f;
     const auto index = static_cast<std::int32_t>(r - records.data());
     float value = 0.0f;
-    if (engine)
-        // The engine holds what the host applied; the editor's own value while it is on its way.
-        value = engine->getEditorDoor().shownValue(index, engine->getParameterValue(index, false));
-    else if (hostVisible(*r))
+    if (hostVisible(*r))
     {
         double normalised = 0.0;
         if (AAX_Failed(effectParameters->GetParameterNormalizedValue(
@@ -325,8 +271,7 @@ void AM_AAX_ViewInterface::presentPresetChanged()
 
 void AM_AAX_ViewInterface::extern_setParameter(std::int32_t index, float value, std::int32_t, bool notifyHost)
 {
-    // A control under the pointer or with its change on the way keeps the editor's value.
-    if (engine) value = engine->getEditorDoor().shownValue(index, value);
+    if (editorDoor()) return;
     AM_View_Interface::extern_setParameter(index, &value, notifyHost, false);
 }
 
@@ -344,4 +289,100 @@ bool AM_AAX_ViewInterface::getPluginInfo(AM_ProcessDescription& out)
         return true;
     AM_STD::logPrintf("unable to retrieve plugin info...");
     return false;
+}
+
+namespace
+{
+AM_ValueToString::ValueString emptyDisplay()
+{
+    AM_ValueToString::ValueString s;
+    std::snprintf(s.templ, sizeof s.templ, "%s", AM_ValueToString::kTemplate);
+    return s;
+}
+
+// A display request for the effect: an empty display record with the usual template.
+template <class Request>
+Request displayRequest(std::int32_t position, float value, std::int32_t mode)
+{
+    Request request{};
+    request.display = emptyDisplay();
+    request.mode = mode;
+    request.index = position;
+    request.value = value;
+    request.hasValue = 1;
+    return request;
+}
+} // namespace
+
+AM_ValueToString::ValueString& AM_AAX_ViewInterface::getCustomParameterDisplay(ValueString& out,
+                                                                               std::int32_t position,
+                                                                               float value, std::int32_t mode)
+{
+    auto request = displayRequest<AM_AAX_ValueDisplayRequest>(position, value, mode);
+    return out = askDisplay(AM_AAX_Parameters::k_ValueDisplay, position, &request, sizeof request)
+                     ? request.display
+                     : emptyDisplay();
+}
+
+AM_ValueToString::ValueString&
+AM_AAX_ViewInterface::getCustomParameterDisplayEx(ValueString& out, std::int32_t position, float value,
+                                                  std::int32_t mode, std::int32_t extra)
+{
+    auto request = displayRequest<AM_AAX_ValueDisplayRequestEx>(position, value, mode);
+    request.extra = extra;
+    return out = askDisplay(AM_AAX_Parameters::k_ValueDisplayEx, position, &request, sizeof request)
+                     ? request.display
+                     : emptyDisplay();
+}
+
+bool AM_AAX_ViewInterface::askDisplay(std::uint32_t block, std::int32_t position, void* request,
+                                      std::uint32_t size)
+{
+    std::uint32_t written = 0;
+    return getParamInfo(position, false) && effectParameters &&
+           !AAX_Failed(effectParameters->GetCustomData(block, size, request, &written));
+}
+
+std::vector<char>& AM_AAX_ViewInterface::getStateInfo(std::vector<char>& out, const char* moduleLongName)
+{
+    out.clear();
+    const bool selected = selectModuleForState(moduleLongName);
+    std::vector<std::uint8_t> bytes;
+    if (readBlock(AM_AAX_Parameters::k_State, bytes))
+    {
+        AM_STD::logPrintf("State size %d", static_cast<std::int32_t>(bytes.size()));
+        out.assign(bytes.begin(), bytes.end());
+    }
+    if (selected) deselectModuleForState(moduleLongName);
+    return out;
+}
+
+void AM_AAX_ViewInterface::setStateInfo(const char* bytes, std::int32_t length, const char* moduleLongName,
+                                        std::int32_t)
+{
+    if (!bytes || length <= 0 || !effectParameters) return;
+    const bool selected = selectModuleForState(moduleLongName);
+    if (AAX_Failed(effectParameters->SetCustomData(AM_AAX_Parameters::k_State,
+                                                   static_cast<std::uint32_t>(length), bytes)))
+        AM_STD::logPrintf("AM_AAX_ViewInterface::setStateInfo: the effect refused the state of %d bytes",
+                          length);
+    if (selected) deselectModuleForState(moduleLongName);
+    // Every control shows the loaded value; the editor tick then follows from these.
+    constexpr std::uint32_t kNotShown = kParam_DisplayOnly | kParam_Internal;
+    for (std::int32_t p = 0; getViewMan() && p < getNumParameters(); ++p)
+    {
+        const AM_ParamInfo* r = getParamInfo(p, false);
+        if (!r || r->kindLow() == kParamKind_Meter || (r->flags & kNotShown)) continue;
+        if (r->kindLow() == kParamKind_Complex)
+        {
+            if (const void* block = getParameterValueComplex(p, false))
+                AM_View_Interface::extern_setParameter(p, block, false, false);
+        }
+        else
+        {
+            const float v = fetchParameterValue(p, false);
+            AM_View_Interface::extern_setParameter(p, &v, false, false);
+        }
+    }
+    if (engine) engine->getEditorDoor().forgetShown();
 }

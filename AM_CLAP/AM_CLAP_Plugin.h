@@ -133,7 +133,7 @@ public:
     void processOutputQueue(const clap_output_events_t* out);
     void parameterChanged(std::int32_t id, float value) override;
 
-    // The editor's door: what the editor changed since the last block, told to the host as
+    // The editor door (AM_EditorDoor): what the editor changed since the last block, told to the host as
     // output events (audio thread, at the top of each block and in a flush).
     AM_EditorDoor& editorDoor();
 

@@ -12,14 +12,6 @@
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "modules/SarvoPro_AudioMan.h"
 
-namespace
-{
-bool isComplexRecord(const AM_ParamInfo& info)
-{
-    return info.kindLow() == kParamKind_Complex;
-}
-} // namespace
-
 AM_CLAP_View_Interface::AM_CLAP_View_Interface(AM_CLAP_Plugin& p) : plugin(p)
 {
     if (SarvoPro_AudioMan* engine = plugin.getEngine()) copyModuleTable(*engine);
@@ -39,7 +31,7 @@ void AM_CLAP_View_Interface::setStateInfo(const char* bytes, std::int32_t length
     if (!engine || !bytes || length <= 0) return;
     // A module preset goes into its module alone.
     const bool selected = selectModuleForState(moduleName);
-    throughDoor(-1, [&] { return plugin.editorDoor().load(bytes, length, flags); });
+    loadThroughDoor(bytes, length, flags);
     if (selected) deselectModuleForState(moduleName);
     plugin.rescanHostParameters(CLAP_PARAM_RESCAN_VALUES);
 }
@@ -83,32 +75,18 @@ void* AM_CLAP_View_Interface::getParentWindow()
     return editor ? reinterpret_cast<void*>(static_cast<std::uintptr_t>(editor->windowId())) : nullptr;
 }
 
-std::int32_t AM_CLAP_View_Interface::view_setParameter(std::int32_t position, const void* value)
+AM_EditorDoor* AM_CLAP_View_Interface::editorDoor()
 {
-    SarvoPro_AudioMan* engine = plugin.getEngine();
-    const AM_ParamInfo* info = getParamInfo(position, false);
-    if (!engine || !info) return 0;
-    const std::int32_t id = info->ParamID;
-    AM_EditorDoor& door = plugin.editorDoor();
-    if (isComplexRecord(*info))
-        throughDoor(id, [&] { return door.setBlock(id, value, info->editorComplexLength()); });
-    else if (value)
-    {
-        const float v = *static_cast<const float*>(value);
-        throughDoor(id, [&] { return door.setValue(id, v); });
-    }
-    const std::int32_t result = AM_View_Interface::view_setParameter(position, value);
-    // Such a parameter changes others with it: every control reads its value again.
-    if (info->flags2 & kApplyAtOnce) resendAllParameters();
-    return result;
+    return plugin.getEngine() ? &plugin.editorDoor() : nullptr;
 }
 
-float AM_CLAP_View_Interface::fetchParameterValue(std::int32_t position, bool automatable)
+std::int32_t AM_CLAP_View_Interface::view_setParameter(std::int32_t position, const void* value)
 {
-    const float engineValue = AM_View_Interface::fetchParameterValue(position, automatable);
-    const AM_ParamInfo* info = getParamInfo(position, automatable);
-    if (!info || (info->flags2 & kUntrackedValue) || !plugin.getEngine()) return engineValue;
-    return plugin.editorDoor().shownValue(info->ParamID, engineValue);
+    const std::int32_t result = AM_View_Interface::view_setParameter(position, value);
+    // Such a parameter changes others with it: every control reads its value again.
+    if (const AM_ParamInfo* info = getParamInfo(position, false); info && (info->flags2 & kApplyAtOnce))
+        resendAllParameters();
+    return result;
 }
 
 void AM_CLAP_View_Interface::parameterEditGesture(std::int32_t position, bool begin)
@@ -120,17 +98,7 @@ void AM_CLAP_View_Interface::parameterEditGesture(std::int32_t position, bool be
         plugin.reportToHost("clap_host_params is partially implemented");
         return;
     }
-    const AM_ParamInfo* info = getParamInfo(position, false);
-    if (!info || isComplexRecord(*info) || !plugin.getEngine()) return;
-    const std::int32_t id = info->ParamID;
-    AM_EditorDoor& door = plugin.editorDoor();
-    throughDoor(id, [&] { return begin ? door.beginGesture(id) : door.endGesture(id); });
-}
-
-void AM_CLAP_View_Interface::closeEditor()
-{
-    if (!plugin.getEngine() || refusedOffMainThread(-1)) return;
-    if (plugin.editorDoor().closeEditor() > 0) requestFlush();
+    AM_View_Interface::parameterEditGesture(position, begin);
 }
 
 void AM_CLAP_View_Interface::setHoveredParameter(std::int32_t hostId)
@@ -191,24 +159,11 @@ void AM_CLAP_View_Interface::requestFlush()
         plugin.reportToHost("clap_host_params is partially implemented");
 }
 
-bool AM_CLAP_View_Interface::refusedOffMainThread(std::int32_t id)
+void AM_CLAP_View_Interface::drainRefused()
 {
-    if (plugin.isMainThread()) return false;
-    AM_STD::logPrintf("thread-error: this code must be running on the main thread; change of %d dropped",
-                      static_cast<int>(id));
-    return true;
-}
-
-bool AM_CLAP_View_Interface::hasDoorRoom()
-{
-    return plugin.getEngine() && plugin.editorDoor().hasRoom();
-}
-
-void AM_CLAP_View_Interface::followEngineValues()
-{
-    if (!plugin.getEngine() || !connected) return;
-    plugin.editorDoor().follow([&](std::int32_t id, float value)
-                               { extern_setParameter(id, &value, false, false); });
+    plugin.report(
+        "Host didn't react to our request to flush the parameters. Parameter changes via GUI will be "
+        "dropped.");
 }
 
 bool AM_CLAP_View_Interface::hasPendingValue(std::int32_t position)

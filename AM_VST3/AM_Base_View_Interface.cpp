@@ -16,7 +16,6 @@
 namespace
 {
 constexpr const char* kPresetList = "Presets";
-constexpr std::uint32_t kApplyAtOnce = 0x2000; // of flags2: the editor redraws after the change
 constexpr std::size_t kMaxPresetFileText = 256;
 
 bool hostVisible(const AM_ParamInfo& r)
@@ -138,20 +137,6 @@ void AM_Base_View_Interface::attachViewMan(AM_ViewMan* vm)
     // The controls read every value as they connected: the editor tick follows from here.
     if (engine) engine->getEditorDoor().forgetShown();
     if (vm) vm->invalidateAll();
-}
-
-std::int32_t AM_Base_View_Interface::view_setParameter(std::int32_t position, const void* value)
-{
-    const AM_ParamInfo* info = getParamInfo(position, false);
-    AM_AudioMan* engine = getAudioMan();
-    if (!info || !engine) return 0;
-    if (info->kindLow() == kParamKind_Complex)
-        engine->setParameterValueComplex(position, value, info->editorComplexLength());
-    else if (value)
-        engine->setParameterValue(position, *static_cast<const float*>(value), false);
-    const std::int32_t result = AM_View_Interface::view_setParameter(position, value);
-    if ((info->flags2 & kApplyAtOnce) && getViewMan()) getViewMan()->invalidateAll();
-    return result;
 }
 
 void AM_Base_View_Interface::getPluginInfo(AM_ParaManPluginInfo& out)

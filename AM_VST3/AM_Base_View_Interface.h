@@ -33,8 +33,7 @@ public:
     // The host id's engine position; -1 when the id is not mapped.
     std::int32_t mappedPosition(std::int32_t hostId) const;
 
-    // --- editor changes and presets ---------------------------------------------------------
-    std::int32_t view_setParameter(std::int32_t position, const void* value) override;
+    // --- presets ------------------------------------------------------------------------------
     void getPluginInfo(AM_ParaManPluginInfo& out) override;
     // The engine's maker and product names: the preset lists find their folders and their
     // library by them.

@@ -142,13 +142,9 @@ void AM_VST3_ViewInterface::stopRunLoop()
 tresult AM_VST3_ViewInterface::removed()
 try
 {
-    if (SarvoPro_AudioMan* engine = processor.getEngine())
-    {
-        // A gesture the closing editor left open ends for the host, and the engine's values
-        // are the ones shown from here.
-        engine->getEditorDoor().closeEditor();
-        tellHost();
-    }
+    // A gesture the closing editor left open ends for the host, and the engine's values are
+    // the ones shown from here.
+    closeEditorDoor();
     if (!open && !editor->isOpen() && !frame && !runLoop) return kResultOk;
     AM_STD::logText("AM_VST3_ViewInterface::removed (win)");
     AM_STD::logPrintf("AM_VST3_ViewInterface::setFrame. frame == nullptr %d", 1);
@@ -309,82 +305,31 @@ void AM_VST3_ViewInterface::requestResize(float width, float height)
     sizeWindow(wanted.right, wanted.bottom);
 }
 
-std::int32_t AM_VST3_ViewInterface::view_setParameter(std::int32_t position, const void* value)
-{
-    SarvoPro_AudioMan* engine = processor.getEngine();
-    const AM_ParamInfo* info = getParamInfo(position, false);
-    if (!engine || !info) return 0;
-    AM_EditorDoor& door = engine->getEditorDoor();
-    if (info->kindLow() == kParamKind_Complex)
-        door.setBlock(position, value, info->editorComplexLength());
-    else if (value)
-    {
-        door.setValue(position, *static_cast<const float*>(value));
-        // The page follows the editor's change even while the view is closed and the
-        // controls are not told.
-        selectPageForParameter(position, value);
-    }
-    tellHost();
-    return AM_View_Interface::view_setParameter(position, value);
-}
-
 std::int32_t AM_VST3_ViewInterface::extern_setParameter(std::int32_t position, const void* value,
                                                         bool automatable, bool show)
 {
     return open ? AM_View_Interface::extern_setParameter(position, value, automatable, show) : 0;
 }
 
-void AM_VST3_ViewInterface::parameterEditGesture(std::int32_t position, bool begin)
+AM_EditorDoor* AM_VST3_ViewInterface::editorDoor()
 {
     SarvoPro_AudioMan* engine = processor.getEngine();
-    const AM_ParamInfo* info = getParamInfo(position, false);
-    if (!engine || !info || info->kindLow() == kParamKind_Complex) return;
-    AM_EditorDoor& door = engine->getEditorDoor();
-    if (begin)
-        door.beginGesture(position);
-    else
-        door.endGesture(position);
-    tellHost();
+    return engine ? &engine->getEditorDoor() : nullptr;
 }
 
-void AM_VST3_ViewInterface::tellHost()
+void AM_VST3_ViewInterface::tellHost(const AM_EditorMessage& message) noexcept
 {
-    struct Teller final : AM_EditorDoorSink
-    {
-        Teller(AM_VST3_ViewInterface& v, Vst::IComponentHandler* h) : view(v), handler(h) {}
-        void tell(const AM_EditorMessage& message) noexcept override
-        {
-            using Kind = AM_EditorMessage::Kind;
-            const AM_ParamInfo* info = view.getParamInfo(message.id, false);
-            if (!handler || !info || !(info->flags & kParam_Automatable) || info->hostIndex < 0) return;
-            const auto id = static_cast<Vst::ParamID>(info->hostIndex);
-            if (message.kind == Kind::Value)
-                handler->performEdit(id, OstraParameter::normalize(*info, message.value));
-            else if (message.kind == Kind::GestureBegin)
-                handler->beginEdit(id);
-            else if (message.kind == Kind::GestureEnd)
-                handler->endEdit(id);
-        }
-        AM_VST3_ViewInterface& view;
-        Vst::IComponentHandler* handler;
-    } teller(*this, processor.getComponentHandler());
-    if (SarvoPro_AudioMan* engine = processor.getEngine()) engine->getEditorDoor().drain(teller);
-}
-
-float AM_VST3_ViewInterface::fetchParameterValue(std::int32_t position, bool automatable)
-{
-    const float engineValue = AM_Base_View_Interface::fetchParameterValue(position, automatable);
-    const AM_ParamInfo* info = getParamInfo(position, automatable);
-    SarvoPro_AudioMan* engine = processor.getEngine();
-    return info && engine ? engine->getEditorDoor().shownValue(info->ParamID, engineValue) : engineValue;
-}
-
-void AM_VST3_ViewInterface::onEditorTick()
-{
-    SarvoPro_AudioMan* engine = processor.getEngine();
-    if (!engine || !open) return;
-    engine->getEditorDoor().follow([&](std::int32_t id, float value)
-                                   { extern_setParameter(id, &value, false, false); });
+    using Kind = AM_EditorMessage::Kind;
+    Vst::IComponentHandler* handler = processor.getComponentHandler();
+    const AM_ParamInfo* info = getParamInfo(message.id, false);
+    if (!handler || !info || !(info->flags & kParam_Automatable) || info->hostIndex < 0) return;
+    const auto id = static_cast<Vst::ParamID>(info->hostIndex);
+    if (message.kind == Kind::Value)
+        handler->performEdit(id, OstraParameter::normalize(*info, message.value));
+    else if (message.kind == Kind::GestureBegin)
+        handler->beginEdit(id);
+    else if (message.kind == Kind::GestureEnd)
+        handler->endEdit(id);
 }
 
 void AM_VST3_ViewInterface::Link::extern_setParameter(std::int32_t index, float plainValue,
@@ -428,8 +373,7 @@ void AM_VST3_ViewInterface::setStateInfo(const char* state, std::int32_t size, c
     ignoreNextPresetNotification();
     // A module preset goes into its module alone.
     const bool selected = getNumModules() > 0 && selectModuleForState(moduleName);
-    engine->getEditorDoor().load(state, size, 0);
-    tellHost();
+    loadThroughDoor(state, size, 0);
     if (selected) deselectModuleForState(moduleName);
     // Every control shows the loaded value.
     constexpr std::uint32_t kNotShown = kParam_Hidden | kParam_DisplayOnly | kParam_Internal;

@@ -3,11 +3,11 @@
 // The VST3 editor: the host's IPlugView on one side, the editor's plug-in interface on the
 // other. On Linux the host hands an X window id ("X11EmbedWindowID") to attached; the
 // editor's X connection and its timer are served by the IRunLoop the plug frame offers.
-// Editor changes go through the engine's editor door (AM_EditorDoor): the value into the
-// engine at once, and the door drained right away on this thread, which tells the host a
-// host-visible parameter's change as performEdit inside the controls' beginEdit / endEdit.
-// Each editor tick the controls follow what the engine changed itself (the host's
-// automation, a link, a load), by the door's rule.
+// Editor changes go through the engine's editor door by the base's road (AM_View_Interface):
+// the door is drained right away on this thread, and tellHost tells the host a host-visible
+// parameter's change as performEdit inside the controls' beginEdit / endEdit. Each editor
+// tick the controls follow what the engine changed itself (the host's automation, a link,
+// a load), while the view is open.
 //
 // The host's main thread only.
 
@@ -61,11 +61,8 @@ public:
     // --- the editor's plug-in interface -------------------------------------------------------
     AM_AudioMan* getAudioMan() override;
     void requestResize(float width, float height) override;
-    std::int32_t view_setParameter(std::int32_t position, const void* value) override;
-    std::int32_t extern_setParameter(std::int32_t position, const void* value, bool automatable, bool show) override;
-    void parameterEditGesture(std::int32_t position, bool begin) override;
-    float fetchParameterValue(std::int32_t position, bool automatable) override;
-    void onEditorTick() override;
+    std::int32_t extern_setParameter(std::int32_t position, const void* value, bool automatable,
+                                     bool show) override;
     void* getParentWindow() override;
     void nativePresetChanged() override;
     // Hands the "Presets" list the preset PFile names, to select on its next tick.
@@ -93,8 +90,11 @@ private:
     void sizeWindow(std::int32_t width, std::int32_t height);
     bool offerKey(std::int32_t key, std::uint32_t modifiers);
     void stopRunLoop();
-    // The door's messages as the component handler's calls.
-    void tellHost();
+
+    // The door's road for VST3: the door's messages as the component handler's calls.
+    AM_EditorDoor* editorDoor() override;
+    void tellHost(const AM_EditorMessage& message) noexcept override;
+    bool followsEngine() override { return open; }
 
     // The processor's view of its editor: parameter updates from the engine and the host.
     struct Link final : AM_VST3_EditorLink

@@ -167,15 +167,6 @@ float AM_View_Interface::getParameterValue(std::int32_t position, bool automatab
     return fetchParameterValue(position, automatable);
 }
 
-float AM_View_Interface::fetchParameterValue(std::int32_t position, bool automatable)
-{
-    AM_AudioMan* engine = getAudioMan();
-    if (position < 0 || !engine) return 0.0f;
-    const AM_ParamInfo* info = getParamInfo(position, automatable);
-    if (!info || isComplex(*info)) return 0.0f;
-    return quantizeParameterValue(*info, engine->getParameterValue(position, automatable));
-}
-
 void* AM_View_Interface::getParameterValueComplex(std::int32_t position, bool automatable)
 {
     AM_AudioMan* engine = getAudioMan();
@@ -511,7 +502,7 @@ bool AM_View_Interface::selectPageNow(std::int32_t position, const void* value)
     return true;
 }
 
-std::int32_t AM_View_Interface::view_setParameter(std::int32_t position, const void* value)
+std::int32_t AM_View_Interface::showEdit(std::int32_t position, const void* value)
 {
     const std::int32_t externResult = extern_setParameter(position, value, false, false);
     pageSelectedForEdit = false;
@@ -925,16 +916,28 @@ void AM_View_Interface::unexpectedCall2()
 
 // --- modules --------------------------------------------------------------------------
 
+void AM_View_Interface::markModuleUsed(const AM_ModuleTableEntry* m, bool used)
+{
+    if (!m) return;
+    const std::int32_t flag = used ? kModuleUsedFlag : 0;
+    std::int32_t& own = moduleUsed[static_cast<std::size_t>(m - modules)];
+    if (own == flag) return;
+    own = flag;
+    // A circuit's members (one level) go with it.
+    for (std::int16_t member : m->members)
+        if (member >= 0 && member != m->moduleIndex)
+            if (const AM_ModuleTableEntry* child = getModuleInfo(member))
+                moduleUsed[static_cast<std::size_t>(child - modules)] = flag;
+}
+
 void AM_View_Interface::setModuleUsed(const char* shortName, bool used)
 {
-    if (const AM_ModuleTableEntry* m = shortName ? getModuleByName(shortName) : nullptr)
-        moduleUsed[static_cast<std::size_t>(m - modules)] = used ? kModuleUsedFlag : 0;
+    markModuleUsed(shortName ? getModuleByName(shortName) : nullptr, used);
 }
 
 void AM_View_Interface::setModuleUsedByLongName(const char* longName, bool used)
 {
-    if (const AM_ModuleTableEntry* m = getModuleByLongName(longName))
-        moduleUsed[static_cast<std::size_t>(m - modules)] = used ? kModuleUsedFlag : 0;
+    markModuleUsed(getModuleByLongName(longName), used);
 }
 
 bool AM_View_Interface::isModuleUsed(std::int32_t moduleId)
@@ -968,13 +971,15 @@ bool AM_View_Interface::isModuleUsedByName(const char* shortName)
 
 void AM_View_Interface::setSelectedModule(const char* longName, void* object)
 {
-    selectedModuleObject = object;
+    // Without a name nothing stays selected, the object neither.
+    selectedModuleObject = longName ? object : nullptr;
     const AM_ModuleTableEntry* m = longName ? getModuleByLongName(longName) : nullptr;
     selectedModuleId = m ? m->moduleIndex : -1;
     selectedModuleName.clear();
-    if (m)
-        for (const char* c = m->longName; *c && c < m->longName + sizeof m->longName; ++c)
-            if (*c != '/') selectedModuleName += *c;
+    if (!m) return;
+    for (const char* c = longName; *c; ++c)
+        if (*c != '/') selectedModuleName += *c;
+    AM_STD::logPrintf("module selected: %s as %s", longName, selectedModuleName.c_str());
 }
 
 // --- modulators and targets -----------------------------------------------------------

@@ -8,9 +8,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "DovuvUzuzuzuFrame/AM_EditorDoor.h"
 #include "DovuvUzuzuzuFrame/AM_IParameterProvider.h"
 #include "DovuvUzuzuzuFrame/iAM_View_Interface.h"
 #include "ObjectLibrary/AM_Name32.h"
@@ -21,8 +23,8 @@ class AM_ViewControl;
 class AM_ModMatrixModel;
 struct AM_ParameterPort;
 
-// The editor's one door to its plug-in instance. The view manager and every control talk
-// to it, never to the engine: it answers parameter and module queries, renders value
+// The editor's plug-in interface: its one way to the plug-in instance. The view manager and
+// every control talk to it, never to the engine: it answers parameter and module queries, renders value
 // texts, keeps the table that connects parameters to the ports of controls, carries a
 // change from one control to the others that show the same parameter, and offers the
 // editor's services (messages to and from the engine, modulator lists, mod-matrix
@@ -33,6 +35,13 @@ struct AM_ParameterPort;
 // delivery of editor changes to the engine and host). The base reaches all of that only
 // through its own virtual operations. One interface per open editor, on the editor
 // thread; its tables are not locked.
+//
+// Editor changes: written once here for every format, over the engine's editor door
+// (AM_EditorDoor, the queue from the editor to the host). view_setParameter and
+// parameterEditGesture post into the door; fetchParameterValue reads back by the door's
+// rule; onEditorTick lets the controls follow the engine. A format supplies only its door
+// (editorDoor), how it tells its host one message (tellHost) and when the door is drained
+// (askToDrain: at once on this thread unless the format's host drains it).
 class AM_View_Interface : public AM_IParameterProvider, public iAM_View_Interface
 {
 public:
@@ -144,13 +153,33 @@ public:
                                                    std::int32_t format);
     virtual ValueString& getCustomParameterDisplayEx(ValueString& out, std::int32_t position, float value,
                                                      std::int32_t format, std::int32_t format2);
-    virtual void parameterEditGesture(std::int32_t, bool) {}
+    // A gesture on a parameter begins or ends: through the door to the host.
+    virtual void parameterEditGesture(std::int32_t position, bool begin);
     virtual void setHoveredParameter(std::int32_t) {}
     // The editor timer: a tick does nothing while this answers false (an adapter pausing
-    // its editor), and ends in onEditorTick, where the adapter's controls follow the values
-    // the engine changed itself.
+    // its editor), and ends in onEditorTick, where the controls follow the values the
+    // engine changed itself (by the door's rule).
     virtual bool isEditorReady() { return true; }
-    virtual void onEditorTick() {}
+    virtual void onEditorTick();
+
+    // --- editor changes through the door --------------------------------------------------
+    // Posts through the door (`post` answers whether the door took it). The editor thread is
+    // the door's one producer: from another thread the change is refused with a log line.
+    // While the door is full the interface asks for a drain; when none makes room the
+    // change goes into the engine all the same and the host is not told (false).
+    template <class Post>
+    bool throughDoor(std::int32_t id, Post&& post);
+    // A state into the engine through the door (the editor's values in flight give way).
+    bool loadThroughDoor(const char* bytes, std::int32_t length, std::int32_t flags);
+    // As the editor closes: the gestures it left open end for the host, and the engine's
+    // values are the ones shown from here.
+    void closeEditorDoor();
+    // Every message waiting in the door to tellHost, on this thread.
+    void drainDoor();
+    // Requests for a drain a full door waits for before the change's notice is dropped.
+    static constexpr int kDrainRequests = 100;
+    // Of a parameter's second flag word: the editor reads back no pending value of it.
+    static constexpr std::uint32_t kUntrackedValue = 0x8000;
 
     // Connects (or with connect false only disconnects) a port; false when the parameter
     // already has 16 ports.
@@ -304,6 +333,27 @@ protected:
     // The list access the editor's builder handed over; each does nothing when missing.
     void applyPresetFromEngine(ModulePresetList& list, const std::string& name, const std::string& extension);
     void selectPendingPreset(ModulePresetList& list, const std::string& name, const std::string& extension);
+    // --- what a format supplies for the door ----------------------------------------------
+    // The engine's editor door; null without an engine in this process.
+    virtual AM_EditorDoor* editorDoor() { return nullptr; }
+    // Tells the host one message the door hands on (or, without a door, one change). Must
+    // not block.
+    virtual void tellHost(const AM_EditorMessage&) noexcept {}
+    // After each post: the door is drained at once, on this thread. A format whose host
+    // drains the door asks it to instead.
+    virtual void askToDrain() { drainDoor(); }
+    // No drain made room for a change: its notice is lost.
+    virtual void drainRefused();
+    // Whether this is the door's producer thread: by default the one that made the interface.
+    virtual bool onEditorThread() const;
+    // Whether the controls follow the engine on the tick: by default while a view manager is
+    // attached.
+    virtual bool followsEngine() { return viewMan != nullptr; }
+    // Without a door: whether changes go to the host directly (tellHost), and a data block's
+    // road. A format that answers false shows an edit in the editor only.
+    virtual bool tellsWithoutDoor() const { return false; }
+    virtual void blockWithoutDoor(const AM_ParamInfo&, const void*) {}
+
     // Page selection for a change of the page parameter: when pages are on (no "PagesOn" or its
     // value is 1) the view manager selects "#page<n>". A format interface whose own
     // extern_setParameter may stay silent (a closed view) calls it for editor changes; the
@@ -316,6 +366,18 @@ protected:
     const std::int32_t* automatableMap = nullptr; // host index -> position; owned by the subclass
 
 private:
+    // The change's way into the engine and to the host, before the controls show it.
+    void sendEdit(const AM_ParamInfo& info, const void* value);
+    // The controls that show the parameter take the editor's change.
+    std::int32_t showEdit(std::int32_t position, const void* value);
+    // Logs and answers false off the door's producer thread.
+    bool refusedOffEditorThread(std::int32_t id) const;
+
+    std::thread::id editorThread = std::this_thread::get_id();
+
+    // Sets or clears the used flag of a module and, when it changes, of its members.
+    void markModuleUsed(const AM_ModuleTableEntry* module, bool used);
+
     struct KeptList
     {
         std::string name;
@@ -364,3 +426,24 @@ private:
     PresetListFactory presetListFactory;
     PresetListAccess presetListAccess;
 };
+
+template <class Post>
+bool AM_View_Interface::throughDoor(std::int32_t id, Post&& post)
+{
+    AM_EditorDoor* door = editorDoor();
+    if (!door || refusedOffEditorThread(id)) return false;
+    // Room first: a post puts its change into the engine, which must happen once.
+    for (int requests = 0; !door->hasRoom(); ++requests)
+    {
+        if (requests == kDrainRequests)
+        {
+            drainRefused();
+            post();
+            return false;
+        }
+        askToDrain();
+    }
+    const bool posted = post();
+    askToDrain();
+    return posted;
+}

@@ -313,7 +313,8 @@ public:
 
     // The format adapters' one audio-thread door into the engine; ready after engage.
     AM_HostIntake& getHostIntake() { return hostIntake; }
-    // The editors' one door into the engine, whatever the format; ready after engage.
+    // The editor door: the editors' one way into the engine, whatever the format; ready
+    // after engage.
     AM_EditorDoor& getEditorDoor() { return editorDoor; }
 
     // --- loads beside a running audio thread --------------------------------------------

@@ -72,7 +72,7 @@ double octaveOf(double v)
 }
 
 // The names the assignment file uses, from a parameter and module table: the engine's
-// own, or the editor's door to it.
+// own, or the editor's plug-in interface to it.
 class EngineAssignProvider final : public AM_MIDIAssign::Provider
 {
 public:

@@ -1,6 +1,9 @@
 #pragma once
 
-// AM_EditorDoor: the one door from an editor into the engine, whatever the plug-in format.
+// AM_EditorDoor, the editor door: the one way an editor's changes enter the engine and are
+// told to the host, whatever the plug-in format. (Not to be confused with the editor's
+// plug-in interface, AM_View_Interface, the editor's side of the instance: that interface
+// posts into this door, once for every format.)
 //
 // Data flow
 // ---------
@@ -16,10 +19,23 @@
 //   one consumer   drain hands each message, in order, to the format's sink, which tells its
 //                  host: CLAP writes output events at the top of each block (or flush); VST3
 //                  calls its component handler, AAX its parameters' touch, set and release,
-//                  on the editor thread right after the edit. The formats differ only there.
+//                  on the editor thread right after the edit. The formats differ only there
+//                  (AM_View_Interface's tellHost and askToDrain).
 //   editor tick    follow hands the editor each value the engine changed since the last tick
 //                  (the host's automation, a link or modulator writing the parameter, a
-//                  load), except those the editor still shows its own of.
+//                  load), except those the editor still shows its own of. It is the one road
+//                  back to the display.
+//
+// Two queues
+// ----------
+// An edit takes two queues, each with one producer and one consumer: this door's ring, from
+// the editor to the host (drained where the format tells its host), and the parameter
+// manager's hand-over (AM_ParaMan::setParam -> handOver), from the editor to the audio
+// thread, which applies the value at its next slice while blocks run (before the first
+// block and after the last the value is applied on the editor thread at once). They stay
+// two: the host's consumer and the audio thread's are different threads at different times
+// (a VST3 or AAX host is told on the editor thread, and a value the host applies comes back
+// by the host's own road), so one queue would need two consumers.
 //
 // The rule of the shown value
 // ---------------------------

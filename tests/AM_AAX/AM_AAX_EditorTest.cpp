@@ -378,6 +378,31 @@ TEST_F(AaxEdits, AHostThatRewritesOrRefusesTheEditHasTheLastWord)
 
 // The host closes the editor while a control is under the pointer: it hears the release, and
 // the engine's value is what an editor shows from then on.
+// The engine's own change of a parameter the host does not see reaches the controls by one
+// road, the editor tick, not also from the thread the engine raised it on.
+TEST_F(AaxEdits, AnEngineChangeTheHostDoesNotSeeReachesTheControlsOnTheTick)
+{
+    const AM_ParamInfo* hidden = nullptr;
+    for (std::int32_t p = 0; p < in.engine().getNumParams(false) && !hidden; ++p)
+        if (const AM_ParamInfo* r = in.engine().getParamInfo(p, false);
+            r && r->kindLow() == kParamKind_Float && r->hostIndex < 0 && r->maxValue > r->minValue + 1.0f)
+            hidden = r;
+    ASSERT_NE(hidden, nullptr);
+    settling::ShowingControl other(viewMan.get());
+    AM_ParameterPort otherPort{0, &other, -1};
+    ASSERT_TRUE(view->connect(&otherPort, hidden->ParamID, true));
+    view->onEditorTick();
+    other.shown = NAN;
+
+    const float v = hidden->minValue + 1.0f;
+    in.engine().setParameterValue(hidden->ParamID, v, false);
+    in.engine().reportParameterChange(hidden->ParamID);
+    EXPECT_TRUE(std::isnan(other.shown)) << "not shown from the engine's report";
+    view->onEditorTick();
+    EXPECT_FLOAT_EQ(other.shown, v) << "the tick shows it";
+    view->connect(&otherPort, hidden->ParamID, false);
+}
+
 TEST_F(AaxEdits, ClosingTheEditorReleasesTheParameterItLeftTouched)
 {
     view->parameterEditGesture(id, true);
@@ -390,6 +415,27 @@ TEST_F(AaxEdits, ClosingTheEditorReleasesTheParameterItLeftTouched)
     EXPECT_EQ(in.controller.gestures, (std::vector<std::string>{"touch " + hostId, "release " + hostId}));
     EXPECT_FALSE(in.engine().getEditorDoor().isPending(id));
     EXPECT_NEAR(engineValue(), v, 1e-4f * (record->maxValue - record->minValue)) << "the host applied it";
+}
+
+// A state the editor loads (a preset of its browser) goes into the engine through the effect,
+// the host hears the loaded values and the controls show them.
+TEST_F(AaxEdits, AStateTheEditorLoadsReachesTheEngineTheHostAndTheControls)
+{
+    const float tolerance = 1e-4f * (record->maxValue - record->minValue);
+    in.engine().setParameterValue(id, at(0.2), false);
+    std::vector<char> state;
+    view->getStateInfo(state, "Presets");
+    ASSERT_FALSE(state.empty());
+    edit(at(0.9));
+    ASSERT_NEAR(engineValue(), at(0.9), tolerance);
+    knob->shown = NAN;
+
+    view->setStateInfo(state.data(), static_cast<std::int32_t>(state.size()), "Presets", 0);
+    EXPECT_NEAR(engineValue(), at(0.2), tolerance);
+    EXPECT_NEAR(knob->shown, at(0.2), tolerance) << "the control shows the loaded value";
+    double normalised = -1.0;
+    ASSERT_EQ(in.effect.GetParameterNormalizedValue(hostId.c_str(), &normalised), AAX_SUCCESS);
+    EXPECT_NEAR(normalised, 0.2, 1e-4) << "the host hears the loaded value";
 }
 
 // An effect whose engine the host runs in another process than the editor's.
@@ -414,15 +460,26 @@ public:
 // Without the engine at hand there is no door: each edit is told to the host (or, for a
 // parameter the host does not see, written into the effect's data block), and reaches the
 // engine once the host answers.
+// The editor of such an effect, attached without a window.
+struct ElsewhereEditor
+{
+    ElsewhereEditor()
+    {
+        in.controller.answering = &in.effect;
+        gui.Initialize(&in.effect);
+        view.attachViewMan(nullptr);
+    }
+    InstanceOf<ElsewhereParameters> in;
+    AM_AAX_EffectGUI gui;
+    AM_AAX_ViewInterface view{&in.effect, &gui, 0};
+};
+
 TEST(AM_AAX_ViewInterface, AnEditorInAnotherProcessTellsTheHostWhichAppliesTheEdit)
 {
     LogCapture log;
-    InstanceOf<ElsewhereParameters> in;
-    in.controller.answering = &in.effect;
-    AM_AAX_EffectGUI gui;
-    gui.Initialize(&in.effect);
-    AM_AAX_ViewInterface view(&in.effect, &gui, 0);
-    view.attachViewMan(nullptr);
+    ElsewhereEditor editor;
+    auto& in = editor.in;
+    auto& view = editor.view;
     ASSERT_EQ(view.getAudioMan(), nullptr) << "the engine lives elsewhere";
     const AM_ParamInfo* visible = nullptr;
     const AM_ParamInfo* internal = nullptr;
@@ -457,6 +514,49 @@ TEST(AM_AAX_ViewInterface, AnEditorInAnotherProcessTellsTheHostWhichAppliesTheEd
     }
     EXPECT_EQ(LogCapture::count("AM_AAX_ViewInterface: no engine in this process, the editor's changes are dropped"),
               0);
+}
+
+// The state, a state to load and the engine's own value texts travel through the effect's data
+// blocks as well.
+TEST(AM_AAX_ViewInterface, AnEditorInAnotherProcessReadsAndLoadsStatesAndTextsThroughTheEffect)
+{
+    ElsewhereEditor editor;
+    auto& in = editor.in;
+    auto& view = editor.view;
+    ASSERT_EQ(view.getAudioMan(), nullptr);
+    const AM_ParamInfo* stored = nullptr;
+    const AM_ParamInfo* named = nullptr;
+    for (std::int32_t p = 0; p < view.getNumParams(false); ++p)
+    {
+        const AM_ParamInfo* r = view.getParamInfo(p, false);
+        if (!r) continue;
+        if (!stored && r->kindLow() == kParamKind_Float && AM_AAX_ViewInterface::hostVisible(*r) &&
+            r->maxValue > r->minValue + 1.0f)
+            stored = r;
+        if (!named && r->unitType == kUnit_Custom && r->kindLow() != kParamKind_Complex) named = r;
+    }
+    ASSERT_NE(stored, nullptr);
+    ASSERT_NE(named, nullptr);
+
+    const float tolerance = 1e-4f * (stored->maxValue - stored->minValue);
+    const float low = stored->minValue + 1.0f;
+    in.engine().setParameterValue(stored->ParamID, low, false);
+    std::vector<char> state;
+    view.getStateInfo(state, "Presets");
+    ASSERT_FALSE(state.empty()) << "read through the state block";
+    in.engine().setParameterValue(stored->ParamID, stored->maxValue, false);
+    view.setStateInfo(state.data(), static_cast<std::int32_t>(state.size()), "Presets", 0);
+    EXPECT_NEAR(in.engine().getParameterValue(stored->ParamID, false), low, tolerance)
+        << "loaded through the effect";
+
+    const float value = named->maxValue;
+    AM_ValueToString::ValueString text;
+    view.getCustomParameterDisplay(text, named->ParamID, value, 0);
+    EXPECT_EQ(text.text(), in.engine().getValueString(named->ParamID, value, false).text());
+    EXPECT_FALSE(text.text().empty());
+    view.getCustomParameterDisplay(text, -1, value, 0);
+    EXPECT_TRUE(text.text().empty());
+    EXPECT_EQ(text.templateText(), AM_ValueToString::kTemplate);
 }
 
 // The effect reports one host-visible record with a published index beyond the count.

@@ -166,6 +166,16 @@ TEST(Vst3Nks, ParametersAreDescribedForTheHardware)
     }
     ParameterDescription d;
     EXPECT_FALSE(p.describeNksParameter(record(kParamKind_Meter, 0, 1), nullptr, 0, "M", d));
+    // Names counted but not handed over: no values, and the list is not fitted.
+    ASSERT_TRUE(p.describeNksParameter(record(kParamKind_Int, 0, 3), nullptr, 3, "M", d));
+    EXPECT_EQ(d.type, ParameterType::Stepped);
+    EXPECT_EQ(d.style, Style::PlainList);
+    EXPECT_EQ(d.valueCount, 4);
+    EXPECT_TRUE(d.displayValues.empty());
+    // A two-valued parameter without names is an on/off switch.
+    ASSERT_TRUE(p.describeNksParameter(record(kParamKind_Int, 0, 1), nullptr, 0, "M", d));
+    EXPECT_EQ(d.style, Style::OnOff);
+    EXPECT_EQ(d.displayValues, (std::vector<std::string>{"0", "1"}));
 }
 
 // The document decoded as a host would.

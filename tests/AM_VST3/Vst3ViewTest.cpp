@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AM_VST3/AM_VST3_ViewInterface.h"
@@ -235,6 +236,31 @@ TEST_F(Vst3View, EachEditorChangeIsOnePerformEditInsideTheGesture)
     EXPECT_NEAR(handler.values[1], 0.5, 1e-3);
     EXPECT_DOUBLE_EQ(handler.values[2], 1.0) << "clamped to the normalised range";
     EXPECT_NEAR(processor->getEngine()->getParameterValue(r->ParamID, false), r->maxValue, 1e-3);
+}
+
+// The editor's thread is the editor door's one producer: an edit from another thread is refused
+// with a log line, and neither the engine nor the host hears of it.
+TEST_F(Vst3View, AnEditFromAnotherThreadIsRefused)
+{
+    TestLogCapture log;
+    editor->attachViewMan(nullptr);
+    const AM_ParamInfo* r = hostVisibleContinuous(*processor->getEngine());
+    ASSERT_NE(r, nullptr);
+    const float before = processor->getEngine()->getParameterValue(r->ParamID, false);
+    const float v = before == r->maxValue ? r->minValue : r->maxValue;
+    std::thread other(
+        [&]
+        {
+            editor->parameterEditGesture(r->ParamID, true);
+            editor->view_setParameter(r->ParamID, &v);
+        });
+    other.join();
+    EXPECT_TRUE(handler.edits.empty());
+    EXPECT_EQ(processor->getEngine()->getParameterValue(r->ParamID, false), before);
+    EXPECT_EQ(TestLogCapture::countContaining("thread-error: this code must be running on the main thread"),
+              2);
+    editor->view_setParameter(r->ParamID, &v);
+    EXPECT_EQ(handler.edits.size(), 1u) << "the editor's own thread is heard";
 }
 
 // The host removes the view while a control is under the pointer: it hears the gesture's end,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "DovuvUzuzuzuFrame/AM_InterComObject.h"
+#include "TableInterfaceRig.h"
 #include "ViewInterfaceRig.h"
 #include "support/LogCapture.h"
 
@@ -509,4 +510,43 @@ TEST(ViewInterfaceModules, AModuleIsActiveWhileTheEngineRunsIt)
     EXPECT_TRUE(vi.isModuleActive(vi.getModuleByName("ENV1")));
     EXPECT_FALSE(vi.isModuleActive(static_cast<const AM_ModuleTableEntry*>(nullptr)));
     EXPECT_FALSE(vi.isModuleActive(100000));
+}
+
+// A circuit's used flag goes to the modules it holds when it changes, and only then; the
+// module the editor selects is known by its long name without slashes.
+TEST(ViewInterfaceModules, ACircuitsUsedFlagGoesToItsMembersAndSelectionKeepsTheName)
+{
+    TestLogCapture log;
+    TableInterface vi;
+    vi.addModule("A");
+    vi.addModule("B");
+    vi.addModule("Circ");
+    vi.setMembers(3, {1, 2});
+    vi.finishTable();
+    vi.setModuleLongName(3, "Circuit");
+
+    vi.setModuleUsed("Circ", true);
+    EXPECT_TRUE(vi.isModuleUsed(3));
+    EXPECT_TRUE(vi.isModuleUsed(1));
+    EXPECT_TRUE(vi.isModuleUsed(2));
+    EXPECT_FALSE(vi.isModuleUsed(0)) << "not a member";
+    vi.setModuleUsed("A", false);
+    vi.setModuleUsedByLongName("Circuit", true); // no change: the members keep theirs
+    EXPECT_FALSE(vi.isModuleUsed(1));
+    EXPECT_TRUE(vi.isModuleUsed(2));
+    vi.setModuleUsedByLongName("Circuit", false);
+    EXPECT_FALSE(vi.isModuleUsed(2));
+    EXPECT_FALSE(vi.isModuleUsed(3));
+
+    vi.setSelectedModule("Cir/cuit", &vi);
+    EXPECT_EQ(vi.getSelectedModuleId(), 3);
+    EXPECT_EQ(vi.getSelectedModuleName(), "Circuit");
+    EXPECT_EQ(TestLogCapture::countEqual("module selected: Cir/cuit as Circuit"), 1);
+    vi.setSelectedModule("Nothing", &vi);
+    EXPECT_EQ(vi.getSelectedModuleId(), -1);
+    EXPECT_EQ(vi.getSelectedModuleName(), "");
+    vi.setSelectedModule("Circuit", nullptr);
+    vi.setSelectedModule(nullptr, &vi);
+    EXPECT_EQ(vi.getSelectedModuleId(), -1);
+    EXPECT_EQ(vi.getSelectedModuleName(), "");
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -19,18 +20,25 @@ class TableInterface : public AM_View_Interface
 public:
     TableInterface()
     {
-        AM_ModuleTableEntry entry{};
+        AM_ModuleTableEntry entry = emptyEntry();
         std::snprintf(entry.shortName, sizeof entry.shortName, "FX");
         table.push_back(entry);
     }
     // Parameters added after this belong to a new module of that name.
     void addModule(const char* shortName)
     {
-        AM_ModuleTableEntry entry{};
+        AM_ModuleTableEntry entry = emptyEntry();
         std::snprintf(entry.shortName, sizeof entry.shortName, "%s", shortName);
         entry.moduleIndex = static_cast<std::int32_t>(table.size());
         currentModule = entry.moduleIndex;
         table.push_back(entry);
+    }
+    // The modules a circuit holds, as the engine's table lists them.
+    void setMembers(std::int32_t module, std::initializer_list<std::int16_t> members)
+    {
+        std::int16_t* slot = table[static_cast<std::size_t>(module)].members;
+        for (std::int16_t m : members)
+            *slot++ = m;
     }
     // Call once the parameters are added, before a view manager attaches.
     void finishTable() { setModuleTable(table.data(), static_cast<std::int32_t>(table.size())); }
@@ -90,6 +98,14 @@ public:
     std::int32_t sets = 0;
 
 private:
+    // As the engine fills its table: no members.
+    static AM_ModuleTableEntry emptyEntry()
+    {
+        AM_ModuleTableEntry entry{};
+        for (std::int16_t& m : entry.members)
+            m = -1;
+        return entry;
+    }
     std::vector<AM_ModuleTableEntry> table;
     std::vector<AM_ParamInfo> params;
     std::int32_t currentModule = 0;

@@ -1,6 +1,6 @@
 #pragma once
 
-// The editor's door to the plug-in as the preset lists see it, over a real product engine:
+// The editor's plug-in interface as the preset lists see it, over a real product engine:
 // module and parameter look-ups and parameter writes go to the engine as the editor's
 // interface sends them, state goes to and comes from the engine as a format interface hands
 // it over (a module's preset through the engine's module selector), text messages travel
