@@ -1125,7 +1125,9 @@ struct NetworkSolvePlan
     {
         if (twoQuads)
         {
-            if (packed && twoLanes)
+            if (packed && twoLanes && Simd::avx512InUse())
+                travellerSolveTwoLanePackedAvx512(packs, quadNets, quadEnds, quadMiddles, quadOuts);
+            else if (packed && twoLanes)
                 travellerSolveTwoLanePackedAvx2(2, packs, quadNets, quadEnds, quadMiddles, quadOuts);
             else if (packed)
                 for (int q = 0; q < 2; ++q)
