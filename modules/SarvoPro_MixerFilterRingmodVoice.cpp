@@ -1219,12 +1219,6 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
         loadFront(front, pair, runs, count);
         for (int v = 0; v < count; ++v)
             ringHeard = ringHeard || !runs[v].ringSilent;
-        // With the cutoff, key follow and resonance at rest for the slice, the cutoff note
-        // save its FM term is one value per modulation step (holdFrontNote below).
-        front.noteHeld = true;
-        for (int m = 0; m < front.numMoving; ++m)
-            front.noteHeld = front.noteHeld && front.moving[m] != kCutoff && front.moving[m] != kKeyFollow &&
-                             front.moving[m] != kResonance;
     }
     // The voices of each pair that sound, in their order.
     constexpr int kPairs = kNetworkLanes / 2;
@@ -1321,22 +1315,7 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
     int os = 0;
     for (int g = 0; g < N / kModStep; ++g)
     {
-        for (int v = 0; v < count; ++v)
-        {
-            SliceRun& run = runs[v];
-            pair[v]->loadModulation(run, g);
-            front.m1[v] = run.m1;
-            front.m2[v] = run.m2;
-            front.key[v] = run.key;
-            front.env[v] = run.env;
-        }
-        if (front.noteHeld)
-        {
-            if (wide)
-                holdFrontNoteAvx2(front);
-            else
-                holdFrontNoteSse2(front, registers);
-        }
+        loadFrontModulation(front, pair, runs, count, g, registers, wide);
         for (int j = 0; j < kModStep * F; ++j, ++os)
         {
             const float *mix = ownMix, *n = ownN, *rr = ownRr, *spread = ownSpread;
@@ -1816,34 +1795,12 @@ struct SarvoPro_MixerFilterRingmodVoice::SharedCoreRun
         for (int l = 0; l < lanes; ++l)
             mixes.add(group[l]->clipMain, 2.0f, 0.75f);
         wide = cores == 2 && Simd::avx2InUse();
-        front.noteHeld = true;
-        for (int m = 0; m < front.numMoving; ++m)
-            front.noteHeld = front.noteHeld && front.moving[m] != kCutoff && front.moving[m] != kKeyFollow &&
-                             front.moving[m] != kResonance;
 
         quiet = QuietFeedback(runs, lanes);
         return true;
     }
 
-    void loadModulation(int g)
-    {
-        for (int l = 0; l < lanes; ++l)
-        {
-            SliceRun& run = runs[l];
-            group[l]->loadModulation(run, g);
-            front.m1[l] = run.m1;
-            front.m2[l] = run.m2;
-            front.key[l] = run.key;
-            front.env[l] = run.env;
-        }
-        if (front.noteHeld)
-        {
-            if (wide)
-                holdFrontNoteAvx2(front);
-            else
-                holdFrontNoteSse2(front, cores);
-        }
-    }
+    void loadModulation(int g) { loadFrontModulation(front, group, runs, lanes, g, cores, wide); }
 
     // The mix and its clippers for the `count` oversampled samples from os on, when the mix
     // runs ahead: nothing in them waits on the filter, so they step at the processor's pace
@@ -2199,6 +2156,12 @@ void SarvoPro_MixerFilterRingmodVoice::loadFront(FilterFrontLanes& front,
         if (any) front.moving[front.numMoving++] = k;
         if (any && k < kFeedback) front.numMovingMix = front.numMoving;
     }
+    // With the cutoff, key follow and resonance at rest for the slice, the cutoff note save
+    // its FM term is one value per modulation step (holdFrontNote in loadFrontModulation).
+    front.noteHeld = true;
+    for (int m = 0; m < front.numMoving; ++m)
+        front.noteHeld = front.noteHeld && front.moving[m] != kCutoff && front.moving[m] != kKeyFollow &&
+                         front.moving[m] != kResonance;
     const ModeConstants& mc = *runs[0].mc; // one mode for the whole group
     front.fmSource = runs[0].p->filterFmSource;
     front.cutoffOffset = mc.cutoffOffset;
@@ -2215,6 +2178,29 @@ void SarvoPro_MixerFilterRingmodVoice::loadFront(FilterFrontLanes& front,
     for (int l = 1; l < lanes; ++l)
         front.ringAlike = front.ringAlike && runs[l].p->ringModIn1 == p.ringModIn1 &&
                           runs[l].p->ringModIn2 == p.ringModIn2 && runs[l].analogRing == runs[0].analogRing;
+}
+
+void SarvoPro_MixerFilterRingmodVoice::loadFrontModulation(FilterFrontLanes& front,
+                                                           SarvoPro_MixerFilterRingmodVoice* const* group,
+                                                           SliceRun* runs, int lanes, int g, int registers,
+                                                           bool wide)
+{
+    for (int l = 0; l < lanes; ++l)
+    {
+        SliceRun& run = runs[l];
+        group[l]->loadModulation(run, g);
+        front.m1[l] = run.m1;
+        front.m2[l] = run.m2;
+        front.key[l] = run.key;
+        front.env[l] = run.env;
+    }
+    if (front.noteHeld)
+    {
+        if (wide)
+            holdFrontNoteAvx2(front);
+        else
+            holdFrontNoteSse2(front, registers);
+    }
 }
 
 void SarvoPro_MixerFilterRingmodVoice::storeFront(const FilterFrontLanes& front,
