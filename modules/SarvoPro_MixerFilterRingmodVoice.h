@@ -279,6 +279,7 @@ private:
     // Up to four pairs of LP+HP voices (members 2p and 2p + 1): each pair's networks solve
     // together, and the voices' fronts and clippers share registers.
     static constexpr int kNetworkLanes = 8;
+    struct NetworkPairsRun;
     static void renderNetworkPairs(SarvoPro_MixerFilterRingmodVoice* const* voices, const Data* const* params,
                                    const SarvoPro_MixerFilterRingmodSlice* const* io, const int* members, int size,
                                    std::int32_t firstSubBlock, std::int32_t numSubBlocks);
