@@ -456,7 +456,12 @@ bool SarvoPro_MixerFilterRingmodVoice::beginSlice(const Data& p, std::int32_t fi
     for (int l = 0; l < 4; ++l)
     {
         run.tBlend[l] = blend;
-        run.tOffset[l] = -0.04f;
+        // The tail's idle lanes 2 and 3 take no tanh offset: at rest with no input their node
+        // equations are then exactly zero on every register path. With the offset, a path that
+        // fuses the iterations' products works the offset's term out a rounding apart from the
+        // coefficient it cancels, those lanes drift, and a solve that carries them (a pair of
+        // voices' tails) takes iterations a solve without them does not.
+        run.tOffset[l] = l < 2 ? -0.04f : 0.0f;
         run.tGain[l] = -6.0f;
         run.tTilt[l] = p.signalTilt;
     }
