@@ -182,8 +182,8 @@ struct FourPairs
         : s(F16(x.c, y.c), F16(x.d, y.d), F16(x.m, y.m), F16(x.W, y.W), F16(x.Bv, y.Bv), F16(x.Ev, y.Ev),
             F16(x.C0v, y.C0v), F16(x.Fv, y.Fv), F16(x.S1, y.S1), F16(x.S2, y.S2), F16(x.S3, y.S3),
             F16(x.p1, y.p1), F16(x.p2, y.p2), F16(x.p3, y.p3)),
-          limits(Both::limits(maxStep, tolerance)), kept(s),
-          results{maxIterations + 1, maxIterations + 1, maxIterations + 1, maxIterations + 1}
+          limits(Both::limits(maxStep, tolerance)),
+          kept(s), results{maxIterations + 1, maxIterations + 1, maxIterations + 1, maxIterations + 1}
     {
     }
 

@@ -1274,8 +1274,8 @@ struct SarvoPro_MixerFilterRingmodVoice::NetworkPairsRun
         for (int k = 0; k < size && k < kNetworkLanes; ++k)
         {
             SarvoPro_MixerFilterRingmodVoice* voice = voices[members[k]];
-            if (!voice->beginSlice(*params[members[k]], firstSubBlock, numSubBlocks, *io[members[k]], runs[count],
-                                   true))
+            if (!voice->beginSlice(*params[members[k]], firstSubBlock, numSubBlocks, *io[members[k]],
+                                   runs[count], true))
                 continue;
             half[count] = k / 2;
             pair[count++] = voice;
@@ -1320,13 +1320,16 @@ struct SarvoPro_MixerFilterRingmodVoice::NetworkPairsRun
         }
         for (int v = count; v < S; ++v)
             iterationsOf[v] = iterationsOf[0]; // read and not used
-        if (!tailOnly) plan.build(solveOrder, inHalf, [&](int v) { return &pair[v]->travellerF; }, end, middle, out);
+        if (!tailOnly)
+            plan.build(
+                solveOrder, inHalf, [&](int v) { return &pair[v]->travellerF; }, end, middle, out);
         plan.pack();
         tailsTogether = oneStages && (stages == 2 || stages == 0);
         tailPlan.twoLanes = true;
         if (tailsTogether)
-            tailPlan.build(solveOrder, inHalf, [&](int v) { return &pair[v]->travellerTail; }, tailEnd, tailMiddle,
-                           tailOut);
+            tailPlan.build(
+                solveOrder, inHalf, [&](int v) { return &pair[v]->travellerTail; }, tailEnd, tailMiddle,
+                tailOut);
         tailPlan.pack();
         if (tailsTogether)
             for (int v = 0; v < S; ++v)
@@ -1592,7 +1595,8 @@ struct SarvoPro_MixerFilterRingmodVoice::NetworkPairsRun
             if (!tailOnly)
             {
                 voice.iterationSum += iterations[v];
-                voice.iterationMax = mostIterations[v] > voice.iterationMax ? mostIterations[v] : voice.iterationMax;
+                voice.iterationMax =
+                    mostIterations[v] > voice.iterationMax ? mostIterations[v] : voice.iterationMax;
                 voice.solveCount += os;
             }
             if (tailsTogether)
@@ -1617,7 +1621,8 @@ struct SarvoPro_MixerFilterRingmodVoice::NetworkPairsRun
 void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRingmodVoice* const* voices,
                                                           const Data* const* params,
                                                           const SarvoPro_MixerFilterRingmodSlice* const* io,
-                                                          const int* members, int size, std::int32_t firstSubBlock,
+                                                          const int* members, int size,
+                                                          std::int32_t firstSubBlock,
                                                           std::int32_t numSubBlocks)
 {
     NetworkPairsRun run;

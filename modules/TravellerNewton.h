@@ -508,8 +508,9 @@ struct NetworkPairStep
     // the new states in states.
     // Inlined as startLanes is.
     template <class R, class Fields, class Put, class Dc, class PutDc>
-    [[gnu::always_inline]] static R finishLanes(const NetworkNewton<R, float>& s, bool correction, const Fields& h, const Put& put,
-                         const Dc& dc, const PutDc& putDc, R (&states)[3])
+    [[gnu::always_inline]] static R finishLanes(const NetworkNewton<R, float>& s, bool correction,
+                                                const Fields& h, const Put& put, const Dc& dc,
+                                                const PutDc& putDc, R (&states)[3])
     {
         R uu = s.u;
         if (correction) uu = uu + s.vd * s.d2;
@@ -1007,9 +1008,8 @@ struct NetworkTwoLaneStep
 
     // The state the networks n[0..3], their states held in p, start their iterations from.
     template <class R>
-    [[gnu::always_inline]] static NetworkNewton<R, float> startPacked(PackedNetworks& p, Net* const* n,
-                                                                      const Vec* const* ends,
-                                                                      const Vec* const* middles)
+    [[gnu::always_inline]] static NetworkNewton<R, float>
+    startPacked(PackedNetworks& p, Net* const* n, const Vec* const* ends, const Vec* const* middles)
     {
         const auto g = [&](Vec Net::*field) { return lanes<R>(n, field); };
         const auto of = [](const Vec* const* v)
