@@ -6,8 +6,10 @@
 // with AVX-512F (see modules/CMakeLists.txt); the network calls it only when
 // Simd::avx512InUse() says so. Every operation matches the AVX2 path's lane by lane (its
 // fused multiply-adds where it has them, IEEE division and square root), and each pair takes
-// exactly the iterations it takes there, so both give the same bits. Everything here
-// but the entry point has internal linkage.
+// exactly the iterations it takes there, so both give the same bits. Three stages' tail
+// networks, of which only lanes 0 and 1 carry sections, fill one register with eight of them
+// (the AVX2 path's two registers), each pair of them stopping at its own count. Everything
+// here but the entry points has internal linkage.
 #include "modules/SvfCore.h"
 #include "modules/TravellerNewton.h"
 
@@ -147,6 +149,117 @@ void travellerSolveQuadsAvx512(int quads, TravellerNetwork<float, 4>* const* net
     end(z, second.result[0], 2);
     end(w, second.result[1], 3);
 }
+namespace
+{
+// Lanes 4g to 4g + 3 of the register for each bit g of groups.
+inline __mmask16 groupLanes(unsigned groups)
+{
+    unsigned lanes = 0;
+    for (int g = 0; g < 4; ++g)
+        if (groups & (1u << g)) lanes |= 0xfu << (4 * g);
+    return static_cast<__mmask16>(lanes);
+}
+
+inline F16 withLanesOf(F16 x, F16 y, __mmask16 lanes)
+{
+    return _mm512_mask_blend_ps(lanes, x.v, y.v);
+}
+
+// Four two-lane pairs (NetworkTwoLaneStep's halves: two networks' lanes 0 and 1 each) in one
+// register, lanes 4g to 4g + 3 pair g's: each pair stops at its own count, as in the two
+// eight-lane registers of the AVX2 path, and the lanes of a pair that stopped keep the
+// values of its last iteration while the others go on.
+struct FourPairs
+{
+    Both s;
+    Both::Limits limits;
+    Estimate kept;
+    unsigned pending = 15; // bit g: pair g iterates on
+    unsigned stopped = 0;  // the pairs whose values kept holds
+    int results[4];
+
+    FourPairs(const Pair& x, const Pair& y, float tolerance, int maxIterations, float maxStep)
+        : s(F16(x.c, y.c), F16(x.d, y.d), F16(x.m, y.m), F16(x.W, y.W), F16(x.Bv, y.Bv), F16(x.Ev, y.Ev),
+            F16(x.C0v, y.C0v), F16(x.Fv, y.Fv), F16(x.S1, y.S1), F16(x.S2, y.S2), F16(x.S3, y.S3),
+            F16(x.p1, y.p1), F16(x.p2, y.p2), F16(x.p3, y.p3)),
+          limits(Both::limits(maxStep, tolerance)),
+          kept(s), results{maxIterations + 1, maxIterations + 1, maxIterations + 1, maxIterations + 1}
+    {
+    }
+
+    // After iteration it, whose largest steps are big: answers whether every pair is done (a
+    // lane gone non-finite compares false and does not hold its pair back).
+    bool done(F16 big, int it)
+    {
+        const unsigned above = greaterBits(big, limits.tol);
+        unsigned finished = 0;
+        for (int g = 0; g < 4; ++g)
+            if ((pending & (1u << g)) && ((above >> (4 * g)) & 0xfu) == 0) finished |= 1u << g;
+        if (finished == 0) return false;
+        for (int g = 0; g < 4; ++g)
+            if (finished & (1u << g)) results[g] = it;
+        pending &= ~finished;
+        if (pending == 0) return true;
+        const __mmask16 lanes = groupLanes(finished);
+        kept.p1 = withLanesOf(kept.p1, s.p1, lanes);
+        kept.p2 = withLanesOf(kept.p2, s.p2, lanes);
+        kept.p3 = withLanesOf(kept.p3, s.p3, lanes);
+        kept.u = withLanesOf(kept.u, s.u, lanes);
+        kept.vd = withLanesOf(kept.vd, s.vd, lanes);
+        kept.d2 = withLanesOf(kept.d2, s.d2, lanes);
+        stopped |= finished;
+        return false;
+    }
+
+    void iterate(int maxIterations)
+    {
+        for (int it = 1; it <= maxIterations; ++it)
+            if (done(s.advance(s.first(), limits, nullptr), it)) return;
+    }
+
+    // The iterations' values, the stopped pairs' as they stopped, into x (pairs 0 and 1) and
+    // y (pairs 2 and 3).
+    void end(Pair& x, Pair& y)
+    {
+        Estimate last(s);
+        if (stopped != 0)
+        {
+            const __mmask16 lanes = groupLanes(stopped);
+            last.p1 = withLanesOf(last.p1, kept.p1, lanes);
+            last.p2 = withLanesOf(last.p2, kept.p2, lanes);
+            last.p3 = withLanesOf(last.p3, kept.p3, lanes);
+            last.u = withLanesOf(last.u, kept.u, lanes);
+            last.vd = withLanesOf(last.vd, kept.vd, lanes);
+            last.d2 = withLanesOf(last.d2, kept.d2, lanes);
+        }
+        split(last, 0, x);
+        split(last, 1, y);
+    }
+};
+} // namespace
+
+void travellerSolveTwoLanePackedAvx512(PackedNetworks* packed, TravellerNetwork<float, 4>* const* nets,
+                                       const TravellerNetwork<float, 4>::Vec* const* ends,
+                                       const TravellerNetwork<float, 4>::Vec* const* middles,
+                                       TravellerNetwork<float, 4>::Vec* const* outs)
+{
+    using Net = TravellerNetwork<float, 4>;
+    using Step = NetworkTwoLaneStep;
+    constexpr int kMax = Net::kMaxIterations;
+    Pair x = Step::startPacked<F8>(packed[0], nets, ends, middles);
+    Pair y = Step::startPacked<F8>(packed[1], nets + 4, ends + 4, middles + 4);
+    FourPairs all(x, y, nets[0]->tolerance, kMax, Net::kMaxStep);
+    all.iterate(kMax);
+    all.end(x, y);
+    // Each half finishes as the AVX2 path's register of it does, its pairs with their counts.
+    Step::Run<F8> low([&] { return x; }, nets[0]->tolerance), high([&] { return y; }, nets[4]->tolerance);
+    low.results[0] = all.results[0];
+    low.results[1] = all.results[1];
+    high.results[0] = all.results[2];
+    high.results[1] = all.results[3];
+    Step::endPacked(low, packed[0], nets, ends, middles, outs);
+    Step::endPacked(high, packed[1], nets + 4, ends + 4, middles + 4, outs + 4);
+}
 #else
 // Built without AVX-512: the AVX2 registers serve (this path is never chosen then).
 
@@ -157,5 +270,12 @@ void travellerSolveQuadsAvx512(int quads, TravellerNetwork<float, 4>* const* net
 {
     for (int q = 0; q < quads; ++q)
         travellerSolvePairsAvx2(2, nets + 4 * q, ends + 4 * q, middles + 4 * q, outs + 4 * q);
+}
+void travellerSolveTwoLanePackedAvx512(PackedNetworks* packed, TravellerNetwork<float, 4>* const* nets,
+                                       const TravellerNetwork<float, 4>::Vec* const* ends,
+                                       const TravellerNetwork<float, 4>::Vec* const* middles,
+                                       TravellerNetwork<float, 4>::Vec* const* outs)
+{
+    travellerSolveTwoLanePackedAvx2(2, packed, nets, ends, middles, outs);
 }
 #endif

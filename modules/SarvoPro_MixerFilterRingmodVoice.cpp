@@ -456,7 +456,12 @@ bool SarvoPro_MixerFilterRingmodVoice::beginSlice(const Data& p, std::int32_t fi
     for (int l = 0; l < 4; ++l)
     {
         run.tBlend[l] = blend;
-        run.tOffset[l] = -0.04f;
+        // The tail's idle lanes 2 and 3 take no tanh offset: at rest with no input their node
+        // equations are then exactly zero on every register path. With the offset, a path that
+        // fuses the iterations' products works the offset's term out a rounding apart from the
+        // coefficient it cancels, those lanes drift, and a solve that carries them (a pair of
+        // voices' tails) takes iterations a solve without them does not.
+        run.tOffset[l] = l < 2 ? -0.04f : 0.0f;
         run.tGain[l] = -6.0f;
         run.tTilt[l] = p.signalTilt;
     }
@@ -1125,7 +1130,9 @@ struct NetworkSolvePlan
     {
         if (twoQuads)
         {
-            if (packed && twoLanes)
+            if (packed && twoLanes && Simd::avx512InUse())
+                travellerSolveTwoLanePackedAvx512(packs, quadNets, quadEnds, quadMiddles, quadOuts);
+            else if (packed && twoLanes)
                 travellerSolveTwoLanePackedAvx2(2, packs, quadNets, quadEnds, quadMiddles, quadOuts);
             else if (packed)
                 for (int q = 0; q < 2; ++q)
@@ -1167,124 +1174,73 @@ inline void countSolves(const std::int32_t* const* of, std::int32_t* sums, std::
 }
 } // namespace
 
-void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRingmodVoice* const* voices,
-                                                          const Data* const* params,
-                                                          const SarvoPro_MixerFilterRingmodSlice* const* io,
-                                                          const int* members, int size, std::int32_t firstSubBlock,
-                                                          std::int32_t numSubBlocks)
+// One slice of a group of LP+HP pairs (up to four pairs, members 2p and 2p + 1 pair p), in
+// the stages the group's loop runs: the set-up, the modulation of each group of kModStep
+// host samples, the part of each oversampled sample up to the first sections' solve, the
+// part up to the tails' solve, the rest of the sample, the output clippers of each
+// modulation step, and the write-back. One group runs alone (renderNetworkPairs) or two run
+// side by side (renderNetworkPairGroups), their solves in one loop where the registers allow.
+struct SarvoPro_MixerFilterRingmodVoice::NetworkPairsRun
 {
     using NetF = SliceRun::NetF;
-    // Members 2p and 2p + 1 are pair p: each pair's networks step together as they would in
-    // a call of their own, whichever of the voices sound.
+    static constexpr int L = kNetworkLanes;
+    static constexpr int kPairs = kNetworkLanes / 2;
+    static_assert(kPairs == NetworkSolvePlan::kPairs);
+    static constexpr int kAhead = kModStep * kMaxFactor;
+    static_assert(kAhead <= ClipLanes::kMaxAhead);
+
+    // Each pair's networks step together as they would in a call of their own, whichever of
+    // the voices sound.
     SarvoPro_MixerFilterRingmodVoice* pair[kNetworkLanes];
     SliceRun runs[kNetworkLanes];
     int half[kNetworkLanes];
     int count = 0;
-    for (int k = 0; k < size && k < kNetworkLanes; ++k)
-    {
-        SarvoPro_MixerFilterRingmodVoice* voice = voices[members[k]];
-        if (!voice->beginSlice(*params[members[k]], firstSubBlock, numSubBlocks, *io[members[k]], runs[count],
-                               true))
-            continue;
-        half[count] = k / 2;
-        pair[count++] = voice;
-    }
-    if (count == 0) return;
-    upsampleSlices(pair, runs, count);
     // Each voice's sample as render makes it; the sections' solve is shared within a pair,
     // and the feedback clippers before it and the output clippers after it step in register
     // lanes (lane v is voice v), each giving the bits its clipper would alone.
     ClipLanes feedbackClips, outputClips;
-    for (int v = 0; v < count; ++v)
-    {
-        feedbackClips.add(pair[v]->clipFeedback, 1.0f, 0.5f);
-        outputClips.add(pair[v]->clipMain, 2.0f, 0.75f);
-    }
     // Voices that read the same filter FM source take the front of their samples (ramps,
     // feedback low-pass, cutoff note, mix) side by side in one register, lane v for voice
     // v, with mixSample's operations lane by lane. (Pairs come together only when all their
     // voices read one source.)
     bool sideBySide = true;
-    for (int v = 1; v < count; ++v)
-        sideBySide = sideBySide && runs[v].p->filterFmSource == runs[0].p->filterFmSource;
     FilterFrontLanes front;
     bool ringHeard = false;
     // More than four voices take two SSE2 registers, or one AVX register where AVX2 is in use.
-    const int registers = count > 4 ? 2 : 1;
-    const bool wide = registers == 2 && Simd::avx2InUse();
-    if (sideBySide)
-    {
-        loadFront(front, pair, runs, count);
-        for (int v = 0; v < count; ++v)
-            ringHeard = ringHeard || !runs[v].ringSilent;
-        // With the cutoff, key follow and resonance at rest for the slice, the cutoff note
-        // save its FM term is one value per modulation step (holdFrontNote below).
-        front.noteHeld = true;
-        for (int m = 0; m < front.numMoving; ++m)
-            front.noteHeld = front.noteHeld && front.moving[m] != kCutoff && front.moving[m] != kKeyFollow &&
-                             front.moving[m] != kResonance;
-    }
+    int registers = 1;
+    bool wide = false;
     // The voices of each pair that sound, in their order.
-    constexpr int kPairs = kNetworkLanes / 2;
     int solveOrder[kPairs][2];
-    static_assert(kPairs == NetworkSolvePlan::kPairs);
     int inHalf[kPairs] = {};
-    for (int v = 0; v < count; ++v)
-        solveOrder[half[v]][inHalf[half[v]]++] = v;
     // The networks of one rate tune together.
     bool oneRate = true;
-    for (int v = 1; v < count; ++v)
-        oneRate = oneRate && pair[v]->travellerF.fs == pair[0]->travellerF.fs;
     // The lanes' values in whole registers of four (the lanes past the last voice hold
     // zeros, or what the front works out of them, and are never written back).
-    constexpr int L = kNetworkLanes;
-    const int S = (count + 3) & ~3;
+    int S = 0;
     // The voices share one stages setting (sharesNetwork); the tuning of the notes in one
     // pass relies on it.
-    const int stages = runs[0].stages;
+    int stages = 0;
     bool oneStages = true;
-    for (int v = 1; v < count; ++v)
-        oneStages = oneStages && runs[v].stages == stages;
-    const bool tuneTogether = oneRate && oneStages;
+    bool tuneTogether = false;
     // One stage: only the two tail sections, which solve together as three stages' do.
-    const bool tailOnly = oneStages && stages == 0;
+    bool tailOnly = false;
     alignas(32) float inGain[L] = {}, outGain[L] = {};
     // The sections' input lanes that take the middle node's input (the high-pass ones).
     alignas(32) F4 highPass[L];
     std::uint32_t fmLanes = 0; // bit v: voice v's notes move every sample (filter FM)
-    const std::uint32_t allLanes = (1u << count) - 1u;
+    std::uint32_t allLanes = 0;
     // Each voice's sections' last output, its prevF, kept here for the slice; the
     // iterations its solves took.
     alignas(32) NetF::Vec end[L], middle[L], out[L] = {};
     alignas(16) std::int32_t iterations[L] = {}, mostIterations[L] = {};
     const std::int32_t* iterationsOf[L];
-    for (int v = 0; v < count; ++v)
-    {
-        iterationsOf[v] = &pair[v]->travellerF.iterations;
-        inGain[v] = runs[v].inGain;
-        outGain[v] = runs[v].outGain;
-        highPass[v] =
-            (runs[v].stages == 1 ? I4::ofLanes(-1, -1, 0, 0) : I4::ofLanes(-1, -1, -1, 0)).bitsAsFloats();
-        if (runs[v].fmDepth != 0.0f) fmLanes |= 1u << v;
-        F4::loadUnaligned(pair[v]->prevF).store(out[v].v);
-    }
-    for (int v = count; v < S; ++v)
-        iterationsOf[v] = iterationsOf[0]; // read and not used
     // The solves of a sample, in the pairs' order: two full pairs in one loop, a full pair,
     // or a lone voice; one plan for the first four sections, one for three stages' tails.
-    const auto firstSections = [&](int v) { return &pair[v]->travellerF; };
     NetworkSolvePlan plan;
-    if (!tailOnly) plan.build(solveOrder, inHalf, firstSections, end, middle, out);
-    plan.pack();
-    const bool tailsTogether = oneStages && (stages == 2 || stages == 0);
+    bool tailsTogether = false;
     alignas(32) float tailInput[L] = {}; // one stage: the tail's input x of each voice
     alignas(32) NetF::Vec tailEnd[L], tailMiddle[L], tailOut[L];
     NetworkSolvePlan tailPlan;
-    tailPlan.twoLanes = true;
-    if (tailsTogether)
-        tailPlan.build(solveOrder, inHalf, [&](int v) { return &pair[v]->travellerTail; }, tailEnd, tailMiddle,
-                       tailOut);
-    tailPlan.pack();
     // Tails that solve together take tailSections' halves here, lane v for voice v: their
     // middle inputs stay zero, their last outputs (prevTail) stay in tailOut and their solves
     // are counted as the first sections' are, until the slice ends.
@@ -1292,255 +1248,333 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
     const std::int32_t* tailIterationsOf[L];
     // The resonance each voice's tail last took its per-section values from.
     alignas(16) float lastTailRr[L] = {};
-    if (tailsTogether)
-        for (int v = 0; v < S; ++v)
-        {
-            const int from = v < count ? v : 0; // the lanes past the last voice are read and not used
-            tailIterationsOf[v] = &pair[from]->travellerTail.iterations;
-            tailMiddle[v] = NetF::Vec{};
-            tailOut[v] = NetF::Vec{};
-            tailOut[v][0] = pair[from]->prevTail[0];
-            tailOut[v][1] = pair[from]->prevTail[1];
-        }
     alignas(16) float lastRr[L] = {};
     // The voices' notes, resonances, spreads and mixes where the front does not hold them.
     alignas(32) float ownN[L] = {}, ownRr[L] = {}, ownSpread[L] = {}, ownMix[L] = {};
+    // The present sample's: where its mix, notes, resonances and spreads are read, and its
+    // outputs.
+    const float *mix = ownMix, *n = ownN, *rr = ownRr, *spread = ownSpread;
+    alignas(16) float y[L];
     // The outputs of a modulation step's samples before and after their clippers, lane v for
     // voice v (the clippers step once the step's samples are done: their outputs do not
     // feed back). The lanes past the last voice are read and never stored.
-    constexpr int kAhead = kModStep * kMaxFactor;
-    static_assert(kAhead <= ClipLanes::kMaxAhead);
     alignas(32) float outAhead[kAhead][L] = {};
     alignas(32) float clippedAhead[kAhead][L] = {};
     // The clipped feedback of the present sample (0 in the lanes past the last voice).
     alignas(32) float clippedFeedback[L] = {};
-    const QuietFeedback quiet(runs, count);
-    const int N = runs[0].N, F = runs[0].F;
-    int os = 0;
-    for (int g = 0; g < N / kModStep; ++g)
+    QuietFeedback quiet;
+    int N = 0, F = 0;
+    int os = 0; // the oversampled sample within the slice
+
+    // False when no member has anything to render.
+    bool begin(SarvoPro_MixerFilterRingmodVoice* const* voices, const Data* const* params,
+               const SarvoPro_MixerFilterRingmodSlice* const* io, const int* members, int size,
+               std::int32_t firstSubBlock, std::int32_t numSubBlocks)
     {
+        for (int k = 0; k < size && k < kNetworkLanes; ++k)
+        {
+            SarvoPro_MixerFilterRingmodVoice* voice = voices[members[k]];
+            if (!voice->beginSlice(*params[members[k]], firstSubBlock, numSubBlocks, *io[members[k]],
+                                   runs[count], true))
+                continue;
+            half[count] = k / 2;
+            pair[count++] = voice;
+        }
+        if (count == 0) return false;
+        upsampleSlices(pair, runs, count);
         for (int v = 0; v < count; ++v)
         {
-            SliceRun& run = runs[v];
-            pair[v]->loadModulation(run, g);
-            front.m1[v] = run.m1;
-            front.m2[v] = run.m2;
-            front.key[v] = run.key;
-            front.env[v] = run.env;
+            feedbackClips.add(pair[v]->clipFeedback, 1.0f, 0.5f);
+            outputClips.add(pair[v]->clipMain, 2.0f, 0.75f);
         }
-        if (front.noteHeld)
+        for (int v = 1; v < count; ++v)
+            sideBySide = sideBySide && runs[v].p->filterFmSource == runs[0].p->filterFmSource;
+        registers = count > 4 ? 2 : 1;
+        wide = registers == 2 && Simd::avx2InUse();
+        if (sideBySide)
         {
+            loadFront(front, pair, runs, count);
+            for (int v = 0; v < count; ++v)
+                ringHeard = ringHeard || !runs[v].ringSilent;
+        }
+        for (int v = 0; v < count; ++v)
+            solveOrder[half[v]][inHalf[half[v]]++] = v;
+        for (int v = 1; v < count; ++v)
+            oneRate = oneRate && pair[v]->travellerF.fs == pair[0]->travellerF.fs;
+        S = (count + 3) & ~3;
+        stages = runs[0].stages;
+        for (int v = 1; v < count; ++v)
+            oneStages = oneStages && runs[v].stages == stages;
+        tuneTogether = oneRate && oneStages;
+        tailOnly = oneStages && stages == 0;
+        allLanes = (1u << count) - 1u;
+        for (int v = 0; v < count; ++v)
+        {
+            iterationsOf[v] = &pair[v]->travellerF.iterations;
+            inGain[v] = runs[v].inGain;
+            outGain[v] = runs[v].outGain;
+            highPass[v] =
+                (runs[v].stages == 1 ? I4::ofLanes(-1, -1, 0, 0) : I4::ofLanes(-1, -1, -1, 0)).bitsAsFloats();
+            if (runs[v].fmDepth != 0.0f) fmLanes |= 1u << v;
+            F4::loadUnaligned(pair[v]->prevF).store(out[v].v);
+        }
+        for (int v = count; v < S; ++v)
+            iterationsOf[v] = iterationsOf[0]; // read and not used
+        if (!tailOnly)
+            plan.build(
+                solveOrder, inHalf, [&](int v) { return &pair[v]->travellerF; }, end, middle, out);
+        plan.pack();
+        tailsTogether = oneStages && (stages == 2 || stages == 0);
+        tailPlan.twoLanes = true;
+        if (tailsTogether)
+            tailPlan.build(
+                solveOrder, inHalf, [&](int v) { return &pair[v]->travellerTail; }, tailEnd, tailMiddle,
+                tailOut);
+        tailPlan.pack();
+        if (tailsTogether)
+            for (int v = 0; v < S; ++v)
+            {
+                const int from = v < count ? v : 0; // the lanes past the last voice are read and not used
+                tailIterationsOf[v] = &pair[from]->travellerTail.iterations;
+                tailMiddle[v] = NetF::Vec{};
+                tailOut[v] = NetF::Vec{};
+                tailOut[v][0] = pair[from]->prevTail[0];
+                tailOut[v][1] = pair[from]->prevTail[1];
+            }
+        quiet = QuietFeedback(runs, count);
+        N = runs[0].N;
+        F = runs[0].F;
+        return true;
+    }
+
+    void loadModulation(int g) { loadFrontModulation(front, pair, runs, count, g, registers, wide); }
+
+    // Sample j of the modulation step up to the first sections' solve (plan).
+    void beforeSolve(int j)
+    {
+        mix = ownMix;
+        n = ownN;
+        rr = ownRr;
+        spread = ownSpread;
+        // newtonFeedback of every voice, before its clipper.
+        alignas(32) float feedback[kNetworkLanes];
+        if (sideBySide)
+        {
+            quiet.beforeFront(front, os);
             if (wide)
-                holdFrontNoteAvx2(front);
+                stepFilterFrontAvx2(front, 2 * os);
             else
-                holdFrontNoteSse2(front, registers);
+                stepFilterFrontSse2(front, registers, 2 * os);
+            if (ringHeard) ringFront(front, runs, count, registers, wide);
+            if (wide)
+                mixFilterFrontAvx2(front);
+            else
+                mixFilterFrontSse2(front, registers);
+            // The voices' feedback, filtered feedback and ramps stay in the front until
+            // storeFront; what mixSample leaves for the sections' notes is read from it.
+            mix = front.mixOut;
+            n = front.nOut;
+            rr = front.rrOut;
+            spread = front.cur[kSpread];
+            // (Three stages' tails, which solve together where the voices tune together,
+            // take the resonance from rr.)
+            if (!tuneTogether)
+                for (int v = 0; v < count; ++v)
+                {
+                    runs[v].rr = rr[v];
+                    runs[v].spreadValue = spread[v];
+                    runs[v].n = n[v];
+                }
+            // Four lanes to a register, or eight in one AVX register (nobody reads them
+            // where every clipper rests).
+            if (!quiet.allRest)
+            {
+                if (wide)
+                    networkFeedbackAvx2(front.cur[kFeedback], front.feedbackOut, feedback);
+                else
+                    for (int v = 0; v < count; v += 4)
+                    {
+                        using SvfSimd::F4;
+                        const F4 g6 = F4::load(front.cur[kFeedback] + v);
+                        const F4 t = SvfSimd::fastTanhNet(F4(2.0f) * F4::load(front.feedbackOut + v));
+                        (F4(0.707f) * g6 * t).store(feedback + v);
+                    }
+            }
         }
-        for (int j = 0; j < kModStep * F; ++j, ++os)
+        else
+            for (int v = 0; v < count; ++v)
+            {
+                SliceRun& run = runs[v];
+                ownMix[v] = pair[v]->mixSample(run, os);
+                ownN[v] = run.n;
+                ownRr[v] = run.rr;
+                ownSpread[v] = run.spreadValue;
+                feedback[v] = pair[v]->newtonFeedback();
+            }
+        // The sections' coefficients need only the notes: the networks whose notes moved
+        // are tuned together before the feedback clippers, whose chain their chains overlap.
+        if (tailOnly)
         {
-            const float *mix = ownMix, *n = ownN, *rr = ownRr, *spread = ownSpread;
-            // newtonFeedback of every voice, before its clipper.
-            alignas(32) float feedback[kNetworkLanes];
+            // The tail's coefficients (tailInputs') need the voice's notes.
             if (sideBySide)
-            {
-                quiet.beforeFront(front, os);
-                if (wide)
-                    stepFilterFrontAvx2(front, 2 * os);
-                else
-                    stepFilterFrontSse2(front, registers, 2 * os);
-                if (ringHeard) ringFront(front, runs, count, registers, wide);
-                if (wide)
-                    mixFilterFrontAvx2(front);
-                else
-                    mixFilterFrontSse2(front, registers);
-                // The voices' feedback, filtered feedback and ramps stay in the front until
-                // storeFront; what mixSample leaves for the sections' notes is read from it.
-                mix = front.mixOut;
-                n = front.nOut;
-                rr = front.rrOut;
-                spread = front.cur[kSpread];
-                // (Three stages' tails, which solve together where the voices tune together,
-                // take the resonance from rr.)
-                if (!tuneTogether)
-                    for (int v = 0; v < count; ++v)
-                    {
-                        runs[v].rr = rr[v];
-                        runs[v].spreadValue = spread[v];
-                        runs[v].n = n[v];
-                    }
-                // Four lanes to a register, or eight in one AVX register (nobody reads them
-                // where every clipper rests).
-                if (!quiet.allRest)
-                {
-                    if (wide)
-                        networkFeedbackAvx2(front.cur[kFeedback], front.feedbackOut, feedback);
-                    else
-                        for (int v = 0; v < count; v += 4)
-                        {
-                            using SvfSimd::F4;
-                            const F4 g6 = F4::load(front.cur[kFeedback] + v);
-                            const F4 t = SvfSimd::fastTanhNet(F4(2.0f) * F4::load(front.feedbackOut + v));
-                            (F4(0.707f) * g6 * t).store(feedback + v);
-                        }
-                }
-            }
-            else
                 for (int v = 0; v < count; ++v)
                 {
-                    SliceRun& run = runs[v];
-                    ownMix[v] = pair[v]->mixSample(run, os);
-                    ownN[v] = run.n;
-                    ownRr[v] = run.rr;
-                    ownSpread[v] = run.spreadValue;
-                    feedback[v] = pair[v]->newtonFeedback();
+                    runs[v].rr = rr[v];
+                    runs[v].spreadValue = spread[v];
+                    runs[v].n = n[v];
                 }
-            // The sections' coefficients need only the notes: the networks whose notes moved
-            // are tuned together before the feedback clippers, whose chain their chains overlap.
-            if (tailOnly)
-            {
-                // The tail's coefficients (tailInputs') need the voice's notes.
-                if (sideBySide)
-                    for (int v = 0; v < count; ++v)
-                    {
-                        runs[v].rr = rr[v];
-                        runs[v].spreadValue = spread[v];
-                        runs[v].n = n[v];
-                    }
-            }
-            else if (tuneTogether)
-                groupSectionNotes(pair, runs, count, (j & 3) == 0 ? allLanes : fmLanes, n, rr, spread, os == 0,
-                                  lastRr);
-            else
-                for (int v = 0; v < count; ++v)
-                    pair[v]->sectionNotes(runs[v], j);
-            // A feedback held at zero leaves its clippers at rest; they then only pass the
-            // zeros' signs along (clippedFeedback keeps its +0 where none of them steps).
-            if (!quiet.allRest && !feedbackClips.stepAtRest(feedback, clippedFeedback))
-            {
-                feedbackClips.setInputs(0, feedback, count);
-                feedbackClips.step();
-                feedbackClips.outputs(0, clippedFeedback, count);
-            }
-            if (tailOnly)
-                for (int b = 0; b < S; b += 4)
-                {
-                    // newtonInput of four voices: the taps, and the input from the mix and the
-                    // clipped feedback.
-                    const F4 m = F4::load(mix + b);
-                    const F4 sum = m + F4::load(clippedFeedback + b);
-                    m.store(front.tapMixFeedback + b);
-                    sum.store(front.tapMix + b);
-                    (sum * F4::load(inGain + b)).store(tailInput + b);
-                }
-            else if (wide && count == L)
-                networkInputsAvx2(mix, clippedFeedback, inGain, front.tapMixFeedback, front.tapMix,
-                                  reinterpret_cast<const float*>(highPass), out[0].v, end[0].v, middle[0].v);
-            else
-            {
-                for (int b = 0; b < S; b += 4)
-                {
-                    // newtonInput of four voices: the taps, and the input from the mix and the
-                    // clipped feedback.
-                    const F4 m = F4::load(mix + b);
-                    const F4 sum = m + F4::load(clippedFeedback + b);
-                    m.store(front.tapMixFeedback + b);
-                    sum.store(front.tapMix + b);
-                    const F4 x = sum * F4::load(inGain + b);
-                    // Their sectionInputs: lane l's input is x for the first section and the
-                    // previous output of section l - 1 for the others; high-pass sections take it
-                    // at the middle node, low-pass ones at both ends.
-                    const auto inputs = [&](int v, F4 xv)
-                    {
-                        const F4 previous = F4::load(out[v].v);
-                        const F4 in = shiftedIn(previous, xv);
-                        andNotBits(highPass[v], in).store(end[v].v);
-                        andBits(highPass[v], in).store(middle[v].v);
-                    };
-                    inputs(b, x);
-                    if (b + 1 < count) inputs(b + 1, broadcast<1>(x));
-                    if (b + 2 < count) inputs(b + 2, broadcast<2>(x));
-                    if (b + 3 < count) inputs(b + 3, broadcast<3>(x));
-                }
-            }
-            plan.solve();
-            // sectionOutput of every voice (its count of the solve, and the last section's
-            // output), then the output gain; three stages' tail sections follow
-            // each voice's pair.
-            alignas(16) float y[L];
-            for (int b = 0; b < (tailOnly ? 0 : S); b += 4)
-            {
-                countSolves(iterationsOf + b, iterations + b, mostIterations + b);
-                // The last section's outputs of the four voices.
-                const F4 o01 = interleaveHigh(F4::load(out[b].v), F4::load(out[b + 1].v));
-                const F4 o23 = interleaveHigh(F4::load(out[b + 2].v), F4::load(out[b + 3].v));
-                highHalves(o23, o01).store(y + b);
-            }
-            if (tailsTogether)
-            {
-                // The voices' tails pair up as their first sections do, with tailInputs'
-                // coefficients and inputs. The per-section values follow from the resonance
-                // (the rest stay for the slice): they are looked at where it moved, bit for
-                // bit, since the voice's last look, and by every voice first.
-                for (int v = 0; v < count; ++v)
-                {
-                    if (tailOnly)
-                    {
-                        // tailInputs of one stage: the first section takes x at its middle node.
-                        SliceRun& run = runs[v];
-                        const NewtonNotes notes = newtonNotes(run, j);
-                        if (notes.update)
-                        {
-                            run.tNotes[0] = notes.h;
-                            run.tQ[0] = notes.qH;
-                            run.tNotes[1] = run.tNotes[2] = run.tNotes[3] = run.n;
-                            run.tQ[1] = run.tQ[2] = run.tQ[3] = notes.qL;
-                            pair[v]->travellerTail.coefficients(run.tNotes, run.tQ, run.tBlend, run.tOffset,
-                                                                run.tGain, run.tTilt);
-                        }
-                        F4::ofLanes(0.0f, tailOut[v][0], 0.0f, 0.0f).store(tailEnd[v].v);
-                        F4::ofLanes(tailInput[v], 0.0f, 0.0f, 0.0f).store(tailMiddle[v].v);
-                        continue;
-                    }
-                    if (runs[v].fmDepth != 0.0f || (j & 3) == 0)
-                    {
-                        const bool moved = os == 0 || std::bit_cast<std::uint32_t>(rr[v]) !=
-                                                          std::bit_cast<std::uint32_t>(lastTailRr[v]);
-                        pair[v]->tuneThreeStageTail(runs[v], 0.75f * rr[v], moved);
-                        lastTailRr[v] = rr[v];
-                    }
-                    F4::ofLanes(out[v][3], tailOut[v][0], 0.0f, 0.0f).store(tailEnd[v].v);
-                }
-                tailPlan.solve();
-                for (int b = 0; b < S; b += 4)
-                    countSolves(tailIterationsOf + b, tailIterations + b, tailMost + b);
-                for (int v = 0; v < count; ++v)
-                    y[v] = tailOut[v][1];
-            }
-            else if (stages == 2 || !oneStages)
-                for (int v = 0; v < count; ++v)
-                {
-                    if (runs[v].stages != 2) continue;
-                    F4::load(out[v].v).storeUnaligned(pair[v]->prevF);
-                    y[v] = pair[v]->tailSections(runs[v], 0.0f, j);
-                }
-            // The output after its gain feeds back unclipped; its clipper waits for the
-            // modulation step's last sample.
+        }
+        else if (tuneTogether)
+            groupSectionNotes(pair, runs, count, (j & 3) == 0 ? allLanes : fmLanes, n, rr, spread, os == 0,
+                              lastRr);
+        else
+            for (int v = 0; v < count; ++v)
+                pair[v]->sectionNotes(runs[v], j);
+        // A feedback held at zero leaves its clippers at rest; they then only pass the
+        // zeros' signs along (clippedFeedback keeps its +0 where none of them steps).
+        if (!quiet.allRest && !feedbackClips.stepAtRest(feedback, clippedFeedback))
+        {
+            feedbackClips.setInputs(0, feedback, count);
+            feedbackClips.step();
+            feedbackClips.outputs(0, clippedFeedback, count);
+        }
+        if (tailOnly)
             for (int b = 0; b < S; b += 4)
             {
-                const F4 gained = F4::load(y + b) * F4::load(outGain + b);
-                gained.store(y + b);
-                gained.store(front.prevOut + b);
-                gained.store(outAhead[j] + b);
+                // newtonInput of four voices: the taps, and the input from the mix and the
+                // clipped feedback.
+                const F4 m = F4::load(mix + b);
+                const F4 sum = m + F4::load(clippedFeedback + b);
+                m.store(front.tapMixFeedback + b);
+                sum.store(front.tapMix + b);
+                (sum * F4::load(inGain + b)).store(tailInput + b);
             }
-            if (!sideBySide)
-                for (int v = 0; v < count; ++v)
+        else if (wide && count == L)
+            networkInputsAvx2(mix, clippedFeedback, inGain, front.tapMixFeedback, front.tapMix,
+                              reinterpret_cast<const float*>(highPass), out[0].v, end[0].v, middle[0].v);
+        else
+        {
+            for (int b = 0; b < S; b += 4)
+            {
+                // newtonInput of four voices: the taps, and the input from the mix and the
+                // clipped feedback.
+                const F4 m = F4::load(mix + b);
+                const F4 sum = m + F4::load(clippedFeedback + b);
+                m.store(front.tapMixFeedback + b);
+                sum.store(front.tapMix + b);
+                const F4 x = sum * F4::load(inGain + b);
+                // Their sectionInputs: lane l's input is x for the first section and the
+                // previous output of section l - 1 for the others; high-pass sections take it
+                // at the middle node, low-pass ones at both ends.
+                const auto inputs = [&](int v, F4 xv)
                 {
-                    // mixSample reads the taps and the output back in the next sample.
-                    SarvoPro_MixerFilterRingmodVoice& voice = *pair[v];
-                    voice.tapMixerFeedback = front.tapMixFeedback[v];
-                    voice.tapMixer = front.tapMix[v];
-                    voice.prevFilterOut = y[v];
-                }
+                    const F4 previous = F4::load(out[v].v);
+                    const F4 in = shiftedIn(previous, xv);
+                    andNotBits(highPass[v], in).store(end[v].v);
+                    andBits(highPass[v], in).store(middle[v].v);
+                };
+                inputs(b, x);
+                if (b + 1 < count) inputs(b + 1, broadcast<1>(x));
+                if (b + 2 < count) inputs(b + 2, broadcast<2>(x));
+                if (b + 3 < count) inputs(b + 3, broadcast<3>(x));
+            }
         }
+    }
+
+    // The rest of the sample up to the tails' solve (tailPlan, where tailsTogether): the first
+    // sections' outputs, and the tails' inputs, or the tails solved voice by voice.
+    void beforeTails(int j)
+    {
+        // sectionOutput of every voice (its count of the solve, and the last section's
+        // output), then the output gain; three stages' tail sections follow
+        // each voice's pair.
+        for (int b = 0; b < (tailOnly ? 0 : S); b += 4)
+        {
+            countSolves(iterationsOf + b, iterations + b, mostIterations + b);
+            // The last section's outputs of the four voices.
+            const F4 o01 = interleaveHigh(F4::load(out[b].v), F4::load(out[b + 1].v));
+            const F4 o23 = interleaveHigh(F4::load(out[b + 2].v), F4::load(out[b + 3].v));
+            highHalves(o23, o01).store(y + b);
+        }
+        if (tailsTogether)
+        {
+            // The voices' tails pair up as their first sections do, with tailInputs'
+            // coefficients and inputs. The per-section values follow from the resonance
+            // (the rest stay for the slice): they are looked at where it moved, bit for
+            // bit, since the voice's last look, and by every voice first.
+            for (int v = 0; v < count; ++v)
+            {
+                if (tailOnly)
+                {
+                    // tailInputs of one stage: the first section takes x at its middle node.
+                    SliceRun& run = runs[v];
+                    const NewtonNotes notes = newtonNotes(run, j);
+                    if (notes.update)
+                    {
+                        run.tNotes[0] = notes.h;
+                        run.tQ[0] = notes.qH;
+                        run.tNotes[1] = run.tNotes[2] = run.tNotes[3] = run.n;
+                        run.tQ[1] = run.tQ[2] = run.tQ[3] = notes.qL;
+                        pair[v]->travellerTail.coefficients(run.tNotes, run.tQ, run.tBlend, run.tOffset,
+                                                            run.tGain, run.tTilt);
+                    }
+                    F4::ofLanes(0.0f, tailOut[v][0], 0.0f, 0.0f).store(tailEnd[v].v);
+                    F4::ofLanes(tailInput[v], 0.0f, 0.0f, 0.0f).store(tailMiddle[v].v);
+                    continue;
+                }
+                if (runs[v].fmDepth != 0.0f || (j & 3) == 0)
+                {
+                    const bool moved = os == 0 || std::bit_cast<std::uint32_t>(rr[v]) !=
+                                                      std::bit_cast<std::uint32_t>(lastTailRr[v]);
+                    pair[v]->tuneThreeStageTail(runs[v], 0.75f * rr[v], moved);
+                    lastTailRr[v] = rr[v];
+                }
+                F4::ofLanes(out[v][3], tailOut[v][0], 0.0f, 0.0f).store(tailEnd[v].v);
+            }
+        }
+        else if (stages == 2 || !oneStages)
+            for (int v = 0; v < count; ++v)
+            {
+                if (runs[v].stages != 2) continue;
+                F4::load(out[v].v).storeUnaligned(pair[v]->prevF);
+                y[v] = pair[v]->tailSections(runs[v], 0.0f, j);
+            }
+    }
+
+    // The rest of sample j after the solves.
+    void afterTails(int j)
+    {
+        if (tailsTogether)
+        {
+            for (int b = 0; b < S; b += 4)
+                countSolves(tailIterationsOf + b, tailIterations + b, tailMost + b);
+            for (int v = 0; v < count; ++v)
+                y[v] = tailOut[v][1];
+        }
+        // The output after its gain feeds back unclipped; its clipper waits for the
+        // modulation step's last sample.
+        for (int b = 0; b < S; b += 4)
+        {
+            const F4 gained = F4::load(y + b) * F4::load(outGain + b);
+            gained.store(y + b);
+            gained.store(front.prevOut + b);
+            gained.store(outAhead[j] + b);
+        }
+        if (!sideBySide)
+            for (int v = 0; v < count; ++v)
+            {
+                // mixSample reads the taps and the output back in the next sample.
+                SarvoPro_MixerFilterRingmodVoice& voice = *pair[v];
+                voice.tapMixerFeedback = front.tapMixFeedback[v];
+                voice.tapMixer = front.tapMix[v];
+                voice.prevFilterOut = y[v];
+            }
+        ++os;
+    }
+
+    // After the modulation step's samples.
+    void endStep()
+    {
         // The output clippers of the modulation step's samples, and endSample of every voice:
         // the output goes into the left channel of its down-sampler's input, the right
         // channel stays silent.
@@ -1551,31 +1585,62 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
                 storeDownLanes(runs, b, count, 2 * (os - samples + j),
                                F4(0.6f) * F4::load(clippedAhead[j] + b));
     }
-    for (int v = 0; v < count; ++v)
+
+    // The voices take their states back, and their slices end.
+    void finish()
     {
-        SarvoPro_MixerFilterRingmodVoice& voice = *pair[v];
-        if (!tailOnly)
+        for (int v = 0; v < count; ++v)
         {
-            voice.iterationSum += iterations[v];
-            voice.iterationMax = mostIterations[v] > voice.iterationMax ? mostIterations[v] : voice.iterationMax;
-            voice.solveCount += os;
+            SarvoPro_MixerFilterRingmodVoice& voice = *pair[v];
+            if (!tailOnly)
+            {
+                voice.iterationSum += iterations[v];
+                voice.iterationMax =
+                    mostIterations[v] > voice.iterationMax ? mostIterations[v] : voice.iterationMax;
+                voice.solveCount += os;
+            }
+            if (tailsTogether)
+            {
+                voice.iterationSum += tailIterations[v];
+                voice.iterationMax = tailMost[v] > voice.iterationMax ? tailMost[v] : voice.iterationMax;
+                voice.solveCount += os;
+                voice.prevTail[0] = tailOut[v][0];
+                voice.prevTail[1] = tailOut[v][1];
+            }
+            F4::load(out[v].v).storeUnaligned(voice.prevF);
+            feedbackClips.setHistoryTo(v, voice.clipFeedback);
+            outputClips.setHistoryTo(v, voice.clipMain);
         }
-        if (tailsTogether)
-        {
-            voice.iterationSum += tailIterations[v];
-            voice.iterationMax = tailMost[v] > voice.iterationMax ? tailMost[v] : voice.iterationMax;
-            voice.solveCount += os;
-            voice.prevTail[0] = tailOut[v][0];
-            voice.prevTail[1] = tailOut[v][1];
-        }
-        F4::load(out[v].v).storeUnaligned(voice.prevF);
-        feedbackClips.setHistoryTo(v, voice.clipFeedback);
-        outputClips.setHistoryTo(v, voice.clipMain);
+        plan.unpack();
+        tailPlan.unpack();
+        if (sideBySide) storeFront(front, pair, count);
+        endSlices(pair, runs, count);
     }
-    plan.unpack();
-    tailPlan.unpack();
-    if (sideBySide) storeFront(front, pair, count);
-    endSlices(pair, runs, count);
+};
+
+void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRingmodVoice* const* voices,
+                                                          const Data* const* params,
+                                                          const SarvoPro_MixerFilterRingmodSlice* const* io,
+                                                          const int* members, int size,
+                                                          std::int32_t firstSubBlock,
+                                                          std::int32_t numSubBlocks)
+{
+    NetworkPairsRun run;
+    if (!run.begin(voices, params, io, members, size, firstSubBlock, numSubBlocks)) return;
+    for (int g = 0; g < run.N / kModStep; ++g)
+    {
+        run.loadModulation(g);
+        for (int j = 0; j < kModStep * run.F; ++j)
+        {
+            run.beforeSolve(j);
+            run.plan.solve();
+            run.beforeTails(j);
+            if (run.tailsTogether) run.tailPlan.solve();
+            run.afterTails(j);
+        }
+        run.endStep();
+    }
+    run.finish();
 }
 
 void SarvoPro_MixerFilterRingmodVoice::renderGroup(SarvoPro_MixerFilterRingmodVoice* const* voices,
@@ -1814,34 +1879,12 @@ struct SarvoPro_MixerFilterRingmodVoice::SharedCoreRun
         for (int l = 0; l < lanes; ++l)
             mixes.add(group[l]->clipMain, 2.0f, 0.75f);
         wide = cores == 2 && Simd::avx2InUse();
-        front.noteHeld = true;
-        for (int m = 0; m < front.numMoving; ++m)
-            front.noteHeld = front.noteHeld && front.moving[m] != kCutoff && front.moving[m] != kKeyFollow &&
-                             front.moving[m] != kResonance;
 
         quiet = QuietFeedback(runs, lanes);
         return true;
     }
 
-    void loadModulation(int g)
-    {
-        for (int l = 0; l < lanes; ++l)
-        {
-            SliceRun& run = runs[l];
-            group[l]->loadModulation(run, g);
-            front.m1[l] = run.m1;
-            front.m2[l] = run.m2;
-            front.key[l] = run.key;
-            front.env[l] = run.env;
-        }
-        if (front.noteHeld)
-        {
-            if (wide)
-                holdFrontNoteAvx2(front);
-            else
-                holdFrontNoteSse2(front, cores);
-        }
-    }
+    void loadModulation(int g) { loadFrontModulation(front, group, runs, lanes, g, cores, wide); }
 
     // The mix and its clippers for the `count` oversampled samples from os on, when the mix
     // runs ahead: nothing in them waits on the filter, so they step at the processor's pace
@@ -2197,6 +2240,12 @@ void SarvoPro_MixerFilterRingmodVoice::loadFront(FilterFrontLanes& front,
         if (any) front.moving[front.numMoving++] = k;
         if (any && k < kFeedback) front.numMovingMix = front.numMoving;
     }
+    // With the cutoff, key follow and resonance at rest for the slice, the cutoff note save
+    // its FM term is one value per modulation step (holdFrontNote in loadFrontModulation).
+    front.noteHeld = true;
+    for (int m = 0; m < front.numMoving; ++m)
+        front.noteHeld = front.noteHeld && front.moving[m] != kCutoff && front.moving[m] != kKeyFollow &&
+                         front.moving[m] != kResonance;
     const ModeConstants& mc = *runs[0].mc; // one mode for the whole group
     front.fmSource = runs[0].p->filterFmSource;
     front.cutoffOffset = mc.cutoffOffset;
@@ -2213,6 +2262,29 @@ void SarvoPro_MixerFilterRingmodVoice::loadFront(FilterFrontLanes& front,
     for (int l = 1; l < lanes; ++l)
         front.ringAlike = front.ringAlike && runs[l].p->ringModIn1 == p.ringModIn1 &&
                           runs[l].p->ringModIn2 == p.ringModIn2 && runs[l].analogRing == runs[0].analogRing;
+}
+
+void SarvoPro_MixerFilterRingmodVoice::loadFrontModulation(FilterFrontLanes& front,
+                                                           SarvoPro_MixerFilterRingmodVoice* const* group,
+                                                           SliceRun* runs, int lanes, int g, int registers,
+                                                           bool wide)
+{
+    for (int l = 0; l < lanes; ++l)
+    {
+        SliceRun& run = runs[l];
+        group[l]->loadModulation(run, g);
+        front.m1[l] = run.m1;
+        front.m2[l] = run.m2;
+        front.key[l] = run.key;
+        front.env[l] = run.env;
+    }
+    if (front.noteHeld)
+    {
+        if (wide)
+            holdFrontNoteAvx2(front);
+        else
+            holdFrontNoteSse2(front, registers);
+    }
 }
 
 void SarvoPro_MixerFilterRingmodVoice::storeFront(const FilterFrontLanes& front,

@@ -279,13 +279,20 @@ private:
     // Up to four pairs of LP+HP voices (members 2p and 2p + 1): each pair's networks solve
     // together, and the voices' fronts and clippers share registers.
     static constexpr int kNetworkLanes = 8;
+    struct NetworkPairsRun;
     static void renderNetworkPairs(SarvoPro_MixerFilterRingmodVoice* const* voices, const Data* const* params,
                                    const SarvoPro_MixerFilterRingmodSlice* const* io, const int* members, int size,
                                    std::int32_t firstSubBlock, std::int32_t numSubBlocks);
     // The group's voices into the lanes of the per-sample front (lane l is voice l; the
-    // lanes past the last voice read voice 0's sources), and the states it steps back.
+    // lanes past the last voice read voice 0's sources), and the states it steps back; noteHeld
+    // where the cutoff, key follow and resonance rest for the slice.
     static void loadFront(FilterFrontLanes& front, SarvoPro_MixerFilterRingmodVoice* const* group,
                           const SliceRun* runs, int lanes);
+    // Modulation step g of the group's voices (loadModulation) into the front's lanes, and the
+    // cutoff note's held parts worked out where noteHeld (on `registers` SSE2 registers, or
+    // one AVX register where wide).
+    static void loadFrontModulation(FilterFrontLanes& front, SarvoPro_MixerFilterRingmodVoice* const* group,
+                                    SliceRun* runs, int lanes, int g, int registers, bool wide);
     static void storeFront(const FilterFrontLanes& front, SarvoPro_MixerFilterRingmodVoice* const* group, int lanes);
     static void renderSharedCore(SarvoPro_MixerFilterRingmodVoice* const* voices, const Data* const* params,
                                  const SarvoPro_MixerFilterRingmodSlice* const* io, const int* members, int size,

@@ -451,8 +451,12 @@ struct NetworkPairStep
 
     // The step's start on the lanes h(field) reads of the networks' fields, the end inputs in
     // and the middle inputs middle.
+    // Inlined into its callers, so that where h looks a field up by its member pointer
+    // (PackedNetworks) the look-up folds to a constant: as a call of its own the look-up ran
+    // for every field at every sample.
     template <class R, class Fields>
-    static NetworkNewton<R, float> startLanes(bool prediction, const Fields& h, R in, R middle)
+    [[gnu::always_inline]] static NetworkNewton<R, float> startLanes(bool prediction, const Fields& h, R in,
+                                                                     R middle)
     {
         const R c = h(&Net::sigmaPlus) * in;
         const R d = h(&Net::sigmaMinus) * in;
@@ -502,9 +506,11 @@ struct NetworkPairStep
     // The step's end on the lanes h reads and put writes of the networks' fields (dc and
     // putDc: of their DC blockers' fields), after advanceHistory: answers the output, and
     // the new states in states.
+    // Inlined as startLanes is.
     template <class R, class Fields, class Put, class Dc, class PutDc>
-    static R finishLanes(const NetworkNewton<R, float>& s, bool correction, const Fields& h, const Put& put,
-                         const Dc& dc, const PutDc& putDc, R (&states)[3])
+    [[gnu::always_inline]] static R finishLanes(const NetworkNewton<R, float>& s, bool correction,
+                                                const Fields& h, const Put& put, const Dc& dc,
+                                                const PutDc& putDc, R (&states)[3])
     {
         R uu = s.u;
         if (correction) uu = uu + s.vd * s.d2;
@@ -1000,22 +1006,24 @@ struct NetworkTwoLaneStep
         end(runs[1], nets + 4, ends + 4, middles + 4, outs + 4);
     }
 
+    // The state the networks n[0..3], their states held in p, start their iterations from.
+    template <class R>
+    [[gnu::always_inline]] static NetworkNewton<R, float>
+    startPacked(PackedNetworks& p, Net* const* n, const Vec* const* ends, const Vec* const* middles)
+    {
+        const auto g = [&](Vec Net::*field) { return lanes<R>(n, field); };
+        const auto of = [](const Vec* const* v)
+        { return loadLanePairs(static_cast<const R*>(nullptr), v[0]->v, v[1]->v, v[2]->v, v[3]->v); };
+        return p.start<R>(n[0]->prediction != 0, g, of(ends), of(middles));
+    }
+
     // solve with the states held in packed[q] for nets[4q..4q + 3]: the same bits.
     template <class R>
     static void solvePacked(int quads, PackedNetworks* packed, Net* const* nets, const Vec* const* ends,
                             const Vec* const* middles, Vec* const* outs)
     {
         const auto starter = [&](int q)
-        {
-            return [=]
-            {
-                Net* const* n = nets + 4 * q;
-                const auto g = [&](Vec Net::*field) { return lanes<R>(n, field); };
-                const auto of = [](const Vec* const* v)
-                { return loadLanePairs(static_cast<const R*>(nullptr), v[0]->v, v[1]->v, v[2]->v, v[3]->v); };
-                return packed[q].start<R>(n[0]->prediction != 0, g, of(ends + 4 * q), of(middles + 4 * q));
-            };
-        };
+        { return [=] { return startPacked<R>(packed[q], nets + 4 * q, ends + 4 * q, middles + 4 * q); }; };
         if (quads == 1)
         {
             Run<R> x(starter(0), nets[0]->tolerance);
@@ -1152,6 +1160,14 @@ void travellerSolvePairsPackedAvx2(int pairs, PackedNetworks* packed, TravellerN
                                    const TravellerNetwork<float, 4>::Vec* const* ends,
                                    const TravellerNetwork<float, 4>::Vec* const* middles,
                                    TravellerNetwork<float, 4>::Vec* const* outs);
+// NetworkTwoLaneStep::solvePacked of two registers' worth (quads 2) in one sixteen-lane AVX-512
+// register, nets[0..3] in its low half and nets[4..7] in its high half, each pair keeping its
+// own count (FilterCoresAvx512.cpp); the same bits. Call it only when Simd::avx512InUse()
+// says so and NetworkTwoLaneStep's conditions hold (TravellerNetwork::twoLanesTogether).
+void travellerSolveTwoLanePackedAvx512(PackedNetworks* packed, TravellerNetwork<float, 4>* const* nets,
+                                       const TravellerNetwork<float, 4>::Vec* const* ends,
+                                       const TravellerNetwork<float, 4>::Vec* const* middles,
+                                       TravellerNetwork<float, 4>::Vec* const* outs);
 // NetworkTwoLaneStep::solve on eight-lane AVX registers; the same condition.
 void travellerSolveTwoLaneQuadsAvx2(int quads, TravellerNetwork<float, 4>* const* nets,
                                     const TravellerNetwork<float, 4>::Vec* const* ends,

@@ -603,6 +603,7 @@ struct PairCase
     int otherFmVoice;  // reads the filter FM from the feedback instead (-1: none)
     bool sse2 = false;
     int stages = 1; // the LP+HP voices' stages setting (2: three stages)
+    float cutoffStep = 11.0f; // voice v's cutoff is 50 + v steps
 };
 
 void PrintTo(const PairCase& c, std::ostream* os)
@@ -627,7 +628,7 @@ TEST_P(MixerFilterVoicePairs, EachPairSoundsAsItsOwnGroup)
             rig->p.vcfMode = v == c.bandPassVoice ? SarvoPro_MixerFilterRingmod::kModeBp
                                                   : SarvoPro_MixerFilterRingmod::kModeLpPlusHp;
             rig->p.stages = c.stages;
-            rig->p.cutoff = 50.0f + 11.0f * static_cast<float>(v);
+            rig->p.cutoff = 50.0f + c.cutoffStep * static_cast<float>(v);
             rig->p.res = static_cast<float>((31 * v) % 97);
             rig->p.filterFmDepth = 30.0f + 5.0f * static_cast<float>(v);
             rig->p.osc2Gain = -6.0f;
@@ -704,18 +705,26 @@ TEST_P(MixerFilterVoicePairs, EachPairSoundsAsItsOwnGroup)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MixerFilterVoicePairs,
-                         ::testing::Values(PairCase{"TwoPairs", 4, -1, -1}, PairCase{"APairAndALoneVoice", 3, -1, -1},
-                                           PairCase{"FourPairs", 8, -1, -1},
-                                           PairCase{"FourPairsOnSse2", 8, -1, -1, true},
-                                           PairCase{"SevenPairsAndALoneVoice", 15, -1, -1},
-                                           PairCase{"ABandPassVoiceBetween", 6, 1, -1},
-                                           PairCase{"ThirdVoiceReadsAnotherSource", 4, -1, 2},
-                                           PairCase{"SecondVoiceReadsAnotherSource", 5, -1, 1},
-                                           PairCase{"TwoPairsAndALoneVoiceOnSse2", 5, -1, -1, true},
-                                           PairCase{"FourPairsOfThreeStages", 8, -1, -1, false, 2},
-                                           PairCase{"PairsOfThreeStagesAndABandPassVoiceOnSse2", 5, 2, -1, true, 2}),
-                         [](const ::testing::TestParamInfo<PairCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MixerFilterVoicePairs,
+    ::testing::Values(PairCase{"TwoPairs", 4, -1, -1}, PairCase{"APairAndALoneVoice", 3, -1, -1},
+                      PairCase{"FourPairs", 8, -1, -1}, PairCase{"FourPairsOnSse2", 8, -1, -1, true},
+                      PairCase{"SevenPairsAndALoneVoice", 15, -1, -1},
+                      PairCase{"ABandPassVoiceBetween", 6, 1, -1},
+                      PairCase{"ThirdVoiceReadsAnotherSource", 4, -1, 2},
+                      PairCase{"SecondVoiceReadsAnotherSource", 5, -1, 1},
+                      PairCase{"TwoPairsAndALoneVoiceOnSse2", 5, -1, -1, true},
+                      PairCase{"FourPairsOfThreeStages", 8, -1, -1, false, 2},
+                      PairCase{"PairsOfThreeStagesAndABandPassVoiceOnSse2", 5, 2, -1, true, 2},
+                      // Two groups of four pairs.
+                      PairCase{"EightPairs", 16, -1, -1, false, 1, 6.0f},
+                      // Cutoffs up to the top of the range and past it:
+                      // the tails' idle lanes stay at rest on every path.
+                      PairCase{"EightPairsOfOneStage", 16, -1, -1, false, 0},
+                      PairCase{"EightPairsOfThreeStages", 16, -1, -1, false, 2},
+                      PairCase{"EightPairsOfThreeStagesOnSse2", 16, -1, -1, true, 2, 6.0f},
+                      PairCase{"SevenPairsOfThreeStagesAndABandPassVoice", 15, 3, -1, false, 2, 6.0f}),
+    [](const ::testing::TestParamInfo<PairCase>& info) { return std::string(info.param.name); });
 
 // A shared-core group's mix and its clippers worked out a modulation step ahead of the
 // feedback give every voice the bits and the Newton statistics of the mix stepped with the

@@ -481,7 +481,8 @@ TEST(TravellerNetwork, TwoPairsInOneLoopSolveAsEachPairAlone)
 // Networks that use only lanes 0 and 1, four to a register (solveTwoLaneQuads): lanes 0
 // and 1 of every network leave exactly what solvePair of its pair leaves, with its pair's
 // iteration count and reports, whichever half of a register converges first, when a pair
-// cannot converge and when a lane goes non-finite. The reference networks carry lanes 0 and
+// cannot converge and when a lane goes non-finite, on eight-lane registers and two registers'
+// worth in one of sixteen lanes. The reference networks carry lanes 0 and
 // 1 again in lanes 2 and 3, so those lanes never set a count of their own.
 TEST(TravellerNetwork, TwoLaneNetworksFourToARegisterSolveAsTheirPairs)
 {
@@ -513,6 +514,11 @@ TEST(TravellerNetwork, TwoLaneNetworksFourToARegisterSolveAsTheirPairs)
         {"packed_two_registers", avx2, 2, {3.0, 0.05, 0.5, 2.0}, 2e-5f, -1, true},
         {"packed_half_never_converges", avx2, 2, {3.0, 400.0, 1.0, 0.2}, 2e-5f, -1, true},
         {"packed_lane_goes_non_finite", avx2, 2, {3.0, 0.5, 1.0, 2.0}, 2e-5f, 300, true},
+        // Two registers' worth in one sixteen-lane register, each pair with its own count.
+        {"packed_one_register_avx512", avx512, 2, {3.0, 0.05, 0.5, 2.0}, 2e-5f, -1, true},
+        {"packed_last_pair_first_avx512", avx512, 2, {2.0, 3.0, 1.0, 0.05}, 2e-5f, -1, true},
+        {"packed_pair_never_converges_avx512", avx512, 2, {3.0, 400.0, 1.0, 0.2}, 2e-5f, -1, true},
+        {"packed_lane_goes_non_finite_avx512", avx512, 2, {3.0, 0.5, 1.0, 2.0}, 2e-5f, 300, true},
     };
     const LaneSetup setups[4][2] = {{{60.0f, 0.375f, false}, {75.0f, 0.0f, false}},
                                     {{40.0f, 0.1875f, false}, {96.0f, 0.2f, false}},
@@ -541,7 +547,7 @@ TEST(TravellerNetwork, TwoLaneNetworksFourToARegisterSolveAsTheirPairs)
             joint[k].tolerance = k / 2 == 1 ? c.tolerance : 2e-5f;
             alone[k] = joint[k];
         }
-        int countsDiffer = 0;
+        int countsDiffer = 0, highCountsDiffer = 0;
         std::int32_t jointFailed = 0, aloneFailed = 0;
         PackedNetworks packs[2];
         Net* jointNets[8];
@@ -578,7 +584,10 @@ TEST(TravellerNetwork, TwoLaneNetworksFourToARegisterSolveAsTheirPairs)
             }
             if (c.packed)
             {
-                travellerSolveTwoLanePackedAvx2(c.quads, packs, nets, ends, middles, outs);
+                if (c.registers == avx512)
+                    travellerSolveTwoLanePackedAvx512(packs, nets, ends, middles, outs);
+                else
+                    travellerSolveTwoLanePackedAvx2(c.quads, packs, nets, ends, middles, outs);
                 for (int q = 0; q < c.quads; ++q)
                     packs[q].putBack(nets + 4 * q, 2);
             }
@@ -589,6 +598,7 @@ TEST(TravellerNetwork, TwoLaneNetworksFourToARegisterSolveAsTheirPairs)
                 Net::solvePair(alone[k], v[k], m[k], e[k], alone[k + 1], v[k + 1], m[k + 1], e[k + 1]);
             aloneFailed += TravellerSolverEvents::logAndReset();
             countsDiffer += joint[0].iterations != joint[2].iterations;
+            highCountsDiffer += c.quads == 2 && joint[4].iterations != joint[6].iterations;
             for (int k = 0; k < count; ++k)
             {
                 const Net &a = joint[k], &b = alone[k];
@@ -605,6 +615,11 @@ TEST(TravellerNetwork, TwoLaneNetworksFourToARegisterSolveAsTheirPairs)
         // The table means what it says: the halves' counts part ways, a pair that cannot
         // converge is reported, a NaN lane restarts.
         EXPECT_GT(countsDiffer, 0);
+        if (c.registers == avx512)
+        {
+            // The sixteen-lane register's upper pairs part ways too.
+            EXPECT_GT(highCountsDiffer, 0);
+        }
         if (c.amplitude[1] > 100.0)
         {
             EXPECT_GT(jointFailed, 0);
