@@ -441,11 +441,19 @@ std::int32_t AM_AudioMan::renderFifoSlices(LanePlan& plan, CircuitModule& contex
     const std::int32_t pIn = pendingInput;
     const std::int32_t pOut = pendingOutput;
 
-    // Samples rendered in earlier blocks go out first, with the gain they were given.
+    // Samples rendered in earlier blocks go out first, with the gain they were given. The
+    // FIFO keeps every channel, also for a mono output, which sums the two lanes: a change
+    // between stereo and mono then carries each channel's own waiting samples.
     const std::int32_t fromFifo = std::min(pOut, n);
     for (std::int32_t k = 0; k < plan.numOut; ++k)
-        if (plan.out[k] && !plan.passIn[k])
+    {
+        if (!plan.out[k] || plan.passIn[k]) continue;
+        if (plan.source[k] == -2)
+            for (std::int32_t j = 0; j < fromFifo; ++j)
+                plan.out[k][j] = outFifo[j] + outFifo[kFifo + j];
+        else
             std::memcpy(plan.out[k], outFifo + k * kFifo, sizeof(float) * static_cast<std::size_t>(fromFifo));
+    }
 
     auto appendInput = [&](const float* host, float* fifo, std::int32_t have, std::int32_t count)
     {
@@ -456,7 +464,7 @@ std::int32_t AM_AudioMan::renderFifoSlices(LanePlan& plan, CircuitModule& contex
     std::int32_t toRender = n - pOut;
     if (toRender < 1)
     {
-        for (std::int32_t k = 0; k < plan.numOut; ++k)
+        for (std::int32_t k = 0; k < lanes; ++k)
             std::memmove(outFifo + k * kFifo, outFifo + k * kFifo + n,
                          sizeof(float) * static_cast<std::size_t>(pOut - n));
         for (std::int32_t c = 0; c < inLanes; ++c)
@@ -536,13 +544,25 @@ std::int32_t AM_AudioMan::renderFifoSlices(LanePlan& plan, CircuitModule& contex
             const float* a = src >= 0 && src < scratchChannels ? scratch + src * kMaxSlice : nullptr;
             float* dst = plan.out[k] + written;
             float* fifo = outFifo + k * kFifo;
+            if (src == -2)
+            {
+                for (std::int32_t j = 0; j < length; ++j)
+                {
+                    const float l = scratch[j] * gains[j];
+                    const float r = scratch[kMaxSlice + j] * gains[j];
+                    if (j < fresh)
+                        dst[j] = l + r;
+                    else
+                    {
+                        outFifo[j - fresh] = l;
+                        outFifo[kFifo + j - fresh] = r;
+                    }
+                }
+                continue;
+            }
             for (std::int32_t j = 0; j < length; ++j)
             {
-                float v = 0.0f;
-                if (src == -2)
-                    v = (scratch[j] + scratch[kMaxSlice + j]) * gains[j];
-                else if (a)
-                    v = a[j] * gains[j];
+                const float v = a ? a[j] * gains[j] : 0.0f;
                 if (j < fresh)
                     dst[j] = v;
                 else

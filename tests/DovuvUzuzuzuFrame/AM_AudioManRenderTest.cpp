@@ -31,6 +31,9 @@ struct KernelProbe
     bool writeValue = false;
     float value = 0.0f;
     std::vector<float> pattern; // per sample of channel 0, cycling
+    // With writeValue: channel 1 holds this instead of what channel 0 holds, when set.
+    bool rightDiffers = false;
+    float rightValue = 0.0f;
     std::atomic<int> kernelsDuringLoad{0};
     AM_AudioMan* engine = nullptr;
     // A debug-log call in the render path, as a careless module would make one.
@@ -74,13 +77,18 @@ void probeKernel(std::int32_t*, std::int32_t* count, CircuitModule*, AM_ProcessR
         for (int c = 0; c < 2; ++c)
             for (int j = 0; j < 64; ++j)
                 record->scratch[c * 64 + j] =
-                    p.pattern.empty() ? p.value : p.pattern[static_cast<std::size_t>(j) % p.pattern.size()];
+                    c == 1 && p.rightDiffers
+                        ? p.rightValue
+                        : (p.pattern.empty() ? p.value : p.pattern[static_cast<std::size_t>(j) % p.pattern.size()]);
 }
 
 class RenderEngine : public AM_TestEngine
 {
 public:
     AM_ProcessKernel getMainKernel() override { return &probeKernel; }
+    // The main circuit's output level in percent; negative: the circuit's own.
+    float level = -1.0f;
+    float getMainOutputLevel() override { return level < 0.0f ? AM_TestEngine::getMainOutputLevel() : level; }
     void messageToInterCom(const char* addressee, const char* subject, const char* body) override
     {
         messages.push_back(std::string(addressee) + "/" + subject + "/" + body);
@@ -348,6 +356,49 @@ TEST_F(AM_AudioManRender, SlicesAndWaitingSamplesPerBlock)
         EXPECT_EQ(engine.pendingOutput, c.pendingOutput) << c.blocks[0];
         EXPECT_EQ(engine.pendingInput, c.pendingInput) << c.blocks[0];
         EXPECT_FALSE(engine.latencyEmergencyPending.load());
+    }
+}
+
+// The two-channel path's output level ramps over each block from where the last one ended:
+// the i-th fresh sample of a block gets start + i x increment, and what waits in the output
+// FIFO keeps the gain it was rendered with. Outputs 0 and 1 in one buffer carry the sum of
+// both rendered channels at half the level, the waiting samples included, and the FIFO keeps
+// each channel, so the blocks after a change between stereo and mono carry every channel.
+TEST_F(AM_AudioManRender, TheOutputLevelRampsAndMonoOutputsSumBothChannelsAtHalfIt)
+{
+    setBaseLatency(true);
+    probe.writeValue = true;
+    probe.value = 0.25f;
+    probe.rightDiffers = true;
+    probe.rightValue = 0.5f;
+    constexpr std::int32_t kN = 100; // 12, then 8 samples wait in the FIFO after each block
+    std::vector<float> left(kN), right(kN);
+    engine.level = 100.0f;
+    renderBlock(nullptr, left.data(), right.data(), kN);
+    ASSERT_EQ(engine.pendingOutput, 12);
+
+    // Mono at level 100: the ramp runs from 1 to 0.5 over the block.
+    engine.level = 100.0f;
+    std::vector<float> mono(kN);
+    renderBlock(nullptr, mono.data(), mono.data(), kN);
+    const double increment = (0.5 - 1.0) / kN;
+    for (std::int32_t j = 0; j < kN; ++j)
+    {
+        // 12 waiting stereo samples at gain 1, then 88 fresh ones on the ramp.
+        const double expected = j < 12 ? 0.75 : 0.75 * (1.0 + (j - 12) * increment);
+        ASSERT_NEAR(mono[static_cast<std::size_t>(j)], expected, 1e-5) << j;
+    }
+    ASSERT_EQ(engine.pendingOutput, 8);
+
+    // Back to stereo: the 8 waiting samples continue the mono ramp, each channel its own.
+    renderBlock(nullptr, left.data(), right.data(), kN);
+    const double endOfMono = 1.0 + 96 * increment; // 96 samples rendered in the mono block
+    const double stereoIncrement = (1.0 - endOfMono) / kN;
+    for (std::int32_t j = 0; j < kN; ++j)
+    {
+        const double gain = j < 8 ? 1.0 + (88 + j) * increment : endOfMono + (j - 8) * stereoIncrement;
+        ASSERT_NEAR(left[static_cast<std::size_t>(j)], 0.25 * gain, 1e-5) << j;
+        ASSERT_NEAR(right[static_cast<std::size_t>(j)], 0.5 * gain, 1e-5) << j;
     }
 }
 
