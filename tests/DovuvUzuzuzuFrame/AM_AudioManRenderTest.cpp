@@ -89,6 +89,7 @@ public:
     // The main circuit's output level in percent; negative: the circuit's own.
     float level = -1.0f;
     float getMainOutputLevel() override { return level < 0.0f ? AM_TestEngine::getMainOutputLevel() : level; }
+    const float* peaks(std::int32_t which) const { return meterPeaks[which]; }
     void messageToInterCom(const char* addressee, const char* subject, const char* body) override
     {
         messages.push_back(std::string(addressee) + "/" + subject + "/" + body);
@@ -399,6 +400,54 @@ TEST_F(AM_AudioManRender, TheOutputLevelRampsAndMonoOutputsSumBothChannelsAtHalf
         const double gain = j < 8 ? 1.0 + (88 + j) * increment : endOfMono + (j - 8) * stereoIncrement;
         ASSERT_NEAR(left[static_cast<std::size_t>(j)], 0.25 * gain, 1e-5) << j;
         ASSERT_NEAR(right[static_cast<std::size_t>(j)], 0.5 * gain, 1e-5) << j;
+    }
+}
+
+// The meters follow their formulas, transcribed here in double precision: per channel the
+// level is sqrt(0.03 x sum of squares / N) (2^-23 for silence) plus 0.93 x the last level;
+// the peak runs over four lanes, each starting at 0.999 x the last peak and taking the
+// larger of 0.997 x itself and the sample's magnitude per group of four, and is their mean.
+TEST_F(AM_AudioManRender, MetersFollowTheirLevelAndPeakFormulas)
+{
+    setBaseLatency(false);
+    probe.writeValue = true;
+    constexpr std::int32_t kN = 64;
+    const struct
+    {
+        float input;
+        float output;
+    } blocks[] = {{0.5f, 0.25f}, {0.5f, 0.25f}, {-0.1f, 0.75f}, {0.0f, 0.0f}, {0.0f, 0.0f}};
+    std::vector<float> in(kN), out0(kN), out1(kN);
+    for (const auto& b : blocks)
+    {
+        std::fill(in.begin(), in.end(), b.input);
+        probe.value = b.output;
+        double lastLevel[2], lastPeak[2];
+        for (std::int32_t w = 0; w < 2; ++w)
+        {
+            lastLevel[w] = std::max(0.0, static_cast<double>(engine.getLevels(w)[0]));
+            lastPeak[w] = engine.peaks(w)[0];
+        }
+        renderBlock(in.data(), out0.data(), out1.data(), kN);
+        for (std::int32_t w = 0; w < 2; ++w)
+        {
+            const double x = std::fabs(w == 0 ? b.input : b.output);
+            const double term = x == 0.0 ? std::ldexp(1.0, -23) : 0.03 * kN * x * x / kN;
+            const double level = std::sqrt(term) + 0.93 * lastLevel[w];
+            double lane = lastPeak[w] * 0.999;
+            for (std::int32_t g = 0; g < kN / 4; ++g)
+                lane = std::max(0.997 * lane, x);
+            // The square root comes from the processor's estimate of the reciprocal root.
+            EXPECT_NEAR(engine.getLevels(w)[0], level, 1e-3 * level) << w << " " << x;
+            EXPECT_NEAR(engine.getLevels(w)[1], level, 1e-3 * level) << w << " " << x;
+            EXPECT_NEAR(engine.peaks(w)[0], lane, 1e-6) << w << " " << x;
+            EXPECT_EQ(engine.getLevels(w)[2], -1.0f); // no buffer in the slot
+            const float levelDb = w == 0 ? engine.inputLevelDb : engine.outputLevelDb;
+            const float peakDb = w == 0 ? engine.inputPeakDb : engine.outputPeakDb;
+            // In decibels through the engine's own conversion (an approximation of its own).
+            EXPECT_NEAR(levelDb, gainToDb(static_cast<float>(level)), 0.01) << w << " " << x;
+            EXPECT_NEAR(peakDb, gainToDb(static_cast<float>(lane)), 0.001) << w << " " << x;
+        }
     }
 }
 
