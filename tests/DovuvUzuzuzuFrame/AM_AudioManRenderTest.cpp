@@ -108,10 +108,12 @@ struct EventRecorder : AM_MidiEventChain
         float velocity;
         std::uint32_t time;
         std::uint32_t stamp;
+        std::int32_t id;
+        float field1;
     };
     bool receiveEvent(AM_MidiEvent& e, std::uint32_t& time) override
     {
-        seen.push_back({e.type, e.key, e.field2, time, e.timestamp});
+        seen.push_back({e.type, e.key, e.field2, time, e.timestamp, e.id, e.field1});
         if (steps) steps->push_back({time, e.field2});
         return true;
     }
@@ -655,6 +657,56 @@ TEST_F(AM_AudioManRender, StampsAreRebasedPerSliceAndCarriedPastTheRenderedPart)
     EXPECT_EQ(engine.getMidiLatencyOffset(), 23 - waiting);
     setBaseLatency(false);
     EXPECT_EQ(engine.getMidiLatencyOffset(), 7);
+}
+
+// Raw MIDI bytes: one message each, no running status and no system messages; the answer
+// is the number of bytes taken.
+TEST_F(AM_AudioManRender, RawMidiBytesBecomeTheirEvents)
+{
+    attachRecorder();
+    engine.setOverride(6, 1); // no MIDI latency offset
+    setBaseLatency(false);
+    constexpr std::int32_t kNone = -100;
+    const struct
+    {
+        std::uint8_t bytes[3];
+        std::int32_t consumed;
+        std::int32_t type; // kNone: no event
+        std::int32_t channel;
+        float field1;
+        float field2;
+    } cases[] = {
+        {{0x90, 0x3C, 0x64}, 3, AMET_Note, 0, 60.0f, 100.0f},
+        {{0x90, 0x3C, 0x00}, 3, AMET_Note, 0, 60.0f, 0.0f}, // velocity 0: a note off
+        {{0x85, 0x40, 0x30}, 3, AMET_Note, 5, 64.0f, 0.0f}, // the release velocity is not kept
+        {{0xA2, 0x3C, 0x7F}, 3, AMET_Pressure, 2, 60.0f, 1.0f},
+        {{0xDF, 0x40, 0x00}, 2, AMET_Pressure, 15, -1.0f, 64.0f / 127.0f},
+        {{0xE0, 0x00, 0x40}, 3, AMET_PitchBend, 0, 0.0f, 0.0f},
+        {{0xE3, 0x7F, 0x7F}, 3, AMET_PitchBend, 3, 0.0f, (16383.0f - 8192.0f) / 8192.0f},
+        {{0xE0, 0x00, 0x00}, 3, AMET_PitchBend, 0, 0.0f, -1.0f},
+        {{0xF8, 0x00, 0x00}, 0, kNone, 0, 0.0f, 0.0f}, // system messages are not taken
+        {{0xF0, 0x7E, 0x00}, 0, kNone, 0, 0.0f, 0.0f},
+        {{0x3C, 0x64, 0x00}, 0, kNone, 0, 0.0f, 0.0f}, // running status is not taken
+    };
+    std::vector<float> out(64);
+    for (const auto& c : cases)
+    {
+        recorder.seen.clear();
+        EXPECT_EQ(engine.processMidiBytes(c.bytes, 7), c.consumed) << std::hex << int(c.bytes[0]);
+        renderBlock(nullptr, out.data(), nullptr, 64);
+        if (c.type == kNone)
+        {
+            EXPECT_TRUE(recorder.seen.empty()) << std::hex << int(c.bytes[0]);
+            continue;
+        }
+        ASSERT_EQ(recorder.seen.size(), 1u) << std::hex << int(c.bytes[0]);
+        const auto& e = recorder.seen[0];
+        EXPECT_EQ(e.type, c.type) << std::hex << int(c.bytes[0]);
+        EXPECT_EQ(e.id, c.channel) << std::hex << int(c.bytes[0]);
+        EXPECT_EQ(e.field1, c.field1) << std::hex << int(c.bytes[0]);
+        EXPECT_FLOAT_EQ(e.velocity, c.field2) << std::hex << int(c.bytes[0]);
+        EXPECT_EQ(e.time, 7u) << std::hex << int(c.bytes[0]);
+    }
 }
 
 TEST_F(AM_AudioManRender, DuplicateNotesWithin128SamplesAreRemoved)
