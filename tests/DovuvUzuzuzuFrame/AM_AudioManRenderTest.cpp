@@ -31,6 +31,8 @@ struct KernelProbe
     bool writeValue = false;
     float value = 0.0f;
     std::vector<float> pattern; // per sample of channel 0, cycling
+    // Plays the side chain: scratch channels 2 and 3 go to the output channels 0 and 1.
+    bool playSideChain = false;
     // With writeValue: channel 1 holds this instead of what channel 0 holds, when set.
     bool rightDiffers = false;
     float rightValue = 0.0f;
@@ -73,6 +75,12 @@ void probeKernel(std::int32_t*, std::int32_t* count, CircuitModule*, AM_ProcessR
         }
         p.steps->clear();
     }
+    if (p.playSideChain)
+        for (int j = 0; j < 64; ++j)
+        {
+            record->scratch[j] = record->scratch[2 * 64 + j];
+            record->scratch[64 + j] = record->scratch[3 * 64 + j];
+        }
     if (p.writeValue)
         for (int c = 0; c < 2; ++c)
             for (int j = 0; j < 64; ++j)
@@ -223,6 +231,59 @@ TEST_F(AM_AudioManRender, BaseLatencyDelaysByExactly16AtAnyBlockSizeAndRestoresT
         EXPECT_LE(s, 64);
         EXPECT_EQ(s % 16, 0);
     }
+}
+
+// The side chain reaches scratch channels 2 and 3 the way the main input reaches 0 and 1:
+// through its own 16-sample FIFO with base latency on, straight with it off, its first
+// channel on both when the second is not connected, and silence when none is.
+TEST_F(AM_AudioManRender, TheSideChainPassesItsOwnFifoIntoItsScratchChannels)
+{
+    probe.playSideChain = true;
+    std::mt19937 random(7);
+    for (const bool baseLatency : {true, false})
+        for (const bool stereo : {true, false})
+        {
+            setBaseLatency(baseLatency);
+            std::vector<float> wantLeft, wantRight, gotLeft, gotRight;
+            std::vector<bool> connectedAt;
+            for (int block = 0; block < 60; ++block)
+            {
+                const std::int32_t n = baseLatency ? 1 + static_cast<std::int32_t>(random() % 300)
+                                                   : 16 * (1 + static_cast<std::int32_t>(random() % 12));
+                std::vector<float> in(static_cast<std::size_t>(n), 0.125f);
+                std::vector<float> sc0(static_cast<std::size_t>(n)), sc1(static_cast<std::size_t>(n));
+                for (std::int32_t j = 0; j < n; ++j)
+                {
+                    sc0[static_cast<std::size_t>(j)] = 0.25f + static_cast<float>(random() % 1000) * 1e-4f;
+                    sc1[static_cast<std::size_t>(j)] = -0.25f - static_cast<float>(random() % 1000) * 1e-4f;
+                }
+                // Every tenth block without a side chain: its channels are silent then.
+                const bool connected = block % 10 != 9;
+                engine.processRecord->sideChainInputs[0] = connected ? sc0.data() : nullptr;
+                engine.processRecord->sideChainInputs[1] = connected && stereo ? sc1.data() : nullptr;
+                std::vector<float> out0(static_cast<std::size_t>(n)), out1(static_cast<std::size_t>(n));
+                renderBlock(in.data(), out0.data(), out1.data(), n);
+                for (std::int32_t j = 0; j < n; ++j)
+                {
+                    const float l = connected ? sc0[static_cast<std::size_t>(j)] : 0.0f;
+                    wantLeft.push_back(l);
+                    wantRight.push_back(connected && stereo ? sc1[static_cast<std::size_t>(j)] : l);
+                    connectedAt.push_back(connected);
+                }
+                gotLeft.insert(gotLeft.end(), out0.begin(), out0.end());
+                gotRight.insert(gotRight.end(), out1.begin(), out1.end());
+            }
+            engine.processRecord->sideChainInputs[0] = engine.processRecord->sideChainInputs[1] = nullptr;
+            const std::size_t delay = baseLatency ? 16 : 0;
+            for (std::size_t t = 0; t < gotLeft.size(); ++t)
+            {
+                // A block without a side chain is silent there, also where its FIFO still held
+                // samples of the block before (as a block without its main input).
+                if (t < delay || (!connectedAt[t] && connectedAt[t - delay])) continue;
+                ASSERT_EQ(gotLeft[t], wantLeft[t - delay]) << baseLatency << stereo << " sample " << t;
+                ASSERT_EQ(gotRight[t], wantRight[t - delay]) << baseLatency << stereo << " sample " << t;
+            }
+        }
 }
 
 // A host may split its blocks anywhere: sizes that are no multiple of 16, single samples,
