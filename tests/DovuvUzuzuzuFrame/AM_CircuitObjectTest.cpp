@@ -496,3 +496,84 @@ TEST(AM_CircuitObject, AModulationListActsForTheModulesRunOnly)
         }
     }
 }
+
+namespace
+{
+// A gain module that switches other modules along with itself.
+class LinkedGainModule : public AM_GainTestModule
+{
+public:
+    using AM_GainTestModule::AM_GainTestModule;
+    std::int32_t getLinkedModules(std::vector<AM_AudioObject*>& out) override
+    {
+        out = links;
+        return static_cast<std::int32_t>(out.size());
+    }
+    std::vector<AM_AudioObject*> links;
+};
+} // namespace
+
+// The run order can be rebuilt by name with new offsets; a name the circuit does not hold,
+// or more appends than entries, leave it as it is. A switch carries its linked modules
+// along (without resetting them), and the activity answers follow the switches.
+TEST(AM_CircuitObject, RunOrderByNameLinkedSwitchesAndActivity)
+{
+    AM_FrameLogCapture log;
+    AM_CircuitTestEngine engine;
+    AM_CircuitObject circuit(&engine, "sub: Sub", 4, 0);
+    auto* a = new LinkedGainModule(&engine, "A: First", 1);
+    auto* b = new AM_GainTestModule(&engine, "B: Second", 1);
+    auto* c = new AM_GainTestModule(&engine, "C: Third", 1);
+    circuit.add(a);
+    circuit.add(b);
+    circuit.add(c);
+    engine.layout(circuit);
+    std::int32_t counter = 1; // index 0 would be the circuit's own question
+    for (AM_AudioObject* m : {static_cast<AM_AudioObject*>(&circuit), static_cast<AM_AudioObject*>(a),
+                              static_cast<AM_AudioObject*>(b), static_cast<AM_AudioObject*>(c)})
+        m->receiveMessage(nullptr, kMsg_CountModules, 0, &counter);
+    a->params()->gain = 3.0f;
+    b->params()->gain = 5.0f;
+    c->params()->gain = 2.0f;
+
+    // C first (channel 0 -> 1), then A (1 -> 2); B does not run.
+    circuit.setModuleOrderLength(0);
+    circuit.setModule("C: Third", 0, 1);
+    circuit.setModule("A: First", 1, 2);
+    circuit.setModule("NONE: x", 0, 0);
+    EXPECT_EQ(log.count("AM_CircuitObject::setModule( 'NONE: x' ) failed"), 1);
+    EXPECT_EQ(circuit.block()->runCount, 2);
+    engine.fill(0, 1.0f);
+    engine.fill(1, 0.0f);
+    engine.fill(2, 0.0f);
+    engine.run(circuit);
+    EXPECT_EQ(engine.channel(1)[0], 2.0f);
+    EXPECT_EQ(engine.channel(2)[63], 6.0f);
+    EXPECT_EQ(b->kernelCalls, 0);
+    circuit.setModule("B: Second", 2, 3);
+    circuit.setModule("B: Second", 2, 3); // a fourth slot: there are three entries
+    EXPECT_EQ(circuit.block()->runCount, 3);
+    EXPECT_EQ(log.count("AM_CircuitObject::setModule( 'B: Second' ) failed"), 1);
+
+    // Switching A off takes C along; C is not reset when A comes back on.
+    a->links = {c};
+    EXPECT_TRUE(circuit.isActive(a->getModuleIndex()));
+    const auto setActive = [&](std::int32_t pair, std::int32_t v)
+    {
+        circuit.block()->activeValues[pair].value = v;
+        AM_ParameterUpdate u{pair, static_cast<float>(v), 0.0f};
+        circuit.parameterChanged(u);
+    };
+    setActive(0, 0);
+    EXPECT_FALSE(circuit.isActive(a->getModuleIndex()));
+    EXPECT_FALSE(circuit.isActive(c->getModuleIndex()));
+    EXPECT_TRUE(circuit.isActive(b->getModuleIndex()));
+    EXPECT_TRUE(circuit.isActive(0)); // the circuit itself
+    EXPECT_FALSE(circuit.isActive(99)); // no entry has that index
+    const std::int32_t resetsOfC = c->resets;
+    const std::int32_t resetsOfA = a->resets;
+    setActive(0, 1);
+    EXPECT_TRUE(circuit.isActive(c->getModuleIndex()));
+    EXPECT_EQ(c->resets, resetsOfC);
+    EXPECT_EQ(a->resets, resetsOfA + 1);
+}
