@@ -278,7 +278,9 @@ void AM_CircuitObject::memoryAssigned(AM_ProcessRecord* record)
             e.runChannels = static_cast<std::uint8_t>(m->getNumChannels());
             e.flags = 3;
             sum += width;
-            if (sum < numChannels)
+            // A module has the instances its channels fit into the circuit's: where they do
+            // not divide it, the group after the last would have no state of its own.
+            if (sum < numChannels && instance + 1 < m->numInstances)
                 ++instance;
             else
             {

@@ -130,6 +130,32 @@ TEST(AM_CircuitObject, SplitModeGivesOneEntryPerChannelGroup)
     EXPECT_EQ(b->numActive, 0);
 }
 
+// A multi-instance module whose channels do not divide the circuit's gets the instances
+// that fit, one entry each; the walk never makes an entry for an instance it has no state for.
+TEST(AM_CircuitObject, SplitModeGivesAModuleOnlyTheInstancesThatFit)
+{
+    AM_FrameLogCapture log;
+    AM_CircuitTestEngine engine;
+    AM_CircuitObject circuit(&engine, "split: Split", 4, 0);
+    circuit.setSplitChannels(1);
+    auto* multi = new AM_GainTestModule(&engine, "M: Multi", 3);
+    multi->setFlags(multi->getFlags() | kAM_MultiInstance);
+    auto* single = new AM_GainTestModule(&engine, "S: Single");
+    circuit.add(multi);
+    circuit.add(single);
+    ASSERT_EQ(circuit.getNumEntries(), 2);
+    engine.layout(circuit);
+
+    const CircuitBlock* b = circuit.block();
+    EXPECT_EQ(b->entries[0].module, multi);
+    EXPECT_EQ(b->entries[0].state, multi->getStateMemory(0));
+    EXPECT_EQ(b->entries[0].inputOffset, 0);
+    EXPECT_EQ(b->entries[1].module, single);
+    EXPECT_EQ(b->entries[1].state, single->getStateMemory(0));
+    EXPECT_EQ(b->entries[1].inputOffset, 0);
+    EXPECT_EQ(log.count("CircuitModules set up"), 0);
+}
+
 TEST(AM_CircuitObject, SwitchOffCrossfadesOverTheFadeTimeAndEndsBypassed)
 {
     FadeRig rig;
