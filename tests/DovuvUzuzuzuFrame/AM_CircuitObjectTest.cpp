@@ -8,6 +8,7 @@
 #include "AM_FrameLogCapture.h"
 #include "DovuvUzuzuzuFrame/AM_CircuitObject.h"
 #include "DovuvUzuzuzuFrame/AM_ParameterProcessor.h"
+#include "ObjectLibrary/AM_RealtimeLog.h"
 
 namespace
 {
@@ -378,10 +379,56 @@ TEST(AM_CircuitObject, SourcesArePublishedAndAMismatchCountsAsZero)
     engine.run(circuit);
     EXPECT_FLOAT_EQ(engine.current[2], 0.25f);
 
-    module->sourceValue = -5.0f;
-    engine.run(circuit);
+    // The audio thread's reports go to the real-time log directly, never through the debug log.
+    const std::uint64_t debugLogCalls = AM_RealtimeLog::debugLogCalls();
+    {
+        const AM_RealtimeLog::Scope realtime;
+        module->sourceValue = -5.0f;
+        engine.run(circuit);
+    }
     EXPECT_FLOAT_EQ(engine.current[2], 0.0f);
     EXPECT_EQ(log.count("ALERT! ModSource value <-> buffer section mismatch SRC: Source 2"), 1);
+    EXPECT_EQ(AM_RealtimeLog::debugLogCalls(), debugLogCalls);
+}
+
+namespace
+{
+// A smoothing module whose parameter block is larger than the run's snapshot.
+class LargeBlockModule : public AM_GainTestModule
+{
+public:
+    using AM_GainTestModule::AM_GainTestModule;
+    std::int32_t getParameterBlockSize() override { return 9000; }
+};
+} // namespace
+
+// A block too large for the snapshot is reported on every run and runs on its live block; a
+// switch for an entry the circuit does not have is reported and ignored. Both may happen on
+// the audio thread, where they go to the real-time log directly.
+TEST(AM_CircuitObject, AudioThreadReportsGoToTheRealTimeLog)
+{
+    AM_FrameLogCapture log;
+    AM_CircuitTestEngine engine;
+    AM_CircuitObject circuit(&engine, "sub: Sub", 2, 0);
+    auto* module = new LargeBlockModule(&engine, "BIG: Big");
+    circuit.add(module);
+    engine.layout(circuit);
+    module->setSmoothing(true);
+    module->params()->gain = 0.5f;
+    const std::uint64_t debugLogCalls = AM_RealtimeLog::debugLogCalls();
+    {
+        const AM_RealtimeLog::Scope realtime;
+        engine.fill(0, 1.0f);
+        engine.run(circuit);
+        engine.run(circuit);
+        AM_ParameterUpdate beyond{3, 1.0f, 0.0f};
+        circuit.parameterChanged(beyond);
+    }
+    EXPECT_EQ(engine.channel(0)[0], 0.25f);
+    EXPECT_EQ(log.count("ALERT! AM_CircuitObject::runModule param size of BIG: Big larger than sizeof tmpParams: 9000"),
+              2);
+    EXPECT_EQ(log.count("ALERT: AM_CircuitObject got bypass info for non-existing Module"), 1);
+    EXPECT_EQ(AM_RealtimeLog::debugLogCalls(), debugLogCalls);
 }
 
 // Which current values a module's run publishes: its own sources' last values, every source's
