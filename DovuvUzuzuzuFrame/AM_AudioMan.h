@@ -251,7 +251,8 @@ public:
     virtual void idle();
     // Reads the preferences file and the MIDI set-up into the instance (MIDI-learn stage).
     virtual void loadPreferences();
-    // The periodic work; `active` false skips the latency change and both callbacks.
+    // The periodic work; `active` false (the passive tick of an offline host's first block, on
+    // the audio thread) skips the latency change, both callbacks and the main-thread work.
     void timerTick(bool active);
 
     // --- MIDI controllers, learn, pages, programs and preset files ---------------------

@@ -1312,3 +1312,30 @@ TEST_F(AM_AudioManRender, TheCarriedEventsLeadTheNextReadRange)
     EXPECT_EQ(pool.carriedEnd() - pool.begin(), 1);
     EXPECT_EQ(pool.begin()->type, AMET_Note);
 }
+
+// An offline host's first block runs the engine's passive tick on the audio thread. It does
+// only what may run there: no MIDI-settings refresh or file, no program load and no CPU
+// report (main-thread work that the timer's next tick does), so it allocates and locks
+// nothing either.
+TEST(AM_AudioManFirstRender, TheOfflinePassiveTickDoesNoMainThreadWork)
+{
+    AM_EngineTables tables;
+    AM_TestEngine engine;
+    engine.engage();
+    engine.setRenderMode(1);
+    engine.timerTick(true); // the main thread's first report and refresh
+    AM_ProcessRecord* pr = engine.processRecord;
+    pr->sampleRate = 48000.0f;
+    std::vector<float> out0(64), out1(64);
+    pr->outputs[0] = out0.data();
+    pr->outputs[1] = out1.data();
+    pr->numSamples = 64;
+    AM_AllocationCounter::begin();
+    engine.render();
+    EXPECT_EQ(AM_AllocationCounter::end(), 0);
+    if (AM_AllocationCounter::countsLocks())
+    {
+        EXPECT_EQ(AM_AllocationCounter::locks(), 0);
+    }
+    pr->outputs[0] = pr->outputs[1] = nullptr;
+}
