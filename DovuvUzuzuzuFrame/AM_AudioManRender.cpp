@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <thread>
 #include <utility>
 
 #include "DovuvUzuzuzuFrame/AM_AudioMan.h"
@@ -400,7 +401,7 @@ void AM_AudioMan::runSlice(std::int32_t sliceStart, std::int32_t length, Circuit
     // the events keep their order.
     if (heldFrom < 0 && enterTreeWindow())
     {
-        sliceInTree = 1;
+        sliceThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
         replayPendingEvents(static_cast<std::uint32_t>(sliceStart),
                             static_cast<std::uint32_t>(sliceStart + length));
         if (stage != 0 && kernel)
@@ -409,7 +410,7 @@ void AM_AudioMan::runSlice(std::int32_t sliceStart, std::int32_t length, Circuit
             std::int32_t count = stage < presetFade_FadeIn ? 1 : length / kSubBlock;
             kernel(&first, &count, &context, pr);
         }
-        sliceInTree = 0;
+        sliceThread.store(std::thread::id{}, std::memory_order_relaxed);
         leaveTreeWindow();
     }
     else if (heldFrom < 0)
@@ -1127,9 +1128,13 @@ bool AM_AudioMan::receiveEvent(AM_MidiEvent& event, std::uint32_t& time)
         AM_MidiEvent copy = event;
         if (externalEventQueue)
         {
+            // Only the thread running the slice may schedule into it (what the queue hands
+            // over while the slice runs); another thread's event waits for the next block,
+            // at its start, instead of meeting the tree the audio thread is in.
+            const bool inSlice = sliceThread.load(std::memory_order_relaxed) == std::this_thread::get_id();
             const std::uint32_t sliceLength =
-                processRecord ? 16u * static_cast<std::uint32_t>(processRecord->subBlocksInSlice) : 0u;
-            if (sliceInTree && time < sliceLength)
+                inSlice && processRecord ? 16u * static_cast<std::uint32_t>(processRecord->subBlocksInSlice) : 0u;
+            if (inSlice && time < sliceLength)
                 scheduleEvent(copy, event.timestamp);
             else
             {

@@ -770,6 +770,44 @@ TEST_F(AM_AudioManRender, RawMidiBytesBecomeTheirEvents)
     }
 }
 
+// With an outside event queue (CLAP), what the queue hands over while a slice runs plays in
+// that slice. An event another thread queues meanwhile (the editor's bake, a state load)
+// is not delivered on that thread into the running tree: it waits for the next block, at
+// its start.
+TEST_F(AM_AudioManRender, AnEventFromAnotherThreadBesideAnOutsideQueueWaitsForTheNextBlock)
+{
+    attachRecorder();
+    setBaseLatency(false);
+    struct Queue : iAM_ExternalEventQueue
+    {
+        AM_AudioMan* engine = nullptr;
+        bool fired = false;
+        void pull(std::uint32_t start, std::uint32_t end) override
+        {
+            if (fired || start != 0 || end == 0) return;
+            fired = true;
+            engine->queueMidiEvent(AMET_Controller, 0, 7.0f, 0.5f, 5); // the host's, at 5 in this slice
+            std::thread other([this] { engine->queueMidiEvent(AMET_Controller, 1, 8.0f, 0.25f, 0); });
+            other.join();
+        }
+    } queue;
+    queue.engine = &engine;
+    engine.setExternalEventQueue(&queue);
+    std::vector<float> out(128);
+    renderBlock(nullptr, out.data(), nullptr, 128);
+    ASSERT_EQ(recorder.seen.size(), 1u);
+    EXPECT_EQ(recorder.seen[0].id, 0);
+    EXPECT_EQ(recorder.seen[0].time, 5u);
+
+    recorder.seen.clear();
+    renderBlock(nullptr, out.data(), nullptr, 128);
+    engine.setExternalEventQueue(nullptr);
+    ASSERT_EQ(recorder.seen.size(), 1u);
+    EXPECT_EQ(recorder.seen[0].id, 1);
+    EXPECT_EQ(recorder.seen[0].stamp, 0u);
+    EXPECT_EQ(recorder.seen[0].time, 0u);
+}
+
 TEST_F(AM_AudioManRender, DuplicateNotesWithin128SamplesAreRemoved)
 {
     struct Note
