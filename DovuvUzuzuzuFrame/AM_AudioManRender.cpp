@@ -365,6 +365,17 @@ void AM_AudioMan::renderChunked(bool direct)
             plan.source[k] = -1;
         }
     }
+    // One output buffer (or outputs 0 and 1 in one): the sum of the main pair at half the
+    // level, as the two-channel path plays it, rather than the left channel alone.
+    bool mono = ioRouting.monoOutput && pr->outputs[0] && (!pr->outputs[1] || pr->outputs[1] == pr->outputs[0]);
+    for (std::int32_t k = 2; k < kLanes && mono; ++k)
+        mono = pr->outputs[k] == nullptr;
+    if (mono)
+    {
+        plan.numOut = 1;
+        plan.source[0] = -2;
+        plan.passIn[0] = nullptr;
+    }
 
     CircuitModule context{};
     context.state = mainCircuit ? mainCircuit->getStateMemory(0) : nullptr;
@@ -378,7 +389,7 @@ void AM_AudioMan::renderChunked(bool direct)
     const AM_ProcessKernel kernel = getMainKernel();
     context.kernel = kernel;
 
-    const float target = getMainOutputLevel() * 0.01f;
+    const float target = getMainOutputLevel() * 0.01f * (mono ? 0.5f : 1.0f);
     const float start = outputGainStart(target);
     std::int32_t rendered = pr->numSamples;
     if (direct)

@@ -514,6 +514,26 @@ TEST_F(AM_AudioManRender, MetersFollowTheirLevelAndPeakFormulas)
     }
 }
 
+// Without base latency, a mono output (outputs 0 and 1 one buffer) also carries the sum of
+// both rendered channels at half the level: the same sound as with the FIFOs, not the left
+// channel alone.
+TEST_F(AM_AudioManRender, AMonoOutputSumsBothChannelsWithoutBaseLatencyToo)
+{
+    probe.writeValue = true;
+    probe.value = 0.25f;
+    probe.rightDiffers = true;
+    probe.rightValue = 0.5f;
+    for (const bool baseLatency : {false, true})
+    {
+        setBaseLatency(baseLatency);
+        std::vector<float> mono(64);
+        for (int block = 0; block < 3; ++block)
+            renderBlock(nullptr, mono.data(), mono.data(), 64);
+        for (std::size_t j = 0; j < mono.size(); ++j)
+            ASSERT_NEAR(mono[j], 0.375f, 1e-6f) << baseLatency << " " << j;
+    }
+}
+
 TEST_F(AM_AudioManRender, DirectRenderingHasNoDelay)
 {
     setBaseLatency(false);
