@@ -656,9 +656,15 @@ void AM_AudioMan::timerTick(bool active)
     reportTickInterval(static_cast<float>(static_cast<double>(now - lastTickTime) * 0.000001));
     lastTickTime = now;
 
-    // Work the audio thread handed over: a program change and learned MIDI assignments.
-    applyPendingMidiProgram();
-    flushMidiSettings();
+    // Work the audio thread handed over: a program change and learned MIDI assignments. The
+    // passive tick runs inside an offline host's first block, on the audio thread: this and
+    // the CPU report (which a timer tick on the main thread may be writing meanwhile) wait
+    // for the timer's next tick.
+    if (active)
+    {
+        applyPendingMidiProgram();
+        flushMidiSettings();
+    }
 
     const std::int32_t latency = getCircuitLatency();
     if (latency != circuitLatency && active) setLatency(latency);
@@ -668,8 +674,8 @@ void AM_AudioMan::timerTick(bool active)
     {
         if (idleCallback) idleCallback(idleArgument);
         if (hostCallback && hostContext) hostCallback(kHost_TimerTick, 0, hostContext, 0);
+        updateCpuReport();
     }
-    updateCpuReport();
 }
 
 void AM_AudioMan::updateCpuReport()

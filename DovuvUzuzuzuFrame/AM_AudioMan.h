@@ -251,7 +251,8 @@ public:
     virtual void idle();
     // Reads the preferences file and the MIDI set-up into the instance (MIDI-learn stage).
     virtual void loadPreferences();
-    // The periodic work; `active` false skips the latency change and both callbacks.
+    // The periodic work; `active` false (the passive tick of an offline host's first block, on
+    // the audio thread) skips the latency change, both callbacks and the main-thread work.
     void timerTick(bool active);
 
     // --- MIDI controllers, learn, pages, programs and preset files ---------------------
@@ -820,7 +821,10 @@ protected:
     std::uint8_t channelMapStereo[16] = {0, 1, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8};
     static constexpr std::int32_t kPluginChannelMaps = 3;
     const std::uint8_t* pluginChannelMaps[kPluginChannelMaps] = {};
-    std::uint8_t sliceInTree = 0;
+    // The thread running a slice inside the tree window (the audio thread), none outside
+    // one: an event queued on it may be scheduled into the slice at once, an event any other
+    // thread queues meanwhile waits in the pool.
+    std::atomic<std::thread::id> sliceThread{};
     std::int32_t passRingPosition = 0;
     float meterPeaks[2][16] = {};
 

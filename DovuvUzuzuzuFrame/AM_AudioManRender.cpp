@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <thread>
 #include <utility>
 
 #include "DovuvUzuzuzuFrame/AM_AudioMan.h"
@@ -364,6 +365,17 @@ void AM_AudioMan::renderChunked(bool direct)
             plan.source[k] = -1;
         }
     }
+    // One output buffer (or outputs 0 and 1 in one): the sum of the main pair at half the
+    // level, as the two-channel path plays it, rather than the left channel alone.
+    bool mono = ioRouting.monoOutput && pr->outputs[0] && (!pr->outputs[1] || pr->outputs[1] == pr->outputs[0]);
+    for (std::int32_t k = 2; k < kLanes && mono; ++k)
+        mono = pr->outputs[k] == nullptr;
+    if (mono)
+    {
+        plan.numOut = 1;
+        plan.source[0] = -2;
+        plan.passIn[0] = nullptr;
+    }
 
     CircuitModule context{};
     context.state = mainCircuit ? mainCircuit->getStateMemory(0) : nullptr;
@@ -377,7 +389,7 @@ void AM_AudioMan::renderChunked(bool direct)
     const AM_ProcessKernel kernel = getMainKernel();
     context.kernel = kernel;
 
-    const float target = getMainOutputLevel() * 0.01f;
+    const float target = getMainOutputLevel() * 0.01f * (mono ? 0.5f : 1.0f);
     const float start = outputGainStart(target);
     std::int32_t rendered = pr->numSamples;
     if (direct)
@@ -400,7 +412,7 @@ void AM_AudioMan::runSlice(std::int32_t sliceStart, std::int32_t length, Circuit
     // the events keep their order.
     if (heldFrom < 0 && enterTreeWindow())
     {
-        sliceInTree = 1;
+        sliceThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
         replayPendingEvents(static_cast<std::uint32_t>(sliceStart),
                             static_cast<std::uint32_t>(sliceStart + length));
         if (stage != 0 && kernel)
@@ -409,7 +421,7 @@ void AM_AudioMan::runSlice(std::int32_t sliceStart, std::int32_t length, Circuit
             std::int32_t count = stage < presetFade_FadeIn ? 1 : length / kSubBlock;
             kernel(&first, &count, &context, pr);
         }
-        sliceInTree = 0;
+        sliceThread.store(std::thread::id{}, std::memory_order_relaxed);
         leaveTreeWindow();
     }
     else if (heldFrom < 0)
@@ -441,11 +453,19 @@ std::int32_t AM_AudioMan::renderFifoSlices(LanePlan& plan, CircuitModule& contex
     const std::int32_t pIn = pendingInput;
     const std::int32_t pOut = pendingOutput;
 
-    // Samples rendered in earlier blocks go out first, with the gain they were given.
+    // Samples rendered in earlier blocks go out first, with the gain they were given. The
+    // FIFO keeps every channel, also for a mono output, which sums the two lanes: a change
+    // between stereo and mono then carries each channel's own waiting samples.
     const std::int32_t fromFifo = std::min(pOut, n);
     for (std::int32_t k = 0; k < plan.numOut; ++k)
-        if (plan.out[k] && !plan.passIn[k])
+    {
+        if (!plan.out[k] || plan.passIn[k]) continue;
+        if (plan.source[k] == -2)
+            for (std::int32_t j = 0; j < fromFifo; ++j)
+                plan.out[k][j] = outFifo[j] + outFifo[kFifo + j];
+        else
             std::memcpy(plan.out[k], outFifo + k * kFifo, sizeof(float) * static_cast<std::size_t>(fromFifo));
+    }
 
     auto appendInput = [&](const float* host, float* fifo, std::int32_t have, std::int32_t count)
     {
@@ -456,7 +476,7 @@ std::int32_t AM_AudioMan::renderFifoSlices(LanePlan& plan, CircuitModule& contex
     std::int32_t toRender = n - pOut;
     if (toRender < 1)
     {
-        for (std::int32_t k = 0; k < plan.numOut; ++k)
+        for (std::int32_t k = 0; k < lanes; ++k)
             std::memmove(outFifo + k * kFifo, outFifo + k * kFifo + n,
                          sizeof(float) * static_cast<std::size_t>(pOut - n));
         for (std::int32_t c = 0; c < inLanes; ++c)
@@ -536,13 +556,25 @@ std::int32_t AM_AudioMan::renderFifoSlices(LanePlan& plan, CircuitModule& contex
             const float* a = src >= 0 && src < scratchChannels ? scratch + src * kMaxSlice : nullptr;
             float* dst = plan.out[k] + written;
             float* fifo = outFifo + k * kFifo;
+            if (src == -2)
+            {
+                for (std::int32_t j = 0; j < length; ++j)
+                {
+                    const float l = scratch[j] * gains[j];
+                    const float r = scratch[kMaxSlice + j] * gains[j];
+                    if (j < fresh)
+                        dst[j] = l + r;
+                    else
+                    {
+                        outFifo[j - fresh] = l;
+                        outFifo[kFifo + j - fresh] = r;
+                    }
+                }
+                continue;
+            }
             for (std::int32_t j = 0; j < length; ++j)
             {
-                float v = 0.0f;
-                if (src == -2)
-                    v = (scratch[j] + scratch[kMaxSlice + j]) * gains[j];
-                else if (a)
-                    v = a[j] * gains[j];
+                const float v = a ? a[j] * gains[j] : 0.0f;
                 if (j < fresh)
                     dst[j] = v;
                 else
@@ -1107,9 +1139,13 @@ bool AM_AudioMan::receiveEvent(AM_MidiEvent& event, std::uint32_t& time)
         AM_MidiEvent copy = event;
         if (externalEventQueue)
         {
+            // Only the thread running the slice may schedule into it (what the queue hands
+            // over while the slice runs); another thread's event waits for the next block,
+            // at its start, instead of meeting the tree the audio thread is in.
+            const bool inSlice = sliceThread.load(std::memory_order_relaxed) == std::this_thread::get_id();
             const std::uint32_t sliceLength =
-                processRecord ? 16u * static_cast<std::uint32_t>(processRecord->subBlocksInSlice) : 0u;
-            if (sliceInTree && time < sliceLength)
+                inSlice && processRecord ? 16u * static_cast<std::uint32_t>(processRecord->subBlocksInSlice) : 0u;
+            if (inSlice && time < sliceLength)
                 scheduleEvent(copy, event.timestamp);
             else
             {

@@ -10,6 +10,7 @@
 #include "DovuvUzuzuzuFrame/AM_StopWatch.h"
 #include "ObjectLibrary/AM_Alloc.h"
 #include "ObjectLibrary/AM_Name32.h"
+#include "ObjectLibrary/AM_RealtimeLog.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 
 namespace
@@ -278,7 +279,9 @@ void AM_CircuitObject::memoryAssigned(AM_ProcessRecord* record)
             e.runChannels = static_cast<std::uint8_t>(m->getNumChannels());
             e.flags = 3;
             sum += width;
-            if (sum < numChannels)
+            // A module has the instances its channels fit into the circuit's: where they do
+            // not divide it, the group after the last would have no state of its own.
+            if (sum < numChannels && instance + 1 < m->numInstances)
                 ++instance;
             else
             {
@@ -403,7 +406,8 @@ void AM_CircuitObject::parameterChanged(AM_ParameterUpdate& change)
     CircuitBlock* b = block();
     if (j < 0 || j >= numActiveParameters || !b || !b->activeValues)
     {
-        AM_STD::logPrintf("ALERT: AM_CircuitObject got bypass info for non-existing Module");
+        // Host automation sets the switches on the audio thread too.
+        AM_RealtimeLog::post("ALERT: AM_CircuitObject got bypass info for non-existing Module");
         return;
     }
     const CircuitActivePair pair = b->activeValues[j];
@@ -743,7 +747,7 @@ void AM_CircuitObject::publishModSources(AM_AudioObject* m, std::int32_t sliceSt
         float v = sections[16 * s + position];
         if (v == -5.0f)
         {
-            AM_STD::logPrintf("ALERT! ModSource value <-> buffer section mismatch %s %d", m->getName(), s);
+            AM_RealtimeLog::post("ALERT! ModSource value <-> buffer section mismatch %s %d", m->getName(), s);
             v = 0.0f;
         }
         current[s] = v;
@@ -769,7 +773,7 @@ void AM_CircuitObject::runModule(AM_CircuitObject* circuit, std::int32_t* sliceS
         {
             const std::int32_t size = m->getParameterBlockSize();
             if (size > kSnapshotSize)
-                AM_STD::logPrintf(
+                AM_RealtimeLog::post(
                     "ALERT! AM_CircuitObject::runModule param size of %s larger than sizeof tmpParams: %d",
                     m->getName(), size);
             else if (live && size > 0)

@@ -17,10 +17,11 @@ void fillSlot(AM_Name32& slot, const char* text)
 
 namespace
 {
+// One slot per text and an empty one after them, where a skin property's list ends.
 template <std::size_t N>
-std::array<AM_Name32, N> build(const char* const (&texts)[N])
+std::array<AM_Name32, N + 1> build(const char* const (&texts)[N])
 {
-    std::array<AM_Name32, N> slots{};
+    std::array<AM_Name32, N + 1> slots{};
     for (std::size_t i = 0; i < N; ++i)
         fillSlot(slots[i], texts[i]);
     return slots;
@@ -35,11 +36,11 @@ const auto gTrianglePosition = build(kTrianglePosition);
 
 List renderStyle()
 {
-    return {gRenderStyle.data(), gRenderStyle.size()};
+    return {gRenderStyle.data(), gRenderStyle.size() - 1};
 }
 
 List trianglePosition()
 {
-    return {gTrianglePosition.data(), gTrianglePosition.size()};
+    return {gTrianglePosition.data(), gTrianglePosition.size() - 1};
 }
 } // namespace AM_HeaderOptionLists

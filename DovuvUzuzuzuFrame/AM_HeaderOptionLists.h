@@ -6,7 +6,8 @@
 #include "ObjectLibrary/AM_Name32.h"
 
 // The value names of the header control's "render style" and "triangle position" skin
-// properties. Slot i names property value i. Built at library load, read-only after.
+// properties. Slot i names property value i, and an empty slot follows the last one, as a
+// skin property's name list ends. Built at library load, read-only after.
 namespace AM_HeaderOptionLists
 {
 struct List

@@ -166,11 +166,31 @@ TEST(AM_AudioManLifeCycle, FullTablesAndUnknownProductsAreLogged)
     AM_InstanceRecs::resetForTesting();
     for (std::uint32_t id = 1; id <= 32; ++id)
         ASSERT_NE(AM_InstanceRecs::countInstance(id), nullptr);
+    {
+        AM_TestEngine engine;
+        EXPECT_EQ(engine.getInstanceRecord(), nullptr);
+        EXPECT_EQ(engine.getInstanceCount(), 0);
+        engine.engage();
+        EXPECT_EQ(engine.getAudioPreferences(), nullptr);
+    }
+
+    // All 32 preference objects held by other plug-in names: the engine runs without any.
+    AM_InstanceRecs::resetForTesting();
+    AM_PreferencesAudio** slots = AM_InstanceRecs::preferenceSlots();
+    for (std::int32_t i = 0; i < AM_InstanceRecs::kMaxPreferences; ++i)
+    {
+        AM_ParaManPluginInfo other;
+        other.names.subName.assign(("Other" + std::to_string(i)).c_str());
+        slots[i] = new AM_PreferencesAudio(other);
+    }
+    AM_FrameLogCapture log;
     AM_TestEngine engine;
-    EXPECT_EQ(engine.getInstanceRecord(), nullptr);
-    EXPECT_EQ(engine.getInstanceCount(), 0);
     engine.engage();
+    EXPECT_NE(engine.getInstanceRecord(), nullptr);
     EXPECT_EQ(engine.getAudioPreferences(), nullptr);
+    EXPECT_EQ(log.count("ERROR more than 32 TestSynth AM_PreferencesAudio instances!"), 1);
+    EXPECT_EQ(log.count("AudioMan::engage: No preferences yet?!?"), 1);
+    EXPECT_EQ(engine.engageState, 2);
 }
 
 TEST(AM_AudioManLifeCycle, ProductTableGivesTheBusLayout)

@@ -31,6 +31,11 @@ struct KernelProbe
     bool writeValue = false;
     float value = 0.0f;
     std::vector<float> pattern; // per sample of channel 0, cycling
+    // Plays the side chain: scratch channels 2 and 3 go to the output channels 0 and 1.
+    bool playSideChain = false;
+    // With writeValue: channel 1 holds this instead of what channel 0 holds, when set.
+    bool rightDiffers = false;
+    float rightValue = 0.0f;
     std::atomic<int> kernelsDuringLoad{0};
     AM_AudioMan* engine = nullptr;
     // A debug-log call in the render path, as a careless module would make one.
@@ -70,17 +75,29 @@ void probeKernel(std::int32_t*, std::int32_t* count, CircuitModule*, AM_ProcessR
         }
         p.steps->clear();
     }
+    if (p.playSideChain)
+        for (int j = 0; j < 64; ++j)
+        {
+            record->scratch[j] = record->scratch[2 * 64 + j];
+            record->scratch[64 + j] = record->scratch[3 * 64 + j];
+        }
     if (p.writeValue)
         for (int c = 0; c < 2; ++c)
             for (int j = 0; j < 64; ++j)
                 record->scratch[c * 64 + j] =
-                    p.pattern.empty() ? p.value : p.pattern[static_cast<std::size_t>(j) % p.pattern.size()];
+                    c == 1 && p.rightDiffers
+                        ? p.rightValue
+                        : (p.pattern.empty() ? p.value : p.pattern[static_cast<std::size_t>(j) % p.pattern.size()]);
 }
 
 class RenderEngine : public AM_TestEngine
 {
 public:
     AM_ProcessKernel getMainKernel() override { return &probeKernel; }
+    // The main circuit's output level in percent; negative: the circuit's own.
+    float level = -1.0f;
+    float getMainOutputLevel() override { return level < 0.0f ? AM_TestEngine::getMainOutputLevel() : level; }
+    const float* peaks(std::int32_t which) const { return meterPeaks[which]; }
     void messageToInterCom(const char* addressee, const char* subject, const char* body) override
     {
         messages.push_back(std::string(addressee) + "/" + subject + "/" + body);
@@ -99,10 +116,12 @@ struct EventRecorder : AM_MidiEventChain
         float velocity;
         std::uint32_t time;
         std::uint32_t stamp;
+        std::int32_t id;
+        float field1;
     };
     bool receiveEvent(AM_MidiEvent& e, std::uint32_t& time) override
     {
-        seen.push_back({e.type, e.key, e.field2, time, e.timestamp});
+        seen.push_back({e.type, e.key, e.field2, time, e.timestamp, e.id, e.field1});
         if (steps) steps->push_back({time, e.field2});
         return true;
     }
@@ -212,6 +231,59 @@ TEST_F(AM_AudioManRender, BaseLatencyDelaysByExactly16AtAnyBlockSizeAndRestoresT
         EXPECT_LE(s, 64);
         EXPECT_EQ(s % 16, 0);
     }
+}
+
+// The side chain reaches scratch channels 2 and 3 the way the main input reaches 0 and 1:
+// through its own 16-sample FIFO with base latency on, straight with it off, its first
+// channel on both when the second is not connected, and silence when none is.
+TEST_F(AM_AudioManRender, TheSideChainPassesItsOwnFifoIntoItsScratchChannels)
+{
+    probe.playSideChain = true;
+    std::mt19937 random(7);
+    for (const bool baseLatency : {true, false})
+        for (const bool stereo : {true, false})
+        {
+            setBaseLatency(baseLatency);
+            std::vector<float> wantLeft, wantRight, gotLeft, gotRight;
+            std::vector<bool> connectedAt;
+            for (int block = 0; block < 60; ++block)
+            {
+                const std::int32_t n = baseLatency ? 1 + static_cast<std::int32_t>(random() % 300)
+                                                   : 16 * (1 + static_cast<std::int32_t>(random() % 12));
+                std::vector<float> in(static_cast<std::size_t>(n), 0.125f);
+                std::vector<float> sc0(static_cast<std::size_t>(n)), sc1(static_cast<std::size_t>(n));
+                for (std::int32_t j = 0; j < n; ++j)
+                {
+                    sc0[static_cast<std::size_t>(j)] = 0.25f + static_cast<float>(random() % 1000) * 1e-4f;
+                    sc1[static_cast<std::size_t>(j)] = -0.25f - static_cast<float>(random() % 1000) * 1e-4f;
+                }
+                // Every tenth block without a side chain: its channels are silent then.
+                const bool connected = block % 10 != 9;
+                engine.processRecord->sideChainInputs[0] = connected ? sc0.data() : nullptr;
+                engine.processRecord->sideChainInputs[1] = connected && stereo ? sc1.data() : nullptr;
+                std::vector<float> out0(static_cast<std::size_t>(n)), out1(static_cast<std::size_t>(n));
+                renderBlock(in.data(), out0.data(), out1.data(), n);
+                for (std::int32_t j = 0; j < n; ++j)
+                {
+                    const float l = connected ? sc0[static_cast<std::size_t>(j)] : 0.0f;
+                    wantLeft.push_back(l);
+                    wantRight.push_back(connected && stereo ? sc1[static_cast<std::size_t>(j)] : l);
+                    connectedAt.push_back(connected);
+                }
+                gotLeft.insert(gotLeft.end(), out0.begin(), out0.end());
+                gotRight.insert(gotRight.end(), out1.begin(), out1.end());
+            }
+            engine.processRecord->sideChainInputs[0] = engine.processRecord->sideChainInputs[1] = nullptr;
+            const std::size_t delay = baseLatency ? 16 : 0;
+            for (std::size_t t = 0; t < gotLeft.size(); ++t)
+            {
+                // A block without a side chain is silent there, also where its FIFO still held
+                // samples of the block before (as a block without its main input).
+                if (t < delay || (!connectedAt[t] && connectedAt[t - delay])) continue;
+                ASSERT_EQ(gotLeft[t], wantLeft[t - delay]) << baseLatency << stereo << " sample " << t;
+                ASSERT_EQ(gotRight[t], wantRight[t - delay]) << baseLatency << stereo << " sample " << t;
+            }
+        }
 }
 
 // A host may split its blocks anywhere: sizes that are no multiple of 16, single samples,
@@ -348,6 +420,117 @@ TEST_F(AM_AudioManRender, SlicesAndWaitingSamplesPerBlock)
         EXPECT_EQ(engine.pendingOutput, c.pendingOutput) << c.blocks[0];
         EXPECT_EQ(engine.pendingInput, c.pendingInput) << c.blocks[0];
         EXPECT_FALSE(engine.latencyEmergencyPending.load());
+    }
+}
+
+// The two-channel path's output level ramps over each block from where the last one ended:
+// the i-th fresh sample of a block gets start + i x increment, and what waits in the output
+// FIFO keeps the gain it was rendered with. Outputs 0 and 1 in one buffer carry the sum of
+// both rendered channels at half the level, the waiting samples included, and the FIFO keeps
+// each channel, so the blocks after a change between stereo and mono carry every channel.
+TEST_F(AM_AudioManRender, TheOutputLevelRampsAndMonoOutputsSumBothChannelsAtHalfIt)
+{
+    setBaseLatency(true);
+    probe.writeValue = true;
+    probe.value = 0.25f;
+    probe.rightDiffers = true;
+    probe.rightValue = 0.5f;
+    constexpr std::int32_t kN = 100; // 12, then 8 samples wait in the FIFO after each block
+    std::vector<float> left(kN), right(kN);
+    engine.level = 100.0f;
+    renderBlock(nullptr, left.data(), right.data(), kN);
+    ASSERT_EQ(engine.pendingOutput, 12);
+
+    // Mono at level 100: the ramp runs from 1 to 0.5 over the block.
+    engine.level = 100.0f;
+    std::vector<float> mono(kN);
+    renderBlock(nullptr, mono.data(), mono.data(), kN);
+    const double increment = (0.5 - 1.0) / kN;
+    for (std::int32_t j = 0; j < kN; ++j)
+    {
+        // 12 waiting stereo samples at gain 1, then 88 fresh ones on the ramp.
+        const double expected = j < 12 ? 0.75 : 0.75 * (1.0 + (j - 12) * increment);
+        ASSERT_NEAR(mono[static_cast<std::size_t>(j)], expected, 1e-5) << j;
+    }
+    ASSERT_EQ(engine.pendingOutput, 8);
+
+    // Back to stereo: the 8 waiting samples continue the mono ramp, each channel its own.
+    renderBlock(nullptr, left.data(), right.data(), kN);
+    const double endOfMono = 1.0 + 96 * increment; // 96 samples rendered in the mono block
+    const double stereoIncrement = (1.0 - endOfMono) / kN;
+    for (std::int32_t j = 0; j < kN; ++j)
+    {
+        const double gain = j < 8 ? 1.0 + (88 + j) * increment : endOfMono + (j - 8) * stereoIncrement;
+        ASSERT_NEAR(left[static_cast<std::size_t>(j)], 0.25 * gain, 1e-5) << j;
+        ASSERT_NEAR(right[static_cast<std::size_t>(j)], 0.5 * gain, 1e-5) << j;
+    }
+}
+
+// The meters follow their formulas, transcribed here in double precision: per channel the
+// level is sqrt(0.03 x sum of squares / N) (2^-23 for silence) plus 0.93 x the last level;
+// the peak runs over four lanes, each starting at 0.999 x the last peak and taking the
+// larger of 0.997 x itself and the sample's magnitude per group of four, and is their mean.
+TEST_F(AM_AudioManRender, MetersFollowTheirLevelAndPeakFormulas)
+{
+    setBaseLatency(false);
+    probe.writeValue = true;
+    constexpr std::int32_t kN = 64;
+    const struct
+    {
+        float input;
+        float output;
+    } blocks[] = {{0.5f, 0.25f}, {0.5f, 0.25f}, {-0.1f, 0.75f}, {0.0f, 0.0f}, {0.0f, 0.0f}};
+    std::vector<float> in(kN), out0(kN), out1(kN);
+    for (const auto& b : blocks)
+    {
+        std::fill(in.begin(), in.end(), b.input);
+        probe.value = b.output;
+        double lastLevel[2], lastPeak[2];
+        for (std::int32_t w = 0; w < 2; ++w)
+        {
+            lastLevel[w] = std::max(0.0, static_cast<double>(engine.getLevels(w)[0]));
+            lastPeak[w] = engine.peaks(w)[0];
+        }
+        renderBlock(in.data(), out0.data(), out1.data(), kN);
+        for (std::int32_t w = 0; w < 2; ++w)
+        {
+            const double x = std::fabs(w == 0 ? b.input : b.output);
+            const double term = x == 0.0 ? std::ldexp(1.0, -23) : 0.03 * kN * x * x / kN;
+            const double level = std::sqrt(term) + 0.93 * lastLevel[w];
+            double lane = lastPeak[w] * 0.999;
+            for (std::int32_t g = 0; g < kN / 4; ++g)
+                lane = std::max(0.997 * lane, x);
+            // The square root comes from the processor's estimate of the reciprocal root.
+            EXPECT_NEAR(engine.getLevels(w)[0], level, 1e-3 * level) << w << " " << x;
+            EXPECT_NEAR(engine.getLevels(w)[1], level, 1e-3 * level) << w << " " << x;
+            EXPECT_NEAR(engine.peaks(w)[0], lane, 1e-6) << w << " " << x;
+            EXPECT_EQ(engine.getLevels(w)[2], -1.0f); // no buffer in the slot
+            const float levelDb = w == 0 ? engine.inputLevelDb : engine.outputLevelDb;
+            const float peakDb = w == 0 ? engine.inputPeakDb : engine.outputPeakDb;
+            // In decibels through the engine's own conversion (an approximation of its own).
+            EXPECT_NEAR(levelDb, gainToDb(static_cast<float>(level)), 0.01) << w << " " << x;
+            EXPECT_NEAR(peakDb, gainToDb(static_cast<float>(lane)), 0.001) << w << " " << x;
+        }
+    }
+}
+
+// Without base latency, a mono output (outputs 0 and 1 one buffer) also carries the sum of
+// both rendered channels at half the level: the same sound as with the FIFOs, not the left
+// channel alone.
+TEST_F(AM_AudioManRender, AMonoOutputSumsBothChannelsWithoutBaseLatencyToo)
+{
+    probe.writeValue = true;
+    probe.value = 0.25f;
+    probe.rightDiffers = true;
+    probe.rightValue = 0.5f;
+    for (const bool baseLatency : {false, true})
+    {
+        setBaseLatency(baseLatency);
+        std::vector<float> mono(64);
+        for (int block = 0; block < 3; ++block)
+            renderBlock(nullptr, mono.data(), mono.data(), 64);
+        for (std::size_t j = 0; j < mono.size(); ++j)
+            ASSERT_NEAR(mono[j], 0.375f, 1e-6f) << baseLatency << " " << j;
     }
 }
 
@@ -555,6 +738,94 @@ TEST_F(AM_AudioManRender, StampsAreRebasedPerSliceAndCarriedPastTheRenderedPart)
     EXPECT_EQ(engine.getMidiLatencyOffset(), 23 - waiting);
     setBaseLatency(false);
     EXPECT_EQ(engine.getMidiLatencyOffset(), 7);
+}
+
+// Raw MIDI bytes: one message each, no running status and no system messages; the answer
+// is the number of bytes taken.
+TEST_F(AM_AudioManRender, RawMidiBytesBecomeTheirEvents)
+{
+    attachRecorder();
+    engine.setOverride(6, 1); // no MIDI latency offset
+    setBaseLatency(false);
+    constexpr std::int32_t kNone = -100;
+    const struct
+    {
+        std::uint8_t bytes[3];
+        std::int32_t consumed;
+        std::int32_t type; // kNone: no event
+        std::int32_t channel;
+        float field1;
+        float field2;
+    } cases[] = {
+        {{0x90, 0x3C, 0x64}, 3, AMET_Note, 0, 60.0f, 100.0f},
+        {{0x90, 0x3C, 0x00}, 3, AMET_Note, 0, 60.0f, 0.0f}, // velocity 0: a note off
+        {{0x85, 0x40, 0x30}, 3, AMET_Note, 5, 64.0f, 0.0f}, // the release velocity is not kept
+        {{0xA2, 0x3C, 0x7F}, 3, AMET_Pressure, 2, 60.0f, 1.0f},
+        {{0xDF, 0x40, 0x00}, 2, AMET_Pressure, 15, -1.0f, 64.0f / 127.0f},
+        {{0xE0, 0x00, 0x40}, 3, AMET_PitchBend, 0, 0.0f, 0.0f},
+        {{0xE3, 0x7F, 0x7F}, 3, AMET_PitchBend, 3, 0.0f, (16383.0f - 8192.0f) / 8192.0f},
+        {{0xE0, 0x00, 0x00}, 3, AMET_PitchBend, 0, 0.0f, -1.0f},
+        {{0xF8, 0x00, 0x00}, 0, kNone, 0, 0.0f, 0.0f}, // system messages are not taken
+        {{0xF0, 0x7E, 0x00}, 0, kNone, 0, 0.0f, 0.0f},
+        {{0x3C, 0x64, 0x00}, 0, kNone, 0, 0.0f, 0.0f}, // running status is not taken
+    };
+    std::vector<float> out(64);
+    for (const auto& c : cases)
+    {
+        recorder.seen.clear();
+        EXPECT_EQ(engine.processMidiBytes(c.bytes, 7), c.consumed) << std::hex << int(c.bytes[0]);
+        renderBlock(nullptr, out.data(), nullptr, 64);
+        if (c.type == kNone)
+        {
+            EXPECT_TRUE(recorder.seen.empty()) << std::hex << int(c.bytes[0]);
+            continue;
+        }
+        ASSERT_EQ(recorder.seen.size(), 1u) << std::hex << int(c.bytes[0]);
+        const auto& e = recorder.seen[0];
+        EXPECT_EQ(e.type, c.type) << std::hex << int(c.bytes[0]);
+        EXPECT_EQ(e.id, c.channel) << std::hex << int(c.bytes[0]);
+        EXPECT_EQ(e.field1, c.field1) << std::hex << int(c.bytes[0]);
+        EXPECT_FLOAT_EQ(e.velocity, c.field2) << std::hex << int(c.bytes[0]);
+        EXPECT_EQ(e.time, 7u) << std::hex << int(c.bytes[0]);
+    }
+}
+
+// With an outside event queue (CLAP), what the queue hands over while a slice runs plays in
+// that slice. An event another thread queues meanwhile (the editor's bake, a state load)
+// is not delivered on that thread into the running tree: it waits for the next block, at
+// its start.
+TEST_F(AM_AudioManRender, AnEventFromAnotherThreadBesideAnOutsideQueueWaitsForTheNextBlock)
+{
+    attachRecorder();
+    setBaseLatency(false);
+    struct Queue : iAM_ExternalEventQueue
+    {
+        AM_AudioMan* engine = nullptr;
+        bool fired = false;
+        void pull(std::uint32_t start, std::uint32_t end) override
+        {
+            if (fired || start != 0 || end == 0) return;
+            fired = true;
+            engine->queueMidiEvent(AMET_Controller, 0, 7.0f, 0.5f, 5); // the host's, at 5 in this slice
+            std::thread other([this] { engine->queueMidiEvent(AMET_Controller, 1, 8.0f, 0.25f, 0); });
+            other.join();
+        }
+    } queue;
+    queue.engine = &engine;
+    engine.setExternalEventQueue(&queue);
+    std::vector<float> out(128);
+    renderBlock(nullptr, out.data(), nullptr, 128);
+    ASSERT_EQ(recorder.seen.size(), 1u);
+    EXPECT_EQ(recorder.seen[0].id, 0);
+    EXPECT_EQ(recorder.seen[0].time, 5u);
+
+    recorder.seen.clear();
+    renderBlock(nullptr, out.data(), nullptr, 128);
+    engine.setExternalEventQueue(nullptr);
+    ASSERT_EQ(recorder.seen.size(), 1u);
+    EXPECT_EQ(recorder.seen[0].id, 1);
+    EXPECT_EQ(recorder.seen[0].stamp, 0u);
+    EXPECT_EQ(recorder.seen[0].time, 0u);
 }
 
 TEST_F(AM_AudioManRender, DuplicateNotesWithin128SamplesAreRemoved)
@@ -1098,4 +1369,31 @@ TEST_F(AM_AudioManRender, TheCarriedEventsLeadTheNextReadRange)
     EXPECT_EQ(pool.size(), AM_EventPool::kCapacity);
     EXPECT_EQ(pool.carriedEnd() - pool.begin(), 1);
     EXPECT_EQ(pool.begin()->type, AMET_Note);
+}
+
+// An offline host's first block runs the engine's passive tick on the audio thread. It does
+// only what may run there: no MIDI-settings refresh or file, no program load and no CPU
+// report (main-thread work that the timer's next tick does), so it allocates and locks
+// nothing either.
+TEST(AM_AudioManFirstRender, TheOfflinePassiveTickDoesNoMainThreadWork)
+{
+    AM_EngineTables tables;
+    AM_TestEngine engine;
+    engine.engage();
+    engine.setRenderMode(1);
+    engine.timerTick(true); // the main thread's first report and refresh
+    AM_ProcessRecord* pr = engine.processRecord;
+    pr->sampleRate = 48000.0f;
+    std::vector<float> out0(64), out1(64);
+    pr->outputs[0] = out0.data();
+    pr->outputs[1] = out1.data();
+    pr->numSamples = 64;
+    AM_AllocationCounter::begin();
+    engine.render();
+    EXPECT_EQ(AM_AllocationCounter::end(), 0);
+    if (AM_AllocationCounter::countsLocks())
+    {
+        EXPECT_EQ(AM_AllocationCounter::locks(), 0);
+    }
+    pr->outputs[0] = pr->outputs[1] = nullptr;
 }

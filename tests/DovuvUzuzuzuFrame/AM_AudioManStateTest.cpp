@@ -289,3 +289,24 @@ TEST_F(AM_AudioManState, AHeldBlockLetsTheLastSamplesDieAway)
     }
     engine.presetFadeGain.store(1.0f);
 }
+
+// A requested reset reaches the module tree as message 32 in the next block, once; a block
+// that is bypassed still takes it.
+TEST_F(AM_AudioManState, ARequestedResetReachesTheTreeWithTheNextBlockOnce)
+{
+    std::vector<float> out(64);
+    engine.processRecord->outputs[0] = out.data();
+    engine.requestReset();
+    EXPECT_TRUE(engine.watcher->resets.empty());
+    engine.render();
+    EXPECT_EQ(engine.watcher->resets.size(), 1u);
+    engine.render();
+    EXPECT_EQ(engine.watcher->resets.size(), 1u);
+
+    engine.hostBypass = 1;
+    engine.requestReset();
+    engine.render();
+    EXPECT_EQ(engine.watcher->resets.size(), 2u);
+    engine.hostBypass = 0;
+    engine.processRecord->outputs[0] = nullptr;
+}

@@ -8,6 +8,7 @@
 #include "AM_FrameLogCapture.h"
 #include "DovuvUzuzuzuFrame/AM_CircuitObject.h"
 #include "DovuvUzuzuzuFrame/AM_ParameterProcessor.h"
+#include "ObjectLibrary/AM_RealtimeLog.h"
 
 namespace
 {
@@ -128,6 +129,32 @@ TEST(AM_CircuitObject, SplitModeGivesOneEntryPerChannelGroup)
     EXPECT_EQ(b->entries[1].state, multi->getStateMemory(1));
     EXPECT_NE(b->entries[0].state, b->entries[1].state);
     EXPECT_EQ(b->numActive, 0);
+}
+
+// A multi-instance module whose channels do not divide the circuit's gets the instances
+// that fit, one entry each; the walk never makes an entry for an instance it has no state for.
+TEST(AM_CircuitObject, SplitModeGivesAModuleOnlyTheInstancesThatFit)
+{
+    AM_FrameLogCapture log;
+    AM_CircuitTestEngine engine;
+    AM_CircuitObject circuit(&engine, "split: Split", 4, 0);
+    circuit.setSplitChannels(1);
+    auto* multi = new AM_GainTestModule(&engine, "M: Multi", 3);
+    multi->setFlags(multi->getFlags() | kAM_MultiInstance);
+    auto* single = new AM_GainTestModule(&engine, "S: Single");
+    circuit.add(multi);
+    circuit.add(single);
+    ASSERT_EQ(circuit.getNumEntries(), 2);
+    engine.layout(circuit);
+
+    const CircuitBlock* b = circuit.block();
+    EXPECT_EQ(b->entries[0].module, multi);
+    EXPECT_EQ(b->entries[0].state, multi->getStateMemory(0));
+    EXPECT_EQ(b->entries[0].inputOffset, 0);
+    EXPECT_EQ(b->entries[1].module, single);
+    EXPECT_EQ(b->entries[1].state, single->getStateMemory(0));
+    EXPECT_EQ(b->entries[1].inputOffset, 0);
+    EXPECT_EQ(log.count("CircuitModules set up"), 0);
 }
 
 TEST(AM_CircuitObject, SwitchOffCrossfadesOverTheFadeTimeAndEndsBypassed)
@@ -352,10 +379,56 @@ TEST(AM_CircuitObject, SourcesArePublishedAndAMismatchCountsAsZero)
     engine.run(circuit);
     EXPECT_FLOAT_EQ(engine.current[2], 0.25f);
 
-    module->sourceValue = -5.0f;
-    engine.run(circuit);
+    // The audio thread's reports go to the real-time log directly, never through the debug log.
+    const std::uint64_t debugLogCalls = AM_RealtimeLog::debugLogCalls();
+    {
+        const AM_RealtimeLog::Scope realtime;
+        module->sourceValue = -5.0f;
+        engine.run(circuit);
+    }
     EXPECT_FLOAT_EQ(engine.current[2], 0.0f);
     EXPECT_EQ(log.count("ALERT! ModSource value <-> buffer section mismatch SRC: Source 2"), 1);
+    EXPECT_EQ(AM_RealtimeLog::debugLogCalls(), debugLogCalls);
+}
+
+namespace
+{
+// A smoothing module whose parameter block is larger than the run's snapshot.
+class LargeBlockModule : public AM_GainTestModule
+{
+public:
+    using AM_GainTestModule::AM_GainTestModule;
+    std::int32_t getParameterBlockSize() override { return 9000; }
+};
+} // namespace
+
+// A block too large for the snapshot is reported on every run and runs on its live block; a
+// switch for an entry the circuit does not have is reported and ignored. Both may happen on
+// the audio thread, where they go to the real-time log directly.
+TEST(AM_CircuitObject, AudioThreadReportsGoToTheRealTimeLog)
+{
+    AM_FrameLogCapture log;
+    AM_CircuitTestEngine engine;
+    AM_CircuitObject circuit(&engine, "sub: Sub", 2, 0);
+    auto* module = new LargeBlockModule(&engine, "BIG: Big");
+    circuit.add(module);
+    engine.layout(circuit);
+    module->setSmoothing(true);
+    module->params()->gain = 0.5f;
+    const std::uint64_t debugLogCalls = AM_RealtimeLog::debugLogCalls();
+    {
+        const AM_RealtimeLog::Scope realtime;
+        engine.fill(0, 1.0f);
+        engine.run(circuit);
+        engine.run(circuit);
+        AM_ParameterUpdate beyond{3, 1.0f, 0.0f};
+        circuit.parameterChanged(beyond);
+    }
+    EXPECT_EQ(engine.channel(0)[0], 0.25f);
+    EXPECT_EQ(log.count("ALERT! AM_CircuitObject::runModule param size of BIG: Big larger than sizeof tmpParams: 9000"),
+              2);
+    EXPECT_EQ(log.count("ALERT: AM_CircuitObject got bypass info for non-existing Module"), 1);
+    EXPECT_EQ(AM_RealtimeLog::debugLogCalls(), debugLogCalls);
 }
 
 // Which current values a module's run publishes: its own sources' last values, every source's
@@ -495,4 +568,85 @@ TEST(AM_CircuitObject, AModulationListActsForTheModulesRunOnly)
             EXPECT_EQ(circuit.entryAt(0)->parameters, module->getParameterBlock()) << run;
         }
     }
+}
+
+namespace
+{
+// A gain module that switches other modules along with itself.
+class LinkedGainModule : public AM_GainTestModule
+{
+public:
+    using AM_GainTestModule::AM_GainTestModule;
+    std::int32_t getLinkedModules(std::vector<AM_AudioObject*>& out) override
+    {
+        out = links;
+        return static_cast<std::int32_t>(out.size());
+    }
+    std::vector<AM_AudioObject*> links;
+};
+} // namespace
+
+// The run order can be rebuilt by name with new offsets; a name the circuit does not hold,
+// or more appends than entries, leave it as it is. A switch carries its linked modules
+// along (without resetting them), and the activity answers follow the switches.
+TEST(AM_CircuitObject, RunOrderByNameLinkedSwitchesAndActivity)
+{
+    AM_FrameLogCapture log;
+    AM_CircuitTestEngine engine;
+    AM_CircuitObject circuit(&engine, "sub: Sub", 4, 0);
+    auto* a = new LinkedGainModule(&engine, "A: First", 1);
+    auto* b = new AM_GainTestModule(&engine, "B: Second", 1);
+    auto* c = new AM_GainTestModule(&engine, "C: Third", 1);
+    circuit.add(a);
+    circuit.add(b);
+    circuit.add(c);
+    engine.layout(circuit);
+    std::int32_t counter = 1; // index 0 would be the circuit's own question
+    for (AM_AudioObject* m : {static_cast<AM_AudioObject*>(&circuit), static_cast<AM_AudioObject*>(a),
+                              static_cast<AM_AudioObject*>(b), static_cast<AM_AudioObject*>(c)})
+        m->receiveMessage(nullptr, kMsg_CountModules, 0, &counter);
+    a->params()->gain = 3.0f;
+    b->params()->gain = 5.0f;
+    c->params()->gain = 2.0f;
+
+    // C first (channel 0 -> 1), then A (1 -> 2); B does not run.
+    circuit.setModuleOrderLength(0);
+    circuit.setModule("C: Third", 0, 1);
+    circuit.setModule("A: First", 1, 2);
+    circuit.setModule("NONE: x", 0, 0);
+    EXPECT_EQ(log.count("AM_CircuitObject::setModule( 'NONE: x' ) failed"), 1);
+    EXPECT_EQ(circuit.block()->runCount, 2);
+    engine.fill(0, 1.0f);
+    engine.fill(1, 0.0f);
+    engine.fill(2, 0.0f);
+    engine.run(circuit);
+    EXPECT_EQ(engine.channel(1)[0], 2.0f);
+    EXPECT_EQ(engine.channel(2)[63], 6.0f);
+    EXPECT_EQ(b->kernelCalls, 0);
+    circuit.setModule("B: Second", 2, 3);
+    circuit.setModule("B: Second", 2, 3); // a fourth slot: there are three entries
+    EXPECT_EQ(circuit.block()->runCount, 3);
+    EXPECT_EQ(log.count("AM_CircuitObject::setModule( 'B: Second' ) failed"), 1);
+
+    // Switching A off takes C along; C is not reset when A comes back on.
+    a->links = {c};
+    EXPECT_TRUE(circuit.isActive(a->getModuleIndex()));
+    const auto setActive = [&](std::int32_t pair, std::int32_t v)
+    {
+        circuit.block()->activeValues[pair].value = v;
+        AM_ParameterUpdate u{pair, static_cast<float>(v), 0.0f};
+        circuit.parameterChanged(u);
+    };
+    setActive(0, 0);
+    EXPECT_FALSE(circuit.isActive(a->getModuleIndex()));
+    EXPECT_FALSE(circuit.isActive(c->getModuleIndex()));
+    EXPECT_TRUE(circuit.isActive(b->getModuleIndex()));
+    EXPECT_TRUE(circuit.isActive(0)); // the circuit itself
+    EXPECT_FALSE(circuit.isActive(99)); // no entry has that index
+    const std::int32_t resetsOfC = c->resets;
+    const std::int32_t resetsOfA = a->resets;
+    setActive(0, 1);
+    EXPECT_TRUE(circuit.isActive(c->getModuleIndex()));
+    EXPECT_EQ(c->resets, resetsOfC);
+    EXPECT_EQ(a->resets, resetsOfA + 1);
 }

@@ -13,6 +13,7 @@
 #include "AM_View/Controls/text/AM_TextControlShared.h"
 #include "AM_View/effects/AM_ViewEffect.h"
 #include "AM_View/viewman/AM_ViewMan.h"
+#include "DovuvUzuzuzuFrame/AM_HeaderOptionLists.h"
 #include "ObjectLibrary/AM_Name32.h"
 
 namespace
@@ -23,8 +24,6 @@ const AM_Name32 kHeaderColours[] = {AM_Name32("Background"), AM_Name32("Backgrou
 const AM_Name32 kHeaderGraphics[] = {AM_Name32("Background"), AM_Name32("Background disabled"),
                                      AM_Name32("Triangle enflated"), AM_Name32("Triangle deflated")};
 const AM_Name32 kHeaderTruncationNames[] = {AM_Name32("none"), AM_Name32("left"), AM_Name32()};
-const AM_Name32 kRenderStyleNames[] = {AM_Name32("none"), AM_Name32("undeline"), AM_Name32()};
-const AM_Name32 kTriangleNames[] = {AM_Name32("none"), AM_Name32("left"), AM_Name32("right"), AM_Name32()};
 
 bool insideSquare(const AM_Rect& r, const vec2& p)
 {
@@ -243,8 +242,9 @@ std::int32_t AM_View_Header::describeProperties(AM_View_Property* records)
         const AM_Name32* names;
         float maximum;
     } choices[] = {{"text truncation", &textTruncation, kHeaderTruncationNames, 1.0f},
-                   {"render style", &renderStyle, kRenderStyleNames, 1.0f},
-                   {"triangle position", &trianglePosition, kTriangleNames, 2.0f}};
+                   {"render style", &renderStyle, AM_HeaderOptionLists::renderStyle().names, 1.0f},
+                   {"triangle position", &trianglePosition, AM_HeaderOptionLists::trianglePosition().names,
+                    2.0f}};
     for (const auto& c : choices)
     {
         AM_View_Property r = integerProperty(c.name, c.field, c.names, 0.0f, c.maximum, 0.0f);

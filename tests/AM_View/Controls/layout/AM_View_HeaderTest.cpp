@@ -17,6 +17,7 @@
 #include "AM_View/Controls/layout/AM_LayoutStack.h"
 #include "AM_View/objects/AM_Menu.h"
 #include "AM_View/viewman/AM_ViewMan.h"
+#include "DovuvUzuzuzuFrame/AM_HeaderOptionLists.h"
 #include "support/WrittenText.h"
 
 namespace
@@ -247,4 +248,34 @@ TEST(ViewHeader, MenuModelAlignmentActionsTickAndSetTheAlignment)
     EXPECT_TRUE(menu.dispatch(actions[1]->getId()));
     EXPECT_EQ(rig.header->getFontAlignment(), 1);
     rig.viewMan.clearMenu();
+}
+
+// "render style" and "triangle position" take their value names from the library's option
+// lists, which end where a skin property's list ends; both start at 0, "none".
+TEST(ViewHeader, ItsOptionPropertiesNameTheLibrarysOptionLists)
+{
+    HeaderStackRig rig;
+    AM_View_Property records[32];
+    const std::int32_t n = rig.header->describeProperties(records);
+    const struct
+    {
+        const char* property;
+        AM_HeaderOptionLists::List list;
+    } expected[] = {{"render style", AM_HeaderOptionLists::renderStyle()},
+                    {"triangle position", AM_HeaderOptionLists::trianglePosition()}};
+    for (const auto& e : expected)
+    {
+        const AM_View_Property* r = nullptr;
+        for (std::int32_t i = 0; i < n; ++i)
+            if (std::string(records[i].name) == e.property) r = &records[i];
+        ASSERT_NE(r, nullptr) << e.property;
+        EXPECT_EQ(r->nameList, e.list.names) << e.property;
+        EXPECT_EQ(r->minimum, 0.0f) << e.property;
+        EXPECT_EQ(r->maximum, static_cast<float>(e.list.count - 1)) << e.property;
+        EXPECT_EQ(r->defaultValue, 0.0f) << e.property;
+        EXPECT_STREQ(e.list.names[0].c_str(), "none") << e.property;
+        EXPECT_TRUE(e.list.names[e.list.count].view().empty()) << e.property;
+    }
+    AM_View_Header fresh(&rig.viewMan, AM_Rect{0, 0, 100, 16});
+    EXPECT_EQ(fresh.getTrianglePosition(), AM_View_Header::kTriangleNone);
 }
