@@ -21,7 +21,6 @@
 
 namespace
 {
-constexpr std::uint32_t kFlagChangesOthers = 0x2000;
 
 bool isIntegerKind(std::uint32_t kind)
 {
@@ -887,7 +886,7 @@ AAX_Result AM_AAX_Parameters::SetCustomData(AAX_CTypeID dataBlockId, std::uint32
         std::int32_t index = -1;
         std::memcpy(&index, data, 4);
         const AM_ParamInfo* info = engine->getParamInfo(index, false);
-        if (info && (info->flags & kFlagChangesOthers)) UpdateParametersInHost();
+        if (info && (info->flags & kParam_ChangesOthers)) UpdateParametersInHost();
         return AAX_SUCCESS;
     }
     if (dataBlockId == k_State)
@@ -915,6 +914,6 @@ AAX_Result AM_AAX_Parameters::SetCustomData(AAX_CTypeID dataBlockId, std::uint32
     float value = 0.0f;
     std::memcpy(&value, data, 4);
     engine->setParameterValue(index, value, false);
-    if (info->flags & kFlagChangesOthers) UpdateParametersInHost();
+    if (info->flags & kParam_ChangesOthers) UpdateParametersInHost();
     return AAX_SUCCESS;
 }

@@ -84,7 +84,7 @@ std::int32_t AM_CLAP_View_Interface::view_setParameter(std::int32_t position, co
 {
     const std::int32_t result = AM_View_Interface::view_setParameter(position, value);
     // Such a parameter changes others with it: every control reads its value again.
-    if (const AM_ParamInfo* info = getParamInfo(position, false); info && (info->flags2 & kApplyAtOnce))
+    if (const AM_ParamInfo* info = getParamInfo(position, false); info && (info->flags & kParam_ChangesOthers))
         resendAllParameters();
     return result;
 }

@@ -17,8 +17,6 @@
 class AM_CLAP_View_Interface final : public AM_View_Interface
 {
 public:
-    // Of a parameter's second flag word: it changes others with it, all are read again.
-    static constexpr std::uint32_t kApplyAtOnce = 0x2000;
     // Requests for a flush a full door waits for before the change's notice is dropped.
     static constexpr int kFlushAttempts = kDrainRequests;
 

@@ -23,8 +23,8 @@
 namespace
 {
 constexpr const char* kCore = "PCore";
-constexpr std::uint32_t kSelectorExclusions = 0xE0000 | 0x100000 | 0x10000100;
-constexpr std::uint32_t kFlagShowsSuffix = 0x2000;
+constexpr std::uint32_t kSelectorExclusions =
+    kParam_SourceGroupAbove1 | kParam_SelectorDefault | kParam_Internal | kParam_Hidden;
 constexpr std::int32_t kParseBody = 1024;
 
 bool isComplex(const AM_ParamInfo& p)
@@ -558,7 +558,7 @@ std::int32_t AM_View_Interface::showEdit(std::int32_t position, const void* valu
             AM_STD::logPrintf("Param %d is not connected to any control", position);
         }
     }
-    if (info->flags & kFlagShowsSuffix)
+    if (info->flags & kParam_ChangesOthers)
     {
         viewMan->setPresetRefresh(true);
         result = 0;

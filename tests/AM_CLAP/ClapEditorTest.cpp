@@ -1054,6 +1054,39 @@ TEST_F(ClapLearnUnderX, TheOpenEditorShowsValuesTheEngineChangedItself)
     EXPECT_FALSE(editorAssignment(editor().viewMan(), res->ParamID));
 }
 
+// A parameter whose change sets others with it (the randomize trigger) has every control
+// read its value again at once: a knob that showed something else shows the engine's value.
+// A selector whose allowed values are mapped shares that bit in the other flag word and asks
+// for nothing of the kind.
+TEST_F(ClapLearnUnderX, AChangeThatSetsOthersHasEveryControlReadItsValueAgain)
+{
+    openForAPerson();
+    auto* knob =
+        dynamic_cast<AM_View_Knob*>(findGuiObjectByName(editor().viewMan().getRootControl(), "Filter Res"));
+    ASSERT_NE(knob, nullptr);
+    const std::int32_t res = knob->getPort(0)->parameter;
+    AM_View_Interface& vi = *rig.plugin().getViewInterface();
+    const AM_ParamInfo* randomize = vi.findParameter("main", "RnDmB");
+    ASSERT_NE(randomize, nullptr);
+    ASSERT_TRUE(randomize->flags & kParam_ChangesOthers);
+    const float off = -12345.0f;
+    knob->value = off;
+    const float zero = 0.0f;
+    vi.view_setParameter(randomize->ParamID, &zero);
+    EXPECT_NEAR(knob->value, vi.fetchParameterValue(res, false), 1e-3f) << "read again at once";
+
+    const AM_ParamInfo* mapped = nullptr;
+    for (std::int32_t k = 0; k < vi.getNumParameters() && !mapped; ++k)
+        if (const AM_ParamInfo* q = vi.getParamInfo(k, false);
+            q && (q->flags2 & kParam2_Mapped) && !(q->flags & kParam_ChangesOthers) && q->kindLow() == kParamKind_Int)
+            mapped = q;
+    ASSERT_NE(mapped, nullptr);
+    knob->value = off;
+    const float value = vi.fetchParameterValue(mapped->ParamID, false);
+    vi.view_setParameter(mapped->ParamID, &value);
+    EXPECT_EQ(knob->value, off) << "a mapped selector leaves the other controls alone";
+}
+
 // In the product skin under our host: the status line is there, "MIDI" opens the
 // assignment page, "Delete All" opens its question and "CANCEL" closes it, the page's
 // defaults button stores the remote controls' choices, and "INIT" loads the init state in
