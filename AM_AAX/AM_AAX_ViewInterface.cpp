@@ -239,7 +239,7 @@ void* AM_AAX_ViewInterface::getParameterValueComplex(std::int32_t position, bool
 
 bool AM_AAX_ViewInterface::handleHostParameterAction(std::int32_t position, std::int32_t action)
 {
-    if (action != 14) return false;
+    if (action != kHostClickModifiers) return false;
     AAX_IViewContainer* container = gui ? gui->GetViewContainer() : nullptr;
     const AM_ParamInfo* r = getParamInfo(position, false);
     if (container && r)
@@ -266,7 +266,7 @@ void AM_AAX_ViewInterface::presentPresetChanged()
         AM_STD::logPrintf("AM_AAX_ViewInterface::presentPresetChanged() 1 %s", text ? text : "");
     }
     // Any last dot splits the extension off.
-    reportProgramName(0);
+    reportProgramName(kAnyExtension);
 }
 
 void AM_AAX_ViewInterface::extern_setParameter(std::int32_t index, float value, std::int32_t, bool notifyHost)

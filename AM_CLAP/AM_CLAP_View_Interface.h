@@ -37,7 +37,7 @@ public:
     void requestResize(float width, float height) override;
     // The "Presets" list takes over the program name the engine holds (a state the host
     // restored names it), from the list's next tick on.
-    void presentPresetChanged() override { reportProgramName(3); }
+    void presentPresetChanged() override { reportProgramName(kFileExtensionOnly); }
     // Every control and the preset name are shown anew on the next tick.
     void nativePresetChanged() override;
     void* getParentWindow() override;

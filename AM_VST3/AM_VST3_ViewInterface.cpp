@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "AM_VST3/OstraParameter.h"
+#include "AM_View/control/AM_KeyCode.h"
+#include "AM_View/control/AM_Modifiers.h"
 #include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/Window/AM_HostedEditor.h"
 #include "AM_View/viewman/AM_Win_ViewMan.h"
@@ -19,10 +21,14 @@ using namespace Steinberg;
 namespace
 {
 // The editor's keys of VST3's virtual key codes below 76; 0: none.
-constexpr std::int32_t kKeyTable[76] = {0, 8, 0,   0,  13,  0,   27,  0, 0, 0, 0, 28, 30, 29, 31, 0, 0, 0, 0,
-                                        0, 0, 0,   8,  0,   0,   0,   0, 0, 0, 0, 0,  0,  0,  0,  0, 0, 0, 0,
-                                        0, 0, 103, 99, 115, 105, 104, 0, 0, 0, 0, 0,  0,  0,  0,  0, 0, 0, 0,
-                                        0, 0, 0,   0,  0,   0,   0,   0, 0, 0, 0, 0,  0,  0,  0,  0, 0, 0, 0};
+constexpr std::int32_t kBack = AM_KeyCode::Backspace, kRet = AM_KeyCode::Return, kEsc = AM_KeyCode::Escape;
+constexpr std::int32_t kLeft = AM_KeyCode::Left, kUp = AM_KeyCode::Up, kRight = AM_KeyCode::Right,
+                       kDown = AM_KeyCode::Down;
+constexpr std::int32_t kKeyTable[76] = {
+    0, kBack, 0,   0,  kRet, 0,   kEsc, 0, 0, 0, 0, kLeft, kUp, kRight, kDown, 0, 0, 0, 0,
+    0, 0,     0,   kBack, 0, 0,   0,    0, 0, 0, 0, 0,     0,   0,      0,     0, 0, 0, 0,
+    0, 0,     103, 99, 115,  105, 104,  0, 0, 0, 0, 0,     0,   0,      0,     0, 0, 0, 0,
+    0, 0,     0,   0,  0,    0,   0,    0, 0, 0, 0, 0,     0,   0,      0,     0, 0, 0, 0};
 constexpr std::int32_t kKeyAlt = 56;
 } // namespace
 
@@ -175,11 +181,13 @@ std::int32_t AM_VST3_ViewInterface::editorKey(std::int32_t k)
 
 std::uint32_t AM_VST3_ViewInterface::editorModifiers(std::int32_t m)
 {
+    // The editor's own modifier word, as its window delivers it; the command key is the
+    // Super (Windows) key here, which the editor reads as its secondary bit.
     std::uint32_t out = 0;
-    if (m & 1) out |= 1; // shift
-    if (m & 8) out |= 2; // control
-    if (m & 2) out |= 4; // alt
-    if (m & 4) out |= 8; // command
+    if (m & kShiftKey) out |= AM_Modifier::Shift;
+    if (m & kControlKey) out |= AM_Modifier::Control;
+    if (m & kAlternateKey) out |= AM_Modifier::Alt;
+    if (m & kCommandKey) out |= AM_Modifier::Secondary;
     return out;
 }
 

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "AM_View/control/AM_Modifiers.h"
 #include "DovuvUzuzuzuFrame/AM_EditorDoor.h"
 #include "DovuvUzuzuzuFrame/AM_IParameterProvider.h"
 #include "DovuvUzuzuzuFrame/iAM_View_Interface.h"
@@ -144,6 +145,9 @@ public:
     // A change from the engine, the host, another control or a resend.
     virtual std::int32_t extern_setParameter(std::int32_t position, const void* value, bool automatable,
                                              bool show);
+    // The modifier word of a click a host may take for itself (its automation menu): the
+    // secondary (Super) key, Control and Alt held together.
+    static constexpr std::int32_t kHostClickModifiers = AM_Modifier::Secondary | AM_Modifier::Control | AM_Modifier::Alt;
     virtual bool handleHostParameterAction(std::int32_t, std::int32_t) { return false; }
     // The engine's value quantised to the parameter; 0 for complex ones.
     virtual float fetchParameterValue(std::int32_t position, bool automatable);
@@ -279,6 +283,8 @@ public:
     // the restored preset. Any thread: only the list's own small lock is taken, never the
     // audio thread's. Returns false when PFile or the list is missing.
     bool reportProgramName(std::size_t shortestExtension);
+    static constexpr std::size_t kAnyExtension = 0;        // a dot ends the name, whatever follows
+    static constexpr std::size_t kFileExtensionOnly = 3;   // only three characters or more after the dot
     const char* getPresetExtension() override { return presetExtension.c_str(); }
     virtual void setSelectedModule(const char* longName, void* object);
     std::int32_t getSelectedModuleId() const { return selectedModuleId; }

@@ -169,7 +169,7 @@ bool AM_ViewMan::handleMouseDown(const vec2& point, std::uint32_t modifiers)
 
     // The host may take a click on a parameter for itself.
     if (!control->isEditMode() && control->getNumPorts() > 0)
-        if (const AM_ParamInfo* info = control->getParamInfo(0); info && (info->flags & 4u) && viewInterface)
+        if (const AM_ParamInfo* info = control->getParamInfo(0); info && (info->flags & kParam_Automatable) && viewInterface)
             if (viewInterface->handleHostParameterAction(info->ParamID, static_cast<std::int32_t>(modifiers)))
                 return finish(false);
 

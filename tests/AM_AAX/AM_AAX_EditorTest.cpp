@@ -12,6 +12,7 @@
 
 #include <xcb/xcb.h>
 
+#include "AM_View/control/AM_Modifiers.h"
 #include "AM_AAX/AM_AAX_Describe.h"
 #include "AM_AAX/AM_AAX_EffectGUI.h"
 #include "AM_AAX/AM_AAX_ViewInterface.h"
@@ -235,7 +236,7 @@ TEST_F(AaxViewInterface, EditsReachTheEngineThroughTheHostOrAtOnce)
         EXPECT_FLOAT_EQ(in.engine().getParameterValue(position(internal), false), low);
     }
     EXPECT_EQ(view->fetchParameterValue(-1, false), 0.0f);
-    EXPECT_FALSE(view->handleHostParameterAction(position(visible), 13));
+    EXPECT_FALSE(view->handleHostParameterAction(position(visible), AM_Modifier::Shift | AM_Modifier::Control | AM_Modifier::Alt));
 
     // A drag of a host-visible control touches and releases its host parameter; others
     // are no host's business.
@@ -653,7 +654,7 @@ TEST_F(AaxEditorUnderX, TheContainerShowsTheEditorUntilTheHostTakesItAway)
         container.modifiers = 0x1;
         const std::int32_t position = gui->getViewInterface()->getParameterIdSafe(0, true);
         ASSERT_GE(position, 0);
-        EXPECT_TRUE(gui->getViewInterface()->handleHostParameterAction(position, 14));
+        EXPECT_TRUE(gui->getViewInterface()->handleHostParameterAction(position, AM_View_Interface::kHostClickModifiers));
         ASSERT_FALSE(container.mouseDowns.empty());
         EXPECT_EQ(container.mouseDowns.back(), std::make_pair(std::string("0"), 0x1u));
 

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "AM_View/control/AM_KeyCode.h"
+#include "AM_View/control/AM_Modifiers.h"
 #include "AM_VST3/AM_VST3_ViewInterface.h"
 #include "AM_View/viewman/AM_FxpProgram.h"
 #include "AM_View/viewman/AM_ViewMan.h"
@@ -177,7 +179,7 @@ TEST_F(Vst3View, KeysTakenOnKeyDownAreAnsweredOnceOnKeyUp)
         [&](std::int32_t key, std::uint32_t mods)
         {
             offered.emplace_back(key, mods);
-            return key == 27 || key == 'a';
+            return key == AM_KeyCode::Escape || key == 'a';
         });
     const struct
     {
@@ -188,9 +190,11 @@ TEST_F(Vst3View, KeysTakenOnKeyDownAreAnsweredOnceOnKeyUp)
         std::int32_t offeredKey; // 0: none offered
         std::uint32_t offeredMods;
     } cases[] = {
-        {0, 6, 1 | 8, kResultOk, 27, 1 | 2},    // escape with shift and control
-        {'a', 0, 2 | 4, kResultOk, 'a', 4 | 8}, // a character with alt and command
-        {0, 13, 0, kResultFalse, 29, 0},        // right arrow, not taken
+        // Escape with shift and control; a character with alt and command (the Super key, the
+        // editor's secondary bit): the editor reads its own modifier word, as from its window.
+        {0, KEY_ESCAPE, kShiftKey | kControlKey, kResultOk, AM_KeyCode::Escape, AM_Modifier::Shift | AM_Modifier::Control},
+        {'a', 0, kAlternateKey | kCommandKey, kResultOk, 'a', AM_Modifier::Alt | AM_Modifier::Secondary},
+        {0, KEY_RIGHT, 0, kResultFalse, AM_KeyCode::Right, 0}, // right arrow, not taken
         {0, 56, 0, kResultOk, 0, 0},            // alt alone: answered, not taken
         {0, 100, 0, kResultFalse, 0, 0},        // beyond the table, no character
     };
@@ -204,7 +208,7 @@ TEST_F(Vst3View, KeysTakenOnKeyDownAreAnsweredOnceOnKeyUp)
             EXPECT_EQ(offered[0].first, c.offeredKey);
             EXPECT_EQ(offered[0].second, c.offeredMods);
         }
-        const bool taken = c.offeredKey == 27 || c.offeredKey == 'a';
+        const bool taken = c.offeredKey == AM_KeyCode::Escape || c.offeredKey == 'a';
         EXPECT_EQ(view->onKeyUp(c.character, c.code, c.modifiers), taken ? kResultOk : kResultFalse)
             << c.code;
         EXPECT_EQ(view->onKeyUp(c.character, c.code, c.modifiers), kResultFalse) << "only once: " << c.code;
