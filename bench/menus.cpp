@@ -40,8 +40,8 @@ struct ValueRecord : AM_UndoObject
     float& target;
     float before = 0.0f, after = 0.0f;
     explicit ValueRecord(float& t) : AM_UndoObject("Change Parameter"), target(t) {}
-    void recordStart() override { before = target; }
-    bool recordEnd() override
+    void captureBefore() override { before = target; }
+    bool captureAfter() override
     {
         after = target;
         return after != before;

@@ -710,7 +710,7 @@ AM_ViewControl* AM_ViewControl::clone(bool siblings, AM_ViewControl* parent, flo
     // The copy keeps the selection mark the source gives up, so the copies become the selection.
     copy->controlFlags = controlFlags & ~kDragModeMask;
     copy->prototype = this;
-    copy->setMutability(isEditable(), !isPersistent(), false);
+    copy->setEditFlags(isEditable(), !isPersistent(), false);
     controlFlags &= ~kSelected;
     copy->focusedPort = focusedPort;
     copy->takesMouseWheel = takesMouseWheel;

@@ -63,7 +63,7 @@ float AM_ViewControl_ParameterUndo::currentValue(const AM_ParamInfo& p) const
     return vi ? vi->getParameterValue(p.ParamID, false) : oldValue;
 }
 
-bool AM_ViewControl_ParameterUndo::recordEnd()
+bool AM_ViewControl_ParameterUndo::captureAfter()
 {
     const AM_ParamInfo* p = parameter();
     if (!p) return false;
@@ -157,7 +157,7 @@ AM_ViewControl_BoundsUndo::AM_ViewControl_BoundsUndo(AM_ViewControl* c, const ch
     if (control) oldBounds = control->getBounds();
 }
 
-bool AM_ViewControl_BoundsUndo::recordEnd()
+bool AM_ViewControl_BoundsUndo::captureAfter()
 {
     if (!control) return false;
     newBounds = control->getBounds();
@@ -209,7 +209,7 @@ void AM_ViewControl_DeleteUndo::removeFromTree()
     if (parent) parent->invalidate();
 }
 
-bool AM_ViewControl_DeleteUndo::recordEnd()
+bool AM_ViewControl_DeleteUndo::captureAfter()
 {
     removeFromTree();
     return control != nullptr;

@@ -25,7 +25,7 @@ public:
     // `reveal` (may be null) is shown again on undo and redo.
     AM_ViewControl_ParameterUndo(AM_ViewMan* viewMan, const char* text, const AM_ParamInfo* parameter,
                                  AM_ViewControl* reveal);
-    bool recordEnd() override;
+    bool captureAfter() override;
     void undo() override;
     void redo() override;
     std::string getDetail() const;
@@ -74,7 +74,7 @@ class AM_ViewControl_BoundsUndo : public AM_UndoObject
 {
 public:
     AM_ViewControl_BoundsUndo(AM_ViewControl* control, const char* text, std::int32_t resize);
-    bool recordEnd() override;
+    bool captureAfter() override;
     void undo() override { restore(oldBounds); }
     void redo() override { restore(newBounds); }
 
@@ -95,7 +95,7 @@ class AM_ViewControl_DeleteUndo : public AM_UndoObject
 public:
     AM_ViewControl_DeleteUndo(const char* text, AM_ViewControl* control);
     ~AM_ViewControl_DeleteUndo() override;
-    bool recordEnd() override;
+    bool captureAfter() override;
     void undo() override;
     void redo() override { removeFromTree(); }
 

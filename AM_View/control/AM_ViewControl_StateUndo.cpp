@@ -8,7 +8,7 @@ AM_ViewControl_StateUndo::AM_ViewControl_StateUndo(State b, Capture c, Restore r
 {
 }
 
-bool AM_ViewControl_StateUndo::recordEnd()
+bool AM_ViewControl_StateUndo::captureAfter()
 {
     if (capture) after = captureState();
     return !after.state.empty();

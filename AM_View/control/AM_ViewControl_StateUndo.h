@@ -23,9 +23,9 @@ public:
 
     const char* getTypeName() const override { return "State Undo"; }
     // Loading several presets in one gesture keeps the state from before the first.
-    bool isMergeable() const override { return true; }
+    bool canMerge() const override { return true; }
     // The after state is taken when the step is committed; true when it is not empty.
-    bool recordEnd() override;
+    bool captureAfter() override;
     // The engine's "Presets" state with the preset's name and extension as they are now.
     virtual State captureState() { return capture ? capture() : State{}; }
     void undo() override { apply(before); }

@@ -45,7 +45,7 @@ std::string_view trimBlanks(std::string_view s)
     return s;
 }
 
-// Only the edit flags of the object itself: setMutability would also mark the elements of
+// Only the edit flags of the object itself: setEditFlags would also mark the elements of
 // a gradient, which have records of their own.
 void setOwnEditFlags(AM_Colour& colour, bool editable, bool transient)
 {
@@ -88,7 +88,7 @@ void AM_Colour_ChangeUndo::copyColourState(AM_Colour& destination, const AM_Colo
     destination.setHsv(source.getHue(), source.getSaturation(), source.getValue());
 }
 
-bool AM_Colour_ChangeUndo::recordEnd()
+bool AM_Colour_ChangeUndo::captureAfter()
 {
     if (!subject) return false;
     copyColourState(after, *subject);

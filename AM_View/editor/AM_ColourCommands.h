@@ -24,7 +24,7 @@ public:
 
     const char* getTypeName() const override { return "ColourChangeUndo"; }
     // Only the components, the name and the edit flags count as a change.
-    bool recordEnd() override;
+    bool captureAfter() override;
     void undo() override;
     void redo() override;
     void* getSubject() const override { return subject; }

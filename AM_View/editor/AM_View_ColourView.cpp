@@ -122,7 +122,7 @@ void AM_View_ColourView::assignColour(AM_Colour* c, std::int32_t)
         if (!viewMan) return;
         c = new AM_Colour(viewMan, "Colour", 0x000000FFu);
         c->makeUniqueName(viewMan, "Colour");
-        c->setMutability(true, false, false);
+        c->setEditFlags(true, false, false);
         viewMan->addColour(c);
     }
     setCurrentColour(c);
@@ -253,7 +253,7 @@ void AM_View_ColourView::openPalette(float x, float y, float width, float height
         palette->setProperty(key, 0, value);
     palette->connectClient(this, true);
     // Made by code: never written to the skin.
-    palette->setMutability(isEditable(), true, false);
+    palette->setEditFlags(isEditable(), true, false);
 }
 
 // --- the bar and its handles ---------------------------------------------------------------

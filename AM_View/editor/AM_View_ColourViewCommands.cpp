@@ -24,7 +24,7 @@ AM_Colour* makeEditorColour(AM_ViewMan* viewMan, const char* base, std::uint32_t
 {
     auto* c = new AM_Colour(viewMan, base, rgba);
     c->makeUniqueName(viewMan, base);
-    c->setMutability(true, false, false);
+    c->setEditFlags(true, false, false);
     return c;
 }
 
@@ -164,7 +164,7 @@ void AM_View_ColourView::duplicateColour()
     if (!colour || !viewMan) return;
     auto* copy = new AM_Colour(*colour, viewMan);
     copy->setName(fmt::format("Copy of {}", colour->getName()));
-    copy->setMutability(true, false, false);
+    copy->setEditFlags(true, false, false);
     colour = copy;
     showColourName();
     viewMan->addColour(copy);

@@ -242,7 +242,7 @@ AM_Shape* AM_View_ShapeView::createShape(std::int32_t item)
     }
     s->setPath(kShapePath);
     // Editable and not transient: the skin writer keeps it with the setup.
-    s->setMutability(true, false, false);
+    s->setEditFlags(true, false, false);
     // Registered like the skin reader's graphics, so the menus and lists see it.
     s->setBoss(&viewMan->getObjectHost());
     viewMan->addGraphic(s);
@@ -320,7 +320,7 @@ AM_Shape* AM_View_ShapeView::duplicateShape()
     }
     copy->setName(name);
     copy->setPath(original->getPath());
-    copy->setMutability(true, false, false);
+    copy->setEditFlags(true, false, false);
     copy->setBoss(&viewMan->getObjectHost());
     viewMan->addGraphic(copy);
     original->writeProperties(capture.file);

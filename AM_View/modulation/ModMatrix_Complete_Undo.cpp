@@ -62,7 +62,7 @@ void ModMatrix_Complete_Undo::applySnapshot(const Snapshot& list) const
     if (viewMan && afterRestore) afterRestore(*viewMan);
 }
 
-bool ModMatrix_Complete_Undo::recordEnd()
+bool ModMatrix_Complete_Undo::captureAfter()
 {
     takeSnapshot(after);
     if (before.empty()) return false;

@@ -19,7 +19,7 @@ public:
     explicit ModMatrix_Complete_Undo(AM_ViewMan* viewMan);
     const char* getTypeName() const override { return "ModMatrix_Complete_Undo"; }
     // Takes the state after the edit; true when any value differs (or is not a number).
-    bool recordEnd() override;
+    bool captureAfter() override;
     void undo() override { applySnapshot(before); }
     void redo() override { applySnapshot(after); }
     // What the editor's modulation handles do after a restore (they recompute the controls

@@ -134,13 +134,13 @@ void AM_GuiObject::setNumberedName(const char* stem, std::int32_t number)
     setName(text);
 }
 
-void AM_GuiObject::setMutability(bool editable, bool transient, bool withSiblings)
+void AM_GuiObject::setEditFlags(bool editable, bool transient, bool withSiblings)
 {
     clearFlags(kFlagEditable | kFlagTransient);
     addFlags((editable ? kFlagEditable : 0u) | (transient ? kFlagTransient : 0u));
-    if (auto* child = dynamic_cast<AM_GuiObject*>(firstChild)) child->setMutability(editable, transient, true);
+    if (auto* child = dynamic_cast<AM_GuiObject*>(firstChild)) child->setEditFlags(editable, transient, true);
     if (withSiblings)
-        if (auto* sibling = dynamic_cast<AM_GuiObject*>(next)) sibling->setMutability(editable, transient, true);
+        if (auto* sibling = dynamic_cast<AM_GuiObject*>(next)) sibling->setEditFlags(editable, transient, true);
 }
 
 void AM_GuiObject::printTree() const

@@ -94,7 +94,7 @@ public:
     virtual bool checkPersistent() const { return isPersistent(); }
     // Sets both edit flags on this object and its whole subtree, and with withSiblings on
     // the following siblings (with theirs) too.
-    virtual void setMutability(bool editable, bool transient, bool withSiblings);
+    virtual void setEditFlags(bool editable, bool transient, bool withSiblings);
     virtual bool isEditable() const { return hasFlags(kFlagEditable); }
     virtual bool isPersistent() const { return !hasFlags(kFlagTransient); }
     virtual void hook() {}

@@ -28,7 +28,7 @@ void AM_UndoObject::beginChain(AM_UndoObject* record, bool only)
 {
     for (; record; record = only ? nullptr : nextOf(record))
     {
-        record->recordStart();
+        record->captureBefore();
         beginChain(firstChildOf(record), false);
     }
 }
@@ -39,7 +39,7 @@ bool AM_UndoObject::chainChanged(AM_UndoObject* record, bool only)
     for (; record; record = only ? nullptr : nextOf(record))
     {
         // Each call on its own line: none may be skipped once a change is known.
-        const bool own = record->recordEnd();
+        const bool own = record->captureAfter();
         const bool below = chainChanged(firstChildOf(record), false);
         changed = changed || own || record->alwaysRecord || below;
     }
@@ -97,7 +97,7 @@ AM_UndoHistory::~AM_UndoHistory()
 void AM_UndoHistory::addUndo(AM_UndoObject* record)
 {
     if (!record) return;
-    if (open && record->isMergeable())
+    if (open && record->canMerge())
     {
         const AM_UndoObject* openChild = AM_UndoObject::firstChildOf(open);
         if (std::strcmp(record->getTypeName(), open->getTypeName()) == 0 ||
@@ -111,7 +111,7 @@ void AM_UndoHistory::addUndo(AM_UndoObject* record)
         open->add(record);
     else
         open = record;
-    record->recordStart();
+    record->captureBefore();
     AM_UndoObject::beginChain(AM_UndoObject::firstChildOf(record), false);
 }
 
@@ -120,7 +120,7 @@ bool AM_UndoHistory::commit()
     if (!open) return false;
     AM_UndoObject* step = open;
     open = nullptr;
-    const bool own = step->recordEnd();
+    const bool own = step->captureAfter();
     const bool below = AM_UndoObject::chainChanged(AM_UndoObject::firstChildOf(step), false);
     if (!(own || step->getAlwaysRecord() || below))
     {

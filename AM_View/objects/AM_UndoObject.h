@@ -20,10 +20,10 @@ public:
 
     virtual const char* getTypeName() const { return "UndoObject"; }
     // True drops this record when the open step already holds one of the same type name.
-    virtual bool isMergeable() const { return false; }
-    virtual void recordStart() {}
+    virtual bool canMerge() const { return false; }
+    virtual void captureBefore() {}
     // Stores the state after the change; answers whether anything changed.
-    virtual bool recordEnd() { return false; }
+    virtual bool captureAfter() { return false; }
     virtual void undo() {}
     virtual void redo() {}
     virtual void* getSubject() const { return nullptr; }
@@ -34,7 +34,7 @@ public:
 
     // The chain walks: the record, its children and (unless `only`) the records after it.
     static void beginChain(AM_UndoObject* record, bool only);
-    // Every record of the walk has recordEnd called, also after one reported a change.
+    // Every record of the walk has captureAfter called, also after one reported a change.
     static bool chainChanged(AM_UndoObject* record, bool only);
     static void undoChain(AM_UndoObject* record, bool only);
     static void redoChain(AM_UndoObject* record, bool only);

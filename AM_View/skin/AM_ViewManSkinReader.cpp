@@ -523,7 +523,7 @@ void SkinReader::control(PropertyLine& line)
         made->setFlags(made->getFlags() | AM_ViewControl::kEditMode);
     else
     {
-        made->setMutability(false, true, false);
+        made->setEditFlags(false, true, false);
         made->setFlags(made->getFlags() & ~AM_ViewControl::kEditMode);
     }
     if (name) made->setName(name);
@@ -570,9 +570,9 @@ void SkinReader::graphic(PropertyLine& line)
         g->setPath(intAttribute(line, kGraphicPath));
     }
     if (editable)
-        g->setMutability(true, false, false);
+        g->setEditFlags(true, false, false);
     else
-        g->setMutability(false, true, false);
+        g->setEditFlags(false, true, false);
 }
 
 void SkinReader::defaultValue(PropertyLine& line)
@@ -601,13 +601,13 @@ void SkinReader::colour(PropertyLine& line)
         c->setRGBA32(rgba);
         // An editable text that defines the colour again makes it part of the skin being
         // edited, as graphics become: the skin writer then keeps it.
-        if (editable) c->setMutability(true, false, false);
+        if (editable) c->setEditFlags(true, false, false);
     }
     else
     {
         c = new AM_Colour(&vm, name, rgba);
         vm.addColour(c);
-        if (!editable) c->setMutability(true, true, false);
+        if (!editable) c->setEditFlags(true, true, false);
         coloursByName->emplace(c->getName(), c);
         AM_ColourMisses::forget(&vm);
     }
@@ -634,7 +634,7 @@ void SkinReader::colourElement(PropertyLine& line)
             if (!withinBound(elementsMade++, kMaxScriptElements, "gradient elements")) return;
             element = new AM_Colour(&vm, name, rgba);
             gradient->add(element);
-            if (!editable) element->setMutability(true, true, false);
+            if (!editable) element->setEditFlags(true, true, false);
             coloursByName->emplace(element->getName(), element);
             AM_ColourMisses::forget(&vm);
         }

@@ -89,7 +89,7 @@ AM_ViewControl* AM_ViewMan::getModalBlockerPane()
     if (!pane) return nullptr;
     // Made by code, never by the skin: edit mode cannot select it and the skin writer
     // leaves it out.
-    pane->setMutability(false, true, false);
+    pane->setEditFlags(false, true, false);
     pane->setEditMode(false);
     pane->setProperty("hideOnInit", 0, "YES");
     pane->setColour(findColour("trans black"), 0);

@@ -329,7 +329,7 @@ void Control::createSlotPane(std::int32_t index)
     // is), and no slot control is edited.
     if (getFlags() != 0) copy->setFlags(kGenerated);
     // Generated: neither edited nor written to the skin, the prototype is.
-    copy->setMutability(false, true, false);
+    copy->setEditFlags(false, true, false);
     reconnectParameter(index, slotPrototype, copy);
     visitControlPairs(slotPrototype->firstChildControl(), copy->firstChildControl(),
                       [&](AM_ViewControl* original, AM_ViewControl* clone)

@@ -142,7 +142,7 @@ void BakeModulation_Undo::setValues(const Values& list) const
         vi->view_setParameter(parameter, &value);
 }
 
-bool BakeModulation_Undo::recordEnd()
+bool BakeModulation_Undo::captureAfter()
 {
     takeSnapshot(after);
     return true;

@@ -18,7 +18,7 @@ public:
     // sourceName: the long name of the baked knob's parameter.
     BakeModulation_Undo(AM_ViewMan* viewMan, const char* sourceName);
     const char* getTypeName() const override { return "BakeModulation_Undo"; }
-    bool recordEnd() override;
+    bool captureAfter() override;
     void undo() override;
     void redo() override;
 

@@ -435,7 +435,7 @@ void AM_View_PresetInspector::rebuildContent(AM_Context& context)
             if (std::string(name) != "Character") append(makeSpacer());
         }
     // Generated rows are neither selected in edit mode nor written to the skin.
-    contentStack->setMutability(false, true, false);
+    contentStack->setEditFlags(false, true, false);
     applyCategoriesRule();
     contentStack->layout(context, bounds);
 }
@@ -490,7 +490,7 @@ void AM_View_PresetInspector::fillTagSection(AM_View_Header* section, const std:
     for (const std::int64_t id : ids)
         flow->addChildControl(makeTagButton(id, group, tags.getTagName(id, mode), context), 0xFFFFFFFFu,
                               false);
-    flow->setMutability(false, true, false);
+    flow->setEditFlags(false, true, false);
 }
 
 // --- the selection -------------------------------------------------------------------

@@ -1224,7 +1224,7 @@ struct ColourRowRig
     AM_Colour* colour(const char* name, bool editable = true, bool transient = false)
     {
         auto* c = new AM_Colour(&rig.viewMan, name, 0x808080FFu);
-        c->setMutability(editable, transient, false);
+        c->setEditFlags(editable, transient, false);
         rig.viewMan.addColour(c);
         return c;
     }

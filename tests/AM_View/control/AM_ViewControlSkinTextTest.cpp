@@ -263,7 +263,7 @@ TEST(ControlSkinText, ImmutableControlsAndTheirSubtreesAreLeftOutButNotTheirSibl
     TextSwitch& fixed = rig.make("B");
     rig.make("B1", "B");
     rig.make("C");
-    fixed.setMutability(false, true, false);
+    fixed.setEditFlags(false, true, false);
 
     AM_ViewControl* first = rig.vm.getSkinRoot()->firstChildControl();
     ASSERT_NE(first, nullptr);

@@ -74,7 +74,7 @@ TEST(StateUndo, AnEmptyStateAfterTheLoadIsNoStepAndIsNeverHandedBack)
     struct Changed : AM_UndoObject
     {
         Changed() : AM_UndoObject("edit") {}
-        bool recordEnd() override { return true; }
+        bool captureAfter() override { return true; }
     };
     for (const bool withChange : {false, true})
     {

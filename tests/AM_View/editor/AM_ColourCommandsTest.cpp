@@ -178,7 +178,7 @@ TEST(ColourCommands, DeletingAGradientMakesOneRecordPerElementThatUndoFully)
     EXPECT_EQ(g->getElement(1)->getRGBA32(), 0u);
 
     AM_Colour* scratch = makeGradient(vm, "Scratch", {{0xFFu, 0.0f}});
-    scratch->setMutability(true, true, false);
+    scratch->setEditFlags(true, true, false);
     EXPECT_FALSE(AM_ColourCommands::deleteColour(history, scratch)) << "a transient colour is not deleted";
     EXPECT_FALSE(AM_ColourCommands::deleteColour(history, nullptr));
     EXPECT_EQ(history.getOpenStep(), nullptr);

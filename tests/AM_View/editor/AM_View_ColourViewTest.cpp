@@ -44,7 +44,7 @@ struct Rig
         vm.setClipboard(&clipboard);
         // The editor's own colours stay out of the lists, so each test sees only its own.
         for (AM_Tree* c = vm.findColour(nullptr); c; c = c->getNext())
-            static_cast<AM_Colour*>(c)->setMutability(false, true, false);
+            static_cast<AM_Colour*>(c)->setEditFlags(false, true, false);
         view = new AM_View_ColourView(&vm, AM_Rect{0.0f, 0.0f, 100.0f, 100.0f});
         view->setEditMode(false);
         vm.addControl(view, 0);
@@ -54,7 +54,7 @@ struct Rig
     AM_Colour* colour(const char* name, std::uint32_t rgba)
     {
         auto* c = new AM_Colour(&vm, name, rgba);
-        c->setMutability(true, false, false);
+        c->setEditFlags(true, false, false);
         vm.addColour(c);
         return c;
     }
@@ -66,7 +66,7 @@ struct Rig
         for (std::size_t i = 1; i < stops.size(); ++i)
         {
             auto* e = new AM_Colour(&vm, ("Stop " + std::to_string(i)).c_str(), stops[i].first);
-            e->setMutability(true, false, false);
+            e->setEditFlags(true, false, false);
             e->setLocation(stops[i].second);
             g->add(e);
         }

@@ -43,7 +43,7 @@ struct Rig
         slider->setEditMode(false);
         vm.addControl(slider, 0);
         colour = new AM_Colour(&vm, "Edited", 0x804020FFu);
-        colour->setMutability(true, false, false);
+        colour->setEditFlags(true, false, false);
         colour->rgbToHsv();
         vm.addColour(colour);
     }

@@ -31,7 +31,7 @@ public:
     ProbeShape(AM_ViewMan* vm, const char* shapeName) : AM_Shape(vm, 0)
     {
         setName(shapeName);
-        setMutability(true, false, false);
+        setEditFlags(true, false, false);
         setPath(1);
     }
     const char* typeName() const override { return "probe"; }
@@ -95,7 +95,7 @@ struct Rig
     AM_Colour* colour(const char* name, std::uint32_t rgba)
     {
         auto* c = new AM_Colour(&vm, name, rgba);
-        c->setMutability(true, false, false);
+        c->setEditFlags(true, false, false);
         vm.addColour(c);
         return c;
     }
@@ -247,7 +247,7 @@ TEST(ShapeLabSelection, NextAndPreviousWalkTheShapesByName)
     ProbeShape* a = rig.probe("apple");
     ProbeShape* b = rig.probe("Banana");
     ProbeShape* hidden = rig.probe("Aardvark");
-    hidden->setMutability(true, true, false); // transient: not listed
+    hidden->setEditFlags(true, true, false); // transient: not listed
 
     const float one = 1.0f, zero = 0.0f;
     std::vector<AM_Shape*> forward;
@@ -720,7 +720,7 @@ TEST(ShapeLabDraw, GoldenRoundedRectPreviews)
     Rig rig;
     auto* r = new AM_RoundRect(&rig.vm, 0);
     r->setName("Box");
-    r->setMutability(true, false, false);
+    r->setEditFlags(true, false, false);
     r->border = 0.1f;
     r->radius = 0.1f;
     r->setColour(0, rig.colour("Fill", 0x3070C0FFu));
@@ -761,10 +761,10 @@ TEST(ShapeLabEditorSetup, TheScriptBuildsTheLabWithItsColourRowsAndTheSliderTemp
     AM_ViewMan vm;
     vm.registerControlTypesAndColours();
     auto* fill = new AM_Colour(&vm, "Fill", 0x3070C0FFu);
-    fill->setMutability(true, false, false);
+    fill->setEditFlags(true, false, false);
     vm.addColour(fill);
     auto* other = new AM_Colour(&vm, "Other", 0xC03070FFu);
-    other->setMutability(true, false, false);
+    other->setEditFlags(true, false, false);
     vm.addColour(other);
     vm.parseSetupLine(text.c_str(), static_cast<std::int32_t>(text.size()), true);
     AM_ViewControl* root = vm.getRootControl();

@@ -119,7 +119,7 @@ TEST(Colour, SkinLinesForEachKindOfColour)
     AM_Colour* g = gradient(vm, "sky", {{0xFF0000FF, 0.0f}, {0x0000FFFF, 1.0f}});
     g->setRotation(2);
     auto* hidden = new AM_Colour(&vm, "hidden", 0xFFFFFFFF);
-    hidden->setMutability(true, true, false);
+    hidden->setEditFlags(true, true, false);
     vm.addColour(hidden);
     EXPECT_EQ(skinText(vm), "\n\nCOLOUR name='black' rgba='ff'"
                             "\n\nCOLOUR name='placed' rgba='12345678' location='0.500000'"

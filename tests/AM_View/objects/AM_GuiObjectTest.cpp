@@ -131,14 +131,14 @@ TEST(GuiObject, EditFlagsReachTheSubtreeAndSiblingsOnlyWhenAsked)
     child->appendSibling(childSibling);
     first->appendSibling(sibling);
 
-    first->setMutability(false, true, false);
+    first->setEditFlags(false, true, false);
     for (AM_GuiObject* o : {first.get(), child, grandChild, childSibling})
     {
         EXPECT_FALSE(o->isEditable()) << o->getName();
         EXPECT_FALSE(o->isPersistent()) << o->getName();
     }
     EXPECT_TRUE(sibling->isPersistent()) << "siblings only with withSiblings";
-    first->setMutability(true, false, true);
+    first->setEditFlags(true, false, true);
     EXPECT_TRUE(sibling->isEditable());
     EXPECT_TRUE(grandChild->isPersistent());
 }

@@ -21,13 +21,13 @@ struct ValueUndo : AM_UndoObject
     {
     }
     const char* getTypeName() const override { return type; }
-    bool isMergeable() const override { return mergeable; }
-    void recordStart() override
+    bool canMerge() const override { return mergeable; }
+    void captureBefore() override
     {
         before = target;
         trace.push_back(std::string("before ") + getName());
     }
-    bool recordEnd() override
+    bool captureAfter() override
     {
         after = target;
         trace.push_back(std::string("after ") + getName());

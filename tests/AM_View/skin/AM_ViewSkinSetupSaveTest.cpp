@@ -199,7 +199,7 @@ TEST(SkinStyles, ControlsOutOfEditModeOrTransientAreLeftOut)
     Dial* a = editor.dial("A");
     ASSERT_NE(a, nullptr);
     a->setFlags(a->getFlags() & ~AM_ViewControl::kEditMode);
-    editor.dial("B")->setMutability(true, true, false);
+    editor.dial("B")->setEditFlags(true, true, false);
     std::vector<AM_ViewSkinSetupSave::Style> styles;
     const std::string text = written([&](std::FILE* f) {
         AM_ViewSkinSetupSave::writeStyleTree(f, styles, editor.vm.getSkinRoot()->firstChildControl());

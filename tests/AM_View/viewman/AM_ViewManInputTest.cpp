@@ -603,7 +603,7 @@ TEST_F(Input, SelectingTheEditRootDoesNothingAndAnImmutableControlLogs)
     Probe* frozen = add(root, {60, 10, 40, 40}, true);
     Probe* plain = add(root, {110, 10, 40, 40}, true);
     fixed->setFlags(fixed->getFlags() | AM_ViewControl::kFixed);
-    frozen->setMutability(false, false, false);
+    frozen->setEditFlags(false, false, false);
 
     vm.selectControl(root, true, 0);
     vm.selectControl(fixed, true, 0);

@@ -18,8 +18,8 @@ struct SetValue : AM_UndoObject
     int before = 0;
     int after = 0;
     SetValue(int& t) : AM_UndoObject("set"), target(t) {}
-    void recordStart() override { before = target; }
-    bool recordEnd() override
+    void captureBefore() override { before = target; }
+    bool captureAfter() override
     {
         after = target;
         return after != before;

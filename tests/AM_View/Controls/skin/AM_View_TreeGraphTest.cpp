@@ -62,7 +62,7 @@ protected:
     {
         auto* c = new AM_ViewControl(&vm, r);
         c->setName(name);
-        c->setMutability(true, false, false);
+        c->setEditFlags(true, false, false);
         parent->addChildControl(c, 0xFFFFFFFFu, false);
         c->setVisibleInLayers(true, 0xFFFFFFFFu, false);
         return c;

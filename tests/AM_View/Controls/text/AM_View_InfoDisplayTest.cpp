@@ -293,7 +293,7 @@ TEST_F(InfoDisplay, ThePresetLineNamesThePresetAndMarksItOnceEdited)
     struct Edit : AM_UndoObject
     {
         Edit() : AM_UndoObject("Change Parameter") {}
-        bool recordEnd() override { return true; }
+        bool captureAfter() override { return true; }
     };
     const auto edit = [&]
     {
@@ -329,7 +329,7 @@ TEST_F(InfoDisplay, ThePresetLineNamesThePresetAndMarksItOnceEdited)
         struct Load : AM_UndoObject
         {
             explicit Load(bool changes) : AM_UndoObject("Load Preset"), changes(changes) {}
-            bool recordEnd() override { return changes; }
+            bool captureAfter() override { return changes; }
             bool changes;
         };
         vm.getUndoHistory().addUndo(new Load(joins));
