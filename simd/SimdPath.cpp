@@ -7,14 +7,6 @@ namespace Simd
 {
 namespace
 {
-// The per-width translation units are compiled with -mavx2 / -mavx512f on x86 only (see
-// the CMakeLists of the folders that hold them).
-#if defined(__x86_64__) || defined(__i386__)
-constexpr bool kWideBuilt = true;
-#else
-constexpr bool kWideBuilt = false;
-#endif
-
 bool processorHas(Path p)
 {
 #if defined(__x86_64__) || defined(__i386__)

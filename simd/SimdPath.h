@@ -21,6 +21,14 @@
 namespace Simd
 {
 
+// Whether this build carries the per-width translation units (they are compiled on x86 only;
+// see the CMakeLists of the folders that hold them).
+#if defined(__x86_64__) || defined(__i386__)
+inline constexpr bool kWideBuilt = true;
+#else
+inline constexpr bool kWideBuilt = false;
+#endif
+
 enum class Path : std::uint8_t
 {
     sse2,   // four floats a register, the x86-64 baseline
