@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 namespace Simd
 {
@@ -66,6 +67,10 @@ inline bool avx512InUse()
 {
     return path() == Path::avx512;
 }
+
+// The processor's brand text (CPUID's), leading blanks trimmed; "Unknown CPU" where the
+// processor does not give one.
+std::string processorName();
 
 // Makes wanted the process's path, or the widest available one below it; returns the path
 // now in use.
