@@ -10,12 +10,11 @@
 // A width the module has no kernels of takes the next narrower one's (a table of two widths
 // runs its AVX2 entry on the AVX-512 path too). The wide entries are made by functions called
 // only where this build carries the per-width translation units (kWideBuilt), so a build
-// without them never names their symbols. A render call asks once, at its start, for the
-// process's entry (inUse(), one relaxed load); a test or benchmark that sets the paths
-// against each other chooses the path with Simd::ForcedPath and renders, or reads an entry
-// by its path (operator[]).
-#include <type_traits>
-
+// without them never names their symbols. A module reads the process's entry once where a
+// piece of work starts (a render, a slice, a pass: inUse(), one relaxed load) and calls its
+// kernels from it, so a test or benchmark that sets the paths against each other chooses the
+// path with Simd::ForcedPath (or Simd::choose) between renders, or reads an entry by its path
+// (operator[]).
 #include "simd/SimdPath.h"
 
 namespace Simd
