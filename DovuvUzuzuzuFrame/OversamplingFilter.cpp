@@ -137,7 +137,9 @@ void deinterleave(float* left, float* right, const float* in, int n, float gain)
 // entries run the same operations on SSE2 registers (F4 for one filter, F4x2 for two).
 struct StageKernels
 {
-    void (*downStage)(const Vec4* a, StageState& s, float* buf, int m);
+    // One filter's down stages, the last one first, over the factor's vectors (the long
+    // chain of a factor of 16 or more, longA, or the other one).
+    void (*downStages)(bool longA, StageState* states, float* buf, int stages, int vectors);
     void (*downStageTwo)(const Vec4* a, StageState& sa, float* bufA, StageState& sb, float* bufB, int m);
     // Only AVX registers have it: the SSE2 path copies the right channels in first.
     void (*downStageTwoMono)(const Vec4* a, StageState& sa, float* bufA, const float* rightA, StageState& sb,
@@ -157,8 +159,7 @@ namespace Sse2Stages
 void downStage(const Vec4* a, StageState& s, float* buf, int m)
 {
     OversamplingStages::down<Simd::F4>(a, s, buf, s, buf, m);
-}
-void downStageTwo(const Vec4* a, StageState& sa, float* bufA, StageState& sb, float* bufB, int m)
+}void downStageTwo(const Vec4* a, StageState& sa, float* bufA, StageState& sb, float* bufB, int m)
 {
     OversamplingStages::down<Simd::F4x2>(a, sa, bufA, sb, bufB, m);
 }
@@ -184,12 +185,26 @@ void upStageFromChannelsTwo(const Vec4* a, int sections, StageState& sa, float* 
 }
 } // namespace Sse2Stages
 
+// The stage loop written out around each width's stage, so the coefficients' addresses stay
+// the constant sets' (on SSE2 registers the stage runs short of registers, and the compiler
+// reads the coefficients again rather than keep the states in memory).
+template <void (*downStage)(const Vec4*, StageState&, float*, int)>
+void downStages(bool longA, StageState* states, float* buf, int stages, int vectors)
+{
+    const CoefficientSet& set = longA ? kLongA : kLongB;
+    for (int j = stages - 1; j >= 0; --j)
+    {
+        downStage(set.a, states[j], buf, vectors);
+        vectors /= 2;
+    }
+}
+
 constexpr Simd::Kernels<StageKernels> kStageKernels{
-    StageKernels{&Sse2Stages::downStage, &Sse2Stages::downStageTwo, nullptr, &Sse2Stages::upStageTwo,
+    StageKernels{&downStages<&Sse2Stages::downStage>, &Sse2Stages::downStageTwo, nullptr, &Sse2Stages::upStageTwo,
                  &Sse2Stages::upStageFromChannelsTwo, &OversamplingStages::upTwoStagesFromChannelsTwo<Simd::F4x2>},
     []
     {
-        return StageKernels{&OversamplingAvx2::downStage,
+        return StageKernels{&downStages<&OversamplingAvx2::downStage>,
                             &OversamplingAvx2::downStageTwo,
                             &OversamplingAvx2::downStageTwoMono,
                             &OversamplingAvx2::upStageTwo,
@@ -296,14 +311,7 @@ void OversamplingFilter::downsample_DeInterleave(float* left, float* right, floa
     float gain = 1.0f;
     if (factor != 1)
     {
-        const CoefficientSet& set = factor >= 16 ? kLongA : kLongB;
-        const auto downStage = stageKernels(registers).downStage;
-        int vectors = count * factor / 2;
-        for (int j = stages - 1; j >= 0; --j)
-        {
-            downStage(set.a, down_[j], in, vectors);
-            vectors /= 2;
-        }
+        stageKernels(registers).downStages(factor >= 16, down_, in, stages, count * factor / 2);
         gain = 1.0f / static_cast<float>(factor);
     }
     deinterleave(left, right, in, count, gain);
