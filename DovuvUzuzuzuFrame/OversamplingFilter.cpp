@@ -159,7 +159,8 @@ namespace Sse2Stages
 void downStage(const Vec4* a, StageState& s, float* buf, int m)
 {
     OversamplingStages::down<Simd::F4>(a, s, buf, s, buf, m);
-}void downStageTwo(const Vec4* a, StageState& sa, float* bufA, StageState& sb, float* bufB, int m)
+}
+void downStageTwo(const Vec4* a, StageState& sa, float* bufA, StageState& sb, float* bufB, int m)
 {
     OversamplingStages::down<Simd::F4x2>(a, sa, bufA, sb, bufB, m);
 }

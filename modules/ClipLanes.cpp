@@ -193,8 +193,9 @@ struct ClipKernels
 };
 
 constexpr Simd::Kernels<ClipKernels> kClipKernels{
-    ClipKernels{2, &clipLanesSse2, &clipAheadSse2, nullptr},
-    [] { return ClipKernels{ClipLanes::kWidest, &clipLanesAvx2, &clipAheadAvx2, &clipAheadEightAvx2}; }};
+    ClipKernels{2, &clipLanesSse2, &clipAheadSse2, nullptr}, [] {
+        return ClipKernels{ClipLanes::kWidest, &clipLanesAvx2, &clipAheadAvx2, &clipAheadEightAvx2};
+    }};
 } // namespace
 
 void ClipLanes::step()

@@ -123,8 +123,9 @@ namespace
 {
 using NoiseKernels = SarvoPro_Noise_Voice::Kernels;
 constexpr Simd::Kernels<NoiseKernels> kNoiseKernels{
-    NoiseKernels{&NoiseKernels::whiteLanesSse2, &NoiseKernels::addScaledSse2},
-    [] { return NoiseKernels{&NoiseKernels::whiteLanesWide, &SarvoPro_Noise_Voice::addScaledAvx2}; }};
+    NoiseKernels{&NoiseKernels::whiteLanesSse2, &NoiseKernels::addScaledSse2}, [] {
+        return NoiseKernels{&NoiseKernels::whiteLanesWide, &SarvoPro_Noise_Voice::addScaledAvx2};
+    }};
 } // namespace
 
 void SarvoPro_Noise_Voice::generateWhite(float* out, std::int32_t count)
@@ -559,8 +560,7 @@ void SarvoPro_Noise_Voice::render(std::int32_t count, float* output)
             pairs[2 * i] = accumulator[i];
             pairs[2 * i + 1] = 0.0f;
         }
-        oversampler.downsample_DeInterleave(output, white, pairs, count, static_cast<int>(d),
-                                            registers);
+        oversampler.downsample_DeInterleave(output, white, pairs, count, static_cast<int>(d), registers);
     }
     else if (d < 1.0f)
     {
