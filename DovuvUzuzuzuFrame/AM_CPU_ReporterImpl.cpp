@@ -14,13 +14,10 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <cpuid.h>
-#endif
-
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
 #include "DovuvUzuzuzuFrame/AM_StopWatch.h"
 #include "ObjectLibrary/AM_STD_Log.h"
+#include "simd/SimdPath.h"
 
 namespace
 {
@@ -260,23 +257,7 @@ void AM_CPU_ReporterImpl::collectTimedModules(AM_AudioObject* subtree, std::vect
 
 std::string AM_CPU_ReporterImpl::readCpuName()
 {
-#if defined(__x86_64__) || defined(__i386__)
-    unsigned a = 0, b = 0, c = 0, d = 0;
-    if (__get_cpuid(0x80000000u, &a, &b, &c, &d) == 0 || a < 0x80000004u) return "Unknown CPU";
-    char brand[49] = {};
-    for (unsigned k = 0; k < 3; ++k)
-    {
-        unsigned r[4] = {};
-        __get_cpuid(0x80000002u + k, &r[0], &r[1], &r[2], &r[3]);
-        std::memcpy(brand + 16 * k, r, 16);
-    }
-    const char* text = brand;
-    while (*text == ' ' || *text == '\t')
-        ++text;
-    return text;
-#else
-    return "Unknown CPU";
-#endif
+    return Simd::processorName();
 }
 
 // The machine's clock, memory and cores from the system's processor and memory tables.

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "simd/Simd.h"
+#include "simd/SimdKernels.h"
 
 namespace
 {
@@ -132,6 +133,96 @@ void deinterleave(float* left, float* right, const float* in, int n, float gain)
     }
 }
 
+// The stages each register width runs, in the forms of OversamplingFilterAvx2.h; the SSE2
+// entries run the same operations on SSE2 registers (F4 for one filter, F4x2 for two).
+struct StageKernels
+{
+    // One filter's down stages, the last one first, over the factor's vectors (the long
+    // chain of a factor of 16 or more, longA, or the other one).
+    void (*downStages)(bool longA, StageState* states, float* buf, int stages, int vectors);
+    void (*downStageTwo)(const Vec4* a, StageState& sa, float* bufA, StageState& sb, float* bufB, int m);
+    // Only AVX registers have it: the SSE2 path copies the right channels in first.
+    void (*downStageTwoMono)(const Vec4* a, StageState& sa, float* bufA, const float* rightA, StageState& sb,
+                             float* bufB, const float* rightB, int m);
+    void (*upStageTwo)(const Vec4* a, int sections, StageState& sa, float* dstA, const float* srcA, StageState& sb,
+                       float* dstB, const float* srcB, int m);
+    void (*upStageFromChannelsTwo)(const Vec4* a, int sections, StageState& sa, float* dstA, const float* leftA,
+                                   const float* rightA, StageState& sb, float* dstB, const float* leftB,
+                                   const float* rightB, int m);
+    void (*upTwoStagesFromChannelsTwo)(const Vec4* a, StageState& sa0, StageState& sa1, float* dstA,
+                                       const float* leftA, const float* rightA, StageState& sb0, StageState& sb1,
+                                       float* dstB, const float* leftB, const float* rightB, int m);
+};
+
+namespace Sse2Stages
+{
+void downStage(const Vec4* a, StageState& s, float* buf, int m)
+{
+    OversamplingStages::down<Simd::F4>(a, s, buf, s, buf, m);
+}
+void downStageTwo(const Vec4* a, StageState& sa, float* bufA, StageState& sb, float* bufB, int m)
+{
+    OversamplingStages::down<Simd::F4x2>(a, sa, bufA, sb, bufB, m);
+}
+// The long chain has kMaxSections sections, the short one two.
+void upStageTwo(const Vec4* a, int sections, StageState& sa, float* dstA, const float* srcA, StageState& sb,
+                float* dstB, const float* srcB, int m)
+{
+    if (sections == OversamplingFilter::kMaxSections)
+        OversamplingStages::upTwo<Simd::F4x2, OversamplingFilter::kMaxSections>(a, sa, dstA, srcA, sb, dstB, srcB,
+                                                                                 m);
+    else
+        OversamplingStages::upTwo<Simd::F4x2, 2>(a, sa, dstA, srcA, sb, dstB, srcB, m);
+}
+void upStageFromChannelsTwo(const Vec4* a, int sections, StageState& sa, float* dstA, const float* leftA,
+                            const float* rightA, StageState& sb, float* dstB, const float* leftB, const float* rightB,
+                            int m)
+{
+    if (sections == OversamplingFilter::kMaxSections)
+        OversamplingStages::upFromChannelsTwo<Simd::F4x2, OversamplingFilter::kMaxSections>(
+            a, sa, dstA, leftA, rightA, sb, dstB, leftB, rightB, m);
+    else
+        OversamplingStages::upFromChannelsTwo<Simd::F4x2, 2>(a, sa, dstA, leftA, rightA, sb, dstB, leftB, rightB, m);
+}
+} // namespace Sse2Stages
+
+// The stage loop written out around each width's stage, so the coefficients' addresses stay
+// the constant sets' (on SSE2 registers the stage runs short of registers, and the compiler
+// reads the coefficients again rather than keep the states in memory).
+template <void (*downStage)(const Vec4*, StageState&, float*, int)>
+void downStages(bool longA, StageState* states, float* buf, int stages, int vectors)
+{
+    const CoefficientSet& set = longA ? kLongA : kLongB;
+    for (int j = stages - 1; j >= 0; --j)
+    {
+        downStage(set.a, states[j], buf, vectors);
+        vectors /= 2;
+    }
+}
+
+constexpr Simd::Kernels<StageKernels> kStageKernels{
+    StageKernels{&downStages<&Sse2Stages::downStage>, &Sse2Stages::downStageTwo, nullptr, &Sse2Stages::upStageTwo,
+                 &Sse2Stages::upStageFromChannelsTwo, &OversamplingStages::upTwoStagesFromChannelsTwo<Simd::F4x2>},
+    []
+    {
+        return StageKernels{&downStages<&OversamplingAvx2::downStage>,
+                            &OversamplingAvx2::downStageTwo,
+                            &OversamplingAvx2::downStageTwoMono,
+                            &OversamplingAvx2::upStageTwo,
+                            &OversamplingAvx2::upStageFromChannelsTwo,
+                            &OversamplingAvx2::upTwoStagesFromChannelsTwo};
+    }};
+
+const StageKernels& stageKernels(Simd::Path registers)
+{
+    return kStageKernels[registers];
+}
+
+Simd::Path registersOf(bool avx2)
+{
+    return avx2 ? Simd::Path::avx2 : Simd::Path::sse2;
+}
+
 int stagesFor(int factor)
 {
     switch (factor)
@@ -203,6 +294,12 @@ void OversamplingFilter::upsample_Interleave(float* out, const float* left, cons
 void OversamplingFilter::downsample_DeInterleave(float* left, float* right, float* in, int count, int factor,
                                                  bool avx2)
 {
+    downsample_DeInterleave(left, right, in, count, factor, registersOf(avx2));
+}
+
+void OversamplingFilter::downsample_DeInterleave(float* left, float* right, float* in, int count, int factor,
+                                                 Simd::Path registers)
+{
     if (count <= 0)
         return;
     int stages = stagesFor(factor);
@@ -215,18 +312,7 @@ void OversamplingFilter::downsample_DeInterleave(float* left, float* right, floa
     float gain = 1.0f;
     if (factor != 1)
     {
-        const CoefficientSet& set = factor >= 16 ? kLongA : kLongB;
-        int vectors = count * factor / 2;
-        for (int j = stages - 1; j >= 0; --j)
-        {
-#if defined(__x86_64__) || defined(__i386__)
-            if (avx2)
-                OversamplingAvx2::downStage(set.a, down_[j], in, vectors);
-            else
-#endif
-                OversamplingStages::down<Simd::F4>(set.a, down_[j], in, down_[j], in, vectors);
-            vectors /= 2;
-        }
+        stageKernels(registers).downStages(factor >= 16, down_, in, stages, count * factor / 2);
         gain = 1.0f / static_cast<float>(factor);
     }
     deinterleave(left, right, in, count, gain);
@@ -235,6 +321,13 @@ void OversamplingFilter::downsample_DeInterleave(float* left, float* right, floa
 void OversamplingFilter::upsampleTwo(OversamplingFilter& a, float* outA, const float* leftA, const float* rightA,
                                      OversamplingFilter& b, float* outB, const float* leftB, const float* rightB,
                                      int count, int factor, bool avx2)
+{
+    upsampleTwo(a, outA, leftA, rightA, b, outB, leftB, rightB, count, factor, registersOf(avx2));
+}
+
+void OversamplingFilter::upsampleTwo(OversamplingFilter& a, float* outA, const float* leftA, const float* rightA,
+                                     OversamplingFilter& b, float* outB, const float* leftB, const float* rightB,
+                                     int count, int factor, Simd::Path registers)
 {
     const int stages = stagesFor(factor);
     if (count <= 0 || stages < 0)
@@ -245,6 +338,7 @@ void OversamplingFilter::upsampleTwo(OversamplingFilter& a, float* outA, const f
         return;
     }
     // As upsample_Interleave, both filters' stages in one loop.
+    const StageKernels& k = stageKernels(registers);
     const bool longSet = factor >= 16;
     const CoefficientSet& set = longSet ? kLongA : kShort;
     float* const endA = outA + 2 * static_cast<long>(factor) * count;
@@ -252,60 +346,25 @@ void OversamplingFilter::upsampleTwo(OversamplingFilter& a, float* outA, const f
     int frames = count;
     for (int j = 0; j < stages; ++j)
     {
-        float* dstA = endA - 4 * static_cast<long>(frames);
-        float* dstB = endB - 4 * static_cast<long>(frames);
-        const float* srcA = endA - 2 * static_cast<long>(frames);
-        const float* srcB = endB - 2 * static_cast<long>(frames);
-#if defined(__x86_64__) || defined(__i386__)
-        if (avx2)
+        if (j == 0 && !longSet && stages >= 2)
         {
-            if (j == 0 && !longSet && stages >= 2)
-            {
-                // The first two stages in one pass; a third stage reads where the second
-                // stage's frames end.
-                float* const firstA = endA - 8 * static_cast<long>(frames);
-                float* const firstB = endB - 8 * static_cast<long>(frames);
-                OversamplingAvx2::upTwoStagesFromChannelsTwo(set.a, a.up_[0], a.up_[1], firstA, leftA, rightA, b.up_[0],
-                                                             b.up_[1], firstB, leftB, rightB, frames);
-                frames *= 4;
-                ++j;
-                continue;
-            }
-            if (j == 0)
-                OversamplingAvx2::upStageFromChannelsTwo(set.a, set.sections, a.up_[j], dstA, leftA, rightA, b.up_[j],
-                                                         dstB, leftB, rightB, frames);
-            else
-                OversamplingAvx2::upStageTwo(set.a, set.sections, a.up_[j], dstA, srcA, b.up_[j], dstB, srcB, frames);
-            frames *= 2;
-            continue;
-        }
-#endif
-        if (longSet)
-        {
-            if (j == 0)
-                OversamplingStages::upFromChannelsTwo<Simd::F4x2, kMaxSections>(
-                    set.a, a.up_[j], dstA, leftA, rightA, b.up_[j], dstB, leftB, rightB, frames);
-            else
-                OversamplingStages::upTwo<Simd::F4x2, kMaxSections>(set.a, a.up_[j], dstA, srcA, b.up_[j], dstB,
-                                                                    srcB, frames);
-        }
-        else if (j == 0 && stages >= 2)
-        {
-            OversamplingStages::upTwoStagesFromChannelsTwo<Simd::F4x2>(
-                set.a, a.up_[0], a.up_[1], endA - 8 * static_cast<long>(frames), leftA, rightA, b.up_[0], b.up_[1],
-                endB - 8 * static_cast<long>(frames), leftB, rightB, frames);
+            // The first two stages of the short chain in one pass; a third stage reads where
+            // the second stage's frames end.
+            k.upTwoStagesFromChannelsTwo(set.a, a.up_[0], a.up_[1], endA - 8 * static_cast<long>(frames), leftA,
+                                         rightA, b.up_[0], b.up_[1], endB - 8 * static_cast<long>(frames), leftB,
+                                         rightB, frames);
             frames *= 4;
             ++j;
             continue;
         }
+        float* dstA = endA - 4 * static_cast<long>(frames);
+        float* dstB = endB - 4 * static_cast<long>(frames);
+        if (j == 0)
+            k.upStageFromChannelsTwo(set.a, set.sections, a.up_[j], dstA, leftA, rightA, b.up_[j], dstB, leftB,
+                                     rightB, frames);
         else
-        {
-            if (j == 0)
-                OversamplingStages::upFromChannelsTwo<Simd::F4x2, 2>(set.a, a.up_[j], dstA, leftA, rightA, b.up_[j],
-                                                                     dstB, leftB, rightB, frames);
-            else
-                OversamplingStages::upTwo<Simd::F4x2, 2>(set.a, a.up_[j], dstA, srcA, b.up_[j], dstB, srcB, frames);
-        }
+            k.upStageTwo(set.a, set.sections, a.up_[j], dstA, endA - 2 * static_cast<long>(frames), b.up_[j], dstB,
+                         endB - 2 * static_cast<long>(frames), frames);
         frames *= 2;
     }
 }
@@ -313,6 +372,13 @@ void OversamplingFilter::upsampleTwo(OversamplingFilter& a, float* outA, const f
 void OversamplingFilter::downsampleTwo(OversamplingFilter& a, float* leftA, float* rightA, float* inA,
                                        OversamplingFilter& b, float* leftB, float* rightB, float* inB, int count,
                                        int factor, bool avx2)
+{
+    downsampleTwo(a, leftA, rightA, inA, b, leftB, rightB, inB, count, factor, registersOf(avx2));
+}
+
+void OversamplingFilter::downsampleTwo(OversamplingFilter& a, float* leftA, float* rightA, float* inA,
+                                       OversamplingFilter& b, float* leftB, float* rightB, float* inB, int count,
+                                       int factor, Simd::Path registers)
 {
     const int stages = stagesFor(factor);
     if (count <= 0 || stages < 0)
@@ -323,15 +389,11 @@ void OversamplingFilter::downsampleTwo(OversamplingFilter& a, float* leftA, floa
     }
     // As downsample_DeInterleave, both filters' stages in one loop.
     const CoefficientSet& set = factor >= 16 ? kLongA : kLongB;
+    const auto downStageTwo = stageKernels(registers).downStageTwo;
     int vectors = count * factor / 2;
     for (int j = stages - 1; j >= 0; --j)
     {
-#if defined(__x86_64__) || defined(__i386__)
-        if (avx2)
-            OversamplingAvx2::downStageTwo(set.a, a.down_[j], inA, b.down_[j], inB, vectors);
-        else
-#endif
-            OversamplingStages::down<Simd::F4x2>(set.a, a.down_[j], inA, b.down_[j], inB, vectors);
+        downStageTwo(set.a, a.down_[j], inA, b.down_[j], inB, vectors);
         vectors /= 2;
     }
     const float gain = 1.0f / static_cast<float>(factor);
@@ -379,10 +441,18 @@ void OversamplingFilter::downsampleMonoPairs(OversamplingFilter& a, float* outA,
                                              float* inC, OversamplingFilter& d, float* outD, const float* inD,
                                              int count, int factor, bool avx2)
 {
+    downsampleMonoPairs(a, outA, inA, b, outB, inB, c, outC, inC, d, outD, inD, count, factor, registersOf(avx2));
+}
+
+void OversamplingFilter::downsampleMonoPairs(OversamplingFilter& a, float* outA, float* inA, OversamplingFilter& b,
+                                             float* outB, const float* inB, OversamplingFilter& c, float* outC,
+                                             float* inC, OversamplingFilter& d, float* outD, const float* inD,
+                                             int count, int factor, Simd::Path registers)
+{
     if (count <= 0) return;
     const int stages = std::max(stagesFor(factor), 0);
-#if defined(__x86_64__) || defined(__i386__)
-    if (avx2 && stages > 0)
+    const StageKernels& k = stageKernels(registers);
+    if (k.downStageTwoMono && stages > 0)
     {
         // As downsampleTwo of (a, c), the first stage reading b's and d's frames straight
         // from their buffers as the right channels.
@@ -390,12 +460,11 @@ void OversamplingFilter::downsampleMonoPairs(OversamplingFilter& a, float* outA,
         moveDownLanes(d, 0, c, 1, false, stages);
         const CoefficientSet& set = factor >= 16 ? kLongA : kLongB;
         int vectors = count * factor / 2;
-        OversamplingAvx2::downStageTwoMono(set.a, a.down_[stages - 1], inA, inB, c.down_[stages - 1], inC, inD,
-                                           vectors);
+        k.downStageTwoMono(set.a, a.down_[stages - 1], inA, inB, c.down_[stages - 1], inC, inD, vectors);
         for (int j = stages - 2; j >= 0; --j)
         {
             vectors /= 2;
-            OversamplingAvx2::downStageTwo(set.a, a.down_[j], inA, c.down_[j], inC, vectors);
+            k.downStageTwo(set.a, a.down_[j], inA, c.down_[j], inC, vectors);
         }
         const float gain = 1.0f / static_cast<float>(factor);
         deinterleave(outA, outB, inA, count, gain);
@@ -404,7 +473,6 @@ void OversamplingFilter::downsampleMonoPairs(OversamplingFilter& a, float* outA,
         moveDownLanes(c, 1, d, 0, true, stages);
         return;
     }
-#endif
     // On SSE2 registers the two-filter loop has no registers to spare for the merge, so
     // b's and d's frames are copied into the right channels first.
     const int frames = count * (stages == 0 ? 1 : factor);
@@ -415,7 +483,7 @@ void OversamplingFilter::downsampleMonoPairs(OversamplingFilter& a, float* outA,
     }
     moveDownLanes(b, 0, a, 1, false, stages);
     moveDownLanes(d, 0, c, 1, false, stages);
-    downsampleTwo(a, outA, outB, inA, c, outC, outD, inC, count, factor, avx2);
+    downsampleTwo(a, outA, outB, inA, c, outC, outD, inC, count, factor, registers);
     moveDownLanes(a, 1, b, 0, true, stages);
     moveDownLanes(c, 1, d, 0, true, stages);
 }

@@ -39,10 +39,13 @@ public:
     void upsample_Interleave(float* out, const float* left, const float* right, int count, int factor);
 
     // Reads factor x count interleaved frames from `in` (overwritten as the work area) and
-    // writes `count` frames to the two outputs. avx2 (by default the process's path; as for
-    // the two-filter passes below, true only where that path is available) runs the same
-    // operations in AVX's three-operand forms: the same bits.
-    void downsample_DeInterleave(float* left, float* right, float* in, int count, int factor, bool avx2 = Simd::avx2InUse());
+    // writes `count` frames to the two outputs. The registers (by default the process's path;
+    // as for the two-filter passes below, a wide one only where it is available) change the
+    // speed, never the bits: AVX runs the same operations in its three-operand forms. A bool
+    // asks for AVX2 (true) or SSE2 (false).
+    void downsample_DeInterleave(float* left, float* right, float* in, int count, int factor,
+                                 Simd::Path registers = Simd::path());
+    void downsample_DeInterleave(float* left, float* right, float* in, int count, int factor, bool avx2);
 
     // Two mono signals down-sampled in one pass: each filter's left channel carries its
     // signal and its right channel stays silent, so `b`'s frames and its left lanes' state
@@ -56,22 +59,31 @@ public:
     // upsample_Interleave of two filters, and downsample_DeInterleave of two, in one pass:
     // each filter's output and state are bit for bit those of its own call. On SSE2
     // registers both filters' chains run in one loop, so one recursion fills the other's
-    // latencies; with avx2 one AVX register carries both (a in its low half, b in its high
-    // one). avx2 is by default the process's path (Simd::avx2InUse); a caller passes true
-    // only where Simd::available(Simd::Path::avx2) holds. The two filters' buffers must not
-    // overlap.
+    // latencies; on AVX one register carries both (a in its low half, b in its high one).
+    // The registers are by default the process's path; a caller names a wide one only where
+    // Simd::available says it runs. The two filters' buffers must not overlap.
     static void upsampleTwo(OversamplingFilter& a, float* outA, const float* leftA, const float* rightA,
                             OversamplingFilter& b, float* outB, const float* leftB, const float* rightB, int count,
-                            int factor, bool avx2 = Simd::avx2InUse());
+                            int factor, Simd::Path registers = Simd::path());
+    static void upsampleTwo(OversamplingFilter& a, float* outA, const float* leftA, const float* rightA,
+                            OversamplingFilter& b, float* outB, const float* leftB, const float* rightB, int count,
+                            int factor, bool avx2);
     static void downsampleTwo(OversamplingFilter& a, float* leftA, float* rightA, float* inA, OversamplingFilter& b,
-                              float* leftB, float* rightB, float* inB, int count, int factor, bool avx2 = Simd::avx2InUse());
+                              float* leftB, float* rightB, float* inB, int count, int factor,
+                              Simd::Path registers = Simd::path());
+    static void downsampleTwo(OversamplingFilter& a, float* leftA, float* rightA, float* inA, OversamplingFilter& b,
+                              float* leftB, float* rightB, float* inB, int count, int factor, bool avx2);
 
     // downsampleMonoPair of the pairs (a, b) and (c, d) in one pass (downsampleTwo); the
     // four filters and buffers are distinct.
     static void downsampleMonoPairs(OversamplingFilter& a, float* outA, float* inA, OversamplingFilter& b,
                                     float* outB, const float* inB, OversamplingFilter& c, float* outC, float* inC,
                                     OversamplingFilter& d, float* outD, const float* inD, int count, int factor,
-                                    bool avx2 = Simd::avx2InUse());
+                                    Simd::Path registers = Simd::path());
+    static void downsampleMonoPairs(OversamplingFilter& a, float* outA, float* inA, OversamplingFilter& b,
+                                    float* outB, const float* inB, OversamplingFilter& c, float* outC, float* inC,
+                                    OversamplingFilter& d, float* outD, const float* inD, int count, int factor,
+                                    bool avx2);
 
 private:
     // The down-sampling state of one channel (lanes 0 and 2: left, 1 and 3: right) of from

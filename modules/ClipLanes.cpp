@@ -6,7 +6,7 @@
 
 #include "modules/SvfCore.h"
 #include "modules/SvfSimd.h"
-#include "simd/SimdPath.h"
+#include "simd/SimdKernels.h"
 
 namespace Simd
 {
@@ -179,16 +179,30 @@ void ClipLanes::settleLanes()
     }
 }
 
+namespace
+{
+// The lane steps of each register path.
+struct ClipKernels
+{
+    int width; // double lanes to a register; the lanes stepped are padded to a multiple
+    void (*step)(ClipMath::LaneArrays& a, int count);
+    void (*ahead)(ClipMath::LaneArrays& a, const double* x, double* y, int samples, int count);
+    // A full group of eight straight from the float inputs to the outputs, where the path has it.
+    void (*aheadEight)(ClipMath::LaneArrays& a, const float* in, float* out, int stride, int samples,
+                       const float* up, const float* down);
+};
+
+constexpr Simd::Kernels<ClipKernels> kClipKernels{
+    ClipKernels{2, &clipLanesSse2, &clipAheadSse2, nullptr}, [] {
+        return ClipKernels{ClipLanes::kWidest, &clipLanesAvx2, &clipAheadAvx2, &clipAheadEightAvx2};
+    }};
+} // namespace
+
 void ClipLanes::step()
 {
     settle();
-    const bool wide = Simd::avx2InUse();
-    const int width = wide ? 4 : 2;
-    const int padded = (count + width - 1) & -width;
-    if (wide)
-        clipLanesAvx2(a, padded);
-    else
-        clipLanesSse2(a, padded);
+    const ClipKernels& k = kClipKernels.inUse();
+    k.step(a, (count + k.width - 1) & -k.width);
 }
 
 void ClipLanes::stepAhead(const float* in, float* out, int stride, int samples)
@@ -197,17 +211,16 @@ void ClipLanes::stepAhead(const float* in, float* out, int stride, int samples)
     // No samples leave every lane as it is; returning here also tells the compiler x is filled.
     if (samples <= 0) return;
     constexpr int S = kMaxLanes;
-    const bool wide = Simd::avx2InUse();
+    const ClipKernels& k = kClipKernels.inUse();
     // A full group of eight, the common case, in straight lines: the same float products and
     // conversions as the plain float and double, eight lanes to a register on AVX.
     const bool eight = count == 8;
-    if (eight && wide)
+    if (eight && k.aheadEight)
     {
-        clipAheadEightAvx2(a, in, out, stride, samples, up, down);
+        k.aheadEight(a, in, out, stride, samples, up, down);
         return;
     }
-    const int width = wide ? 4 : 2;
-    const int padded = (count + width - 1) & -width;
+    const int padded = (count + k.width - 1) & -k.width;
     alignas(32) double x[kMaxAhead * S], y[kMaxAhead * S];
     if (eight)
     {
@@ -230,10 +243,7 @@ void ClipLanes::stepAhead(const float* in, float* out, int stride, int samples)
             for (int l = count; l < padded; ++l)
                 x[j * S + l] = a.in[l]; // the spare lanes keep what they hold, as in step
         }
-    if (wide)
-        clipAheadAvx2(a, x, y, samples, padded);
-    else
-        clipAheadSse2(a, x, y, samples, padded);
+    k.ahead(a, x, y, samples, padded);
     if (eight)
     {
         const F4 down0 = F4::loadUnaligned(down), down1 = F4::loadUnaligned(down + 4);

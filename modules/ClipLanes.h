@@ -1,9 +1,9 @@
 #pragma once
 
 // The anti-aliased clippers of several voices stepped side by side: two double lanes per SSE2
-// register, four per AVX register where the processor has it (the choice the filter cores
-// make, Simd::avx2InUse). Each lane gives the bits its clipper's scaledClip would, so the
-// clippers can join and leave the lanes at any slice.
+// register, four per AVX register on the wide paths (the process's register path, read once a
+// step from a table of kernels). Each lane gives the bits its clipper's scaledClip would, so
+// the clippers can join and leave the lanes at any slice.
 
 #include "modules/ClipMath.h"
 #include "modules/VariClip.h"

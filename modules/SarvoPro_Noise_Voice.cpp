@@ -9,7 +9,7 @@
 #include "modules/NoiseLanes.h"
 #include "modules/SarvoPro_NoiseImpl.h"
 #include "simd/Simd.h"
-#include "simd/SimdPath.h"
+#include "simd/SimdKernels.h"
 
 namespace
 {
@@ -95,15 +95,49 @@ void SarvoPro_Noise_Voice::skipWhite(std::int32_t count)
                  std::memory_order_relaxed);
 }
 
+// The register kernels of the white stream and of the colours' weighted sums, for each path.
+struct SarvoPro_Noise_Voice::Kernels
+{
+    // Draws the stream's first values of out in lanes (none where count is too short for a
+    // register) and returns how many.
+    std::int32_t (*whiteLanes)(float* out, std::int32_t count, std::uint32_t& s);
+    // accumulator[i] += w * x[i].
+    void (*addScaled)(float* accumulator, const float* x, float w, std::int32_t count);
+
+    static std::int32_t whiteLanesSse2(float* out, std::int32_t count, std::uint32_t& s)
+    {
+        return count >= 4 ? NoiseLanes::white<Simd::I4>(out, count, s) : 0;
+    }
+    static std::int32_t whiteLanesWide(float* out, std::int32_t count, std::uint32_t& s)
+    {
+        const std::int32_t i = count >= 8 ? whiteLanesAvx2(out, count, s) : 0;
+        return i == 0 ? whiteLanesSse2(out, count, s) : i;
+    }
+    static void addScaledSse2(float* accumulator, const float* x, float w, std::int32_t count)
+    {
+        NoiseLanes::addScaled<Simd::F4>(accumulator, x, w, count);
+    }
+};
+
+namespace
+{
+using NoiseKernels = SarvoPro_Noise_Voice::Kernels;
+constexpr Simd::Kernels<NoiseKernels> kNoiseKernels{
+    NoiseKernels{&NoiseKernels::whiteLanesSse2, &NoiseKernels::addScaledSse2}, [] {
+        return NoiseKernels{&NoiseKernels::whiteLanesWide, &SarvoPro_Noise_Voice::addScaledAvx2};
+    }};
+} // namespace
+
 void SarvoPro_Noise_Voice::generateWhite(float* out, std::int32_t count)
+{
+    generateWhite(out, count, kNoiseKernels.inUse());
+}
+
+void SarvoPro_Noise_Voice::generateWhite(float* out, std::int32_t count, const Kernels& k)
 {
     std::atomic<std::uint32_t>& shared = whiteState();
     std::uint32_t s = shared.load(std::memory_order_relaxed);
-    std::int32_t i = 0;
-#if defined(__x86_64__) || defined(__i386__)
-    if (count >= 8 && Simd::avx2InUse()) i = whiteLanesAvx2(out, count, s);
-#endif
-    if (i == 0 && count >= 4) i = NoiseLanes::white<Simd::I4>(out, count, s);
+    std::int32_t i = k.whiteLanes(out, count, s);
     for (; i < count; ++i)
     {
         s = s * kWhiteMultiplier + kWhiteIncrement;
@@ -234,6 +268,9 @@ void SarvoPro_Noise_Voice::processSlice(std::int32_t blocks, const SarvoPro_Nois
 void SarvoPro_Noise_Voice::render(std::int32_t count, float* output)
 {
     if (count <= 0) return;
+    // The register path, once for the render: its kernels and the oversampler's.
+    const Simd::Path registers = Simd::path();
+    const Kernels& kernels = kNoiseKernels[registers];
     const SarvoPro_NoiseParameters& p = *params;
     if (restartRender)
     {
@@ -289,7 +326,7 @@ void SarvoPro_Noise_Voice::render(std::int32_t count, float* output)
         return;
     }
     std::memset(accumulator, 0, static_cast<std::size_t>(H) * sizeof(float));
-    generateWhite(white, H);
+    generateWhite(white, H, kernels);
 
     auto active = [&](int k) { return weights[k] != 0.0f || increment[k] != 0.0f; };
 
@@ -398,12 +435,7 @@ void SarvoPro_Noise_Voice::render(std::int32_t count, float* output)
                 Q = x;
             }
             g.counter = counter;
-#if defined(__x86_64__) || defined(__i386__)
-            if (Simd::avx2InUse())
-                addScaledAvx2(accumulator, pairs, scaled, H);
-            else
-#endif
-                NoiseLanes::addScaled<Simd::F4>(accumulator, pairs, scaled, H);
+            kernels.addScaled(accumulator, pairs, scaled, H);
         }
         else
             for (std::int32_t i = 0; i < H; ++i)
@@ -431,12 +463,7 @@ void SarvoPro_Noise_Voice::render(std::int32_t count, float* output)
             // A weight at rest: after one addition of the zero step, further additions leave
             // the weight as it is (+0 stays +0, and -0 only stays when the step is -0 too).
             w += dw;
-#if defined(__x86_64__) || defined(__i386__)
-            if (Simd::avx2InUse())
-                addScaledAvx2(accumulator, white, w, H);
-            else
-#endif
-                NoiseLanes::addScaled<Simd::F4>(accumulator, white, w, H);
+            kernels.addScaled(accumulator, white, w, H);
         }
         else
             for (std::int32_t i = 0; i < H; ++i)
@@ -500,7 +527,7 @@ void SarvoPro_Noise_Voice::render(std::int32_t count, float* output)
     if (weights[0] > 0.0f || increment[0] > 0.0f) // rumble: sub-audio band from a fresh stream
     {
         Generator& g = generators[0];
-        generateWhite(white, H);
+        generateWhite(white, H, kernels);
         float w = weights[0] * kColourScale[0];
         const float dw = increment[0] * kColourScale[0];
         for (std::int32_t i = 0; i < H; ++i)
@@ -533,8 +560,7 @@ void SarvoPro_Noise_Voice::render(std::int32_t count, float* output)
             pairs[2 * i] = accumulator[i];
             pairs[2 * i + 1] = 0.0f;
         }
-        oversampler.downsample_DeInterleave(output, white, pairs, count, static_cast<int>(d),
-                                            Simd::avx2InUse());
+        oversampler.downsample_DeInterleave(output, white, pairs, count, static_cast<int>(d), registers);
     }
     else if (d < 1.0f)
     {

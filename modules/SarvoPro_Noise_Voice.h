@@ -106,8 +106,10 @@ public:
     // One value of a key or velocity curve (positions word, levels word) at x (0..127).
     static float curveValue(std::uint32_t positions, std::uint32_t levels, std::uint32_t x);
     // The process-wide white stream: `count` samples into out (eight states to an AVX
-    // register where AVX2 is in use, Simd::avx2InUse; the same values either way).
+    // register on the wide paths; the same values on every path).
     static void generateWhite(float* out, std::int32_t count);
+    // The register kernels of one path (SarvoPro_Noise_Voice.cpp).
+    struct Kernels;
     // The white generator's step, s -> kWhiteMultiplier * s + kWhiteIncrement modulo 2^32
     // (it subtracts 483207709), and that step taken `steps` times at once: the jump gives
     // the very states the single steps give. The jump is built by squaring (the steps
@@ -136,6 +138,7 @@ public:
     static void skipWhite(std::int32_t count);
     // NoiseLanes::white and NoiseLanes::addScaled on AVX2 registers (count >= 8 for the
     // first). In SarvoPro_NoiseAvx2.cpp, built on x86-64 only.
+    static void generateWhite(float* out, std::int32_t count, const Kernels& kernels);
     static std::int32_t whiteLanesAvx2(float* out, std::int32_t count, std::uint32_t& s);
     static void addScaledAvx2(float* accumulator, const float* x, float w, std::int32_t count);
     static std::atomic<std::uint32_t>& whiteState();

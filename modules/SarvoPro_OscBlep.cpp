@@ -12,7 +12,7 @@
 #include "modules/OscBlepLanes.h"
 #include "modules/SvfCore.h"
 #include "simd/Simd.h"
-#include "simd/SimdPath.h"
+#include "simd/SimdKernels.h"
 
 namespace
 {
@@ -327,13 +327,28 @@ SarvoPro_OscBlep::Advance SarvoPro_OscBlep::advancePhase(float ph, float inc)
 
 // --- corrections --------------------------------------------------------------------------
 
+// The register kernels of each path.
+struct SarvoPro_OscBlep::Kernels
+{
+    // ring[k] += a0 x t0[k] + a1 x t1[k] over `count` slots.
+    void (*residualRun)(float* ring, const float* t0, const float* t1, float a0, float a1, int count);
+    // Whether a row takes its steps eight at a time where they wrap nowhere (fastRunAvx2).
+    bool eightStepRuns;
+
+    // Eight slots a turn on two SSE2 registers.
+    static void residualRunSse2(float* ring, const float* t0, const float* t1, float a0, float a1, int count)
+    {
+        OscBlepLanes::addResidualRunLanes<Simd::F4>(ring, t0, t1, a0, a1, count);
+    }
+    static constexpr Kernels sse2() { return {&residualRunSse2, false}; }
+    // AVX registers, in the per-width unit.
+    static constexpr Kernels avx2() { return {&addResidualRunAvx2, true}; }
+};
+
 namespace
 {
-// ring[k] += a0 x t0[k] + a1 x t1[k] over `count` slots, eight a turn on two registers.
-inline void addResidualRun(float* ring, const float* t0, const float* t1, float a0, float a1, int count)
-{
-    OscBlepLanes::addResidualRunLanes<Simd::F4>(ring, t0, t1, a0, a1, count);
-}
+using BlepKernels = SarvoPro_OscBlep::Kernels;
+constexpr Simd::Kernels<BlepKernels> kBlepKernels{BlepKernels::sse2(), [] { return BlepKernels::avx2(); }};
 } // namespace
 
 void SarvoPro_OscBlep::addResidual(const ResidualTable& table, float time, float amount)
@@ -351,14 +366,9 @@ void SarvoPro_OscBlep::addResidual(const ResidualTable& table, float time, float
     // The ring is walked from the read slot in two straight runs so the loops vectorise.
     const int start = static_cast<int>(readIndex);
     const int firstRun = kRingSize - start;
-    if (Simd::avx2InUse())
-    {
-        addResidualRunAvx2(ring + start, t0, t1, a0, a1, firstRun);
-        addResidualRunAvx2(ring, t0 + firstRun, t1 + firstRun, a0, a1, start);
-        return;
-    }
-    addResidualRun(ring + start, t0, t1, a0, a1, firstRun);
-    addResidualRun(ring, t0 + firstRun, t1 + firstRun, a0, a1, start);
+    const auto run = kBlepKernels.inUse().residualRun;
+    run(ring + start, t0, t1, a0, a1, firstRun);
+    run(ring, t0 + firstRun, t1 + firstRun, a0, a1, start);
 }
 
 // The residuals of the saw's n wraps in a step that began at u0.
@@ -1311,7 +1321,7 @@ template <unsigned M>
     int k = 0;
     // On AVX registers, eight steps at a time for as long as they wrap nowhere and cross
     // nothing; the eight steps after such a stop go as two blocks of four.
-    if (count >= 8 && Simd::avx2InUse())
+    if (count >= 8 && kBlepKernels.inUse().eightStepRuns)
     {
         FastRun run;
         run.ratio = ratio;

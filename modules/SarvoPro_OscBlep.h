@@ -139,6 +139,8 @@ public:
     // (a multiple of 8; none where AVX2 is not built).
     static int fmIncrementsAvx2(const float* pitch, const float* depth, float heldDepth, const float* source,
                                 float sourceGain, float* out, int count, float invRate);
+    // The register kernels of one path (SarvoPro_OscBlep.cpp).
+    struct Kernels;
     // The new phase for a sync event, or -1 when the phase must not jump.
     float computeSyncPhase(const SyncEvent& event, float phase);
 

@@ -14,7 +14,7 @@
 #include "modules/SarvoPro_OscSectionImpl.h"
 #include "modules/SvfCore.h"
 #include "simd/Simd.h"
-#include "simd/SimdPath.h"
+#include "simd/SimdKernels.h"
 
 using namespace SarvoPro_OscSection;
 using Simd::F4;
@@ -1057,10 +1057,33 @@ inline void SarvoPro_OscSection_Voice::writeChannels(const SliceFrame& f, const 
     }
 }
 
+namespace
+{
+// The section's register kernels of each path.
+struct SectionKernels
+{
+    // Oscillator 2's increments under FM, as many of them as the path takes in its wide
+    // registers (a multiple of 8; none on SSE2, whose four-lane loop takes the rest).
+    int (*fmIncrements)(const float* pitch, const float* depth, float heldDepth, const float* source,
+                        float sourceGain, float* out, int count, float invRate);
+};
+
+int noWideFmIncrements(const float*, const float*, float, const float*, float, float*, int, float)
+{
+    return 0;
+}
+
+constexpr Simd::Kernels<SectionKernels> kSectionKernels{
+    SectionKernels{&noWideFmIncrements}, [] { return SectionKernels{&SarvoPro_OscBlep::fmIncrementsAvx2}; }};
+} // namespace
+
 template <int N>
 void SarvoPro_OscSection_Voice::kernel(const Data& p, std::int32_t firstSubBlock, std::int32_t numSubBlocks,
                                        const Slice& io)
 {
+    // The register path, once for the slice: its kernels and the decimator's.
+    const Simd::Path registers = Simd::path();
+    const SectionKernels& kernels = kSectionKernels[registers];
     const int n = kSubBlock * numSubBlocks;
     const int L = restart ? 0 : n;
     const int LN = restart ? 0 : N * n;
@@ -1154,10 +1177,8 @@ void SarvoPro_OscSection_Voice::kernel(const Data& p, std::int32_t firstSubBlock
     {
         // The modulated pitch changes at every step: converted straight away.
         const F4 inv = F4(invRate);
-        const int wide = Simd::avx2InUse()
-                             ? Blep::fmIncrementsAvx2(semis2, xmMoves ? xm : nullptr, xmDpt.current, y1,
-                                                      gain1, inc2, nN, invRate)
-                             : 0;
+        const int wide =
+            kernels.fmIncrements(semis2, xmMoves ? xm : nullptr, xmDpt.current, y1, gain1, inc2, nN, invRate);
         const F4 g1 = F4(gain1);
         for (int j = wide; j < nN; j += 4)
         {
@@ -1190,6 +1211,6 @@ void SarvoPro_OscSection_Voice::kernel(const Data& p, std::int32_t firstSubBlock
         // Decimate even when a channel is not bound, so the decimator state stays continuous.
         float discard0[kMaxSlice], discard1[kMaxSlice];
         decimator.downsample_DeInterleave(out0 ? out0 : discard0, out1 ? out1 : discard1, stream, n, N,
-                                          Simd::avx2InUse());
+                                          registers);
     }
 }

@@ -3,18 +3,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
+
 namespace Simd
 {
 namespace
 {
-// The per-width translation units are compiled with -mavx2 / -mavx512f on x86 only (see
-// the CMakeLists of the folders that hold them).
-#if defined(__x86_64__) || defined(__i386__)
-constexpr bool kWideBuilt = true;
-#else
-constexpr bool kWideBuilt = false;
-#endif
-
 bool processorHas(Path p)
 {
 #if defined(__x86_64__) || defined(__i386__)
@@ -83,6 +79,27 @@ std::int32_t instructionLevel()
     if (__builtin_cpu_supports("avx")) return 6;
 #endif
     return 5;
+}
+
+std::string processorName()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (__get_cpuid(0x80000000u, &a, &b, &c, &d) == 0 || a < 0x80000004u) return "Unknown CPU";
+    char brand[49] = {};
+    for (unsigned k = 0; k < 3; ++k)
+    {
+        unsigned r[4] = {};
+        __get_cpuid(0x80000002u + k, &r[0], &r[1], &r[2], &r[3]);
+        std::memcpy(brand + 16 * k, r, 16);
+    }
+    const char* text = brand;
+    while (*text == ' ' || *text == '\t')
+        ++text;
+    return text;
+#else
+    return "Unknown CPU";
+#endif
 }
 
 Path choose(Path wanted)

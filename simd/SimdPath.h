@@ -17,9 +17,18 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 namespace Simd
 {
+
+// Whether this build carries the per-width translation units (they are compiled on x86 only;
+// see the CMakeLists of the folders that hold them).
+#if defined(__x86_64__) || defined(__i386__)
+inline constexpr bool kWideBuilt = true;
+#else
+inline constexpr bool kWideBuilt = false;
+#endif
 
 enum class Path : std::uint8_t
 {
@@ -58,6 +67,10 @@ inline bool avx512InUse()
 {
     return path() == Path::avx512;
 }
+
+// The processor's brand text (CPUID's), leading blanks trimmed; "Unknown CPU" where the
+// processor does not give one.
+std::string processorName();
 
 // Makes wanted the process's path, or the widest available one below it; returns the path
 // now in use.
