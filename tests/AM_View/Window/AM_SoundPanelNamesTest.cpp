@@ -269,6 +269,47 @@ TEST_F(SoundPanelNames, TheMatrixDestinationListNamesEveryDestinationAsThePanelD
     EXPECT_EQ(target->displayText(), "FILTER: CUTOFF");
 }
 
+// Whatever destination a slot targets, its target box on the matrix page holds the name
+// whole: never shortened with "...", never running past the box's edges.
+TEST_F(SoundPanelNames, TheMatrixTargetBoxShowsEveryDestinationInFull)
+{
+    VeraFontOnlyScope vera;
+    ASSERT_NO_FATAL_FAILURE(openPanel());
+    ASSERT_NO_FATAL_FAILURE(showTab(4));
+    auto* target = dynamic_cast<AM_View_Display*>(control("Panel MM1 Dest1 Menu"));
+    ASSERT_NE(target, nullptr);
+    AM_Menu::Menu menu(&editor->viewMan());
+    target->buildTargetMenu(menu);
+    AM_Win_Context* context = editor->viewMan().getWinContext();
+    ASSERT_NE(context, nullptr);
+    std::string widest;
+    float widestWidth = 0.0f;
+    std::int32_t destinations = 0;
+    for (const auto& item : menu.getItems())
+    {
+        auto* section = dynamic_cast<AM_Menu::Menu*>(item.get());
+        if (!section || section->getText() == "Assign Recent") continue;
+        for (const auto& entry : section->getItems())
+        {
+            auto* choice = dynamic_cast<AM_Menu::Action*>(entry.get());
+            if (!choice) continue;
+            choice->dispatch(choice->getId());
+            settle();
+            const std::string text = target->displayText();
+            ASSERT_NE(text.find(choice->getText()), std::string::npos) << "the box reads the choice";
+            context->setFont(target->getFont());
+            context->setFontSize(target->getFontSize());
+            const float width = context->measureText(text.c_str()).width;
+            if (width > widestWidth) widestWidth = width, widest = text;
+            ++destinations;
+        }
+    }
+    EXPECT_GT(destinations, 50) << "the list holds the panel's destinations";
+    // A little room on either side of the centred text, inside the box's frame.
+    EXPECT_LE(widestWidth, target->getBounds().width - 6.0f)
+        << "\"" << widest << "\" is " << widestWidth << " wide in a box of " << target->getBounds().width;
+}
+
 // The pointer over each kind of control: the status line names it by its section's heading
 // and the name the panel shows above (or beside) it, never by the skin's or the engine's
 // names, whatever it named before; over a control the panel does not name, it ends. Its
