@@ -179,6 +179,12 @@ TEST_F(SoundPanelNames, AnAssignHandleHeldOverAPageTabReachesTheCutoffOnThatPage
     const std::int32_t slot = slotTargeting(*cutoffParameter);
     ASSERT_GT(slot, 0) << "a matrix slot modulates the cutoff";
     const std::string module = "MM" + std::to_string(slot);
+    // The status line tells of the slot it filled, its target by the panel's name.
+    settle();
+    ASSERT_TRUE(status->isInfoOnShow());
+    EXPECT_STREQ(shownLine().titleText, "MODULATION MATRIX");
+    EXPECT_EQ(std::string(shownLine().nameText), "SLOT " + std::to_string(slot) + " TARGET");
+    EXPECT_STREQ(shownLine().valueText, "FILTER: CUTOFF");
     EXPECT_FLOAT_EQ(value(module.c_str(), "Source"), static_cast<float>(lfo->findModSourceIndex()));
     const AM_ParamInfo* depth = viewInterface.findParameter(module.c_str(), "Depth1");
     ASSERT_NE(depth, nullptr);
