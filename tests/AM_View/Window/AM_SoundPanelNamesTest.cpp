@@ -217,6 +217,18 @@ TEST_F(SoundPanelNames, AnAssignHandleHeldOverAPageTabReachesTheCutoffOnThatPage
     for (const std::string& d : depths)
         EXPECT_EQ(d, AM_ValueToString::formatValueString(engineText)) << "the slot's depth";
     EXPECT_NE(AM_ValueToString::formatValueString(engineText).find("30"), std::string::npos);
+
+    // "Add" opens a row that asks for a slot: it has no depth yet, and shows no number for one.
+    table->showNewRow(true);
+    ASSERT_TRUE(table->hasNewRow());
+    const std::int32_t newRow = table->getRowCount();
+    for (const AbstractTableColumn* column : table->getColumns())
+    {
+        if (auto* d = dynamic_cast<DragFloatValueInteraction*>(column->getInteraction()))
+        {
+            EXPECT_TRUE(d->hasNoValue(newRow)) << column->getHeaderText() << " reads " << d->valueText(newRow);
+        }
+    }
 }
 
 // The target box's list offers every destination the panel shows, under its section's
