@@ -177,6 +177,12 @@ void AM_ViewControl::showParameterValue(std::int32_t port, const void* value)
     }
     else
         return;
+    // A destination goes by the name the panel shows it under, as its target box reads it.
+    if (kindLow == kParamKind_ParamRef && *static_cast<const float*>(value) >= 0.0f)
+        if (const AM_PanelNames::Caption caption = AM_PanelNames::captionOfParameter(
+                *viewMan, static_cast<std::int32_t>(std::lround(*static_cast<const float*>(value))));
+            !caption.empty())
+            valueText = caption.joined();
     line->owner = this;
     line->parameter = info;
     line->module = info->ownerIndex;

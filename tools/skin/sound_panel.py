@@ -144,11 +144,13 @@ PAGES = [
 ]
 
 # The matrix page: a row per slot, a column per setting, the settings named once above.
-MATRIX_COLUMNS = [("ON", "Active", M), ("SOURCE", "Source", M), ("VIA", "Via", M),
-                  ("VIA DEPTH", "ViaDpt", K), ("TARGET", "Dest1", M), ("DEPTH", "Depth1", K), ("CURVE", "Curve1", M),
-                  ("QUANTIZE", "Qntze1", M), ("RECTIFY", "Rect1", M), ("S+H", "SH1", M),
-                  ("SLEW", "Slew1", M)]
-MATRIX_CELL_W, MATRIX_ROW_H = 98, 40
+# Each column as wide as its longest value: the target's the widest, for a destination's
+# whole name ("MODULATION MATRIX: SLOT 8 VIA DEPTH"); it takes what the page has left.
+MATRIX_COLUMNS = [("ON", "Active", M, 56), ("SOURCE", "Source", M, 98), ("VIA", "Via", M, 98),
+                  ("VIA DEPTH", "ViaDpt", K, 88), ("TARGET", "Dest1", M, None), ("DEPTH", "Depth1", K, 88),
+                  ("CURVE", "Curve1", M, 98), ("QUANTIZE", "Qntze1", M, 98), ("RECTIFY", "Rect1", M, 80),
+                  ("S+H", "SH1", M, 98), ("SLEW", "Slew1", M, 70)]
+MATRIX_SLOT_W, MATRIX_ROW_H = 40, 40
 RACK_H = 2 * PAD + TITLE_H + 70
 
 lines = []
@@ -316,27 +318,40 @@ def page_rows(rows, mask, page):
         assert y - GAP <= PAGES_H, f"page {page} is too tall"
 
 
+def matrix_columns():
+    # (x, width) of each column, the target's the rest of the page.
+    fixed = sum(w for *_, w in MATRIX_COLUMNS if w)
+    rest = PAGES_W - 2 * PAD - MATRIX_SLOT_W - fixed
+    assert rest >= 98, "the matrix's target column is too narrow"
+    x, out = PAD + MATRIX_SLOT_W, []
+    for *_, w in MATRIX_COLUMNS:
+        out.append((x, w or rest))
+        x += w or rest
+    return out
+
+
 def matrix_page(mask):
     name = "SP Matrix"
-    w = 2 * PAD + 40 + len(MATRIX_COLUMNS) * MATRIX_CELL_W
+    columns = matrix_columns()
+    w = columns[-1][0] + columns[-1][1] + PAD
     h = TITLE_H + 14 + 8 * MATRIX_ROW_H + PAD // 2
     assert w <= PAGES_W and h + GAP + RACK_H <= PAGES_H
     section_pane(name, 0, 0, w, h, mask, "MODULATION MATRIX")
     # Below the table the matrix rack, the same slots as a row of cards.
     placeholder("SP Matrix Rack", 0, h + GAP, PAGES_W, RACK_H, mask, "MATRIX RACK")
-    for c, (text, parameter, kind) in enumerate(MATRIX_COLUMNS):
-        label(f"SP Matrix {parameter} Heading", text, PAD + 40 + c * MATRIX_CELL_W, TITLE_H, MATRIX_CELL_W, 12, name)
+    for (text, parameter, kind, _), (x, cw) in zip(MATRIX_COLUMNS, columns):
+        label(f"SP Matrix {parameter} Heading", text, x, TITLE_H, cw, 12, name)
     for slot in range(1, 9):
         module = f"MM{slot}"
         y = TITLE_H + 14 + (slot - 1) * MATRIX_ROW_H
-        label(f"Panel {module} Slot Label", f"SLOT {slot}", PAD, y + 14, 40, 14, name, size=9, align="left")
-        for c, (text, parameter, kind) in enumerate(MATRIX_COLUMNS):
-            x = PAD + 40 + c * MATRIX_CELL_W
+        label(f"Panel {module} Slot Label", f"SLOT {slot}", PAD, y + 14, MATRIX_SLOT_W, 14, name, size=9,
+              align="left")
+        for (text, parameter, kind, _), (x, cw) in zip(MATRIX_COLUMNS, columns):
             if kind == K:
                 knob(f"Panel {module} {parameter} Knob", x + 4, y + 6, 30, name, module, parameter)
-                value(f"Panel {module} {parameter} Value", x + 36, y + 15, MATRIX_CELL_W - 40, name, module, parameter)
+                value(f"Panel {module} {parameter} Value", x + 36, y + 15, cw - 40, name, module, parameter)
             else:
-                menu(f"Panel {module} {parameter} Menu", x + 4, y + 13, MATRIX_CELL_W - 8, name, module, parameter)
+                menu(f"Panel {module} {parameter} Menu", x + 4, y + 13, cw - 8, name, module, parameter)
 
 
 def use_geometry(page):

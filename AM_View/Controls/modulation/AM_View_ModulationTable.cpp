@@ -71,10 +71,11 @@ class ModulationTable_DragDepthInteraction : public DragFloatValueInteraction
 public:
     using DragFloatValueInteraction::DragFloatValueInteraction;
 
+    // The new row asks for a slot and has no depth until one is chosen.
     bool hasNoValue(std::int32_t r) override
     {
         const AM_View_ModulationTable::Row* row = rowOf(r);
-        return row && !row->depth;
+        return !row || !row->depth;
     }
     float getValue(std::int32_t r) override
     {

@@ -179,6 +179,12 @@ TEST_F(SoundPanelNames, AnAssignHandleHeldOverAPageTabReachesTheCutoffOnThatPage
     const std::int32_t slot = slotTargeting(*cutoffParameter);
     ASSERT_GT(slot, 0) << "a matrix slot modulates the cutoff";
     const std::string module = "MM" + std::to_string(slot);
+    // The status line tells of the slot it filled, its target by the panel's name.
+    settle();
+    ASSERT_TRUE(status->isInfoOnShow());
+    EXPECT_STREQ(shownLine().titleText, "MODULATION MATRIX");
+    EXPECT_EQ(std::string(shownLine().nameText), "SLOT " + std::to_string(slot) + " TARGET");
+    EXPECT_STREQ(shownLine().valueText, "FILTER: CUTOFF");
     EXPECT_FLOAT_EQ(value(module.c_str(), "Source"), static_cast<float>(lfo->findModSourceIndex()));
     const AM_ParamInfo* depth = viewInterface.findParameter(module.c_str(), "Depth1");
     ASSERT_NE(depth, nullptr);
@@ -211,6 +217,18 @@ TEST_F(SoundPanelNames, AnAssignHandleHeldOverAPageTabReachesTheCutoffOnThatPage
     for (const std::string& d : depths)
         EXPECT_EQ(d, AM_ValueToString::formatValueString(engineText)) << "the slot's depth";
     EXPECT_NE(AM_ValueToString::formatValueString(engineText).find("30"), std::string::npos);
+
+    // "Add" opens a row that asks for a slot: it has no depth yet, and shows no number for one.
+    table->showNewRow(true);
+    ASSERT_TRUE(table->hasNewRow());
+    const std::int32_t newRow = table->getRowCount();
+    for (const AbstractTableColumn* column : table->getColumns())
+    {
+        if (auto* d = dynamic_cast<DragFloatValueInteraction*>(column->getInteraction()))
+        {
+            EXPECT_TRUE(d->hasNoValue(newRow)) << column->getHeaderText() << " reads " << d->valueText(newRow);
+        }
+    }
 }
 
 // The target box's list offers every destination the panel shows, under its section's
@@ -267,6 +285,47 @@ TEST_F(SoundPanelNames, TheMatrixDestinationListNamesEveryDestinationAsThePanelD
     settle();
     EXPECT_FLOAT_EQ(value("MM1", "Dest1"), static_cast<float>(cutoff->ParamID));
     EXPECT_EQ(target->displayText(), "FILTER: CUTOFF");
+}
+
+// Whatever destination a slot targets, its target box on the matrix page holds the name
+// whole: never shortened with "...", never running past the box's edges.
+TEST_F(SoundPanelNames, TheMatrixTargetBoxShowsEveryDestinationInFull)
+{
+    VeraFontOnlyScope vera;
+    ASSERT_NO_FATAL_FAILURE(openPanel());
+    ASSERT_NO_FATAL_FAILURE(showTab(4));
+    auto* target = dynamic_cast<AM_View_Display*>(control("Panel MM1 Dest1 Menu"));
+    ASSERT_NE(target, nullptr);
+    AM_Menu::Menu menu(&editor->viewMan());
+    target->buildTargetMenu(menu);
+    AM_Win_Context* context = editor->viewMan().getWinContext();
+    ASSERT_NE(context, nullptr);
+    std::string widest;
+    float widestWidth = 0.0f;
+    std::int32_t destinations = 0;
+    for (const auto& item : menu.getItems())
+    {
+        auto* section = dynamic_cast<AM_Menu::Menu*>(item.get());
+        if (!section || section->getText() == "Assign Recent") continue;
+        for (const auto& entry : section->getItems())
+        {
+            auto* choice = dynamic_cast<AM_Menu::Action*>(entry.get());
+            if (!choice) continue;
+            choice->dispatch(choice->getId());
+            settle();
+            const std::string text = target->displayText();
+            ASSERT_NE(text.find(choice->getText()), std::string::npos) << "the box reads the choice";
+            context->setFont(target->getFont());
+            context->setFontSize(target->getFontSize());
+            const float width = context->measureText(text.c_str()).width;
+            if (width > widestWidth) widestWidth = width, widest = text;
+            ++destinations;
+        }
+    }
+    EXPECT_GT(destinations, 50) << "the list holds the panel's destinations";
+    // A little room on either side of the centred text, inside the box's frame.
+    EXPECT_LE(widestWidth, target->getBounds().width - 6.0f)
+        << "\"" << widest << "\" is " << widestWidth << " wide in a box of " << target->getBounds().width;
 }
 
 // The pointer over each kind of control: the status line names it by its section's heading
