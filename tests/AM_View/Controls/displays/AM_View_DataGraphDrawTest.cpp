@@ -82,8 +82,9 @@ void putField(std::vector<unsigned char>& block, std::size_t at, T v)
 }
 
 // The graph drawn into a context of the editor's size at the scale.
-GoldenPng::Image pictureOf(AM_View_DataGraph& g, float scale)
+GoldenPng::Image pictureOf(AM_View_DataGraph& g, std::int32_t pixelsPerUnit)
 {
+    const auto scale = static_cast<float>(pixelsPerUnit);
     const AM_Rect& b = g.getBounds();
     const auto w = static_cast<std::int32_t>((b.x + b.width) * scale);
     const auto h = static_cast<std::int32_t>((b.y + b.height) * scale);
@@ -143,10 +144,9 @@ TEST(DataGraphPicture, OscilloscopeLeavesGlowTrailsOverFiveRenders)
 {
     GoldenPng::expectAtScales(
         "datagraph_scope_glow", 2,
-        [&](std::int32_t pixelsPerUnit, GoldenPng::Image& picture)
+        [&](std::int32_t scale, GoldenPng::Image& picture)
         {
-            const auto scale = static_cast<float>(pixelsPerUnit);
-            PictureRig rig(scale, "glow");
+            PictureRig rig(static_cast<float>(scale), "glow");
             auto* g = rig.graph({4, 4, 160, 100});
             ASSERT_TRUE(g->connectParameterPort(AM_View_DataGraph::kPortOscilloscope, rig.p("Scope")));
             for (std::int32_t i = 0; i < 5; ++i)
@@ -225,10 +225,9 @@ TEST(DataGraphPicture, SpectrumWithScales)
 {
     GoldenPng::expectAtScales(
         "datagraph_spectrum", 2,
-        [&](std::int32_t pixelsPerUnit, GoldenPng::Image& picture)
+        [&](std::int32_t scale, GoldenPng::Image& picture)
         {
-            const auto scale = static_cast<float>(pixelsPerUnit);
-            PictureRig rig(scale, "glow");
+            PictureRig rig(static_cast<float>(scale), "glow");
             auto* g = rig.graph({2, 2, 240, 120});
             g->setColour(rig.colour("Graph Marks", 0xe0e0e0ffu), AM_View_DataGraph::kColourMarks);
             g->setColour(rig.colour("Graph Grid", 0x40506080u), AM_View_DataGraph::kColourGrid);
@@ -291,11 +290,10 @@ TEST(DataGraphPicture, TheSixDrawingStylesOfGraphRecords)
     for (const auto& s : styles)
         GoldenPng::expectAtScales(
             s.golden, 2,
-            [&](std::int32_t pixelsPerUnit, GoldenPng::Image& picture)
+            [&](std::int32_t scale, GoldenPng::Image& picture)
             {
-                const auto scale = static_cast<float>(pixelsPerUnit);
                 // "fast" draws graph records straight onto the editor.
-                PictureRig rig(scale, "fast");
+                PictureRig rig(static_cast<float>(scale), "fast");
                 auto* g = rig.graph({2, 2, 160, 80});
                 ASSERT_TRUE(g->connectParameterPort(AM_View_DataGraph::kPortValue, rig.p("Curves")));
                 auto& b = rig.block("Curves");
@@ -345,10 +343,9 @@ TEST(DataGraphPicture, ARegionDrawsItsCurveInValueAndTheRestInValue2)
 TEST(DataGraphPicture, TheHoverBubblePointsAtThePeak)
 {
     GoldenPng::expectAtScales("datagraph_bubble", 2,
-                              [&](std::int32_t pixelsPerUnit, GoldenPng::Image& picture)
+                              [&](std::int32_t scale, GoldenPng::Image& picture)
                               {
-                                  const auto scale = static_cast<float>(pixelsPerUnit);
-                                  PictureRig rig(scale, "fast");
+                                  PictureRig rig(static_cast<float>(scale), "fast");
                                   auto* g = rig.graph({0, 0, 300, 160});
                                   g->connectParameterPort(AM_View_DataGraph::kPortValue, rig.p("Curves"));
                                   g->setProperty("PolygonLine", 0, "4");
