@@ -42,10 +42,6 @@ public:
     AM_View_GraphicsPlotter(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static constexpr AM_ControlTypeFields typeFields{
         .typeName = "GraphicsScene", .width = 100.0f, .height = 103.0f, .labelPlacement = kLabel_BelowCentred};
-    const AM_ControlTypeEntry* getTypeName() const override
-    {
-        return &typeRecord;
-    }
 
     std::int32_t setParameterValue(std::int32_t, const void*) override
     {

@@ -85,7 +85,7 @@ AM_View_Sticker::AM_View_Sticker(AM_ViewMan* vm, const AM_Rect& b) : AM_ControlC
 {
     declareResources(0, 4, kStickerPorts, 0, nullptr, 1, kStickerColours, 2, kStickerGraphics, true);
     setDefaultName(getObjectId());
-    copyCut(stickerText, sizeof stickerText, name);
+    stickerText.setShort(name, kShortTextBytes - 1);
     if (!getColour(0) && vm)
         if (AM_Colour* black = vm->findColour("black")) setColour(black, 0);
     setTimerActive(true);
@@ -93,24 +93,11 @@ AM_View_Sticker::AM_View_Sticker(AM_ViewMan* vm, const AM_Rect& b) : AM_ControlC
 
 AM_View_Sticker::~AM_View_Sticker() = default;
 
-const char* AM_View_Sticker::getText() const
-{
-    return textCapacity > kLongTextThreshold && !longText.empty() ? longText.data() : stickerText;
-}
-
-char* AM_View_Sticker::textBuffer()
-{
-    return textCapacity > kLongTextThreshold && !longText.empty() ? longText.data() : stickerText;
-}
-
 bool AM_View_Sticker::connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter)
 {
     if (port == kTextPort && parameter)
     {
-        const auto capacity = parameter->maxValue > 0.0f ? static_cast<std::int32_t>(parameter->maxValue) : 0;
-        if (capacity > kLongTextThreshold && capacity > textCapacity)
-            longText.assign(static_cast<std::size_t>(capacity), 0);
-        textCapacity = capacity;
+        stickerText.connect(parameter->maxValue > 0.0f ? static_cast<std::int32_t>(parameter->maxValue) : 0);
     }
     return AM_FontControl::connectParameterPort(port, parameter);
 }
@@ -154,21 +141,20 @@ std::int32_t AM_View_Sticker::setParameterValue(std::int32_t port, const void* v
     const auto* text = static_cast<const char*>(value);
     if (port == kTextPort)
     {
-        if (text && text != textBuffer())
+        if (text && text != stickerText.current())
         {
-            if (textCapacity > kLongTextThreshold && !longText.empty())
+            const std::int32_t capacity = stickerText.getCapacity();
+            if (stickerText.isLong())
             {
-                std::fill(longText.begin(), longText.end(), 0);
-                copyCut(longText.data(), longText.size(), text);
-                AM_STD::logPrintf("%s new paramLongText: '%s'\n", getName(), longText.data());
+                stickerText.setLong(text, stickerText.longSize());
+                AM_STD::logPrintf("%s new paramLongText: '%s'\n", getName(), stickerText.longBuffer());
             }
             else
             {
                 const std::size_t limit =
-                    textCapacity > 0
-                        ? std::min<std::size_t>(static_cast<std::size_t>(textCapacity), sizeof stickerText)
-                        : sizeof stickerText;
-                copyCut(stickerText, limit, text);
+                    capacity > 0 ? std::min<std::size_t>(static_cast<std::size_t>(capacity), kShortTextBytes)
+                                 : kShortTextBytes;
+                stickerText.setShort(text, limit - 1);
             }
         }
     }
@@ -231,12 +217,12 @@ std::int32_t AM_View_Sticker::receiveMessage(AM_Object* sender, std::uint32_t me
         {
             // The long buffer is the sticker's own text; the entry buffer goes out only
             // when an entry filled it, so a stray end of entry never clears the note.
-            if (textCapacity > kLongTextThreshold && !longText.empty())
-                setAndSendParameterValue(kTextPort, longText.data());
+            if (stickerText.isLong())
+                setAndSendParameterValue(kTextPort, stickerText.longBuffer());
             else if (entryText[0])
             {
                 const std::size_t capacity = std::clamp<std::size_t>(
-                    static_cast<std::size_t>(std::max(textCapacity, 1)), 1, sizeof entryText);
+                    static_cast<std::size_t>(std::max(stickerText.getCapacity(), 1)), 1, sizeof entryText);
                 entryText[capacity - 1] = 0;
                 setAndSendParameterValue(kTextPort, entryText);
             }
@@ -474,17 +460,18 @@ void AM_View_Sticker::mouseWheel(std::int32_t, std::int32_t dy, std::uint32_t, c
 void AM_View_Sticker::doubleClick(const vec2&, std::uint32_t modifiers)
 {
     std::int32_t limit = kLongTextThreshold;
-    char* text = stickerText;
-    std::size_t capacity = sizeof stickerText;
+    char* text = stickerText.shortBuffer();
+    std::size_t capacity = kShortTextBytes;
     if (!isEditMode())
     {
         const AM_ParameterPort* p = getPort(kTextPort);
         if (!p || p->parameter < 0 || (modifiers & kRightButton) || !textEditable) return;
+        const std::int32_t textCapacity = stickerText.getCapacity();
         limit = std::max(kLongTextThreshold, textCapacity);
-        if (textCapacity > kLongTextThreshold && !longText.empty())
+        if (stickerText.isLong())
         {
-            text = longText.data();
-            capacity = longText.size();
+            text = stickerText.longBuffer();
+            capacity = stickerText.longSize();
         }
         else if (textCapacity > 0)
             capacity = std::min(capacity, static_cast<std::size_t>(textCapacity));
@@ -552,11 +539,12 @@ void AM_View_Sticker::draw(AM_Context& context)
         context.setColourRGBA32(0x000000FFu);
     const AM_Rect textRect{bounds.x + textOffsetX, bounds.y + textOffsetY + getFontVOffset(), bounds.width,
                            bounds.height};
-    if (textCapacity > kLongTextThreshold && !longText.empty())
-        context.drawTextBlock(longText.data(), textRect, getFontAlignment(),
+    if (stickerText.isLong())
+        context.drawTextBlock(stickerText.longBuffer(), textRect, getFontAlignment(),
                               static_cast<float>(static_cast<std::int32_t>(getFontSize() * 1.5f)));
     else
-        context.drawText(stickerText, textRect, getFontAlignment(), getFontVAlignment() == 1 ? 1 : 0);
+        context.drawText(stickerText.shortBuffer(), textRect, getFontAlignment(),
+                         getFontVAlignment() == 1 ? 1 : 0);
 }
 
 void AM_View_Sticker::outputProperties(std::FILE* file)

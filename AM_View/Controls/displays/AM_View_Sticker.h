@@ -10,6 +10,7 @@
 #include "AM_View/control/AM_FontControl.h"
 #include "AM_View/control/AM_Modifiers.h"
 #include "AM_View/control/AM_View_ControlsRegistrar.h"
+#include "AM_View/Controls/text/AM_PortText.h"
 
 class AM_Graphic;
 class AM_PngGraphic;
@@ -36,7 +37,9 @@ public:
         kPositionXPort = 2,
         kPositionYPort = 3,
     };
-    static constexpr std::int32_t kLongTextThreshold = 32;
+    // The short text's buffer, its terminating zero included.
+    static constexpr std::size_t kShortTextBytes = 64;
+    static constexpr std::int32_t kLongTextThreshold = AM_PortText<kShortTextBytes>::kLongThreshold;
     static constexpr std::int32_t kMaxPictures = 32;
     static constexpr std::uint32_t kRightButton = AM_Modifier::Secondary;
 
@@ -78,8 +81,8 @@ public:
     void openPictureFolder();
 
     // The text shown: the long buffer above 32 characters of capacity, else the short one.
-    const char* getText() const;
-    std::int32_t getTextCapacity() const { return textCapacity; }
+    const char* getText() const { return stickerText.current(); }
+    std::int32_t getTextCapacity() const { return stickerText.getCapacity(); }
     std::int32_t getImageIndex() const { return imageIndex; }
     bool isMovable() const { return movable; }
     bool isPositioned() const { return positioned; }
@@ -87,7 +90,6 @@ public:
     char* getEntryText() { return entryText; }
 
 private:
-    char* textBuffer();
     AM_Graphic* pictureSet() const;
     // Child `index` of the set as a bitmap (none when it is not one).
     AM_PngGraphic* picture(std::int32_t index) const;
@@ -96,10 +98,8 @@ private:
     void sendPictureName(std::int32_t index);
     AM_Rect parentArea() const;
 
-    char stickerText[64] = {};
+    AM_PortText<kShortTextBytes> stickerText;
     char entryText[64] = {};
-    std::int32_t textCapacity = 0;
-    std::vector<char> longText;
     std::int32_t imageIndex = 0;
     std::int32_t cachedCount = 0;
     AM_Graphic* cachedSet = nullptr;

@@ -61,7 +61,7 @@ AM_View_Label::AM_View_Label(AM_ViewMan* viewMan, const AM_Rect& bounds) : AM_Co
 
 const char* AM_View_Label::displayedText() const
 {
-    return textCapacity > kLongTextThreshold && !longText.empty() ? longText.data() : text;
+    return portText.current();
 }
 
 void AM_View_Label::textChanged()
@@ -73,15 +73,8 @@ void AM_View_Label::textChanged()
 
 void AM_View_Label::setShortText(const char* value)
 {
-    const std::size_t n = AM_NameField::wholeCharacterLength(value ? value : "", kMaxShortText);
-    std::memcpy(text, value ? value : "", n);
-    text[n] = 0;
+    portText.setShort(value, kMaxShortText);
     textChanged();
-}
-
-char* AM_View_Label::portBuffer()
-{
-    return textCapacity > kLongTextThreshold && !longText.empty() ? longText.data() : text;
 }
 
 bool AM_View_Label::connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter)
@@ -89,10 +82,7 @@ bool AM_View_Label::connectParameterPort(std::int32_t port, const AM_ParamInfo* 
     if (port == kTextPort && parameter)
     {
         const auto length = parameter->maxValue > 0.0f ? static_cast<std::int32_t>(parameter->maxValue) : 0;
-        // A shorter parameter leaves a longer buffer in place.
-        if (length > textCapacity && length > kLongTextThreshold)
-            longText.assign(static_cast<std::size_t>(length), 0);
-        textCapacity = std::max(length, 0);
+        portText.connect(length);
     }
     return AM_FontControl::connectParameterPort(port, parameter);
 }
@@ -104,23 +94,16 @@ std::int32_t AM_View_Label::setParameterValue(std::int32_t port, const void* val
     // Without a parameter the value is text, which the base would read as a number.
     const std::int32_t result = p && p->parameter >= 0 ? AM_FontControl::setParameterValue(port, value) : 0;
     const auto* source = static_cast<const char*>(value);
-    char* target = portBuffer();
-    if (!source || source == target) return result;
-    if (textCapacity > kLongTextThreshold && !longText.empty())
-    {
-        const std::size_t capacity = std::min(longText.size(), static_cast<std::size_t>(textCapacity));
-        std::fill(longText.begin(), longText.end(), 0);
-        const std::size_t n = AM_NameField::wholeCharacterLength(source, capacity - 1);
-        std::memcpy(longText.data(), source, n);
-    }
+    if (!source || source == portText.current()) return result;
+    const std::int32_t capacity = portText.getCapacity();
+    if (portText.isLong())
+        portText.setLong(source, static_cast<std::size_t>(capacity));
     else
     {
         // At most the parameter's length, and never past the short text.
         const std::size_t limit = std::min<std::size_t>(
-            textCapacity > 0 ? static_cast<std::size_t>(textCapacity) : kMaxShortText, kMaxShortText);
-        const std::size_t n = AM_NameField::wholeCharacterLength(source, limit);
-        std::memcpy(text, source, n);
-        text[n] = 0;
+            capacity > 0 ? static_cast<std::size_t>(capacity) : kMaxShortText, kMaxShortText);
+        portText.setShort(source, limit);
     }
     textChanged();
     return result;
@@ -145,7 +128,7 @@ std::int32_t AM_View_Label::receiveMessage(AM_Object* sender, std::uint32_t mess
         if (isEditMode())
             invalidate();
         else if (const AM_ParameterPort* p = getPort(kTextPort); p && p->parameter >= 0)
-            setAndSendParameterValue(kTextPort, portBuffer());
+            setAndSendParameterValue(kTextPort, portText.current());
         return 0;
     }
     return AM_FontControl::receiveMessage(sender, message, argument, data);
@@ -156,9 +139,9 @@ std::string AM_View_Label::fitDisplayText(AM_Context& context, float budget)
     if (truncation == 1 && truncated.empty())
     {
         const float scale = context.getScale() > 0.0f ? context.getScale() : 1.0f;
-        truncated = context.truncateTextFront(text, budget / scale);
+        truncated = context.truncateTextFront(portText.shortBuffer(), budget / scale);
     }
-    std::string shown = !truncated.empty() ? truncated : std::string(text);
+    std::string shown = !truncated.empty() ? truncated : std::string(portText.shortBuffer());
     if (shown.size() > 255) shown.resize(AM_NameField::wholeCharacterLength(shown.c_str(), 255));
     const AM_ParameterPort* p = getPort(kTextPort);
     if (!p || p->parameter < 0 || context.measureText(shown.c_str()).width <= budget) return shown;
@@ -215,7 +198,7 @@ void AM_View_Label::draw(AM_Context& context)
     const std::string shown = fitDisplayText(context, budget);
     textRect.y += getFontVOffset();
     const float lineHeight = static_cast<float>(static_cast<std::int32_t>(getFontSize() * 1.5f));
-    if (textCapacity <= kLongTextThreshold && !fitTextToRect)
+    if (portText.getCapacity() <= kLongTextThreshold && !fitTextToRect)
     {
         // Vertical alignment: 0 top, 1 centred, 2 at the bottom.
         if (vAlignment == 2) textRect.y += textRect.height - getFontSize();
@@ -223,11 +206,12 @@ void AM_View_Label::draw(AM_Context& context)
     }
     else
     {
-        const char* block = textCapacity > kLongTextThreshold ? displayedText() : shown.c_str();
+        const char* block = portText.getCapacity() > kLongTextThreshold ? displayedText() : shown.c_str();
         textHeight = context.drawTextBlock(block, textRect, getFontAlignment(), lineHeight) + 10.0f;
         // The meta display grows towards its text's height on the timer; other labels
         // keep their size and need no timer.
-        if (metaDisplay && textCapacity > kLongTextThreshold && textHeight != bounds.height) setTimerActive(true);
+        if (metaDisplay && portText.getCapacity() > kLongTextThreshold && textHeight != bounds.height)
+            setTimerActive(true);
     }
     context.popClip();
 }
@@ -317,7 +301,8 @@ void AM_View_Label::outputControl(std::FILE* file)
     if (!file) return;
     const AM_ParameterPort* p = getPort(kTextPort);
     if (!p || p->parameter < 0)
-        std::fprintf(file, "\nPROPERTY control='%s' name='labeltext' id='%d' value='%s'", getName(), 0, text);
+        std::fprintf(file, "\nPROPERTY control='%s' name='labeltext' id='%d' value='%s'", getName(), 0,
+                     portText.shortBuffer());
     const struct
     {
         const char* key;
@@ -352,7 +337,7 @@ AM_ViewControl* AM_View_Label::clone(bool siblings, AM_ViewControl* parent, floa
     if (auto* label = dynamic_cast<AM_View_Label*>(copy))
     {
         if (parentLabel && parent && parent != parentControl()) label->parentLabel = true;
-        label->setShortText(text);
+        label->setShortText(portText.shortBuffer());
     }
     return copy;
 }
@@ -360,17 +345,17 @@ AM_ViewControl* AM_View_Label::clone(bool siblings, AM_ViewControl* parent, floa
 void AM_View_Label::doubleClick(const vec2&, std::uint32_t)
 {
     std::string title = "Label Name";
-    char* edited = text;
+    char* edited = portText.shortBuffer();
     std::int32_t size = kLongTextThreshold;
     if (!isEditMode())
     {
         if (editDialogName[0]) title = editDialogName;
         const AM_ParameterPort* p = getPort(kTextPort);
         if (!p || p->parameter < 0 || !userEdit) return;
-        if (textCapacity > kLongTextThreshold && !longText.empty())
+        if (portText.isLong())
         {
-            edited = longText.data();
-            size = textCapacity;
+            edited = portText.longBuffer();
+            size = portText.getCapacity();
         }
     }
     AM_ViewDialogService* service = viewMan ? viewMan->getDialogService() : nullptr;
@@ -400,9 +385,7 @@ void AM_View_Label::doubleClick(const vec2&, std::uint32_t)
 void AM_View_Label::updateMetaText()
 {
     constexpr std::size_t kMetaBytes = 4096;
-    if (longText.size() < kMetaBytes) longText.resize(kMetaBytes);
-    std::fill(longText.begin(), longText.end(), 0);
-    textCapacity = static_cast<std::int32_t>(kMetaBytes);
+    portText.makeLong(kMetaBytes);
     textChanged();
     AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
     const AM_ModuleTableEntry* core = vi ? vi->getModuleByName("PCore") : nullptr;
@@ -446,7 +429,7 @@ void AM_View_Label::updateMetaText()
     }
     if (joined.empty()) joined = "- no information available -";
     const std::size_t n = AM_NameField::wholeCharacterLength(joined.c_str(), kMetaBytes - 2);
-    std::memcpy(longText.data(), joined.data(), n);
+    std::memcpy(portText.longBuffer(), joined.data(), n);
     invalidate();
 }
 
@@ -485,7 +468,7 @@ void AM_View_Label::setMultiLineText(const std::string& value)
 void AM_View_Label::splitLines(AM_Context& context)
 {
     if (!multiLine || !lines.empty()) return;
-    const std::string source = !multiLineText.empty() ? multiLineText : std::string(text);
+    const std::string source = !multiLineText.empty() ? multiLineText : std::string(portText.shortBuffer());
     context.setFontSize(getFontSize());
     const float width = bounds.width;
     const auto widthOf = [&context](const std::string& s) { return context.measureText(s.c_str()).width; };

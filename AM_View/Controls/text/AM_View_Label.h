@@ -10,6 +10,7 @@
 #include "AM_View/control/AM_Layout.h"
 #include "AM_View/control/AM_View_ControlsRegistrar.h"
 #include "AM_View/control/AM_View_LabelText.h"
+#include "AM_View/Controls/text/AM_PortText.h"
 
 // The editor's text label (skin type "Label"): one text drawn in the font of its font
 // control base, over an optional background graphic and colour. The text is its own
@@ -28,18 +29,18 @@ class AM_View_Label : public AM_ControlClass<AM_View_Label, AM_FontControl>,
 public:
     static constexpr std::size_t kShortText = 256;
     static constexpr std::size_t kMaxShortText = 254;
-    static constexpr std::int32_t kLongTextThreshold = 32;
+    static constexpr std::int32_t kLongTextThreshold = AM_PortText<kShortText>::kLongThreshold;
     static constexpr std::int32_t kTextPort = 0;
     AM_View_Label(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static constexpr AM_ControlTypeFields typeFields{.typeName = "Label", .width = 64.0f, .height = 12.0f};
 
     // The short text; the one a text parameter of more than 32 characters shows is
     // displayedText().
-    const char* getText() const override { return text; }
+    const char* getText() const override { return portText.shortBuffer(); }
     const char* displayedText() const;
     // The short text, cut to 254 characters; the caches follow.
     void setShortText(const char* value) override;
-    std::int32_t getTextCapacity() const { return textCapacity; }
+    std::int32_t getTextCapacity() const { return portText.getCapacity(); }
     bool isParentLabel() const { return parentLabel; }
     void setParentLabel(bool on) override { parentLabel = on; }
     // With the text locked the owning control alone sets the text: "labeltext" is ignored.
@@ -117,16 +118,13 @@ public:
 
 private:
     void textChanged();
-    // The buffer the "Text" port writes into: the short text up to 32 characters, the
-    // long buffer above.
-    char* portBuffer();
 
-    char text[kShortText] = {};
+    // The text the "Text" port writes into: the short text up to 32 characters, the long
+    // buffer above.
+    AM_PortText<kShortText> portText;
     std::string truncated;
     std::string multiLineText;
     std::vector<std::string> lines;
-    std::vector<char> longText;
-    std::int32_t textCapacity = 0;
     bool userEdit = true;
     bool parentLabel = false;
     bool textLocked = false;

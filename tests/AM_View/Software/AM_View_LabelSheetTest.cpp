@@ -9,6 +9,7 @@
 #include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/Controls/text/AM_View_Label.h"
 #include "support/GoldenPng.h"
+#include "support/GoldenScales.h"
 
 namespace
 {
@@ -69,21 +70,22 @@ TEST(LabelSheet, PlainTruncatedWrappedAndMultiLineLabelsMatchTheirGoldens)
     }
     constexpr std::int32_t kWidth = 190;
     const auto height = static_cast<std::int32_t>(y);
-    for (const float scale : {1.0f, 2.0f})
-    {
-        SCOPED_TRACE(scale);
-        const auto w = static_cast<std::int32_t>(kWidth * scale);
-        const auto h = static_cast<std::int32_t>(static_cast<float>(height) * scale);
-        AM_AGG_Context context(w, h);
-        context.setScale(scale, w, h);
-        context.beginDraw();
-        context.setColourRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
-        context.fillRect({0.0f, 0.0f, static_cast<float>(kWidth), static_cast<float>(height)});
-        for (AM_View_Label* label : labels)
-            label->draw(context);
-        const std::string golden = scale == 1.0f ? "label_sheet_x1" : "label_sheet_x2";
-        EXPECT_TRUE(GoldenPng::matches(golden, GoldenPng::fromBuffer(context.getPixels(), w, h, w), 8));
-    }
+    GoldenPng::expectAtScales(
+        {"label_sheet_x1", "label_sheet_x2"}, 8,
+        [&](std::int32_t pixelsPerUnit, GoldenPng::Image& picture)
+        {
+            const auto scale = static_cast<float>(pixelsPerUnit);
+            const auto w = static_cast<std::int32_t>(kWidth * scale);
+            const auto h = static_cast<std::int32_t>(static_cast<float>(height) * scale);
+            AM_AGG_Context context(w, h);
+            context.setScale(scale, w, h);
+            context.beginDraw();
+            context.setColourRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
+            context.fillRect({0.0f, 0.0f, static_cast<float>(kWidth), static_cast<float>(height)});
+            for (AM_View_Label* label : labels)
+                label->draw(context);
+            picture = GoldenPng::fromBuffer(context.getPixels(), w, h, w);
+        });
     for (AM_View_Label* label : labels)
         delete label;
 }

@@ -64,6 +64,7 @@
 #include "tests/AM_View/TableInterfaceRig.h"
 #include "tests/AM_View/Window/EditorWindowRig.h"
 #include "tests/support/GoldenPng.h"
+#include "tests/support/GoldenScales.h"
 #include "tests/support/LocaleFolder.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ProductDescription.h"
@@ -760,44 +761,44 @@ TEST_F(EditorOpenOnALargeScreen, TheHeaderStripLaysItselfOutAndMatchesItsGoldens
     installMainViewFixture();
     VeraFontOnlyScope vera;
     installVera();
-    for (const std::int32_t scale : {1, 2})
-    {
-        SCOPED_TRACE(scale);
-        options.dpiScale = static_cast<float>(scale);
-        // The host's scale takes effect for an editor with a plug-in behind it.
-        AM_View_Interface plugin;
-        std::string error;
-        auto editor = AM_Editor::open(&plugin, description(), parent, options, error);
-        ASSERT_TRUE(editor) << error;
-        tickUntilLoaded(*editor);
-        const std::int32_t painted = editor->window().getPaintCount();
-        editor->viewMan().invalidateAll();
-        for (int i = 0; i < 2000 && editor->window().getPaintCount() == painted; ++i)
+    GoldenPng::expectAtScales(
+        "product_skin_header", 3,
+        [&](std::int32_t scale, GoldenPng::Image& picture)
         {
-            editor->tick();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        const auto at = [&](const char* name)
-        {
-            AM_ViewControl* c = control(*editor, name);
-            return c ? std::vector<float>{c->getBounds().x, c->getBounds().y} : std::vector<float>{};
-        };
-        EXPECT_EQ(at("Logo"), (std::vector<float>{20, 10}));
-        EXPECT_EQ(at("Header Rule"), (std::vector<float>{192, 12}));
-        EXPECT_EQ(at("Header Captions"), (std::vector<float>{213, 20}));
-        EXPECT_EQ(at("Caption Oscillators"), (std::vector<float>{213, 22}));
-        EXPECT_EQ(at("Caption Filters"), (std::vector<float>{339, 22}));
-        EXPECT_EQ(at("Activity"), (std::vector<float>{1164, 22}));
-        auto* captions = dynamic_cast<AM_Layout::LineFlow*>(control(*editor, "Header Captions"));
-        ASSERT_NE(captions, nullptr);
-        EXPECT_EQ(captions->getBounds().height, 20.0f) << "one line";
-        AM_Win_Context* context = editor->viewMan().getWinContext();
-        ASSERT_NE(context, nullptr);
-        ASSERT_GE(context->getPixelWidth(), 1200 * scale);
-        const GoldenPng::Image strip =
-            GoldenPng::fromBuffer(context->getPixels(), 1200 * scale, 60 * scale, context->getStride());
-        EXPECT_TRUE(GoldenPng::matches("product_skin_header_" + std::to_string(scale) + "x", strip, 3));
-    }
+            options.dpiScale = static_cast<float>(scale);
+            // The host's scale takes effect for an editor with a plug-in behind it.
+            AM_View_Interface plugin;
+            std::string error;
+            auto editor = AM_Editor::open(&plugin, description(), parent, options, error);
+            ASSERT_TRUE(editor) << error;
+            tickUntilLoaded(*editor);
+            const std::int32_t painted = editor->window().getPaintCount();
+            editor->viewMan().invalidateAll();
+            for (int i = 0; i < 2000 && editor->window().getPaintCount() == painted; ++i)
+            {
+                editor->tick();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            const auto at = [&](const char* name)
+            {
+                AM_ViewControl* c = control(*editor, name);
+                return c ? std::vector<float>{c->getBounds().x, c->getBounds().y} : std::vector<float>{};
+            };
+            EXPECT_EQ(at("Logo"), (std::vector<float>{20, 10}));
+            EXPECT_EQ(at("Header Rule"), (std::vector<float>{192, 12}));
+            EXPECT_EQ(at("Header Captions"), (std::vector<float>{213, 20}));
+            EXPECT_EQ(at("Caption Oscillators"), (std::vector<float>{213, 22}));
+            EXPECT_EQ(at("Caption Filters"), (std::vector<float>{339, 22}));
+            EXPECT_EQ(at("Activity"), (std::vector<float>{1164, 22}));
+            auto* captions = dynamic_cast<AM_Layout::LineFlow*>(control(*editor, "Header Captions"));
+            ASSERT_NE(captions, nullptr);
+            EXPECT_EQ(captions->getBounds().height, 20.0f) << "one line";
+            AM_Win_Context* context = editor->viewMan().getWinContext();
+            ASSERT_NE(context, nullptr);
+            ASSERT_GE(context->getPixelWidth(), 1200 * scale);
+            picture =
+                GoldenPng::fromBuffer(context->getPixels(), 1200 * scale, 60 * scale, context->getStride());
+        });
 }
 
 // The header's "PRESETS" button opens the preset browser overlay: the frame lays its three
@@ -807,42 +808,42 @@ TEST_F(EditorOpenOnALargeScreen, ThePresetBrowserOverlayLaysOutItsColumnsAndMatc
     installScripts();
     VeraFontOnlyScope vera;
     installVera();
-    for (const std::int32_t scale : {1, 2})
-    {
-        SCOPED_TRACE(scale);
-        options.dpiScale = static_cast<float>(scale);
-        AM_View_Interface plugin;
-        std::string error;
-        auto editor = AM_Editor::open(&plugin, description(), parent, options, error);
-        ASSERT_TRUE(editor) << error;
-        tickUntilLoaded(*editor);
-        AM_ViewControl* overlay = control(*editor, "PresetBrowserOVL");
-        ASSERT_NE(overlay, nullptr);
-        EXPECT_FALSE(overlay->isVisible(false)) << "hidden until opened";
-        ASSERT_NE(control(*editor, "Presets Button"), nullptr);
-        overlay->setVisibleInLayers(true, 0xFFFFFFFFu, false);
-        paintedFrame(*editor);
-        const auto column = [&](const char* name)
+    GoldenPng::expectAtScales(
+        "preset_browser_overlay", 3,
+        [&](std::int32_t scale, GoldenPng::Image& picture)
         {
-            AM_ViewControl* c = control(*editor, name);
-            return c ? std::vector<float>{c->getBounds().x - overlay->getBounds().x, c->getBounds().width}
-                     : std::vector<float>{};
-        };
-        // 1000 wide, spacing 4, margins 8: a unit of 243. An editor without a "Presets" list
-        // shows no preset info, so the weights are 1, 3, 0.
-        EXPECT_EQ(column("_PresetManagerStack"), (std::vector<float>{8, 243}));
-        EXPECT_EQ(column("_PresetSelectorStack"), (std::vector<float>{255, 737}));
-        auto* info = dynamic_cast<AM_Layout::Base*>(control(*editor, "_PresetInspectorStack"));
-        ASSERT_NE(info, nullptr);
-        EXPECT_FALSE(info->shown);
-        AM_Win_Context* context = editor->viewMan().getWinContext();
-        ASSERT_NE(context, nullptr);
-        const std::int32_t stride = context->getStride();
-        const std::uint32_t* corner =
-            context->getPixels() + static_cast<std::ptrdiff_t>(66 * scale) * stride + 100 * scale;
-        const GoldenPng::Image shown = GoldenPng::fromBuffer(corner, 1000 * scale, 528 * scale, stride);
-        EXPECT_TRUE(GoldenPng::matches("preset_browser_overlay_" + std::to_string(scale) + "x", shown, 3));
-    }
+            options.dpiScale = static_cast<float>(scale);
+            AM_View_Interface plugin;
+            std::string error;
+            auto editor = AM_Editor::open(&plugin, description(), parent, options, error);
+            ASSERT_TRUE(editor) << error;
+            tickUntilLoaded(*editor);
+            AM_ViewControl* overlay = control(*editor, "PresetBrowserOVL");
+            ASSERT_NE(overlay, nullptr);
+            EXPECT_FALSE(overlay->isVisible(false)) << "hidden until opened";
+            ASSERT_NE(control(*editor, "Presets Button"), nullptr);
+            overlay->setVisibleInLayers(true, 0xFFFFFFFFu, false);
+            paintedFrame(*editor);
+            const auto column = [&](const char* name)
+            {
+                AM_ViewControl* c = control(*editor, name);
+                return c ? std::vector<float>{c->getBounds().x - overlay->getBounds().x, c->getBounds().width}
+                         : std::vector<float>{};
+            };
+            // 1000 wide, spacing 4, margins 8: a unit of 243. An editor without a "Presets" list
+            // shows no preset info, so the weights are 1, 3, 0.
+            EXPECT_EQ(column("_PresetManagerStack"), (std::vector<float>{8, 243}));
+            EXPECT_EQ(column("_PresetSelectorStack"), (std::vector<float>{255, 737}));
+            auto* info = dynamic_cast<AM_Layout::Base*>(control(*editor, "_PresetInspectorStack"));
+            ASSERT_NE(info, nullptr);
+            EXPECT_FALSE(info->shown);
+            AM_Win_Context* context = editor->viewMan().getWinContext();
+            ASSERT_NE(context, nullptr);
+            const std::int32_t stride = context->getStride();
+            const std::uint32_t* corner =
+                context->getPixels() + static_cast<std::ptrdiff_t>(66 * scale) * stride + 100 * scale;
+            picture = GoldenPng::fromBuffer(corner, 1000 * scale, 528 * scale, stride);
+        });
 }
 
 // The saver's "Tag this Patch" opens the tag pane over the right of the editor; it holds

@@ -35,6 +35,7 @@
 #include "tests/AM_View/Window/ProductSkinEditorRig.h"
 #include "tests/AM_View/EngineInterfaceRig.h"
 #include "tests/support/GoldenPng.h"
+#include "tests/support/GoldenScales.h"
 #include "tests/support/LocaleFolder.h"
 #include "tests/support/ProductDescription.h"
 #include "tests/support/TempFolder.h"
@@ -260,35 +261,35 @@ TEST_F(ProductSkinReach, EverySoundParameterAPlayerSetsIsWithinTwoClicks)
 TEST_F(ProductSkinReach, EachPageOfTheSoundPanelDrawsAtBothScales)
 {
     VeraFontOnlyScope vera;
-    for (const float scale : {1.0f, 2.0f})
-    {
-        SCOPED_TRACE("scale " + std::to_string(static_cast<int>(scale)));
-        options.dpiScale = scale;
-        ASSERT_NO_FATAL_FAILURE(openEditor());
-        const std::string suffix = "_" + std::to_string(static_cast<int>(scale)) + "x";
-        const auto frame = [&]
+    GoldenPng::forEachScale(
+        [&](std::int32_t scale)
         {
-            const std::int32_t painted = editor->window().getPaintCount();
-            editor->viewMan().invalidateAll();
-            tickUntil([&] { return editor->window().getPaintCount() != painted; });
-            editor->connection().sync();
-            AM_Win_Context* context = editor->viewMan().getWinContext();
-            return GoldenPng::fromBuffer(context->getPixels(), context->getPixelWidth(),
-                                         context->getPixelHeight(), context->getStride());
-        };
-        auto* tabs = dynamic_cast<AM_View_LayerSelector*>(
-            findGuiObjectByName(editor->viewMan().getRootControl(), "Sound Page Tabs"));
-        ASSERT_TRUE(tabs && tabs->isVisible(true)) << "the editor opens on the panel";
-        ASSERT_GE(tabs->tabCount(), 7);
-        EXPECT_EQ(tabs->currentTab(), 0) << "on its first page";
-        const std::vector<AM_Rect> rects = tabs->getTabRects();
-        for (std::size_t t = 0; t < rects.size(); ++t)
-        {
-            click(middle(rects[t]));
-            EXPECT_EQ(tabs->currentTab(), static_cast<std::int32_t>(t));
-            EXPECT_TRUE(GoldenPng::matches("sound_panel_page" + std::to_string(t + 1) + suffix, frame(), 3));
-        }
-    }
+            options.dpiScale = static_cast<float>(scale);
+            ASSERT_NO_FATAL_FAILURE(openEditor());
+            const auto frame = [&]
+            {
+                const std::int32_t painted = editor->window().getPaintCount();
+                editor->viewMan().invalidateAll();
+                tickUntil([&] { return editor->window().getPaintCount() != painted; });
+                editor->connection().sync();
+                AM_Win_Context* context = editor->viewMan().getWinContext();
+                return GoldenPng::fromBuffer(context->getPixels(), context->getPixelWidth(),
+                                             context->getPixelHeight(), context->getStride());
+            };
+            auto* tabs = dynamic_cast<AM_View_LayerSelector*>(
+                findGuiObjectByName(editor->viewMan().getRootControl(), "Sound Page Tabs"));
+            ASSERT_TRUE(tabs && tabs->isVisible(true)) << "the editor opens on the panel";
+            ASSERT_GE(tabs->tabCount(), 7);
+            EXPECT_EQ(tabs->currentTab(), 0) << "on its first page";
+            const std::vector<AM_Rect> rects = tabs->getTabRects();
+            for (std::size_t t = 0; t < rects.size(); ++t)
+            {
+                click(middle(rects[t]));
+                EXPECT_EQ(tabs->currentTab(), static_cast<std::int32_t>(t));
+                EXPECT_TRUE(GoldenPng::matches(
+                    GoldenPng::ScaleNames("sound_panel_page" + std::to_string(t + 1)).at(scale), frame(), 3));
+            }
+        });
 }
 
 // Each page of the sound panel reads as one designed page: its sections lie inside it and

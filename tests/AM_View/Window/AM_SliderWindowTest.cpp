@@ -77,6 +77,7 @@
 #include "tests/AM_View/Window/EditorWindowRig.h"
 #include "tests/platform/x11/X11OtherProgram.h"
 #include "tests/support/GoldenPng.h"
+#include "tests/support/GoldenScales.h"
 #include "tests/support/LocaleFolder.h"
 #include "tests/support/PreferenceOverride.h"
 #include "tests/support/ProductDescription.h"
@@ -423,18 +424,19 @@ TEST_F(SliderWindow, TheFilterRowsKnobsAndSwitchDrawTheirGoldensAtScales1And2)
     vi.view_setParameter(vi.position("VCF", "VCFMode"), &bandPass);
     tickUntil([&] { return editor->imageLoader().getPasses() > 0 && !editor->imageLoader().isRunning(); });
     const AM_Rect& b = knob->getBounds();
-    for (std::int32_t scale : {1, 2})
-    {
-        AM_Win_Context* context = repaintAtScale(scale);
-        ASSERT_NE(context, nullptr);
-        // From the resonance knob to the filter-type switch, 150 x 50 view units.
-        const auto x0 = static_cast<std::int32_t>(b.x - 60) * scale;
-        const auto y0 = static_cast<std::int32_t>(b.y - 5) * scale;
-        const std::int32_t w = 150 * scale, h = 50 * scale;
-        const std::uint32_t* pixels = context->getPixels() + y0 * context->getStride() + x0;
-        EXPECT_TRUE(GoldenPng::matches("product_skin_knobs_" + std::to_string(scale) + "x",
-                                       GoldenPng::fromBuffer(pixels, w, h, context->getStride()), 3));
-    }
+    GoldenPng::expectAtScales("product_skin_knobs", 3,
+                              [&](std::int32_t scale, GoldenPng::Image& picture)
+                              {
+                                  AM_Win_Context* context = repaintAtScale(scale);
+                                  ASSERT_NE(context, nullptr);
+                                  // From the resonance knob to the filter-type switch, 150 x 50 view units.
+                                  const auto x0 = static_cast<std::int32_t>(b.x - 60) * scale;
+                                  const auto y0 = static_cast<std::int32_t>(b.y - 5) * scale;
+                                  const std::int32_t w = 150 * scale, h = 50 * scale;
+                                  const std::uint32_t* pixels =
+                                      context->getPixels() + y0 * context->getStride() + x0;
+                                  picture = GoldenPng::fromBuffer(pixels, w, h, context->getStride());
+                              });
 }
 
 namespace
@@ -468,15 +470,15 @@ TEST_F(PadsSkinWindow, TheFixtureSkinDrawsItsGoldensAtScales1And2)
     ASSERT_NE(companion, nullptr);
     ASSERT_NE(companion->modKnob(), nullptr);
     tickUntil([&] { return editor->imageLoader().getPasses() > 0 && !editor->imageLoader().isRunning(); });
-    for (std::int32_t scale : {1, 2})
-    {
-        AM_Win_Context* context = repaintAtScale(scale);
-        ASSERT_NE(context, nullptr);
-        const std::int32_t w = 380 * scale, h = 210 * scale;
-        EXPECT_TRUE(
-            GoldenPng::matches("pads_window_" + std::to_string(scale) + "x",
-                               GoldenPng::fromBuffer(context->getPixels(), w, h, context->getStride()), 3));
-    }
+    GoldenPng::expectAtScales("pads_window", 3,
+                              [&](std::int32_t scale, GoldenPng::Image& picture)
+                              {
+                                  AM_Win_Context* context = repaintAtScale(scale);
+                                  ASSERT_NE(context, nullptr);
+                                  const std::int32_t w = 380 * scale, h = 210 * scale;
+                                  picture =
+                                      GoldenPng::fromBuffer(context->getPixels(), w, h, context->getStride());
+                              });
 }
 
 namespace
@@ -567,15 +569,15 @@ TEST_F(PointEditorsSkinWindow, TheFixtureSkinDrawsItsGoldensAtScales1And2)
                    order->position[15] == order->target[15];
         });
     tickUntil([&] { return editor->imageLoader().getPasses() > 0 && !editor->imageLoader().isRunning(); });
-    for (std::int32_t scale : {1, 2})
-    {
-        AM_Win_Context* context = repaintAtScale(scale);
-        ASSERT_NE(context, nullptr);
-        const std::int32_t w = 520 * scale, h = 260 * scale;
-        EXPECT_TRUE(
-            GoldenPng::matches("point_editors_window_" + std::to_string(scale) + "x",
-                               GoldenPng::fromBuffer(context->getPixels(), w, h, context->getStride()), 3));
-    }
+    GoldenPng::expectAtScales("point_editors_window", 3,
+                              [&](std::int32_t scale, GoldenPng::Image& picture)
+                              {
+                                  AM_Win_Context* context = repaintAtScale(scale);
+                                  ASSERT_NE(context, nullptr);
+                                  const std::int32_t w = 520 * scale, h = 260 * scale;
+                                  picture =
+                                      GoldenPng::fromBuffer(context->getPixels(), w, h, context->getStride());
+                              });
 }
 
 namespace
@@ -601,15 +603,21 @@ protected:
             findGuiObjectByName(editor->viewMan().getRootControl(), "Step Editor"));
         ASSERT_NE(step, nullptr);
     }
-    // The editor's area of the window, painted afresh at the scale.
-    void expectGolden(const std::string& name, std::int32_t scale)
+    // The editor's area of the window, painted afresh at scales 1 and 2, each time after
+    // `prepare`.
+    void expectGoldens(
+        const std::string& name, const std::function<void()>& prepare = [] {})
     {
-        AM_Win_Context* context = repaintAtScale(scale);
-        ASSERT_NE(context, nullptr);
-        const std::int32_t w = 240 * scale, h = 170 * scale;
-        EXPECT_TRUE(
-            GoldenPng::matches(name + "_" + std::to_string(scale) + "x",
-                               GoldenPng::fromBuffer(context->getPixels(), w, h, context->getStride()), 3));
+        GoldenPng::expectAtScales(name, 3,
+                                  [&](std::int32_t scale, GoldenPng::Image& picture)
+                                  {
+                                      prepare();
+                                      AM_Win_Context* context = repaintAtScale(scale);
+                                      ASSERT_NE(context, nullptr);
+                                      const std::int32_t w = 240 * scale, h = 170 * scale;
+                                      picture = GoldenPng::fromBuffer(context->getPixels(), w, h,
+                                                                      context->getStride());
+                                  });
     }
     void setEngine(const char* name, float v)
     {
@@ -665,8 +673,7 @@ TEST_F(StepSkinWindow, BarsStairsLinesAndTheWaveTraceDrawTheirGoldensAtScales1An
     {
         setEngine("StepMode", m.mode);
         ASSERT_EQ(step->stepMode, static_cast<std::int32_t>(m.mode));
-        for (std::int32_t scale : {1, 2})
-            expectGolden(m.golden, scale);
+        expectGoldens(m.golden);
         scaleTo(1.0f, 1200, 790);
     }
     // The wave trace: once the phase rests the timer stops redrawing, and a comb of eight
@@ -683,15 +690,15 @@ TEST_F(StepSkinWindow, BarsStairsLinesAndTheWaveTraceDrawTheirGoldensAtScales1An
         xs[k] = 12.5f + 216 * (0.8f - 0.07f * static_cast<float>(k));
         ys[k] = 12.5f + 72.5f - std::sin(static_cast<float>(k)) * 50;
     }
-    for (std::int32_t scale : {1, 2})
-    {
-        // Each picture moves the history on: the newest entry comes from the phase.
-        step->traceX = xs;
-        step->traceY = ys;
-        std::rotate(step->traceX.begin(), step->traceX.begin() + 1, step->traceX.end());
-        std::rotate(step->traceY.begin(), step->traceY.begin() + 1, step->traceY.end());
-        expectGolden("step_window_trace", scale);
-    }
+    expectGoldens("step_window_trace",
+                  [&]
+                  {
+                      // Each picture moves the history on: the newest entry comes from the phase.
+                      step->traceX = xs;
+                      step->traceY = ys;
+                      std::rotate(step->traceX.begin(), step->traceX.begin() + 1, step->traceX.end());
+                      std::rotate(step->traceY.begin(), step->traceY.begin() + 1, step->traceY.end());
+                  });
 }
 
 TEST_F(StepSkinWindow, AltKeysReachTheFocusedStepEditorAndOtherwiseTheHost)
@@ -906,25 +913,25 @@ protected:
 
 TEST_F(DataGraphSkinWindow, TheFixtureSkinDrawsTheGraphAtScales1And2)
 {
-    for (const std::int32_t scale : {1, 2})
-    {
-        if (scale == 2) scaleTo(2.0f, 2400, 1580);
-        // The timer renders the curve into the graph's picture at the window's scale; its
-        // "glow" trail settles over the renders of a still curve.
-        const std::int32_t renders = graph->renders();
-        tickUntil([&] { return graph->renders() > renders + 40; });
-        ASSERT_NE(graph->effectsPicture(), nullptr);
-        EXPECT_EQ(graph->effectsPicture()->getPixelWidth(), 280 * scale);
-        editor->viewMan().invalidateAll();
-        for (int i = 0; i < 20; ++i)
-            editor->tick();
-        editor->connection().sync();
-        AM_Win_Context* context = editor->viewMan().getWinContext();
-        ASSERT_NE(context, nullptr);
-        EXPECT_TRUE(GoldenPng::matches(
-            "datagraph_fixture_skin_" + std::to_string(scale) + "x",
-            GoldenPng::fromBuffer(context->getPixels(), 300 * scale, 170 * scale, context->getStride()), 3));
-    }
+    GoldenPng::expectAtScales("datagraph_fixture_skin", 3,
+                              [&](std::int32_t scale, GoldenPng::Image& picture)
+                              {
+                                  if (scale == 2) scaleTo(2.0f, 2400, 1580);
+                                  // The timer renders the curve into the graph's picture at the window's
+                                  // scale; its "glow" trail settles over the renders of a still curve.
+                                  const std::int32_t renders = graph->renders();
+                                  tickUntil([&] { return graph->renders() > renders + 40; });
+                                  ASSERT_NE(graph->effectsPicture(), nullptr);
+                                  EXPECT_EQ(graph->effectsPicture()->getPixelWidth(), 280 * scale);
+                                  editor->viewMan().invalidateAll();
+                                  for (int i = 0; i < 20; ++i)
+                                      editor->tick();
+                                  editor->connection().sync();
+                                  AM_Win_Context* context = editor->viewMan().getWinContext();
+                                  ASSERT_NE(context, nullptr);
+                                  picture = GoldenPng::fromBuffer(context->getPixels(), 300 * scale,
+                                                                  170 * scale, context->getStride());
+                              });
 }
 
 TEST_F(DataGraphSkinWindow, WavFilesFromAnotherClientReachSamplePathAndThePeaksPasteThere)
@@ -1109,19 +1116,19 @@ TEST_F(GridSkinWindow, CellsPinsAndConnectionsDrawTheirGoldensAtScales1And2)
 {
     ASSERT_EQ(grid->cell(1, 0).nameView(), "VCF") << "the grid took the engine's structure";
     grid->selectCell(1, 0);
-    for (const std::int32_t scale : {1, 2})
-    {
-        if (scale == 2) scaleTo(2.0f, 600, 400);
-        editor->viewMan().invalidateAll();
-        for (int i = 0; i < 10; ++i)
-            editor->tick();
-        editor->connection().sync();
-        AM_Win_Context* context = editor->viewMan().getWinContext();
-        ASSERT_NE(context, nullptr);
-        EXPECT_TRUE(GoldenPng::matches(
-            "grid_fixture_skin_" + std::to_string(scale) + "x",
-            GoldenPng::fromBuffer(context->getPixels(), 300 * scale, 200 * scale, context->getStride()), 3));
-    }
+    GoldenPng::expectAtScales("grid_fixture_skin", 3,
+                              [&](std::int32_t scale, GoldenPng::Image& picture)
+                              {
+                                  if (scale == 2) scaleTo(2.0f, 600, 400);
+                                  editor->viewMan().invalidateAll();
+                                  for (int i = 0; i < 10; ++i)
+                                      editor->tick();
+                                  editor->connection().sync();
+                                  AM_Win_Context* context = editor->viewMan().getWinContext();
+                                  ASSERT_NE(context, nullptr);
+                                  picture = GoldenPng::fromBuffer(context->getPixels(), 300 * scale,
+                                                                  200 * scale, context->getStride());
+                              });
 }
 
 namespace

@@ -27,6 +27,7 @@
 #include "tests/AM_View/Window/ProductSkinEditorRig.h"
 #include "tests/AM_View/EngineInterfaceRig.h"
 #include "tests/support/GoldenPng.h"
+#include "tests/support/GoldenScales.h"
 #include "tests/support/LocaleFolder.h"
 #include "tests/support/ProductDescription.h"
 #include "tests/support/TempFolder.h"
@@ -211,22 +212,22 @@ TEST_F(SoundDisplays, EachScreenFollowsTheSettingsItDraws)
 TEST_F(SoundDisplays, EachScreenDrawsAtBothScales)
 {
     VeraFontOnlyScope vera;
-    for (const float scale : {1.0f, 2.0f})
-    {
-        SCOPED_TRACE("scale " + std::to_string(static_cast<int>(scale)));
-        ASSERT_NO_FATAL_FAILURE(openPanel(scale));
-        for (const Screen& s : kScreens)
+    GoldenPng::forEachScale(
+        [&](std::int32_t scale)
         {
-            ASSERT_NO_FATAL_FAILURE(showTab(s.tab));
-            AM_ViewControl* display = control(s.display);
-            ASSERT_NE(display, nullptr) << s.display;
-            std::string name = std::string("sound_display_") + s.display + "_" +
-                               std::to_string(static_cast<int>(scale)) + "x";
-            for (char& ch : name)
-                if (ch == ' ') ch = '_';
-            EXPECT_TRUE(GoldenPng::matches(name, picture(display), 3)) << s.display;
-        }
-    }
+            ASSERT_NO_FATAL_FAILURE(openPanel(static_cast<float>(scale)));
+            for (const Screen& s : kScreens)
+            {
+                ASSERT_NO_FATAL_FAILURE(showTab(s.tab));
+                AM_ViewControl* display = control(s.display);
+                ASSERT_NE(display, nullptr) << s.display;
+                std::string name = std::string("sound_display_") + s.display;
+                for (char& ch : name)
+                    if (ch == ' ') ch = '_';
+                EXPECT_TRUE(GoldenPng::matches(GoldenPng::ScaleNames(name).at(scale), picture(display), 3))
+                    << s.display;
+            }
+        });
 }
 
 // The fastest LFO rates would alias into noise at one sample a pixel: the screen draws no

@@ -15,6 +15,7 @@
 #include "AM_View/objects/AM_Menu.h"
 #include "AM_View/viewman/AM_ViewMan.h"
 #include "support/GoldenPng.h"
+#include "support/GoldenScales.h"
 #include "support/LogCapture.h"
 #include "support/OpenMenu.h"
 #include "support/WrittenText.h"
@@ -734,18 +735,8 @@ TEST(PaletteDrawing, GroupsFamiliesAndSpansGoldenAtScales1And2)
         rig.palette->setColour(c, slot);
     }
     ASSERT_TRUE(rig.palette->mouseDown(rig.inside(1), 0)) << "the push cell is drawn held";
-    for (const std::int32_t scale : {1, 2})
-    {
-        SCOPED_TRACE(scale);
-        AM_Context context;
-        context.resize(134 * scale, 120 * scale);
-        context.setScale(static_cast<float>(scale), 134 * scale, 120 * scale);
-        context.clear();
-        rig.palette->draw(context);
-        EXPECT_TRUE(GoldenPng::matches(
-            "palette_groups_families_spans_" + std::to_string(scale) + "x",
-            GoldenPng::fromBuffer(context.getPixels(), 134 * scale, 120 * scale, context.getStride()), 2));
-    }
+    GoldenPng::expectDrawnAtScales("palette_groups_families_spans", 134, 120, 2,
+                                   [&](AM_Context& context, std::int32_t) { rig.palette->draw(context); });
     rig.palette->mouseUp(rig.inside(1));
 }
 

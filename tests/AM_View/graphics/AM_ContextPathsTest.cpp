@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/GoldenPng.h"
+#include "support/GoldenScales.h"
 #include "support/LogCapture.h"
 
 namespace
@@ -320,28 +321,22 @@ TEST(ContextPaths, PointPreparationDropsRepeats)
 
 TEST(ContextPathsGolden, PanelAtScaleOneAndTwo)
 {
-    for (const float scale : {1.0f, 2.0f})
-    {
-        const std::int32_t size = static_cast<std::int32_t>(64 * scale);
-        AM_Context c;
-        c.resize(size, size);
-        c.setScale(scale, size, size);
-        AM_ViewMan vm;
-        AM_Colour& gradient = ramp(vm, 0x2080ffffu, 0xff8020ffu);
-        c.setColourRGBA32(0xe0e0e0ffu);
-        c.drawLine({4, 4}, {60, 10}, 1.5f);
-        const vec2 zig[5] = {{4, 16}, {14, 26}, {24, 14}, {34, 28}, {44, 16}};
-        c.strokePoints(zig, 5, 3.0f, false);
-        c.setColourRGBA32(0xff404080u);
-        c.strokeCircle({50, 40}, 9, 2.5f);
-        c.setColour(&gradient);
-        c.drawArc({18, 46}, 7, 13, -120, 120, true);
-        c.setColourRGBA32(0x40ff40ffu);
-        std::vector<BezierSegment> s{{{4, 60}, {20, 30}, {40, 70}, {60, 52}}};
-        c.strokeCurve(s, 2.0f, false);
-        c.strokeRect({30, 30, 10, 6}, 1.0f);
-        const std::string name = scale == 1.0f ? "context_paths_1x" : "context_paths_2x";
-        EXPECT_TRUE(
-            GoldenPng::matches(name, GoldenPng::fromBuffer(c.getPixels(), size, size, c.getStride()), 3));
-    }
+    GoldenPng::expectDrawnAtScales("context_paths", 64, 64, 3,
+                                   [&](AM_Context& c, std::int32_t)
+                                   {
+                                       AM_ViewMan vm;
+                                       AM_Colour& gradient = ramp(vm, 0x2080ffffu, 0xff8020ffu);
+                                       c.setColourRGBA32(0xe0e0e0ffu);
+                                       c.drawLine({4, 4}, {60, 10}, 1.5f);
+                                       const vec2 zig[5] = {{4, 16}, {14, 26}, {24, 14}, {34, 28}, {44, 16}};
+                                       c.strokePoints(zig, 5, 3.0f, false);
+                                       c.setColourRGBA32(0xff404080u);
+                                       c.strokeCircle({50, 40}, 9, 2.5f);
+                                       c.setColour(&gradient);
+                                       c.drawArc({18, 46}, 7, 13, -120, 120, true);
+                                       c.setColourRGBA32(0x40ff40ffu);
+                                       std::vector<BezierSegment> s{{{4, 60}, {20, 30}, {40, 70}, {60, 52}}};
+                                       c.strokeCurve(s, 2.0f, false);
+                                       c.strokeRect({30, 30, 10, 6}, 1.0f);
+                                   });
 }

@@ -17,6 +17,7 @@
 
 #include "ObjectLibrary/AM_STD_Format.h"
 #include "support/GoldenPng.h"
+#include "support/GoldenScales.h"
 #include "support/LogCapture.h"
 #include "support/ViewGraphics.h"
 
@@ -882,67 +883,66 @@ TEST(CellShape, AGridOfCellsBelowAPixelFillsItsRectangleAtEveryScale)
 // Every shape with its defaults (and the colours a skin would give it) on one sheet.
 TEST(ShapeGolden, SheetOfEveryShapeAtScaleOneAndTwo)
 {
-    for (float scale : {1.0f, 2.0f})
-    {
-        AM_ViewMan vm;
-        AM_Colour* fill = ramp(vm, "defaultCirc1", 0x2060c0ffu, 0xc0e0ffffu);
-        AM_Colour* line = colour(vm, "defaultCirc2", 0xffcc00ffu);
-        AM_Colour* third = colour(vm, "defaultCirc3", 0xe03020ffu);
-        AM_Colour* pip = colour(vm, "defaultCirc4", 0xffffffffu);
-        AM_CellShape::sharedCountdown() = 0;
-        std::vector<std::unique_ptr<AM_Shape>> shapes;
-        for (const char* type : kFactoryTypes)
-            shapes.push_back(make(type, vm));
-        shapes.push_back(std::make_unique<AM_ShapeHexaRect>(&vm, 3));
-        // The random start depends on every draw before it: the sheet starts the cells
-        // from a fixed pattern instead.
-        auto cells = std::make_unique<AM_CellShape>(&vm, 4);
-        cells->restart = cells->seedMark;
-        for (std::int32_t r = 0; r < AM_CellShape::kGridSize; ++r)
-            for (std::int32_t c = 0; c < AM_CellShape::kGridSize; ++c)
-                cells->cell(c, r) = static_cast<float>((r * 37 + c * 11 + (r * c) % 7) % 29) / 28.0f;
-        shapes.push_back(std::move(cells));
-        auto bi = make("circ", vm);
-        static_cast<AM_ShapeCirc*>(bi.get())->shapeOption = AM_ShapeCirc::kRoundedBi;
-        static_cast<AM_ShapeCirc*>(bi.get())->angleMin = 135;
-        shapes.push_back(std::move(bi));
-        auto knob = make("circ", vm);
-        static_cast<AM_ShapeCirc*>(knob.get())->shapeOption = AM_ShapeCirc::kArcKnob;
-        shapes.push_back(std::move(knob));
-        auto star = make("star shape", vm);
-        static_cast<AM_ShapeStar*>(star.get())->cornerRadius = 20;
-        static_cast<AM_ShapeStar*>(star.get())->edgeBow = 30;
-        static_cast<AM_ShapeStar*>(star.get())->outlineWidth = 2;
-        shapes.push_back(std::move(star));
-        for (auto& s : shapes)
+    GoldenPng::expectAtScales(
+        "shapes", 3,
+        [&](std::int32_t pixelsPerUnit, GoldenPng::Image& picture)
         {
-            const bool isCirc = std::strcmp(s->typeName(), "circ") == 0;
-            // The circ's own radii make a ring of no width; the sheet shows a ring.
-            if (isCirc)
-                static_cast<AM_ShapeCirc*>(s.get())->innerMin =
-                    static_cast<AM_ShapeCirc*>(s.get())->innerMax = 0.3f;
-            AM_Colour* slots[] = {fill, line, third, pip};
-            for (std::int32_t i = 0; i < s->getNumColours() && !isCirc; ++i)
-                s->setColour(i, slots[i]);
-        }
-        constexpr std::int32_t kCell = 64, kColumns = 5;
-        const std::int32_t rows = (static_cast<std::int32_t>(shapes.size()) + kColumns - 1) / kColumns;
-        ShapeCanvas canvas(kCell * kColumns, kCell * rows, scale);
-        for (std::size_t i = 0; i < shapes.size(); ++i)
-        {
-            const float x = static_cast<float>(i % kColumns * kCell),
-                        y = static_cast<float>(i / kColumns * kCell);
-            const AM_Rect r{x + 4, y + 4, kCell - 8.0f, kCell - 8.0f};
-            const bool small = std::strcmp(shapes[i]->typeName(), "hexarect") == 0;
-            shapes[i]->paint(canvas.c, small ? AM_Rect{x + 4, y + 20, kCell - 8.0f, 24} : r, 0.6f, 0, 1,
-                             nullptr, nullptr);
-        }
-        const std::string name = scale == 1.0f ? "shapes_1x" : "shapes_2x";
-        EXPECT_TRUE(GoldenPng::matches(name,
-                                       GoldenPng::fromBuffer(canvas.c.getPixels(), canvas.c.getPixelWidth(),
-                                                             canvas.c.getPixelHeight(), canvas.c.getStride()),
-                                       3));
-    }
+            const auto scale = static_cast<float>(pixelsPerUnit);
+            AM_ViewMan vm;
+            AM_Colour* fill = ramp(vm, "defaultCirc1", 0x2060c0ffu, 0xc0e0ffffu);
+            AM_Colour* line = colour(vm, "defaultCirc2", 0xffcc00ffu);
+            AM_Colour* third = colour(vm, "defaultCirc3", 0xe03020ffu);
+            AM_Colour* pip = colour(vm, "defaultCirc4", 0xffffffffu);
+            AM_CellShape::sharedCountdown() = 0;
+            std::vector<std::unique_ptr<AM_Shape>> shapes;
+            for (const char* type : kFactoryTypes)
+                shapes.push_back(make(type, vm));
+            shapes.push_back(std::make_unique<AM_ShapeHexaRect>(&vm, 3));
+            // The random start depends on every draw before it: the sheet starts the cells
+            // from a fixed pattern instead.
+            auto cells = std::make_unique<AM_CellShape>(&vm, 4);
+            cells->restart = cells->seedMark;
+            for (std::int32_t r = 0; r < AM_CellShape::kGridSize; ++r)
+                for (std::int32_t c = 0; c < AM_CellShape::kGridSize; ++c)
+                    cells->cell(c, r) = static_cast<float>((r * 37 + c * 11 + (r * c) % 7) % 29) / 28.0f;
+            shapes.push_back(std::move(cells));
+            auto bi = make("circ", vm);
+            static_cast<AM_ShapeCirc*>(bi.get())->shapeOption = AM_ShapeCirc::kRoundedBi;
+            static_cast<AM_ShapeCirc*>(bi.get())->angleMin = 135;
+            shapes.push_back(std::move(bi));
+            auto knob = make("circ", vm);
+            static_cast<AM_ShapeCirc*>(knob.get())->shapeOption = AM_ShapeCirc::kArcKnob;
+            shapes.push_back(std::move(knob));
+            auto star = make("star shape", vm);
+            static_cast<AM_ShapeStar*>(star.get())->cornerRadius = 20;
+            static_cast<AM_ShapeStar*>(star.get())->edgeBow = 30;
+            static_cast<AM_ShapeStar*>(star.get())->outlineWidth = 2;
+            shapes.push_back(std::move(star));
+            for (auto& s : shapes)
+            {
+                const bool isCirc = std::strcmp(s->typeName(), "circ") == 0;
+                // The circ's own radii make a ring of no width; the sheet shows a ring.
+                if (isCirc)
+                    static_cast<AM_ShapeCirc*>(s.get())->innerMin =
+                        static_cast<AM_ShapeCirc*>(s.get())->innerMax = 0.3f;
+                AM_Colour* slots[] = {fill, line, third, pip};
+                for (std::int32_t i = 0; i < s->getNumColours() && !isCirc; ++i)
+                    s->setColour(i, slots[i]);
+            }
+            constexpr std::int32_t kCell = 64, kColumns = 5;
+            const std::int32_t rows = (static_cast<std::int32_t>(shapes.size()) + kColumns - 1) / kColumns;
+            ShapeCanvas canvas(kCell * kColumns, kCell * rows, scale);
+            for (std::size_t i = 0; i < shapes.size(); ++i)
+            {
+                const float x = static_cast<float>(i % kColumns * kCell),
+                            y = static_cast<float>(i / kColumns * kCell);
+                const AM_Rect r{x + 4, y + 4, kCell - 8.0f, kCell - 8.0f};
+                const bool small = std::strcmp(shapes[i]->typeName(), "hexarect") == 0;
+                shapes[i]->paint(canvas.c, small ? AM_Rect{x + 4, y + 20, kCell - 8.0f, 24} : r, 0.6f, 0, 1,
+                                 nullptr, nullptr);
+            }
+            picture = GoldenPng::wholeOf(canvas.c);
+        });
 }
 
 // A tick ring whose values sit at their record defaults, which differ from where a new

@@ -18,6 +18,7 @@
 #include "AM_View/panes/AM_View_Pane.h"
 #include "AM_View/SliderTestEngine.h"
 #include "support/GoldenPng.h"
+#include "support/GoldenScales.h"
 
 namespace
 {
@@ -182,32 +183,25 @@ TEST(StateButton, ProgressFillsItsShareOfTheWidthAndTheTextDrawsInBlackWithoutAC
     b.setText("Scan");
     rig.owner->progress = 0.25f;
 
-    for (std::int32_t scale : {1, 2})
-    {
-        AM_Context context;
-        context.resize(120 * scale, 40 * scale);
-        context.setScale(static_cast<float>(scale), 120 * scale, 40 * scale);
-        context.clear();
-        b.draw(context);
-        if (scale == 1)
-        {
-            // Row 12 crosses the 100 pixels above the text: 25 progress, 75 background.
-            std::int32_t progress = 0, background = 0;
-            for (std::int32_t x = 10; x < 110; ++x)
-            {
-                const std::uint32_t p = context.getPixel(x, 12);
-                progress += p == context.getPixel(10, 12);
-                background += p == context.getPixel(109, 12);
-            }
-            EXPECT_EQ(progress, 25);
-            EXPECT_EQ(background, 75);
-            EXPECT_NE(context.getPixel(10, 12), context.getPixel(109, 12));
-            EXPECT_EQ(context.getPixel(9, 12), 0u) << "nothing left of the button";
-        }
-        EXPECT_TRUE(GoldenPng::matches(
-            "statebutton_progress_" + std::to_string(scale) + "x",
-            GoldenPng::fromBuffer(context.getPixels(), 120 * scale, 40 * scale, context.getStride()), 2));
-    }
+    GoldenPng::expectDrawnAtScales("statebutton_progress", 120, 40, 2,
+                                   [&](AM_Context& context, std::int32_t scale)
+                                   {
+                                       b.draw(context);
+                                       if (scale != 1) return;
+                                       // Row 12 crosses the 100 pixels above the text: 25 progress, 75
+                                       // background.
+                                       std::int32_t progress = 0, background = 0;
+                                       for (std::int32_t x = 10; x < 110; ++x)
+                                       {
+                                           const std::uint32_t p = context.getPixel(x, 12);
+                                           progress += p == context.getPixel(10, 12);
+                                           background += p == context.getPixel(109, 12);
+                                       }
+                                       EXPECT_EQ(progress, 25);
+                                       EXPECT_EQ(background, 75);
+                                       EXPECT_NE(context.getPixel(10, 12), context.getPixel(109, 12));
+                                       EXPECT_EQ(context.getPixel(9, 12), 0u) << "nothing left of the button";
+                                   });
 
     // A look without colours fills nothing: only its text, in black, may show.
     b.setCurrentState(0);

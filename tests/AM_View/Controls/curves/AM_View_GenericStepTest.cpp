@@ -27,6 +27,7 @@
 #include "DovuvUzuzuzuFrame/UnoSpline.h"
 #include "ObjectLibrary/AM_GuiNoise.h"
 #include "support/GoldenPng.h"
+#include "support/GoldenScales.h"
 #include "tests/AM_View/MenuActions.h"
 
 namespace
@@ -883,20 +884,14 @@ TEST(GenericStep, StairsLinesBarsAndTheWaveTraceDrawTheirGoldensAtScales1And2)
         // Every picture of the trace moves its history on: both scales start from the same one.
         const auto traceX = s.traceX;
         const auto traceY = s.traceY;
-        for (std::int32_t scale : {1, 2})
-        {
-            s.traceX = traceX;
-            s.traceY = traceY;
-            AM_Context context;
-            context.resize(152 * scale, 88 * scale);
-            context.setScale(static_cast<float>(scale), 152 * scale, 88 * scale);
-            context.clear();
-            s.draw(context);
-            EXPECT_TRUE(GoldenPng::matches(
-                std::string(look.golden) + "_" + std::to_string(scale) + "x",
-                GoldenPng::fromBuffer(context.getPixels(), 152 * scale, 88 * scale, context.getStride()), 2))
-                << look.golden;
-        }
+        SCOPED_TRACE(look.golden);
+        GoldenPng::expectDrawnAtScales(look.golden, 152, 88, 2,
+                                       [&](AM_Context& context, std::int32_t)
+                                       {
+                                           s.traceX = traceX;
+                                           s.traceY = traceY;
+                                           s.draw(context);
+                                       });
         EXPECT_TRUE(s.drawnOnce);
     }
 }

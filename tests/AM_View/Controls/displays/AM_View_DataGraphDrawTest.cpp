@@ -15,6 +15,7 @@
 #include "AM_View/Controls/displays/AM_View_DataGraph.h"
 #include "AM_View/SliderTestEngine.h"
 #include "support/GoldenPng.h"
+#include "support/GoldenScales.h"
 #include "support/LogCapture.h"
 #include "support/ViewGraphics.h"
 
@@ -80,9 +81,10 @@ void putField(std::vector<unsigned char>& block, std::size_t at, T v)
     std::memcpy(block.data() + at, &v, sizeof v);
 }
 
-// Draws the graph into a context of the editor's size at the scale and compares it.
-::testing::AssertionResult pictureMatches(AM_View_DataGraph& g, float scale, const std::string& name)
+// The graph drawn into a context of the editor's size at the scale.
+GoldenPng::Image pictureOf(AM_View_DataGraph& g, std::int32_t pixelsPerUnit)
 {
+    const auto scale = static_cast<float>(pixelsPerUnit);
     const AM_Rect& b = g.getBounds();
     const auto w = static_cast<std::int32_t>((b.x + b.width) * scale);
     const auto h = static_cast<std::int32_t>((b.y + b.height) * scale);
@@ -91,8 +93,7 @@ void putField(std::vector<unsigned char>& block, std::size_t at, T v)
     context.setScale(scale, w, h);
     context.clear();
     g.draw(context);
-    return GoldenPng::matches(name + "_" + std::to_string(static_cast<int>(scale)) + "x",
-                              GoldenPng::fromBuffer(context.getPixels(), w, h, context.getStride()), 2);
+    return GoldenPng::fromBuffer(context.getPixels(), w, h, context.getStride());
 }
 
 void pictureScope(std::vector<unsigned char>& block, float phase)
@@ -141,22 +142,24 @@ void pictureCurves(std::vector<unsigned char>& b, std::int32_t graphs)
 
 TEST(DataGraphPicture, OscilloscopeLeavesGlowTrailsOverFiveRenders)
 {
-    for (float scale : {1.0f, 2.0f})
-    {
-        PictureRig rig(scale, "glow");
-        auto* g = rig.graph({4, 4, 160, 100});
-        ASSERT_TRUE(g->connectParameterPort(AM_View_DataGraph::kPortOscilloscope, rig.p("Scope")));
-        for (std::int32_t i = 0; i < 5; ++i)
+    GoldenPng::expectAtScales(
+        "datagraph_scope_glow", 2,
+        [&](std::int32_t scale, GoldenPng::Image& picture)
         {
-            pictureScope(rig.block("Scope"), 0.6f * static_cast<float>(i));
-            g->renderOffscreen(false);
-        }
-        EXPECT_EQ(AM_View_DataGraph::graphMode(), 2);
-        EXPECT_EQ(g->renders(), 5);
-        ASSERT_NE(g->effectsPicture(), nullptr);
-        EXPECT_EQ(g->effectsPicture()->getPixelWidth(), static_cast<std::int32_t>(160 * scale));
-        EXPECT_TRUE(pictureMatches(*g, scale, "datagraph_scope_glow"));
-    }
+            PictureRig rig(static_cast<float>(scale), "glow");
+            auto* g = rig.graph({4, 4, 160, 100});
+            ASSERT_TRUE(g->connectParameterPort(AM_View_DataGraph::kPortOscilloscope, rig.p("Scope")));
+            for (std::int32_t i = 0; i < 5; ++i)
+            {
+                pictureScope(rig.block("Scope"), 0.6f * static_cast<float>(i));
+                g->renderOffscreen(false);
+            }
+            EXPECT_EQ(AM_View_DataGraph::graphMode(), 2);
+            EXPECT_EQ(g->renders(), 5);
+            ASSERT_NE(g->effectsPicture(), nullptr);
+            EXPECT_EQ(g->effectsPicture()->getPixelWidth(), static_cast<std::int32_t>(160 * scale));
+            picture = pictureOf(*g, scale);
+        });
 }
 
 TEST(DataGraphPicture, EcoClearsThePictureBeforeEachRender)
@@ -220,24 +223,26 @@ TEST(DataGraphPicture, GlowWithoutAnOscilloscopeFadesAndSmoothsWithoutTintThenTh
 
 TEST(DataGraphPicture, SpectrumWithScales)
 {
-    for (float scale : {1.0f, 2.0f})
-    {
-        PictureRig rig(scale, "glow");
-        auto* g = rig.graph({2, 2, 240, 120});
-        g->setColour(rig.colour("Graph Marks", 0xe0e0e0ffu), AM_View_DataGraph::kColourMarks);
-        g->setColour(rig.colour("Graph Grid", 0x40506080u), AM_View_DataGraph::kColourGrid);
-        ASSERT_TRUE(g->connectParameterPort(AM_View_DataGraph::kPortSpectrum, rig.p("Spec")));
-        pictureSpectrum(rig.block("Spec"), 1.0f);
-        g->renderOffscreen(false);
-        // The level falls; the held peaks stay.
-        pictureSpectrum(rig.block("Spec"), 0.25f);
-        g->renderOffscreen(false);
-        bool held = false;
-        for (std::int32_t i = 0; i < 240; ++i)
-            held = held || g->paths().columnPeak(i) > g->paths().columnLevel(i) + 6.0f;
-        EXPECT_TRUE(held);
-        EXPECT_TRUE(pictureMatches(*g, scale, "datagraph_spectrum"));
-    }
+    GoldenPng::expectAtScales(
+        "datagraph_spectrum", 2,
+        [&](std::int32_t scale, GoldenPng::Image& picture)
+        {
+            PictureRig rig(static_cast<float>(scale), "glow");
+            auto* g = rig.graph({2, 2, 240, 120});
+            g->setColour(rig.colour("Graph Marks", 0xe0e0e0ffu), AM_View_DataGraph::kColourMarks);
+            g->setColour(rig.colour("Graph Grid", 0x40506080u), AM_View_DataGraph::kColourGrid);
+            ASSERT_TRUE(g->connectParameterPort(AM_View_DataGraph::kPortSpectrum, rig.p("Spec")));
+            pictureSpectrum(rig.block("Spec"), 1.0f);
+            g->renderOffscreen(false);
+            // The level falls; the held peaks stay.
+            pictureSpectrum(rig.block("Spec"), 0.25f);
+            g->renderOffscreen(false);
+            bool held = false;
+            for (std::int32_t i = 0; i < 240; ++i)
+                held = held || g->paths().columnPeak(i) > g->paths().columnLevel(i) + 6.0f;
+            EXPECT_TRUE(held);
+            picture = pictureOf(*g, scale);
+        });
 }
 
 TEST(DataGraphPicture, SpectrumScaleTexts)
@@ -283,31 +288,33 @@ TEST(DataGraphPicture, TheSixDrawingStylesOfGraphRecords)
     } styles[] = {{"0", 2, "datagraph_style0"}, {"1", 2, "datagraph_style1"}, {"2", 1, "datagraph_style2"},
                   {"3", 1, "datagraph_style3"}, {"4", 2, "datagraph_style4"}, {"10", 3, "datagraph_style10"}};
     for (const auto& s : styles)
-        for (float scale : {1.0f, 2.0f})
-        {
-            // "fast" draws graph records straight onto the editor.
-            PictureRig rig(scale, "fast");
-            auto* g = rig.graph({2, 2, 160, 80});
-            ASSERT_TRUE(g->connectParameterPort(AM_View_DataGraph::kPortValue, rig.p("Curves")));
-            auto& b = rig.block("Curves");
-            pictureCurves(b, s.graphs);
-            if (std::string(s.style) == "10")
+        GoldenPng::expectAtScales(
+            s.golden, 2,
+            [&](std::int32_t scale, GoldenPng::Image& picture)
             {
-                // Spectral lines: positions, amplitudes and decay lengths of 16 partials.
-                putField(b, 4, std::int32_t{16});
-                putField(b, 352, std::int32_t{5});
-                for (std::size_t k = 0; k < 16; ++k)
+                // "fast" draws graph records straight onto the editor.
+                PictureRig rig(static_cast<float>(scale), "fast");
+                auto* g = rig.graph({2, 2, 160, 80});
+                ASSERT_TRUE(g->connectParameterPort(AM_View_DataGraph::kPortValue, rig.p("Curves")));
+                auto& b = rig.block("Curves");
+                pictureCurves(b, s.graphs);
+                if (std::string(s.style) == "10")
                 {
-                    putField(b, 384 + 4 * k, static_cast<float>(k + 1));
-                    putField(b, 384 + 4 * (16 + k), k % 5 == 4 ? 0.0f : 1.0f / static_cast<float>(k + 1));
-                    putField(b, 384 + 4 * (32 + k), 0.3f - 0.015f * static_cast<float>(k));
+                    // Spectral lines: positions, amplitudes and decay lengths of 16 partials.
+                    putField(b, 4, std::int32_t{16});
+                    putField(b, 352, std::int32_t{5});
+                    for (std::size_t k = 0; k < 16; ++k)
+                    {
+                        putField(b, 384 + 4 * k, static_cast<float>(k + 1));
+                        putField(b, 384 + 4 * (16 + k), k % 5 == 4 ? 0.0f : 1.0f / static_cast<float>(k + 1));
+                        putField(b, 384 + 4 * (32 + k), 0.3f - 0.015f * static_cast<float>(k));
+                    }
                 }
-            }
-            else
-                g->setProperty("PolygonLine", 0, s.style);
-            EXPECT_TRUE(pictureMatches(*g, scale, s.golden)) << s.style;
-            EXPECT_FALSE(g->paths().nothingDrawn()) << s.style;
-        }
+                else
+                    g->setProperty("PolygonLine", 0, s.style);
+                picture = pictureOf(*g, scale);
+                EXPECT_FALSE(g->paths().nothingDrawn()) << s.style;
+            });
 }
 
 TEST(DataGraphPicture, ARegionDrawsItsCurveInValueAndTheRestInValue2)
@@ -335,26 +342,27 @@ TEST(DataGraphPicture, ARegionDrawsItsCurveInValueAndTheRestInValue2)
 
 TEST(DataGraphPicture, TheHoverBubblePointsAtThePeak)
 {
-    for (float scale : {1.0f, 2.0f})
-    {
-        PictureRig rig(scale, "fast");
-        auto* g = rig.graph({0, 0, 300, 160});
-        g->connectParameterPort(AM_View_DataGraph::kPortValue, rig.p("Curves"));
-        g->setProperty("PolygonLine", 0, "4");
-        auto& b = rig.block("Curves");
-        pictureCurves(b, 1);
-        for (std::size_t k = 0; k < 64; ++k)
-            putField(b, 384 + 4 * k, k == 20 ? 0.9f : 0.3f);
-        g->calculatePath();
-        const auto peak = g->paths().graphPath(0)[20];
-        ASSERT_EQ(g->hoverSearch({peak.x + 10.0f, peak.y + 30.0f}), 0);
-        // The box's centre lies toward the middle of the graph from the peak.
-        AM_Context measure;
-        const AM_Rect box = g->infoBubbleBox(measure, g->getBounds());
-        EXPECT_GT(box.x + box.width / 2.0f, peak.x);
-        EXPECT_GT(box.y + box.height / 2.0f, peak.y);
-        EXPECT_TRUE(pictureMatches(*g, scale, "datagraph_bubble"));
-    }
+    GoldenPng::expectAtScales("datagraph_bubble", 2,
+                              [&](std::int32_t scale, GoldenPng::Image& picture)
+                              {
+                                  PictureRig rig(static_cast<float>(scale), "fast");
+                                  auto* g = rig.graph({0, 0, 300, 160});
+                                  g->connectParameterPort(AM_View_DataGraph::kPortValue, rig.p("Curves"));
+                                  g->setProperty("PolygonLine", 0, "4");
+                                  auto& b = rig.block("Curves");
+                                  pictureCurves(b, 1);
+                                  for (std::size_t k = 0; k < 64; ++k)
+                                      putField(b, 384 + 4 * k, k == 20 ? 0.9f : 0.3f);
+                                  g->calculatePath();
+                                  const auto peak = g->paths().graphPath(0)[20];
+                                  ASSERT_EQ(g->hoverSearch({peak.x + 10.0f, peak.y + 30.0f}), 0);
+                                  // The box's centre lies toward the middle of the graph from the peak.
+                                  AM_Context measure;
+                                  const AM_Rect box = g->infoBubbleBox(measure, g->getBounds());
+                                  EXPECT_GT(box.x + box.width / 2.0f, peak.x);
+                                  EXPECT_GT(box.y + box.height / 2.0f, peak.y);
+                                  picture = pictureOf(*g, scale);
+                              });
 }
 
 TEST(DataGraphPicture, ModulationSourcesGoToTheScopePorts)

@@ -21,6 +21,7 @@
 #include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/ViewInterfaceRig.h"
 #include "support/GoldenPng.h"
+#include "support/GoldenScales.h"
 #include "support/ViewGraphics.h"
 #include "support/WrittenText.h"
 
@@ -841,18 +842,9 @@ TEST(EffectDisplay, PicturesMatchTheirGoldens)
         const float values[9] = {40.0f, 60.0f, 0.7f, 0.3f, 6.0f, 9.0f, 0.0f, 0.4f, 0.0f};
         for (std::int32_t p = 0; p < 9; ++p)
             d->setParameterValue(p, &values[p]);
-        for (std::int32_t scale : {1, 2})
-        {
-            AM_Context context;
-            context.resize(48 * scale, 40 * scale);
-            context.setScale(static_cast<float>(scale), 48 * scale, 40 * scale);
-            context.clear();
-            d->draw(context);
-            EXPECT_TRUE(GoldenPng::matches(
-                std::string(look.golden) + "_" + std::to_string(scale) + "x",
-                GoldenPng::fromBuffer(context.getPixels(), 48 * scale, 40 * scale, context.getStride()), 2))
-                << look.golden;
-        }
+        SCOPED_TRACE(look.golden);
+        GoldenPng::expectDrawnAtScales(look.golden, 48, 40, 2,
+                                       [&](AM_Context& context, std::int32_t) { d->draw(context); });
     }
 }
 } // namespace

@@ -19,6 +19,7 @@
 #include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/SliderTestEngine.h"
 #include "support/GoldenPng.h"
+#include "support/GoldenScales.h"
 #include "support/LogCapture.h"
 #include "tests/AM_View/PlaceControl.h"
 
@@ -459,44 +460,44 @@ TEST(MultiDataGraph, TheContextMenuChoosesTheGraphMode)
 // The five draw modes over a background, with a border, at scale 1 and 2.
 TEST(MultiDataGraph, DrawModesMatchTheirGoldens)
 {
-    for (std::int32_t scale : {1, 2})
-    {
-        MultiGraphRig rig;
-        rig.vm.setGuiScale(static_cast<float>(scale));
-        AM_View_MultiDataGraph::setGraphMode(1);
-        auto* g = rig.graph();
-        const std::uint32_t palette[] = {0xff5050ffu, 0x50ff50ffu, 0x5080ffc0u, 0xffd040ffu, 0xd060ffffu};
-        for (std::int32_t i = 0; i < 5; ++i)
-            g->setColour(rig.colour(palette[i]), i);
-        g->setColour(rig.colour(0x181c22ffu), AM_View_MultiDataGraph::kColourBackground);
-        g->setColour(rig.colour(0x8090a0ffu), AM_View_MultiDataGraph::kColourBorder);
-        g->connectParameterPort(AM_View_MultiDataGraph::kPortRenderData, rig.p("Render"));
-        std::vector<MultiGraphCurve> curves(5);
-        for (std::int32_t k = 0; k <= 16; ++k)
+    GoldenPng::expectAtScales(
+        "multi_graph", 2,
+        [&](std::int32_t scale, GoldenPng::Image& picture)
         {
-            const float x = static_cast<float>(k) / 16.0f;
-            curves[0].xy.insert(curves[0].xy.end(), {x, 0.8f + 0.15f * std::sin(x * 6.283f)});
-            curves[2].xy.insert(curves[2].xy.end(), {x, 0.35f + 0.1f * std::cos(x * 9.0f)});
-            if (k % 2 == 0) curves[3].xy.insert(curves[3].xy.end(), {x, 0.1f + 0.15f * x});
-        }
-        curves[1].xy = {0.2f, 0.5f, 0.5f, 0.7f, 0.8f, 0.5f, 0.5f, 0.3f};
-        curves[4].xy = {0.9f, 0.9f, 0.8f, 0.6f};
-        for (std::int32_t i = 0; i < 5; ++i)
-        {
-            curves[static_cast<std::size_t>(i)].colour = static_cast<std::uint32_t>(i);
-            curves[static_cast<std::size_t>(i)].mode = static_cast<std::uint32_t>(i);
-        }
-        curves[2].mode = AM_View_MultiDataGraph::kFilled;
-        curves[1].mode = AM_View_MultiDataGraph::kClosedLine;
-        rig.publish(curves);
-        AM_Context context;
-        context.resize(128 * scale, 128 * scale);
-        context.setScale(static_cast<float>(scale), 128 * scale, 128 * scale);
-        context.clear();
-        g->draw(context);
-        g->draw(context);
-        EXPECT_TRUE(GoldenPng::matches(
-            "multi_graph_" + std::to_string(scale) + "x",
-            GoldenPng::fromBuffer(context.getPixels(), 128 * scale, 128 * scale, context.getStride()), 2));
-    }
+            MultiGraphRig rig;
+            rig.vm.setGuiScale(static_cast<float>(scale));
+            AM_View_MultiDataGraph::setGraphMode(1);
+            auto* g = rig.graph();
+            const std::uint32_t palette[] = {0xff5050ffu, 0x50ff50ffu, 0x5080ffc0u, 0xffd040ffu, 0xd060ffffu};
+            for (std::int32_t i = 0; i < 5; ++i)
+                g->setColour(rig.colour(palette[i]), i);
+            g->setColour(rig.colour(0x181c22ffu), AM_View_MultiDataGraph::kColourBackground);
+            g->setColour(rig.colour(0x8090a0ffu), AM_View_MultiDataGraph::kColourBorder);
+            g->connectParameterPort(AM_View_MultiDataGraph::kPortRenderData, rig.p("Render"));
+            std::vector<MultiGraphCurve> curves(5);
+            for (std::int32_t k = 0; k <= 16; ++k)
+            {
+                const float x = static_cast<float>(k) / 16.0f;
+                curves[0].xy.insert(curves[0].xy.end(), {x, 0.8f + 0.15f * std::sin(x * 6.283f)});
+                curves[2].xy.insert(curves[2].xy.end(), {x, 0.35f + 0.1f * std::cos(x * 9.0f)});
+                if (k % 2 == 0) curves[3].xy.insert(curves[3].xy.end(), {x, 0.1f + 0.15f * x});
+            }
+            curves[1].xy = {0.2f, 0.5f, 0.5f, 0.7f, 0.8f, 0.5f, 0.5f, 0.3f};
+            curves[4].xy = {0.9f, 0.9f, 0.8f, 0.6f};
+            for (std::int32_t i = 0; i < 5; ++i)
+            {
+                curves[static_cast<std::size_t>(i)].colour = static_cast<std::uint32_t>(i);
+                curves[static_cast<std::size_t>(i)].mode = static_cast<std::uint32_t>(i);
+            }
+            curves[2].mode = AM_View_MultiDataGraph::kFilled;
+            curves[1].mode = AM_View_MultiDataGraph::kClosedLine;
+            rig.publish(curves);
+            AM_Context context;
+            context.resize(128 * scale, 128 * scale);
+            context.setScale(static_cast<float>(scale), 128 * scale, 128 * scale);
+            context.clear();
+            g->draw(context);
+            g->draw(context);
+            picture = GoldenPng::wholeOf(context);
+        });
 }

@@ -24,6 +24,7 @@
 #include "AM_View/Controls/AM_View_Controls.h"
 #include "AM_View/SliderTestEngine.h"
 #include "support/GoldenPng.h"
+#include "support/GoldenScales.h"
 #include "support/ViewGraphics.h"
 #include "tests/AM_View/PlaceControl.h"
 
@@ -551,18 +552,8 @@ TEST(EQ6View, TheFourLayoutsDrawTheirGoldensAtScales1And2)
         }
         const auto v = static_cast<float>(mode);
         eq.setParameterValue(AM_View_EQ6_View::kPortEQMode, &v);
-        for (std::int32_t scale : {1, 2})
-        {
-            AM_Context context;
-            context.resize(221 * scale, 117 * scale);
-            context.setScale(static_cast<float>(scale), 221 * scale, 117 * scale);
-            context.clear();
-            eq.draw(context);
-            EXPECT_TRUE(GoldenPng::matches(
-                "eq6_mode" + std::to_string(mode) + "_" + std::to_string(scale) + "x",
-                GoldenPng::fromBuffer(context.getPixels(), 221 * scale, 117 * scale, context.getStride()), 2))
-                << mode;
-        }
+        GoldenPng::expectDrawnAtScales("eq6_mode" + std::to_string(mode), 221, 117, 2,
+                                       [&](AM_Context& context, std::int32_t) { eq.draw(context); });
     }
 }
 
@@ -595,36 +586,35 @@ TEST(EQFixtureSkin, TheEQViewsAndTheWaveEditorDrawTheirGoldensAtScales1And2)
     vi.set("EQ6", "GainM1", 8.0f);
     vi.set("EQ6", "GainM1M", 4.0f);
     vi.set("EQ6", "OutGain", 6.0f);
-    for (std::int32_t scale : {1, 2})
-    {
-        AM_Context offscreen;
-        EqDrawingViewMan vm(&vi);
-        vm.context = &offscreen;
-        vm.registerControlTypesAndColours();
-        const std::string skin = eqFixtureText();
-        ASSERT_FALSE(skin.empty());
-        vm.parseSetupLine(skin.c_str(), static_cast<std::int32_t>(skin.size()), false);
-        vi.resendAllParameters();
-        AM_ViewControl* root = vm.getRootControl();
-        auto* spline = dynamic_cast<AM_View_SplineEQ*>(findGuiObjectByName(root, "EQ Spline"));
-        auto* six = dynamic_cast<AM_View_EQ6_View*>(findGuiObjectByName(root, "EQ Six"));
-        ASSERT_NE(spline, nullptr);
-        ASSERT_NE(six, nullptr);
-        ASSERT_NE(dynamic_cast<AM_SplineWaveEditor*>(findGuiObjectByName(root, "EQ Wave")), nullptr);
-        six->timerTick();
-        EXPECT_EQ(six->values[7], 8.0f);
-        EXPECT_EQ(six->meters[7], 4.0f);
+    GoldenPng::expectAtScales(
+        "eq_fixture", 2,
+        [&](std::int32_t scale, GoldenPng::Image& picture)
+        {
+            AM_Context offscreen;
+            EqDrawingViewMan vm(&vi);
+            vm.context = &offscreen;
+            vm.registerControlTypesAndColours();
+            const std::string skin = eqFixtureText();
+            ASSERT_FALSE(skin.empty());
+            vm.parseSetupLine(skin.c_str(), static_cast<std::int32_t>(skin.size()), false);
+            vi.resendAllParameters();
+            AM_ViewControl* root = vm.getRootControl();
+            auto* spline = dynamic_cast<AM_View_SplineEQ*>(findGuiObjectByName(root, "EQ Spline"));
+            auto* six = dynamic_cast<AM_View_EQ6_View*>(findGuiObjectByName(root, "EQ Six"));
+            ASSERT_NE(spline, nullptr);
+            ASSERT_NE(six, nullptr);
+            ASSERT_NE(dynamic_cast<AM_SplineWaveEditor*>(findGuiObjectByName(root, "EQ Wave")), nullptr);
+            six->timerTick();
+            EXPECT_EQ(six->values[7], 8.0f);
+            EXPECT_EQ(six->meters[7], 4.0f);
 
-        offscreen.resize(480 * scale, 210 * scale);
-        offscreen.setScale(static_cast<float>(scale), 480 * scale, 210 * scale);
-        offscreen.clear();
-        vm.drawAll();
-        EXPECT_TRUE(GoldenPng::matches(
-            "eq_fixture_" + std::to_string(scale) + "x",
-            GoldenPng::fromBuffer(offscreen.getPixels(), 480 * scale, 210 * scale, offscreen.getStride()),
-            2));
-        for (const std::vector<vec2>& curve : spline->bandCurves)
-            for (const vec2& p : curve)
-                ASSERT_NEAR(p.y, spline->plot.height * 0.5f, 1e-3f);
-    }
+            offscreen.resize(480 * scale, 210 * scale);
+            offscreen.setScale(static_cast<float>(scale), 480 * scale, 210 * scale);
+            offscreen.clear();
+            vm.drawAll();
+            picture = GoldenPng::wholeOf(offscreen);
+            for (const std::vector<vec2>& curve : spline->bandCurves)
+                for (const vec2& p : curve)
+                    ASSERT_NEAR(p.y, spline->plot.height * 0.5f, 1e-3f);
+        });
 }

@@ -18,6 +18,7 @@
 #include "AM_View/Controls/eq/AM_View_EQ6_View.h"
 #include "AM_View/SliderTestEngine.h"
 #include "support/GoldenPng.h"
+#include "support/GoldenScales.h"
 #include "support/ViewGraphics.h"
 
 namespace
@@ -227,17 +228,7 @@ TEST(FourBandEQView, EachModesCurvesMatchTheirGoldensAtScales1And2)
             rig.set(p + 13, values[p] * (p < 4 ? 1.0f : 0.5f));
         }
         rig.set(AM_View_EQView::kPortMode, static_cast<float>(mode));
-        for (std::int32_t scale : {1, 2})
-        {
-            AM_Context context;
-            context.resize(221 * scale, 117 * scale);
-            context.setScale(static_cast<float>(scale), 221 * scale, 117 * scale);
-            context.clear();
-            eq.draw(context);
-            EXPECT_TRUE(GoldenPng::matches(
-                "eqview_mode" + std::to_string(mode) + "_" + std::to_string(scale) + "x",
-                GoldenPng::fromBuffer(context.getPixels(), 221 * scale, 117 * scale, context.getStride()), 2))
-                << mode;
-        }
+        GoldenPng::expectDrawnAtScales("eqview_mode" + std::to_string(mode), 221, 117, 2,
+                                       [&](AM_Context& context, std::int32_t) { eq.draw(context); });
     }
 }

@@ -23,6 +23,7 @@
 #include "AM_View/graphics/AM_View_SVG.h"
 #include "AM_View/SliderTestEngine.h"
 #include "support/GoldenPng.h"
+#include "support/GoldenScales.h"
 #include "support/LogCapture.h"
 #include "tests/AM_View/MenuActions.h"
 
@@ -326,33 +327,33 @@ TEST(GenericEQView, BandCurvesFromFramesGainKindsAndSwitchedOffBands)
 TEST(GenericEQView, SixBandsDrawTheirGoldensFromFramesAndFromFallbackShapes)
 {
     for (bool frames : {true, false})
-        for (float scale : {1.0f, 2.0f})
-        {
-            GenericEqRig rig({0, 0, 221 * scale, 117 * scale});
-            if (frames) addFrames(rig);
-            paintAll(rig);
-            rig.eq->bandDrawStereo = true;
-            for (std::int32_t b = 0; b < 6; ++b)
+        GoldenPng::expectAtScales(
+            frames ? "generic_eq_frames" : "generic_eq_fallback", 2,
+            [&](std::int32_t pixelsPerUnit, GoldenPng::Image& picture)
             {
-                rig.setPort(16 + b, 20.0f + 12.0f * static_cast<float>(b));
-                rig.setPort(25 + b, rig.eq->frequency[static_cast<std::size_t>(b)] + 3.0f);
-                rig.setPort(33 + b, rig.eq->gain[static_cast<std::size_t>(b)] * 0.5f);
-                rig.setPort(41 + b, 40.0f);
-            }
-            rig.setPort(71 + 2, 8.0f);  // a stereo shift on band 3
-            rig.setPort(63 + 3, 30.0f); // a pan on band 4
-            rig.setPort(62, 3.0f);
-            rig.setPort(24, 6.0f);
-            rig.eq->activeBand = 4;
-            AM_Context context;
-            const auto w = static_cast<std::int32_t>(221 * scale), h = static_cast<std::int32_t>(117 * scale);
-            render(*rig.eq, w, h, 1, context);
-            const std::string name = std::string(frames ? "generic_eq_frames_" : "generic_eq_fallback_") +
-                                     std::to_string(static_cast<int>(scale)) + "x";
-            EXPECT_TRUE(GoldenPng::matches(
-                name, GoldenPng::fromBuffer(context.getPixels(), w, h, context.getStride()), 2))
-                << name;
-        }
+                const auto scale = static_cast<float>(pixelsPerUnit);
+                GenericEqRig rig({0, 0, 221 * scale, 117 * scale});
+                if (frames) addFrames(rig);
+                paintAll(rig);
+                rig.eq->bandDrawStereo = true;
+                for (std::int32_t b = 0; b < 6; ++b)
+                {
+                    rig.setPort(16 + b, 20.0f + 12.0f * static_cast<float>(b));
+                    rig.setPort(25 + b, rig.eq->frequency[static_cast<std::size_t>(b)] + 3.0f);
+                    rig.setPort(33 + b, rig.eq->gain[static_cast<std::size_t>(b)] * 0.5f);
+                    rig.setPort(41 + b, 40.0f);
+                }
+                rig.setPort(71 + 2, 8.0f);  // a stereo shift on band 3
+                rig.setPort(63 + 3, 30.0f); // a pan on band 4
+                rig.setPort(62, 3.0f);
+                rig.setPort(24, 6.0f);
+                rig.eq->activeBand = 4;
+                AM_Context context;
+                const auto w = static_cast<std::int32_t>(221 * scale),
+                           h = static_cast<std::int32_t>(117 * scale);
+                render(*rig.eq, w, h, 1, context);
+                picture = GoldenPng::fromBuffer(context.getPixels(), w, h, context.getStride());
+            });
 }
 
 TEST(GenericEQView, DragsMoveFrequencyGainAndQAsOneUndoStep)
@@ -592,18 +593,12 @@ TEST(GenericEQView, TheFixtureSkinBuildsBothViewsAndDrawsItsGolden)
     EXPECT_EQ(bandpasses->meterFrequency[0], 20.0f);
     EXPECT_EQ(bandpasses->stereoShift[1], 10.0f);
 
-    for (std::int32_t scale : {1, 2})
-    {
-        AM_Context context;
-        context.resize(460 * scale, 130 * scale);
-        context.setScale(static_cast<float>(scale), 460 * scale, 130 * scale);
-        context.clear();
-        described->draw(context);
-        bandpasses->draw(context);
-        EXPECT_EQ(bandpasses->layout.currentMode, 3);
-        EXPECT_TRUE(bandpasses->layout.gainless);
-        EXPECT_TRUE(GoldenPng::matches(
-            "generic_eq_skin_" + std::to_string(scale) + "x",
-            GoldenPng::fromBuffer(context.getPixels(), 460 * scale, 130 * scale, context.getStride()), 2));
-    }
+    GoldenPng::expectDrawnAtScales("generic_eq_skin", 460, 130, 2,
+                                   [&](AM_Context& context, std::int32_t)
+                                   {
+                                       described->draw(context);
+                                       bandpasses->draw(context);
+                                       EXPECT_EQ(bandpasses->layout.currentMode, 3);
+                                       EXPECT_TRUE(bandpasses->layout.gainless);
+                                   });
 }

@@ -31,6 +31,7 @@
 #include "platform/AM_Dialogs.h"
 #include "platform/AM_FileSystemService.h"
 #include "support/GoldenPng.h"
+#include "support/GoldenScales.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempFolder.h"
 
@@ -704,50 +705,50 @@ TEST(FilePanesSkin, TheFourTypesLoadBoundAndDrawTheirGoldensWhileTheProductSkinH
     SliderTestInterface vi;
     vi.set("EQ4", "GainM1", 8.0f);
     vi.set("EQ4", "GainM1M", 4.0f);
-    for (std::int32_t scale : {1, 2})
-    {
-        AM_Context offscreen;
-        PanesDrawingViewMan vm(&vi);
-        vm.context = &offscreen;
-        vm.registerControlTypesAndColours();
-        const std::string skin =
-            panesFileText(std::string(SARVO_TEST_DATA) + "/view/skins/FilePanesSkin.txt");
-        ASSERT_FALSE(skin.empty());
-        vm.parseSetupLine(skin.c_str(), static_cast<std::int32_t>(skin.size()), false);
-        vi.resendAllParameters();
-        AM_ViewControl* root = vm.getRootControl();
-        auto* wavetable =
-            dynamic_cast<AM_View_WavetableSelector*>(findGuiObjectByName(root, "Panes Wavetable"));
-        auto* profile = dynamic_cast<AM_View_WavetableSelector*>(findGuiObjectByName(root, "Panes Profile"));
-        auto* pad = dynamic_cast<AM_FilePad*>(findGuiObjectByName(root, "Panes Pad"));
-        auto* eq = dynamic_cast<AM_View_EQView*>(findGuiObjectByName(root, "Panes EQ"));
-        ASSERT_NE(wavetable, nullptr);
-        ASSERT_NE(profile, nullptr);
-        ASSERT_NE(pad, nullptr);
-        ASSERT_NE(eq, nullptr);
-        EXPECT_EQ(wavetable->mode, 0);
-        EXPECT_EQ(profile->mode, 1);
-        EXPECT_EQ(wavetable->getParamInfo(0), vi.parameter("WTSEL", "File"));
-        EXPECT_EQ(profile->getParamInfo(1), vi.parameter("MODAL", "Status"));
-        for (std::int32_t p = 0; p < AM_FilePad::kPorts; ++p)
-            EXPECT_NE(pad->getParamInfo(p), nullptr) << p;
-        for (std::int32_t p = 0; p < AM_View_EQView::kPortCount; ++p)
-            EXPECT_NE(eq->getParamInfo(p), nullptr) << p;
-        eq->timerTick();
-        EXPECT_EQ(eq->values[5], 8.0f);
-        EXPECT_EQ(eq->meters[5], 4.0f);
-        // A record in state 4, as a fresh engine would hold.
-        AM_WaveFileRecord nothing = WtSelectorRig::make("", 4, 0);
-        wavetable->setParameterValue(0, &nothing);
-        offscreen.resize(400 * scale, 140 * scale);
-        offscreen.setScale(static_cast<float>(scale), 400 * scale, 140 * scale);
-        offscreen.clear();
-        vm.drawAll();
-        EXPECT_TRUE(GoldenPng::matches(
-            "file_panes_" + std::to_string(scale) + "x",
-            GoldenPng::fromBuffer(offscreen.getPixels(), 400 * scale, 140 * scale, offscreen.getStride()),
-            2));
-    }
+    GoldenPng::expectAtScales(
+        "file_panes", 2,
+        [&](std::int32_t scale, GoldenPng::Image& picture)
+        {
+            AM_Context offscreen;
+            PanesDrawingViewMan vm(&vi);
+            vm.context = &offscreen;
+            vm.registerControlTypesAndColours();
+            const std::string skin =
+                panesFileText(std::string(SARVO_TEST_DATA) + "/view/skins/FilePanesSkin.txt");
+            ASSERT_FALSE(skin.empty());
+            vm.parseSetupLine(skin.c_str(), static_cast<std::int32_t>(skin.size()), false);
+            vi.resendAllParameters();
+            AM_ViewControl* root = vm.getRootControl();
+            auto* wavetable =
+                dynamic_cast<AM_View_WavetableSelector*>(findGuiObjectByName(root, "Panes Wavetable"));
+            auto* profile =
+                dynamic_cast<AM_View_WavetableSelector*>(findGuiObjectByName(root, "Panes Profile"));
+            auto* pad = dynamic_cast<AM_FilePad*>(findGuiObjectByName(root, "Panes Pad"));
+            auto* eq = dynamic_cast<AM_View_EQView*>(findGuiObjectByName(root, "Panes EQ"));
+            ASSERT_NE(wavetable, nullptr);
+            ASSERT_NE(profile, nullptr);
+            ASSERT_NE(pad, nullptr);
+            ASSERT_NE(eq, nullptr);
+            EXPECT_EQ(wavetable->mode, 0);
+            EXPECT_EQ(profile->mode, 1);
+            EXPECT_EQ(wavetable->getParamInfo(0), vi.parameter("WTSEL", "File"));
+            EXPECT_EQ(profile->getParamInfo(1), vi.parameter("MODAL", "Status"));
+            for (std::int32_t p = 0; p < AM_FilePad::kPorts; ++p)
+                EXPECT_NE(pad->getParamInfo(p), nullptr) << p;
+            for (std::int32_t p = 0; p < AM_View_EQView::kPortCount; ++p)
+                EXPECT_NE(eq->getParamInfo(p), nullptr) << p;
+            eq->timerTick();
+            EXPECT_EQ(eq->values[5], 8.0f);
+            EXPECT_EQ(eq->meters[5], 4.0f);
+            // A record in state 4, as a fresh engine would hold.
+            AM_WaveFileRecord nothing = WtSelectorRig::make("", 4, 0);
+            wavetable->setParameterValue(0, &nothing);
+            offscreen.resize(400 * scale, 140 * scale);
+            offscreen.setScale(static_cast<float>(scale), 400 * scale, 140 * scale);
+            offscreen.clear();
+            vm.drawAll();
+            picture = GoldenPng::wholeOf(offscreen);
+        });
     AM_View_WavetableSelector::releaseSharedTrees();
     setDirectoryFinder(previous);
     fpDataRoot().clear();

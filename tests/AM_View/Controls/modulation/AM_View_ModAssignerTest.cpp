@@ -24,6 +24,7 @@
 #include "AM_View/Controls/values/AM_View_Slider.h"
 #include "AM_View/SliderTestEngine.h"
 #include "support/GoldenPng.h"
+#include "support/GoldenScales.h"
 #include "support/LogCapture.h"
 #include "support/PreferenceOverride.h"
 #include "tests/AM_View/MenuActions.h"
@@ -398,21 +399,15 @@ TEST(ModAssignerLook, AssignersAndTheFinderMatchTheirGoldens)
     lfo2->setHighlight(true);
     AM_View_ModAssigner::setFinderMode(AM_View_ModAssigner::kFinderLasers);
     lfo2->mouseEnter();
-    for (std::int32_t scale : {1, 2})
-    {
-        AM_Context context;
-        context.resize(380 * scale, 110 * scale);
-        context.setScale(static_cast<float>(scale), 380 * scale, 110 * scale);
-        context.clear();
-        context.setColourRGBA32(0x000000ffu);
-        context.fillRect({0, 0, 380, 110});
-        for (AM_View_ModAssigner* a : {rig.lfo, lfo2, unknown})
-            a->draw(context);
-        lfo2->drawOverlay(context, {0, 0, 380, 110});
-        EXPECT_TRUE(GoldenPng::matches(
-            "mod_assigner_finder_" + std::to_string(scale) + "x",
-            GoldenPng::fromBuffer(context.getPixels(), 380 * scale, 110 * scale, context.getStride()), 2));
-    }
+    GoldenPng::expectDrawnAtScales("mod_assigner_finder", 380, 110, 2,
+                                   [&](AM_Context& context, std::int32_t)
+                                   {
+                                       context.setColourRGBA32(0x000000ffu);
+                                       context.fillRect({0, 0, 380, 110});
+                                       for (AM_View_ModAssigner* a : {rig.lfo, lfo2, unknown})
+                                           a->draw(context);
+                                       lfo2->drawOverlay(context, {0, 0, 380, 110});
+                                   });
     AM_View_ModAssigner::setFinderMode(AM_View_ModAssigner::kFinderHighlights);
 }
 

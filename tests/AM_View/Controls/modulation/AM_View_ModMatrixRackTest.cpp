@@ -25,6 +25,7 @@
 #include "AM_View/Controls/modulation/ModMatrixPaneObserver.h"
 #include "AM_View/SliderTestEngine.h"
 #include "support/GoldenPng.h"
+#include "support/GoldenScales.h"
 #include "support/LogCapture.h"
 #include "support/OpenMenu.h"
 #include "tests/AM_View/PlaceControl.h"
@@ -435,18 +436,11 @@ TEST(ModMatrixSlotColour, TheMatrixPaneMatchesItsGoldens)
         rig.tick(slot);
     rig.rack->timerTick();
     const AM_Rect area{0, 0, 600, 60}; // the rack stands at x 400, its first slot shows
-    for (std::int32_t scale : {1, 2})
-    {
-        AM_Context context;
-        const auto w = static_cast<std::int32_t>(area.width) * scale, h = 60 * scale;
-        context.resize(w, h);
-        context.setScale(static_cast<float>(scale), w, h);
-        context.clear();
-        context.setColourRGBA32(0x000000ffu);
-        context.fillRect(area);
-        rig.rack->drawTree(context, area, true, false, false);
-        EXPECT_TRUE(GoldenPng::matches("mod_matrix_pane_" + std::to_string(scale) + "x",
-                                       GoldenPng::fromBuffer(context.getPixels(), w, h, context.getStride()),
-                                       2));
-    }
+    GoldenPng::expectDrawnAtScales("mod_matrix_pane", static_cast<std::int32_t>(area.width), 60, 2,
+                                   [&](AM_Context& context, std::int32_t)
+                                   {
+                                       context.setColourRGBA32(0x000000ffu);
+                                       context.fillRect(area);
+                                       rig.rack->drawTree(context, area, true, false, false);
+                                   });
 }

@@ -20,6 +20,7 @@
 #include "AM_View/Controls/buttons/AM_View_Button.h"
 #include "AM_View/ModulationTableRig.h"
 #include "support/GoldenPng.h"
+#include "support/GoldenScales.h"
 #include "support/LogCapture.h"
 #include "tests/AM_View/MenuActions.h"
 #include "tests/AM_View/PlaceControl.h"
@@ -340,22 +341,15 @@ TEST(ModulationTable, AddAndAMenuSlotAssignTheSlotInOneUndoStepAsTheLastRow)
     t->setProperty("FontSize", 0, "14");
     t->showNewRow(true);
     styleModulationTableForGoldens(rig.vm, *t);
-    for (std::int32_t scale : {1, 2})
-    {
-        const AM_Rect& b = t->getBounds();
-        const auto w = static_cast<std::int32_t>(b.width), h = static_cast<std::int32_t>(b.height);
-        AM_Context context;
-        context.resize(w * scale, h * scale);
-        context.setScale(static_cast<float>(scale), w * scale, h * scale);
-        context.clear();
-        context.setColourRGBA32(0x000000ffu);
-        context.fillRect({0, 0, b.width, b.height});
-        t->draw(context);
-        EXPECT_TRUE(GoldenPng::matches("modulation_table_" + std::to_string(scale) + "x",
-                                       GoldenPng::fromBuffer(context.getPixels(), w * scale, h * scale,
-                                                             context.getStride()),
-                                       2));
-    }
+    const AM_Rect& b = t->getBounds();
+    GoldenPng::expectDrawnAtScales("modulation_table", static_cast<std::int32_t>(b.width),
+                                   static_cast<std::int32_t>(b.height), 2,
+                                   [&](AM_Context& context, std::int32_t)
+                                   {
+                                       context.setColourRGBA32(0x000000ffu);
+                                       context.fillRect({0, 0, b.width, b.height});
+                                       t->draw(context);
+                                   });
 }
 
 // The new row's menu offers only the slots of modules the engine runs: a switched-off

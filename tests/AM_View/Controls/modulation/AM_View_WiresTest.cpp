@@ -22,6 +22,7 @@
 #include "AM_View/Controls/modulation/AM_View_Wires.h"
 #include "AM_View/SliderTestEngine.h"
 #include "support/GoldenPng.h"
+#include "support/GoldenScales.h"
 #include "support/LogCapture.h"
 #include "support/OpenMenu.h"
 #include "tests/AM_View/PlaceControl.h"
@@ -226,31 +227,24 @@ TEST(WireGeometry, EachWeightAndTransparencyDrawsItsGolden)
     WireSettingsGuard guard;
     AM_Colour orange;
     orange.setRGBAf(1.0f, 0.53f, 0.0f, 1.0f);
-    for (const float scale : {1.0f, 2.0f})
-    {
-        SCOPED_TRACE(scale);
-        constexpr float kCell = 48.0f;
-        const auto w = static_cast<std::int32_t>(5 * kCell * scale),
-                   h = static_cast<std::int32_t>(4 * kCell * scale);
-        AM_Context context;
-        context.resize(w, h);
-        context.setScale(scale, w, h);
-        context.clear();
-        for (std::int32_t weight = 0; weight < 5; ++weight)
-            for (std::int32_t transparency = 0; transparency < 4; ++transparency)
-            {
-                wireWeight = weight;
-                wireTransparency = transparency;
-                const float x = kCell * static_cast<float>(weight),
-                            y = kCell * static_cast<float>(transparency);
-                vec2 path[kMaxComputedPoints];
-                const std::int32_t n = computeCablePath({x + 8, y + 6}, {x + 40, y + 14}, path);
-                drawCableTube(context, {x, y, kCell, kCell}, path, n, &orange);
-            }
-        const std::string name = scale == 1.0f ? "wire_cables" : "wire_cables_2x";
-        EXPECT_TRUE(GoldenPng::matches(
-            name, GoldenPng::fromBuffer(context.getPixels(), w, h, context.getStride()), 3));
-    }
+    constexpr std::int32_t kCell = 48;
+    GoldenPng::expectDrawnAtScales(
+        {"wire_cables", "wire_cables_2x"}, 5 * kCell, 4 * kCell, 3,
+        [&](AM_Context& context, std::int32_t)
+        {
+            constexpr auto cell = static_cast<float>(kCell);
+            for (std::int32_t weight = 0; weight < 5; ++weight)
+                for (std::int32_t transparency = 0; transparency < 4; ++transparency)
+                {
+                    wireWeight = weight;
+                    wireTransparency = transparency;
+                    const float x = cell * static_cast<float>(weight),
+                                y = cell * static_cast<float>(transparency);
+                    vec2 path[kMaxComputedPoints];
+                    const std::int32_t n = computeCablePath({x + 8, y + 6}, {x + 40, y + 14}, path);
+                    drawCableTube(context, {x, y, cell, cell}, path, n, &orange);
+                }
+        });
 }
 
 TEST(WireJacks, ADragFromASourceSetsTheTargetAndOneUndoRemovesIt)

@@ -21,6 +21,7 @@
 #include "ObjectLibrary/AM_PreferencesView.h"
 #include "ObjectLibrary/PreferencesTestSupport.h"
 #include "support/GoldenPng.h"
+#include "support/GoldenScales.h"
 #include "support/LogCapture.h"
 
 namespace
@@ -218,21 +219,15 @@ TEST(MidiAssignMenu, DrawsItsRowsAsTheGoldens)
     rig.table->setProperty("FontSize", 0, "14");
     rig.table->showNewRow(true);
     styleModulationTableForGoldens(rig.vm, *rig.table);
-    for (std::int32_t scale : {1, 2})
-    {
-        const AM_Rect& b = rig.table->getBounds();
-        const auto w = static_cast<std::int32_t>(b.width), h = static_cast<std::int32_t>(b.height);
-        AM_Context context;
-        context.resize(w * scale, h * scale);
-        context.setScale(static_cast<float>(scale), w * scale, h * scale);
-        context.clear();
-        context.setColourRGBA32(0x000000ffu);
-        context.fillRect({0, 0, b.width, b.height});
-        rig.table->draw(context);
-        EXPECT_TRUE(GoldenPng::matches(
-            "midi_assign_table_" + std::to_string(scale) + "x",
-            GoldenPng::fromBuffer(context.getPixels(), w * scale, h * scale, context.getStride()), 2));
-    }
+    const AM_Rect& b = rig.table->getBounds();
+    GoldenPng::expectDrawnAtScales("midi_assign_table", static_cast<std::int32_t>(b.width),
+                                   static_cast<std::int32_t>(b.height), 2,
+                                   [&](AM_Context& context, std::int32_t)
+                                   {
+                                       context.setColourRGBA32(0x000000ffu);
+                                       context.fillRect({0, 0, b.width, b.height});
+                                       rig.table->draw(context);
+                                   });
 }
 } // namespace
 

@@ -21,6 +21,7 @@
 #include "DovuvUzuzuzuFrame/AM_MidiAssignProvider.h"
 #include "ObjectLibrary/AM_MidiAssign.h"
 #include "support/GoldenPng.h"
+#include "support/GoldenScales.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 #include "tests/AM_View/PlaceControl.h"
@@ -179,43 +180,44 @@ TEST(MidiLearnPane, AWriteOfTheFileIsSeenOnTheTwentyFifthTickWhileShown)
 
 TEST(MidiLearnPane, TheDimmedLayerHasHolesOverSelectorsThatLetLearnThrough)
 {
-    for (const std::int32_t scale : {1, 2})
-    {
-        SCOPED_TRACE(scale);
-        LearnRig rig;
-        rig.vm.setGuiScale(static_cast<float>(scale));
-        AM_Colour dim(&rig.vm, "dim", 0x000000c0u);
-        rig.pane->setColour(&dim, 0);
-        rig.pane->setVisibleInLayers(false, kLearnPaneAllLayers, false);
-        rig.pane->setVisibleInLayers(true, kLearnPaneAllLayers, false);
-        AM_Context context;
-        context.resize(160 * scale, 80 * scale);
-        context.setScale(static_cast<float>(scale), 160 * scale, 80 * scale);
-        context.clear();
-        rig.pane->draw(context);
-        EXPECT_TRUE(rig.pane->hasMask());
-        const std::uint32_t* p = context.getPixels();
-        const std::int32_t stride = context.getStride();
-        const auto alpha = [&](int x, int y)
-        { return static_cast<int>(p[y * scale * stride + x * scale] >> 24); };
-        EXPECT_GT(alpha(140, 70), 0xB0) << "the dimmed background";
-        EXPECT_LT(alpha(90, 18), alpha(140, 70) * 3 / 4)
-            << "a hole over the selector that lets learn through";
-        EXPECT_GT(alpha(90, 48), 0xB0) << "no hole over the other selector";
-        EXPECT_TRUE(GoldenPng::matches(scale == 1 ? "midi_learn_pane_dimmed" : "midi_learn_pane_dimmed_x2",
-                                       GoldenPng::fromBuffer(p, 160 * scale, 80 * scale, stride), 3));
+    const GoldenPng::ScaleNames goldens{"midi_learn_pane_dimmed", "midi_learn_pane_dimmed_x2"};
+    GoldenPng::forEachScale(
+        [&](std::int32_t scale)
+        {
+            LearnRig rig;
+            rig.vm.setGuiScale(static_cast<float>(scale));
+            AM_Colour dim(&rig.vm, "dim", 0x000000c0u);
+            rig.pane->setColour(&dim, 0);
+            rig.pane->setVisibleInLayers(false, kLearnPaneAllLayers, false);
+            rig.pane->setVisibleInLayers(true, kLearnPaneAllLayers, false);
+            AM_Context context;
+            context.resize(160 * scale, 80 * scale);
+            context.setScale(static_cast<float>(scale), 160 * scale, 80 * scale);
+            context.clear();
+            rig.pane->draw(context);
+            EXPECT_TRUE(rig.pane->hasMask());
+            const std::uint32_t* p = context.getPixels();
+            const std::int32_t stride = context.getStride();
+            const auto alpha = [&](int x, int y)
+            { return static_cast<int>(p[y * scale * stride + x * scale] >> 24); };
+            EXPECT_GT(alpha(140, 70), 0xB0) << "the dimmed background";
+            EXPECT_LT(alpha(90, 18), alpha(140, 70) * 3 / 4)
+                << "a hole over the selector that lets learn through";
+            EXPECT_GT(alpha(90, 48), 0xB0) << "no hole over the other selector";
+            EXPECT_TRUE(GoldenPng::matches(goldens.at(scale),
+                                           GoldenPng::fromBuffer(p, 160 * scale, 80 * scale, stride), 3));
 
-        // Drawing again builds nothing; a new alpha does, and 1 covers the selectors too.
-        const std::int32_t builds = rig.pane->getLayerBuilds();
-        rig.pane->draw(context);
-        EXPECT_EQ(rig.pane->getLayerBuilds(), builds);
-        rig.pane->setProperty("clickThroughAlpha", 0, "1");
-        context.clear();
-        rig.pane->draw(context);
-        EXPECT_EQ(rig.pane->getLayerBuilds(), builds + 1);
-        EXPECT_FALSE(rig.pane->hasMask());
-        EXPECT_GT(alpha(90, 18), 0xB0);
-    }
+            // Drawing again builds nothing; a new alpha does, and 1 covers the selectors too.
+            const std::int32_t builds = rig.pane->getLayerBuilds();
+            rig.pane->draw(context);
+            EXPECT_EQ(rig.pane->getLayerBuilds(), builds);
+            rig.pane->setProperty("clickThroughAlpha", 0, "1");
+            context.clear();
+            rig.pane->draw(context);
+            EXPECT_EQ(rig.pane->getLayerBuilds(), builds + 1);
+            EXPECT_FALSE(rig.pane->hasMask());
+            EXPECT_GT(alpha(90, 18), 0xB0);
+        });
 }
 // A change notice refreshes the marks for a burst of ticks; the dimmed layer and its
 // blurred mask are made again only when a hole over a through-learn selector moved.

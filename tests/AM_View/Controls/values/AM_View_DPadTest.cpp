@@ -22,6 +22,7 @@
 #include "DovuvUzuzuzuFrame/AM_NamedValueLists.h"
 #include "AM_View/SliderTestModule.h"
 #include "support/GoldenPng.h"
+#include "support/GoldenScales.h"
 #include "support/LogCapture.h"
 #include "tests/AM_View/PlaceControl.h"
 
@@ -279,17 +280,8 @@ TEST(DPadDrawing, ThePadDrawsItsGoldensAtScales1And2WithThePressedArrowLit)
     rig.dpad->setColour(text, AM_View_DPad::Control::kColourText);
     rig.dpad->mouseDown({10 + kDPadRight.x, 10 + kDPadRight.y}, 0);
     EXPECT_EQ(rig.dpad->getPressedArea(), AM_View_DPad::Control::kAreaRight);
-    for (std::int32_t scale : {1, 2})
-    {
-        AM_Context context;
-        context.resize(84 * scale, 84 * scale);
-        context.setScale(static_cast<float>(scale), 84 * scale, 84 * scale);
-        context.clear();
-        rig.dpad->draw(context);
-        EXPECT_TRUE(GoldenPng::matches(
-            "dpad_pressed_right_" + std::to_string(scale) + "x",
-            GoldenPng::fromBuffer(context.getPixels(), 84 * scale, 84 * scale, context.getStride()), 2));
-    }
+    GoldenPng::expectDrawnAtScales("dpad_pressed_right", 84, 84, 2,
+                                   [&](AM_Context& context, std::int32_t) { rig.dpad->draw(context); });
     rig.dpad->mouseUp({10 + kDPadRight.x, 10 + kDPadRight.y});
     EXPECT_EQ(rig.dpad->getPressedArea(), AM_View_DPad::Control::kAreaNone);
 }

@@ -21,6 +21,7 @@
 #include "AM_View/ViewInterfaceRig.h"
 #include "DovuvUzuzuzuFrame/AM_NamedValueLists.h"
 #include "support/GoldenPng.h"
+#include "support/GoldenScales.h"
 #include "support/LogCapture.h"
 #include "tests/AM_View/PlaceControl.h"
 
@@ -310,19 +311,13 @@ TEST(DisplayBeam, ADragFromADestinationOntoATargetAssignsItAndTheTargetIsKeptPer
     // Goldens of the beam over its target at scales 1 and 2.
     auto* over = new AM_Colour(&rig.vm, "ModMatrixBeamOver", 0xffa040ffu);
     rig.vm.addColour(over);
-    for (std::int32_t scale : {1, 2})
-    {
-        AM_Context context;
-        context.resize(200 * scale, 180 * scale);
-        context.setScale(static_cast<float>(scale), 200 * scale, 180 * scale);
-        context.clear();
-        context.setColourRGBA32(0x101418ffu);
-        context.fillRect({0, 0, 200, 180});
-        dest->drawOverlay(context, {0, 0, 200, 180});
-        EXPECT_TRUE(GoldenPng::matches(
-            "display_beam_" + std::to_string(scale) + "x",
-            GoldenPng::fromBuffer(context.getPixels(), 200 * scale, 180 * scale, context.getStride()), 2));
-    }
+    GoldenPng::expectDrawnAtScales("display_beam", 200, 180, 2,
+                                   [&](AM_Context& context, std::int32_t)
+                                   {
+                                       context.setColourRGBA32(0x101418ffu);
+                                       context.fillRect({0, 0, 200, 180});
+                                       dest->drawOverlay(context, {0, 0, 200, 180});
+                                   });
 
     // The target deleted under the beam is forgotten at once.
     dest->receiveMessage(slider, kMsg_ControlDeleted, 0, nullptr);
@@ -407,19 +402,14 @@ TEST(DisplayDrawing, DisplaysDrawTheirGoldensAtScales1And2)
     }
     // With invisibleDefault the default value draws nothing at all.
     displays[2]->setProperty("invisibleDefault", 0, "no");
-    for (std::int32_t scale : {1, 2})
-    {
-        AM_Context context;
-        context.resize(100 * scale, 58 * scale);
-        context.setScale(static_cast<float>(scale), 100 * scale, 58 * scale);
-        context.clear();
-        for (AM_View_Display* d : displays)
-            d->draw(context);
-        EXPECT_EQ(context.getPixel(50 * scale, 47 * scale), 0u) << "the default-valued display stays blank";
-        EXPECT_TRUE(GoldenPng::matches(
-            "display_variants_" + std::to_string(scale) + "x",
-            GoldenPng::fromBuffer(context.getPixels(), 100 * scale, 58 * scale, context.getStride()), 2));
-    }
+    GoldenPng::expectDrawnAtScales("display_variants", 100, 58, 2,
+                                   [&](AM_Context& context, std::int32_t scale)
+                                   {
+                                       for (AM_View_Display* d : displays)
+                                           d->draw(context);
+                                       EXPECT_EQ(context.getPixel(50 * scale, 47 * scale), 0u)
+                                           << "the default-valued display stays blank";
+                                   });
 }
 
 TEST(DisplayMenus, TheEditMenuTogglesIterateAndAttachesAPane)

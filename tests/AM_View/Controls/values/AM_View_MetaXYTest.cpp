@@ -27,6 +27,7 @@
 #include "AM_View/Controls/modulation/AM_View_ModClient.h"
 #include "AM_View/SliderTestEngine.h"
 #include "support/GoldenPng.h"
+#include "support/GoldenScales.h"
 #include "support/OpenMenu.h"
 
 namespace
@@ -440,27 +441,27 @@ TEST(MetaXYFixtureSkin, TheThreeDisplaysDrawTheirGoldensAtScales1And2)
     std::ifstream in(std::string(SARVO_TEST_DATA) + "/view/skins/MetaXYFixtureSkin.txt", std::ios::binary);
     const std::string skin((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(skin.empty());
-    for (std::int32_t scale : {1, 2})
-    {
-        AM_Context offscreen;
-        MetaDrawingViewMan vm(&vi);
-        vm.context = &offscreen;
-        vm.registerControlTypesAndColours();
-        vm.parseSetupLine(skin.c_str(), static_cast<std::int32_t>(skin.size()), false);
-        vi.resendAllParameters();
-        auto* scan = dynamic_cast<AM_View_MetaXY*>(findGuiObjectByName(vm.getRootControl(), "Meta Scan"));
-        ASSERT_NE(scan, nullptr);
-        EXPECT_EQ(scan->displayMode, AM_View_MetaXY::kDisplayScan);
-        scan->manualChannel = 3;
-        auto* grab = dynamic_cast<AM_View_MetaXY*>(findGuiObjectByName(vm.getRootControl(), "Meta Grab"));
-        ASSERT_NE(grab, nullptr);
-        grab->timerTick();
-        offscreen.resize(240 * scale, 90 * scale);
-        offscreen.setScale(static_cast<float>(scale), 240 * scale, 90 * scale);
-        offscreen.clear();
-        vm.drawAll();
-        EXPECT_TRUE(GoldenPng::matches(
-            "metaxy_fixture_" + std::to_string(scale) + "x",
-            GoldenPng::fromBuffer(offscreen.getPixels(), 240 * scale, 90 * scale, offscreen.getStride()), 2));
-    }
+    GoldenPng::expectAtScales(
+        "metaxy_fixture", 2,
+        [&](std::int32_t scale, GoldenPng::Image& picture)
+        {
+            AM_Context offscreen;
+            MetaDrawingViewMan vm(&vi);
+            vm.context = &offscreen;
+            vm.registerControlTypesAndColours();
+            vm.parseSetupLine(skin.c_str(), static_cast<std::int32_t>(skin.size()), false);
+            vi.resendAllParameters();
+            auto* scan = dynamic_cast<AM_View_MetaXY*>(findGuiObjectByName(vm.getRootControl(), "Meta Scan"));
+            ASSERT_NE(scan, nullptr);
+            EXPECT_EQ(scan->displayMode, AM_View_MetaXY::kDisplayScan);
+            scan->manualChannel = 3;
+            auto* grab = dynamic_cast<AM_View_MetaXY*>(findGuiObjectByName(vm.getRootControl(), "Meta Grab"));
+            ASSERT_NE(grab, nullptr);
+            grab->timerTick();
+            offscreen.resize(240 * scale, 90 * scale);
+            offscreen.setScale(static_cast<float>(scale), 240 * scale, 90 * scale);
+            offscreen.clear();
+            vm.drawAll();
+            picture = GoldenPng::wholeOf(offscreen);
+        });
 }

@@ -33,6 +33,7 @@
 #include "AM_View/Controls/values/AM_View_XY.h"
 #include "AM_View/SliderTestEngine.h"
 #include "support/GoldenPng.h"
+#include "support/GoldenScales.h"
 #include "support/LogCapture.h"
 #include "support/OpenMenu.h"
 #include "tests/AM_View/MenuActions.h"
@@ -507,35 +508,34 @@ TEST(PadsFixtureSkin, TheFourControlsDrawTheirGoldensAtScales1And2)
     vi.set("MXY", "X1", -20.0f);
     vi.set("MXY", "CUT2", 30.0f);
     vi.set("MXY", "RES2", 25.0f);
-    for (std::int32_t scale : {1, 2})
-    {
-        AM_Context offscreen;
-        PadsDrawingViewMan vm(&vi);
-        vm.context = &offscreen;
-        vm.registerControlTypesAndColours();
-        const std::string skin = padsFixtureText();
-        ASSERT_FALSE(skin.empty());
-        vm.parseSetupLine(skin.c_str(), static_cast<std::int32_t>(skin.size()), false);
-        vi.resendAllParameters();
-        AM_ViewControl* root = vm.getRootControl();
-        for (const char* name :
-             {"Pad Page", "Pad XY", "Pad Multi", "Pad Meta", "Pad Cutoff", "Pad Companion"})
-            ASSERT_NE(findGuiObjectByName(root, name), nullptr) << name;
-        auto* meta = dynamic_cast<AM_View_MetaRange*>(findGuiObjectByName(root, "Pad Meta"));
-        ASSERT_NE(meta, nullptr);
-        meta->timerTick();
-        auto* companion =
-            dynamic_cast<AM_View_KnobModCompanion::Control*>(findGuiObjectByName(root, "Pad Companion"));
-        ASSERT_NE(companion, nullptr);
-        companion->receiveMessage(nullptr, kMsg_SkinSetUp, 0, nullptr);
+    GoldenPng::expectAtScales(
+        "pads_fixture", 2,
+        [&](std::int32_t scale, GoldenPng::Image& picture)
+        {
+            AM_Context offscreen;
+            PadsDrawingViewMan vm(&vi);
+            vm.context = &offscreen;
+            vm.registerControlTypesAndColours();
+            const std::string skin = padsFixtureText();
+            ASSERT_FALSE(skin.empty());
+            vm.parseSetupLine(skin.c_str(), static_cast<std::int32_t>(skin.size()), false);
+            vi.resendAllParameters();
+            AM_ViewControl* root = vm.getRootControl();
+            for (const char* name :
+                 {"Pad Page", "Pad XY", "Pad Multi", "Pad Meta", "Pad Cutoff", "Pad Companion"})
+                ASSERT_NE(findGuiObjectByName(root, name), nullptr) << name;
+            auto* meta = dynamic_cast<AM_View_MetaRange*>(findGuiObjectByName(root, "Pad Meta"));
+            ASSERT_NE(meta, nullptr);
+            meta->timerTick();
+            auto* companion =
+                dynamic_cast<AM_View_KnobModCompanion::Control*>(findGuiObjectByName(root, "Pad Companion"));
+            ASSERT_NE(companion, nullptr);
+            companion->receiveMessage(nullptr, kMsg_SkinSetUp, 0, nullptr);
 
-        offscreen.resize(380 * scale, 210 * scale);
-        offscreen.setScale(static_cast<float>(scale), 380 * scale, 210 * scale);
-        offscreen.clear();
-        vm.drawAll();
-        EXPECT_TRUE(GoldenPng::matches(
-            "pads_fixture_" + std::to_string(scale) + "x",
-            GoldenPng::fromBuffer(offscreen.getPixels(), 380 * scale, 210 * scale, offscreen.getStride()),
-            2));
-    }
+            offscreen.resize(380 * scale, 210 * scale);
+            offscreen.setScale(static_cast<float>(scale), 380 * scale, 210 * scale);
+            offscreen.clear();
+            vm.drawAll();
+            picture = GoldenPng::wholeOf(offscreen);
+        });
 }

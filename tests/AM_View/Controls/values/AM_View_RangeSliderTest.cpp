@@ -15,6 +15,7 @@
 #include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/SliderTestEngine.h"
 #include "support/GoldenPng.h"
+#include "support/GoldenScales.h"
 #include "support/LogCapture.h"
 #include "support/OpenMenu.h"
 #include "tests/AM_View/PlaceControl.h"
@@ -337,16 +338,10 @@ TEST(RangeSlider, DrawsItsGoldenAtScales1And2)
         r->setColour(bar, AM_View_RangeSlider::kColourBar);
         r->setColour(shade, AM_View_RangeSlider::kColourShade);
     }
-    for (std::int32_t scale : {1, 2})
-    {
-        AM_Context context;
-        context.resize(146 * scale, 116 * scale);
-        context.setScale(static_cast<float>(scale), 146 * scale, 116 * scale);
-        context.clear();
-        for (AM_View_RangeSlider* r : {upright, lying, edited})
-            r->draw(context);
-        EXPECT_TRUE(GoldenPng::matches(
-            "range_slider_" + std::to_string(scale) + "x",
-            GoldenPng::fromBuffer(context.getPixels(), 146 * scale, 116 * scale, context.getStride()), 2));
-    }
+    GoldenPng::expectDrawnAtScales("range_slider", 146, 116, 2,
+                                   [&](AM_Context& context, std::int32_t)
+                                   {
+                                       for (AM_View_RangeSlider* r : {upright, lying, edited})
+                                           r->draw(context);
+                                   });
 }

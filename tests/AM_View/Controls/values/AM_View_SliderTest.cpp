@@ -37,6 +37,7 @@
 #include "ObjectLibrary/AM_PreferenceDefinition.h"
 #include "ObjectLibrary/AM_PreferencesView.h"
 #include "support/GoldenPng.h"
+#include "support/GoldenScales.h"
 #include "support/LogCapture.h"
 #include "support/OpenMenu.h"
 #include "tests/AM_View/MenuActions.h"
@@ -1048,23 +1049,17 @@ TEST(SliderDrawing, TheVariantsDrawTheirGoldensAtScales1And2)
     sliders.push_back(meter);
     sliders.push_back(across);
 
-    for (std::int32_t scale : {1, 2})
-    {
-        AM_Context context;
-        context.resize(200 * scale, 110 * scale);
-        context.setScale(static_cast<float>(scale), 200 * scale, 110 * scale);
-        context.clear();
-        context.setColourRGBA32(0x000000ffu);
-        context.fillRect({0, 0, 200, 110});
-        for (AM_View_Slider* s : sliders)
-        {
-            s->draw(context);
-            s->drawLockOverlay(context);
-        }
-        EXPECT_TRUE(GoldenPng::matches(
-            "slider_variants_" + std::to_string(scale) + "x",
-            GoldenPng::fromBuffer(context.getPixels(), 200 * scale, 110 * scale, context.getStride()), 2));
-    }
+    GoldenPng::expectDrawnAtScales("slider_variants", 200, 110, 2,
+                                   [&](AM_Context& context, std::int32_t)
+                                   {
+                                       context.setColourRGBA32(0x000000ffu);
+                                       context.fillRect({0, 0, 200, 110});
+                                       for (AM_View_Slider* s : sliders)
+                                       {
+                                           s->draw(context);
+                                           s->drawLockOverlay(context);
+                                       }
+                                   });
 }
 
 // A range without 0 puts the bar's zero point beyond the control: the bar stays inside

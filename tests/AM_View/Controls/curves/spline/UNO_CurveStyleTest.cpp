@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/GoldenPng.h"
+#include "support/GoldenScales.h"
 #include "support/LogCapture.h"
 
 namespace
@@ -138,22 +139,17 @@ TEST(UnoCurveStyle, AnEnvelopeViewDrawsItsGoldensAtScales1And2)
     view.viewStart = 0.1f;
     view.viewEnd = 0.9f;
     UNO_Grid_NormalizedAdjustable grid(64, 4, false); // minor lines 2.1 pixels apart: crowded
-    for (std::int32_t scale : {1, 2})
-    {
-        AM_Context context;
-        context.resize(240 * scale, 112 * scale);
-        context.setScale(static_cast<float>(scale), 240 * scale, 112 * scale);
-        context.clear();
-        style.drawLoopRegion(context, view);
-        grid.prepare(8.0f, c->maxX());
-        style.drawGrid(context, view, grid);
-        style.drawCurve(context, view, 5, 6);
-        style.drawPoints(context, view, 3, UNO_CurveStyle::kHighlightOutHandle);
-        style.drawMorphVectors(context, view, 1, UNO_CurveStyle::kHighlightMorphVector);
-        EXPECT_TRUE(GoldenPng::matches(
-            "spline_envelope_view_" + std::to_string(scale) + "x",
-            GoldenPng::fromBuffer(context.getPixels(), 240 * scale, 112 * scale, context.getStride()), 2));
-    }
+    GoldenPng::expectDrawnAtScales(
+        "spline_envelope_view", 240, 112, 2,
+        [&](AM_Context& context, std::int32_t)
+        {
+            style.drawLoopRegion(context, view);
+            grid.prepare(8.0f, c->maxX());
+            style.drawGrid(context, view, grid);
+            style.drawCurve(context, view, 5, 6);
+            style.drawPoints(context, view, 3, UNO_CurveStyle::kHighlightOutHandle);
+            style.drawMorphVectors(context, view, 1, UNO_CurveStyle::kHighlightMorphVector);
+        });
 }
 
 TEST(UnoCurveStyle, CrowdedMinorLinesGiveWayAndLabelsNeedRoom)

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "support/GoldenPng.h"
+#include "support/GoldenScales.h"
 #include "support/LogCapture.h"
 
 namespace
@@ -878,16 +879,8 @@ namespace
 template <typename Draw>
 void expectGolden(const char* name, Draw draw)
 {
-    for (std::int32_t scale : {1, 2})
-    {
-        AM_Context context;
-        context.resize(420 * scale, 220 * scale);
-        context.setScale(static_cast<float>(scale), 420 * scale, 220 * scale);
-        draw(context);
-        EXPECT_TRUE(GoldenPng::matches(
-            std::string(name) + "_" + std::to_string(scale) + "x",
-            GoldenPng::fromBuffer(context.getPixels(), 420 * scale, 220 * scale, context.getStride()), 2));
-    }
+    GoldenPng::expectDrawnAtScales(name, 420, 220, 2,
+                                   [&](AM_Context& context, std::int32_t) { draw(context); });
 }
 } // namespace
 
