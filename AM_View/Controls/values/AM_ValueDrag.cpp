@@ -108,8 +108,8 @@ float AM_ValueDrag::roundToHundredthSteps(float v)
     return std::copysign(std::round(std::fabs(v) * 100.0f) * 0.01f, v);
 }
 
-AM_ValueDrag::Move AM_ValueDrag::knobMove(const vec2& point, float value, float a, float b, const KnobSteps& k,
-                                          std::optional<float> absolute)
+AM_ValueDrag::Move AM_ValueDrag::knobMove(const vec2& point, float value, float a, float b,
+                                          const KnobSteps& k, std::optional<float> absolute)
 {
     const bool vertical = orientation == Orientation::Vertical;
     const float t = distance(point);

@@ -9,11 +9,14 @@
 
 struct AM_ValueMapping;
 
-// The value arithmetic of a knob or slider drag, apart from its drawing: the distance the
-// pointer moved along the control's orientation since the press, scaled by the fine
-// factor (with the fine modifier) or by the coarse factor times the step, added to the
-// value at the press and held to the range. Detents, when given, widen the range into the
-// mapping's detent space, so a drag sticks on each for a while. GUI thread only.
+// A value control's drag, apart from its drawing: the distance the pointer moved along the
+// control's orientation since the press, scaled by the fine factor (with the fine modifier)
+// or by the coarse factor times the step, added to the value at the press and held to the
+// range. Detents, when given, widen the range into the mapping's detent space, so a drag
+// sticks on each for a while. Each family of controls has a form below that runs its whole
+// sequence from the pointer's move to the new value (knobTo, sliderTo, heldTo, Track,
+// endlessBy, integerTo, listStep); the control only says what a new value does. GUI thread
+// only.
 struct AM_ValueDrag
 {
     enum class Orientation
@@ -92,6 +95,78 @@ struct AM_ValueDrag
         }
     };
 
+    // --- an endless drag ------------------------------------------------------------------
+    // The value brought into 0 … turn by whole turns; an empty turn stays at 0.
+    static float aroundTurn(float v, float turn)
+    {
+        if (turn <= 0.0f) return 0.0f;
+        while (v < 0.0f)
+            v += turn;
+        while (v > turn)
+            v -= turn;
+        return v;
+    }
+    // The start plus the change for so many pixels, around the turn rather than held; set
+    // when it differs from the current value.
+    template <class Set>
+    void endlessBy(float pixels, float turn, float current, Set&& set) const
+    {
+        const float v = aroundTurn(startValue + change(pixels), turn);
+        if (v != current) set(v);
+    }
+
+    // --- an integer drag, through a list of allowed values -----------------------------
+    // So many positions along a list from the value: its place plus the move, to the
+    // nearest whole place, as a value.
+    template <class ToPlace, class ToValue>
+    static float alongList(float value, float positions, ToPlace&& place, ToValue&& valueAt)
+    {
+        return valueAt(std::floor(place(value) + positions + 0.5f));
+    }
+    // From the start a unit per divisor pixels, or as many places along the list when it is
+    // listed; held to a … b and set.
+    template <class ToPlace, class ToValue, class Set>
+    void integerTo(const vec2& point, float start, float divisor, float a, float b, bool listed,
+                   ToPlace&& place, ToValue&& valueAt, Set&& set)
+    {
+        coarseDivisor = divisor;
+        startValue = start;
+        const float delta = change(distance(point));
+        const float target = listed ? alongList(startValue, delta, place, valueAt) : startValue + delta;
+        set(clampToRange(target, a, b));
+    }
+
+    // A display's step of dy pixels down since the last move (scaled as it likes): under a
+    // pixel it waits (none); otherwise a unit a pixel up, or through a list of allowed
+    // whole values (allowed(i) for lo + i) to the next one above on a move up, below on one
+    // down (the end when there is none); held to lo … hi.
+    template <class Allowed>
+    static std::optional<float> listStep(float dy, float value, float lo, float hi, bool listed,
+                                         Allowed&& allowed)
+    {
+        if (std::fabs(dy) < 1.0f) return std::nullopt;
+        float next = value - dy;
+        if (listed)
+        {
+            const auto first = static_cast<std::int32_t>(lo);
+            const auto last = static_cast<std::int32_t>(hi);
+            std::int32_t up = last, down = first;
+            bool upFound = false;
+            for (std::int32_t v = first; v <= last; ++v)
+            {
+                if (!allowed(v - first)) continue;
+                if (static_cast<float>(v) > value && !upFound)
+                {
+                    up = v;
+                    upFound = true;
+                }
+                if (static_cast<float>(v) < value) down = v;
+            }
+            next = static_cast<float>(dy <= -1.0f ? up : down);
+        }
+        return clampToRange(next, lo, hi);
+    }
+
     // --- the knob ----------------------------------------------------------------------
     // A knob's drag: a step's value per two pixels, a hundredth a pixel finely (a unit on a
     // wide range), kept in whole hundredths; detents from the mapping.
@@ -133,7 +208,8 @@ struct AM_ValueDrag
     // through the detents, sent as it comes. Past an end a hiding pointer re-anchors the
     // drag on the value, so the way back starts at once.
     template <class Set>
-    void sliderTo(const vec2& point, const float& value, float a, float b, float unit, bool reanchors, Set&& set)
+    void sliderTo(const vec2& point, const float& value, float a, float b, float unit, bool reanchors,
+                  Set&& set)
     {
         step = 2.0f * unit;
         const float d = change(distance(point));
@@ -253,7 +329,8 @@ private:
         bool changes = false, settles = false;
         float value = 0.0f;
     };
-    Move knobMove(const vec2& point, float value, float a, float b, const KnobSteps& k, std::optional<float> absolute);
+    Move knobMove(const vec2& point, float value, float a, float b, const KnobSteps& k,
+                  std::optional<float> absolute);
     float knobTarget(float pixels, float value, float a, float b, const KnobSteps& k, float& unit);
     void knobSettled(float target, float value, float a, float b, float snap);
 };

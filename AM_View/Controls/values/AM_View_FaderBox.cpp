@@ -120,8 +120,9 @@ void AM_View_FaderBox::applyPoint(const vec2& p)
     const std::int32_t i = faderAt(p);
     if (i < 0) return;
     // The faders run within a one-pixel frame, upwards when vertical.
-    const AM_ValueDrag::Track track = vertical ? AM_ValueDrag::Track{bounds.y + 1.0f, bounds.height - 2.0f, true}
-                                               : AM_ValueDrag::Track{bounds.x + 1.0f, bounds.width - 2.0f};
+    const AM_ValueDrag::Track track = vertical
+                                          ? AM_ValueDrag::Track{bounds.y + 1.0f, bounds.height - 2.0f, true}
+                                          : AM_ValueDrag::Track{bounds.x + 1.0f, bounds.width - 2.0f};
     track.follow(vertical ? p.y : p.x, minValue[i], maxValue[i], value[i],
                  [this, i](float v) { setAndSendParameterValue(i + 1, &v); });
 }

@@ -454,7 +454,8 @@ AM_DragResult AM_View_Slider::playMouseDrag(const vec2& p)
     if (drag.fine)
     {
         drag.sliderFineTo(p, value, minValue, maxValue,
-                          relativeMoveMultiplier != 0.0f ? relativeMoveMultiplier : 1.0f, hideMouseOnDrag(), set);
+                          relativeMoveMultiplier != 0.0f ? relativeMoveMultiplier : 1.0f, hideMouseOnDrag(),
+                          set);
         return AM_DragResult::KeepPointer;
     }
     if ((vertical ? bounds.height : bounds.width) > range() * 100.0f)

@@ -123,7 +123,8 @@ bool AM_View_XY::playMouseDown(const vec2& point, std::uint32_t modifiers)
 AM_DragResult AM_View_XY::playMouseDrag(const vec2& point)
 {
     // Both axes run within a three-pixel frame, y upwards.
-    const AM_ValueDrag::Track across{bounds.x + 3, bounds.width - 7}, up{bounds.y + 3, bounds.height - 7, true};
+    const AM_ValueDrag::Track across{bounds.x + 3, bounds.width - 7},
+        up{bounds.y + 3, bounds.height - 7, true};
     across.follow(point.x, xMin, xMax, xValue, [this](float v) { setAndSendParameterValue(kPortX, &v); });
     up.follow(point.y, yMin, yMax, yValue, [this](float v) { setAndSendParameterValue(kPortY, &v); });
     return AM_DragResult::HidePointer;

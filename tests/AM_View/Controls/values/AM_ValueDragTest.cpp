@@ -15,6 +15,7 @@
 #include "AM_View/Controls/eq/AM_GenericEQ_Editing.h"
 #include "AM_View/Controls/values/AM_ValueMapping.h"
 #include "AM_View/Controls/values/AM_View_SnapshotDial.h"
+#include "support/DetentMapping.h"
 
 namespace
 {
@@ -490,14 +491,6 @@ TEST(ValueDrag, DetentSpaceStartsReanchorsAndMapsBack)
 
 namespace
 {
-AM_ValueMapping detentMapping(const char* detents)
-{
-    AM_ValueMapping mapping;
-    std::snprintf(mapping.detents, sizeof mapping.detents, "%s", detents);
-    mapping.parseDetents();
-    return mapping;
-}
-
 // The pointer's path of a drag: offsets from the press along the drag, out past both ends
 // of a range and back, in fractions and whole pixels.
 constexpr float kPath[] = {-1.0f,  -2.5f,  -7.0f,  -13.3f, -40.0f, -400.0f, -430.0f, -415.0f, -2.0f,
@@ -527,7 +520,7 @@ struct KnobByHand
     bool startedOnDetent = false;
     std::uint8_t snapHoldCount = 0;
 
-    explicit KnobByHand(const KnobCase& kc) : c(kc), mapping(detentMapping(kc.detents)), value(kc.value) {}
+    explicit KnobByHand(const KnobCase& kc) : c(kc), mapping(mappingWithDetents(kc.detents)), value(kc.value) {}
     void press(const vec2& p)
     {
         drag.anchor = lastMousePoint = p;
@@ -631,7 +624,7 @@ struct KnobByForm
     AM_ValueDrag drag;
     float value;
 
-    explicit KnobByForm(const KnobCase& kc) : c(kc), mapping(detentMapping(kc.detents)), value(kc.value) {}
+    explicit KnobByForm(const KnobCase& kc) : c(kc), mapping(mappingWithDetents(kc.detents)), value(kc.value) {}
     void press(const vec2& p)
     {
         drag.anchor = drag.lastPoint = p;
@@ -661,7 +654,8 @@ struct KnobByForm
 TEST(ValueDrag, TheKnobsFormRunsTheKnobsOwnSequenceBitForBit)
 {
     const KnobCase cases[] = {
-        // what, vertical, a, b, value, dragStep, step, scale, byTravel, travel, snap, detents, fine, wheel, angle
+        // what, vertical, a, b, value, dragStep, step, scale, byTravel, travel, snap, detents, fine, wheel,
+        // angle
         {"plain", true, 0, 100, 37.3f, 1, 0, 0, false, 0, 0, "", false, false, false},
         {"horizontal", false, 0, 100, 37.3f, 1, 0, 0, false, 0, 0, "", false, false, false},
         {"a narrow range", true, -1, 1, 0.3f, 0.04f, 0, 0, false, 0, 0, "", false, false, false},
@@ -669,20 +663,21 @@ TEST(ValueDrag, TheKnobsFormRunsTheKnobsOwnSequenceBitForBit)
         {"fine", true, 0, 100, 37.3f, 1, 0, 0, false, 0, 0, "", true, false, false},
         {"fine on a wide range", true, 0, 5000, 1234.5f, 50, 0, 0, false, 0, 0, "", true, false, false},
         {"steps below six", true, 0, 24, 5, 0.5f, 1, 0, false, 0, 0, "", false, false, false},
-        {"steps off the grid are held at the ends", true, 0, 24, 5.3f, 0.5f, 2, 0, false, 0, 0, "", false, false,
-         false},
+        {"steps off the grid are held at the ends", true, 0, 24, 5.3f, 0.5f, 2, 0, false, 0, 0, "", false,
+         false, false},
         {"a step of six folds back", true, 0, 100, 12, 1, 6, 0, false, 0, 0, "", false, false, false},
         {"a wide step folds back", true, -50, 50, 0, 1, 12.5f, 0, false, 0, 0, "", false, false, false},
         {"steps finely", true, 0, 24, 5, 0.5f, 1, 0, false, 0, 0, "", true, false, false},
         {"a custom scale", true, 0, 100, 37.3f, 1, 0, 0.3f, false, 0, 0, "", false, false, false},
-        {"a custom scale on a narrow range", true, 0, 10, 3.3f, 0.25f, 0, 0.07f, false, 0, 0, "", false, false,
-         false},
+        {"a custom scale on a narrow range", true, 0, 10, 3.3f, 0.25f, 0, 0.07f, false, 0, 0, "", false,
+         false, false},
         {"a travel share", true, 0, 100, 37.3f, 1, 0, 0, true, 213.7f, 0, "", false, false, false},
         {"no travel", true, 0, 100, 37.3f, 1, 0, 0, true, 0, 0, "", false, false, false},
         {"a snap", true, 0, 100, 37, 1, 0, 0, false, 0, 5, "", false, false, false},
         {"a detent", true, 0, 100, 48.5f, 1, 0, 0, false, 0, 0, "50", false, false, false},
         {"starting on a detent", true, 0, 100, 50, 1, 0, 0, false, 0, 0, "50", false, false, false},
-        {"two detents and a scale", true, -24, 24, 0, 0.5f, 0, 0.4f, false, 0, 0, "0;12", false, false, false},
+        {"two detents and a scale", true, -24, 24, 0, 0.5f, 0, 0.4f, false, 0, 0, "0;12", false, false,
+         false},
         {"a detent passed finely", true, 0, 100, 50, 1, 0, 0, false, 0, 0, "50", true, false, false},
         {"a wheel's drag over a detent", true, 0, 100, 49, 1, 0, 0, false, 0, 0, "50", false, true, false},
         {"a wheel's drag with steps", true, 0, 100, 49, 1, 6, 0, false, 0, 0, "50", false, true, false},
@@ -699,7 +694,8 @@ TEST(ValueDrag, TheKnobsFormRunsTheKnobsOwnSequenceBitForBit)
         form.press(press);
         for (const float along : kPath)
         {
-            const vec2 p = c.vertical ? vec2{press.x + 3.0f, press.y + along} : vec2{press.x - along, press.y + 1.0f};
+            const vec2 p =
+                c.vertical ? vec2{press.x + 3.0f, press.y + along} : vec2{press.x - along, press.y + 1.0f};
             const float angle = std::min(c.a, c.b) + std::fabs(c.b - c.a) * (0.5f + along / 2000.0f);
             hand.move(p, angle);
             form.move(p, angle);
@@ -733,7 +729,7 @@ TEST(ValueDrag, TheSlidersFormsRunTheSlidersOwnSequenceBitForBit)
     };
     for (const Case& c : cases)
     {
-        AM_ValueMapping mapping = detentMapping(c.detents);
+        AM_ValueMapping mapping = mappingWithDetents(c.detents);
         AM_ValueDrag hand, form;
         float handValue = c.value, formValue = c.value;
         bool startedOnDetent = !c.fine && mapping.onDetent(c.value);
@@ -748,7 +744,8 @@ TEST(ValueDrag, TheSlidersFormsRunTheSlidersOwnSequenceBitForBit)
         const float lo = std::min(c.a, c.b), hi = std::max(c.a, c.b);
         for (const float along : kPath)
         {
-            const vec2 p = c.vertical ? vec2{press.x + 3.0f, press.y + along} : vec2{press.x - along, press.y + 1.0f};
+            const vec2 p =
+                c.vertical ? vec2{press.x + 3.0f, press.y + along} : vec2{press.x - along, press.y + 1.0f};
             // By hand, as the slider wrote it.
             const float travelled = hand.distance(p);
             if (c.fine)
@@ -769,7 +766,8 @@ TEST(ValueDrag, TheSlidersFormsRunTheSlidersOwnSequenceBitForBit)
                 }
                 const float raw = hand.fromDetentSpace(hand.startValue + d, c.a, c.b, c.unit);
                 handValue = raw;
-                if ((raw < lo || raw > hi) && c.reanchors) hand.beginInDetentSpace(p, handValue, false, c.a, c.b);
+                if ((raw < lo || raw > hi) && c.reanchors)
+                    hand.beginInDetentSpace(p, handValue, false, c.a, c.b);
             }
             const auto set = [&formValue](float v) { formValue = v; };
             if (c.fine)
@@ -797,7 +795,8 @@ TEST(ValueDrag, ATracksFormPlacesTheValueAsThePadsFadersAndHandlesDidBitForBit)
         {
             const float length = c.size - (c.inset == 3 ? 7.0f : 2.0f);
             const AM_ValueDrag::Track along{c.origin + c.inset, length}, up{c.origin + c.inset, length, true};
-            const float byHand = c.lo + std::clamp((at - (c.origin + c.inset)) / length, 0.0f, 1.0f) * (c.hi - c.lo);
+            const float byHand =
+                c.lo + std::clamp((at - (c.origin + c.inset)) / length, 0.0f, 1.0f) * (c.hi - c.lo);
             const float upByHand =
                 c.lo + (c.hi - c.lo) * std::clamp(1.0f - (at - (c.origin + c.inset)) / length, 0.0f, 1.0f);
             EXPECT_EQ(bits(along.valueAt(at, c.lo, c.hi)), bits(byHand)) << c.origin << " " << at;
@@ -806,10 +805,12 @@ TEST(ValueDrag, ATracksFormPlacesTheValueAsThePadsFadersAndHandlesDidBitForBit)
             int sets = 0;
             along.follow(at, c.lo, c.hi, byHand, [&sets](float) { ++sets; });
             EXPECT_EQ(sets, 0);
-            along.follow(at, c.lo, c.hi, std::nextafter(byHand, 1e9f), [&](float v) {
-                ++sets;
-                EXPECT_EQ(bits(v), bits(byHand));
-            });
+            along.follow(at, c.lo, c.hi, std::nextafter(byHand, 1e9f),
+                         [&](float v)
+                         {
+                             ++sets;
+                             EXPECT_EQ(bits(v), bits(byHand));
+                         });
             EXPECT_EQ(sets, 1);
         }
 }
@@ -822,14 +823,15 @@ TEST(ValueDrag, AHeldDragSetsTheRoundedValueOnlyWhenItMoves)
         for (const char* detents : {"", "50"})
             for (const float along : kPath)
             {
-                AM_ValueMapping m = detentMapping(detents);
+                AM_ValueMapping m = mappingWithDetents(detents);
                 AM_ValueDrag drag{.step = 0.37f, .rounding = rounding, .detents = &m};
                 drag.begin({40, 60}, 48.123f, false);
                 const vec2 p{41, 60 + along};
                 const float held = drag.valueAt(p, 0, 100);
                 float sent = -1.0f;
                 int sets = 0;
-                const auto set = [&](float v) {
+                const auto set = [&](float v)
+                {
                     sent = v;
                     ++sets;
                 };
@@ -839,9 +841,134 @@ TEST(ValueDrag, AHeldDragSetsTheRoundedValueOnlyWhenItMoves)
                 else
                 {
                     EXPECT_EQ(sets, 1) << along;
-                    const float byHand =
-                        rounding == AM_ValueDrag::Rounding::None ? held : AM_ValueDrag::roundToHundredths(held);
+                    const float byHand = rounding == AM_ValueDrag::Rounding::None
+                                             ? held
+                                             : AM_ValueDrag::roundToHundredths(held);
                     EXPECT_EQ(bits(sent), bits(byHand)) << along;
                 }
             }
+}
+
+TEST(ValueDrag, AnEndlessDragGoesAroundTheTurnAsTheDialsDidBitForBit)
+{
+    // The radius dial's angle and the snapshot dial's position: whole turns off either way,
+    // the turn's own end kept, an empty turn at zero.
+    const auto byHand = [](float v, float turn)
+    {
+        if (turn <= 0.0f) return 0.0f;
+        while (v < 0.0f)
+            v += turn;
+        while (v > turn)
+            v -= turn;
+        return v;
+    };
+    for (const float turn : {360.0f, 336.0f, 1.0f, 0.37f, 0.0f, -5.0f})
+        for (const float v :
+             {0.0f, -0.0f, 12.5f, -12.5f, 359.99f, 360.0f, 360.01f, 1000.3f, -1000.3f, 336.0f})
+            EXPECT_EQ(bits(AM_ValueDrag::aroundTurn(v, turn)), bits(byHand(v, turn))) << v << " " << turn;
+    // The radius dial's turn: the scale per two pixels from the angle at the press.
+    for (const float scale : {1.0f, 0.3f, 7.7f})
+        for (const float along : kPath)
+        {
+            const AM_ValueDrag turn{.startValue = 300.0f, .step = scale};
+            const float expected = byHand(turn.startValue + turn.change(along), 360.0f);
+            float sent = -1.0f;
+            turn.endlessBy(along, 360.0f, -1.0f, [&sent](float a) { sent = a; });
+            EXPECT_EQ(bits(sent), bits(expected)) << scale << " " << along;
+            int sets = 0;
+            turn.endlessBy(along, 360.0f, expected, [&sets](float) { ++sets; });
+            EXPECT_EQ(sets, 0) << along;
+        }
+}
+
+TEST(ValueDrag, AnIntegerDragMovesUnitsOrPlacesInTheListAsTheIntegerKnobDidBitForBit)
+{
+    // A list of allowed values as the integer knob keeps them: a place between two entries
+    // is the nearest whole value between them.
+    const float allowed[] = {-3, 0, 1, 4, 9, 16, 25};
+    const auto place = [&allowed](float x)
+    {
+        std::size_t i = 0;
+        while (i + 1 < std::size(allowed) && allowed[i + 1] <= x)
+            ++i;
+        return static_cast<float>(i);
+    };
+    const auto valueAt = [&allowed](float p)
+    {
+        if (p <= 0.0f) return allowed[0];
+        const auto i = static_cast<std::size_t>(p);
+        if (i + 1 >= std::size(allowed)) return allowed[std::size(allowed) - 1];
+        const float a = allowed[i], b = allowed[i + 1];
+        return std::floor((b - a) * (p - static_cast<float>(i)) + a + 0.5f);
+    };
+    for (const bool listed : {false, true})
+        for (const float divisor : {1.0f, 0.25f, 3.0f / 28.0f})
+            for (const float start : {-3.0f, 4.0f, 7.0f, 25.0f})
+                for (const float along : kPath)
+                {
+                    AM_ValueDrag drag{.orientation = Orientation::Vertical};
+                    drag.anchor = {20, 30};
+                    const vec2 p{21, 30 + along};
+                    // By hand, as the integer knob wrote it.
+                    AM_ValueDrag hand = drag;
+                    hand.coarseDivisor = divisor;
+                    hand.startValue = start;
+                    const float delta = hand.change(hand.distance(p));
+                    float target = hand.startValue + delta;
+                    if (listed) target = valueAt(std::floor(place(hand.startValue) + delta + 0.5f));
+                    const float expected = AM_ValueDrag::clampToRange(target, -3, 25);
+                    float sent = 1e9f;
+                    drag.integerTo(p, start, divisor, -3, 25, listed, place, valueAt,
+                                   [&sent](float v) { sent = v; });
+                    EXPECT_EQ(bits(sent), bits(expected))
+                        << listed << " " << divisor << " " << start << " " << along;
+                }
+}
+
+TEST(ValueDrag, ADisplaysListStepMovesAsTheDisplayDidBitForBit)
+{
+    // The display's drag by hand: a unit a pixel up, or to the next allowed value above or
+    // below, waiting under a pixel, held to the range.
+    const auto byHand = [](float dy, float value, float minimum, float maximum, bool stepMode,
+                           std::uint32_t mask) -> std::optional<float>
+    {
+        if (std::fabs(dy) < 1.0f) return std::nullopt;
+        float next = value;
+        if (stepMode)
+        {
+            const auto lo = static_cast<std::int32_t>(minimum);
+            const auto hi = static_cast<std::int32_t>(maximum);
+            std::int32_t up = hi, down = lo;
+            bool upFound = false;
+            for (std::int32_t v = lo; v <= hi; ++v)
+            {
+                if (!((mask >> (v - lo)) & 1u)) continue;
+                if (static_cast<float>(v) > value && !upFound)
+                {
+                    up = v;
+                    upFound = true;
+                }
+                if (static_cast<float>(v) < value) down = v;
+            }
+            next = static_cast<float>(dy <= -1.0f ? up : down);
+        }
+        else
+            next = value - dy;
+        return AM_ValueDrag::clampToRange(next, minimum, maximum);
+    };
+    for (const std::uint32_t mask : {0xFFFFu, 0x0u, 0x8421u, 0x1u, 0x8000u, 0x0FF0u})
+        for (const bool stepMode : {false, true})
+            for (const float value : {-3.0f, 0.0f, 2.0f, 5.5f, 12.0f})
+                for (const float dy : {0.0f, 0.99f, -0.99f, 1.0f, -1.0f, 3.5f, -3.5f, 40.0f, -40.0f, -1.25f})
+                {
+                    const auto expected = byHand(dy, value, -3, 12, stepMode, mask);
+                    const auto got =
+                        AM_ValueDrag::listStep(dy, value, -3, 12, stepMode,
+                                               [mask](std::int32_t i) { return ((mask >> i) & 1u) != 0; });
+                    ASSERT_EQ(got.has_value(), expected.has_value()) << dy;
+                    if (got)
+                    {
+                        EXPECT_EQ(bits(*got), bits(*expected)) << mask << " " << value << " " << dy;
+                    }
+                }
 }
