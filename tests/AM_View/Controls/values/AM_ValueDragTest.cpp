@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <vector>
 
 #include "AM_View/Controls/curves/AM_View_GenericStep.h"
 #include "AM_View/Controls/curves/AM_View_SegmentEnvelope.h"
@@ -520,7 +521,9 @@ struct KnobByHand
     bool startedOnDetent = false;
     std::uint8_t snapHoldCount = 0;
 
-    explicit KnobByHand(const KnobCase& kc) : c(kc), mapping(mappingWithDetents(kc.detents)), value(kc.value) {}
+    explicit KnobByHand(const KnobCase& kc) : c(kc), mapping(mappingWithDetents(kc.detents)), value(kc.value)
+    {
+    }
     void press(const vec2& p)
     {
         drag.anchor = lastMousePoint = p;
@@ -624,7 +627,9 @@ struct KnobByForm
     AM_ValueDrag drag;
     float value;
 
-    explicit KnobByForm(const KnobCase& kc) : c(kc), mapping(mappingWithDetents(kc.detents)), value(kc.value) {}
+    explicit KnobByForm(const KnobCase& kc) : c(kc), mapping(mappingWithDetents(kc.detents)), value(kc.value)
+    {
+    }
     void press(const vec2& p)
     {
         drag.anchor = drag.lastPoint = p;
@@ -856,10 +861,12 @@ TEST(ValueDrag, AnEndlessDragGoesAroundTheTurnAsTheDialsDidBitForBit)
     const auto byHand = [](float v, float turn)
     {
         if (turn <= 0.0f) return 0.0f;
-        while (v < 0.0f)
-            v += turn;
-        while (v > turn)
-            v -= turn;
+        for (; v < 0.0f; v += turn)
+        {
+        }
+        for (; v > turn; v -= turn)
+        {
+        }
         return v;
     };
     for (const float turn : {360.0f, 336.0f, 1.0f, 0.37f, 0.0f, -5.0f})
@@ -927,33 +934,23 @@ TEST(ValueDrag, AnIntegerDragMovesUnitsOrPlacesInTheListAsTheIntegerKnobDidBitFo
 
 TEST(ValueDrag, ADisplaysListStepMovesAsTheDisplayDidBitForBit)
 {
-    // The display's drag by hand: a unit a pixel up, or to the next allowed value above or
-    // below, waiting under a pixel, held to the range.
+    // The display's drag by hand: a unit a pixel up, or to the nearest allowed value above
+    // or below (the range's end when there is none), waiting under a pixel, held to the
+    // range.
     const auto byHand = [](float dy, float value, float minimum, float maximum, bool stepMode,
                            std::uint32_t mask) -> std::optional<float>
     {
         if (std::fabs(dy) < 1.0f) return std::nullopt;
-        float next = value;
-        if (stepMode)
-        {
-            const auto lo = static_cast<std::int32_t>(minimum);
-            const auto hi = static_cast<std::int32_t>(maximum);
-            std::int32_t up = hi, down = lo;
-            bool upFound = false;
-            for (std::int32_t v = lo; v <= hi; ++v)
-            {
-                if (!((mask >> (v - lo)) & 1u)) continue;
-                if (static_cast<float>(v) > value && !upFound)
-                {
-                    up = v;
-                    upFound = true;
-                }
-                if (static_cast<float>(v) < value) down = v;
-            }
-            next = static_cast<float>(dy <= -1.0f ? up : down);
-        }
-        else
-            next = value - dy;
+        if (!stepMode) return AM_ValueDrag::clampToRange(value - dy, minimum, maximum);
+        std::vector<float> allowed;
+        for (int i = 0; i <= static_cast<int>(maximum - minimum); ++i)
+            if ((mask >> i) & 1u) allowed.push_back(minimum + static_cast<float>(i));
+        const auto above =
+            std::find_if(allowed.begin(), allowed.end(), [value](float v) { return v > value; });
+        const auto below =
+            std::find_if(allowed.rbegin(), allowed.rend(), [value](float v) { return v < value; });
+        const float next = dy <= -1.0f ? (above != allowed.end() ? *above : maximum)
+                                       : (below != allowed.rend() ? *below : minimum);
         return AM_ValueDrag::clampToRange(next, minimum, maximum);
     };
     for (const std::uint32_t mask : {0xFFFFu, 0x0u, 0x8421u, 0x1u, 0x8000u, 0x0FF0u})
