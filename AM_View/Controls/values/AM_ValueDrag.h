@@ -205,10 +205,10 @@ struct AM_ValueDrag
 
     // --- the slider --------------------------------------------------------------------
     // A slider's relative drag: value per pixel of the unit (a coarse step is two pixels'),
-    // through the detents, sent as it comes. Past an end a hiding pointer re-anchors the
-    // drag on the value, so the way back starts at once.
-    template <class Set>
-    void sliderTo(const vec2& point, const float& value, float a, float b, float unit, bool reanchors,
+    // through the detents, sent as it comes. Past an end a hidden pointer (hides() asked
+    // only then) re-anchors the drag on the value, so the way back starts at once.
+    template <class Hides, class Set>
+    void sliderTo(const vec2& point, const float& value, float a, float b, float unit, Hides&& hides,
                   Set&& set)
     {
         step = 2.0f * unit;
@@ -220,18 +220,18 @@ struct AM_ValueDrag
         }
         const float raw = fromDetentSpace(startValue + d, a, b, unit);
         set(raw);
-        if (reanchors && outside(raw, a, b)) beginInDetentSpace(point, value, false, a, b);
+        if (outside(raw, a, b) && hides()) beginInDetentSpace(point, value, false, a, b);
     }
     // Its fine drag: the fine factor a pixel over the divisor, past the detents, the same
     // re-anchoring.
-    template <class Set>
-    void sliderFineTo(const vec2& point, const float& value, float a, float b, float divisor, bool reanchors,
+    template <class Hides, class Set>
+    void sliderFineTo(const vec2& point, const float& value, float a, float b, float divisor, Hides&& hides,
                       Set&& set)
     {
         fineDivisor = divisor;
         const float raw = startValue + change(distance(point));
         set(raw);
-        if (reanchors && outside(raw, a, b)) begin(point, value, true);
+        if (outside(raw, a, b) && hides()) begin(point, value, true);
     }
 
     // Starts a drag at the point from the value.

@@ -451,11 +451,11 @@ AM_DragResult AM_View_Slider::playMouseDrag(const vec2& p)
         return AM_DragResult::KeepPointer;
     }
     const auto set = [this](float v) { setAndSendValue(v); };
+    const auto hides = [this] { return hideMouseOnDrag(); };
     if (drag.fine)
     {
         drag.sliderFineTo(p, value, minValue, maxValue,
-                          relativeMoveMultiplier != 0.0f ? relativeMoveMultiplier : 1.0f, hideMouseOnDrag(),
-                          set);
+                          relativeMoveMultiplier != 0.0f ? relativeMoveMultiplier : 1.0f, hides, set);
         return AM_DragResult::KeepPointer;
     }
     if ((vertical ? bounds.height : bounds.width) > range() * 100.0f)
@@ -469,7 +469,7 @@ AM_DragResult AM_View_Slider::playMouseDrag(const vec2& p)
     }
     if (relativeDrag)
     {
-        drag.sliderTo(p, value, minValue, maxValue, valuePerPixel(), hideMouseOnDrag(), set);
+        drag.sliderTo(p, value, minValue, maxValue, valuePerPixel(), hides, set);
         return AM_DragResult::KeepPointer;
     }
     const float half = std::floor(handleLength * 0.5f);

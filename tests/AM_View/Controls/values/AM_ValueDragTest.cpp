@@ -775,10 +775,11 @@ TEST(ValueDrag, TheSlidersFormsRunTheSlidersOwnSequenceBitForBit)
                     hand.beginInDetentSpace(p, handValue, false, c.a, c.b);
             }
             const auto set = [&formValue](float v) { formValue = v; };
+            const auto hides = [&c] { return c.reanchors; };
             if (c.fine)
-                form.sliderFineTo(p, formValue, c.a, c.b, c.divisor, c.reanchors, set);
+                form.sliderFineTo(p, formValue, c.a, c.b, c.divisor, hides, set);
             else
-                form.sliderTo(p, formValue, c.a, c.b, c.unit, c.reanchors, set);
+                form.sliderTo(p, formValue, c.a, c.b, c.unit, hides, set);
             ASSERT_EQ(bits(formValue), bits(handValue)) << c.what << " at " << along;
             ASSERT_EQ(bits(form.startValue), bits(hand.startValue)) << c.what << " at " << along;
             ASSERT_EQ(form.onDetent, startedOnDetent) << c.what << " at " << along;
