@@ -107,3 +107,93 @@ float AM_ValueDrag::roundToHundredthSteps(float v)
 {
     return std::copysign(std::round(std::fabs(v) * 100.0f) * 0.01f, v);
 }
+
+AM_ValueDrag::Move AM_ValueDrag::knobMove(const vec2& point, float value, float a, float b,
+                                          const KnobSteps& k, std::optional<float> absolute)
+{
+    const bool vertical = orientation == Orientation::Vertical;
+    const float t = distance(point);
+    const float i = vertical ? lastPoint.y - point.y : point.x - lastPoint.x;
+    // Moving further past the end the value sits at drags the anchor along, so the way
+    // back starts at once.
+    if ((i > 0.0f && heldEnd > 0) || (i < 0.0f && heldEnd < 0))
+    {
+        if (vertical)
+            anchor.y -= i;
+        else
+            anchor.x += i;
+    }
+    lastPoint = point;
+    if (absolute)
+    {
+        float w = *absolute;
+        if (k.step != 0.0f) w = wholeStepsTowards(value, w, k.step);
+        return {.changes = w != value, .value = w};
+    }
+    float unit = 1.0f;
+    float c = knobTarget(t, value, a, b, k, unit);
+    // The value rests on each multiple of the snap for three moves.
+    if (k.snap != 0.0f && std::fmod(value, k.snap) == 0.0f && snapHold > 0)
+    {
+        --snapHold;
+        return {};
+    }
+    bool clamped = false;
+    if (k.step < 6.0f || fine)
+    {
+        const float held = clampToRange(c, a, b);
+        clamped = c < held || c > held;
+        c = held;
+    }
+    const bool changes = c != value;
+    if (changes)
+    {
+        c = round(c);
+        if (k.step != 0.0f && !fine && !clamped)
+        {
+            // Whole steps from the value towards c, counted rather than walked: a small step
+            // on a wide range would otherwise take long or, below the float's resolution,
+            // forever.
+            const float s = k.step;
+            c = value + s * std::trunc((c - value) / s);
+            // A step of 6 or more folds back into the range by whole steps instead of
+            // clamping.
+            if (s >= 6.0f)
+            {
+                if (c < a) c += s * std::ceil((a - c) / s);
+                if (c > b) c -= s * std::ceil((c - b) / s);
+            }
+        }
+    }
+    return {.changes = changes, .settles = true, .value = c};
+}
+
+float AM_ValueDrag::knobTarget(float pixels, float value, float a, float b, const KnobSteps& k, float& unit)
+{
+    unit = 1.0f;
+    if (fine) return startValue + change(pixels);
+    float d = 0.0f;
+    if (k.scale != 0.0f)
+    {
+        unit = unitForRange(b - a);
+        d = wholeUnits(k.scale * pixels, unit);
+    }
+    else if (k.byTravel)
+        d = travelChange(pixels, k.travel, b - a);
+    else
+        d = change(pixels);
+    float c = startValue + d;
+    if (k.wheel) return k.wheel->mapDrag(c - value, value, a, b);
+    if (onDetent && c != startValue)
+    {
+        c = leaveDetent(c, value, a, b);
+        onDetent = false;
+    }
+    return fromDetentSpace(c, a, b, k.scale != 0.0f ? unit : 0.0f);
+}
+
+void AM_ValueDrag::knobSettled(float target, float value, float a, float b, float snap)
+{
+    heldEnd = target == b ? 1 : target == a ? -1 : 0;
+    if (snap != 0.0f && std::fmod(value, snap) == 0.0f) snapHold = 3;
+}

@@ -2,16 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <optional>
 
 #include "AM_View/graphics/AM_Rect.h"
 
 struct AM_ValueMapping;
 
-// The value arithmetic of a knob or slider drag, apart from its drawing: the distance the
-// pointer moved along the control's orientation since the press, scaled by the fine
-// factor (with the fine modifier) or by the coarse factor times the step, added to the
-// value at the press and held to the range. Detents, when given, widen the range into the
-// mapping's detent space, so a drag sticks on each for a while. GUI thread only.
+// A value control's drag, apart from its drawing: the distance the pointer moved along the
+// control's orientation since the press, scaled by the fine factor (with the fine modifier)
+// or by the coarse factor times the step, added to the value at the press and held to the
+// range. Detents, when given, widen the range into the mapping's detent space, so a drag
+// sticks on each for a while. Each family of controls has a form below that runs its whole
+// sequence from the pointer's move to the new value (knobTo, sliderTo, heldTo, Track,
+// endlessBy, integerTo, listStep); the control only says what a new value does. GUI thread
+// only.
 struct AM_ValueDrag
 {
     enum class Orientation
@@ -48,6 +53,186 @@ struct AM_ValueDrag
     bool wholePixels = false; // the distance counts whole pixels, halves up
     Rounding rounding = Rounding::None;
     const AM_ValueMapping* detents = nullptr;
+
+    // The running state of a knob's or slider's drag: the last point, which end the value
+    // was held at (1 the maximum, -1 the minimum), whether it started on a detent it has
+    // not yet left, and how many more moves it rests on a snap multiple.
+    vec2 lastPoint{0.0f, 0.0f};
+    std::int32_t heldEnd = 0;
+    bool onDetent = false;
+    std::uint8_t snapHold = 0;
+
+    // --- a linear drag held to its range ------------------------------------------------
+    // The value for the point within a … b (see valueAt); set, in the rounding mode, when it
+    // differs from the current one.
+    template <class Set>
+    void heldTo(const vec2& point, float current, float a, float b, Set&& set) const
+    {
+        const float v = valueAt(point, a, b);
+        if (v != current) set(round(v));
+    }
+
+    // --- a track the pointer places the value on ----------------------------------------
+    // From start over length pixels, the share held to 0 … 1 (from the far end on a track
+    // that rises towards its start, as a vertical one whose start is its top), as much of
+    // lo … hi. An XY pad is two of them.
+    struct Track
+    {
+        float start = 0.0f, length = 1.0f;
+        bool rising = false;
+        float share(float at) const
+        {
+            const float u = (at - start) / length;
+            return std::clamp(rising ? 1.0f - u : u, 0.0f, 1.0f);
+        }
+        float valueAt(float at, float lo, float hi) const { return lo + (hi - lo) * share(at); }
+        // The value for the pointer at that place, set when it differs from the current one.
+        template <class Set>
+        void follow(float at, float lo, float hi, float current, Set&& set) const
+        {
+            const float v = valueAt(at, lo, hi);
+            if (v != current) set(v);
+        }
+    };
+
+    // --- an endless drag ------------------------------------------------------------------
+    // The value brought into 0 … turn by whole turns; an empty turn stays at 0.
+    static float aroundTurn(float v, float turn)
+    {
+        if (turn <= 0.0f) return 0.0f;
+        while (v < 0.0f)
+            v += turn;
+        while (v > turn)
+            v -= turn;
+        return v;
+    }
+    // The start plus the change for so many pixels, around the turn rather than held; set
+    // when it differs from the current value.
+    template <class Set>
+    void endlessBy(float pixels, float turn, float current, Set&& set) const
+    {
+        const float v = aroundTurn(startValue + change(pixels), turn);
+        if (v != current) set(v);
+    }
+
+    // --- an integer drag, through a list of allowed values -----------------------------
+    // So many positions along a list from the value: its place plus the move, to the
+    // nearest whole place, as a value.
+    template <class ToPlace, class ToValue>
+    static float alongList(float value, float positions, ToPlace&& place, ToValue&& valueAt)
+    {
+        return valueAt(std::floor(place(value) + positions + 0.5f));
+    }
+    // From the start a unit per divisor pixels, or as many places along the list when it is
+    // listed; held to a … b and set.
+    template <class ToPlace, class ToValue, class Set>
+    void integerTo(const vec2& point, float start, float divisor, float a, float b, bool listed,
+                   ToPlace&& place, ToValue&& valueAt, Set&& set)
+    {
+        coarseDivisor = divisor;
+        startValue = start;
+        const float delta = change(distance(point));
+        const float target = listed ? alongList(startValue, delta, place, valueAt) : startValue + delta;
+        set(clampToRange(target, a, b));
+    }
+
+    // A display's step of dy pixels down since the last move (scaled as it likes): under a
+    // pixel it waits (none); otherwise a unit a pixel up, or through a list of allowed
+    // whole values (allowed(i) for lo + i) to the next one above on a move up, below on one
+    // down (the end when there is none); held to lo … hi.
+    template <class Allowed>
+    static std::optional<float> listStep(float dy, float value, float lo, float hi, bool listed,
+                                         Allowed&& allowed)
+    {
+        if (std::fabs(dy) < 1.0f) return std::nullopt;
+        float next = value - dy;
+        if (listed)
+        {
+            const auto first = static_cast<std::int32_t>(lo);
+            const auto last = static_cast<std::int32_t>(hi);
+            std::int32_t up = last, down = first;
+            bool upFound = false;
+            for (std::int32_t v = first; v <= last; ++v)
+            {
+                if (!allowed(v - first)) continue;
+                if (static_cast<float>(v) > value && !upFound)
+                {
+                    up = v;
+                    upFound = true;
+                }
+                if (static_cast<float>(v) < value) down = v;
+            }
+            next = static_cast<float>(dy <= -1.0f ? up : down);
+        }
+        return clampToRange(next, lo, hi);
+    }
+
+    // --- the knob ----------------------------------------------------------------------
+    // A knob's drag: a step's value per two pixels, a hundredth a pixel finely (a unit on a
+    // wide range), kept in whole hundredths; detents from the mapping.
+    void knobForm(bool vertical, float dragStep, const AM_ValueMapping* mapping)
+    {
+        orientation = vertical ? Orientation::Vertical : Orientation::Horizontal;
+        step = dragStep;
+        fineFactor = dragStep > 9.0f ? 1.0f : kFineFactor;
+        rounding = Rounding::HundredthSteps;
+        detents = mapping;
+    }
+    // What a knob's drag takes from the knob besides its range.
+    struct KnobSteps
+    {
+        float step = 0.0f;     // whole steps of this from the value (none for 0); from 6 on
+                               // a target past an end folds back in place of being held
+        float scale = 0.0f;    // a custom value per pixel in whole units (none for 0)
+        bool byTravel = false; // the pointer crosses the whole range in travel pixels
+        float travel = 0.0f;
+        float snap = 0.0f; // the value rests on each multiple of this for three moves
+        // A wheel notch's synthetic drag: the change goes through the mapping's own detent
+        // drag, which carries on across notches.
+        AM_ValueMapping* wheel = nullptr;
+    };
+    // The knob's whole drag to the point from the value (read again after set), within
+    // a … b: set is called with a value to take. An absolute target (an angle on the ring)
+    // goes in whole steps from the value in place of the travel.
+    template <class Set>
+    void knobTo(const vec2& point, const float& value, float a, float b, const KnobSteps& k,
+                std::optional<float> absolute, Set&& set)
+    {
+        const Move m = knobMove(point, value, a, b, k, absolute);
+        if (m.changes) set(m.value);
+        if (m.settles) knobSettled(m.value, value, a, b, k.snap);
+    }
+
+    // --- the slider --------------------------------------------------------------------
+    // A slider's relative drag: value per pixel of the unit (a coarse step is two pixels'),
+    // through the detents, sent as it comes. Past an end a hidden pointer (hides() asked
+    // only then) re-anchors the drag on the value, so the way back starts at once.
+    template <class Hides, class Set>
+    void sliderTo(const vec2& point, const float& value, float a, float b, float unit, Hides&& hides,
+                  Set&& set)
+    {
+        step = 2.0f * unit;
+        const float d = change(distance(point));
+        if (onDetent && d != 0.0f)
+        {
+            leaveDetentBy(d, value, a, b);
+            onDetent = false;
+        }
+        const float raw = fromDetentSpace(startValue + d, a, b, unit);
+        set(raw);
+        if (outside(raw, a, b) && hides()) beginInDetentSpace(point, value, false, a, b);
+    }
+    // Its fine drag: the fine factor a pixel over the divisor, past the detents, the same
+    // re-anchoring.
+    template <class Hides, class Set>
+    void sliderFineTo(const vec2& point, const float& value, float a, float b, float divisor, Hides&& hides,
+                      Set&& set)
+    {
+        fineDivisor = divisor;
+        const float raw = startValue + change(distance(point));
+        set(raw);
+        if (outside(raw, a, b) && hides()) begin(point, value, true);
+    }
 
     // Starts a drag at the point from the value.
     void begin(const vec2& point, float value, bool fineDrag);
@@ -123,6 +308,9 @@ struct AM_ValueDrag
     // The value for the pointer at the point, within the range from a to b (either order).
     float valueAt(const vec2& point, float a, float b) const;
 
+    // Past either end of a … b.
+    static bool outside(float v, float a, float b) { return v < std::min(a, b) || v > std::max(a, b); }
+
     // The value as the rounding mode keeps it.
     float round(float v) const;
 
@@ -134,4 +322,15 @@ struct AM_ValueDrag
     static float roundToHundredthSteps(float v);
     // To the nearest multiple of 0.01f, halves up.
     static float roundToHundredthStepsHalfUp(float v) { return std::floor(v * 100.0f + 0.5f) * 0.01f; }
+
+private:
+    struct Move
+    {
+        bool changes = false, settles = false;
+        float value = 0.0f;
+    };
+    Move knobMove(const vec2& point, float value, float a, float b, const KnobSteps& k,
+                  std::optional<float> absolute);
+    float knobTarget(float pixels, float value, float a, float b, const KnobSteps& k, float& unit);
+    void knobSettled(float target, float value, float a, float b, float snap);
 };

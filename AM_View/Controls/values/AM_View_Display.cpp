@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <set>
 #include <string_view>
 
@@ -572,31 +573,11 @@ AM_DragResult AM_View_Display::playMouseDrag(const vec2& point)
             dy = AM_ValueDrag::travelChange(dy, static_cast<float>(normedMouseTravel) / 100.0f * height,
                                             range);
     }
-    if (std::fabs(dy) < 1.0f) return AM_DragResult::HideBackToStart;
-    float next = value;
-    if (stepMode)
-    {
-        const auto lo = static_cast<std::int32_t>(minimum);
-        const auto hi = static_cast<std::int32_t>(maximum);
-        std::int32_t up = hi, down = lo;
-        bool upFound = false;
-        for (std::int32_t v = lo; v <= hi; ++v)
-        {
-            if (!allowed(*p, v - lo)) continue;
-            if (static_cast<float>(v) > value && !upFound)
-            {
-                up = v;
-                upFound = true;
-            }
-            if (static_cast<float>(v) < value) down = v;
-        }
-        next = static_cast<float>(dy <= -1.0f ? up : down);
-    }
-    else
-        next = value - dy;
+    const std::optional<float> next = AM_ValueDrag::listStep(
+        dy, value, minimum, maximum, stepMode, [this, p](std::int32_t i) { return allowed(*p, i); });
+    if (!next) return AM_DragResult::HideBackToStart;
     mousePoint = point;
-    next = AM_ValueDrag::clampToRange(next, minimum, maximum);
-    sendValue(next);
+    sendValue(*next);
     return AM_DragResult::HideBackToStart;
 }
 

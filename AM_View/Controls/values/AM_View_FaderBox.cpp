@@ -1,4 +1,6 @@
 #include "AM_View/Controls/values/AM_View_FaderBox.h"
+
+#include "AM_View/Controls/values/AM_ValueDrag.h"
 #include "AM_View/control/AM_Modifiers.h"
 
 #include <algorithm>
@@ -117,11 +119,12 @@ void AM_View_FaderBox::applyPoint(const vec2& p)
 {
     const std::int32_t i = faderAt(p);
     if (i < 0) return;
-    const float f = vertical
-                        ? std::clamp(1.0f - (p.y - (bounds.y + 1.0f)) / (bounds.height - 2.0f), 0.0f, 1.0f)
-                        : std::clamp((p.x - (bounds.x + 1.0f)) / (bounds.width - 2.0f), 0.0f, 1.0f);
-    const float v = minValue[i] + (maxValue[i] - minValue[i]) * f;
-    if (v != value[i]) setAndSendParameterValue(i + 1, &v);
+    // The faders run within a one-pixel frame, upwards when vertical.
+    const AM_ValueDrag::Track track = vertical
+                                          ? AM_ValueDrag::Track{bounds.y + 1.0f, bounds.height - 2.0f, true}
+                                          : AM_ValueDrag::Track{bounds.x + 1.0f, bounds.width - 2.0f};
+    track.follow(vertical ? p.y : p.x, minValue[i], maxValue[i], value[i],
+                 [this, i](float v) { setAndSendParameterValue(i + 1, &v); });
 }
 
 bool AM_View_FaderBox::playMouseDown(const vec2& p, std::uint32_t modifiers)

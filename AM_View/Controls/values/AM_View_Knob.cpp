@@ -357,8 +357,8 @@ bool AM_View_Knob::playMouseDown(const vec2& p, std::uint32_t modifiers)
     if (!right && beginModDepthChange(p, modifiers)) return true;
     if (radialExtent == 0.0f && !insideSquare(p)) return false;
     if (isEditable()) valueMapping.parseDetents();
-    drag.anchor = lastMousePoint = p;
-    clampState = 0;
+    drag.anchor = drag.lastPoint = p;
+    drag.heldEnd = 0;
     angleDrag = false;
     if (right || !menuEntryActive)
     {
@@ -391,60 +391,13 @@ bool AM_View_Knob::playMouseDown(const vec2& p, std::uint32_t modifiers)
         drag.begin(p, value, fine);
     else
         drag.beginInDetentSpace(p, value, fine, minValue, maxValue);
-    startedOnDetent = !fine && !wheelSimulation && valueMapping.active() && valueMapping.onDetent(value);
+    drag.onDetent = !fine && !wheelSimulation && valueMapping.active() && valueMapping.onDetent(value);
     const float sent = applyParameterCurve(kPortValue, 0, value);
     sendParameterValue(kPortValue, &sent);
     // Hidden from the press on, so the pointer does not wander off while it turns the knob;
     // it reappears where the press was. A wheel notch's synthetic press leaves it alone.
     if (!wheelSimulation && viewMan) viewMan->applyHideMouseOnDrag(AM_DragResult::HideBackToStart, this);
     return true;
-}
-
-float AM_View_Knob::dragTarget(float t, float& unit)
-{
-    unit = 1.0f;
-    if (drag.fine) return drag.startValue + drag.change(t);
-    float d = 0.0f;
-    if (customScale != 0.0f)
-    {
-        unit = AM_ValueDrag::unitForRange(range());
-        d = AM_ValueDrag::wholeUnits(customScale * t, unit);
-    }
-    else if (mouseTravelInPercentageOfUISize != 0)
-    {
-        // That share of the editor's height (or width) covers the whole range.
-        float length = 0.0f;
-        if (viewMan)
-            if (AM_ViewControl* root = viewMan->getRootControl())
-                length = direction == 0 ? root->getBounds().height : root->getBounds().width;
-        const float travel = static_cast<float>(mouseTravelInPercentageOfUISize) / 100.0f * length;
-        d = AM_ValueDrag::travelChange(t, travel, range());
-    }
-    else
-        d = drag.change(t);
-    float c = drag.startValue + d;
-    if (wheelSimulation) return valueMapping.mapDrag(c - value, value, minValue, maxValue);
-    if (startedOnDetent && c != drag.startValue)
-    {
-        c = drag.leaveDetent(c, value, minValue, maxValue);
-        startedOnDetent = false;
-    }
-    return drag.fromDetentSpace(c, minValue, maxValue, customScale != 0.0f ? unit : 0.0f);
-}
-
-float AM_View_Knob::stepTowards(float c, float s, bool clamped) const
-{
-    if (clamped) return c;
-    // Whole steps from the value towards c, counted rather than walked: a small step on a
-    // wide range would otherwise take long or, below the float's resolution, forever.
-    float v = value + s * std::trunc((c - value) / s);
-    // A step of 6 or more folds back into the range by whole steps instead of clamping.
-    if (s >= 6.0f)
-    {
-        if (v < minValue) v += s * std::ceil((minValue - v) / s);
-        if (v > maxValue) v -= s * std::ceil((v - maxValue) / s);
-    }
-    return v;
 }
 
 AM_DragResult AM_View_Knob::playMouseDrag(const vec2& p)
@@ -456,56 +409,23 @@ AM_DragResult AM_View_Knob::playMouseDrag(const vec2& p)
         lastDragPoint = p;
         return AM_DragResult::HideBackToStart;
     }
-    const float s = useModulo ? 0.0f : stepSize();
-    const bool vertical = direction == 0;
-    drag.orientation = vertical ? AM_ValueDrag::Orientation::Vertical : AM_ValueDrag::Orientation::Horizontal;
-    drag.step = dragStep;
-    // A wide range's fine drag moves a whole unit a pixel.
-    drag.fineFactor = dragStep > 9.0f ? 1.0f : AM_ValueDrag::kFineFactor;
-    drag.rounding = AM_ValueDrag::Rounding::HundredthSteps;
-    drag.detents = &valueMapping;
-    const float t = drag.distance(p);
-    const float i = vertical ? lastMousePoint.y - p.y : p.x - lastMousePoint.x;
-    // Moving further past the end the value sits at drags the anchor along, so the way
-    // back starts at once.
-    if ((i > 0.0f && clampState > 0) || (i < 0.0f && clampState < 0))
+    drag.knobForm(direction == 0, dragStep, &valueMapping);
+    AM_ValueDrag::KnobSteps steps{.step = useModulo ? 0.0f : stepSize(),
+                                  .scale = customScale,
+                                  .byTravel = mouseTravelInPercentageOfUISize != 0,
+                                  .snap = customSnap,
+                                  .wheel = wheelSimulation ? &valueMapping : nullptr};
+    if (steps.scale == 0.0f && steps.byTravel)
     {
-        if (vertical)
-            drag.anchor.y -= i;
-        else
-            drag.anchor.x += i;
+        // That share of the editor's height (or width) covers the whole range.
+        float length = 0.0f;
+        if (viewMan)
+            if (AM_ViewControl* root = viewMan->getRootControl())
+                length = direction == 0 ? root->getBounds().height : root->getBounds().width;
+        steps.travel = static_cast<float>(mouseTravelInPercentageOfUISize) / 100.0f * length;
     }
-    lastMousePoint = p;
-    if (angleDrag && !drag.fine)
-    {
-        float w = angleValue(p);
-        if (s != 0.0f) w = AM_ValueDrag::wholeStepsTowards(value, w, s);
-        if (w != value) setAndSendValue(w);
-        return AM_DragResult::HideBackToStart;
-    }
-    float unit = 1.0f;
-    float c = dragTarget(t, unit);
-    // The knob rests on each multiple of customSnap for three drag events.
-    if (customSnap != 0.0f && std::fmod(value, customSnap) == 0.0f && snapHoldCount > 0)
-    {
-        --snapHoldCount;
-        return AM_DragResult::HideBackToStart;
-    }
-    bool clamped = false;
-    if (s < 6.0f || drag.fine)
-    {
-        const float held = AM_ValueDrag::clampToRange(c, minValue, maxValue);
-        clamped = c < held || c > held;
-        c = held;
-    }
-    if (c != value)
-    {
-        c = drag.round(c);
-        if (s != 0.0f && !drag.fine) c = stepTowards(c, s, clamped);
-        setAndSendValue(c);
-    }
-    clampState = c == maxValue ? 1 : c == minValue ? -1 : 0;
-    if (customSnap != 0.0f && std::fmod(value, customSnap) == 0.0f) snapHoldCount = 3;
+    const std::optional<float> angle = angleDrag && !drag.fine ? std::optional(angleValue(p)) : std::nullopt;
+    drag.knobTo(p, value, minValue, maxValue, steps, angle, [this](float v) { setAndSendValue(v); });
     return AM_DragResult::HideBackToStart;
 }
 
@@ -565,7 +485,7 @@ void AM_View_Knob::mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t mo
             drag.anchor.y += d * 0.2f;
         else
             drag.anchor.x -= d * 0.2f;
-        playMouseDrag(lastMousePoint);
+        playMouseDrag(drag.lastPoint);
         return;
     }
     if (!continuing) drag.fine = (modifiers & kFine) != 0;

@@ -171,13 +171,10 @@ public:
     std::int32_t direction = 0; // 0 vertical, 1 horizontal
     AM_ValueMapping valueMapping;
 
-    // The drag's anchor, start value (in detent space while detents are on) and fine flag;
-    // its step is dragStep, set at the press.
+    // The drag (anchor, start value in detent space while detents are on, fine flag and
+    // its running state); its step is dragStep.
     AM_ValueDrag drag;
-    vec2 lastMousePoint{0.0f, 0.0f};
-    bool wheelSimulation = false, startedOnDetent = false;
-    std::uint8_t snapHoldCount = 0;
-    std::int32_t clampState = 0;
+    bool wheelSimulation = false;
     static inline bool angleDrag = false;
 
     // The companion's hooks, called last by every draw; hideOwnDrawing silences all.
@@ -189,11 +186,6 @@ public:
 
 private:
     float range() const { return maxValue - minValue; }
-    // The value a drag of t pixels from the anchor asks for, before clamping and steps;
-    // unit is the custom scale's grid.
-    float dragTarget(float t, float& unit);
-    // c brought to whole steps s from the value (a clamped c stays as it is).
-    float stepTowards(float c, float s, bool clamped) const;
     bool portConnected(std::int32_t port);
     float shownValue();
     bool insideSquare(const vec2& point) const;

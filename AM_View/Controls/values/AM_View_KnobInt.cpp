@@ -211,14 +211,10 @@ bool AM_View_KnobInt::playMouseDown(const vec2& p, std::uint32_t modifiers)
 AM_DragResult AM_View_KnobInt::playMouseDrag(const vec2& p)
 {
     lastPoint = p;
-    drag.coarseDivisor = dragDivisor(false);
-    drag.startValue = static_cast<float>(dragStartValue);
-    const float delta = drag.change(drag.distance(p));
-    float target = drag.startValue + delta;
-    if (restricted() && !plainDrag)
-        target = stepPositionToValue(std::floor(valueToStepPosition(drag.startValue) + delta + 0.5f));
-    setAndSendValue(
-        AM_ValueDrag::clampToRange(target, static_cast<float>(minValue), static_cast<float>(maxValue)));
+    const float divisor = dragDivisor(false);
+    drag.integerTo(p, static_cast<float>(dragStartValue), divisor, static_cast<float>(minValue),
+                   static_cast<float>(maxValue), restricted() && !plainDrag, placeInList(), valueInList(),
+                   [this](float v) { setAndSendValue(v); });
     return AM_DragResult::KeepPointer;
 }
 
@@ -249,7 +245,7 @@ void AM_View_KnobInt::mouseWheel(std::int32_t, std::int32_t dy, std::uint32_t mo
     if (restricted() && !(modifiers & AM_Modifier::Shift))
     {
         rebuildAllowedValues();
-        target = stepPositionToValue(std::floor(valueToStepPosition(static_cast<float>(value)) + s + 0.5f));
+        target = AM_ValueDrag::alongList(static_cast<float>(value), s, placeInList(), valueInList());
     }
     else if (mouseGestureActive)
     {

@@ -64,6 +64,14 @@ public:
     void rebuildAllowedValues();
     float valueToStepPosition(float x) const;
     float stepPositionToValue(float p) const;
+    auto placeInList() const
+    {
+        return [this](float x) { return valueToStepPosition(x); };
+    }
+    auto valueInList() const
+    {
+        return [this](float x) { return stepPositionToValue(x); };
+    }
     bool restricted();
     // The graphics' position 0 … 1 for the current value.
     float drawPosition();

@@ -229,21 +229,23 @@ AM_DragResult AM_View_MetaRange::playMouseDrag(const vec2& point)
 {
     const float track = bounds.width - 7;
     if (dragTarget == kDragNone) return AM_DragResult::KeepPointer;
-    if (drag.fine)
+    const auto set = [this](float v)
     {
-        const float v = drag.valueAt(point, dragMin, dragMax);
         if (dragTarget == kDragScale)
             setTarget(v);
         else
             sendPort(dragTarget == kDragUpper ? kPortUpper : kPortLower, v);
+    };
+    if (drag.fine)
+    {
+        set(drag.valueAt(point, dragMin, dragMax));
         return AM_DragResult::KeepPointer;
     }
     if (dragTarget != kDragScale)
     {
-        const float t = std::clamp((point.x - (bounds.x + 3)) / track, 0.0f, 1.0f);
-        const float v = dragMin + (dragMax - dragMin) * t;
-        const float current = dragTarget == kDragUpper ? upperValue : lowerValue;
-        if (v != current) sendPort(dragTarget == kDragUpper ? kPortUpper : kPortLower, v);
+        // A handle sits where the pointer is, within a three-pixel frame.
+        const AM_ValueDrag::Track handle{bounds.x + 3, track};
+        handle.follow(point.x, dragMin, dragMax, dragTarget == kDragUpper ? upperValue : lowerValue, set);
         return AM_DragResult::KeepPointer;
     }
     if (!targetParam || point.x == drag.anchor.x) return AM_DragResult::KeepPointer;
@@ -251,8 +253,7 @@ AM_DragResult AM_View_MetaRange::playMouseDrag(const vec2& point)
     // step is the value of two pixels).
     const float lo = targetParam->minValue, hi = targetParam->maxValue;
     drag.step = 2.0f * ((hi - lo) / track);
-    const float v = drag.valueAt(point, lo, hi);
-    if (v != targetValue) setTarget(v);
+    drag.heldTo(point, targetValue, lo, hi, set);
     return AM_DragResult::KeepPointer;
 }
 

@@ -173,13 +173,12 @@ AM_DragResult AM_View_MultiKnob::playMouseDrag(const vec2& p)
 {
     lastPoint = p;
     const PortState& s = port[static_cast<std::size_t>(zone)];
-    float v = drag.valueAt(p, s.minimum, s.maximum);
-    if (v != s.value)
-    {
-        v = AM_ValueDrag::roundToHundredths(v);
-        sendZoneValue(zone, v);
-        AM_STD::logPrintf("Param %d - %f", zone, static_cast<double>(v));
-    }
+    drag.heldTo(p, s.value, s.minimum, s.maximum,
+                [this](float v)
+                {
+                    sendZoneValue(zone, v);
+                    AM_STD::logPrintf("Param %d - %f", zone, static_cast<double>(v));
+                });
     // The pointer hides for the drag when "Hide Mouse On Drag" is on and comes back where
     // the drag began: the endless drag leaves the hidden pointer anywhere.
     return AM_DragResult::HideBackToStart;

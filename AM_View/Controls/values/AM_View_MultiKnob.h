@@ -61,7 +61,8 @@ public:
     };
     std::array<PortState, kPorts> port{};
     std::array<std::vector<std::string>, 3> choiceNames;
-    AM_ValueDrag drag; // its step follows the knob's size
+    // Its step follows the knob's size; a drag keeps whole hundredths.
+    AM_ValueDrag drag{.rounding = AM_ValueDrag::Rounding::Hundredths};
     vec2 lastPoint{0.0f, 0.0f};
     std::int32_t zone = 0;
     bool touchSelect = true;

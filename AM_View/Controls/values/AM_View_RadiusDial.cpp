@@ -26,17 +26,6 @@ const AM_ViewPortDefinition kRadiusPorts[] = {{0, "RadiusDial Angle", 2, kRadius
 const AM_Name32 kRadiusGraphics[] = {AM_Name32("RadiusDialBackground"), AM_Name32("RadiusDialBall"),
                                      AM_Name32("RadiusDialMeter")};
 constexpr float kRadiusPi = 3.14159265358979f;
-
-// Brings v into 0..turn by whole turns; an empty turn stays at 0.
-float wrapIntoTurn(float v, float turn)
-{
-    if (turn <= 0.0f) return 0.0f;
-    while (v < 0.0f)
-        v += turn;
-    while (v > turn)
-        v -= turn;
-    return v;
-}
 } // namespace
 
 AM_View_RadiusDial::AM_View_RadiusDial(AM_ViewMan* vm, const AM_Rect& r) : AM_ControlClass(vm, r)
@@ -159,8 +148,7 @@ void AM_View_RadiusDial::turnAngle(float t)
 {
     // The scale per two pixels from the angle at the press, wrapped rather than held.
     const AM_ValueDrag turn{.startValue = startAngle, .step = angleDragScale};
-    const float a = wrapIntoTurn(turn.startValue + turn.change(t), angleMax);
-    if (a != angle) sendValue(kPortAngle, a);
+    turn.endlessBy(t, angleMax, angle, [this](float a) { sendValue(kPortAngle, a); });
 }
 
 AM_DragResult AM_View_RadiusDial::playMouseDrag(const vec2& p)
@@ -177,8 +165,8 @@ AM_DragResult AM_View_RadiusDial::playMouseDrag(const vec2& p)
         const float dx = bounds.x + bounds.width / 2.0f - ballCentre.x;
         const float dy = bounds.y + bounds.height / 2.0f - ballCentre.y;
         const float r = std::min(radiusMax, radiusMax * std::sqrt(dx * dx + dy * dy) / travel);
-        const float a =
-            wrapIntoTurn((std::atan2(dx, dy) / (2.0f * kRadiusPi) - 0.125f) * -angleMax, angleMax);
+        const float a = AM_ValueDrag::aroundTurn(
+            (std::atan2(dx, dy) / (2.0f * kRadiusPi) - 0.125f) * -angleMax, angleMax);
         sendValue(kPortAngle, a);
         sendValue(kPortRadius, r);
         return AM_DragResult::KeepPointer;

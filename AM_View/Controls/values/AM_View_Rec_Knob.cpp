@@ -179,8 +179,7 @@ AM_DragResult AM_View_Rec_Knob::playMouseDrag(const vec2& p)
         writeRecordedValue();
         return AM_DragResult::HideBackToStart;
     }
-    const float v = drag.valueAt(p, minValue, maxValue);
-    if (v != value) setAndSendParameterValue(kPortValue, &v);
+    drag.heldTo(p, value, minValue, maxValue, [this](float v) { setAndSendParameterValue(kPortValue, &v); });
     return AM_DragResult::HideBackToStart;
 }
 

@@ -422,7 +422,7 @@ bool AM_View_Slider::playMouseDown(const vec2& p, std::uint32_t modifiers)
     else
     {
         drag.beginInDetentSpace(p, value, drag.fine, minValue, maxValue);
-        startedOnDetent = !drag.fine && valueMapping.onDetent(value);
+        drag.onDetent = !drag.fine && valueMapping.onDetent(value);
     }
     sendParameterValue(kPortValue, &value);
     return true;
@@ -439,11 +439,8 @@ AM_DragResult AM_View_Slider::playMouseDrag(const vec2& p)
     if (iterativeApplies()) return AM_DragResult::KeepPointer;
     // An empty range has no position to move to: nothing is sent.
     if (range() == 0.0f) return AM_DragResult::KeepPointer;
-    const float lo = std::min(minValue, maxValue);
-    const float hi = std::max(minValue, maxValue);
     drag.orientation = vertical ? AM_ValueDrag::Orientation::Vertical : AM_ValueDrag::Orientation::Horizontal;
     drag.detents = &valueMapping;
-    const float travelled = drag.distance(p);
     if (positionFromPoint)
     {
         float v = valueAtPoint(p);
@@ -453,12 +450,12 @@ AM_DragResult AM_View_Slider::playMouseDrag(const vec2& p)
         setAndSendValue(v);
         return AM_DragResult::KeepPointer;
     }
+    const auto set = [this](float v) { setAndSendValue(v); };
+    const auto hides = [this] { return hideMouseOnDrag(); };
     if (drag.fine)
     {
-        drag.fineDivisor = relativeMoveMultiplier != 0.0f ? relativeMoveMultiplier : 1.0f;
-        const float raw = drag.startValue + drag.change(travelled);
-        setAndSendValue(raw);
-        if ((raw < lo || raw > hi) && hideMouseOnDrag()) drag.begin(p, value, true);
+        drag.sliderFineTo(p, value, minValue, maxValue,
+                          relativeMoveMultiplier != 0.0f ? relativeMoveMultiplier : 1.0f, hides, set);
         return AM_DragResult::KeepPointer;
     }
     if ((vertical ? bounds.height : bounds.width) > range() * 100.0f)
@@ -472,18 +469,7 @@ AM_DragResult AM_View_Slider::playMouseDrag(const vec2& p)
     }
     if (relativeDrag)
     {
-        const float step = valuePerPixel();
-        drag.step = 2.0f * step; // a coarse step is the value of two pixels
-        const float d = drag.change(travelled);
-        if (startedOnDetent && d != 0.0f)
-        {
-            drag.leaveDetentBy(d, value, minValue, maxValue);
-            startedOnDetent = false;
-        }
-        const float raw = drag.fromDetentSpace(drag.startValue + d, minValue, maxValue, step);
-        setAndSendValue(raw);
-        if ((raw < lo || raw > hi) && hideMouseOnDrag())
-            drag.beginInDetentSpace(p, value, false, minValue, maxValue);
+        drag.sliderTo(p, value, minValue, maxValue, valuePerPixel(), hides, set);
         return AM_DragResult::KeepPointer;
     }
     const float half = std::floor(handleLength * 0.5f);

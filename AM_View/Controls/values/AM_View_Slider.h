@@ -144,7 +144,6 @@ public:
     SnapPoint snapPoints[kMaxSnapPoints];
     std::int32_t snapPointCount = 0;
     bool snapWithAlt = false;
-    bool startedOnDetent = false;
     AM_ValueMapping valueMapping;
 
 private:

@@ -156,11 +156,7 @@ void AM_View_SnapshotDial::selectSnapshot(std::int32_t k)
 void AM_View_SnapshotDial::turn(float c)
 {
     if (snapshotCount <= 0.0f) return;
-    float pos = kRevolution / snapshotCount * value + c;
-    while (pos < 0.0f)
-        pos += kRevolution;
-    while (pos > kRevolution)
-        pos -= kRevolution;
+    const float pos = AM_ValueDrag::aroundTurn(kRevolution / snapshotCount * value + c, kRevolution);
     value = pos / kRevolution * snapshotCount;
     if (autoSelect)
     {

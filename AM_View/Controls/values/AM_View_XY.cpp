@@ -1,4 +1,6 @@
 #include "AM_View/Controls/values/AM_View_XY.h"
+
+#include "AM_View/Controls/values/AM_ValueDrag.h"
 #include "AM_View/control/AM_Modifiers.h"
 
 #include <algorithm>
@@ -120,12 +122,11 @@ bool AM_View_XY::playMouseDown(const vec2& point, std::uint32_t modifiers)
 
 AM_DragResult AM_View_XY::playMouseDrag(const vec2& point)
 {
-    const float tx = xyClamp01((point.x - (bounds.x + 3)) / (bounds.width - 7));
-    const float ty = xyClamp01(1.0f - (point.y - (bounds.y + 3)) / (bounds.height - 7));
-    const float vx = xMin + tx * (xMax - xMin);
-    const float vy = yMin + ty * (yMax - yMin);
-    if (vx != xValue) setAndSendParameterValue(kPortX, &vx);
-    if (vy != yValue) setAndSendParameterValue(kPortY, &vy);
+    // Both axes run within a three-pixel frame, y upwards.
+    const AM_ValueDrag::Track across{bounds.x + 3, bounds.width - 7},
+        up{bounds.y + 3, bounds.height - 7, true};
+    across.follow(point.x, xMin, xMax, xValue, [this](float v) { setAndSendParameterValue(kPortX, &v); });
+    up.follow(point.y, yMin, yMax, yValue, [this](float v) { setAndSendParameterValue(kPortY, &v); });
     return AM_DragResult::HidePointer;
 }
 

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
+#include <vector>
 
 #include "AM_View/Controls/curves/AM_View_GenericStep.h"
 #include "AM_View/Controls/curves/AM_View_SegmentEnvelope.h"
@@ -14,6 +16,7 @@
 #include "AM_View/Controls/eq/AM_GenericEQ_Editing.h"
 #include "AM_View/Controls/values/AM_ValueMapping.h"
 #include "AM_View/Controls/values/AM_View_SnapshotDial.h"
+#include "support/DetentMapping.h"
 
 namespace
 {
@@ -485,4 +488,485 @@ TEST(ValueDrag, DetentSpaceStartsReanchorsAndMapsBack)
         drag.begin({0, 0}, c.start, false);
         EXPECT_FLOAT_EQ(drag.fromDetentSpace(c.target, 0, 100, c.unit), c.expected) << c.target;
     }
+}
+
+namespace
+{
+// The pointer's path of a drag: offsets from the press along the drag, out past both ends
+// of a range and back, in fractions and whole pixels.
+constexpr float kPath[] = {-1.0f,  -2.5f,  -7.0f,  -13.3f, -40.0f, -400.0f, -430.0f, -415.0f, -2.0f,
+                           0.0f,   3.7f,   21.0f,  80.0f,  333.3f, 900.0f,  950.0f,  930.0f,  12.0f,
+                           -0.25f, -60.0f, -61.0f, -62.0f, -63.0f, -64.0f,  -65.0f,  -66.0f};
+
+struct KnobCase
+{
+    const char* what;
+    bool vertical;
+    float a, b, value, dragStep, step, scale;
+    bool byTravel;
+    float travel, snap;
+    const char* detents;
+    bool fine, wheel, angle;
+};
+
+// The knob's drag as it was written in the knob itself, step by step.
+struct KnobByHand
+{
+    const KnobCase& c;
+    AM_ValueMapping mapping;
+    AM_ValueDrag drag;
+    float value;
+    vec2 lastMousePoint{0, 0};
+    std::int32_t clampState = 0;
+    bool startedOnDetent = false;
+    std::uint8_t snapHoldCount = 0;
+
+    explicit KnobByHand(const KnobCase& kc) : c(kc), mapping(mappingWithDetents(kc.detents)), value(kc.value)
+    {
+    }
+    void press(const vec2& p)
+    {
+        drag.anchor = lastMousePoint = p;
+        clampState = 0;
+        drag.detents = &mapping;
+        if (c.wheel)
+            drag.begin(p, value, c.fine);
+        else
+            drag.beginInDetentSpace(p, value, c.fine, c.a, c.b);
+        startedOnDetent = !c.fine && !c.wheel && mapping.active() && mapping.onDetent(value);
+    }
+    float dragTarget(float t, float& unit)
+    {
+        unit = 1.0f;
+        if (drag.fine) return drag.startValue + drag.change(t);
+        float d = 0.0f;
+        if (c.scale != 0.0f)
+        {
+            unit = AM_ValueDrag::unitForRange(c.b - c.a);
+            d = AM_ValueDrag::wholeUnits(c.scale * t, unit);
+        }
+        else if (c.byTravel)
+            d = AM_ValueDrag::travelChange(t, c.travel, c.b - c.a);
+        else
+            d = drag.change(t);
+        float v = drag.startValue + d;
+        if (c.wheel) return mapping.mapDrag(v - value, value, c.a, c.b);
+        if (startedOnDetent && v != drag.startValue)
+        {
+            v = drag.leaveDetent(v, value, c.a, c.b);
+            startedOnDetent = false;
+        }
+        return drag.fromDetentSpace(v, c.a, c.b, c.scale != 0.0f ? unit : 0.0f);
+    }
+    float stepTowards(float v, float s, bool clamped) const
+    {
+        if (clamped) return v;
+        float w = value + s * std::trunc((v - value) / s);
+        if (s >= 6.0f)
+        {
+            if (w < c.a) w += s * std::ceil((c.a - w) / s);
+            if (w > c.b) w -= s * std::ceil((w - c.b) / s);
+        }
+        return w;
+    }
+    void move(const vec2& p, float angle)
+    {
+        const float s = c.step;
+        drag.orientation = c.vertical ? Orientation::Vertical : Orientation::Horizontal;
+        drag.step = c.dragStep;
+        drag.fineFactor = c.dragStep > 9.0f ? 1.0f : AM_ValueDrag::kFineFactor;
+        drag.rounding = AM_ValueDrag::Rounding::HundredthSteps;
+        drag.detents = &mapping;
+        const float t = drag.distance(p);
+        const float i = c.vertical ? lastMousePoint.y - p.y : p.x - lastMousePoint.x;
+        if ((i > 0.0f && clampState > 0) || (i < 0.0f && clampState < 0))
+        {
+            if (c.vertical)
+                drag.anchor.y -= i;
+            else
+                drag.anchor.x += i;
+        }
+        lastMousePoint = p;
+        if (c.angle && !drag.fine)
+        {
+            float w = angle;
+            if (s != 0.0f) w = AM_ValueDrag::wholeStepsTowards(value, w, s);
+            if (w != value) value = w;
+            return;
+        }
+        float unit = 1.0f;
+        float v = dragTarget(t, unit);
+        if (c.snap != 0.0f && std::fmod(value, c.snap) == 0.0f && snapHoldCount > 0)
+        {
+            --snapHoldCount;
+            return;
+        }
+        bool clamped = false;
+        if (s < 6.0f || drag.fine)
+        {
+            const float held = AM_ValueDrag::clampToRange(v, c.a, c.b);
+            clamped = v < held || v > held;
+            v = held;
+        }
+        if (v != value)
+        {
+            v = drag.round(v);
+            if (s != 0.0f && !drag.fine) v = stepTowards(v, s, clamped);
+            value = v;
+        }
+        clampState = v == c.b ? 1 : v == c.a ? -1 : 0;
+        if (c.snap != 0.0f && std::fmod(value, c.snap) == 0.0f) snapHoldCount = 3;
+    }
+};
+
+// The same drag through the knob's form.
+struct KnobByForm
+{
+    const KnobCase& c;
+    AM_ValueMapping mapping;
+    AM_ValueDrag drag;
+    float value;
+
+    explicit KnobByForm(const KnobCase& kc) : c(kc), mapping(mappingWithDetents(kc.detents)), value(kc.value)
+    {
+    }
+    void press(const vec2& p)
+    {
+        drag.anchor = drag.lastPoint = p;
+        drag.heldEnd = 0;
+        drag.detents = &mapping;
+        if (c.wheel)
+            drag.begin(p, value, c.fine);
+        else
+            drag.beginInDetentSpace(p, value, c.fine, c.a, c.b);
+        drag.onDetent = !c.fine && !c.wheel && mapping.active() && mapping.onDetent(value);
+    }
+    void move(const vec2& p, float angle)
+    {
+        drag.knobForm(c.vertical, c.dragStep, &mapping);
+        const AM_ValueDrag::KnobSteps steps{.step = c.step,
+                                            .scale = c.scale,
+                                            .byTravel = c.byTravel,
+                                            .travel = c.travel,
+                                            .snap = c.snap,
+                                            .wheel = c.wheel ? &mapping : nullptr};
+        drag.knobTo(p, value, c.a, c.b, steps, c.angle && !drag.fine ? std::optional(angle) : std::nullopt,
+                    [this](float v) { value = v; });
+    }
+};
+} // namespace
+
+TEST(ValueDrag, TheKnobsFormRunsTheKnobsOwnSequenceBitForBit)
+{
+    const KnobCase cases[] = {
+        // what, vertical, a, b, value, dragStep, step, scale, byTravel, travel, snap, detents, fine, wheel,
+        // angle
+        {"plain", true, 0, 100, 37.3f, 1, 0, 0, false, 0, 0, "", false, false, false},
+        {"horizontal", false, 0, 100, 37.3f, 1, 0, 0, false, 0, 0, "", false, false, false},
+        {"a narrow range", true, -1, 1, 0.3f, 0.04f, 0, 0, false, 0, 0, "", false, false, false},
+        {"a reversed range", true, 10, -10, 1.3f, 0.25f, 0, 0, false, 0, 0, "", false, false, false},
+        {"fine", true, 0, 100, 37.3f, 1, 0, 0, false, 0, 0, "", true, false, false},
+        {"fine on a wide range", true, 0, 5000, 1234.5f, 50, 0, 0, false, 0, 0, "", true, false, false},
+        {"steps below six", true, 0, 24, 5, 0.5f, 1, 0, false, 0, 0, "", false, false, false},
+        {"steps off the grid are held at the ends", true, 0, 24, 5.3f, 0.5f, 2, 0, false, 0, 0, "", false,
+         false, false},
+        {"a step of six folds back", true, 0, 100, 12, 1, 6, 0, false, 0, 0, "", false, false, false},
+        {"a wide step folds back", true, -50, 50, 0, 1, 12.5f, 0, false, 0, 0, "", false, false, false},
+        {"steps finely", true, 0, 24, 5, 0.5f, 1, 0, false, 0, 0, "", true, false, false},
+        {"a custom scale", true, 0, 100, 37.3f, 1, 0, 0.3f, false, 0, 0, "", false, false, false},
+        {"a custom scale on a narrow range", true, 0, 10, 3.3f, 0.25f, 0, 0.07f, false, 0, 0, "", false,
+         false, false},
+        {"a travel share", true, 0, 100, 37.3f, 1, 0, 0, true, 213.7f, 0, "", false, false, false},
+        {"no travel", true, 0, 100, 37.3f, 1, 0, 0, true, 0, 0, "", false, false, false},
+        {"a snap", true, 0, 100, 37, 1, 0, 0, false, 0, 5, "", false, false, false},
+        {"a detent", true, 0, 100, 48.5f, 1, 0, 0, false, 0, 0, "50", false, false, false},
+        {"starting on a detent", true, 0, 100, 50, 1, 0, 0, false, 0, 0, "50", false, false, false},
+        {"two detents and a scale", true, -24, 24, 0, 0.5f, 0, 0.4f, false, 0, 0, "0;12", false, false,
+         false},
+        {"a detent passed finely", true, 0, 100, 50, 1, 0, 0, false, 0, 0, "50", true, false, false},
+        {"a wheel's drag over a detent", true, 0, 100, 49, 1, 0, 0, false, 0, 0, "50", false, true, false},
+        {"a wheel's drag with steps", true, 0, 100, 49, 1, 6, 0, false, 0, 0, "50", false, true, false},
+        {"an angle", true, 0, 100, 37.3f, 1, 0, 0, false, 0, 0, "", false, false, true},
+        {"an angle in steps", true, 0, 100, 37.3f, 1, 3, 0, false, 0, 0, "", false, false, true},
+        {"an angle finely is a drag", true, 0, 100, 37.3f, 1, 0, 0, false, 0, 0, "", true, false, true},
+    };
+    for (const KnobCase& c : cases)
+    {
+        KnobByHand hand(c);
+        KnobByForm form(c);
+        const vec2 press{40, 60};
+        hand.press(press);
+        form.press(press);
+        for (const float along : kPath)
+        {
+            const vec2 p =
+                c.vertical ? vec2{press.x + 3.0f, press.y + along} : vec2{press.x - along, press.y + 1.0f};
+            const float angle = std::min(c.a, c.b) + std::fabs(c.b - c.a) * (0.5f + along / 2000.0f);
+            hand.move(p, angle);
+            form.move(p, angle);
+            ASSERT_EQ(bits(form.value), bits(hand.value)) << c.what << " at " << along;
+            ASSERT_EQ(form.drag.heldEnd, hand.clampState) << c.what << " at " << along;
+            ASSERT_EQ(form.drag.snapHold, hand.snapHoldCount) << c.what << " at " << along;
+            ASSERT_EQ(form.drag.onDetent, hand.startedOnDetent) << c.what << " at " << along;
+            ASSERT_EQ(bits(form.drag.anchor.x), bits(hand.drag.anchor.x)) << c.what;
+            ASSERT_EQ(bits(form.drag.anchor.y), bits(hand.drag.anchor.y)) << c.what;
+        }
+    }
+}
+
+TEST(ValueDrag, TheSlidersFormsRunTheSlidersOwnSequenceBitForBit)
+{
+    struct Case
+    {
+        const char* what;
+        bool vertical;
+        float a, b, value, unit, divisor;
+        const char* detents;
+        bool fine, reanchors;
+    } cases[] = {
+        {"plain", true, 0, 100, 37.3f, 0.37f, 1, "", false, false},
+        {"re-anchored past the ends", true, 0, 100, 37.3f, 0.37f, 1, "", false, true},
+        {"horizontal on a reversed range", false, 10, -10, 1.3f, 0.093f, 1, "", false, true},
+        {"a detent", true, 0, 100, 48.5f, 0.5f, 1, "50", false, true},
+        {"starting on a detent", true, 0, 100, 50, 0.5f, 1, "50", false, false},
+        {"fine", true, 0, 100, 37.3f, 0.37f, 1, "", true, false},
+        {"fine with a divisor, re-anchored", true, 0, 1, 0.3f, 0.01f, 3.3f, "", true, true},
+    };
+    for (const Case& c : cases)
+    {
+        AM_ValueMapping mapping = mappingWithDetents(c.detents);
+        AM_ValueDrag hand, form;
+        float handValue = c.value, formValue = c.value;
+        bool startedOnDetent = !c.fine && mapping.onDetent(c.value);
+        const vec2 press{40, 60};
+        for (AM_ValueDrag* d : {&hand, &form})
+        {
+            d->orientation = c.vertical ? Orientation::Vertical : Orientation::Horizontal;
+            d->detents = &mapping;
+            d->beginInDetentSpace(press, c.value, c.fine, c.a, c.b);
+        }
+        form.onDetent = startedOnDetent;
+        const float lo = std::min(c.a, c.b), hi = std::max(c.a, c.b);
+        for (const float along : kPath)
+        {
+            const vec2 p =
+                c.vertical ? vec2{press.x + 3.0f, press.y + along} : vec2{press.x - along, press.y + 1.0f};
+            // By hand, as the slider wrote it.
+            const float travelled = hand.distance(p);
+            if (c.fine)
+            {
+                hand.fineDivisor = c.divisor;
+                const float raw = hand.startValue + hand.change(travelled);
+                handValue = raw;
+                if ((raw < lo || raw > hi) && c.reanchors) hand.begin(p, handValue, true);
+            }
+            else
+            {
+                hand.step = 2.0f * c.unit;
+                const float d = hand.change(travelled);
+                if (startedOnDetent && d != 0.0f)
+                {
+                    hand.leaveDetentBy(d, handValue, c.a, c.b);
+                    startedOnDetent = false;
+                }
+                const float raw = hand.fromDetentSpace(hand.startValue + d, c.a, c.b, c.unit);
+                handValue = raw;
+                if ((raw < lo || raw > hi) && c.reanchors)
+                    hand.beginInDetentSpace(p, handValue, false, c.a, c.b);
+            }
+            const auto set = [&formValue](float v) { formValue = v; };
+            const auto hides = [&c] { return c.reanchors; };
+            if (c.fine)
+                form.sliderFineTo(p, formValue, c.a, c.b, c.divisor, hides, set);
+            else
+                form.sliderTo(p, formValue, c.a, c.b, c.unit, hides, set);
+            ASSERT_EQ(bits(formValue), bits(handValue)) << c.what << " at " << along;
+            ASSERT_EQ(bits(form.startValue), bits(hand.startValue)) << c.what << " at " << along;
+            ASSERT_EQ(form.onDetent, startedOnDetent) << c.what << " at " << along;
+        }
+    }
+}
+
+TEST(ValueDrag, ATracksFormPlacesTheValueAsThePadsFadersAndHandlesDidBitForBit)
+{
+    // A box, its frame and a range each: the pointer's share of the framed track as the XY
+    // pad, the meta range's handles (a frame of three) and the fader box (of one) wrote it.
+    struct Case
+    {
+        float origin, size, inset, lo, hi;
+    } cases[] = {{12.5f, 97, 3, 0, 1},         {0, 64, 3, -24, 24}, {331, 200, 1, 100, -100},
+                 {7.25f, 10, 3, 20, 20000.0f}, {-3, 2, 1, 0, 1},    {5, 7, 3, -1, 1}};
+    for (const Case& c : cases)
+        for (float at = c.origin - 9.0f; at < c.origin + c.size + 9.0f; at += 0.7f)
+        {
+            const float length = c.size - (c.inset == 3 ? 7.0f : 2.0f);
+            const AM_ValueDrag::Track along{c.origin + c.inset, length}, up{c.origin + c.inset, length, true};
+            const float byHand =
+                c.lo + std::clamp((at - (c.origin + c.inset)) / length, 0.0f, 1.0f) * (c.hi - c.lo);
+            const float upByHand =
+                c.lo + (c.hi - c.lo) * std::clamp(1.0f - (at - (c.origin + c.inset)) / length, 0.0f, 1.0f);
+            EXPECT_EQ(bits(along.valueAt(at, c.lo, c.hi)), bits(byHand)) << c.origin << " " << at;
+            EXPECT_EQ(bits(up.valueAt(at, c.lo, c.hi)), bits(upByHand)) << c.origin << " " << at;
+            // Set only when it differs from the current value.
+            int sets = 0;
+            along.follow(at, c.lo, c.hi, byHand, [&sets](float) { ++sets; });
+            EXPECT_EQ(sets, 0);
+            along.follow(at, c.lo, c.hi, std::nextafter(byHand, 1e9f),
+                         [&](float v)
+                         {
+                             ++sets;
+                             EXPECT_EQ(bits(v), bits(byHand));
+                         });
+            EXPECT_EQ(sets, 1);
+        }
+}
+
+TEST(ValueDrag, AHeldDragSetsTheRoundedValueOnlyWhenItMoves)
+{
+    // The recording knob and the multi knob: the value held to the range, compared before
+    // the rounding (the multi knob's hundredths), so a move within a hundredth still sends.
+    for (const auto rounding : {AM_ValueDrag::Rounding::None, AM_ValueDrag::Rounding::Hundredths})
+        for (const char* detents : {"", "50"})
+            for (const float along : kPath)
+            {
+                AM_ValueMapping m = mappingWithDetents(detents);
+                AM_ValueDrag drag{.step = 0.37f, .rounding = rounding, .detents = &m};
+                drag.begin({40, 60}, 48.123f, false);
+                const vec2 p{41, 60 + along};
+                const float held = drag.valueAt(p, 0, 100);
+                float sent = -1.0f;
+                int sets = 0;
+                const auto set = [&](float v)
+                {
+                    sent = v;
+                    ++sets;
+                };
+                drag.heldTo(p, 48.123f, 0, 100, set);
+                if (held == 48.123f)
+                    EXPECT_EQ(sets, 0) << along;
+                else
+                {
+                    EXPECT_EQ(sets, 1) << along;
+                    const float byHand = rounding == AM_ValueDrag::Rounding::None
+                                             ? held
+                                             : AM_ValueDrag::roundToHundredths(held);
+                    EXPECT_EQ(bits(sent), bits(byHand)) << along;
+                }
+            }
+}
+
+TEST(ValueDrag, AnEndlessDragGoesAroundTheTurnAsTheDialsDidBitForBit)
+{
+    // The radius dial's angle and the snapshot dial's position: whole turns off either way,
+    // the turn's own end kept, an empty turn at zero.
+    const auto byHand = [](float v, float turn)
+    {
+        if (turn <= 0.0f) return 0.0f;
+        for (; v < 0.0f; v += turn)
+        {
+        }
+        for (; v > turn; v -= turn)
+        {
+        }
+        return v;
+    };
+    for (const float turn : {360.0f, 336.0f, 1.0f, 0.37f, 0.0f, -5.0f})
+        for (const float v :
+             {0.0f, -0.0f, 12.5f, -12.5f, 359.99f, 360.0f, 360.01f, 1000.3f, -1000.3f, 336.0f})
+            EXPECT_EQ(bits(AM_ValueDrag::aroundTurn(v, turn)), bits(byHand(v, turn))) << v << " " << turn;
+    // The radius dial's turn: the scale per two pixels from the angle at the press.
+    for (const float scale : {1.0f, 0.3f, 7.7f})
+        for (const float along : kPath)
+        {
+            const AM_ValueDrag turn{.startValue = 300.0f, .step = scale};
+            const float expected = byHand(turn.startValue + turn.change(along), 360.0f);
+            float sent = -1.0f;
+            turn.endlessBy(along, 360.0f, -1.0f, [&sent](float a) { sent = a; });
+            EXPECT_EQ(bits(sent), bits(expected)) << scale << " " << along;
+            int sets = 0;
+            turn.endlessBy(along, 360.0f, expected, [&sets](float) { ++sets; });
+            EXPECT_EQ(sets, 0) << along;
+        }
+}
+
+TEST(ValueDrag, AnIntegerDragMovesUnitsOrPlacesInTheListAsTheIntegerKnobDidBitForBit)
+{
+    // A list of allowed values as the integer knob keeps them: a place between two entries
+    // is the nearest whole value between them.
+    const float allowed[] = {-3, 0, 1, 4, 9, 16, 25};
+    const auto place = [&allowed](float x)
+    {
+        std::size_t i = 0;
+        while (i + 1 < std::size(allowed) && allowed[i + 1] <= x)
+            ++i;
+        return static_cast<float>(i);
+    };
+    const auto valueAt = [&allowed](float p)
+    {
+        if (p <= 0.0f) return allowed[0];
+        const auto i = static_cast<std::size_t>(p);
+        if (i + 1 >= std::size(allowed)) return allowed[std::size(allowed) - 1];
+        const float a = allowed[i], b = allowed[i + 1];
+        return std::floor((b - a) * (p - static_cast<float>(i)) + a + 0.5f);
+    };
+    for (const bool listed : {false, true})
+        for (const float divisor : {1.0f, 0.25f, 3.0f / 28.0f})
+            for (const float start : {-3.0f, 4.0f, 7.0f, 25.0f})
+                for (const float along : kPath)
+                {
+                    AM_ValueDrag drag{.orientation = Orientation::Vertical};
+                    drag.anchor = {20, 30};
+                    const vec2 p{21, 30 + along};
+                    // By hand, as the integer knob wrote it.
+                    AM_ValueDrag hand = drag;
+                    hand.coarseDivisor = divisor;
+                    hand.startValue = start;
+                    const float delta = hand.change(hand.distance(p));
+                    float target = hand.startValue + delta;
+                    if (listed) target = valueAt(std::floor(place(hand.startValue) + delta + 0.5f));
+                    const float expected = AM_ValueDrag::clampToRange(target, -3, 25);
+                    float sent = 1e9f;
+                    drag.integerTo(p, start, divisor, -3, 25, listed, place, valueAt,
+                                   [&sent](float v) { sent = v; });
+                    EXPECT_EQ(bits(sent), bits(expected))
+                        << listed << " " << divisor << " " << start << " " << along;
+                }
+}
+
+TEST(ValueDrag, ADisplaysListStepMovesAsTheDisplayDidBitForBit)
+{
+    // The display's drag by hand: a unit a pixel up, or to the nearest allowed value above
+    // or below (the range's end when there is none), waiting under a pixel, held to the
+    // range.
+    const auto byHand = [](float dy, float value, float minimum, float maximum, bool stepMode,
+                           std::uint32_t mask) -> std::optional<float>
+    {
+        if (std::fabs(dy) < 1.0f) return std::nullopt;
+        if (!stepMode) return AM_ValueDrag::clampToRange(value - dy, minimum, maximum);
+        std::vector<float> allowed;
+        for (int i = 0; i <= static_cast<int>(maximum - minimum); ++i)
+            if ((mask >> i) & 1u) allowed.push_back(minimum + static_cast<float>(i));
+        const auto above =
+            std::find_if(allowed.begin(), allowed.end(), [value](float v) { return v > value; });
+        const auto below =
+            std::find_if(allowed.rbegin(), allowed.rend(), [value](float v) { return v < value; });
+        const float next = dy <= -1.0f ? (above != allowed.end() ? *above : maximum)
+                                       : (below != allowed.rend() ? *below : minimum);
+        return AM_ValueDrag::clampToRange(next, minimum, maximum);
+    };
+    for (const std::uint32_t mask : {0xFFFFu, 0x0u, 0x8421u, 0x1u, 0x8000u, 0x0FF0u})
+        for (const bool stepMode : {false, true})
+            for (const float value : {-3.0f, 0.0f, 2.0f, 5.5f, 12.0f})
+                for (const float dy : {0.0f, 0.99f, -0.99f, 1.0f, -1.0f, 3.5f, -3.5f, 40.0f, -40.0f, -1.25f})
+                {
+                    const auto expected = byHand(dy, value, -3, 12, stepMode, mask);
+                    const auto got =
+                        AM_ValueDrag::listStep(dy, value, -3, 12, stepMode,
+                                               [mask](std::int32_t i) { return ((mask >> i) & 1u) != 0; });
+                    ASSERT_EQ(got.has_value(), expected.has_value()) << dy;
+                    if (got)
+                    {
+                        EXPECT_EQ(bits(*got), bits(*expected)) << mask << " " << value << " " << dy;
+                    }
+                }
 }

@@ -8,18 +8,8 @@
 #include <iterator>
 #include <vector>
 
+#include "support/DetentMapping.h"
 #include "support/LogCapture.h"
-
-namespace
-{
-AM_ValueMapping valueMappingWith(const char* text)
-{
-    AM_ValueMapping m;
-    std::snprintf(m.detents, sizeof m.detents, "%s", text);
-    m.parseDetents();
-    return m;
-}
-} // namespace
 
 TEST(ValueMapping, DetentTextsParseToSortedPositions)
 {
@@ -32,12 +22,12 @@ TEST(ValueMapping, DetentTextsParseToSortedPositions)
         {"", {}},        {"1;1", {1.0f, 1.0f}},       {"-2.5e1;;3", {-25.0f, 3.0f}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(valueMappingWith(c.text).detentPositions, c.positions) << c.text;
+        EXPECT_EQ(mappingWithDetents(c.text).detentPositions, c.positions) << c.text;
 }
 
 TEST(ValueMapping, AnUnchangedTextIsNotParsedAgainAndALongOneKeeps127Bytes)
 {
-    AM_ValueMapping m = valueMappingWith("50");
+    AM_ValueMapping m = mappingWithDetents("50");
     m.detentPositions.push_back(99.0f); // would vanish with a fresh parse
     m.parseDetents();
     EXPECT_EQ(m.detentPositions.size(), 2u);
@@ -50,7 +40,7 @@ TEST(ValueMapping, AnUnchangedTextIsNotParsedAgainAndALongOneKeeps127Bytes)
 
 TEST(ValueMapping, DetentSpaceWidensEachDetentIntoAPlateau)
 {
-    const AM_ValueMapping m = valueMappingWith("50");
+    const AM_ValueMapping m = mappingWithDetents("50");
     EXPECT_FLOAT_EQ(m.applyDetents(50.0f, 0.0f, 100.0f, -1), 50.0f);
     EXPECT_FLOAT_EQ(m.applyDetents(50.0f, 0.0f, 100.0f, 0), 50.75f);
     EXPECT_FLOAT_EQ(m.applyDetents(50.0f, 0.0f, 100.0f, 1), 51.5f);
@@ -66,7 +56,7 @@ TEST(ValueMapping, DetentSpaceWidensEachDetentIntoAPlateau)
 
 TEST(ValueMapping, DisabledDetentsOrAnEmptyRangeLeaveValuesAlone)
 {
-    AM_ValueMapping m = valueMappingWith("50");
+    AM_ValueMapping m = mappingWithDetents("50");
     EXPECT_FLOAT_EQ(m.mapDrag(3.0f, 10.0f, 5.0f, 5.0f), 13.0f);
     m.detentsEnabled = false;
     EXPECT_FLOAT_EQ(m.mapDrag(1.0f, 49.5f, 0.0f, 100.0f), 50.5f);
@@ -76,7 +66,7 @@ TEST(ValueMapping, DisabledDetentsOrAnEmptyRangeLeaveValuesAlone)
 
 TEST(ValueMapping, WheelStepsHoldOnADetentUntilThePlateauIsCrossed)
 {
-    AM_ValueMapping m = valueMappingWith("50");
+    AM_ValueMapping m = mappingWithDetents("50");
     m.detentWidth = 2.0f; // a plateau of 2 for a range of 100
     std::vector<float> seen;
     float v = 48.0f;
@@ -87,7 +77,7 @@ TEST(ValueMapping, WheelStepsHoldOnADetentUntilThePlateauIsCrossed)
 
 TEST(ValueMapping, QuantizeKeepsDetentsAndStepsFromItsBase)
 {
-    const AM_ValueMapping m = valueMappingWith("50");
+    const AM_ValueMapping m = mappingWithDetents("50");
     EXPECT_FLOAT_EQ(m.quantize(3.3f, 0.0f, 0.0f), 3.3f);
     EXPECT_FLOAT_EQ(m.quantize(50.0f, 0.3f, 1.0f), 50.0f);
     EXPECT_FLOAT_EQ(m.quantize(3.8f, 0.25f, 1.0f), 4.25f);
@@ -96,7 +86,7 @@ TEST(ValueMapping, QuantizeKeepsDetentsAndStepsFromItsBase)
 
 TEST(ValueMapping, CycleSpotsStepUpwardAndWrap)
 {
-    const AM_ValueMapping m = valueMappingWith("25;75");
+    const AM_ValueMapping m = mappingWithDetents("25;75");
     struct Case
     {
         float from, to;

@@ -125,13 +125,13 @@ TEST(KnobDrag, PastTheMaximumAndBackTheValueFallsOnTheFirstPixel)
     for (float y = 33; y >= -116; --y)
         k->mouseDrag({34, y});
     EXPECT_FLOAT_EQ(rig.vi.get("KNOB", "Amount"), 100.0f);
-    EXPECT_EQ(k->clampState, 1);
+    EXPECT_EQ(k->drag.heldEnd, 1);
     k->mouseDrag({34, -115});
     EXPECT_FLOAT_EQ(rig.vi.get("KNOB", "Amount"), 99.5f);
     for (float y = -114; y <= 234; ++y)
         k->mouseDrag({34, y});
     EXPECT_FLOAT_EQ(rig.vi.get("KNOB", "Amount"), 0.0f);
-    EXPECT_EQ(k->clampState, -1);
+    EXPECT_EQ(k->drag.heldEnd, -1);
     k->mouseDrag({34, 233});
     EXPECT_FLOAT_EQ(rig.vi.get("KNOB", "Amount"), 0.5f);
     k->mouseUp({34, 233});
