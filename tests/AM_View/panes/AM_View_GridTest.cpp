@@ -445,7 +445,7 @@ TEST(GridDrag, OneLaneInsertsAndMoreLanesSwap)
     wide.grid->startDrag(Pos{1, 0});
     wide.grid->releaseDrag(Pos{2, 3}, true);
     EXPECT_EQ(wide.engine().cells[2][3].nameView(), "VCF");
-    EXPECT_EQ(wide.engine().cells[2][3].flags & 0x1F00u, Cell::kInputASame | Cell::inputALane(3))
+    EXPECT_EQ(wide.engine().cells[2][3].flags & (Cell::kInputALanes | Cell::kInputASame), Cell::kInputASame | Cell::inputALane(3))
         << "Same follows";
     EXPECT_EQ(wide.engine().cells[1][0].nameView(), "VCA");
     EXPECT_EQ(wide.grid->getSelectionOrder(), (std::vector<Pos>{{2, 3}, {1, 0}}));
@@ -646,7 +646,7 @@ TEST(GridMouse, PressesSelectRangeToggleAndDragsMove)
     EXPECT_EQ(g.getHoverCell(), (Pos{2, 3}));
     g.mouseUp({48 * 3 + 20, 24 * 2 + 9});
     EXPECT_EQ(rig.engine().cells[2][3].nameView(), "VCF");
-    EXPECT_EQ(rig.engine().cells[2][3].flags & 0x1F00u, Cell::kInputASame | Cell::inputALane(3));
+    EXPECT_EQ(rig.engine().cells[2][3].flags & (Cell::kInputALanes | Cell::kInputASame), Cell::kInputASame | Cell::inputALane(3));
     EXPECT_TRUE(rig.engine().cells[0][0].empty());
     EXPECT_FALSE(g.getDragSource());
     EXPECT_FALSE(g.getHoverCell());
@@ -715,11 +715,11 @@ TEST(GridMenu, TheModuleMenuListsRoutingBySortOfModuleAndEditsTheCell)
     }
     rig.grid->mouseDown(inCell(0, 0), AM_Modifier::Secondary);
     ASSERT_TRUE(OpenMenu::choose(rig.vm, "In: Same"));
-    EXPECT_EQ(rig.engine().cells[0][0].flags & 0x1F00u, Cell::kInputASame | Cell::inputALane(0));
+    EXPECT_EQ(rig.engine().cells[0][0].flags & (Cell::kInputALanes | Cell::kInputASame), Cell::kInputASame | Cell::inputALane(0));
     rig.grid->mouseUp(inCell(0, 0));
     rig.grid->mouseDown(inCell(0, 2), AM_Modifier::Secondary);
     ASSERT_TRUE(OpenMenu::choose(rig.vm, "Side: Lane 3"));
-    EXPECT_EQ(rig.engine().cells[0][2].flags & 0x7C000u, Cell::inputBLane(2));
+    EXPECT_EQ(rig.engine().cells[0][2].flags & (Cell::kInputBLanes | Cell::kInputBSame), Cell::inputBLane(2));
     rig.grid->mouseUp(inCell(0, 2));
 
     // Two selected: the entries act on the selection; Solo keeps both.
@@ -781,7 +781,7 @@ TEST(GridMenu, TheEmptyCellMenuOffersTheRemovedModulesForInstallation)
     ASSERT_TRUE(OpenMenu::choose(rig.vm, vcf));
     EXPECT_EQ(rig.engine().cells[0][0].nameView(), "VCF");
     EXPECT_TRUE(rig.engine().cells[0][0].active());
-    EXPECT_EQ(rig.engine().cells[0][0].flags & 0xF00u, Cell::inputALane(0));
+    EXPECT_EQ(rig.engine().cells[0][0].flags & Cell::kInputALanes, Cell::inputALane(0));
     EXPECT_EQ(rig.engine().cells[0][1].nameView(), "ENV1") << "the records swap";
     EXPECT_EQ(rig.grid->getSelection(), (Names{"VCF"}));
 }
