@@ -1,8 +1,8 @@
 // The filter voices' eight-lane work on one AVX register besides the Newton iterations
 // (FilterNewtonAvx2.cpp): the front lanes, the cores' outputs, the network's tuning and inputs,
 // and the voices' clippers four doubles at a time. This file is built with AVX2 (see
-// modules/CMakeLists.txt); the cores call it only while the process's path is AVX2
-// (Simd::avx2InUse). Every operation matches the SSE2 form's lane by lane (no fused
+// modules/CMakeLists.txt); the cores' tables over the register paths hold its entry points
+// for the wide paths. Every operation matches the SSE2 form's lane by lane (no fused
 // multiply-add, IEEE division and square root), so both paths give the same bits.
 // Everything here but the entry points has internal linkage, so no AVX code can stand in for
 // an inline function the rest of the program shares.
