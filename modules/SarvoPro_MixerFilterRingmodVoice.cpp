@@ -55,7 +55,8 @@ struct SarvoPro_MixerFilterRingmodVoice::FrontKernels
     void (*mix)(FilterFrontLanes& a, int registers);
     void (*holdNote)(FilterFrontLanes& a, int registers);
     void (*turnSources)(const FilterFrontLanes& a, int registers, int at, int frames, float* sources);
-    void (*mixAhead)(FilterFrontLanes& a, int registers, const float* sources, bool ring, float* mix, float* fm);
+    void (*mixAhead)(FilterFrontLanes& a, int registers, const float* sources, bool ring, float* mix,
+                     float* fm);
     std::uint32_t (*stepFeedback)(FilterFrontLanes& a, int registers, const float* fm);
     // The LP+HP pairs' feedback of the first `count` voices: 0.707 x level x tanh(2 x filtered).
     void (*networkFeedback)(const float* level, const float* filtered, float* feedback, int count);
@@ -77,9 +78,9 @@ struct SarvoPro_MixerFilterRingmodVoice::FrontKernels
     }
     static constexpr FrontKernels sse2()
     {
-        return {&stepFilterFrontSse2, &ringFilterFrontSse2, &mixFilterFrontSse2,    &holdFrontNoteSse2,
-                &turnFrontSources,    &mixAheadSse2,        &stepFilterFeedbackSse2, &networkFeedbackSse2,
-                nullptr};
+        return {&stepFilterFrontSse2,    &ringFilterFrontSse2, &mixFilterFrontSse2,
+                &holdFrontNoteSse2,      &turnFrontSources,    &mixAheadSse2,
+                &stepFilterFeedbackSse2, &networkFeedbackSse2, nullptr};
     }
     static constexpr FrontKernels avx2()
     {
@@ -101,7 +102,8 @@ struct SarvoPro_MixerFilterRingmodVoice::FrontKernels
 namespace
 {
 using FrontKernels = SarvoPro_MixerFilterRingmodVoice::FrontKernels;
-constexpr Simd::Kernels<FrontKernels> kFrontKernels{FrontKernels::sse2(), [] { return FrontKernels::avx2(); }};
+constexpr Simd::Kernels<FrontKernels> kFrontKernels{FrontKernels::sse2(),
+                                                    [] { return FrontKernels::avx2(); }};
 
 // The front kernels of a slice whose lanes fill `registers` SSE2 registers: the process's
 // path where they fill two, SSE2 where one holds them.
@@ -142,9 +144,9 @@ struct PackedKernels
     }
 };
 
-constexpr Simd::Kernels<PackedKernels> kPackedKernels{
-    PackedKernels{nullptr, nullptr, nullptr}, [] { return PackedKernels::avx2(); },
-    [] { return PackedKernels::avx512(); }};
+constexpr Simd::Kernels<PackedKernels> kPackedKernels{PackedKernels{nullptr, nullptr, nullptr},
+                                                      [] { return PackedKernels::avx2(); },
+                                                      [] { return PackedKernels::avx512(); }};
 } // namespace
 
 namespace
@@ -649,7 +651,7 @@ float SarvoPro_MixerFilterRingmodVoice::ringSample(const SliceRun& run, float os
 }
 
 void SarvoPro_MixerFilterRingmodVoice::ringFront(FilterFrontLanes& front, const SliceRun* runs, int count,
-                                                  int registers, const FrontKernels& kernels)
+                                                 int registers, const FrontKernels& kernels)
 {
     if (front.ringAlike)
     {
@@ -974,10 +976,10 @@ void SarvoPro_MixerFilterRingmodVoice::endSlices(SarvoPro_MixerFilterRingmodVoic
             endSlices(*voices[v + 2], r[2], *voices[v + 3], r[3]);
             continue;
         }
-        OversamplingFilter::downsampleMonoPairs(voices[v]->overA, r[0].out, r[0].down, voices[v + 1]->overA, r[1].out,
-                                                r[1].down, voices[v + 2]->overA, r[2].out, r[2].down,
-                                                voices[v + 3]->overA, r[3].out, r[3].down, r[0].N, r[0].F,
-                                                registers);
+        OversamplingFilter::downsampleMonoPairs(voices[v]->overA, r[0].out, r[0].down, voices[v + 1]->overA,
+                                                r[1].out, r[1].down, voices[v + 2]->overA, r[2].out,
+                                                r[2].down, voices[v + 3]->overA, r[3].out, r[3].down, r[0].N,
+                                                r[0].F, registers);
         for (int k = 0; k < 4; ++k)
         {
             voices[v + k]->jump = 0;
@@ -1049,8 +1051,8 @@ void SarvoPro_MixerFilterRingmodVoice::upsampleSlices(SarvoPro_MixerFilterRingmo
         const Job& a = jobs[k];
         const Job& b = jobs[k + 1];
         if (a.run->N == b.run->N && a.run->F == b.run->F)
-            OversamplingFilter::upsampleTwo(*a.filter, a.out, a.left, a.right, *b.filter, b.out, b.left, b.right,
-                                            a.run->N, a.run->F, registers);
+            OversamplingFilter::upsampleTwo(*a.filter, a.out, a.left, a.right, *b.filter, b.out, b.left,
+                                            b.right, a.run->N, a.run->F, registers);
         else
         {
             a.filter->upsample_Interleave(a.out, a.left, a.right, a.run->N, a.run->F);
@@ -1238,8 +1240,8 @@ struct NetworkSolvePlan
                 packedKernels->twoLaneQuads(packs, quadNets, quadEnds, quadMiddles, quadOuts);
             else if (packed)
                 for (int q = 0; q < 2; ++q)
-                    packedKernels->pairs(packs + 2 * q, quadNets + 4 * q, quadEnds + 4 * q, quadMiddles + 4 * q,
-                                         quadOuts + 4 * q);
+                    packedKernels->pairs(packs + 2 * q, quadNets + 4 * q, quadEnds + 4 * q,
+                                         quadMiddles + 4 * q, quadOuts + 4 * q);
             else if (twoLanes)
                 NetF::solveTwoLaneQuads(2, quadNets, quadEnds, quadMiddles, quadOuts);
             else
@@ -1484,7 +1486,8 @@ struct SarvoPro_MixerFilterRingmodVoice::NetworkPairsRun
                 }
             // Four lanes to a register, or eight in one AVX register (nobody reads them
             // where every clipper rests).
-            if (!quiet.allRest) kernels->networkFeedback(front.cur[kFeedback], front.feedbackOut, feedback, count);
+            if (!quiet.allRest)
+                kernels->networkFeedback(front.cur[kFeedback], front.feedbackOut, feedback, count);
         }
         else
             for (int v = 0; v < count; ++v)
@@ -1536,7 +1539,7 @@ struct SarvoPro_MixerFilterRingmodVoice::NetworkPairsRun
             }
         else if (kernels->networkInputs && count == L)
             kernels->networkInputs(mix, clippedFeedback, inGain, front.tapMixFeedback, front.tapMix,
-                              reinterpret_cast<const float*>(highPass), out[0].v, end[0].v, middle[0].v);
+                                   reinterpret_cast<const float*>(highPass), out[0].v, end[0].v, middle[0].v);
         else
         {
             for (int b = 0; b < S; b += 4)

@@ -295,7 +295,8 @@ private:
     // cutoff note's held parts worked out where noteHeld (on `registers` SSE2 registers, or
     // one AVX register where the slice's front kernels are the wide path's).
     static void loadFrontModulation(FilterFrontLanes& front, SarvoPro_MixerFilterRingmodVoice* const* group,
-                                    SliceRun* runs, int lanes, int g, int registers, const FrontKernels& kernels);
+                                    SliceRun* runs, int lanes, int g, int registers,
+                                    const FrontKernels& kernels);
     static void storeFront(const FilterFrontLanes& front, SarvoPro_MixerFilterRingmodVoice* const* group, int lanes);
     static void renderSharedCore(SarvoPro_MixerFilterRingmodVoice* const* voices, const Data* const* params,
                                  const SarvoPro_MixerFilterRingmodSlice* const* io, const int* members, int size,
