@@ -40,8 +40,9 @@ static_assert(sameRow(FilterFrontLanes::kOsc1, FilterVoice::kOsc1) && sameRow(Fi
 using SvfMath::dbToGain;
 
 // The LP+HP pairs' feedback and filter inputs of eight voices in AVX registers
-// (FilterCoresAvx2.cpp), for renderNetworkPairs: lane by lane what its SSE2 registers give.
-void networkFeedbackAvx2(const float* level, const float* filtered, float* feedback);
+// (FilterCoresAvx2.cpp), for renderNetworkPairs: lane by lane what its SSE2 registers give
+// (the feedback takes all eight lanes whatever `count` says).
+void networkFeedbackAvx2(const float* level, const float* filtered, float* feedback, int count);
 void networkInputsAvx2(const float* mix, const float* clipped, const float* gain, float* tapMixFeedback,
                        float* tapMix, const float* highPass, const float* previous, float* ends, float* middles);
 
@@ -90,11 +91,9 @@ struct SarvoPro_MixerFilterRingmodVoice::FrontKernels
                 [](FilterFrontLanes& a, int) { holdFrontNoteAvx2(a); },
                 [](const FilterFrontLanes& a, int, int at, int frames, float* sources)
                 { turnFrontSourcesAvx2(a, at, frames, sources); },
-                [](FilterFrontLanes& a, int, const float* sources, bool ring, float* mix, float* fm)
-                { mixAheadAvx2(a, sources, ring, mix, fm); },
-                [](FilterFrontLanes& a, int, const float* fm) { return stepFilterFeedbackAvx2(a, fm); },
-                [](const float* level, const float* filtered, float* feedback, int)
-                { networkFeedbackAvx2(level, filtered, feedback); },
+                &mixAheadAvx2,
+                &stepFilterFeedbackAvx2,
+                &networkFeedbackAvx2,
                 &networkInputsAvx2};
     }
 };
