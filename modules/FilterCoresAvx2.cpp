@@ -1,8 +1,8 @@
 // The filter voices' eight-lane work on one AVX register besides the Newton iterations
 // (FilterNewtonAvx2.cpp): the front lanes, the cores' outputs, the network's tuning and inputs,
 // and the voices' clippers four doubles at a time. This file is built with AVX2 (see
-// modules/CMakeLists.txt); the cores call it only while the process's path is AVX2
-// (Simd::avx2InUse). Every operation matches the SSE2 form's lane by lane (no fused
+// modules/CMakeLists.txt); the cores' tables over the register paths hold its entry points
+// for the wide paths. Every operation matches the SSE2 form's lane by lane (no fused
 // multiply-add, IEEE division and square root), so both paths give the same bits.
 // Everything here but the entry points has internal linkage, so no AVX code can stand in for
 // an inline function the rest of the program shares.
@@ -190,12 +190,12 @@ void turnFrontSourcesAvx2(const FilterFrontLanes& a, int at, int frames, float* 
     }
 }
 
-void mixAheadAvx2(FilterFrontLanes& a, const float* sources, bool ring, float* mix, float* fm)
+void mixAheadAvx2(FilterFrontLanes& a, int, const float* sources, bool ring, float* mix, float* fm)
 {
     stepFilterSources<F8>(a, 0, sources, ring, fm).store(mix);
 }
 
-std::uint32_t stepFilterFeedbackAvx2(FilterFrontLanes& a, const float* fm)
+std::uint32_t stepFilterFeedbackAvx2(FilterFrontLanes& a, int, const float* fm)
 {
     return stepFilterFeedback<F8>(a, 0, fm);
 }
@@ -208,8 +208,9 @@ void SvfCorePair::blockedOutputAvx2(SvfCorePair& p, const float* wL, const float
     ((F8::load(wH) * hH + F8::load(wL) * hL) * F8::load(gain)).store(out);
 }
 
-// Eight LP+HP voices' feedback before its clippers, 0.707 g tanh(2 f), in one register.
-void networkFeedbackAvx2(const float* level, const float* filtered, float* feedback)
+// Eight LP+HP voices' feedback before its clippers, 0.707 g tanh(2 f), in one register (all
+// eight whatever the count of voices).
+void networkFeedbackAvx2(const float* level, const float* filtered, float* feedback, int)
 {
     const F8 t = fastTanhNet(F8(2.0f) * F8::load(filtered));
     (F8(0.707f) * F8::load(level) * t).store(feedback);
@@ -325,17 +326,17 @@ void turnFrontSourcesAvx2(const FilterFrontLanes& a, int at, int frames, float* 
     turnFrontSources(a, 2, at, frames, sources);
 }
 
-void mixAheadAvx2(FilterFrontLanes& a, const float* sources, bool ring, float* mix, float* fm)
+void mixAheadAvx2(FilterFrontLanes& a, int, const float* sources, bool ring, float* mix, float* fm)
 {
     mixAheadSse2(a, 2, sources, ring, mix, fm);
 }
 
-std::uint32_t stepFilterFeedbackAvx2(FilterFrontLanes& a, const float* fm)
+std::uint32_t stepFilterFeedbackAvx2(FilterFrontLanes& a, int, const float* fm)
 {
     return stepFilterFeedbackSse2(a, 2, fm);
 }
 
-void networkFeedbackAvx2(const float* level, const float* filtered, float* feedback)
+void networkFeedbackAvx2(const float* level, const float* filtered, float* feedback, int)
 {
     using SvfSimd::F4;
     for (int b = 0; b < 8; b += 4)

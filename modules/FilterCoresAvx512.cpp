@@ -3,13 +3,13 @@
 // lanes does the work of the AVX2 path's two registers of eight with half the instructions;
 // its iterations are one long chain of dependent operations, so a full group's two such
 // registers iterate in one loop, each filling the other's latencies. This file alone is built
-// with AVX-512F (see modules/CMakeLists.txt); the network calls it only when
-// Simd::avx512InUse() says so. Every operation matches the AVX2 path's lane by lane (its
-// fused multiply-adds where it has them, IEEE division and square root), and each pair takes
-// exactly the iterations it takes there, so both give the same bits. Three stages' tail
-// networks, of which only lanes 0 and 1 carry sections, fill one register with eight of them
-// (the AVX2 path's two registers), each pair of them stopping at its own count. Everything
-// here but the entry points has internal linkage.
+// with AVX-512F (see modules/CMakeLists.txt); the networks' and the voices' tables over the
+// register paths hold its entry points for the AVX-512 path alone. Every operation matches
+// the AVX2 path's lane by lane (its fused multiply-adds where it has them, IEEE division and
+// square root), and each pair takes exactly the iterations it takes there, so both give the
+// same bits. Three stages' tail networks, of which only lanes 0 and 1 carry sections, fill
+// one register with eight of them (the AVX2 path's two registers), each pair of them stopping
+// at its own count. Everything here but the entry points has internal linkage.
 #include "modules/SvfCore.h"
 #include "modules/TravellerNewton.h"
 

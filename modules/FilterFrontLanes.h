@@ -453,8 +453,9 @@ void turnFrontSources(const FilterFrontLanes& a, int registers, int at, int fram
 void turnFrontSourcesAvx2(const FilterFrontLanes& a, int at, int frames, float* sources);
 // The two halves on the same registers; the mix half takes one frame's turned sources and
 // writes sourceMix into `mix` and the FM input it reads into `fm` (aligned to 32 bytes),
-// for the feedback half of that frame.
+// for the feedback half of that frame. The AVX2 forms take all eight lanes whatever
+// `registers` says (the SSE2 forms' arguments, so both are entries of one kernel table).
 void mixAheadSse2(FilterFrontLanes& a, int registers, const float* sources, bool ring, float* mix, float* fm);
 std::uint32_t stepFilterFeedbackSse2(FilterFrontLanes& a, int registers, const float* fm);
-void mixAheadAvx2(FilterFrontLanes& a, const float* sources, bool ring, float* mix, float* fm);
-std::uint32_t stepFilterFeedbackAvx2(FilterFrontLanes& a, const float* fm);
+void mixAheadAvx2(FilterFrontLanes& a, int registers, const float* sources, bool ring, float* mix, float* fm);
+std::uint32_t stepFilterFeedbackAvx2(FilterFrontLanes& a, int registers, const float* fm);

@@ -14,7 +14,7 @@
 #include "modules/SvfMath.h"
 #include "modules/SvfSimd.h"
 #include "modules/TravellerNewton.h"
-#include "simd/SimdPath.h"
+#include "simd/SimdKernels.h"
 
 // The grouped front copies the voice's ramps row by row: both lists keep one order.
 namespace
@@ -40,10 +40,113 @@ static_assert(sameRow(FilterFrontLanes::kOsc1, FilterVoice::kOsc1) && sameRow(Fi
 using SvfMath::dbToGain;
 
 // The LP+HP pairs' feedback and filter inputs of eight voices in AVX registers
-// (FilterCoresAvx2.cpp), for renderNetworkPairs: lane by lane what its SSE2 registers give.
-void networkFeedbackAvx2(const float* level, const float* filtered, float* feedback);
+// (FilterCoresAvx2.cpp), for renderNetworkPairs: lane by lane what its SSE2 registers give
+// (the feedback takes all eight lanes whatever `count` says).
+void networkFeedbackAvx2(const float* level, const float* filtered, float* feedback, int count);
 void networkInputsAvx2(const float* mix, const float* clipped, const float* gain, float* tapMixFeedback,
                        float* tapMix, const float* highPass, const float* previous, float* ends, float* middles);
+
+// The grouped front's steps of each register path over the first 4 x `registers` lanes: the
+// SSE2 forms on that many registers, the AVX2 ones on all eight lanes in one register (a
+// slice whose voices fill one SSE2 register takes the SSE2 entry on every path).
+struct SarvoPro_MixerFilterRingmodVoice::FrontKernels
+{
+    std::uint32_t (*step)(FilterFrontLanes& a, int registers, int at);
+    void (*ring)(FilterFrontLanes& a, int registers);
+    void (*mix)(FilterFrontLanes& a, int registers);
+    void (*holdNote)(FilterFrontLanes& a, int registers);
+    void (*turnSources)(const FilterFrontLanes& a, int registers, int at, int frames, float* sources);
+    void (*mixAhead)(FilterFrontLanes& a, int registers, const float* sources, bool ring, float* mix,
+                     float* fm);
+    std::uint32_t (*stepFeedback)(FilterFrontLanes& a, int registers, const float* fm);
+    // The LP+HP pairs' feedback of the first `count` voices: 0.707 x level x tanh(2 x filtered).
+    void (*networkFeedback)(const float* level, const float* filtered, float* feedback, int count);
+    // The LP+HP pairs' filter inputs of all eight voices, where the path has them in one
+    // register (networkInputsAvx2); the caller's four-lane loop otherwise.
+    void (*networkInputs)(const float* mix, const float* clipped, const float* gain, float* tapMixFeedback,
+                          float* tapMix, const float* highPass, const float* previous, float* ends,
+                          float* middles);
+
+    static void networkFeedbackSse2(const float* level, const float* filtered, float* feedback, int count)
+    {
+        for (int v = 0; v < count; v += 4)
+        {
+            using SvfSimd::F4;
+            const F4 g6 = F4::load(level + v);
+            const F4 t = SvfSimd::fastTanhNet(F4(2.0f) * F4::load(filtered + v));
+            (F4(0.707f) * g6 * t).store(feedback + v);
+        }
+    }
+    static constexpr FrontKernels sse2()
+    {
+        return {&stepFilterFrontSse2,    &ringFilterFrontSse2, &mixFilterFrontSse2,
+                &holdFrontNoteSse2,      &turnFrontSources,    &mixAheadSse2,
+                &stepFilterFeedbackSse2, &networkFeedbackSse2, nullptr};
+    }
+    static constexpr FrontKernels avx2()
+    {
+        return {[](FilterFrontLanes& a, int, int at) { return stepFilterFrontAvx2(a, at); },
+                [](FilterFrontLanes& a, int) { ringFilterFrontAvx2(a); },
+                [](FilterFrontLanes& a, int) { mixFilterFrontAvx2(a); },
+                [](FilterFrontLanes& a, int) { holdFrontNoteAvx2(a); },
+                [](const FilterFrontLanes& a, int, int at, int frames, float* sources)
+                { turnFrontSourcesAvx2(a, at, frames, sources); },
+                &mixAheadAvx2,
+                &stepFilterFeedbackAvx2,
+                &networkFeedbackAvx2,
+                &networkInputsAvx2};
+    }
+};
+
+namespace
+{
+using FrontKernels = SarvoPro_MixerFilterRingmodVoice::FrontKernels;
+constexpr Simd::Kernels<FrontKernels> kFrontKernels{FrontKernels::sse2(),
+                                                    [] { return FrontKernels::avx2(); }};
+
+// The front kernels of a slice whose lanes fill `registers` SSE2 registers: the process's
+// path where they fill two, SSE2 where one holds them.
+const FrontKernels& frontKernels(int registers)
+{
+    return registers == 2 ? kFrontKernels.inUse() : kFrontKernels[Simd::Path::sse2];
+}
+
+// The packed LP+HP solves of each path (the states stay packed only on the wide paths, see
+// NetworkSolvePlan::pack, so the SSE2 entry has none).
+struct PackedKernels
+{
+    using Net = TravellerNetwork<float, 4>;
+    using Solve = void (*)(PackedNetworks* packed, Net* const* nets, const Net::Vec* const* ends,
+                           const Net::Vec* const* middles, Net::Vec* const* outs);
+    // Two-lane networks: one quad (packed[0]), and two quads in one loop (packed[0..1]).
+    Solve twoLaneQuad;
+    Solve twoLaneQuads;
+    // Two pairs of whole networks (packed[0..1]).
+    Solve pairs;
+
+    template <int Quads>
+    static void twoLaneAvx2(PackedNetworks* packed, Net* const* nets, const Net::Vec* const* ends,
+                            const Net::Vec* const* middles, Net::Vec* const* outs)
+    {
+        travellerSolveTwoLanePackedAvx2(Quads, packed, nets, ends, middles, outs);
+    }
+    static void pairsAvx2(PackedNetworks* packed, Net* const* nets, const Net::Vec* const* ends,
+                          const Net::Vec* const* middles, Net::Vec* const* outs)
+    {
+        travellerSolvePairsPackedAvx2(2, packed, nets, ends, middles, outs);
+    }
+    static constexpr PackedKernels avx2() { return {&twoLaneAvx2<1>, &twoLaneAvx2<2>, &pairsAvx2}; }
+    // Both quads of two-lane networks in one sixteen-lane register.
+    static constexpr PackedKernels avx512()
+    {
+        return {&twoLaneAvx2<1>, &travellerSolveTwoLanePackedAvx512, &pairsAvx2};
+    }
+};
+
+constexpr Simd::Kernels<PackedKernels> kPackedKernels{PackedKernels{nullptr, nullptr, nullptr},
+                                                      [] { return PackedKernels::avx2(); },
+                                                      [] { return PackedKernels::avx512(); }};
+} // namespace
 
 namespace
 {
@@ -547,14 +650,11 @@ float SarvoPro_MixerFilterRingmodVoice::ringSample(const SliceRun& run, float os
 }
 
 void SarvoPro_MixerFilterRingmodVoice::ringFront(FilterFrontLanes& front, const SliceRun* runs, int count,
-                                                  int registers, bool wide)
+                                                 int registers, const FrontKernels& kernels)
 {
     if (front.ringAlike)
     {
-        if (wide)
-            ringFilterFrontAvx2(front);
-        else
-            ringFilterFrontSse2(front, registers);
+        kernels.ring(front, registers);
         return;
     }
     for (int v = 0; v < count; ++v)
@@ -861,6 +961,8 @@ void SarvoPro_MixerFilterRingmodVoice::endSlices(SarvoPro_MixerFilterRingmodVoic
 void SarvoPro_MixerFilterRingmodVoice::endSlices(SarvoPro_MixerFilterRingmodVoice* const* voices, SliceRun* runs,
                                                  int count)
 {
+    // The register path, once for the voices' passes.
+    const Simd::Path registers = Simd::path();
     int v = 0;
     // Two pairs at a time: their passes run in one loop.
     for (; v + 3 < count; v += 4)
@@ -873,10 +975,10 @@ void SarvoPro_MixerFilterRingmodVoice::endSlices(SarvoPro_MixerFilterRingmodVoic
             endSlices(*voices[v + 2], r[2], *voices[v + 3], r[3]);
             continue;
         }
-        OversamplingFilter::downsampleMonoPairs(voices[v]->overA, r[0].out, r[0].down, voices[v + 1]->overA, r[1].out,
-                                                r[1].down, voices[v + 2]->overA, r[2].out, r[2].down,
-                                                voices[v + 3]->overA, r[3].out, r[3].down, r[0].N, r[0].F,
-                                                Simd::avx2InUse());
+        OversamplingFilter::downsampleMonoPairs(voices[v]->overA, r[0].out, r[0].down, voices[v + 1]->overA,
+                                                r[1].out, r[1].down, voices[v + 2]->overA, r[2].out,
+                                                r[2].down, voices[v + 3]->overA, r[3].out, r[3].down, r[0].N,
+                                                r[0].F, registers);
         for (int k = 0; k < 4; ++k)
         {
             voices[v + k]->jump = 0;
@@ -935,7 +1037,7 @@ void SarvoPro_MixerFilterRingmodVoice::upsampleSlices(SarvoPro_MixerFilterRingmo
     };
     Job jobs[2 * kMaxGroup];
     int n = 0;
-    const bool wide = Simd::avx2InUse();
+    const Simd::Path registers = Simd::path();
     for (int v = 0; v < count && v < kMaxGroup; ++v)
     {
         SliceRun& r = runs[v];
@@ -948,8 +1050,8 @@ void SarvoPro_MixerFilterRingmodVoice::upsampleSlices(SarvoPro_MixerFilterRingmo
         const Job& a = jobs[k];
         const Job& b = jobs[k + 1];
         if (a.run->N == b.run->N && a.run->F == b.run->F)
-            OversamplingFilter::upsampleTwo(*a.filter, a.out, a.left, a.right, *b.filter, b.out, b.left, b.right,
-                                            a.run->N, a.run->F, wide);
+            OversamplingFilter::upsampleTwo(*a.filter, a.out, a.left, a.right, *b.filter, b.out, b.left,
+                                            b.right, a.run->N, a.run->F, registers);
         else
         {
             a.filter->upsample_Interleave(a.out, a.left, a.right, a.run->N, a.run->F);
@@ -1060,12 +1162,15 @@ struct NetworkSolvePlan
     // unpack, solve k's in packs[2k] and packs[2k + 1] (two-lane networks: in packs[k]).
     bool packed = false;
     PackedNetworks packs[2 * kPairs];
+    // The packed solves of the path the slice packed on.
+    const PackedKernels* packedKernels = nullptr;
 
     // After build, where the two-pair solves run on AVX2 registers: their networks' states
     // stay in the registers' layout for the slice (the networks' own fields are out of date
     // until unpack).
     void pack()
     {
+        packedKernels = &kPackedKernels.inUse();
         packed = true;
         for (int k = 0; k < numSolves; ++k)
             packed = packed && (solves[k].pairs != 2 || (twoLanes ? NetF::twoLanesTogether(solves[k].nets, 4)
@@ -1130,14 +1235,12 @@ struct NetworkSolvePlan
     {
         if (twoQuads)
         {
-            if (packed && twoLanes && Simd::avx512InUse())
-                travellerSolveTwoLanePackedAvx512(packs, quadNets, quadEnds, quadMiddles, quadOuts);
-            else if (packed && twoLanes)
-                travellerSolveTwoLanePackedAvx2(2, packs, quadNets, quadEnds, quadMiddles, quadOuts);
+            if (packed && twoLanes)
+                packedKernels->twoLaneQuads(packs, quadNets, quadEnds, quadMiddles, quadOuts);
             else if (packed)
                 for (int q = 0; q < 2; ++q)
-                    travellerSolvePairsPackedAvx2(2, packs + 2 * q, quadNets + 4 * q, quadEnds + 4 * q,
-                                                  quadMiddles + 4 * q, quadOuts + 4 * q);
+                    packedKernels->pairs(packs + 2 * q, quadNets + 4 * q, quadEnds + 4 * q,
+                                         quadMiddles + 4 * q, quadOuts + 4 * q);
             else if (twoLanes)
                 NetF::solveTwoLaneQuads(2, quadNets, quadEnds, quadMiddles, quadOuts);
             else
@@ -1147,9 +1250,9 @@ struct NetworkSolvePlan
         {
             const Solve& s = solves[k];
             if (s.pairs == 2 && packed && twoLanes)
-                travellerSolveTwoLanePackedAvx2(1, &packs[k], s.nets, s.ends, s.middles, s.outs);
+                packedKernels->twoLaneQuad(&packs[k], s.nets, s.ends, s.middles, s.outs);
             else if (s.pairs == 2 && packed)
-                travellerSolvePairsPackedAvx2(2, &packs[2 * k], s.nets, s.ends, s.middles, s.outs);
+                packedKernels->pairs(&packs[2 * k], s.nets, s.ends, s.middles, s.outs);
             else if (s.pairs == 2 && twoLanes)
                 NetF::solveTwoLaneQuads(1, s.nets, s.ends, s.middles, s.outs);
             else if (s.pairs == 2)
@@ -1206,9 +1309,10 @@ struct SarvoPro_MixerFilterRingmodVoice::NetworkPairsRun
     bool sideBySide = true;
     FilterFrontLanes front;
     bool ringHeard = false;
-    // More than four voices take two SSE2 registers, or one AVX register where AVX2 is in use.
+    // More than four voices take two SSE2 registers, or one AVX register on the wide paths
+    // (the front's kernels, chosen at the slice's start).
     int registers = 1;
-    bool wide = false;
+    const FrontKernels* kernels = &kFrontKernels[Simd::Path::sse2];
     // The voices of each pair that sound, in their order.
     int solveOrder[kPairs][2];
     int inHalf[kPairs] = {};
@@ -1290,7 +1394,7 @@ struct SarvoPro_MixerFilterRingmodVoice::NetworkPairsRun
         for (int v = 1; v < count; ++v)
             sideBySide = sideBySide && runs[v].p->filterFmSource == runs[0].p->filterFmSource;
         registers = count > 4 ? 2 : 1;
-        wide = registers == 2 && Simd::avx2InUse();
+        kernels = &frontKernels(registers);
         if (sideBySide)
         {
             loadFront(front, pair, runs, count);
@@ -1347,7 +1451,7 @@ struct SarvoPro_MixerFilterRingmodVoice::NetworkPairsRun
         return true;
     }
 
-    void loadModulation(int g) { loadFrontModulation(front, pair, runs, count, g, registers, wide); }
+    void loadModulation(int g) { loadFrontModulation(front, pair, runs, count, g, registers, *kernels); }
 
     // Sample j of the modulation step up to the first sections' solve (plan).
     void beforeSolve(int j)
@@ -1361,15 +1465,9 @@ struct SarvoPro_MixerFilterRingmodVoice::NetworkPairsRun
         if (sideBySide)
         {
             quiet.beforeFront(front, os);
-            if (wide)
-                stepFilterFrontAvx2(front, 2 * os);
-            else
-                stepFilterFrontSse2(front, registers, 2 * os);
-            if (ringHeard) ringFront(front, runs, count, registers, wide);
-            if (wide)
-                mixFilterFrontAvx2(front);
-            else
-                mixFilterFrontSse2(front, registers);
+            kernels->step(front, registers, 2 * os);
+            if (ringHeard) ringFront(front, runs, count, registers, *kernels);
+            kernels->mix(front, registers);
             // The voices' feedback, filtered feedback and ramps stay in the front until
             // storeFront; what mixSample leaves for the sections' notes is read from it.
             mix = front.mixOut;
@@ -1388,18 +1486,7 @@ struct SarvoPro_MixerFilterRingmodVoice::NetworkPairsRun
             // Four lanes to a register, or eight in one AVX register (nobody reads them
             // where every clipper rests).
             if (!quiet.allRest)
-            {
-                if (wide)
-                    networkFeedbackAvx2(front.cur[kFeedback], front.feedbackOut, feedback);
-                else
-                    for (int v = 0; v < count; v += 4)
-                    {
-                        using SvfSimd::F4;
-                        const F4 g6 = F4::load(front.cur[kFeedback] + v);
-                        const F4 t = SvfSimd::fastTanhNet(F4(2.0f) * F4::load(front.feedbackOut + v));
-                        (F4(0.707f) * g6 * t).store(feedback + v);
-                    }
-            }
+                kernels->networkFeedback(front.cur[kFeedback], front.feedbackOut, feedback, count);
         }
         else
             for (int v = 0; v < count; ++v)
@@ -1449,9 +1536,9 @@ struct SarvoPro_MixerFilterRingmodVoice::NetworkPairsRun
                 sum.store(front.tapMix + b);
                 (sum * F4::load(inGain + b)).store(tailInput + b);
             }
-        else if (wide && count == L)
-            networkInputsAvx2(mix, clippedFeedback, inGain, front.tapMixFeedback, front.tapMix,
-                              reinterpret_cast<const float*>(highPass), out[0].v, end[0].v, middle[0].v);
+        else if (kernels->networkInputs && count == L)
+            kernels->networkInputs(mix, clippedFeedback, inGain, front.tapMixFeedback, front.tapMix,
+                                   reinterpret_cast<const float*>(highPass), out[0].v, end[0].v, middle[0].v);
         else
         {
             for (int b = 0; b < S; b += 4)
@@ -1764,7 +1851,8 @@ struct SarvoPro_MixerFilterRingmodVoice::SharedCoreRun
     int lanes = 0;
     int cores = 1;
     int mixLanes = 0;
-    bool wide = false;
+    // The front's kernels, chosen at the slice's start (the wide path's where two cores run).
+    const FrontKernels* kernels = &kFrontKernels[Simd::Path::sse2];
     bool ringHeard = false;
     // The mix runs ahead of the feedback by one modulation step where it does not hear the
     // feedback (see stepFilterSources); mixClips then clips the mix and clips the feedback
@@ -1878,13 +1966,13 @@ struct SarvoPro_MixerFilterRingmodVoice::SharedCoreRun
         mixLanes = ahead ? 0 : clips.startRegister();
         for (int l = 0; l < lanes; ++l)
             mixes.add(group[l]->clipMain, 2.0f, 0.75f);
-        wide = cores == 2 && Simd::avx2InUse();
+        kernels = &frontKernels(cores);
 
         quiet = QuietFeedback(runs, lanes);
         return true;
     }
 
-    void loadModulation(int g) { loadFrontModulation(front, group, runs, lanes, g, cores, wide); }
+    void loadModulation(int g) { loadFrontModulation(front, group, runs, lanes, g, cores, *kernels); }
 
     // The mix and its clippers for the `count` oversampled samples from os on, when the mix
     // runs ahead: nothing in them waits on the filter, so they step at the processor's pace
@@ -1892,17 +1980,9 @@ struct SarvoPro_MixerFilterRingmodVoice::SharedCoreRun
     void mixAhead(int os, int count)
     {
         static_assert(FilterFrontLanes::kNoise < 4);
-        if (wide)
-            turnFrontSourcesAvx2(front, 2 * os, count, sourcesAhead[0][0]);
-        else
-            turnFrontSources(front, cores, 2 * os, count, sourcesAhead[0][0]);
+        kernels->turnSources(front, cores, 2 * os, count, sourcesAhead[0][0]);
         for (int j = 0; j < count; ++j)
-        {
-            if (wide)
-                mixAheadAvx2(front, sourcesAhead[j][0], ringHeard, mixAheadIn[j], fmAhead[j]);
-            else
-                mixAheadSse2(front, cores, sourcesAhead[j][0], ringHeard, mixAheadIn[j], fmAhead[j]);
-        }
+            kernels->mixAhead(front, cores, sourcesAhead[j][0], ringHeard, mixAheadIn[j], fmAhead[j]);
         mixClips.stepAhead(mixAheadIn[0], clippedAhead[0], L, count);
     }
 
@@ -1918,7 +1998,7 @@ struct SarvoPro_MixerFilterRingmodVoice::SharedCoreRun
         quiet.beforeFront(front, os);
         if (ahead)
         {
-            changed = wide ? stepFilterFeedbackAvx2(front, fmAhead[j]) : stepFilterFeedbackSse2(front, cores, fmAhead[j]);
+            changed = kernels->stepFeedback(front, cores, fmAhead[j]);
             // A feedback held at zero leaves its clippers at rest; they then only pass the
             // zeros' signs along (clippedFeedback keeps its +0 where none of them steps).
             if (!quiet.allRest && !clips.stepAtRest(front.feedbackIn, clippedFeedback))
@@ -1931,12 +2011,9 @@ struct SarvoPro_MixerFilterRingmodVoice::SharedCoreRun
         }
         else
         {
-            changed = wide ? stepFilterFrontAvx2(front, at) : stepFilterFrontSse2(front, cores, at);
-            if (ringHeard) ringFront(front, runs, lanes, cores, wide);
-            if (wide)
-                mixFilterFrontAvx2(front);
-            else
-                mixFilterFrontSse2(front, cores);
+            changed = kernels->step(front, cores, at);
+            if (ringHeard) ringFront(front, runs, lanes, cores, *kernels);
+            kernels->mix(front, cores);
 
             clips.setInputs(0, front.feedbackIn, lanes);
             clips.setInputs(mixLanes, front.mixOut, lanes);
@@ -2267,7 +2344,7 @@ void SarvoPro_MixerFilterRingmodVoice::loadFront(FilterFrontLanes& front,
 void SarvoPro_MixerFilterRingmodVoice::loadFrontModulation(FilterFrontLanes& front,
                                                            SarvoPro_MixerFilterRingmodVoice* const* group,
                                                            SliceRun* runs, int lanes, int g, int registers,
-                                                           bool wide)
+                                                           const FrontKernels& kernels)
 {
     for (int l = 0; l < lanes; ++l)
     {
@@ -2278,13 +2355,7 @@ void SarvoPro_MixerFilterRingmodVoice::loadFrontModulation(FilterFrontLanes& fro
         front.key[l] = run.key;
         front.env[l] = run.env;
     }
-    if (front.noteHeld)
-    {
-        if (wide)
-            holdFrontNoteAvx2(front);
-        else
-            holdFrontNoteSse2(front, registers);
-    }
+    if (front.noteHeld) kernels.holdNote(front, registers);
 }
 
 void SarvoPro_MixerFilterRingmodVoice::storeFront(const FilterFrontLanes& front,

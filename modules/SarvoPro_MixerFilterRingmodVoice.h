@@ -52,6 +52,8 @@ struct SarvoPro_MixerFilterRingmodSlice
 class SarvoPro_MixerFilterRingmodVoice : public AM_SimpleAudioObject::Voice
 {
 public:
+    // The grouped front's register kernels of one path (SarvoPro_MixerFilterRingmodVoice.cpp).
+    struct FrontKernels;
     using Data = SarvoPro_MixerFilterRingmod::Data;
     static constexpr int kSubBlock = AM_AudioObject::kSubBlock;
     static constexpr int kMaxSubBlocks = 4;
@@ -214,9 +216,10 @@ private:
     // The ring modulator's sample (0 while its level is held at silence).
     static float ringSample(const SliceRun& run, float osc1, float osc2, float sub, float feedback);
     // The ring modulator of the front's first `count` lanes (runs[v] is lane v's): on
-    // `registers` SSE2 registers, or one AVX register where wide, when every lane takes the
-    // same inputs; otherwise voice by voice.
-    static void ringFront(FilterFrontLanes& front, const SliceRun* runs, int count, int registers, bool wide);
+    // `registers` SSE2 registers, or one AVX register on the wide path's front kernels, when
+    // every lane takes the same inputs; otherwise voice by voice.
+    static void ringFront(FilterFrontLanes& front, const SliceRun* runs, int count, int registers,
+                          const FrontKernels& kernels);
     float newtonSample(SliceRun& run, float mix, int j);
     // newtonSample's parts: the notes and q of the sections and whether their coefficients
     // are due, the filter input (the feedback through its clipper joined to the mix), the
@@ -290,9 +293,10 @@ private:
                           const SliceRun* runs, int lanes);
     // Modulation step g of the group's voices (loadModulation) into the front's lanes, and the
     // cutoff note's held parts worked out where noteHeld (on `registers` SSE2 registers, or
-    // one AVX register where wide).
+    // one AVX register where the slice's front kernels are the wide path's).
     static void loadFrontModulation(FilterFrontLanes& front, SarvoPro_MixerFilterRingmodVoice* const* group,
-                                    SliceRun* runs, int lanes, int g, int registers, bool wide);
+                                    SliceRun* runs, int lanes, int g, int registers,
+                                    const FrontKernels& kernels);
     static void storeFront(const FilterFrontLanes& front, SarvoPro_MixerFilterRingmodVoice* const* group, int lanes);
     static void renderSharedCore(SarvoPro_MixerFilterRingmodVoice* const* voices, const Data* const* params,
                                  const SarvoPro_MixerFilterRingmodSlice* const* io, const int* members, int size,

@@ -11,8 +11,107 @@
 #include "modules/SvfMath.h"
 #include "modules/SvfNewton.h"
 #include "modules/SvfSimd.h"
+#include "simd/SimdKernels.h"
 
 using namespace SvfMath;
+
+// The cores' steps of each register path: the SSE2 forms here, the AVX2 ones (fused
+// multiply-adds in the Newton iterations) in FilterNewtonAvx2.cpp and FilterCoresAvx2.cpp.
+struct SvfCoreKernels
+{
+    // SvfCore::newtonStepLanes on four lanes and on eight.
+    int (*four)(const SvfLaneRefs& lanes);
+    int (*eight)(const SvfLaneRefs& lanes);
+    // SvfCore::newtonStepLanesTwo on four lanes and on eight.
+    int (*twoFour)(const SvfLaneRefs& first, const SvfLaneRefs& second, int& secondIterations);
+    int (*twoEight)(const SvfLaneRefs& first, const SvfLaneRefs& second, int& secondIterations);
+    // SvfCorePair's steps where its lanes lie: the first core's (cores 1) and both cores.
+    int (*pairFour)(SvfCorePair& pair);
+    int (*pairEight)(SvfCorePair& pair);
+    // Two pairs in one loop: their first cores, and both cores of each, the latter also
+    // answering in `broken` whether some lane of either pair is no longer finite.
+    int (*pairsFour)(SvfCorePair& first, SvfCorePair& second, int& secondIterations);
+    int (*pairsEight)(SvfCorePair& first, SvfCorePair& second, int& secondIterations, bool& broken);
+    // SvfCorePair::blockedOutput of both cores.
+    void (*blockedBoth)(SvfCorePair& pair, const float* wL, const float* wH, const float* gain, float* out);
+
+    static constexpr int n = SvfCore::kMaxIterations;
+    static constexpr float tolerance = SvfCore::kTolerance;
+
+    template <class R>
+    static int laneStepSse2(const SvfLaneRefs& lanes)
+    {
+        return svfNewtonStep<R>(lanes, n, tolerance);
+    }
+    template <class R>
+    static int laneStepTwoSse2(const SvfLaneRefs& first, const SvfLaneRefs& second, int& secondIterations)
+    {
+        return svfNewtonStepTwo<R>(first, second, n, tolerance, secondIterations);
+    }
+    template <class R>
+    static int pairStepSse2(SvfCorePair& pair)
+    {
+        return svfNewtonStep<R>(pair, n, tolerance);
+    }
+    static int pairsFourSse2(SvfCorePair& first, SvfCorePair& second, int& secondIterations)
+    {
+        return svfNewtonStepTwo<SvfSimd::F4>(first, second, n, tolerance, secondIterations);
+    }
+    static int pairsEightSse2(SvfCorePair& first, SvfCorePair& second, int& secondIterations, bool& broken)
+    {
+        const int it = svfNewtonStepTwo<SvfSimd::F4x2>(first, second, n, tolerance, secondIterations);
+        broken = first.anyBroken(2) || second.anyBroken(2);
+        return it;
+    }
+    // The lanes of the first `cores` cores, four at a time.
+    static void blockedLanes(SvfCorePair& p, int cores, const float* wL, const float* wH, const float* gain,
+                             float* out)
+    {
+        using SvfSimd::F4;
+        for (int b = 0; b < 4 * cores; b += 4)
+        {
+            const F4 hL = dcStepLanes(p.dc[0], b, F4::load(p.LP + b));
+            const F4 hH = dcStepLanes(p.dc[2], b, F4::load(p.HP + b));
+            ((F4::load(wH + b) * hH + F4::load(wL + b) * hL) * F4::load(gain + b)).store(out + b);
+        }
+    }
+    static void blockedBothSse2(SvfCorePair& p, const float* wL, const float* wH, const float* gain,
+                                float* out)
+    {
+        blockedLanes(p, 2, wL, wH, gain, out);
+    }
+    static int pairsEightAvx2(SvfCorePair& first, SvfCorePair& second, int& secondIterations, bool& broken)
+    {
+        return SvfCorePair::stepTwoAvx2(first, second, secondIterations, broken);
+    }
+
+    static constexpr SvfCoreKernels sse2()
+    {
+        return {&laneStepSse2<SvfSimd::F4>,
+                &laneStepSse2<SvfSimd::F4x2>,
+                &laneStepTwoSse2<SvfSimd::F4>,
+                &laneStepTwoSse2<SvfSimd::F4x2>,
+                &pairStepSse2<SvfSimd::F4>,
+                &pairStepSse2<SvfSimd::F4x2>,
+                &pairsFourSse2,
+                &pairsEightSse2,
+                &blockedBothSse2};
+    }
+    static constexpr SvfCoreKernels avx2()
+    {
+        return {&SvfCore::newtonStepFourAvx2,    &SvfCore::newtonStepAvx2,
+                &SvfCore::newtonStepTwoFourAvx2, &SvfCore::newtonStepTwoAvx2,
+                &SvfCorePair::stepFourAvx2,      &SvfCorePair::stepAvx2,
+                &SvfCorePair::stepTwoFourAvx2,   &pairsEightAvx2,
+                &SvfCorePair::blockedOutputAvx2};
+    }
+};
+
+namespace
+{
+constexpr Simd::Kernels<SvfCoreKernels> kCoreKernels{SvfCoreKernels::sse2(),
+                                                     [] { return SvfCoreKernels::avx2(); }};
+} // namespace
 
 SvfCore::SvfCore()
 {
@@ -186,22 +285,15 @@ void SvfCore::solvePair(SvfCore& first, const Vec& firstInput, SvfCore& second, 
 
 int SvfCore::newtonStepLanes(const SvfLaneRefs& refs, bool eight)
 {
-    if (!eight)
-        return Simd::avx2InUse() ? newtonStepFourAvx2(refs)
-                                 : svfNewtonStep<SvfSimd::F4>(refs, kMaxIterations, kTolerance);
-    return Simd::avx2InUse() ? newtonStepAvx2(refs)
-                             : svfNewtonStep<SvfSimd::F4x2>(refs, kMaxIterations, kTolerance);
+    const SvfCoreKernels& k = kCoreKernels.inUse();
+    return eight ? k.eight(refs) : k.four(refs);
 }
 
 int SvfCore::newtonStepLanesTwo(const SvfLaneRefs& first, const SvfLaneRefs& second, bool eight,
                                 int& secondIterations)
 {
-    if (!eight)
-        return Simd::avx2InUse() ? newtonStepTwoFourAvx2(first, second, secondIterations)
-                                 : svfNewtonStepTwo<SvfSimd::F4>(first, second, kMaxIterations, kTolerance,
-                                                                 secondIterations);
-    if (Simd::avx2InUse()) return newtonStepTwoAvx2(first, second, secondIterations);
-    return svfNewtonStepTwo<SvfSimd::F4x2>(first, second, kMaxIterations, kTolerance, secondIterations);
+    const SvfCoreKernels& k = kCoreKernels.inUse();
+    return eight ? k.twoEight(first, second, secondIterations) : k.twoFour(first, second, secondIterations);
 }
 
 namespace
@@ -272,33 +364,22 @@ SvfCorePair::SvfCorePair() = default;
 // from the pair, as SvfCore::newtonStepLanes steps the lanes behind its pointers.
 void SvfCorePair::solve(int cores)
 {
-    constexpr int n = SvfCore::kMaxIterations;
-    constexpr float tolerance = SvfCore::kTolerance;
-    if (cores != 2)
-        lastIterations =
-            Simd::avx2InUse() ? stepFourAvx2(*this) : svfNewtonStep<SvfSimd::F4>(*this, n, tolerance);
-    else
-        lastIterations =
-            Simd::avx2InUse() ? stepAvx2(*this) : svfNewtonStep<SvfSimd::F4x2>(*this, n, tolerance);
+    const SvfCoreKernels& k = kCoreKernels.inUse();
+    lastIterations = cores != 2 ? k.pairFour(*this) : k.pairEight(*this);
     restartBrokenLanes(cores);
 }
 
 void SvfCorePair::solveTwo(SvfCorePair& first, SvfCorePair& second, int cores)
 {
-    constexpr int n = SvfCore::kMaxIterations;
-    constexpr float tolerance = SvfCore::kTolerance;
+    const SvfCoreKernels& k = kCoreKernels.inUse();
     int secondIterations = 0;
     // Both pairs' lanes in one test first (see restartBrokenLanes).
     bool broken = false;
-    if (cores == 2 && Simd::avx2InUse())
-        first.lastIterations = stepTwoAvx2(first, second, secondIterations, broken);
+    if (cores == 2)
+        first.lastIterations = k.pairsEight(first, second, secondIterations, broken);
     else
     {
-        first.lastIterations =
-            cores == 2 ? svfNewtonStepTwo<SvfSimd::F4x2>(first, second, n, tolerance, secondIterations)
-            : Simd::avx2InUse()
-                ? stepTwoFourAvx2(first, second, secondIterations)
-                : svfNewtonStepTwo<SvfSimd::F4>(first, second, n, tolerance, secondIterations);
+        first.lastIterations = k.pairsFour(first, second, secondIterations);
         broken = first.anyBroken(cores) || second.anyBroken(cores);
     }
     second.lastIterations = secondIterations;
@@ -309,6 +390,14 @@ void SvfCorePair::solveTwo(SvfCorePair& first, SvfCorePair& second, int cores)
     }
     first.restartBrokenLanes(cores);
     second.restartBrokenLanes(cores);
+}
+
+void SvfCorePair::blockedOutput(int cores, const float* wL, const float* wH, const float* gain, float* out)
+{
+    if (cores == 2)
+        kCoreKernels.inUse().blockedBoth(*this, wL, wH, gain, out);
+    else
+        SvfCoreKernels::blockedLanes(*this, cores, wL, wH, gain, out);
 }
 
 bool SvfCorePair::anyBroken(int cores) const

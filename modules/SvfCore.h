@@ -134,8 +134,8 @@ public:
     static void solvePair(SvfCore& first, const Vec& firstInput, SvfCore& second, const Vec& secondInput);
 
     // solve, solvePair and the lane steps run on AVX2 registers, fusing multiply-adds, where
-    // the process's path is AVX2 or wider (Simd::avx2InUse), the network's two pairs on AVX-512
-    // ones where it is AVX-512.
+    // the process's path is AVX2 or wider (each step reads its kernels from a table over the
+    // paths, SvfCore.cpp), the network's two pairs on AVX-512 ones where it is AVX-512.
 
     // Damping offset, sinh and tanh scales; set per slice by the voice.
     void setShape(float dampingOffset, float sinhScale, float tanhScale);
@@ -164,7 +164,7 @@ public:
     std::uint32_t lastResetLanes = 0;
 
     // One trapezoidal step of the lanes behind refs: four (one SSE2 register) or eight (two
-    // of them, or one AVX register where AVX2 is in use), as solve and solvePair step them.
+    // of them, or one AVX register on the wide paths), as solve and solvePair step them.
     static int newtonStepLanes(const SvfLaneRefs& refs, bool eight);
     // newtonStepLanes on two sets of lanes of one width at once (see svfNewtonStepTwo):
     // each set's bits and iterations are those of its own step. Eight lanes on SSE2
@@ -176,6 +176,7 @@ public:
                                   int& secondIterations);
 
 private:
+    friend struct SvfCoreKernels;
     SvfLaneRefs lanes(const Vec& x);
     // Clears each lane whose output or states are no longer finite; its output reads 0.
     void restartBrokenLanes(Vec& out);
@@ -212,23 +213,9 @@ public:
 
     // The last step's low-pass and high-pass outputs through their DC blockers (dc[0] and
     // dc[2]), mixed as wL LP + wH HP and scaled by gain, into out: the lanes of the first
-    // `cores` cores, four at a time, or all eight in one AVX register where AVX2 is in use,
-    // with the same operations per lane either way.
-    void blockedOutput(int cores, const float* wL, const float* wH, const float* gain, float* out)
-    {
-        if (cores == 2 && Simd::avx2InUse())
-        {
-            blockedOutputAvx2(*this, wL, wH, gain, out);
-            return;
-        }
-        using SvfSimd::F4;
-        for (int b = 0; b < 4 * cores; b += 4)
-        {
-            const F4 hL = dcStepLanes(dc[0], b, F4::load(LP + b));
-            const F4 hH = dcStepLanes(dc[2], b, F4::load(HP + b));
-            ((F4::load(wH + b) * hH + F4::load(wL + b) * hL) * F4::load(gain + b)).store(out + b);
-        }
-    }
+    // `cores` cores, four at a time, or all eight in one AVX register on the wide paths, with
+    // the same operations per lane either way.
+    void blockedOutput(int cores, const float* wL, const float* wH, const float* gain, float* out);
 
     alignas(32) float x[kLanes] = {};
     alignas(32) float G[kLanes] = {};
@@ -262,6 +249,7 @@ public:
                                   float* out);
 
 private:
+    friend struct SvfCoreKernels;
     // The step of both cores of one pair, or of two pairs in one loop, on one AVX register per
     // pair (FilterCoresAvx2.cpp, built with AVX2), reading and writing the pairs' arrays in place.
     static int stepAvx2(SvfCorePair& pair);

@@ -7,7 +7,7 @@
 #include "modules/SvfMath.h"
 #include "modules/SvfSimd.h"
 #include "modules/TravellerNewton.h"
-#include "simd/SimdPath.h"
+#include "simd/SimdKernels.h"
 
 std::atomic<std::int32_t> TravellerSolverEvents::failed{0};
 std::atomic<std::int32_t> TravellerSolverEvents::rescued{0};
@@ -65,6 +65,99 @@ inline bool finiteT(T v)
 {
     return std::isfinite(v);
 }
+
+// The single-precision networks' register kernels of each path: the SSE2 forms here, the
+// AVX2 ones in FilterCoresAvx2.cpp, the AVX-512 ones in FilterCoresAvx512.cpp.
+struct NetworkKernels
+{
+    using Net = TravellerNetwork<float, 4>;
+    using Vec = Net::Vec;
+
+    // NetworkTuning::tune and NetworkTuning::tuneLanes.
+    void (*tune)(Net* const* nets, const Vec* const* notes, int count);
+    void (*tuneLanes)(const float* notes, float fs, float* w, float* clamped, int count);
+    // iterateLanes of one pair, and iterateLaneSets of two.
+    int (*iteratePair)(const NetworkHalfRefs<float>& lanes, int maxIterations, float maxStep,
+                       float tolerance);
+    void (*iterateSets)(const NetworkHalfRefs<float>& a, float toleranceA, const NetworkHalfRefs<float>& b,
+                        float toleranceB, int maxIterations, float maxStep, int* results);
+    // NetworkPairStep::solve of one pair (nets[0..1]) and of two (nets[0..3]).
+    void (*wholePair)(Net* const* nets, const Vec* const* ends, const Vec* const* middles, Vec* const* outs);
+    void (*wholePairs)(Net* const* nets, const Vec* const* ends, const Vec* const* middles, Vec* const* outs);
+    // Four pairs whole (nets[0..7]) in one loop, where the path has a register for two pairs.
+    void (*wholeQuads)(Net* const* nets, const Vec* const* ends, const Vec* const* middles, Vec* const* outs);
+    // Whether four networks' two carried lanes fill one register (NetworkTwoLaneStep).
+    bool twoLaneQuads;
+    // Whether the pairs' whole steps are the AVX2 registers', whose states may stay packed.
+    bool packedPairs;
+
+    static int iteratePairSse2(const NetworkHalfRefs<float>& lanes, int maxIterations, float maxStep,
+                               float tolerance)
+    {
+        return iterateLanes<SvfSimd::F4x2, float>(lanes, maxIterations, maxStep, tolerance, nullptr);
+    }
+    static void iterateSetsSse2(const NetworkHalfRefs<float>& a, float toleranceA,
+                                const NetworkHalfRefs<float>& b, float toleranceB, int maxIterations,
+                                float maxStep, int* results)
+    {
+        iterateLaneSets<SvfSimd::F4x2, float>(a, toleranceA, b, toleranceB, maxIterations, maxStep, results);
+    }
+    template <int Pairs>
+    static void wholeSse2(Net* const* nets, const Vec* const* ends, const Vec* const* middles,
+                          Vec* const* outs)
+    {
+        NetworkPairStep::solve<SvfSimd::F4x2>(Pairs, nets, ends, middles, outs);
+    }
+    template <int Pairs>
+    static void wholeAvx2(Net* const* nets, const Vec* const* ends, const Vec* const* middles,
+                          Vec* const* outs)
+    {
+        travellerSolvePairsAvx2(Pairs, nets, ends, middles, outs);
+    }
+    template <int Quads>
+    static void quadsAvx512(Net* const* nets, const Vec* const* ends, const Vec* const* middles,
+                            Vec* const* outs)
+    {
+        travellerSolveQuadsAvx512(Quads, nets, ends, middles, outs);
+    }
+
+    static constexpr NetworkKernels sse2()
+    {
+        return {&NetworkTuning::tune<SvfSimd::F4x2>,
+                &NetworkTuning::tuneLanes<SvfSimd::F4x2>,
+                &iteratePairSse2,
+                &iterateSetsSse2,
+                &wholeSse2<1>,
+                &wholeSse2<2>,
+                nullptr,
+                false,
+                false};
+    }
+    static constexpr NetworkKernels avx2()
+    {
+        return {&travellerTuneAvx2,
+                &travellerTuneLanesAvx2,
+                &travellerIterateAvx2,
+                &travellerIterateSetsAvx2,
+                &wholeAvx2<1>,
+                &wholeAvx2<2>,
+                nullptr,
+                true,
+                true};
+    }
+    // Two pairs to a register: the AVX2 kernels but for the pairs' whole steps.
+    static constexpr NetworkKernels avx512()
+    {
+        NetworkKernels k = avx2();
+        k.wholePairs = &quadsAvx512<1>;
+        k.wholeQuads = &quadsAvx512<2>;
+        k.packedPairs = false;
+        return k;
+    }
+};
+
+constexpr Simd::Kernels<NetworkKernels> kNetworkKernels{
+    NetworkKernels::sse2(), [] { return NetworkKernels::avx2(); }, [] { return NetworkKernels::avx512(); }};
 } // namespace
 
 template <class T, int N>
@@ -185,10 +278,7 @@ void TravellerNetwork<T, N>::tuneAll(TravellerNetwork* const* nets, const Vec* c
 {
     if constexpr (std::is_same_v<T, float> && N == 4)
     {
-        if (Simd::avx2InUse())
-            travellerTuneAvx2(nets, notes, count);
-        else
-            NetworkTuning::tune<SvfSimd::F4x2>(nets, notes, count);
+        kNetworkKernels.inUse().tune(nets, notes, count);
     }
     else
         for (int k = 0; k < count; ++k)
@@ -198,10 +288,7 @@ void TravellerNetwork<T, N>::tuneAll(TravellerNetwork* const* nets, const Vec* c
 template <class T, int N>
 void TravellerNetwork<T, N>::tuneLanes(const float* notes, float rate, float* wOut, float* clamped, int count)
 {
-    if (Simd::avx2InUse())
-        travellerTuneLanesAvx2(notes, rate, wOut, clamped, count);
-    else
-        NetworkTuning::tuneLanes<SvfSimd::F4x2>(notes, rate, wOut, clamped, count);
+    kNetworkKernels.inUse().tuneLanes(notes, rate, wOut, clamped, count);
 }
 
 template <class T, int N>
@@ -450,11 +537,10 @@ void TravellerNetwork<T, N>::solvePair(TravellerNetwork& first, const Vec& first
         }
         PairLanes lanes;
         startPair(first, firstEnd, firstMiddle, second, secondEnd, secondMiddle, lanes);
-        const int it = Simd::avx2InUse()
-                           ? travellerIterateAvx2(lanes.refs, kMaxIterations, kMaxStep, first.tolerance)
-                           : iterateLanes<SvfSimd::F4x2, float>(lanes.refs, kMaxIterations, kMaxStep, first.tolerance,
-                                                                nullptr);
-        finishPair(it, lanes, first, firstEnd, firstMiddle, firstOut, second, secondEnd, secondMiddle, secondOut);
+        const int it =
+            kNetworkKernels.inUse().iteratePair(lanes.refs, kMaxIterations, kMaxStep, first.tolerance);
+        finishPair(it, lanes, first, firstEnd, firstMiddle, firstOut, second, secondEnd, secondMiddle,
+                   secondOut);
     }
 }
 
@@ -462,16 +548,11 @@ template <class T, int N>
 void TravellerNetwork<T, N>::solvePairs(TravellerNetwork* const* nets, const Vec* const* ends,
                                         const Vec* const* middles, Vec* const* outs)
 {
-    // The usual case first, on its own: it needs no frame here, and the AVX2 step is a jump.
+    // The usual case first, on its own: it needs no frame here, and its step is a jump.
     if constexpr (std::is_same_v<T, float> && N == 4)
         if (usualPairs(nets))
         {
-            if (Simd::avx512InUse())
-                travellerSolveQuadsAvx512(1, nets, ends, middles, outs);
-            else if (Simd::avx2InUse())
-                travellerSolvePairsAvx2(2, nets, ends, middles, outs);
-            else
-                solvePairsOnSse2(nets, ends, middles, outs);
+            kNetworkKernels.inUse().wholePairs(nets, ends, middles, outs);
             return;
         }
     solvePairsApart(nets, ends, middles, outs);
@@ -482,11 +563,14 @@ void TravellerNetwork<T, N>::solvePairsTwice(TravellerNetwork* const* nets, cons
                                              const Vec* const* middles, Vec* const* outs)
 {
     if constexpr (std::is_same_v<T, float> && N == 4)
-        if (Simd::avx512InUse() && usualPairs(nets) && usualPairs(nets + 4))
+    {
+        const auto quads = kNetworkKernels.inUse().wholeQuads;
+        if (quads && usualPairs(nets) && usualPairs(nets + 4))
         {
-            travellerSolveQuadsAvx512(2, nets, ends, middles, outs);
+            quads(nets, ends, middles, outs);
             return;
         }
+    }
     solvePairs(nets, ends, middles, outs);
     solvePairs(nets + 4, ends + 4, middles + 4, outs + 4);
 }
@@ -494,7 +578,7 @@ void TravellerNetwork<T, N>::solvePairsTwice(TravellerNetwork* const* nets, cons
 template <class T, int N>
 bool TravellerNetwork<T, N>::twoLanesTogether(TravellerNetwork* const* nets, int count)
 {
-    bool together = std::is_same_v<T, float> && N == 4 && Simd::avx2InUse();
+    bool together = std::is_same_v<T, float> && N == 4 && kNetworkKernels.inUse().twoLaneQuads;
     for (int j = 1; j < count; ++j)
         together = together && pairable(*nets[0], *nets[j]) && sameSwitches(*nets[0], *nets[j]);
     return together;
@@ -503,7 +587,7 @@ bool TravellerNetwork<T, N>::twoLanesTogether(TravellerNetwork* const* nets, int
 template <class T, int N>
 bool TravellerNetwork<T, N>::pairsOnAvx2(TravellerNetwork* const* nets)
 {
-    return std::is_same_v<T, float> && N == 4 && Simd::avx2InUse() && !Simd::avx512InUse() && usualPairs(nets);
+    return std::is_same_v<T, float> && N == 4 && kNetworkKernels.inUse().packedPairs && usualPairs(nets);
 }
 
 template <class T, int N>
@@ -520,14 +604,6 @@ void TravellerNetwork<T, N>::solveTwoLaneQuads(int quads, TravellerNetwork* cons
         solvePairsTwice(nets, ends, middles, outs);
     else
         solvePairs(nets, ends, middles, outs);
-}
-
-template <class T, int N>
-void TravellerNetwork<T, N>::solvePairsOnSse2(TravellerNetwork* const* nets, const Vec* const* ends,
-                                              const Vec* const* middles, Vec* const* outs)
-{
-    if constexpr (std::is_same_v<T, float> && N == 4)
-        NetworkPairStep::solve<SvfSimd::F4x2>(2, nets, ends, middles, outs);
 }
 
 template <class T, int N>
@@ -562,10 +638,7 @@ void TravellerNetwork<T, N>::solvePairsApart(TravellerNetwork* const* nets, cons
         const NetworkHalfRefs<float>& b = lanes[1].refs;
         const float toleranceA = nets[0]->tolerance, toleranceB = nets[2]->tolerance;
         int it[2];
-        if (Simd::avx2InUse())
-            travellerIterateSetsAvx2(a, toleranceA, b, toleranceB, kMaxIterations, kMaxStep, it);
-        else
-            iterateLaneSets<SvfSimd::F4x2, float>(a, toleranceA, b, toleranceB, kMaxIterations, kMaxStep, it);
+        kNetworkKernels.inUse().iterateSets(a, toleranceA, b, toleranceB, kMaxIterations, kMaxStep, it);
         for (int k = 0; k < 2; ++k)
             finishPair(it[k], lanes[k], *nets[2 * k], *ends[2 * k], *middles[2 * k], *outs[2 * k], *nets[2 * k + 1],
                        *ends[2 * k + 1], *middles[2 * k + 1], *outs[2 * k + 1]);
@@ -578,12 +651,8 @@ void TravellerNetwork<T, N>::solveWhole(int pairs, TravellerNetwork* const* nets
 {
     if constexpr (std::is_same_v<T, float> && N == 4)
     {
-        if (pairs == 2 && Simd::avx512InUse())
-            travellerSolveQuadsAvx512(1, nets, ends, middles, outs);
-        else if (Simd::avx2InUse())
-            travellerSolvePairsAvx2(pairs, nets, ends, middles, outs);
-        else
-            NetworkPairStep::solve<SvfSimd::F4x2>(pairs, nets, ends, middles, outs);
+        const NetworkKernels& k = kNetworkKernels.inUse();
+        (pairs == 2 ? k.wholePairs : k.wholePair)(nets, ends, middles, outs);
     }
     else
         for (int k = 0; k < 2 * pairs; ++k)

@@ -181,9 +181,6 @@ private:
         return pairable(*nets[0], *nets[1]) && pairable(*nets[2], *nets[3]) && sameSwitches(*nets[0], *nets[1]) &&
                sameSwitches(*nets[2], *nets[3]);
     }
-    // The usual case's two pairs on SSE2 registers (NetworkPairStep::solve).
-    [[gnu::noinline]] static void solvePairsOnSse2(TravellerNetwork* const* nets, const Vec* const* ends,
-                                                   const Vec* const* middles, Vec* const* outs);
     // The pairs' whole steps on registers: pairs (1 or 2) pairs, nets[2k] with nets[2k + 1].
     static void solveWhole(int pairs, TravellerNetwork* const* nets, const Vec* const* ends,
                            const Vec* const* middles, Vec* const* outs);

@@ -1137,15 +1137,15 @@ struct NetworkTuning
     }
 };
 
-// iterateLanes on one eight-lane AVX register (two networks) (FilterCoresAvx2.cpp, built with AVX2); call it
-// only when Simd::avx2InUse() says so.
+// iterateLanes on one eight-lane AVX register (two networks) (FilterCoresAvx2.cpp, built with AVX2); the
+// AVX2 path's kernel, taken from the networks' table over the paths (TravellerNetwork.cpp).
 int travellerIterateAvx2(const NetworkHalfRefs<float>& lanes, int maxIterations, float maxStep, float tolerance);
 // NetworkPairStep::solve on eight-lane AVX registers; the same condition.
 void travellerSolvePairsAvx2(int pairs, TravellerNetwork<float, 4>* const* nets, const TravellerNetwork<float, 4>::Vec* const* ends,
                              const TravellerNetwork<float, 4>::Vec* const* middles, TravellerNetwork<float, 4>::Vec* const* outs);
 // NetworkPairStep::solve of two pairs on each of quads (1 or 2) sixteen-lane AVX-512
 // registers, nets[4q..4q + 3] in register q, both registers' iterations in one loop
-// (FilterCoresAvx512.cpp); call it only when Simd::avx512InUse() says so.
+// (FilterCoresAvx512.cpp); a kernel of the AVX-512 path alone.
 void travellerSolveQuadsAvx512(int quads, TravellerNetwork<float, 4>* const* nets,
                                const TravellerNetwork<float, 4>::Vec* const* ends,
                                const TravellerNetwork<float, 4>::Vec* const* middles,
@@ -1162,8 +1162,8 @@ void travellerSolvePairsPackedAvx2(int pairs, PackedNetworks* packed, TravellerN
                                    TravellerNetwork<float, 4>::Vec* const* outs);
 // NetworkTwoLaneStep::solvePacked of two registers' worth (quads 2) in one sixteen-lane AVX-512
 // register, nets[0..3] in its low half and nets[4..7] in its high half, each pair keeping its
-// own count (FilterCoresAvx512.cpp); the same bits. Call it only when Simd::avx512InUse()
-// says so and NetworkTwoLaneStep's conditions hold (TravellerNetwork::twoLanesTogether).
+// own count (FilterCoresAvx512.cpp); the same bits. A kernel of the AVX-512 path alone, for
+// networks that meet NetworkTwoLaneStep's conditions (TravellerNetwork::twoLanesTogether).
 void travellerSolveTwoLanePackedAvx512(PackedNetworks* packed, TravellerNetwork<float, 4>* const* nets,
                                        const TravellerNetwork<float, 4>::Vec* const* ends,
                                        const TravellerNetwork<float, 4>::Vec* const* middles,
