@@ -78,6 +78,11 @@ public:
     // The timer while a modal dialog of the editor is open: the editor paints and ticks
     // but its window takes no input.
     void modalTick();
+    // The timer while a menu of the editor is open: the editor paints and ticks, and the
+    // input that reaches its window waits until the menu has closed (the release of the
+    // press that opened the menu ends that press afterwards, as it would have without the
+    // tick).
+    void menuTick();
     std::int32_t timerPeriodMs() const;
     AM_Win_ViewMan& viewMan() { return *vm; }
     AM_EditorWindow& window() { return *editorWindow; }
@@ -151,5 +156,7 @@ private:
     std::unique_ptr<AM_UpdateCheck::Checker> updates;
     std::shared_ptr<std::string> announcedPage = std::make_shared<std::string>();
     std::int32_t graphicsScanned = 0;
+    // A menu of the editor is open: another one asked for meanwhile does not open.
+    bool menuRunning = false;
     AM_Rect rect{0.0f, 0.0f, 1200.0f, 790.0f};
 };
