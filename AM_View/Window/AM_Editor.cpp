@@ -172,11 +172,6 @@ std::unique_ptr<AM_Editor> AM_Editor::open(AM_View_Interface* viewInterface,
         self->vm->setPopupRunner(
             [editor, displayName](AM_PopupMenuPages&& pages)
             {
-                if (editor->menuRunning)
-                {
-                    AM_STD::logText("ERROR(AM_Editor): a menu was asked for while one is open.");
-                    return 0;
-                }
                 std::int32_t x = 0;
                 std::int32_t y = 0;
                 editor->window().window().pointerPosition(x, y);
@@ -189,12 +184,6 @@ std::unique_ptr<AM_Editor> AM_Editor::open(AM_View_Interface* viewInterface,
                 }
                 // The editor goes on painting under the menu: a sub-menu that closes leaves
                 // no picture of itself over the editor.
-                editor->menuRunning = true;
-                struct Running
-                {
-                    bool& flag;
-                    ~Running() { flag = false; }
-                } running{editor->menuRunning};
                 return popup->run([editor] { editor->menuTick(); }, editor->timerPeriodMs());
             });
         // The text field is a child of the editor window on a connection of its own.
@@ -604,18 +593,14 @@ void AM_Editor::modalTick()
 
 void AM_Editor::menuTick()
 {
-    if (!editorWindow)
-    {
-        tick();
-        return;
-    }
+    if (!editorWindow) return;
     struct Hold
     {
         AM_X11Window& window;
         explicit Hold(AM_X11Window& w) : window(w) { window.holdInput(true); }
         ~Hold() { window.holdInput(false); }
     } hold(editorWindow->window());
-    tick();
+    editorWindow->pump();
 }
 
 std::int32_t AM_Editor::timerPeriodMs() const

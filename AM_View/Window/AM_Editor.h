@@ -78,10 +78,12 @@ public:
     // The timer while a modal dialog of the editor is open: the editor paints and ticks
     // but its window takes no input.
     void modalTick();
-    // The timer while a menu of the editor is open: the editor paints and ticks, and the
-    // input that reaches its window waits until the menu has closed (the release of the
-    // press that opened the menu ends that press afterwards, as it would have without the
-    // tick).
+    // The timer while a menu of the editor is open: the editor window handles what waits
+    // on its connection, so it paints what a closed sub-menu uncovered, and the input that
+    // reaches it waits until the menu has closed (the release of the press that opened the
+    // menu ends that press afterwards). The editor timer waits for the menu too: a task it
+    // runs may open a dialog, which could take no input while the menu holds the pointer
+    // and the keyboard, nor may anything it runs open a menu over the table being shown.
     void menuTick();
     std::int32_t timerPeriodMs() const;
     AM_Win_ViewMan& viewMan() { return *vm; }
@@ -156,7 +158,5 @@ private:
     std::unique_ptr<AM_UpdateCheck::Checker> updates;
     std::shared_ptr<std::string> announcedPage = std::make_shared<std::string>();
     std::int32_t graphicsScanned = 0;
-    // A menu of the editor is open: another one asked for meanwhile does not open.
-    bool menuRunning = false;
     AM_Rect rect{0.0f, 0.0f, 1200.0f, 790.0f};
 };

@@ -44,8 +44,8 @@ public:
     // Handles waiting events; false once the connection broke (the menu is then done).
     bool pump();
     // Pumps until a choice or a close, calling tick every periodMs meanwhile (the window
-    // the menu opened over paints what a closed sub-menu uncovered, and its timer goes
-    // on); answers the chosen entry, 0 for none.
+    // the menu opened over paints what a closed sub-menu uncovered); answers the chosen
+    // entry, 0 for none.
     std::int32_t run(const std::function<void()>& tick = {}, std::int32_t periodMs = 40);
     bool isDone() const { return done; }
     std::int32_t chosenEntry() const { return chosen; }

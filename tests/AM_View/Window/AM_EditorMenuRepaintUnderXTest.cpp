@@ -2,7 +2,7 @@
 // stays open, the part of the editor a closed sub-menu uncovered shows the editor again.
 // The menu runs in the editor's own menu loop on the test's thread; a second client plays
 // the user (the pointer over the rows, then a press outside the menu) and reads the
-// screen's pixels.
+// screen's pixels. Input that reaches the editor meanwhile waits for the menu to close.
 
 #include <gtest/gtest.h>
 
@@ -121,6 +121,8 @@ public:
         }
         return false;
     }
+    // A release of the left button in a window, as the server reports one.
+    void releaseIn(std::uint32_t window) { send({window, 0, 0, 0, 0}, XCB_BUTTON_RELEASE, 1, 10, 10); }
     // The pointer in a menu window, at a point of it, as the server reports a movement.
     void moveIn(const Rect& w, std::int32_t x, std::int32_t y) { send(w, XCB_MOTION_NOTIFY, 0, x, y); }
     // A press and release of the left button at a point of a menu window (outside it when
@@ -193,6 +195,7 @@ TEST_F(EditorMenuUnderX, ASubMenuThatClosesLeavesTheEditorsPictureWhileTheMenuSt
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(h)).data->root;
     xcb_warp_pointer(h, XCB_NONE, root, 0, 0, 0, 0, 100, 100);
     host->sync();
+    settle(); // the editor has had the movement
 
     AM_Win_ViewMan& vm = editor->viewMan();
     vm.beginPopupMenu(nullptr, {0.0f, 0.0f}, 0);
@@ -207,6 +210,7 @@ TEST_F(EditorMenuUnderX, ASubMenuThatClosesLeavesTheEditorsPictureWhileTheMenuSt
     const auto rowMiddle = [&pages, scale](std::int32_t row)
     { return static_cast<std::int32_t>((pages.rowTop(0, row) + AM_PopupMenuPages::kRowHeight / 2) * scale); };
 
+    const std::uint32_t editorWindow = editor->window().id();
     bool mainShown = false, subShown = false, subDrawn = false, subClosed = false, uncoveredRepainted = false;
     std::thread player(
         [&]
@@ -227,6 +231,9 @@ TEST_F(EditorMenuUnderX, ASubMenuThatClosesLeavesTheEditorsPictureWhileTheMenuSt
                         editorThere.push_back(before[static_cast<std::size_t>(y) * editorArea.width +
                                                      static_cast<std::size_t>(x)]);
                 subDrawn = user.waitForPixels(sub, editorThere, false);
+                // A release in the editor (the press that opened a menu ends under it) comes
+                // before the sub-menu closes, so the pump that paints has it in hand.
+                user.releaseIn(editorWindow);
                 user.moveIn(main, 30, rowMiddle(1));
                 subClosed = user.waitForWindows(1, windows);
                 if (subClosed) uncoveredRepainted = user.waitForPixels(sub, editorThere, true);
@@ -242,4 +249,9 @@ TEST_F(EditorMenuUnderX, ASubMenuThatClosesLeavesTheEditorsPictureWhileTheMenuSt
     EXPECT_TRUE(subClosed);
     EXPECT_TRUE(uncoveredRepainted) << "the editor painted where the closed sub-menu was";
     EXPECT_FALSE(vm.isMenuOpen());
+    // The release waited through the menu and goes to the editor at its next turn.
+    AM_X11Window& x11 = editor->window().window();
+    EXPECT_EQ(x11.heldEventCount(), 1u);
+    editor->tick();
+    EXPECT_EQ(x11.heldEventCount(), 0u);
 }
