@@ -87,7 +87,7 @@ case "$mode" in
     (cd "$t/platform" && tsan_run ./test_platform --gtest_brief=1 --gtest_filter='DBusConnection.*:PortalOnPrivateBus.*:*FolderWatch*')
     (cd "$t/AM_View" && tsan_run ./test_AM_View --gtest_brief=1 --gtest_filter='PaneLayerRequests.*')
     (cd "$t/AM_View/Software" && tsan_run ./test_AM_View_Software --gtest_brief=1 --gtest_filter='AGGGraphic.LoaderThread*')
-    (cd "$t/AM_View/Window" && tsan_run ./test_AM_View_Window --gtest_brief=1 --gtest_filter='ImageLoader.*:EditorOpen.OpensPaints*:EditorOpen.ClosingDuring*')
+    (cd "$t/AM_View/Window" && tsan_run ./test_AM_View_Window --gtest_brief=1 --gtest_filter='ImageLoader.*:EditorOpen.OpensPaints*:EditorOpen.ClosingDuring*:EditorMenuUnderX.*')
     (cd "$t/wavetable" && tsan_run ./test_wavetable --gtest_brief=1 --gtest_filter='WaveImportTest.Task*')
     (cd "$t/presets" && tsan_run ./test_presets --gtest_brief=1 --gtest_filter='CollectionScan.*:FolderWatchLibrary.*:*DamagedLibraryFile*:MainThreadBesideAScan.*')
     # The VST3 host's main thread sets every parameter (the MIDI-controller ones among them)

@@ -182,7 +182,9 @@ std::unique_ptr<AM_Editor> AM_Editor::open(AM_View_Interface* viewInterface,
                     AM_STD::logPrintf("ERROR(AM_Editor): the menu could not open: %s", reason.c_str());
                     return 0;
                 }
-                return popup->run();
+                // The editor goes on painting under the menu: a sub-menu that closes leaves
+                // no picture of itself over the editor.
+                return popup->run([editor] { editor->menuTick(); }, editor->timerPeriodMs());
             });
         // The text field is a child of the editor window on a connection of its own.
         self->vm->setTextField(
@@ -587,6 +589,18 @@ void AM_Editor::modalTick()
     if (editorWindow) editorWindow->setInputBlocked(true);
     tick();
     if (editorWindow) editorWindow->setInputBlocked(false);
+}
+
+void AM_Editor::menuTick()
+{
+    if (!editorWindow) return;
+    struct Hold
+    {
+        AM_X11Window& window;
+        explicit Hold(AM_X11Window& w) : window(w) { window.holdInput(true); }
+        ~Hold() { window.holdInput(false); }
+    } hold(editorWindow->window());
+    editorWindow->pump();
 }
 
 std::int32_t AM_Editor::timerPeriodMs() const

@@ -78,6 +78,13 @@ public:
     // The timer while a modal dialog of the editor is open: the editor paints and ticks
     // but its window takes no input.
     void modalTick();
+    // The timer while a menu of the editor is open: the editor window handles what waits
+    // on its connection, so it paints what a closed sub-menu uncovered, and the input that
+    // reaches it waits until the menu has closed (the release of the press that opened the
+    // menu ends that press afterwards). The editor timer waits for the menu too: a task it
+    // runs may open a dialog, which could take no input while the menu holds the pointer
+    // and the keyboard, nor may anything it runs open a menu over the table being shown.
+    void menuTick();
     std::int32_t timerPeriodMs() const;
     AM_Win_ViewMan& viewMan() { return *vm; }
     AM_EditorWindow& window() { return *editorWindow; }

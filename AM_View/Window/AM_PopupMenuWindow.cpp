@@ -174,16 +174,29 @@ bool AM_PopupMenuWindow::pump()
     return true;
 }
 
-std::int32_t AM_PopupMenuWindow::run()
+std::int32_t AM_PopupMenuWindow::run(const std::function<void()>& tick, std::int32_t periodMs)
 {
+    using Clock = std::chrono::steady_clock;
+    const auto period = std::chrono::milliseconds(std::max(1, periodMs));
+    auto nextTick = Clock::now() + period;
     while (!done)
     {
         xcb_flush(display->raw());
         pollfd p{xcb_get_file_descriptor(display->raw()), POLLIN, 0};
         const bool onArrow =
             std::any_of(levels.begin(), levels.end(), [](const auto& l) { return l->arrowHover != 0; });
-        ::poll(&p, 1, onArrow ? static_cast<int>(kArrowRepeat.count()) : 50);
+        long long wait = onArrow ? kArrowRepeat.count() : 50;
+        if (tick)
+            wait = std::clamp<long long>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(nextTick - Clock::now()).count(), 0, wait);
+        ::poll(&p, 1, static_cast<int>(wait));
         if (!pump()) done = true;
+        // The tick never pumps this menu's connection: the menu is not entered again.
+        if (tick && !done && Clock::now() >= nextTick)
+        {
+            nextTick = Clock::now() + period;
+            tick();
+        }
     }
     return chosen;
 }

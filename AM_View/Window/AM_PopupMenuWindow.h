@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,8 +43,10 @@ public:
 
     // Handles waiting events; false once the connection broke (the menu is then done).
     bool pump();
-    // Pumps until a choice or a close; answers the chosen entry, 0 for none.
-    std::int32_t run();
+    // Pumps until a choice or a close, calling tick every periodMs meanwhile (the window
+    // the menu opened over paints what a closed sub-menu uncovered); answers the chosen
+    // entry, 0 for none.
+    std::int32_t run(const std::function<void()>& tick = {}, std::int32_t periodMs = 40);
     bool isDone() const { return done; }
     std::int32_t chosenEntry() const { return chosen; }
     // The open windows: 1 for the main page alone, one more for each open sub-menu.

@@ -316,11 +316,42 @@ int AM_X11Window::fileDescriptor() const
     return xcb_get_file_descriptor(display.raw());
 }
 
+namespace
+{
+bool isInputEvent(const xcb_generic_event_t* event)
+{
+    switch (event->response_type & 0x7F)
+    {
+    case XCB_BUTTON_PRESS:
+    case XCB_BUTTON_RELEASE:
+    case XCB_MOTION_NOTIFY:
+    case XCB_KEY_PRESS:
+    case XCB_KEY_RELEASE: return true;
+    default: return false;
+    }
+}
+} // namespace
+
 bool AM_X11Window::pump()
 {
     xcb_connection_t* c = display.raw();
-    while (xcb_generic_event_t* event = xcb_poll_for_event(c))
+    for (;;)
     {
+        // Input held back goes first once the hold ended; a handler may pump again.
+        if (!inputHeld && !heldEvents.empty())
+        {
+            const std::unique_ptr<void, decltype(&std::free)> held = std::move(heldEvents.front());
+            heldEvents.pop_front();
+            handle(held.get());
+            continue;
+        }
+        xcb_generic_event_t* event = xcb_poll_for_event(c);
+        if (!event) break;
+        if (inputHeld && isInputEvent(event))
+        {
+            heldEvents.emplace_back(event, &std::free);
+            continue;
+        }
         handle(event);
         std::free(event);
     }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -72,6 +74,12 @@ public:
     AM_XcbConnection& connection() const { return display; }
     // Handles every event waiting on the connection; false once the connection broke.
     bool pump();
+    // While input is held, pump hands out everything but the buttons, the pointer's
+    // movements and the keys; those wait, in their order, for the first pump after the
+    // hold ends. A nested loop (a menu of ours) lets the window paint without handing it
+    // input in the middle of the press that opened the loop, and nothing is lost.
+    void holdInput(bool hold) { inputHeld = hold; }
+    std::size_t heldEventCount() const { return heldEvents.size(); }
     // Handles one event of the connection if it is this window's (a caller that pumps the
     // connection for several windows hands each event to all of them).
     void handleEvent(const void* event) { handle(event); }
@@ -139,6 +147,8 @@ private:
     bool pointerHidden = false;
     bool grabbing = false;
     bool focusOnMap = false;
+    bool inputHeld = false;
+    std::deque<std::unique_ptr<void, decltype(&std::free)>> heldEvents;
     std::uint32_t protocolsAtom = 0;
     std::uint32_t deleteAtom = 0;
     std::uint32_t rootWindow = 0;

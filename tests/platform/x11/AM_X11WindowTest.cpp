@@ -307,6 +307,28 @@ TEST_F(X11WindowEvents, ASecondButtonDuringAPressIsNoPress)
     EXPECT_EQ(recorder.events, expected);
 }
 
+// While its input is held (a menu's loop runs inside the press that opened it) the window
+// still paints, and its buttons wait: the first pump after the hold hands them out in their
+// order, so the press that opened the menu still ends.
+TEST_F(X11WindowEvents, HeldInputWaitsInOrderWhileTheWindowPaints)
+{
+    window->holdInput(true);
+    window->sendButton(true, 1, 10, 20, 0);
+    window->sendButton(false, 1, 10, 20, XCB_BUTTON_MASK_1);
+    recorder.paintedArea = 0;
+    xcb_clear_area(editor->raw(), 1, window->id(), 0, 0, 0, 0);
+    for (int i = 0; i < 200 && recorder.paintedArea < 320 * 200; ++i)
+        window->waitAndPump(10);
+    EXPECT_EQ(recorder.paintedArea, 320 * 200);
+    EXPECT_EQ(window->heldEventCount(), 2u);
+    EXPECT_TRUE(recorder.events.empty());
+    window->holdInput(false);
+    EXPECT_TRUE(window->pump());
+    EXPECT_EQ(window->heldEventCount(), 0u);
+    const std::vector<std::string> expected = {"down 1 at 10,20 mods 0", "up 1 at 10,20 mods 0"};
+    EXPECT_EQ(recorder.events, expected);
+}
+
 TEST_F(X11WindowEvents, KeysArriveAsVirtualKeysAndText)
 {
     const std::uint8_t a = window->keycodeOf(XKB_KEY_a);
