@@ -2029,11 +2029,6 @@ struct SarvoPro_MixerFilterRingmodVoice::SharedCoreRun
             const F4 x = m + F4::load(clippedFeedback + b);
             m.store(front.tapMixFeedback + b);
             x.store(front.tapMix + b);
-            if (numStages == 1 && !bandPass)
-            {
-                (x * F4::load(inGain + b)).store(core.x + b);
-                continue;
-            }
             if (bandPass)
             {
                 // Every band takes the one drive, 2 x input gain x input.
@@ -2042,8 +2037,8 @@ struct SarvoPro_MixerFilterRingmodVoice::SharedCoreRun
                     in.store(stage[k]->x + b);
                 continue;
             }
-            // The first stage takes the input, each later one the output of the stage before
-            // it one sample ago.
+            // The first stage (the only one, the output lane, with one stage) takes the input,
+            // each later one the output of the stage before it one sample ago.
             (x * F4::load(inGain + b)).store(stage[0]->x + b);
             for (int k = 1; k < numStages; ++k)
                 F4::load(stageOut[k - 1] + b).store(stage[k]->x + b);
@@ -2068,13 +2063,6 @@ struct SarvoPro_MixerFilterRingmodVoice::SharedCoreRun
             bank.coefficients(front.nOut[l], front.rrOut[l], front.cur[kSpread][l]);
             wL[l] = bank.wL;
             wH[l] = bank.wH;
-            if (numStages == 1)
-            {
-                core.G[l] = bank.core.G[kOut];
-                core.c[l] = bank.core.c[kOut];
-                core.A[l] = bank.core.A[kOut];
-                continue;
-            }
             for (int k = 0; k < numStages; ++k)
             {
                 stage[k]->G[l] = bank.core.G[laneOf[k]];
@@ -2089,19 +2077,7 @@ struct SarvoPro_MixerFilterRingmodVoice::SharedCoreRun
     {
         using SvfSimd::F4;
         const int at = 2 * os;
-        if (numStages == 1 && !bandPass)
-        {
-            // One LP/HP stage: the output lane alone.
-            sharedIterations += core.lastIterations;
-            sharedMaxIterations =
-                core.lastIterations > sharedMaxIterations ? core.lastIterations : sharedMaxIterations;
-            core.blockedOutput(cores, wL, wH, outGain, front.prevOut);
-            if (core.lastResetLanes != 0)
-                for (int l = 0; l < lanes; ++l)
-                    if (core.lastResetLanes & (1u << l)) ++group[l]->cascade.core.laneResets;
-            storeOutput(at);
-            return;
-        }
+        // One LP/HP stage is the output lane alone: stage[0] is core.
         int iterations = 0;
         for (int k = 0; k < numStages; ++k)
         {
