@@ -232,7 +232,7 @@ float Tessel_Delay::syncFraction(std::int32_t index)
 
 double Tessel_Delay::lowPassHertz(float lowPass)
 {
-    // As the slice sets the low-pass (which opens fully over the top quarter).
+    // The corner the slice sets the low-pass to (which then opens fully over the top quarter).
     const float l = lowPass * 0.01f;
     return 110.0f * Simd::exp2Cubic((l * 70.0f + 80.0f - 69.0f) / 12.0f);
 }
@@ -328,7 +328,7 @@ void Tessel_Delay::processSlice(Tessel_Delay& module, State& s, const Parameters
     const float wowIncrement = (w * 0.2f + 0.7f) * isr;
 
     const float l = p.lowPass * 0.01f;
-    const float lpFreq = 110.0f * Simd::exp2Cubic((l * 70.0f + 80.0f - 69.0f) / 12.0f);
+    const auto lpFreq = static_cast<float>(lowPassHertz(p.lowPass)); // a float's value, held exactly
     const float omega = std::min(kPi, lpFreq * kPi * 2.0f * isr);
     const float kk = 2.0f - std::cos(omega);
     float lpCoef = kk - std::sqrt(kk * kk - 1.0f);
