@@ -41,9 +41,6 @@ public:
     // Every control and the preset name are shown anew on the next tick.
     void nativePresetChanged() override;
     void* getParentWindow() override;
-    // The editor's controls take every value the engine changed since the last tick, except
-    // those the editor itself still has in flight (the editor tick).
-    void followEngineValues() { onEditorTick(); }
     void getProcessDescription(AM_ProcessDescription& out) override;
     void getPluginInfo(AM_ParaManPluginInfo& out) override;
     // The engine's state in a program chunk named for the "Presets" list's preset; empty

@@ -182,8 +182,6 @@ public:
     void drainDoor();
     // Requests for a drain a full door waits for before the change's notice is dropped.
     static constexpr int kDrainRequests = 100;
-    // Of a parameter's second flag word: the editor reads back no pending value of it.
-    static constexpr std::uint32_t kUntrackedValue = 0x8000;
 
     // Connects (or with connect false only disconnects) a port; false when the parameter
     // already has 16 ports.

@@ -75,7 +75,7 @@ float AM_View_Interface::fetchParameterValue(std::int32_t position, bool automat
     const float engineValue = quantizeParameterValue(*info, engine->getParameterValue(position, automatable));
     AM_EditorDoor* door = editorDoor();
     // A control under the pointer or with its change on the way reads back the editor's value.
-    return door && !(info->flags2 & kUntrackedValue) ? door->shownValue(info->ParamID, engineValue)
+    return door && !(info->flags2 & kParam2_UntrackedValue) ? door->shownValue(info->ParamID, engineValue)
                                                      : engineValue;
 }
 

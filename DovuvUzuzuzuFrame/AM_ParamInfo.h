@@ -100,6 +100,7 @@ enum AM_ParamFlags2 : std::uint32_t
     kParam2_CoreAutomatable = 0x1000, // never a modulation-matrix target
     kParam2_Mapped = 0x2000,          // the allowed-value bitmap is in force
     kParam2_Unclamped = 0x4000,       // not clamped while a preset is read
+    kParam2_UntrackedValue = 0x8000,  // the editor reads back no pending value of it
 };
 
 // Where a simple module keeps a parameter's value (see AM_AudioObjectTmpl).

@@ -475,8 +475,7 @@ void AM_View_InfoDisplay::drawIdle(AM_Context& context)
         else
             context.setColourRGBA32(0xFFFFFFFFu);
     }
-    const bool nameShown = !presetName.empty() && presetName != "..." && presetName != "initialize" &&
-                           presetName != "-- INIT --";
+    const bool nameShown = !namesInitState();
     if (nameShown)
     {
         if (remeasure)
@@ -517,11 +516,14 @@ bool AM_View_InfoDisplay::showsModified()
     return done != cleanStep && (!loadStep || done != loadStep);
 }
 
+bool AM_View_InfoDisplay::namesInitState() const
+{
+    return presetName.empty() || presetName == "..." || presetName == "initialize" || presetName == "-- INIT --";
+}
+
 std::string AM_View_InfoDisplay::presetLineName() const
 {
-    const bool init =
-        presetName.empty() || presetName == "..." || presetName == "initialize" || presetName == "-- INIT --";
-    return init ? "Init" : presetName;
+    return namesInitState() ? "Init" : presetName;
 }
 
 void AM_View_InfoDisplay::drawPresetLine(AM_Context& context)

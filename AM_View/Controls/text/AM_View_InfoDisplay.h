@@ -103,6 +103,8 @@ public:
     bool showsModified();
     // The name as the preset line shows it, without the mark.
     std::string presetLineName() const;
+    // Whether the preset name is one of the init state's placeholders.
+    bool namesInitState() const;
     // The update check found a newer version with that page: every info display of the view
     // manager whose link text differs takes it and redraws. Answers how many took it.
     static std::int32_t announceUpdatePage(AM_ViewMan& viewMan, const std::string& page);
