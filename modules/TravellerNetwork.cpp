@@ -404,11 +404,22 @@ void TravellerNetwork<T, N>::start(const Vec& v, bool linear, Vec& c, Vec& d, Ve
         big = max(abs(d1 - d2), big);
         big = max(abs(d2 - d3), big);
         big = max(abs(d3), big);
-        big = max(big, R(T(1e-20)));
-        const R lambda = min(R(T(1)) / big, R(T(1)));
-        q1 = q1 + lambda * d1;
-        q2 = q2 + lambda * d2;
-        q3 = q3 + lambda * d3;
+        // The move is scaled back to 1 where it is larger (lambda = 1 / big); elsewhere lambda
+        // is 1 and the move is taken as it is, so the division runs only when a lane needs it.
+        if (anyGreater(big, R(T(1))))
+        {
+            big = max(big, R(T(1e-20)));
+            const R lambda = min(R(T(1)) / big, R(T(1)));
+            q1 = q1 + lambda * d1;
+            q2 = q2 + lambda * d2;
+            q3 = q3 + lambda * d3;
+        }
+        else
+        {
+            q1 = q1 + d1;
+            q2 = q2 + d2;
+            q3 = q3 + d3;
+        }
     }
     q1.store(p1.v);
     q2.store(p2.v);

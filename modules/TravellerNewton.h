@@ -471,11 +471,22 @@ struct NetworkPairStep
             big = max(abs(d1 - d2), big);
             big = max(abs(d2 - d3), big);
             big = max(abs(d3), big);
-            big = max(big, R(static_cast<float>(1e-20)));
-            const R lambda = min(R(1.0f) / big, R(1.0f));
-            q1 = q1 + lambda * d1;
-            q2 = q2 + lambda * d2;
-            q3 = q3 + lambda * d3;
+            // The move is scaled back to 1 where it is larger (lambda = 1 / big); elsewhere lambda
+            // is 1 and the move is taken as it is, so the division runs only when a lane needs it.
+            if (anyGreater(big, R(1.0f)))
+            {
+                big = max(big, R(static_cast<float>(1e-20)));
+                const R lambda = min(R(1.0f) / big, R(1.0f));
+                q1 = q1 + lambda * d1;
+                q2 = q2 + lambda * d2;
+                q3 = q3 + lambda * d3;
+            }
+            else
+            {
+                q1 = q1 + d1;
+                q2 = q2 + d2;
+                q3 = q3 + d3;
+            }
         }
         return NetworkNewton<R, float>(c, d, middle, h(&Net::w), h(&Net::B), h(&Net::E), h(&Net::C0), h(&Net::F),
                                        h(&Net::s1), h(&Net::s2), h(&Net::s3), q1, q2, q3);
