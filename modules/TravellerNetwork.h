@@ -134,14 +134,7 @@ public:
 
     std::uint8_t prediction = 1;
     std::uint8_t correction = 1;
-    // The iterations stop when every lane's largest step is within the tolerance. Near the
-    // solution Newton's steps shrink quadratically, each about K times the square of the one
-    // before with K below 1 over the filter's range (largest near Nyquist), so the error left
-    // after a step of 5e-4 is at most about 2.5e-7, below the rounding of a single-precision
-    // step (the steps' outputs lie within 3e-7 to 9e-7 of the exact ones either way; at 3e-3
-    // the solver's own error shows, -114 dB of the output near Nyquist). Most solves then end
-    // at their second iteration, where a third was needed to confirm a step of up to 1e-3.
-    float tolerance = 5e-4f;
+    float tolerance = 2e-5f;
     std::int32_t iterations = 0;
     // Whether the last solve (the restart, when there was one) converged.
     bool converged = true;
