@@ -624,33 +624,23 @@ struct KnobByForm
 {
     const KnobCase& c;
     AM_ValueMapping mapping;
-    AM_ValueDrag drag;
+    AM_KnobDrag drag;
     float value;
 
     explicit KnobByForm(const KnobCase& kc) : c(kc), mapping(mappingWithDetents(kc.detents)), value(kc.value)
     {
     }
-    void press(const vec2& p)
-    {
-        drag.anchor = drag.lastPoint = p;
-        drag.heldEnd = 0;
-        drag.detents = &mapping;
-        if (c.wheel)
-            drag.begin(p, value, c.fine);
-        else
-            drag.beginInDetentSpace(p, value, c.fine, c.a, c.b);
-        drag.onDetent = !c.fine && !c.wheel && mapping.active() && mapping.onDetent(value);
-    }
+    void press(const vec2& p) { drag.press(p, value, c.fine, c.wheel, &mapping, c.a, c.b); }
     void move(const vec2& p, float angle)
     {
-        drag.knobForm(c.vertical, c.dragStep, &mapping);
-        const AM_ValueDrag::KnobSteps steps{.step = c.step,
+        drag.form(c.vertical, c.dragStep, &mapping);
+        const AM_KnobDrag::Steps steps{.step = c.step,
                                             .scale = c.scale,
                                             .byTravel = c.byTravel,
                                             .travel = c.travel,
                                             .snap = c.snap,
                                             .wheel = c.wheel ? &mapping : nullptr};
-        drag.knobTo(p, value, c.a, c.b, steps, c.angle && !drag.fine ? std::optional(angle) : std::nullopt,
+        drag.to(p, value, c.a, c.b, steps, c.angle && !drag.fine ? std::optional(angle) : std::nullopt,
                     [this](float v) { value = v; });
     }
 };
@@ -735,17 +725,17 @@ TEST(ValueDrag, TheSlidersFormsRunTheSlidersOwnSequenceBitForBit)
     for (const Case& c : cases)
     {
         AM_ValueMapping mapping = mappingWithDetents(c.detents);
-        AM_ValueDrag hand, form;
+        AM_ValueDrag hand;
+        AM_SliderDrag form;
         float handValue = c.value, formValue = c.value;
         bool startedOnDetent = !c.fine && mapping.onDetent(c.value);
         const vec2 press{40, 60};
-        for (AM_ValueDrag* d : {&hand, &form})
-        {
-            d->orientation = c.vertical ? Orientation::Vertical : Orientation::Horizontal;
-            d->detents = &mapping;
-            d->beginInDetentSpace(press, c.value, c.fine, c.a, c.b);
-        }
-        form.onDetent = startedOnDetent;
+        hand.orientation = c.vertical ? Orientation::Vertical : Orientation::Horizontal;
+        hand.detents = &mapping;
+        hand.beginInDetentSpace(press, c.value, c.fine, c.a, c.b);
+        form.form(c.vertical, &mapping);
+        form.fine = c.fine;
+        form.press(press, c.value, &mapping, c.a, c.b);
         const float lo = std::min(c.a, c.b), hi = std::max(c.a, c.b);
         for (const float along : kPath)
         {
@@ -777,9 +767,9 @@ TEST(ValueDrag, TheSlidersFormsRunTheSlidersOwnSequenceBitForBit)
             const auto set = [&formValue](float v) { formValue = v; };
             const auto hides = [&c] { return c.reanchors; };
             if (c.fine)
-                form.sliderFineTo(p, formValue, c.a, c.b, c.divisor, hides, set);
+                form.fineTo(p, formValue, c.a, c.b, c.divisor, hides, set);
             else
-                form.sliderTo(p, formValue, c.a, c.b, c.unit, hides, set);
+                form.to(p, formValue, c.a, c.b, c.unit, hides, set);
             ASSERT_EQ(bits(formValue), bits(handValue)) << c.what << " at " << along;
             ASSERT_EQ(bits(form.startValue), bits(hand.startValue)) << c.what << " at " << along;
             ASSERT_EQ(form.onDetent, startedOnDetent) << c.what << " at " << along;
