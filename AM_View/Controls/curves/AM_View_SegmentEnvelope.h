@@ -130,7 +130,7 @@ public:
         AM_ValueDrag drag =
             AM_ValueDrag::perPixels(AM_ValueDrag::Orientation::Vertical, 1.0f, press, start, false);
         drag.reversed = reversed;
-        return drag.startValue + drag.change(drag.distance(point));
+        return drag.following(point);
     }
 
     // A ratchet count a wheel notch in the direction's sign from r: a tenth, or a hundredth

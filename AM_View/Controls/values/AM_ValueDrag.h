@@ -175,6 +175,9 @@ struct AM_ValueDrag
     static constexpr vec2 kMovePress{0.0f, -0.0f};
     // Pixels moved towards larger values since the start.
     float distance(const vec2& point) const;
+    // The value following the pointer to the point: the start plus the change for the
+    // distance, unheld.
+    float following(const vec2& point) const { return startValue + change(distance(point)); }
     // The change of value for that distance.
     float change(float pixels) const
     {
@@ -351,7 +354,7 @@ struct AM_SliderDrag : AM_ValueDrag, AM_DragHold
     void fineTo(const vec2& point, const float& value, float a, float b, float divisor, Hides&& hides, Set&& set)
     {
         fineDivisor = divisor;
-        const float raw = startValue + change(distance(point));
+        const float raw = following(point);
         set(raw);
         if (outside(raw, a, b) && hides()) begin(point, value, true);
     }
