@@ -108,17 +108,15 @@ float AM_ValueDrag::roundToHundredthSteps(float v)
     return std::copysign(std::round(std::fabs(v) * 100.0f) * 0.01f, v);
 }
 
-void AM_KnobDrag::press(const vec2& point, float value, bool fineDrag, bool wheel, const AM_ValueMapping* mapping,
-                        float a, float b)
+void AM_KnobDrag::press(const vec2& point, float value, bool fineDrag, bool wheel, float a, float b)
 {
     lastPoint = point;
     heldEnd = 0;
-    detents = mapping;
     if (wheel)
         begin(point, value, fineDrag);
     else
         beginInDetentSpace(point, value, fineDrag, a, b);
-    onDetent = !fineDrag && !wheel && mapping && mapping->active() && mapping->onDetent(value);
+    onDetent = !fineDrag && !wheel && detents && detents->active() && detents->onDetent(value);
 }
 
 void AM_KnobDrag::form(bool vertical, float dragStep, const AM_ValueMapping* mapping)
@@ -220,9 +218,8 @@ void AM_KnobDrag::settled(float reached, float value, float a, float b, float sn
     if (snap != 0.0f && std::fmod(value, snap) == 0.0f) snapHold = 3;
 }
 
-void AM_SliderDrag::press(const vec2& point, float value, const AM_ValueMapping* mapping, float a, float b)
+void AM_SliderDrag::press(const vec2& point, float value, float a, float b)
 {
-    detents = mapping;
     beginInDetentSpace(point, value, fine, a, b);
-    onDetent = !fine && mapping && mapping->onDetent(value);
+    onDetent = !fine && detents && detents->onDetent(value);
 }

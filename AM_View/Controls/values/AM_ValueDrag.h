@@ -161,6 +161,15 @@ struct AM_ValueDrag
 
     // Starts a drag at the point from the value.
     void begin(const vec2& point, float value, bool fineDrag);
+    // A wheel's turn during the drag: the anchor moves so many pixels towards smaller
+    // values, so the value moves on as if the pointer had.
+    void nudge(float pixels)
+    {
+        if (orientation == Orientation::Vertical)
+            anchor.y += pixels;
+        else
+            anchor.x -= pixels;
+    }
     // A drag begun at the press from the value that moves a unit for so many pixels, or a
     // hundredth a pixel with the fine modifier.
     static AM_ValueDrag perPixels(Orientation orientation, float pixelsPerUnit, const vec2& press,
@@ -282,13 +291,12 @@ struct AM_KnobDrag : AM_ValueDrag, AM_DragHold
         AM_ValueMapping* wheel = nullptr;
     };
 
+    // The knob's orientation, step and detents for the press and the moves that follow.
+    void form(bool vertical, float dragStep, const AM_ValueMapping* mapping);
     // The press at the point on the value within a … b: a wheel notch's synthetic press
     // starts from the value itself, any other from its place in detent space (a fine one
     // passes over the detents).
-    void press(const vec2& point, float value, bool fineDrag, bool wheel, const AM_ValueMapping* mapping,
-               float a, float b);
-    // The knob's orientation, step and detents for the moves that follow.
-    void form(bool vertical, float dragStep, const AM_ValueMapping* mapping);
+    void press(const vec2& point, float value, bool fineDrag, bool wheel, float a, float b);
     // The whole move to the point from the value (read again after set), within a … b: set
     // is called with a value to take. An absolute target (an angle on the ring) goes in
     // whole steps from the value in place of the travel.
@@ -300,15 +308,6 @@ struct AM_KnobDrag : AM_ValueDrag, AM_DragHold
         if (m.changes) set(m.value);
         if (m.settles) settled(m.value, value, a, b, k.snap);
     }
-    // A wheel's turn during the drag: the anchor moves by the pixels, up or left.
-    void nudge(float pixels, bool vertical)
-    {
-        if (vertical)
-            anchor.y += pixels;
-        else
-            anchor.x -= pixels;
-    }
-
 private:
     struct Move
     {
@@ -327,8 +326,8 @@ private:
 struct AM_SliderDrag : AM_ValueDrag, AM_DragHold
 {
     // The press at the point on the value within a … b, fine or not as set before.
-    void press(const vec2& point, float value, const AM_ValueMapping* mapping, float a, float b);
-    // The slider's orientation and detents for the moves that follow.
+    void press(const vec2& point, float value, float a, float b);
+    // The slider's orientation and detents for the press and the moves that follow.
     void form(bool vertical, const AM_ValueMapping* mapping)
     {
         orientation = vertical ? Orientation::Vertical : Orientation::Horizontal;

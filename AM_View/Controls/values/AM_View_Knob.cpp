@@ -384,7 +384,8 @@ bool AM_View_Knob::playMouseDown(const vec2& p, std::uint32_t modifiers)
             angleDrag = true;
         }
     }
-    drag.press(p, value, fine, wheelSimulation, &valueMapping, minValue, maxValue);
+    drag.form(direction == 0, dragStep, &valueMapping);
+    drag.press(p, value, fine, wheelSimulation, minValue, maxValue);
     const float sent = applyParameterCurve(kPortValue, 0, value);
     sendParameterValue(kPortValue, &sent);
     // Hidden from the press on, so the pointer does not wander off while it turns the knob;
@@ -474,7 +475,7 @@ void AM_View_Knob::mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t mo
     }
     if (mouseGestureActive)
     {
-        drag.nudge(d * 0.2f, vertical);
+        drag.nudge(d * 0.2f);
         playMouseDrag(drag.lastPoint);
         return;
     }

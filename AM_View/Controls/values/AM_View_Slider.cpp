@@ -419,7 +419,10 @@ bool AM_View_Slider::playMouseDown(const vec2& p, std::uint32_t modifiers)
     if (positionFromPoint || !relativeDrag)
         playMouseDrag(p);
     else
-        drag.press(p, value, &valueMapping, minValue, maxValue);
+    {
+        drag.form(vertical, &valueMapping);
+        drag.press(p, value, minValue, maxValue);
+    }
     sendParameterValue(kPortValue, &value);
     return true;
 }

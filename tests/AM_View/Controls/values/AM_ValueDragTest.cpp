@@ -630,7 +630,11 @@ struct KnobByForm
     explicit KnobByForm(const KnobCase& kc) : c(kc), mapping(mappingWithDetents(kc.detents)), value(kc.value)
     {
     }
-    void press(const vec2& p) { drag.press(p, value, c.fine, c.wheel, &mapping, c.a, c.b); }
+    void press(const vec2& p)
+    {
+        drag.form(c.vertical, c.dragStep, &mapping);
+        drag.press(p, value, c.fine, c.wheel, c.a, c.b);
+    }
     void move(const vec2& p, float angle)
     {
         drag.form(c.vertical, c.dragStep, &mapping);
@@ -735,7 +739,7 @@ TEST(ValueDrag, TheSlidersFormsRunTheSlidersOwnSequenceBitForBit)
         hand.beginInDetentSpace(press, c.value, c.fine, c.a, c.b);
         form.form(c.vertical, &mapping);
         form.fine = c.fine;
-        form.press(press, c.value, &mapping, c.a, c.b);
+        form.press(press, c.value, c.a, c.b);
         const float lo = std::min(c.a, c.b), hi = std::max(c.a, c.b);
         for (const float along : kPath)
         {
