@@ -72,11 +72,13 @@ struct AM_ValueDrag
     {
         float start = 0.0f, length = 1.0f;
         bool rising = false;
-        float share(float at) const
+        // The place's share of the track, not held (below 0 before it, above 1 past it).
+        float place(float at) const
         {
             const float u = (at - start) / length;
-            return std::clamp(rising ? 1.0f - u : u, 0.0f, 1.0f);
+            return rising ? 1.0f - u : u;
         }
+        float share(float at) const { return std::clamp(place(at), 0.0f, 1.0f); }
         float valueAt(float at, float lo, float hi) const { return lo + (hi - lo) * share(at); }
         // The value for the pointer at that place, set when it differs from the current one.
         template <class Set>

@@ -470,9 +470,12 @@ AM_DragResult AM_View_Slider::playMouseDrag(const vec2& p)
         drag.to(p, value, minValue, maxValue, valuePerPixel(), hides, set);
         return AM_DragResult::KeepPointer;
     }
+    // The handle's centre follows the pointer along the frame less the handle.
     const float half = std::floor(handleLength * 0.5f);
-    float u = vertical ? 1.0f - (p.y - (bounds.y + 1.0f + half)) / (bounds.height - 2.0f - handleLength)
-                       : (p.x - (bounds.x + 1.0f + half)) / (bounds.width - 2.0f - handleLength);
+    const AM_ValueDrag::Track handle =
+        vertical ? AM_ValueDrag::Track{bounds.y + 1.0f + half, bounds.height - 2.0f - handleLength, true}
+                 : AM_ValueDrag::Track{bounds.x + 1.0f + half, bounds.width - 2.0f - handleLength};
+    float u = handle.place(vertical ? p.y : p.x);
     // No travel has no position to map: the value stays.
     if (!std::isfinite(u)) return AM_DragResult::KeepPointer;
     if (integerValued) u = std::floor(u * range() + 0.5f) / range();

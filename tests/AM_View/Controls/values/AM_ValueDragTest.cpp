@@ -801,6 +801,9 @@ TEST(ValueDrag, ATracksFormPlacesTheValueAsThePadsFadersAndHandlesDidBitForBit)
                 c.lo + (c.hi - c.lo) * std::clamp(1.0f - (at - (c.origin + c.inset)) / length, 0.0f, 1.0f);
             EXPECT_EQ(bits(along.valueAt(at, c.lo, c.hi)), bits(byHand)) << c.origin << " " << at;
             EXPECT_EQ(bits(up.valueAt(at, c.lo, c.hi)), bits(upByHand)) << c.origin << " " << at;
+            // Unheld, as the slider's handle follows the pointer past the frame.
+            EXPECT_EQ(bits(along.place(at)), bits((at - (c.origin + c.inset)) / length)) << at;
+            EXPECT_EQ(bits(up.place(at)), bits(1.0f - (at - (c.origin + c.inset)) / length)) << at;
             // Set only when it differs from the current value.
             int sets = 0;
             along.follow(at, c.lo, c.hi, byHand, [&sets](float) { ++sets; });
