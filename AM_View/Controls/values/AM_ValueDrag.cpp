@@ -121,7 +121,7 @@ void AM_KnobDrag::press(const vec2& point, float value, bool fineDrag, bool whee
 
 void AM_KnobDrag::form(bool vertical, float dragStep, const AM_ValueMapping* mapping)
 {
-    orientation = vertical ? Orientation::Vertical : Orientation::Horizontal;
+    orientation = along(vertical);
     step = dragStep;
     fineFactor = dragStep > 9.0f ? 1.0f : kFineFactor;
     rounding = Rounding::HundredthSteps;

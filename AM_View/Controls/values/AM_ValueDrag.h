@@ -24,6 +24,10 @@ struct AM_ValueDrag
         Vertical,  // up raises the value
         Horizontal // right raises the value
     };
+    static constexpr Orientation along(bool vertical)
+    {
+        return vertical ? Orientation::Vertical : Orientation::Horizontal;
+    }
     static constexpr float kFineFactor = 0.01f;  // value per pixel with the fine modifier
     static constexpr float kCoarseFactor = 0.5f; // value per pixel and step without it
 
@@ -186,9 +190,18 @@ struct AM_ValueDrag
     static constexpr vec2 kMovePress{0.0f, -0.0f};
     // Pixels moved towards larger values since the start.
     float distance(const vec2& point) const;
-    // The value following the pointer to the point: the start plus the change for the
-    // distance, unheld.
-    float following(const vec2& point) const { return startValue + change(distance(point)); }
+    // The change for the pointer's move to the point since the start.
+    float moved(const vec2& point) const { return change(distance(point)); }
+    // The value following the pointer to the point: the start plus that change, unheld.
+    float following(const vec2& point) const { return startValue + moved(point); }
+    // A drag along a track of so many pixels that spans that much value, so the value
+    // follows the pointer (the fine modifier scales it down by the fine factor).
+    void overTrack(bool vertical, float pixels, float span)
+    {
+        orientation = along(vertical);
+        travelPixels = pixels;
+        travelSpan = span;
+    }
     // The change of value for that distance.
     float change(float pixels) const
     {
@@ -332,7 +345,7 @@ struct AM_SliderDrag : AM_ValueDrag, AM_DragHold
     // The slider's orientation and detents for the press and the moves that follow.
     void form(bool vertical, const AM_ValueMapping* mapping)
     {
-        orientation = vertical ? Orientation::Vertical : Orientation::Horizontal;
+        orientation = along(vertical);
         detents = mapping;
     }
     // A coarse move to the point from the value (read again after set).
