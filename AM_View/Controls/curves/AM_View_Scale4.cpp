@@ -41,7 +41,8 @@ Scale4Model::Breakpoint Scale4Model::breakpointAt(const vec2& at, const AM_Rect&
 {
     const float across = AM_ValueDrag::Track{plot.x, plot.width}.share(at.x);
     const float down = AM_ValueDrag::Track{plot.y, plot.height}.share(at.y);
-    return {.input = keys ? 21 - static_cast<std::int32_t>(across * -88.0f) : static_cast<std::int32_t>(across * 127.0f),
+    return {.input = keys ? 21 - static_cast<std::int32_t>(across * -88.0f)
+                          : static_cast<std::int32_t>(across * 127.0f),
             .output = 127 - static_cast<std::int32_t>(down * 127.0f)};
 }
 

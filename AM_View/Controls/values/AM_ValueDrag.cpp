@@ -129,7 +129,7 @@ void AM_KnobDrag::form(bool vertical, float dragStep, const AM_ValueMapping* map
 }
 
 AM_KnobDrag::Move AM_KnobDrag::move(const vec2& point, float value, float a, float b, const Steps& k,
-                                     std::optional<float> absolute)
+                                    std::optional<float> absolute)
 {
     const bool vertical = orientation == Orientation::Vertical;
     const float t = distance(point);

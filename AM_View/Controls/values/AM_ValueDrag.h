@@ -24,6 +24,7 @@ struct AM_ValueDrag
         Vertical,  // up raises the value
         Horizontal // right raises the value
     };
+    // A vertical control's orientation, or a horizontal one's.
     static constexpr Orientation along(bool vertical)
     {
         return vertical ? Orientation::Vertical : Orientation::Horizontal;
@@ -323,13 +324,15 @@ struct AM_KnobDrag : AM_ValueDrag, AM_DragHold
         if (m.changes) set(m.value);
         if (m.settles) settled(m.value, value, a, b, k.snap);
     }
+
 private:
     struct Move
     {
         bool changes = false, settles = false;
         float value = 0.0f;
     };
-    Move move(const vec2& point, float value, float a, float b, const Steps& k, std::optional<float> absolute);
+    Move move(const vec2& point, float value, float a, float b, const Steps& k,
+              std::optional<float> absolute);
     float target(float pixels, float value, float a, float b, const Steps& k, float& unit);
     void settled(float reached, float value, float a, float b, float snap);
 };
@@ -353,7 +356,7 @@ struct AM_SliderDrag : AM_ValueDrag, AM_DragHold
     void to(const vec2& point, const float& value, float a, float b, float unit, Hides&& hides, Set&& set)
     {
         step = 2.0f * unit;
-        const float d = change(distance(point));
+        const float d = moved(point);
         if (onDetent && d != 0.0f)
         {
             leaveDetentBy(d, value, a, b);
@@ -365,7 +368,8 @@ struct AM_SliderDrag : AM_ValueDrag, AM_DragHold
     }
     // A fine one, the fine factor a pixel over the divisor.
     template <class Hides, class Set>
-    void fineTo(const vec2& point, const float& value, float a, float b, float divisor, Hides&& hides, Set&& set)
+    void fineTo(const vec2& point, const float& value, float a, float b, float divisor, Hides&& hides,
+                Set&& set)
     {
         fineDivisor = divisor;
         const float raw = following(point);

@@ -405,10 +405,10 @@ AM_DragResult AM_View_Knob::playMouseDrag(const vec2& p)
     }
     drag.form(direction == 0, dragStep, &valueMapping);
     AM_KnobDrag::Steps steps{.step = useModulo ? 0.0f : stepSize(),
-                                  .scale = customScale,
-                                  .byTravel = mouseTravelInPercentageOfUISize != 0,
-                                  .snap = customSnap,
-                                  .wheel = wheelSimulation ? &valueMapping : nullptr};
+                             .scale = customScale,
+                             .byTravel = mouseTravelInPercentageOfUISize != 0,
+                             .snap = customSnap,
+                             .wheel = wheelSimulation ? &valueMapping : nullptr};
     if (steps.scale == 0.0f && steps.byTravel)
     {
         // That share of the editor's height (or width) covers the whole range.

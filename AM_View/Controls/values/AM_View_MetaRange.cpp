@@ -206,7 +206,9 @@ bool AM_View_MetaRange::playMouseDown(const vec2& point, std::uint32_t modifiers
     // A fine drag counts whole pixels from the press. The scale moves under the fixed
     // centre: dragging it right lowers the target.
     const bool fine = (modifiers & kMetaFine) != 0;
-    drag = {.orientation = AM_ValueDrag::Orientation::Horizontal, .reversed = hit == kDragScale, .wholePixels = fine};
+    drag = {.orientation = AM_ValueDrag::Orientation::Horizontal,
+            .reversed = hit == kDragScale,
+            .wholePixels = fine};
     drag.begin(point, start, fine);
     return true;
 }

@@ -594,7 +594,8 @@ void AM_View_RangeSlider::mouseWheel(std::int32_t dx, std::int32_t dy, std::uint
     // A notch moves the range by a hundredth of its travel, at most its width.
     const AM_ValueDrag notch{.fine = (modifiers & AM_Modifier::Shift) != 0,
                              .travelPixels = 1.0f,
-                             .travelSpan = std::max(0.01f, std::min(valueMax - valueMin, (upperMax - lowerMax) / 100))};
+                             .travelSpan =
+                                 std::max(0.01f, std::min(valueMax - valueMin, (upperMax - lowerMax) / 100))};
     amount = notch.change(amount);
     setMinMax(currentMin() + amount, currentMax() + amount, this);
     sendZoomScroll();

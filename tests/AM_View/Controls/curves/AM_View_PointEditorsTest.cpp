@@ -575,13 +575,14 @@ TEST(Scale4, TheBreakpointAtThePointerIsTheShareOfThePlotInWholeUnitsHeldToItsRa
             {
                 const vec2 at{plot.x + fx * plot.width, plot.y + fy * plot.height};
                 const float across = (at.x - plot.x) / plot.width;
-                const std::int32_t output =
-                    std::clamp(127 - static_cast<std::int32_t>((at.y - plot.y) / plot.height * 127.0f), 0, 127);
+                const std::int32_t output = std::clamp(
+                    127 - static_cast<std::int32_t>((at.y - plot.y) / plot.height * 127.0f), 0, 127);
                 const Scale4Model::Breakpoint velocity = Scale4Model::breakpointAt(at, plot, false);
                 const Scale4Model::Breakpoint key = Scale4Model::breakpointAt(at, plot, true);
                 EXPECT_EQ(velocity.input, std::clamp(static_cast<std::int32_t>(across * 127.0f), 0, 127))
                     << at.x;
-                EXPECT_EQ(key.input, std::clamp(21 - static_cast<std::int32_t>(across * -88.0f), 21, 109)) << at.x;
+                EXPECT_EQ(key.input, std::clamp(21 - static_cast<std::int32_t>(across * -88.0f), 21, 109))
+                    << at.x;
                 EXPECT_EQ(velocity.output, output) << at.y;
                 EXPECT_EQ(key.output, output) << at.y;
             }

@@ -639,13 +639,13 @@ struct KnobByForm
     {
         drag.form(c.vertical, c.dragStep, &mapping);
         const AM_KnobDrag::Steps steps{.step = c.step,
-                                            .scale = c.scale,
-                                            .byTravel = c.byTravel,
-                                            .travel = c.travel,
-                                            .snap = c.snap,
-                                            .wheel = c.wheel ? &mapping : nullptr};
+                                       .scale = c.scale,
+                                       .byTravel = c.byTravel,
+                                       .travel = c.travel,
+                                       .snap = c.snap,
+                                       .wheel = c.wheel ? &mapping : nullptr};
         drag.to(p, value, c.a, c.b, steps, c.angle && !drag.fine ? std::optional(angle) : std::nullopt,
-                    [this](float v) { value = v; });
+                [this](float v) { value = v; });
     }
 };
 } // namespace
