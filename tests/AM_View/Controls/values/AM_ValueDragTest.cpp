@@ -404,6 +404,17 @@ TEST(ValueDrag, EachControlsFormStaysBitForBit)
         EXPECT_EQ(bits(AM_View_SegmentEnvelope::dragValue({5, c.pressY}, c.start, {9, c.y}, true)),
                   bits(c.start - dy))
             << c.start << " " << c.y;
+        // Its level on the grid of the height, as the envelope rounded it.
+        for (const float h : {150.0f, 199.5f, 200.0f, 333.0f, 400.0f, 731.0f})
+            for (const bool reversed : {false, true})
+            {
+                const float res = h < 200 ? 100.0f : h < 400 ? 200.0f : 400.0f;
+                const float v = reversed ? c.start - dy : dy + c.start;
+                EXPECT_EQ(
+                    bits(AM_View_SegmentEnvelope::dragLevel({5, c.pressY}, c.start, {9, c.y}, reversed, h)),
+                    bits(std::floor(v / h * res + 0.5f) / res))
+                    << c.start << " " << c.y << " " << h;
+            }
     }
 
     // Its ratchet wheel: a tenth a notch, a hundredth finely, held to 1 … 4.
