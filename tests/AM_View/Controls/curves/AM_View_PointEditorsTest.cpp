@@ -145,6 +145,20 @@ TEST(MultiStageModel, InsertionAndDeletionKeepTheLoopOnItsPoints)
     EXPECT_EQ(single.loopEnd, 1);
 }
 
+// The snapping grid a dragged point and the quantise command share: the nearest step,
+// halves up, the count towards zero below it.
+TEST(MultiStageModel, TheGridTakesTheNearestStepHalvesUpAndCountsTowardsZeroBelowIt)
+{
+    struct Case
+    {
+        float v, per, expected;
+    } cases[] = {{1.24f, 2, 1.0f}, {1.25f, 2, 1.5f},  {0.37f, 4, 0.25f},     {0.3f, 10, 0.3f},
+                 {127.9f, 1, 128}, {-0.26f, 2, 0.0f}, {-0.8f, 2, -0.5f},     {0.0f, 16, 0.0f},
+                 {0.49f, 1, 0.0f}, {0.5f, 1, 1.0f},   {63.0f / 64, 8, 1.0f}, {0.74f, 100, 0.74f}};
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(MSEGModel::onGrid(c.v, c.per), c.expected) << c.v << " " << c.per;
+}
+
 TEST(MultiStageModel, WholeEnvelopeCommandsAndTheirLimits)
 {
     MSEGEnvelope e = envelopeOf({{0, 0.2f, 0, 0}, {1.3f, 0.61f, 0, 0}, {5.0f, 1, 0, 0}}, 0, 2);
