@@ -97,6 +97,7 @@ enum AM_ParamFlags2 : std::uint32_t
     kParam2_HostModulatable = 0x20,
     kParam2_PerVoiceHostMod = 0x40,
     kParam2_PerVoiceHostMod2 = 0x80,
+    kParam2_EditorDirect = 0x100,     // an editor change goes to the engine, not through the host
     kParam2_CoreAutomatable = 0x1000, // never a modulation-matrix target
     kParam2_Mapped = 0x2000,          // the allowed-value bitmap is in force
     kParam2_Unclamped = 0x4000,       // not clamped while a preset is read

@@ -52,9 +52,9 @@ const Table& table()
         b.r[24] = row("MuCore", "MultiCore", kParamKind_Int, 0, 1, 0, 0x8080);
         b.r[25] = row("ContEn", "ContinuousEnv", kParamKind_Int, 0, 1, 1, 0x80, kUnit_Custom);
         b.r[26] = row("RNote", "InternalNote", kParamKind_Int, 0, 127, 0, 0x100);
-        b.r[26].flags2 = 0x100;
+        b.r[26].flags2 = kParam2_EditorDirect;
         b.r[27] = row("RVel", "InternalVel", kParamKind_Int, 0, 127, 0, 0x180);
-        b.r[27].flags2 = 0x100;
+        b.r[27].flags2 = kParam2_EditorDirect;
         b.r[28] = row("KeyP", "KeyPressed", kParamKind_DataBlock, 0, 16, 1, 0x400);
         b.r[29] = row("rMW", "Internal ModWheel", kParamKind_Float, 0, 100, 0, 0x180, kUnit_Percent);
         b.r[30] = row("mMW", "ModWheel Meter", kParamKind_Meter, 0, 100, 0, 0x0);

@@ -105,7 +105,7 @@ const AM_ParamInfo* continuousParameter(SarvoPro_AudioMan& engine)
         const AM_ParamInfo* info = engine.getParamInfo(k, true);
         if (info && (info->kindLow() == kParamKind_Float || info->kindLow() == kParamKind_XYAxis) &&
             info->maxValue > info->minValue + 1.0f && !(info->flags & kParam_Locked) &&
-            !(info->flags2 & 0xA100u))
+            !(info->flags2 & (kParam2_UntrackedValue | kParam2_Mapped | kParam2_EditorDirect)))
             return info;
     }
     return nullptr;

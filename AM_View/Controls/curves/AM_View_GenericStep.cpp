@@ -706,8 +706,7 @@ void AM_View_GenericStep::dragHandleTo(const vec2& point)
     const bool fine = (pressFlags & AM_Modifier::Shift) != 0;
     const float h = innerRect.height;
     const auto held = static_cast<std::size_t>(dragHandle);
-    const AM_ValueDrag drag = handleDrag(h, pressY, backup[held], fine);
-    float v = drag.startValue + drag.change(drag.distance(point));
+    float v = handleDrag(h, pressY, backup[held], fine).following(point);
     if (!fine) v = snapValue(v);
     v = clampUnit(v);
     const float moved = v - backup[held];

@@ -155,7 +155,7 @@ public:
                           .fineDivisor = 10000.0f,
                           .wholePixels = true};
         drag.begin({0.0f, 0.0f}, 0.0f, true);
-        return drag.change(drag.distance({fine ? d : 100.0f * d, 0.0f}));
+        return drag.moved({fine ? d : 100.0f * d, 0.0f});
     }
     AM_Rect stepBarRect(std::int32_t step) const;
     float valueHeight(float v) const { return innerRect.y + innerRect.height / 2 - innerRect.height / 2 * v; }

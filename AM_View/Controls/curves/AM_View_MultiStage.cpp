@@ -197,14 +197,8 @@ void MSEGModel::quantise(MSEGEnvelope& e, float unitSnap, float valueSnap)
     for (std::int32_t i = 0; i <= e.numSegments; ++i)
     {
         MSEGPoint& p = e.points[i];
-        if (unitSnap > 0)
-            p.time =
-                clampf(static_cast<float>(static_cast<std::int32_t>(p.time * unitSnap + 0.5f)) / unitSnap,
-                       0.0f, kMaxTime);
-        if (valueSnap > 0)
-            p.level =
-                clampf(static_cast<float>(static_cast<std::int32_t>(p.level * valueSnap + 0.5f)) / valueSnap,
-                       0.0f, 1.0f);
+        if (unitSnap > 0) p.time = clampf(onGrid(p.time, unitSnap), 0.0f, kMaxTime);
+        if (valueSnap > 0) p.level = clampf(onGrid(p.level, valueSnap), 0.0f, 1.0f);
     }
 }
 
@@ -613,16 +607,11 @@ void AM_View_MultiStage::dragTo(const vec2& point, bool send)
         {
             if (unitSnap > 0)
             {
-                time =
-                    std::min(static_cast<float>(static_cast<std::int32_t>(time * unitSnap + 0.5f)) / unitSnap,
-                             MSEGModel::kMaxTime);
+                time = std::min(MSEGModel::onGrid(time, unitSnap), MSEGModel::kMaxTime);
                 if (k == 0) time = 0.0f;
                 delta = time - e.points[k].time;
             }
-            if (valueSnap > 0)
-                level = std::min(static_cast<float>(static_cast<std::int32_t>(level * valueSnap + 0.5f)) /
-                                     valueSnap,
-                                 1.0f);
+            if (valueSnap > 0) level = std::min(MSEGModel::onGrid(level, valueSnap), 1.0f);
         }
         if (pointMode == 1)
             for (std::int32_t i = k; i <= n; ++i)

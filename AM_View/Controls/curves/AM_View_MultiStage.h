@@ -52,6 +52,12 @@ void insertPoint(MSEGEnvelope& e, float time, float level);
 void deletePoint(MSEGEnvelope& e, std::int32_t k);
 void scaleTimes(MSEGEnvelope& e, float factor);
 void upsideDown(MSEGEnvelope& e);
+// The value on a grid of per steps a unit: the nearest step, halves up (the count goes
+// towards zero below it, as an integer's conversion takes it).
+inline float onGrid(float v, float per)
+{
+    return static_cast<float>(static_cast<std::int32_t>(v * per + 0.5f)) / per;
+}
 void quantise(MSEGEnvelope& e, float unitSnap, float valueSnap);
 void unitSpacing(MSEGEnvelope& e);
 void evenSpacing(MSEGEnvelope& e);

@@ -12,6 +12,7 @@
 #include "AM_View/objects/AM_PopupEntries.h"
 #include "AM_View/viewman/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
+#include "AM_View/Controls/values/AM_ValueDrag.h"
 #include "AM_View/Controls/values/AM_ValueMapping.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 
@@ -35,6 +36,15 @@ enum ScaleColour : std::int32_t
     kFill = 7
 };
 } // namespace
+
+Scale4Model::Breakpoint Scale4Model::breakpointAt(const vec2& at, const AM_Rect& plot, bool keys)
+{
+    const float across = AM_ValueDrag::Track{plot.x, plot.width}.share(at.x);
+    const float down = AM_ValueDrag::Track{plot.y, plot.height}.share(at.y);
+    return {.input = keys ? 21 - static_cast<std::int32_t>(across * -88.0f)
+                          : static_cast<std::int32_t>(across * 127.0f),
+            .output = 127 - static_cast<std::int32_t>(down * 127.0f)};
+}
 
 void Scale4Model::keyName(char* out, std::size_t size, std::int32_t key)
 {
@@ -171,12 +181,7 @@ AM_DragResult AM_View_Scale4::playMouseDrag(const vec2& point)
     lastPointer = point;
     const AM_Rect p = plotRect();
     if (p.width <= 0 || p.height <= 0) return AM_DragResult::KeepPointer;
-    const float across = (dragPosition.x - p.x) / p.width;
-    const std::int32_t input = scaleMode
-                                   ? std::clamp(static_cast<std::int32_t>(across * 127.0f), 0, 127)
-                                   : std::clamp(21 - static_cast<std::int32_t>(across * -88.0f), 21, 109);
-    const std::int32_t output =
-        std::clamp(127 - static_cast<std::int32_t>((dragPosition.y - p.y) / p.height * 127.0f), 0, 127);
+    const auto [input, output] = Scale4Model::breakpointAt(dragPosition, p, !scaleMode);
     std::int32_t in[4], out[4];
     for (std::int32_t i = 0; i < 4; ++i)
     {

@@ -5,6 +5,7 @@
 #include "AM_View/control/AM_ControlClass.h"
 #include "AM_View/control/AM_ViewControl.h"
 #include "AM_View/control/AM_View_ControlsRegistrar.h"
+#include "AM_View/graphics/AM_Rect.h"
 
 // The engine's 16-byte scale block: a key scale and a velocity scale of four breakpoints
 // each, as input and output words. Breakpoint i takes bits 24 - 8i … 30 - 8i of a word.
@@ -30,6 +31,14 @@ inline std::uint32_t withEntry(std::uint32_t word, std::int32_t i, std::int32_t 
 }
 // "A-2" for key 21, "C2" for key 60.
 void keyName(char* out, std::size_t size, std::int32_t key);
+struct Breakpoint
+{
+    std::int32_t input = 0, output = 0;
+};
+// The breakpoint for the pointer at that place of the plot: its share across as a velocity
+// 0 … 127 (or with keys a key 21 … 109), its share down from 127 to 0, each in whole units
+// towards zero, held to the plot.
+Breakpoint breakpointAt(const vec2& at, const AM_Rect& plot, bool keys);
 } // namespace Scale4Model
 
 // The scale curve (skin type "Scale4"): drags one of the four breakpoints of the key scale,

@@ -698,11 +698,10 @@ AM_DragResult AM_View_SegmentEnvelope::playMouseDrag(const vec2& point)
 {
     const float h = bounds.height;
     if (h <= 0) return AM_DragResult::KeepPointer;
-    const float res = h < 200 ? 100.0f : h < 400 ? 200.0f : 400.0f;
     const float v = dragValue(mouseDownPoint, dragStartValue, point, false);
     const std::int32_t d = followMouse ? segmentAt(point, true) : dragSegment;
     if (d < 0 || d >= kN) return AM_DragResult::KeepPointer;
-    float q = std::floor(v / h * res + 0.5f) / res;
+    float q = dragLevel(mouseDownPoint, dragStartValue, point, false, h);
     switch (dragMode)
     {
     case kMaxHandle:
@@ -723,8 +722,7 @@ AM_DragResult AM_View_SegmentEnvelope::playMouseDrag(const vec2& point)
         break;
     }
     case kCurveTool:
-        if (curveInverted)
-            q = std::floor(dragValue(mouseDownPoint, dragStartValue, point, true) / h * res + 0.5f) / res;
+        if (curveInverted) q = dragLevel(mouseDownPoint, dragStartValue, point, true, h);
         shown->curve[d] = std::clamp(q, -1.0f, 1.0f);
         showInfo("Curve", shown->curve[d] * 100);
         break;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -130,7 +131,14 @@ public:
         AM_ValueDrag drag =
             AM_ValueDrag::perPixels(AM_ValueDrag::Orientation::Vertical, 1.0f, press, start, false);
         drag.reversed = reversed;
-        return drag.startValue + drag.change(drag.distance(point));
+        return drag.following(point);
+    }
+    // Its level in a height that tall: the value's share of the height on a grid of 100, 200
+    // or 400 steps as the height passes 200 and 400 pixels, to the nearest step.
+    static float dragLevel(const vec2& press, float start, const vec2& point, bool reversed, float height)
+    {
+        const float steps = height < 200 ? 100.0f : height < 400 ? 200.0f : 400.0f;
+        return std::floor(dragValue(press, start, point, reversed) / height * steps + 0.5f) / steps;
     }
 
     // A ratchet count a wheel notch in the direction's sign from r: a tenth, or a hundredth

@@ -108,8 +108,28 @@ float AM_ValueDrag::roundToHundredthSteps(float v)
     return std::copysign(std::round(std::fabs(v) * 100.0f) * 0.01f, v);
 }
 
-AM_ValueDrag::Move AM_ValueDrag::knobMove(const vec2& point, float value, float a, float b,
-                                          const KnobSteps& k, std::optional<float> absolute)
+void AM_KnobDrag::press(const vec2& point, float value, bool fineDrag, bool wheel, float a, float b)
+{
+    lastPoint = point;
+    heldEnd = 0;
+    if (wheel)
+        begin(point, value, fineDrag);
+    else
+        beginInDetentSpace(point, value, fineDrag, a, b);
+    onDetent = !fineDrag && !wheel && detents && detents->active() && detents->onDetent(value);
+}
+
+void AM_KnobDrag::form(bool vertical, float dragStep, const AM_ValueMapping* mapping)
+{
+    orientation = along(vertical);
+    step = dragStep;
+    fineFactor = dragStep > 9.0f ? 1.0f : kFineFactor;
+    rounding = Rounding::HundredthSteps;
+    detents = mapping;
+}
+
+AM_KnobDrag::Move AM_KnobDrag::move(const vec2& point, float value, float a, float b, const Steps& k,
+                                    std::optional<float> absolute)
 {
     const bool vertical = orientation == Orientation::Vertical;
     const float t = distance(point);
@@ -131,7 +151,7 @@ AM_ValueDrag::Move AM_ValueDrag::knobMove(const vec2& point, float value, float 
         return {.changes = w != value, .value = w};
     }
     float unit = 1.0f;
-    float c = knobTarget(t, value, a, b, k, unit);
+    float c = target(t, value, a, b, k, unit);
     // The value rests on each multiple of the snap for three moves.
     if (k.snap != 0.0f && std::fmod(value, k.snap) == 0.0f && snapHold > 0)
     {
@@ -168,7 +188,7 @@ AM_ValueDrag::Move AM_ValueDrag::knobMove(const vec2& point, float value, float 
     return {.changes = changes, .settles = true, .value = c};
 }
 
-float AM_ValueDrag::knobTarget(float pixels, float value, float a, float b, const KnobSteps& k, float& unit)
+float AM_KnobDrag::target(float pixels, float value, float a, float b, const Steps& k, float& unit)
 {
     unit = 1.0f;
     if (fine) return startValue + change(pixels);
@@ -192,8 +212,14 @@ float AM_ValueDrag::knobTarget(float pixels, float value, float a, float b, cons
     return fromDetentSpace(c, a, b, k.scale != 0.0f ? unit : 0.0f);
 }
 
-void AM_ValueDrag::knobSettled(float target, float value, float a, float b, float snap)
+void AM_KnobDrag::settled(float reached, float value, float a, float b, float snap)
 {
-    heldEnd = target == b ? 1 : target == a ? -1 : 0;
+    heldEnd = reached == b ? 1 : reached == a ? -1 : 0;
     if (snap != 0.0f && std::fmod(value, snap) == 0.0f) snapHold = 3;
+}
+
+void AM_SliderDrag::press(const vec2& point, float value, float a, float b)
+{
+    beginInDetentSpace(point, value, fine, a, b);
+    onDetent = !fine && detents && detents->onDetent(value);
 }

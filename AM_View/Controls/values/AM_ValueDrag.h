@@ -13,10 +13,10 @@ struct AM_ValueMapping;
 // control's orientation since the press, scaled by the fine factor (with the fine modifier)
 // or by the coarse factor times the step, added to the value at the press and held to the
 // range. Detents, when given, widen the range into the mapping's detent space, so a drag
-// sticks on each for a while. Each family of controls has a form below that runs its whole
-// sequence from the pointer's move to the new value (knobTo, sliderTo, heldTo, Track,
-// endlessBy, integerTo, listStep); the control only says what a new value does. GUI thread
-// only.
+// sticks on each for a while. Each family of controls has a form that runs its whole
+// sequence from the pointer's move to the new value (the knob's and the slider's below,
+// heldTo, Track, endlessBy, integerTo, listStep); the control only says what a new value
+// does. GUI thread only.
 struct AM_ValueDrag
 {
     enum class Orientation
@@ -24,6 +24,11 @@ struct AM_ValueDrag
         Vertical,  // up raises the value
         Horizontal // right raises the value
     };
+    // A vertical control's orientation, or a horizontal one's.
+    static constexpr Orientation along(bool vertical)
+    {
+        return vertical ? Orientation::Vertical : Orientation::Horizontal;
+    }
     static constexpr float kFineFactor = 0.01f;  // value per pixel with the fine modifier
     static constexpr float kCoarseFactor = 0.5f; // value per pixel and step without it
 
@@ -54,14 +59,6 @@ struct AM_ValueDrag
     Rounding rounding = Rounding::None;
     const AM_ValueMapping* detents = nullptr;
 
-    // The running state of a knob's or slider's drag: the last point, which end the value
-    // was held at (1 the maximum, -1 the minimum), whether it started on a detent it has
-    // not yet left, and how many more moves it rests on a snap multiple.
-    vec2 lastPoint{0.0f, 0.0f};
-    std::int32_t heldEnd = 0;
-    bool onDetent = false;
-    std::uint8_t snapHold = 0;
-
     // --- a linear drag held to its range ------------------------------------------------
     // The value for the point within a … b (see valueAt); set, in the rounding mode, when it
     // differs from the current one.
@@ -80,11 +77,13 @@ struct AM_ValueDrag
     {
         float start = 0.0f, length = 1.0f;
         bool rising = false;
-        float share(float at) const
+        // The place's share of the track, not held (below 0 before it, above 1 past it).
+        float place(float at) const
         {
             const float u = (at - start) / length;
-            return std::clamp(rising ? 1.0f - u : u, 0.0f, 1.0f);
+            return rising ? 1.0f - u : u;
         }
+        float share(float at) const { return std::clamp(place(at), 0.0f, 1.0f); }
         float valueAt(float at, float lo, float hi) const { return lo + (hi - lo) * share(at); }
         // The value for the pointer at that place, set when it differs from the current one.
         template <class Set>
@@ -167,75 +166,17 @@ struct AM_ValueDrag
         return clampToRange(next, lo, hi);
     }
 
-    // --- the knob ----------------------------------------------------------------------
-    // A knob's drag: a step's value per two pixels, a hundredth a pixel finely (a unit on a
-    // wide range), kept in whole hundredths; detents from the mapping.
-    void knobForm(bool vertical, float dragStep, const AM_ValueMapping* mapping)
-    {
-        orientation = vertical ? Orientation::Vertical : Orientation::Horizontal;
-        step = dragStep;
-        fineFactor = dragStep > 9.0f ? 1.0f : kFineFactor;
-        rounding = Rounding::HundredthSteps;
-        detents = mapping;
-    }
-    // What a knob's drag takes from the knob besides its range.
-    struct KnobSteps
-    {
-        float step = 0.0f;     // whole steps of this from the value (none for 0); from 6 on
-                               // a target past an end folds back in place of being held
-        float scale = 0.0f;    // a custom value per pixel in whole units (none for 0)
-        bool byTravel = false; // the pointer crosses the whole range in travel pixels
-        float travel = 0.0f;
-        float snap = 0.0f; // the value rests on each multiple of this for three moves
-        // A wheel notch's synthetic drag: the change goes through the mapping's own detent
-        // drag, which carries on across notches.
-        AM_ValueMapping* wheel = nullptr;
-    };
-    // The knob's whole drag to the point from the value (read again after set), within
-    // a … b: set is called with a value to take. An absolute target (an angle on the ring)
-    // goes in whole steps from the value in place of the travel.
-    template <class Set>
-    void knobTo(const vec2& point, const float& value, float a, float b, const KnobSteps& k,
-                std::optional<float> absolute, Set&& set)
-    {
-        const Move m = knobMove(point, value, a, b, k, absolute);
-        if (m.changes) set(m.value);
-        if (m.settles) knobSettled(m.value, value, a, b, k.snap);
-    }
-
-    // --- the slider --------------------------------------------------------------------
-    // A slider's relative drag: value per pixel of the unit (a coarse step is two pixels'),
-    // through the detents, sent as it comes. Past an end a hidden pointer (hides() asked
-    // only then) re-anchors the drag on the value, so the way back starts at once.
-    template <class Hides, class Set>
-    void sliderTo(const vec2& point, const float& value, float a, float b, float unit, Hides&& hides,
-                  Set&& set)
-    {
-        step = 2.0f * unit;
-        const float d = change(distance(point));
-        if (onDetent && d != 0.0f)
-        {
-            leaveDetentBy(d, value, a, b);
-            onDetent = false;
-        }
-        const float raw = fromDetentSpace(startValue + d, a, b, unit);
-        set(raw);
-        if (outside(raw, a, b) && hides()) beginInDetentSpace(point, value, false, a, b);
-    }
-    // Its fine drag: the fine factor a pixel over the divisor, past the detents, the same
-    // re-anchoring.
-    template <class Hides, class Set>
-    void sliderFineTo(const vec2& point, const float& value, float a, float b, float divisor, Hides&& hides,
-                      Set&& set)
-    {
-        fineDivisor = divisor;
-        const float raw = startValue + change(distance(point));
-        set(raw);
-        if (outside(raw, a, b) && hides()) begin(point, value, true);
-    }
-
     // Starts a drag at the point from the value.
     void begin(const vec2& point, float value, bool fineDrag);
+    // A wheel's turn during the drag: the anchor moves so many pixels towards smaller
+    // values, so the value moves on as if the pointer had.
+    void nudge(float pixels)
+    {
+        if (orientation == Orientation::Vertical)
+            anchor.y += pixels;
+        else
+            anchor.x -= pixels;
+    }
     // A drag begun at the press from the value that moves a unit for so many pixels, or a
     // hundredth a pixel with the fine modifier.
     static AM_ValueDrag perPixels(Orientation orientation, float pixelsPerUnit, const vec2& press,
@@ -250,6 +191,18 @@ struct AM_ValueDrag
     static constexpr vec2 kMovePress{0.0f, -0.0f};
     // Pixels moved towards larger values since the start.
     float distance(const vec2& point) const;
+    // The change for the pointer's move to the point since the start.
+    float moved(const vec2& point) const { return change(distance(point)); }
+    // The value following the pointer to the point: the start plus that change, unheld.
+    float following(const vec2& point) const { return startValue + moved(point); }
+    // A drag along a track of so many pixels that spans that much value, so the value
+    // follows the pointer (the fine modifier scales it down by the fine factor).
+    void overTrack(bool vertical, float pixels, float span)
+    {
+        orientation = along(vertical);
+        travelPixels = pixels;
+        travelSpan = span;
+    }
     // The change of value for that distance.
     float change(float pixels) const
     {
@@ -322,6 +275,55 @@ struct AM_ValueDrag
     static float roundToHundredthSteps(float v);
     // To the nearest multiple of 0.01f, halves up.
     static float roundToHundredthStepsHalfUp(float v) { return std::floor(v * 100.0f + 0.5f) * 0.01f; }
+};
+
+// What a knob's or slider's drag keeps from move to move besides its start: the last point,
+// which end the value was held at (1 the maximum, -1 the minimum), whether it started on a
+// detent it has not yet left, and how many more moves it rests on a snap multiple.
+struct AM_DragHold
+{
+    vec2 lastPoint{0.0f, 0.0f};
+    std::int32_t heldEnd = 0;
+    bool onDetent = false;
+    std::uint8_t snapHold = 0;
+};
+
+// A knob's drag: a step's value per two pixels, a hundredth a pixel finely (a unit on a wide
+// range), kept in whole hundredths; detents from the mapping. Past an end, moving further
+// drags the anchor along, so the way back starts at once.
+struct AM_KnobDrag : AM_ValueDrag, AM_DragHold
+{
+    // What the drag takes from the knob besides its range.
+    struct Steps
+    {
+        float step = 0.0f;     // whole steps of this from the value (none for 0); from 6 on
+                               // a target past an end folds back in place of being held
+        float scale = 0.0f;    // a custom value per pixel in whole units (none for 0)
+        bool byTravel = false; // the pointer crosses the whole range in travel pixels
+        float travel = 0.0f;
+        float snap = 0.0f; // the value rests on each multiple of this for three moves
+        // A wheel notch's synthetic drag: the change goes through the mapping's own detent
+        // drag, which carries on across notches.
+        AM_ValueMapping* wheel = nullptr;
+    };
+
+    // The knob's orientation, step and detents for the press and the moves that follow.
+    void form(bool vertical, float dragStep, const AM_ValueMapping* mapping);
+    // The press at the point on the value within a … b: a wheel notch's synthetic press
+    // starts from the value itself, any other from its place in detent space (a fine one
+    // passes over the detents).
+    void press(const vec2& point, float value, bool fineDrag, bool wheel, float a, float b);
+    // The whole move to the point from the value (read again after set), within a … b: set
+    // is called with a value to take. An absolute target (an angle on the ring) goes in
+    // whole steps from the value in place of the travel.
+    template <class Set>
+    void to(const vec2& point, const float& value, float a, float b, const Steps& k,
+            std::optional<float> absolute, Set&& set)
+    {
+        const Move m = move(point, value, a, b, k, absolute);
+        if (m.changes) set(m.value);
+        if (m.settles) settled(m.value, value, a, b, k.snap);
+    }
 
 private:
     struct Move
@@ -329,8 +331,49 @@ private:
         bool changes = false, settles = false;
         float value = 0.0f;
     };
-    Move knobMove(const vec2& point, float value, float a, float b, const KnobSteps& k,
-                  std::optional<float> absolute);
-    float knobTarget(float pixels, float value, float a, float b, const KnobSteps& k, float& unit);
-    void knobSettled(float target, float value, float a, float b, float snap);
+    Move move(const vec2& point, float value, float a, float b, const Steps& k,
+              std::optional<float> absolute);
+    float target(float pixels, float value, float a, float b, const Steps& k, float& unit);
+    void settled(float reached, float value, float a, float b, float snap);
+};
+
+// A slider's drag: finely the fine factor a pixel over the slider's divisor, past the
+// detents; otherwise a value per pixel of the unit (a coarse step is two pixels'), through
+// the detents. Each value is sent as it comes. Past an end a hidden pointer (hides() asked
+// only then) re-anchors the drag on the value, so the way back starts at once.
+struct AM_SliderDrag : AM_ValueDrag, AM_DragHold
+{
+    // The press at the point on the value within a … b, fine or not as set before.
+    void press(const vec2& point, float value, float a, float b);
+    // The slider's orientation and detents for the press and the moves that follow.
+    void form(bool vertical, const AM_ValueMapping* mapping)
+    {
+        orientation = along(vertical);
+        detents = mapping;
+    }
+    // A coarse move to the point from the value (read again after set).
+    template <class Hides, class Set>
+    void to(const vec2& point, const float& value, float a, float b, float unit, Hides&& hides, Set&& set)
+    {
+        step = 2.0f * unit;
+        const float d = moved(point);
+        if (onDetent && d != 0.0f)
+        {
+            leaveDetentBy(d, value, a, b);
+            onDetent = false;
+        }
+        const float raw = fromDetentSpace(startValue + d, a, b, unit);
+        set(raw);
+        if (outside(raw, a, b) && hides()) beginInDetentSpace(point, value, false, a, b);
+    }
+    // A fine one, the fine factor a pixel over the divisor.
+    template <class Hides, class Set>
+    void fineTo(const vec2& point, const float& value, float a, float b, float divisor, Hides&& hides,
+                Set&& set)
+    {
+        fineDivisor = divisor;
+        const float raw = following(point);
+        set(raw);
+        if (outside(raw, a, b) && hides()) begin(point, value, true);
+    }
 };

@@ -357,8 +357,6 @@ bool AM_View_Knob::playMouseDown(const vec2& p, std::uint32_t modifiers)
     if (!right && beginModDepthChange(p, modifiers)) return true;
     if (radialExtent == 0.0f && !insideSquare(p)) return false;
     if (isEditable()) valueMapping.parseDetents();
-    drag.anchor = drag.lastPoint = p;
-    drag.heldEnd = 0;
     angleDrag = false;
     if (right || !menuEntryActive)
     {
@@ -386,12 +384,8 @@ bool AM_View_Knob::playMouseDown(const vec2& p, std::uint32_t modifiers)
             angleDrag = true;
         }
     }
-    drag.detents = &valueMapping;
-    if (wheelSimulation)
-        drag.begin(p, value, fine);
-    else
-        drag.beginInDetentSpace(p, value, fine, minValue, maxValue);
-    drag.onDetent = !fine && !wheelSimulation && valueMapping.active() && valueMapping.onDetent(value);
+    drag.form(direction == 0, dragStep, &valueMapping);
+    drag.press(p, value, fine, wheelSimulation, minValue, maxValue);
     const float sent = applyParameterCurve(kPortValue, 0, value);
     sendParameterValue(kPortValue, &sent);
     // Hidden from the press on, so the pointer does not wander off while it turns the knob;
@@ -409,12 +403,12 @@ AM_DragResult AM_View_Knob::playMouseDrag(const vec2& p)
         lastDragPoint = p;
         return AM_DragResult::HideBackToStart;
     }
-    drag.knobForm(direction == 0, dragStep, &valueMapping);
-    AM_ValueDrag::KnobSteps steps{.step = useModulo ? 0.0f : stepSize(),
-                                  .scale = customScale,
-                                  .byTravel = mouseTravelInPercentageOfUISize != 0,
-                                  .snap = customSnap,
-                                  .wheel = wheelSimulation ? &valueMapping : nullptr};
+    drag.form(direction == 0, dragStep, &valueMapping);
+    AM_KnobDrag::Steps steps{.step = useModulo ? 0.0f : stepSize(),
+                             .scale = customScale,
+                             .byTravel = mouseTravelInPercentageOfUISize != 0,
+                             .snap = customSnap,
+                             .wheel = wheelSimulation ? &valueMapping : nullptr};
     if (steps.scale == 0.0f && steps.byTravel)
     {
         // That share of the editor's height (or width) covers the whole range.
@@ -425,7 +419,7 @@ AM_DragResult AM_View_Knob::playMouseDrag(const vec2& p)
         steps.travel = static_cast<float>(mouseTravelInPercentageOfUISize) / 100.0f * length;
     }
     const std::optional<float> angle = angleDrag && !drag.fine ? std::optional(angleValue(p)) : std::nullopt;
-    drag.knobTo(p, value, minValue, maxValue, steps, angle, [this](float v) { setAndSendValue(v); });
+    drag.to(p, value, minValue, maxValue, steps, angle, [this](float v) { setAndSendValue(v); });
     return AM_DragResult::HideBackToStart;
 }
 
@@ -481,10 +475,7 @@ void AM_View_Knob::mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t mo
     }
     if (mouseGestureActive)
     {
-        if (vertical)
-            drag.anchor.y += d * 0.2f;
-        else
-            drag.anchor.x -= d * 0.2f;
+        drag.nudge(d * 0.2f);
         playMouseDrag(drag.lastPoint);
         return;
     }

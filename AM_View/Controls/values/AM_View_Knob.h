@@ -173,7 +173,7 @@ public:
 
     // The drag (anchor, start value in detent space while detents are on, fine flag and
     // its running state); its step is dragStep.
-    AM_ValueDrag drag;
+    AM_KnobDrag drag;
     bool wheelSimulation = false;
     static inline bool angleDrag = false;
 

@@ -252,7 +252,7 @@ void AM_View_KnobInt::mouseWheel(std::int32_t, std::int32_t dy, std::uint32_t mo
         dragStartValue = std::clamp(dragStartValue + static_cast<std::int32_t>(s), minValue, maxValue);
         drag.coarseDivisor = dragDivisor(true);
         drag.startValue = static_cast<float>(dragStartValue);
-        target = drag.startValue + drag.change(drag.distance(lastPoint));
+        target = drag.following(lastPoint);
     }
     else
         target = AM_ValueDrag::stepped(static_cast<float>(value), dy > 0 ? 1 : -1, 1.0f);

@@ -180,25 +180,22 @@ std::int32_t AM_View_MetaRange::hitTest(const vec2& p)
 
 bool AM_View_MetaRange::playMouseDown(const vec2& point, std::uint32_t modifiers)
 {
-    // A fine drag counts whole pixels from the press.
-    drag.anchor = point;
-    drag.fine = drag.wholePixels = (modifiers & kMetaFine) != 0;
-    drag.orientation = AM_ValueDrag::Orientation::Horizontal;
     const std::int32_t hit = hitTest(point);
+    float start = 0.0f;
     switch (hit)
     {
     case kDragUpper:
-        drag.startValue = upperValue;
+        start = upperValue;
         dragMin = upperMin;
         dragMax = upperMax;
         break;
     case kDragLower:
-        drag.startValue = lowerValue;
+        start = lowerValue;
         dragMin = lowerMin;
         dragMax = lowerMax;
         break;
     case kDragScale:
-        drag.startValue = targetValue;
+        start = targetValue;
         dragMin = targetParam->minValue;
         dragMax = targetParam->maxValue;
         break;
@@ -206,8 +203,13 @@ bool AM_View_MetaRange::playMouseDown(const vec2& point, std::uint32_t modifiers
         return false;
     }
     dragTarget = hit;
-    // The scale moves under the fixed centre: dragging it right lowers the target.
-    drag.reversed = hit == kDragScale;
+    // A fine drag counts whole pixels from the press. The scale moves under the fixed
+    // centre: dragging it right lowers the target.
+    const bool fine = (modifiers & kMetaFine) != 0;
+    drag = {.orientation = AM_ValueDrag::Orientation::Horizontal,
+            .reversed = hit == kDragScale,
+            .wholePixels = fine};
+    drag.begin(point, start, fine);
     return true;
 }
 

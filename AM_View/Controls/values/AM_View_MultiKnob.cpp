@@ -149,7 +149,6 @@ void AM_View_MultiKnob::openChoiceMenu(const vec2& point)
 
 bool AM_View_MultiKnob::playMouseDown(const vec2& p, std::uint32_t modifiers)
 {
-    drag.anchor = p;
     lastPoint = p;
     zone = zoneAt(p);
     if ((modifiers & AM_Modifier::Secondary) || p.y > bounds.y + bounds.height - kNameRow)
@@ -163,8 +162,7 @@ bool AM_View_MultiKnob::playMouseDown(const vec2& p, std::uint32_t modifiers)
         sendZoneValue(zone, s.defaultValue);
         return false;
     }
-    drag.fine = (modifiers & AM_Modifier::Shift) != 0;
-    drag.startValue = s.value;
+    drag.begin(p, s.value, (modifiers & AM_Modifier::Shift) != 0);
     sendParameterValue(zone, &s.value);
     return true;
 }
@@ -199,7 +197,7 @@ void AM_View_MultiKnob::mouseWheel(std::int32_t, std::int32_t dy, std::uint32_t,
     if (!viewMan) return;
     if (isMouseGestureActive())
     {
-        drag.anchor.y += static_cast<float>(dy) * 0.2f;
+        drag.nudge(static_cast<float>(dy) * 0.2f);
         playMouseDrag(lastPoint);
         return;
     }

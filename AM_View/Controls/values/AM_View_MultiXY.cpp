@@ -297,8 +297,8 @@ void AM_View_MultiXY::dragHandleTo(const vec2& point)
     float vx, vy;
     if (across.fine)
     {
-        vx = across.startValue + across.change(across.distance(point));
-        vy = up.startValue + up.change(up.distance(point));
+        vx = across.following(point);
+        vy = up.following(point);
     }
     else
     {

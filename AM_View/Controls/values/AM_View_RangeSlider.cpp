@@ -499,10 +499,8 @@ AM_DragResult AM_View_RangeSlider::playMouseDrag(const vec2& point)
     // A track of no length has no position: nothing moves.
     if (length <= 0.0f) return AM_DragResult::KeepPointer;
     // The handles follow the pointer along the track.
-    drag.orientation = vertical ? AM_ValueDrag::Orientation::Vertical : AM_ValueDrag::Orientation::Horizontal;
-    drag.travelPixels = length;
-    drag.travelSpan = span();
-    moveHandles(drag.change(drag.distance(point)), dragMode);
+    drag.overTrack(vertical, length, span());
+    moveHandles(drag.moved(point), dragMode);
     tellClients(nullptr);
     sendZoomScroll();
     invalidate();
@@ -594,10 +592,10 @@ void AM_View_RangeSlider::mouseWheel(std::int32_t dx, std::int32_t dy, std::uint
     else
         amount = !vertical && !viewMan->getScrollHorizontal(false) ? -fy : fy;
     // A notch moves the range by a hundredth of its travel, at most its width.
-    AM_ValueDrag notch;
-    notch.travelPixels = 1.0f;
-    notch.travelSpan = std::max(0.01f, std::min(valueMax - valueMin, (upperMax - lowerMax) / 100));
-    notch.fine = (modifiers & AM_Modifier::Shift) != 0;
+    const AM_ValueDrag notch{.fine = (modifiers & AM_Modifier::Shift) != 0,
+                             .travelPixels = 1.0f,
+                             .travelSpan =
+                                 std::max(0.01f, std::min(valueMax - valueMin, (upperMax - lowerMax) / 100))};
     amount = notch.change(amount);
     setMinMax(currentMin() + amount, currentMax() + amount, this);
     sendZoomScroll();

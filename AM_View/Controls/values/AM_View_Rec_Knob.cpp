@@ -143,14 +143,12 @@ void AM_View_Rec_Knob::timerTick()
 
 bool AM_View_Rec_Knob::playMouseDown(const vec2& p, std::uint32_t modifiers)
 {
-    drag.anchor = p;
     if ((modifiers & AM_Modifier::Secondary) && !getParamInfo(kPortMenu)) return false;
     if (modifiers & AM_Modifier::Alt)
     {
         recordState = 1;
-        drag.startValue = 0.0f;
+        drag.begin(p, 0.0f, false);
         recValue = 0.0f;
-        drag.fine = false;
         lastRecValue = 1000.0f;
         lastRecStep = -1;
         invalidate();
@@ -161,8 +159,7 @@ bool AM_View_Rec_Knob::playMouseDown(const vec2& p, std::uint32_t modifiers)
         setAndSendParameterValue(kPortValue, &defaultValue);
         return false;
     }
-    drag.fine = (modifiers & AM_Modifier::Shift) != 0;
-    drag.startValue = value;
+    drag.begin(p, value, (modifiers & AM_Modifier::Shift) != 0);
     // The drag's result (2) asks the view manager to hide the pointer for the drag when
     // "Hide Mouse On Drag" is on and to show it again where the drag began.
     sendParameterValue(kPortValue, &value);

@@ -416,13 +416,12 @@ bool AM_View_Slider::playMouseDown(const vec2& p, std::uint32_t modifiers)
             positionFromPoint = true;
         }
     }
-    drag.detents = &valueMapping;
     if (positionFromPoint || !relativeDrag)
         playMouseDrag(p);
     else
     {
-        drag.beginInDetentSpace(p, value, drag.fine, minValue, maxValue);
-        drag.onDetent = !drag.fine && valueMapping.onDetent(value);
+        drag.form(vertical, &valueMapping);
+        drag.press(p, value, minValue, maxValue);
     }
     sendParameterValue(kPortValue, &value);
     return true;
@@ -439,8 +438,7 @@ AM_DragResult AM_View_Slider::playMouseDrag(const vec2& p)
     if (iterativeApplies()) return AM_DragResult::KeepPointer;
     // An empty range has no position to move to: nothing is sent.
     if (range() == 0.0f) return AM_DragResult::KeepPointer;
-    drag.orientation = vertical ? AM_ValueDrag::Orientation::Vertical : AM_ValueDrag::Orientation::Horizontal;
-    drag.detents = &valueMapping;
+    drag.form(vertical, &valueMapping);
     if (positionFromPoint)
     {
         float v = valueAtPoint(p);
@@ -454,8 +452,8 @@ AM_DragResult AM_View_Slider::playMouseDrag(const vec2& p)
     const auto hides = [this] { return hideMouseOnDrag(); };
     if (drag.fine)
     {
-        drag.sliderFineTo(p, value, minValue, maxValue,
-                          relativeMoveMultiplier != 0.0f ? relativeMoveMultiplier : 1.0f, hides, set);
+        drag.fineTo(p, value, minValue, maxValue,
+                    relativeMoveMultiplier != 0.0f ? relativeMoveMultiplier : 1.0f, hides, set);
         return AM_DragResult::KeepPointer;
     }
     if ((vertical ? bounds.height : bounds.width) > range() * 100.0f)
@@ -469,12 +467,15 @@ AM_DragResult AM_View_Slider::playMouseDrag(const vec2& p)
     }
     if (relativeDrag)
     {
-        drag.sliderTo(p, value, minValue, maxValue, valuePerPixel(), hides, set);
+        drag.to(p, value, minValue, maxValue, valuePerPixel(), hides, set);
         return AM_DragResult::KeepPointer;
     }
+    // The handle's centre follows the pointer along the frame less the handle.
     const float half = std::floor(handleLength * 0.5f);
-    float u = vertical ? 1.0f - (p.y - (bounds.y + 1.0f + half)) / (bounds.height - 2.0f - handleLength)
-                       : (p.x - (bounds.x + 1.0f + half)) / (bounds.width - 2.0f - handleLength);
+    const AM_ValueDrag::Track handle =
+        vertical ? AM_ValueDrag::Track{bounds.y + 1.0f + half, bounds.height - 2.0f - handleLength, true}
+                 : AM_ValueDrag::Track{bounds.x + 1.0f + half, bounds.width - 2.0f - handleLength};
+    float u = handle.place(vertical ? p.y : p.x);
     // No travel has no position to map: the value stays.
     if (!std::isfinite(u)) return AM_DragResult::KeepPointer;
     if (integerValued) u = std::floor(u * range() + 0.5f) / range();

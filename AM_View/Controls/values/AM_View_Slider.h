@@ -123,7 +123,7 @@ public:
     float value = 0.0f;
     float feedbackValue = 0.0f;
     // The drag's anchor, start value (in detent space while detents are on) and fine flag.
-    AM_ValueDrag drag;
+    AM_SliderDrag drag;
     bool feedbackIsValue = false, wantRTZ = false, vertical = true, upsideDown = false, enableRelative = true;
     bool backgroundNeedsValue = false, bgFullRect = true, bgSwitchModAssign = false, meterInterpolate = false;
     // A level whose minimum is silence (a mixer gain) fills its bar from the minimum; other

@@ -79,7 +79,7 @@ public:
     {
         const AM_ValueDrag drag =
             AM_ValueDrag::perPixels(AM_ValueDrag::Orientation::Vertical, 1.0f, {0.0f, lastY}, 0.0f, false);
-        return drag.change(drag.distance(point));
+        return drag.moved(point);
     }
     // The travel of so many wheel notches on a dial of that many snapshots: a snapshot a
     // notch, or a pixel a notch with the fine modifier.

@@ -17,6 +17,7 @@
 #include "AM_View/effects/AM_ViewPrimitive.h"
 #include "AM_View/panes/AM_View_Pane.h"
 #include "AM_View/panes/AM_View_Surface.h"
+#include "support/DrawingViewMan.h"
 #include "support/GoldenPng.h"
 #include "support/LogCapture.h"
 #include "support/OpenMenu.h"
@@ -24,18 +25,6 @@
 namespace
 {
 constexpr std::uint32_t kAll = 0xFFFFFFFFu;
-
-class DrawingViewMan : public AM_ViewMan
-{
-public:
-    AM_Context* getContext() override { return context; }
-    std::unique_ptr<AM_Context> createOffscreenContext(const AM_Rect& rect) override
-    {
-        return refuseOffscreen ? nullptr : AM_ViewMan::createOffscreenContext(rect);
-    }
-    AM_Context* context = nullptr;
-    bool refuseOffscreen = false; // as a renderer that cannot make one
-};
 
 // A graphic that fills its rectangle in one colour and counts its paints; translucent
 // ones say so.

@@ -16,6 +16,7 @@
 #include "ObjectLibrary/AM_PreferencesView.h"
 #include "AM_View/panes/AM_View_Pane.h"
 #include "AM_View/graphics/AM_View_SVG.h"
+#include "support/DrawingViewMan.h"
 #include "support/GoldenPng.h"
 #include "support/FileText.h"
 
@@ -28,13 +29,6 @@ public:
     void beginDraw() override { ++frames; }
     std::vector<AM_Rect> presented;
     std::int32_t frames = 0;
-};
-
-class DrawingViewMan : public AM_ViewMan
-{
-public:
-    AM_Context* getContext() override { return context; }
-    AM_Context* context = nullptr;
 };
 
 // Counts its draws and may stand above the others as an overlay.

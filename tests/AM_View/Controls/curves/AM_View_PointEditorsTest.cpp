@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -142,6 +143,20 @@ TEST(MultiStageModel, InsertionAndDeletionKeepTheLoopOnItsPoints)
     MSEGModel::deletePoint(single, 2);
     EXPECT_EQ(single.loopStart, 1);
     EXPECT_EQ(single.loopEnd, 1);
+}
+
+// The snapping grid a dragged point and the quantise command share: the nearest step,
+// halves up, the count towards zero below it.
+TEST(MultiStageModel, TheGridTakesTheNearestStepHalvesUpAndCountsTowardsZeroBelowIt)
+{
+    struct Case
+    {
+        float v, per, expected;
+    } cases[] = {{1.24f, 2, 1.0f}, {1.25f, 2, 1.5f},  {0.37f, 4, 0.25f},     {0.3f, 10, 0.3f},
+                 {127.9f, 1, 128}, {-0.26f, 2, 0.0f}, {-0.8f, 2, -0.5f},     {0.0f, 16, 0.0f},
+                 {0.49f, 1, 0.0f}, {0.5f, 1, 1.0f},   {63.0f / 64, 8, 1.0f}, {0.74f, 100, 0.74f}};
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(MSEGModel::onGrid(c.v, c.per), c.expected) << c.v << " " << c.per;
 }
 
 TEST(MultiStageModel, WholeEnvelopeCommandsAndTheirLimits)
@@ -562,6 +577,30 @@ vec2 thumbnailCentre(const AM_View_MultiOrder& s, std::int32_t k)
     return {s.rects[k].x + s.rects[k].width / 2, s.rects[k].y + s.rects[k].height / 2};
 }
 } // namespace
+
+TEST(Scale4, TheBreakpointAtThePointerIsTheShareOfThePlotInWholeUnitsHeldToItsRange)
+{
+    // By hand: the share across times 127 (or 88 keys from 21), the share down from 127,
+    // each towards zero and then held, for places in, on and past the plot's edges.
+    const AM_Rect plots[] = {{10, 20, 200, 100}, {0.5f, 3.25f, 97, 61}, {-40, -7, 13, 9}};
+    for (const AM_Rect& plot : plots)
+        for (float fx = -0.3f; fx <= 1.3f; fx += 0.0137f)
+            for (const float fy : {-0.2f, -0.001f, 0.0f, 0.3333f, 0.5f, 0.999f, 1.0f, 1.05f})
+            {
+                const vec2 at{plot.x + fx * plot.width, plot.y + fy * plot.height};
+                const float across = (at.x - plot.x) / plot.width;
+                const std::int32_t output = std::clamp(
+                    127 - static_cast<std::int32_t>((at.y - plot.y) / plot.height * 127.0f), 0, 127);
+                const Scale4Model::Breakpoint velocity = Scale4Model::breakpointAt(at, plot, false);
+                const Scale4Model::Breakpoint key = Scale4Model::breakpointAt(at, plot, true);
+                EXPECT_EQ(velocity.input, std::clamp(static_cast<std::int32_t>(across * 127.0f), 0, 127))
+                    << at.x;
+                EXPECT_EQ(key.input, std::clamp(21 - static_cast<std::int32_t>(across * -88.0f), 21, 109))
+                    << at.x;
+                EXPECT_EQ(velocity.output, output) << at.y;
+                EXPECT_EQ(key.output, output) << at.y;
+            }
+}
 
 TEST(WaveModel, SegmentsFollowTheirTensionsAndNeighbours)
 {

@@ -23,6 +23,7 @@
 #include "AM_View/Controls/curves/AM_View_SegmentEnvelope.h"
 #include "AM_View/Controls/buttons/AM_View_SegmentSelector.h"
 #include "AM_View/SliderTestEngine.h"
+#include "support/DrawingViewMan.h"
 #include "support/GoldenPng.h"
 #include "support/LogCapture.h"
 #include "tests/AM_View/PlaceControl.h"
@@ -589,17 +590,6 @@ TEST(ModGraphView, ABlockOfAnotherSizeIsNotRead)
 
 // --- the fixture skin ----------------------------------------------------------------------
 
-namespace
-{
-class SegDrawingViewMan : public AM_ViewMan
-{
-public:
-    explicit SegDrawingViewMan(AM_View_Interface* vi) : AM_ViewMan(vi, nullptr) {}
-    AM_Context* getContext() override { return context; }
-    AM_Context* context = nullptr;
-};
-} // namespace
-
 TEST(SegmentControlsFixtureSkin, TheThreeDrawTheirGolden)
 {
     AM_View_Controls::provideControlClasses();
@@ -625,7 +615,7 @@ TEST(SegmentControlsFixtureSkin, TheThreeDrawTheirGolden)
     const std::string skin((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(skin.empty());
     AM_Context offscreen;
-    SegDrawingViewMan vm(&vi);
+    DrawingViewMan vm(&vi);
     vm.context = &offscreen;
     vm.registerControlTypesAndColours();
     vm.parseSetupLine(skin.c_str(), static_cast<std::int32_t>(skin.size()), false);

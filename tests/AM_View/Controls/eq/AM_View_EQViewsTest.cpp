@@ -23,6 +23,7 @@
 #include "AM_View/panes/AM_View_Pane.h"
 #include "AM_View/Controls/AM_View_Controls.h"
 #include "AM_View/SliderTestEngine.h"
+#include "support/DrawingViewMan.h"
 #include "support/GoldenPng.h"
 #include "support/GoldenScales.h"
 #include "support/ViewGraphics.h"
@@ -561,14 +562,6 @@ TEST(EQ6View, TheFourLayoutsDrawTheirGoldensAtScales1And2)
 
 namespace
 {
-class EqDrawingViewMan : public AM_ViewMan
-{
-public:
-    explicit EqDrawingViewMan(AM_View_Interface* vi) : AM_ViewMan(vi, nullptr) {}
-    AM_Context* getContext() override { return context; }
-    AM_Context* context = nullptr;
-};
-
 std::string eqFixtureText()
 {
     std::ifstream in(std::string(SARVO_TEST_DATA) + "/view/skins/EQFixtureSkin.txt", std::ios::binary);
@@ -591,7 +584,7 @@ TEST(EQFixtureSkin, TheEQViewsAndTheWaveEditorDrawTheirGoldensAtScales1And2)
         [&](std::int32_t scale, GoldenPng::Image& picture)
         {
             AM_Context offscreen;
-            EqDrawingViewMan vm(&vi);
+            DrawingViewMan vm(&vi);
             vm.context = &offscreen;
             vm.registerControlTypesAndColours();
             const std::string skin = eqFixtureText();

@@ -30,6 +30,7 @@
 #include "ObjectLibrary/AM_STD_String.h"
 #include "platform/AM_Dialogs.h"
 #include "platform/AM_FileSystemService.h"
+#include "support/DrawingViewMan.h"
 #include "support/GoldenPng.h"
 #include "support/GoldenScales.h"
 #include "tests/support/LogCapture.h"
@@ -677,14 +678,6 @@ TEST(FilePad, ClearEmptiesAllEightPortsAndAPathThatDoesNotFitIsRefused)
 
 namespace
 {
-class PanesDrawingViewMan : public AM_ViewMan
-{
-public:
-    explicit PanesDrawingViewMan(AM_View_Interface* vi) : AM_ViewMan(vi, nullptr) {}
-    AM_Context* getContext() override { return context; }
-    AM_Context* context = nullptr;
-};
-
 std::string panesFileText(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -710,7 +703,7 @@ TEST(FilePanesSkin, TheFourTypesLoadBoundAndDrawTheirGoldensWhileTheProductSkinH
         [&](std::int32_t scale, GoldenPng::Image& picture)
         {
             AM_Context offscreen;
-            PanesDrawingViewMan vm(&vi);
+            DrawingViewMan vm(&vi);
             vm.context = &offscreen;
             vm.registerControlTypesAndColours();
             const std::string skin =

@@ -404,6 +404,17 @@ TEST(ValueDrag, EachControlsFormStaysBitForBit)
         EXPECT_EQ(bits(AM_View_SegmentEnvelope::dragValue({5, c.pressY}, c.start, {9, c.y}, true)),
                   bits(c.start - dy))
             << c.start << " " << c.y;
+        // Its level on the grid of the height, as the envelope rounded it.
+        for (const float h : {150.0f, 199.5f, 200.0f, 333.0f, 400.0f, 731.0f})
+            for (const bool reversed : {false, true})
+            {
+                const float res = h < 200 ? 100.0f : h < 400 ? 200.0f : 400.0f;
+                const float v = reversed ? c.start - dy : dy + c.start;
+                EXPECT_EQ(
+                    bits(AM_View_SegmentEnvelope::dragLevel({5, c.pressY}, c.start, {9, c.y}, reversed, h)),
+                    bits(std::floor(v / h * res + 0.5f) / res))
+                    << c.start << " " << c.y << " " << h;
+            }
     }
 
     // Its ratchet wheel: a tenth a notch, a hundredth finely, held to 1 … 4.
@@ -624,7 +635,7 @@ struct KnobByForm
 {
     const KnobCase& c;
     AM_ValueMapping mapping;
-    AM_ValueDrag drag;
+    AM_KnobDrag drag;
     float value;
 
     explicit KnobByForm(const KnobCase& kc) : c(kc), mapping(mappingWithDetents(kc.detents)), value(kc.value)
@@ -632,26 +643,20 @@ struct KnobByForm
     }
     void press(const vec2& p)
     {
-        drag.anchor = drag.lastPoint = p;
-        drag.heldEnd = 0;
-        drag.detents = &mapping;
-        if (c.wheel)
-            drag.begin(p, value, c.fine);
-        else
-            drag.beginInDetentSpace(p, value, c.fine, c.a, c.b);
-        drag.onDetent = !c.fine && !c.wheel && mapping.active() && mapping.onDetent(value);
+        drag.form(c.vertical, c.dragStep, &mapping);
+        drag.press(p, value, c.fine, c.wheel, c.a, c.b);
     }
     void move(const vec2& p, float angle)
     {
-        drag.knobForm(c.vertical, c.dragStep, &mapping);
-        const AM_ValueDrag::KnobSteps steps{.step = c.step,
-                                            .scale = c.scale,
-                                            .byTravel = c.byTravel,
-                                            .travel = c.travel,
-                                            .snap = c.snap,
-                                            .wheel = c.wheel ? &mapping : nullptr};
-        drag.knobTo(p, value, c.a, c.b, steps, c.angle && !drag.fine ? std::optional(angle) : std::nullopt,
-                    [this](float v) { value = v; });
+        drag.form(c.vertical, c.dragStep, &mapping);
+        const AM_KnobDrag::Steps steps{.step = c.step,
+                                       .scale = c.scale,
+                                       .byTravel = c.byTravel,
+                                       .travel = c.travel,
+                                       .snap = c.snap,
+                                       .wheel = c.wheel ? &mapping : nullptr};
+        drag.to(p, value, c.a, c.b, steps, c.angle && !drag.fine ? std::optional(angle) : std::nullopt,
+                [this](float v) { value = v; });
     }
 };
 } // namespace
@@ -735,17 +740,17 @@ TEST(ValueDrag, TheSlidersFormsRunTheSlidersOwnSequenceBitForBit)
     for (const Case& c : cases)
     {
         AM_ValueMapping mapping = mappingWithDetents(c.detents);
-        AM_ValueDrag hand, form;
+        AM_ValueDrag hand;
+        AM_SliderDrag form;
         float handValue = c.value, formValue = c.value;
         bool startedOnDetent = !c.fine && mapping.onDetent(c.value);
         const vec2 press{40, 60};
-        for (AM_ValueDrag* d : {&hand, &form})
-        {
-            d->orientation = c.vertical ? Orientation::Vertical : Orientation::Horizontal;
-            d->detents = &mapping;
-            d->beginInDetentSpace(press, c.value, c.fine, c.a, c.b);
-        }
-        form.onDetent = startedOnDetent;
+        hand.orientation = c.vertical ? Orientation::Vertical : Orientation::Horizontal;
+        hand.detents = &mapping;
+        hand.beginInDetentSpace(press, c.value, c.fine, c.a, c.b);
+        form.form(c.vertical, &mapping);
+        form.fine = c.fine;
+        form.press(press, c.value, c.a, c.b);
         const float lo = std::min(c.a, c.b), hi = std::max(c.a, c.b);
         for (const float along : kPath)
         {
@@ -777,9 +782,9 @@ TEST(ValueDrag, TheSlidersFormsRunTheSlidersOwnSequenceBitForBit)
             const auto set = [&formValue](float v) { formValue = v; };
             const auto hides = [&c] { return c.reanchors; };
             if (c.fine)
-                form.sliderFineTo(p, formValue, c.a, c.b, c.divisor, hides, set);
+                form.fineTo(p, formValue, c.a, c.b, c.divisor, hides, set);
             else
-                form.sliderTo(p, formValue, c.a, c.b, c.unit, hides, set);
+                form.to(p, formValue, c.a, c.b, c.unit, hides, set);
             ASSERT_EQ(bits(formValue), bits(handValue)) << c.what << " at " << along;
             ASSERT_EQ(bits(form.startValue), bits(hand.startValue)) << c.what << " at " << along;
             ASSERT_EQ(form.onDetent, startedOnDetent) << c.what << " at " << along;
@@ -807,6 +812,9 @@ TEST(ValueDrag, ATracksFormPlacesTheValueAsThePadsFadersAndHandlesDidBitForBit)
                 c.lo + (c.hi - c.lo) * std::clamp(1.0f - (at - (c.origin + c.inset)) / length, 0.0f, 1.0f);
             EXPECT_EQ(bits(along.valueAt(at, c.lo, c.hi)), bits(byHand)) << c.origin << " " << at;
             EXPECT_EQ(bits(up.valueAt(at, c.lo, c.hi)), bits(upByHand)) << c.origin << " " << at;
+            // Unheld, as the slider's handle follows the pointer past the frame.
+            EXPECT_EQ(bits(along.place(at)), bits((at - (c.origin + c.inset)) / length)) << at;
+            EXPECT_EQ(bits(up.place(at)), bits(1.0f - (at - (c.origin + c.inset)) / length)) << at;
             // Set only when it differs from the current value.
             int sets = 0;
             along.follow(at, c.lo, c.hi, byHand, [&sets](float) { ++sets; });

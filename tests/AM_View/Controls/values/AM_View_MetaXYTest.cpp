@@ -26,6 +26,7 @@
 #include "AM_View/Controls/AM_View_Controls.h"
 #include "AM_View/Controls/modulation/AM_View_ModClient.h"
 #include "AM_View/SliderTestEngine.h"
+#include "support/DrawingViewMan.h"
 #include "support/GoldenPng.h"
 #include "support/GoldenScales.h"
 #include "support/OpenMenu.h"
@@ -416,17 +417,6 @@ TEST(MetaXY, ValueToStringMenusNameTheDraggedValuesAndLearnTakesXPortOne)
 
 // --- the fixture skin of the three displays ----------------------------------------------
 
-namespace
-{
-class MetaDrawingViewMan : public AM_ViewMan
-{
-public:
-    explicit MetaDrawingViewMan(AM_View_Interface* vi) : AM_ViewMan(vi, nullptr) {}
-    AM_Context* getContext() override { return context; }
-    AM_Context* context = nullptr;
-};
-} // namespace
-
 TEST(MetaXYFixtureSkin, TheThreeDisplaysDrawTheirGoldensAtScales1And2)
 {
     AM_View_Controls::provideControlClasses();
@@ -446,7 +436,7 @@ TEST(MetaXYFixtureSkin, TheThreeDisplaysDrawTheirGoldensAtScales1And2)
         [&](std::int32_t scale, GoldenPng::Image& picture)
         {
             AM_Context offscreen;
-            MetaDrawingViewMan vm(&vi);
+            DrawingViewMan vm(&vi);
             vm.context = &offscreen;
             vm.registerControlTypesAndColours();
             vm.parseSetupLine(skin.c_str(), static_cast<std::int32_t>(skin.size()), false);

@@ -32,6 +32,7 @@
 #include "AM_View/Controls/values/AM_View_MultiXY.h"
 #include "AM_View/Controls/values/AM_View_XY.h"
 #include "AM_View/SliderTestEngine.h"
+#include "support/DrawingViewMan.h"
 #include "support/GoldenPng.h"
 #include "support/GoldenScales.h"
 #include "support/LogCapture.h"
@@ -480,14 +481,6 @@ TEST(Pads, OnlyControlsMidiLearnMayTakeDrawTheLearnMarker)
 
 namespace
 {
-class PadsDrawingViewMan : public AM_ViewMan
-{
-public:
-    explicit PadsDrawingViewMan(AM_View_Interface* vi) : AM_ViewMan(vi, nullptr) {}
-    AM_Context* getContext() override { return context; }
-    AM_Context* context = nullptr;
-};
-
 std::string padsFixtureText()
 {
     std::ifstream in(std::string(SARVO_TEST_DATA) + "/view/skins/PadsFixtureSkin.txt", std::ios::binary);
@@ -513,7 +506,7 @@ TEST(PadsFixtureSkin, TheFourControlsDrawTheirGoldensAtScales1And2)
         [&](std::int32_t scale, GoldenPng::Image& picture)
         {
             AM_Context offscreen;
-            PadsDrawingViewMan vm(&vi);
+            DrawingViewMan vm(&vi);
             vm.context = &offscreen;
             vm.registerControlTypesAndColours();
             const std::string skin = padsFixtureText();

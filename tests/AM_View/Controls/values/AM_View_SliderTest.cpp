@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -151,6 +152,33 @@ TEST(Slider, RelativeDragsMoveInRoundStepsOfTheTravel)
     EXPECT_EQ(rig.vi.sent - sent, 2)
         << "only the presses send the value as it is: an empty range has no position";
     EXPECT_FLOAT_EQ(rig.vi.get("GATE", "Fixed"), 5.0f);
+}
+
+// Without relative drags a horizontal slider whose track is too short for hundredths puts
+// the handle's centre under the pointer, from either end, held to the range past the frame
+// (the test engine keeps what it is sent in hundredths).
+TEST(Slider, WithoutRelativeDragsAShortSlidersHandleFollowsThePointer)
+{
+    SliderRig rig;
+    AM_View_Slider* s = rig.slider("VCF", "Reso", {10, 0, 60, 20});
+    s->setProperty("direction", 0, "horizontal");
+    s->enableRelative = false;
+    for (const float handle : {0.0f, 9.0f})
+        for (const bool upsideDown : {false, true})
+        {
+            s->upsideDown = upsideDown;
+            s->handleLength = handle;
+            s->mouseDown({40, 10}, 0);
+            for (const float x : {40.0f, 23.5f, 61.0f, 12.0f, 5.0f, 90.0f})
+            {
+                s->mouseDrag({x, 10});
+                const float half = std::floor(handle * 0.5f);
+                const float u = std::clamp((x - (10.0f + 1.0f + half)) / (60.0f - 2.0f - handle), 0.0f, 1.0f);
+                EXPECT_NEAR(rig.vi.get("VCF", "Reso"), upsideDown ? 1.0f - u : u, 0.0051f)
+                    << handle << " " << upsideDown << " " << x;
+            }
+            s->mouseUp({90, 10});
+        }
 }
 
 TEST(Slider, OnlyButtonsStepsTwoStateIntegersAndAllStepsEveryInteger)
