@@ -735,6 +735,9 @@ std::int32_t AM_AudioMan::getCircuitLatency()
 
 void AM_AudioMan::shutdown()
 {
+    // A learn in the timer's last period is still waiting for its save: the instance is going
+    // and no tick comes any more (every format shuts the engine down on the main thread).
+    if (midiSettingsSavePending.exchange(false, std::memory_order_acq_rel)) saveMidiSettings();
     isShutDown = 1;
     if (timerId != 0)
     {

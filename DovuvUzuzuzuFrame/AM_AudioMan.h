@@ -33,7 +33,8 @@
 //                 resetAll, stop-watch, the 50 ms timer
 //   timer tick -> idle by policy, render watchdog, latency report, idle and host
 //                 callbacks, CPU report
-//   shutdown   -> timer off, host callback detached; destructor deletes in reverse
+//   shutdown   -> a waiting MIDI-settings save written, timer off, host callback detached;
+//                 destructor deletes in reverse
 //
 // Threads
 // -------
