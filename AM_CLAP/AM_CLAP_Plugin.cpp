@@ -566,7 +566,12 @@ void AM_CLAP_Plugin::onTimer(clap_id id)
 
 void AM_CLAP_Plugin::onMainThreadCallback()
 {
-    if (engine && !timerRegistered) AM_EngineTimer::pump();
+    // A tick the audio thread asked for (an offline host's first block) runs at once, the
+    // host's timer or not; without a host timer the callback drives the engine's timer too.
+    if (engine && engine->takeMainThreadTickRequest())
+        engine->timerTick(true);
+    else if (engine && !timerRegistered)
+        AM_EngineTimer::pump();
     pumpMainThread(this);
 }
 

@@ -409,6 +409,13 @@ std::intptr_t AM_CLAP_Plugin::audioManHostCallback(std::int32_t code, std::intpt
     auto* self = static_cast<AM_CLAP_Plugin*>(context);
     if (!self || !self->engine || code == AM_AudioMan::kHost_Unused7 || code == AM_AudioMan::kHost_TimerTick)
         return 0;
+    if (code == AM_AudioMan::kHost_MainThreadTickWanted)
+    {
+        // The main-thread callback runs the engine's tick (request_callback may be called
+        // from any thread).
+        if (self->host && self->host->request_callback) self->host->request_callback(self->host);
+        return 0;
+    }
     bool known = false;
     self->hostSaysAudioThread(known);
     if (!known) AM_RealtimeLog::post("AM_CLAP_Plugin::audioManHostCallback: Cannot use thread checks!");

@@ -634,7 +634,16 @@ void AM_AudioMan::rearmWatchdogForTesting()
 
 void AM_AudioMan::timerTick(bool active)
 {
-    if (active) serviceRenderRequests();
+    if (!active)
+    {
+        // The audio thread: the host tells its main thread, and the tick runs there.
+        mainThreadTickWanted.store(true, std::memory_order_release);
+        if (hostCallback && hostContext && engageState == 2)
+            hostCallback(kHost_MainThreadTickWanted, 0, hostContext, 0);
+        return;
+    }
+    mainThreadTickWanted.store(false, std::memory_order_relaxed);
+    serviceRenderRequests();
     if (idlePolicy & kIdle_EveryTick) idle();
     if (--idleCountdown <= 0)
     {
@@ -656,26 +665,17 @@ void AM_AudioMan::timerTick(bool active)
     reportTickInterval(static_cast<float>(static_cast<double>(now - lastTickTime) * 0.000001));
     lastTickTime = now;
 
-    // Work the audio thread handed over: a program change and learned MIDI assignments. The
-    // passive tick runs inside an offline host's first block, on the audio thread: this and
-    // the CPU report (which a timer tick on the main thread may be writing meanwhile) wait
-    // for the timer's next tick.
-    if (active)
-    {
-        applyPendingMidiProgram();
-        flushMidiSettings();
-    }
+    // Work the audio thread handed over: a program change and learned MIDI assignments.
+    applyPendingMidiProgram();
+    flushMidiSettings();
 
     const std::int32_t latency = getCircuitLatency();
-    if (latency != circuitLatency && active) setLatency(latency);
+    if (latency != circuitLatency) setLatency(latency);
     circuitLatency = latency;
 
-    if (active)
-    {
-        if (idleCallback) idleCallback(idleArgument);
-        if (hostCallback && hostContext) hostCallback(kHost_TimerTick, 0, hostContext, 0);
-        updateCpuReport();
-    }
+    if (idleCallback) idleCallback(idleArgument);
+    if (hostCallback && hostContext) hostCallback(kHost_TimerTick, 0, hostContext, 0);
+    updateCpuReport();
 }
 
 void AM_AudioMan::updateCpuReport()
@@ -735,6 +735,9 @@ std::int32_t AM_AudioMan::getCircuitLatency()
 
 void AM_AudioMan::shutdown()
 {
+    // A learn in the timer's last period is still waiting for its save: the instance is going
+    // and no tick comes any more (every format shuts the engine down on the main thread).
+    if (midiSettingsSavePending.exchange(false, std::memory_order_acq_rel)) saveMidiSettings();
     isShutDown = 1;
     if (timerId != 0)
     {

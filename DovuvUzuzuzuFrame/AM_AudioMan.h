@@ -33,7 +33,8 @@
 //                 resetAll, stop-watch, the 50 ms timer
 //   timer tick -> idle by policy, render watchdog, latency report, idle and host
 //                 callbacks, CPU report
-//   shutdown   -> timer off, host callback detached; destructor deletes in reverse
+//   shutdown   -> a waiting MIDI-settings save written, timer off, host callback detached;
+//                 destructor deletes in reverse
 //
 // Threads
 // -------
@@ -155,6 +156,10 @@ public:
         kHost_VoicesChanged = 10, // value: capacity x 65536 + count
         kHost_TimerTick = 11,
         kHost_ParameterTitlesChanged = 12,
+        // From the audio thread: the engine wants its tick run on the main thread soon
+        // (takeMainThreadTickRequest, then timerTick(true)); an adapter whose host calls it
+        // back on the main thread on request asks for that call.
+        kHost_MainThreadTickWanted = 13,
     };
 
     // Idle policy bits: when the timer tick runs idle().
@@ -251,9 +256,18 @@ public:
     virtual void idle();
     // Reads the preferences file and the MIDI set-up into the instance (MIDI-learn stage).
     virtual void loadPreferences();
-    // The periodic work; `active` false (the passive tick of an offline host's first block, on
-    // the audio thread) skips the latency change, both callbacks and the main-thread work.
+    // The periodic work (main thread). `active` false is the passive tick of an offline host's
+    // first block, on the audio thread: everything a tick does is the main thread's (the
+    // idle's latency report, the watchdog's log line, the tick's counters), so it only asks
+    // for a tick there (kHost_MainThreadTickWanted).
     void timerTick(bool active);
+    // True once after the audio thread asked for a main-thread tick that no tick has run
+    // since (main thread; the adapter then runs timerTick(true)).
+    bool takeMainThreadTickRequest()
+    {
+        return mainThreadTickWanted.load(std::memory_order_relaxed) &&
+               mainThreadTickWanted.exchange(false, std::memory_order_acq_rel);
+    }
 
     // --- MIDI controllers, learn, pages, programs and preset files ---------------------
     // (AM_AudioManMidi.cpp, AM_AudioManPrograms.cpp)
@@ -639,6 +653,7 @@ public:
     // intake), taken by the main thread's timer tick: atomics.
     std::atomic<std::uint8_t> processingStarted{0};
     std::atomic<std::uint8_t> transportChanged{0};
+    std::atomic<bool> mainThreadTickWanted{false};
     AM_HostIntake hostIntake;
     AM_EditorDoor editorDoor;
     std::uint8_t latencyPending = 0;

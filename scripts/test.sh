@@ -78,7 +78,7 @@ case "$mode" in
     concurrent+=("$!:$root/build-tsan/concurrent-vst3.log")
     # A test that fails ends the script: the hosts end with it instead of running on alone.
     trap 's=$?; for job in "${concurrent[@]}"; do kill "${job%%:*}" 2>/dev/null || true; done; step_end "$s"' EXIT
-    (cd "$t/DovuvUzuzuzuFrame" && tsan_run ./test_DovuvUzuzuzuFrame --gtest_brief=1 --gtest_filter='ParaManThreads.*:FFT.*:AM_AudioManRender.StateLoadsNeverMeetARunningKernel:AM_AudioManRender.AnEventFromAnotherThread*:AM_AudioManState.ALoadWaits*:AM_AudioManState.AHoldOnARealTime*:AM_AudioManDirectSet.*:AM_HostIntake.AHeld*:AM_HostIntake.Controllers*:EditorDoor.OneProducer*:MidiEngineTest.LearnBeside*:WaveScriptFiles.ScriptTask*')
+    (cd "$t/DovuvUzuzuzuFrame" && tsan_run ./test_DovuvUzuzuzuFrame --gtest_brief=1 --gtest_filter='ParaManThreads.*:FFT.*:AM_AudioManRender.StateLoadsNeverMeetARunningKernel:AM_AudioManRender.AnEventFromAnotherThread*:AM_AudioManFirstRender.TheOfflineFirstBlock*:AM_AudioManState.ALoadWaits*:AM_AudioManState.AHoldOnARealTime*:AM_AudioManDirectSet.*:AM_HostIntake.AHeld*:AM_HostIntake.Controllers*:EditorDoor.OneProducer*:MidiEngineTest.LearnBeside*:WaveScriptFiles.ScriptTask*')
     (cd "$t/modules" && tsan_run ./test_modules --gtest_brief=1 --gtest_filter='SarvoPro_AudioManThreads.*')
     (cd "$t/AM_CLAP" && tsan_run ./test_AM_CLAP --gtest_brief=1 --gtest_filter='ClapRealtime.*:ClapPlugin*:*State*')
     (cd "$t/AM_VST3" && tsan_run ./test_AM_VST3 --gtest_brief=1 --gtest_filter='StateFixture.*:Vst3Process*')

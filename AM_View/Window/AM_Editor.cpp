@@ -586,9 +586,13 @@ void AM_Editor::tick()
 
 void AM_Editor::modalTick()
 {
-    if (editorWindow) editorWindow->setInputBlocked(true);
+    // The editor paints and ticks under the dialog; its input waits for the dialog to end,
+    // when only the releases of what was pressed before it (the press that opened it) go on.
+    AM_X11Window* x11 = editorWindow ? &editorWindow->window() : nullptr;
+    const bool outer = x11 && x11->isInputHeldModally();
+    if (x11) x11->holdInputModally(true);
     tick();
-    if (editorWindow) editorWindow->setInputBlocked(false);
+    if (x11) x11->holdInputModally(outer);
 }
 
 void AM_Editor::menuTick()

@@ -76,7 +76,9 @@ public:
 
     void tick();
     // The timer while a modal dialog of the editor is open: the editor paints and ticks
-    // but its window takes no input.
+    // but its window takes no input; when the dialog has closed, the releases of buttons and
+    // keys pressed before it reach the editor (the press that opened the dialog ends), the
+    // rest of what came meanwhile is dropped.
     void modalTick();
     // The timer while a menu of the editor is open: the editor window handles what waits
     // on its connection, so it paints what a closed sub-menu uncovered, and the input that

@@ -38,8 +38,9 @@ public:
     // Handles what waits on the connection; false once the connection broke.
     bool pump();
     std::int64_t getPaintCount() const { return paints; }
-    // While a modal dialog of the editor is open the window still paints but takes no
-    // input: pointer and key events are dropped.
+    // While blocked the window still paints but takes no input: pointer and key events are
+    // dropped. (A modal dialog of the editor holds the window's input instead, so that the
+    // release of the press that opened it is not lost: AM_X11Window::holdInputModally.)
     void setInputBlocked(bool blocked) { inputBlocked = blocked; }
     bool isInputBlocked() const { return inputBlocked; }
 

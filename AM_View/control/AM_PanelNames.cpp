@@ -1,5 +1,6 @@
 #include "AM_View/control/AM_PanelNames.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <set>
@@ -15,6 +16,8 @@ namespace AM_PanelNames
 {
 namespace
 {
+std::atomic<std::uint64_t> gParameterCaptionWalks{0};
+
 // A heading stands within this many pixels of its section's top left corner.
 constexpr float kHeadingReach = 12.0f;
 constexpr float kHeadingIndent = 16.0f;
@@ -127,8 +130,14 @@ Caption captionOf(AM_ViewControl& control)
     return caption;
 }
 
+std::uint64_t parameterCaptionWalks()
+{
+    return gParameterCaptionWalks.load(std::memory_order_relaxed);
+}
+
 Caption captionOfParameter(AM_ViewMan& viewMan, std::int32_t parameter)
 {
+    gParameterCaptionWalks.fetch_add(1, std::memory_order_relaxed);
     Caption found;
     bool done = false;
     auto visit = [&](AM_ViewControl& c)

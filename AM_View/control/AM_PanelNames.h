@@ -31,6 +31,9 @@ Caption captionOf(AM_ViewControl& control);
 // The caption of the first control of the editor (in skin order) that sets the parameter
 // and has a name on the panel; empty when none has.
 Caption captionOfParameter(AM_ViewMan& viewMan, std::int32_t parameter);
+// How many times captionOfParameter has walked an editor's controls, in every editor of
+// the process (the callers that keep a caption are measured by it).
+std::uint64_t parameterCaptionWalks();
 
 // The parameter's panel name, or "module: parameter" by the engine's long names when the
 // panel shows it nowhere.

@@ -254,6 +254,8 @@ void AM_View_Pane::showLayer(std::int32_t index)
         }
     }
     currentLayer = static_cast<std::uint8_t>(index);
+    // Another page, and perhaps a folded pane: the panel's names are looked up anew.
+    if (changed && viewMan) viewMan->panelChanged();
     // The children follow, whatever the pane's own mask: a child outside the layer hides,
     // one inside shows while the pane does (a hideOnInit pane, told as one of the chain,
     // stays hidden).

@@ -907,6 +907,7 @@ void AM_ViewMan::noteSkinReference(bool editable, std::string line)
 
 void AM_ViewMan::clearSetup()
 {
+    panelChanged();
     skinReferenceLines.clear();
     AM_ViewControl* old = skinRoot;
     AM_Rect frame{0.0f, 0.0f, AM_RootView::typeRecord.defaultWidth, AM_RootView::typeRecord.defaultHeight};

@@ -581,6 +581,7 @@ void AM_ViewMan::addControl(AM_ViewControl* control, std::int32_t nested)
 {
     if (!control) return;
     control->setBoss(&objectHost);
+    panelChanged();
     if (nested != 0) return;
     if (!rootControl)
         rootControl = control;
@@ -592,6 +593,7 @@ void AM_ViewMan::registerControl(AM_ViewControl* control)
 {
     if (!control) return;
     control->setBoss(&objectHost);
+    panelChanged();
     // The chains are rebuilt from the tree, so a newcomer only has to ask for it.
     if (control->hasTimer()) requestTimerChainUpdate();
     if (control->hasFlags(AM_ViewControl::kObjectFlagDisplay)) updateDisplayChain();
@@ -600,6 +602,7 @@ void AM_ViewMan::registerControl(AM_ViewControl* control)
 void AM_ViewMan::forgetControl(AM_ViewControl* control)
 {
     if (!control) return;
+    panelChanged();
     if (selection == control) selection = control->getNextSelected();
     for (AM_ViewControl* c = selection; c; c = c->getNextSelected())
         if (c->getNextSelected() == control)

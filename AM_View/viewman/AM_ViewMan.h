@@ -672,6 +672,11 @@ public:
     void addInspectorRow(AM_View_EditMenus* row);
     void removeInspectorRow(AM_View_EditMenus* row);
     AM_ViewControl* getRootControl() const { return rootControl; }
+    // The panel's names (AM_PanelNames) follow the controls and their labels: this revision
+    // moves on whenever a control comes or goes, a label's text changes or a pane shows
+    // another page, so a name looked up once holds while it stays the same.
+    std::uint64_t getPanelRevision() const { return panelRevision; }
+    void panelChanged() { ++panelRevision; }
     // The editor's own top pane ("editRootControl") over the editor rectangle: it becomes
     // the root, and every fresh skin root is its first child. Made once; null before.
     AM_ViewControl* createEditRootPane(const AM_Rect& rect);
@@ -1185,6 +1190,7 @@ private:
     AM_Rect exclusionRect{};
     std::vector<AM_ViewControl*> overlays;
     std::uintptr_t redrawGeneration = 0;
+    std::uint64_t panelRevision = 0;
     std::vector<std::int32_t> overlayTable;
     std::int32_t drawStartSlot = 0;
     std::int64_t drawnAreas = 0;

@@ -338,24 +338,45 @@ bool AM_X11Window::pump()
     for (;;)
     {
         // Input held back goes first once the hold ended; a handler may pump again.
-        if (!inputHeld && !heldEvents.empty())
+        const bool holding = inputHeld || inputHeldModally;
+        if (!holding && !heldEvents.empty())
         {
-            const std::unique_ptr<void, decltype(&std::free)> held = std::move(heldEvents.front());
+            const HeldEvent held = std::move(heldEvents.front());
             heldEvents.pop_front();
-            handle(held.get());
+            if (!held.modal || endsAPress(held.event.get())) handle(held.event.get());
             continue;
         }
         xcb_generic_event_t* event = xcb_poll_for_event(c);
         if (!event) break;
-        if (inputHeld && isInputEvent(event))
+        if (holding && isInputEvent(event))
         {
-            heldEvents.emplace_back(event, &std::free);
+            heldEvents.push_back({{event, &std::free}, inputHeldModally});
             continue;
         }
         handle(event);
         std::free(event);
     }
     return xcb_connection_has_error(c) == 0;
+}
+
+bool AM_X11Window::endsAPress(const void* raw) const
+{
+    const auto* event = static_cast<const xcb_generic_event_t*>(raw);
+    switch (event->response_type & 0x7F)
+    {
+    case XCB_BUTTON_RELEASE:
+    {
+        const auto* e = reinterpret_cast<const xcb_button_release_event_t*>(event);
+        return e->event == window && e->detail >= 1 && e->detail <= 3 && (buttonsDown & (1u << e->detail));
+    }
+    case XCB_KEY_RELEASE:
+    {
+        const auto* e = reinterpret_cast<const xcb_key_release_event_t*>(event);
+        return e->event == window && keysDown.test(e->detail);
+    }
+    default:
+        return false;
+    }
 }
 
 bool AM_X11Window::waitAndPump(std::int32_t timeoutMs)
@@ -390,7 +411,13 @@ void AM_X11Window::handle(const void* raw)
         // a press is no press of its own (its release still ends the press).
         constexpr std::uint16_t kPressButtons = XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3;
         if (e->detail >= 1 && e->detail <= 3 && !(down && (e->state & kPressButtons)))
+        {
+            if (down)
+                buttonsDown |= 1u << e->detail;
+            else
+                buttonsDown &= ~(1u << e->detail);
             client.windowButton(down, e->detail, x, y, mods);
+        }
         else if (e->detail >= 4 && e->detail <= 7 && down)
         {
             // Each press of the wheel buttons is one notch; their releases carry nothing.
@@ -414,6 +441,7 @@ void AM_X11Window::handle(const void* raw)
         const auto* e = reinterpret_cast<const xcb_key_press_event_t*>(event);
         if (e->event != window) break;
         const bool down = (event->response_type & 0x7F) == XCB_KEY_PRESS;
+        keysDown.set(e->detail, down);
         AM_X11Keyboard::Key key;
         if (keyboard) key = keyboard->translate(e->detail, e->state);
         client.windowKey(down, key.virtualKey, key.character, AM_X11Modifiers(e->state));

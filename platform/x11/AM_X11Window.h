@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
@@ -79,6 +80,12 @@ public:
     // hold ends. A nested loop (a menu of ours) lets the window paint without handing it
     // input in the middle of the press that opened the loop, and nothing is lost.
     void holdInput(bool hold) { inputHeld = hold; }
+    // A modal loop of the window's owner (a dialog) holds input the same way, in order, but
+    // of what it held only the releases of buttons and keys that were pressed before it are
+    // handed out after it: the press that opened the dialog ends, and whatever was pressed,
+    // moved or typed over the window while the dialog ran is dropped.
+    void holdInputModally(bool hold) { inputHeldModally = hold; }
+    bool isInputHeldModally() const { return inputHeldModally; }
     std::size_t heldEventCount() const { return heldEvents.size(); }
     // Handles one event of the connection if it is this window's (a caller that pumps the
     // connection for several windows hands each event to all of them).
@@ -148,7 +155,19 @@ private:
     bool grabbing = false;
     bool focusOnMap = false;
     bool inputHeld = false;
-    std::deque<std::unique_ptr<void, decltype(&std::free)>> heldEvents;
+    bool inputHeldModally = false;
+    struct HeldEvent
+    {
+        std::unique_ptr<void, decltype(&std::free)> event;
+        bool modal; // held by a modal loop
+    };
+    std::deque<HeldEvent> heldEvents;
+    // The buttons (1 to 3) and keys (by key code) whose presses the client has had and whose
+    // releases it has not.
+    std::uint32_t buttonsDown = 0;
+    std::bitset<256> keysDown;
+    // Whether a modally held event still reaches the client: a release of what it has down.
+    bool endsAPress(const void* event) const;
     std::uint32_t protocolsAtom = 0;
     std::uint32_t deleteAtom = 0;
     std::uint32_t rootWindow = 0;

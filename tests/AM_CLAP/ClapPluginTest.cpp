@@ -123,6 +123,58 @@ TEST(ClapPlugin, RenderModes)
     EXPECT_FALSE(render->set(rig.instance->get(), 2));
 }
 
+// The first block of an offline render, on the host's audio thread, leaves the engine's tick
+// to the main thread: it asks for a main-thread callback (the host's timer is not due yet),
+// and the callback runs the tick, which tells the host of a waiting latency change there.
+// Every host call comes on its own thread.
+TEST(ClapPlugin, TheFirstOfflineBlockHandsTheEngineTickToTheMainThread)
+{
+    ClapRig rig;
+    clap_test_host::Instance& i = rig.create();
+    ASSERT_TRUE(i.init());
+    const auto* render = i.extension<clap_plugin_render_t>(CLAP_EXT_RENDER);
+    ASSERT_TRUE(render && render->set(i.get(), CLAP_RENDER_OFFLINE));
+    ASSERT_TRUE(i.activate(48000.0, 1, 512));
+    ASSERT_FALSE(rig.host.timers.empty()) << "the host's timer drives the engine";
+    rig.engine().setLatency(rig.engine().getProcessDescription()->latency + 32);
+    const int asked = rig.host.callbackRequests;
+    const int restarts = rig.host.restartRequests;
+
+    std::thread audio(
+        [&]
+        {
+            ASSERT_TRUE(i.startProcessing());
+            i.process(64);
+            i.stopProcessing();
+        });
+    audio.join();
+    EXPECT_EQ(rig.host.callbackRequests, asked + 1);
+    EXPECT_EQ(rig.host.restartRequests, restarts) << "nothing is told from the audio thread";
+
+    const std::int64_t before = rig.engine().lastTickTime;
+    i.onMainThread();
+    EXPECT_GT(rig.engine().lastTickTime, before) << "the callback ran the engine's tick";
+    EXPECT_EQ(rig.host.restartRequests, restarts + 1) << "the latency change, told on the main thread";
+    EXPECT_EQ(rig.host.wrongThreadReport(), "");
+    i.deactivate();
+}
+
+// The test host's own thread check: a main-thread function called from another thread is
+// counted and named, one called on the main thread is not.
+TEST(ClapPlugin, TheTestHostNamesAMainThreadCallFromAnotherThread)
+{
+    clap_test_host::Host host;
+    const clap_host_t* h = host.clapHost();
+    const auto* latency = static_cast<const clap_host_latency_t*>(h->get_extension(h, CLAP_EXT_LATENCY));
+    ASSERT_NE(latency, nullptr);
+    latency->changed(h);
+    EXPECT_EQ(host.wrongThreadReport(), "");
+    std::thread other([&] { latency->changed(h); });
+    other.join();
+    EXPECT_EQ(host.wrongThreadCalls.load(), 1);
+    EXPECT_EQ(host.wrongThreadReport(), "1 host calls on the wrong thread, the first latency.changed");
+}
+
 TEST(ClapPlugin, ExtensionsOfferedAndNot)
 {
     ClapRig rig;

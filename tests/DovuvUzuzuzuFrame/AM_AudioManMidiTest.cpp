@@ -191,6 +191,33 @@ TEST_F(MidiEngineTest, LearnsOneAssignmentPerControllerAndSavesOnTheTimer)
     EXPECT_NE(fileText(file).find("VCA:Level"), std::string::npos) << fileText(file);
 }
 
+// An instance closed within a timer period of a learn: the shutdown writes the save the
+// timer had not come to yet, once, and a second shutdown writes nothing more.
+TEST_F(MidiEngineTest, ALearnJustBeforeTheInstanceClosesIsSavedAtShutdown)
+{
+    const fs::path file = gRoot / "Support" / "com.ostra.TestSynth.midiassign.txt";
+    engine->setLearnTarget(level);
+    engine->midiController(2, 20, 64, 0);
+    ASSERT_EQ(map().assignmentCount, 1);
+    ASSERT_FALSE(fs::exists(file));
+
+    engine->shutdown();
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_NE(fileText(file).find("VCA:Level"), std::string::npos) << fileText(file);
+
+    fs::remove(file);
+    engine->shutdown();
+    EXPECT_FALSE(fs::exists(file));
+}
+
+// Nothing learned since the last save: closing writes no file.
+TEST_F(MidiEngineTest, ShutdownWithoutALearnWritesNoAssignments)
+{
+    const fs::path file = gRoot / "Support" / "com.ostra.TestSynth.midiassign.txt";
+    engine->shutdown();
+    EXPECT_FALSE(fs::exists(file));
+}
+
 // A host whose run loop gives the timer no tick for a while (Ardour's, under load): the
 // learned controller moves its parameter from the message it was learned by on, as the
 // controller's next messages do.

@@ -14,8 +14,10 @@
 
 #include "DovuvUzuzuzuFrame/AM_AllocationCounter.h"
 #include "DovuvUzuzuzuFrame/AM_AudioManTestEngine.h"
+#include "DovuvUzuzuzuFrame/AM_EngineTimer.h"
 #include "DovuvUzuzuzuFrame/AM_FrameLogCapture.h"
 #include "DovuvUzuzuzuFrame/AM_MultiChannelMIDI_NoteCount.h"
+#include "DovuvUzuzuzuFrame/AM_StopWatch.h"
 #include "ObjectLibrary/AM_RealtimeLog.h"
 
 namespace
@@ -1395,5 +1397,81 @@ TEST(AM_AudioManFirstRender, TheOfflinePassiveTickDoesNoMainThreadWork)
     {
         EXPECT_EQ(AM_AllocationCounter::locks(), 0);
     }
+    pr->outputs[0] = pr->outputs[1] = nullptr;
+}
+
+// What the passive tick would have done is the main thread's: a waiting latency report (the
+// host may hear it only there) and the render watchdog (whose alert writes the debug log).
+// The first offline block, on its own thread, only asks for a main-thread tick; the tick run
+// on the main thread then reports the latency.
+TEST(AM_AudioManFirstRender, TheOfflineFirstBlockLeavesTheLatencyReportAndWatchdogToTheMainThread)
+{
+    struct Call
+    {
+        std::int32_t opcode;
+        std::intptr_t value;
+        std::thread::id thread;
+    };
+    std::vector<Call> calls;
+    AM_EngineTables tables;
+    AM_TestEngine engine;
+    engine.setHostCallback(
+        [](std::int32_t opcode, std::intptr_t value, void* context, std::intptr_t)
+        {
+            static_cast<std::vector<Call>*>(context)->push_back({opcode, value, std::this_thread::get_id()});
+            return std::intptr_t{0};
+        },
+        &calls);
+    engine.engage();
+    engine.setRenderMode(1);
+    engine.filter->reportedLatency = 100;
+    engine.timerTick(true); // takes the circuit's latency in; its report waits for the next idle
+    const std::intptr_t latency = engine.processDescription.latency;
+    ASSERT_GE(latency, 100);
+    auto reports = [&](std::int32_t opcode, std::thread::id thread)
+    {
+        return std::count_if(calls.begin(), calls.end(),
+                             [&](const Call& c) { return c.opcode == opcode && c.thread == thread; });
+    };
+    ASSERT_EQ(reports(AM_AudioMan::kHost_LatencyChanged, std::this_thread::get_id()), 0);
+    calls.clear();
+
+    AM_AudioMan::rearmWatchdogForTesting();
+    engine.stopWatch->startMeasurement(AM_EngineTimer::nowNanoseconds() - 3000000000LL);
+    AM_FrameLogCapture log;
+    AM_ProcessRecord* pr = engine.processRecord;
+    pr->sampleRate = 48000.0f;
+    std::vector<float> out0(64), out1(64);
+    pr->outputs[0] = out0.data();
+    pr->outputs[1] = out1.data();
+    pr->numSamples = 64;
+    std::thread::id audioThread;
+    std::thread audio(
+        [&]
+        {
+            audioThread = std::this_thread::get_id();
+            engine.render();
+        });
+    audio.join();
+
+    for (const Call& c : calls)
+        EXPECT_TRUE(c.thread != audioThread || c.opcode == AM_AudioMan::kHost_MainThreadTickWanted)
+            << "host call " << c.opcode << " from the audio thread";
+    EXPECT_EQ(reports(AM_AudioMan::kHost_MainThreadTickWanted, audioThread), 1);
+    EXPECT_EQ(log.count("ALERT: Render longer than 2 sec."), 0) << "the watchdog ran on the audio thread";
+    EXPECT_TRUE(AM_AudioMan::watchdogArmed());
+
+    // The host's main-thread callback: the tick asked for runs once, and reports the latency.
+    ASSERT_TRUE(engine.takeMainThreadTickRequest());
+    EXPECT_FALSE(engine.takeMainThreadTickRequest());
+    engine.timerTick(true);
+    EXPECT_EQ(reports(AM_AudioMan::kHost_LatencyChanged, std::this_thread::get_id()), 1);
+    EXPECT_EQ(calls.back().opcode, AM_AudioMan::kHost_TimerTick);
+
+    // A timer tick that comes first does the work: the request is spent.
+    engine.timerTick(false);
+    engine.timerTick(true);
+    EXPECT_FALSE(engine.takeMainThreadTickRequest());
+    AM_AudioMan::rearmWatchdogForTesting();
     pr->outputs[0] = pr->outputs[1] = nullptr;
 }

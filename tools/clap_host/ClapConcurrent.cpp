@@ -328,6 +328,7 @@ ConcurrentResult runConcurrent(PluginLibrary& library, const char* pluginId, con
         fail("the state saved after processing is not the state loaded last");
     if (static_cast<long>(host.presetsLoaded.size()) != result.presetLoads + static_cast<long>(presets.size()))
         fail("the host heard of " + std::to_string(host.presetsLoaded.size()) + " preset loads");
+    if (const std::string wrong = host.wrongThreadReport(); !wrong.empty()) fail(wrong);
     result.counted = allocationProbeAvailable();
     result.allocations = audio.loop.allocations;
     result.locks = audio.loop.locks;

@@ -1154,6 +1154,8 @@ void checkConformance(PluginLibrary& library, const char* pluginId, std::vector<
         checkNotesBesideAVoiceConfigurationChange(library, host, pluginId, check);
         checkNoteModulation(library, host, pluginId, check);
         checkNoteExpressions(library, host, pluginId, check);
+        const std::string wrong = host.wrongThreadReport();
+        check.expect(wrong.empty(), "threads: " + wrong);
     }
     Edited edited;
     {

@@ -162,6 +162,28 @@ Host::Host(std::string name, clap_version_t version) : nameText(std::move(name))
     mainThread = std::this_thread::get_id();
 }
 
+void Host::onThread(const clap_host_t* h, const char* function, bool right)
+{
+    if (right) return;
+    Host* s = self(h);
+    const char* none = nullptr;
+    s->firstWrongThreadCall.compare_exchange_strong(none, function);
+    s->wrongThreadCalls.fetch_add(1);
+}
+
+void Host::mainThreadOnly(const clap_host_t* h, const char* function)
+{
+    onThread(h, function, std::this_thread::get_id() == self(h)->mainThread);
+}
+
+std::string Host::wrongThreadReport() const
+{
+    const int n = wrongThreadCalls.load();
+    if (n == 0) return {};
+    const char* first = firstWrongThreadCall.load();
+    return std::to_string(n) + " host calls on the wrong thread, the first " + (first ? first : "?");
+}
+
 bool Host::hasLog(const std::string& fragment) const
 {
     return std::any_of(logLines.begin(), logLines.end(),
@@ -179,6 +201,7 @@ const void* Host::getExtension(const clap_host_t* h, const char* id)
     static const clap_host_timer_support_t timer{
         [](const clap_host_t* hh, std::uint32_t period, clap_id* out)
         {
+            mainThreadOnly(hh, "timer_support.register_timer");
             Host* hs = self(hh);
             *out = hs->nextTimer++;
             hs->timers.push_back({*out, period});
@@ -186,24 +209,30 @@ const void* Host::getExtension(const clap_host_t* h, const char* id)
         },
         [](const clap_host_t* hh, clap_id timerId)
         {
+            mainThreadOnly(hh, "timer_support.unregister_timer");
             auto& t = self(hh)->timers;
             auto it = std::find_if(t.begin(), t.end(), [&](const Timer& x) { return x.id == timerId; });
             if (it == t.end()) return false;
             t.erase(it);
             return true;
         }};
-    static const clap_host_params_t params{[](const clap_host_t* hh, clap_param_rescan_flags f)
-                                           {
-                                               if (f & CLAP_PARAM_RESCAN_VALUES) ++self(hh)->rescanValues;
-                                               if (f & CLAP_PARAM_RESCAN_TEXT) ++self(hh)->rescanTexts;
-                                           },
-                                           [](const clap_host_t*, clap_id, clap_param_clear_flags) {},
-                                           [](const clap_host_t* hh)
-                                           {
-                                               Host* hs = self(hh);
-                                               ++hs->flushRequests;
-                                               if (hs->onFlushRequest) hs->onFlushRequest();
-                                           }};
+    static const clap_host_params_t params{
+        [](const clap_host_t* hh, clap_param_rescan_flags f)
+        {
+            mainThreadOnly(hh, "params.rescan");
+            if (f & CLAP_PARAM_RESCAN_VALUES) ++self(hh)->rescanValues;
+            if (f & CLAP_PARAM_RESCAN_TEXT) ++self(hh)->rescanTexts;
+        },
+        [](const clap_host_t* hh, clap_id, clap_param_clear_flags) { mainThreadOnly(hh, "params.clear"); },
+        [](const clap_host_t* hh)
+        {
+            Host* hs = self(hh);
+            // A host that processes on its main thread flushes there.
+            onThread(hh, "params.request_flush",
+                     std::this_thread::get_id() != hs->audioThread || hs->audioThread == hs->mainThread);
+            ++hs->flushRequests;
+            if (hs->onFlushRequest) hs->onFlushRequest();
+        }};
     static const clap_host_gui_t gui{
         [](const clap_host_t*) {},
         [](const clap_host_t* hh, std::uint32_t w, std::uint32_t hgt)
@@ -216,37 +245,61 @@ const void* Host::getExtension(const clap_host_t* h, const char* id)
     static const clap_host_posix_fd_support_t posixFd{
         [](const clap_host_t* hh, int fd, clap_posix_fd_flags_t flags)
         {
+            mainThreadOnly(hh, "posix_fd_support.register_fd");
             self(hh)->fds.push_back({fd, flags});
             return true;
         },
         [](const clap_host_t* hh, int fd, clap_posix_fd_flags_t flags)
         {
+            mainThreadOnly(hh, "posix_fd_support.modify_fd");
             for (Fd& f : self(hh)->fds)
                 if (f.fd == fd) f.flags = flags;
             return true;
         },
         [](const clap_host_t* hh, int fd)
         {
+            mainThreadOnly(hh, "posix_fd_support.unregister_fd");
             auto& f = self(hh)->fds;
             const auto before = f.size();
             f.erase(std::remove_if(f.begin(), f.end(), [&](const Fd& x) { return x.fd == fd; }), f.end());
             return f.size() != before;
         }};
     static const clap_host_param_hovered_t paramHovered{[](const clap_host_t* hh, clap_id id)
-                                                        { self(hh)->hoveredParams.push_back(id); }};
-    static const clap_host_state_t state{[](const clap_host_t* hh) { ++self(hh)->markedDirty; }};
-    static const clap_host_latency_t latency{[](const clap_host_t* hh) { ++self(hh)->latencyChanged; }};
+                                                        {
+                                                            mainThreadOnly(hh, "param_hovered.hovered");
+                                                            self(hh)->hoveredParams.push_back(id);
+                                                        }};
+    static const clap_host_state_t state{[](const clap_host_t* hh)
+                                         {
+                                             mainThreadOnly(hh, "state.mark_dirty");
+                                             ++self(hh)->markedDirty;
+                                         }};
+    static const clap_host_latency_t latency{[](const clap_host_t* hh)
+                                             {
+                                                 mainThreadOnly(hh, "latency.changed");
+                                                 ++self(hh)->latencyChanged;
+                                             }};
     static const clap_host_preset_load_t presetLoad{
         [](const clap_host_t* hh, std::uint32_t, const char* location, const char*, std::int32_t, const char*)
-        { self(hh)->presetErrors.emplace_back(location ? location : ""); },
+        {
+            mainThreadOnly(hh, "preset_load.on_error");
+            self(hh)->presetErrors.emplace_back(location ? location : "");
+        },
         [](const clap_host_t* hh, std::uint32_t, const char* location, const char*)
-        { self(hh)->presetsLoaded.emplace_back(location ? location : ""); }};
+        {
+            mainThreadOnly(hh, "preset_load.loaded");
+            self(hh)->presetsLoaded.emplace_back(location ? location : "");
+        }};
     static const clap_host_voice_info_t voiceInfo{[](const clap_host_t* hh)
-                                                  { ++self(hh)->voiceInfoChanged; }};
+                                                  {
+                                                      mainThreadOnly(hh, "voice_info.changed");
+                                                      ++self(hh)->voiceInfoChanged;
+                                                  }};
     static const clap_host_thread_pool_t threadPool{
         [](const clap_host_t* hh, std::uint32_t taskCount)
         {
             Host* hs = self(hh);
+            onThread(hh, "thread_pool.request_exec", std::this_thread::get_id() == hs->audioThread);
             ++hs->threadPoolRequests;
             const clap_plugin_t* p = hs->threadPoolPlugin;
             const auto* pool = p ? static_cast<const clap_plugin_thread_pool_t*>(p->get_extension(p, CLAP_EXT_THREAD_POOL))

@@ -6,6 +6,7 @@
 // load state. It records what the plug-in tells it (log lines, output events, rescan,
 // dirty and restart requests, timers) so callers can check the answers.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -135,11 +136,22 @@ public:
     std::thread::id mainThread;
     std::thread::id audioThread;
 
+    // Host functions called from a thread they do not belong to (the main thread's from any
+    // other, the thread pool's from any but the audio thread, a flush request from the audio
+    // thread): how many, and the first one's name.
+    std::atomic<int> wrongThreadCalls{0};
+    std::atomic<const char*> firstWrongThreadCall{nullptr};
+    // "" when every call came on its thread, else what came from where.
+    std::string wrongThreadReport() const;
+
     bool hasLog(const std::string& fragment) const;
 
 private:
     static const void* getExtension(const clap_host_t* h, const char* id);
     static Host* self(const clap_host_t* h) { return static_cast<Host*>(h->host_data); }
+    // Counts a call of `function` when the calling thread is not the one it must be on.
+    static void onThread(const clap_host_t* h, const char* function, bool right);
+    static void mainThreadOnly(const clap_host_t* h, const char* function);
 
     std::string nameText;
     clap_host_t host{};

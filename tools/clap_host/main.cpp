@@ -220,7 +220,9 @@ int main(int argc, char** argv)
             "%s: state %zu bytes, first line '%.*s', restored renders %s, peak %.4f\n", id.c_str(),
             state.size(), static_cast<int>(std::find(state.begin(), state.end(), '\n') - state.begin()),
             reinterpret_cast<const char*>(state.data()), same ? "identical" : "DIFFERENT", peak(a.left));
-        return same && allFinite(a.left) && textFailures.empty() ? 0 : 1;
+        const std::string wrongThreads = host.wrongThreadReport();
+        if (!wrongThreads.empty()) std::fprintf(stderr, "%s\n", wrongThreads.c_str());
+        return same && allFinite(a.left) && textFailures.empty() && wrongThreads.empty() ? 0 : 1;
     }
     if (command == "validate")
     {

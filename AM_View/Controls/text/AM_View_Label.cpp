@@ -68,6 +68,8 @@ void AM_View_Label::textChanged()
 {
     truncated.clear();
     lines.clear();
+    // The text may name a control on the panel.
+    if (viewMan) viewMan->panelChanged();
     invalidate();
 }
 

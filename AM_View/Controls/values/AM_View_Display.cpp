@@ -364,9 +364,7 @@ std::string AM_View_Display::valueTextFor(float v, bool forInfo, bool truncate)
     {
         // A destination the panel shows goes by the panel's name for it.
         if (filterMode == 0 && v >= 0.0f && viewMan)
-            if (const AM_PanelNames::Caption caption = AM_PanelNames::captionOfParameter(*viewMan, roundedOf(v));
-                !caption.empty())
-                return caption.joined();
+            if (const std::string& caption = panelCaptionOf(roundedOf(v)); !caption.empty()) return caption;
         if (forInfo) return converterValueText("generic", *p, v, truncate);
         if (v == -1.0f) return "none";
         const AM_ParamInfo* referenced = vi->getParamInfo(roundedOf(v), false);
@@ -381,6 +379,21 @@ std::string AM_View_Display::valueTextFor(float v, bool forInfo, bool truncate)
         return moduleName + ": " + parameterName;
     }
     return std::to_string(roundedOf(v));
+}
+
+const std::string& AM_View_Display::panelCaptionOf(std::int32_t parameter)
+{
+    const std::uint64_t revision = viewMan->getPanelRevision();
+    if (viewMan->isEditModeOn() || !captionKept || parameter != keptCaptionParameter ||
+        revision != keptCaptionRevision)
+    {
+        const AM_PanelNames::Caption caption = AM_PanelNames::captionOfParameter(*viewMan, parameter);
+        keptCaption = caption.empty() ? std::string() : caption.joined();
+        keptCaptionParameter = parameter;
+        keptCaptionRevision = revision;
+        captionKept = !viewMan->isEditModeOn();
+    }
+    return keptCaption;
 }
 
 std::string AM_View_Display::displayText()

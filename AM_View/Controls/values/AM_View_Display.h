@@ -200,6 +200,10 @@ private:
     // The shown text of a value; for the info line (`forInfo`) a reference's text comes
     // from the "generic" converter, its value cut to a whole number with `truncate`.
     std::string valueTextFor(float v, bool forInfo, bool truncate = false);
+    // The panel's caption of a referenced parameter ("FILTER: CUTOFF"), empty when the panel
+    // names it nowhere: looked up once and kept while the reference and the panel's
+    // revision stay, never kept in edit mode (the skin editor moves and renames labels).
+    const std::string& panelCaptionOf(std::int32_t parameter);
     void showInfo(float v, bool truncate);
     void followClientPane(float v, bool tell);
     void addCompanionMenus(AM_Menu::Menu& menu, std::int32_t start, std::int32_t step);
@@ -238,6 +242,11 @@ private:
     std::int32_t moduleNameLong = 0;
     std::int32_t parameterNameLong = 1;
     std::int32_t textTruncMode = 0;
+    // panelCaptionOf's kept caption: for which parameter, at which panel revision.
+    std::string keptCaption;
+    std::int32_t keptCaptionParameter = -1;
+    std::uint64_t keptCaptionRevision = 0;
+    bool captionKept = false;
     float textTruncMargin = 8.0f;
     std::int32_t menuCompactMode = 0;
     // The beam's state lives with the display that drags it, so a closed editor leaves no

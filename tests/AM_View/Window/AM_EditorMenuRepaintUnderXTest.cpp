@@ -3,6 +3,8 @@
 // The menu runs in the editor's own menu loop on the test's thread; a second client plays
 // the user (the pointer over the rows, then a press outside the menu) and reads the
 // screen's pixels. Input that reaches the editor meanwhile waits for the menu to close.
+// A message box that a press opens holds the editor's input the same way: the press's
+// release ends it after the box, and what else came meanwhile is dropped.
 
 #include <gtest/gtest.h>
 
@@ -16,11 +18,16 @@
 
 #include <xcb/xcb.h>
 
-#include "AM_View/objects/AM_PopupMenuPages.h"
-#include "AM_View/viewman/AM_Win_ViewMan.h"
+#include "AM_View/Window/AM_DialogWindow.h"
 #include "AM_View/Window/AM_Editor.h"
+#include "AM_View/Window/AM_EditorDialogs.h"
 #include "AM_View/Window/AM_EditorWindow.h"
+#include "AM_View/objects/AM_PopupMenuPages.h"
+#include "AM_View/viewman/AM_ViewRuntime.h"
+#include "AM_View/viewman/AM_Win_ViewMan.h"
+#include "platform/AM_Dialogs.h"
 #include "platform/x11/AM_XcbConnection.h"
+#include "tests/AM_View/PlaceControl.h"
 #include "tests/AM_View/Window/EditorWindowRig.h"
 #include "tests/support/LocaleFolder.h"
 
@@ -123,6 +130,17 @@ public:
     }
     // A release of the left button in a window, as the server reports one.
     void releaseIn(std::uint32_t window) { send({window, 0, 0, 0, 0}, XCB_BUTTON_RELEASE, 1, 10, 10); }
+    // A press of the left button at a point of a window, or a press and release there.
+    void pressIn(std::uint32_t window, std::int32_t x, std::int32_t y)
+    {
+        send({window, 0, 0, 0, 0}, XCB_BUTTON_PRESS, 1, x, y);
+    }
+    void clickIn(std::uint32_t window, std::int32_t x, std::int32_t y)
+    {
+        clickIn(Rect{window, 0, 0, 0, 0}, x, y);
+    }
+    // Returns once the server has handled what this client sent.
+    void sync() { connection->sync(); }
     // The pointer in a menu window, at a point of it, as the server reports a movement.
     void moveIn(const Rect& w, std::int32_t x, std::int32_t y) { send(w, XCB_MOTION_NOTIFY, 0, x, y); }
     // A press and release of the left button at a point of a menu window (outside it when
@@ -154,6 +172,31 @@ private:
 
     std::unique_ptr<AM_XcbConnection> connection;
     xcb_window_t root = 0;
+};
+
+// A control whose press asks a question in a message box before it acts; it counts its
+// presses and releases.
+class AskingControl : public AM_ViewControl
+{
+public:
+    AskingControl(AM_ViewMan* viewMan, const AM_Rect& bounds, AM_DialogService& dialogs)
+        : AM_ViewControl(viewMan, bounds), dialogs(dialogs)
+    {
+    }
+    bool playMouseDown(const vec2&, std::uint32_t) override
+    {
+        ++presses;
+        AM_MessageBoxRequest request;
+        request.title = "Question";
+        request.message = "Go on?";
+        request.style = AM_MessageBoxRequest::Style::OKCancel;
+        answer = dialogs.showMessageBox(request);
+        return true;
+    }
+    void playMouseUp(const vec2&) override { ++releases; }
+
+    AM_DialogService& dialogs;
+    int presses = 0, releases = 0, answer = -1;
 };
 
 class EditorMenuUnderX : public EditorWindowRig
@@ -254,4 +297,68 @@ TEST_F(EditorMenuUnderX, ASubMenuThatClosesLeavesTheEditorsPictureWhileTheMenuSt
     EXPECT_EQ(x11.heldEventCount(), 1u);
     editor->tick();
     EXPECT_EQ(x11.heldEventCount(), 0u);
+}
+
+// A press opens a message box; the user lets go of the button while the box shows, and
+// clicks another control of the editor before the box is answered. The release reaches
+// the pressed control once the box has closed; the click made under the box reaches
+// nothing.
+TEST_F(EditorMenuUnderX, TheReleaseOfThePressThatOpenedAMessageBoxEndsThePressAfterTheBox)
+{
+    AM_ProcessDescription d{};
+    std::snprintf(d.productName, sizeof d.productName, "SarvoPro");
+    std::snprintf(d.pluginName, sizeof d.pluginName, "SarvoPro");
+    std::string error;
+    editor = AM_Editor::open(nullptr, d, parent, options, error);
+    ASSERT_TRUE(editor) << error;
+    tickUntil([this] { return editor->window().getPaintCount() > 0; });
+    ASSERT_NE(editor->dialogs(), nullptr);
+    AM_Win_ViewMan& vm = editor->viewMan();
+    constexpr std::uint32_t kAllLayers = 0xFFFFFFFFu;
+    auto* asking = placeShown(vm.getSkinRoot(), new AskingControl(&vm, {20, 20, 80, 30}, *editor->dialogs()),
+                              kAllLayers);
+    auto* other = placeShown(vm.getSkinRoot(), new AskingControl(&vm, {20, 80, 80, 30}, *editor->dialogs()),
+                             kAllLayers);
+    settle();
+
+    User user(xvfb().displayName());
+    ASSERT_TRUE(user.ready());
+    const std::uint32_t editorWindow = editor->window().id();
+    const float scale = vm.getGuiScale() > 0.0f ? vm.getGuiScale() : 1.0f;
+    const auto at = [scale](float v) { return static_cast<std::int32_t>(v * scale); };
+    bool boxShown = false;
+    editor->dialogs()->setOpened(
+        [&](AM_DialogWindow& box)
+        {
+            boxShown = true;
+            user.releaseIn(editorWindow);
+            user.clickIn(editorWindow, at(40), at(95));
+            user.sync();
+            // The editor's connection has read them: the dialog's first tick of the editor
+            // pumps them, and the box is answered on the tick's turn of the editor's timer,
+            // after that pump.
+            editor->connection().sync();
+            vm.getRuntime().post([&box] { box.command(AM_DialogTemplate::kCancelIdentifier); });
+        });
+    user.pressIn(editorWindow, at(40), at(35));
+    user.sync();
+    tickUntil([&] { return asking->answer != -1; });
+    ASSERT_TRUE(boxShown);
+    EXPECT_EQ(asking->answer, MessageBoxControl::Cancel);
+    EXPECT_EQ(asking->presses, 1);
+    settle();
+    EXPECT_EQ(asking->releases, 1) << "the press that opened the box has ended";
+    EXPECT_EQ(other->presses, 0) << "the click under the box is dropped";
+    EXPECT_EQ(other->releases, 0);
+    EXPECT_EQ(editor->window().window().heldEventCount(), 0u);
+
+    // The editor takes presses again: the next one (away from the first, so no double
+    // click) opens the next box.
+    editor->dialogs()->setOpened([](AM_DialogWindow& box)
+                                 { box.command(AM_DialogTemplate::kCancelIdentifier); });
+    asking->answer = -1;
+    user.pressIn(editorWindow, at(60), at(35));
+    user.sync();
+    tickUntil([&] { return asking->answer != -1; });
+    EXPECT_EQ(asking->presses, 2);
 }

@@ -329,6 +329,49 @@ TEST_F(X11WindowEvents, HeldInputWaitsInOrderWhileTheWindowPaints)
     EXPECT_EQ(recorder.events, expected);
 }
 
+// A dialog's loop holds the input as a menu's does, but when it ends only the releases of
+// the buttons and keys pressed before it come out, in their order: the press that opened
+// the dialog ends, and the presses, movements and keys made while the dialog ran are
+// dropped. Input after the hold arrives as usual.
+TEST_F(X11WindowEvents, ModallyHeldInputHandsOutOnlyTheReleasesOfEarlierPresses)
+{
+    const std::uint8_t a = window->keycodeOf(XKB_KEY_a);
+    const std::uint8_t z = window->keycodeOf(XKB_KEY_z);
+    ASSERT_NE(a, 0);
+    ASSERT_NE(z, 0);
+    window->sendButton(true, 1, 10, 20, 0);
+    window->sendKey(true, a, 0);
+    pumpFor(*window, recorder, 2);
+    ASSERT_EQ(recorder.events.size(), 2u);
+    recorder.events.clear();
+
+    window->holdInputModally(true);
+    window->sendMotion(12, 22, XCB_BUTTON_MASK_1);
+    window->sendButton(false, 1, 12, 22, XCB_BUTTON_MASK_1);
+    window->sendButton(true, 3, 40, 40, 0);
+    window->sendButton(false, 3, 40, 40, XCB_BUTTON_MASK_3);
+    window->sendKey(true, z, 0);
+    window->sendKey(false, z, 0);
+    window->sendKey(false, a, 0);
+    window->sendButton(false, 1, 12, 22, 0); // nothing is down any more: no second release
+    for (int i = 0; i < 200 && window->heldEventCount() < 8; ++i)
+        window->waitAndPump(10);
+    ASSERT_EQ(window->heldEventCount(), 8u);
+    EXPECT_TRUE(recorder.events.empty());
+    window->holdInputModally(false);
+    EXPECT_TRUE(window->pump());
+    EXPECT_EQ(window->heldEventCount(), 0u);
+    const std::vector<std::string> afterTheHold = {"up 1 at 12,22 mods 0", "keyup 65 char 97 mods 0"};
+    EXPECT_EQ(recorder.events, afterTheHold);
+
+    window->sendButton(true, 3, 5, 6, 0);
+    window->sendKey(true, z, 0);
+    pumpFor(*window, recorder, 4);
+    const std::vector<std::string> expected = {"up 1 at 12,22 mods 0", "keyup 65 char 97 mods 0",
+                                               "down 3 at 5,6 mods 0", "key 90 char 122 mods 0"};
+    EXPECT_EQ(recorder.events, expected);
+}
+
 TEST_F(X11WindowEvents, KeysArriveAsVirtualKeysAndText)
 {
     const std::uint8_t a = window->keycodeOf(XKB_KEY_a);

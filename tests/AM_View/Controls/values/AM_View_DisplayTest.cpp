@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "AM_View/Controls/text/AM_View_Label.h"
+#include "AM_View/control/AM_PanelNames.h"
 #include "AM_View/graphics/AM_Colour.h"
 #include "AM_View/graphics/AM_Context.h"
 #include "AM_View/objects/AM_Menu.h"
@@ -196,6 +198,73 @@ TEST(Display, ReferenceTextsShowNoneAndTheModuleAndParameterNamesAndTheHoverTheC
     const float outside = 12.0f;
     steps->setParameterValue(0, &outside);
     EXPECT_EQ(steps->displayText(), "12");
+}
+
+// A reference the panel shows goes by the panel's caption. The display looks the caption
+// up once and draws it from then on; the caption follows another reference, a label's new
+// text, a label added to the panel and another page, and in edit mode (where labels move
+// without notice) every draw looks again.
+TEST(Display, AReferenceKeepsItsPanelCaptionUntilTheReferenceOrThePanelChanges)
+{
+    DisplayRig rig;
+    AM_View_Label* heading = rig.place(new AM_View_Label(&rig.vm, {2, 2, 60, 10}));
+    heading->setShortText("FILTER");
+    AM_View_Label* cutoffLabel = rig.place(new AM_View_Label(&rig.vm, {20, 30, 40, 10}));
+    cutoffLabel->setShortText("CUTOFF");
+    rig.place(new AM_View_Slider(&rig.vm, {20, 44, 40, 60}))
+        ->connectParameterPort(0, rig.vi.parameter("VCF", "Cutoff"));
+    AM_View_Label* resoLabel = rig.place(new AM_View_Label(&rig.vm, {80, 30, 40, 10}));
+    resoLabel->setShortText("RESO");
+    rig.place(new AM_View_Slider(&rig.vm, {80, 44, 40, 60}))
+        ->connectParameterPort(0, rig.vi.parameter("VCF", "Reso"));
+    AM_View_Display* dest = rig.display("MM1", "Dest1", {10, 150, 120, 14});
+    AM_Context context;
+    context.resize(200, 200);
+    auto refer = [&](const char* name)
+    {
+        const float id = static_cast<float>(rig.vi.position("VCF", name));
+        dest->setParameterValue(0, &id);
+    };
+    // Draws the display so many times; answers the caption walks they took and checks what
+    // a draw shows.
+    auto walksOfDraws = [&](int draws, const std::string& shown)
+    {
+        const std::uint64_t before = AM_PanelNames::parameterCaptionWalks();
+        for (int i = 0; i < draws; ++i)
+            dest->draw(context);
+        EXPECT_EQ(dest->displayText(), shown);
+        return AM_PanelNames::parameterCaptionWalks() - before;
+    };
+
+    refer("Cutoff");
+    EXPECT_EQ(walksOfDraws(50, "FILTER: CUTOFF"), 1u) << "one walk for every draw";
+    refer("Reso");
+    EXPECT_EQ(walksOfDraws(50, "FILTER: RESO"), 1u) << "another reference, looked up once";
+
+    resoLabel->setShortText("RESONANCE");
+    EXPECT_EQ(walksOfDraws(50, "FILTER: RESONANCE"), 1u) << "a label's new text";
+
+    // A label placed nearer above the control names it now.
+    refer("Cutoff");
+    walksOfDraws(1, "FILTER: CUTOFF");
+    rig.place(new AM_View_Label(&rig.vm, {20, 32, 40, 10}))->setShortText("FREQ");
+    EXPECT_EQ(walksOfDraws(50, "FILTER: FREQ"), 1u) << "a control added to the panel";
+
+    // Another page of a pane on the panel: looked up again.
+    auto* pages = rig.place(new AM_View_Pane(&rig.vm, {150, 150, 40, 40}));
+    pages->addLayer();
+    walksOfDraws(1, "FILTER: FREQ");
+    ASSERT_EQ(pages->getCurrentLayer(), 1) << "a new page is shown";
+    pages->showLayer(0);
+    EXPECT_EQ(walksOfDraws(50, "FILTER: FREQ"), 1u) << "another page";
+
+    // Edit mode moves labels without telling: the caption follows at once.
+    rig.vm.setEditModeOn(true);
+    resoLabel->moveBy(-60, 3, false, false);
+    EXPECT_EQ(walksOfDraws(3, "FILTER: RESONANCE"), 4u) << "edit mode keeps nothing";
+    rig.vm.setEditModeOn(false);
+    resoLabel->moveBy(60, -3, false, false);
+    EXPECT_EQ(walksOfDraws(50, "FILTER: FREQ"), 1u) << "out of edit mode the caption is kept again";
 }
 
 TEST(DisplayMenus, ValueMenusSkipHiddenMapDefaultSeparateAndLeaveOutIndicesPastTheBitmap)
