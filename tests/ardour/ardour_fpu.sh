@@ -12,7 +12,8 @@
 # pointer", "corrupted size") in ~PortExportChannel, ExportGraphBuilder::reset, the session's
 # destructor or any free after it (liblrdf's at exit among them); the over-read puts the
 # heap's pointers into a render as samples. It happens with no plug-in in the session too;
-# what else is on the heap only changes its rate.
+# what else is on the heap only changes its rate. Under valgrind, whose CPU has no AVX-512,
+# Ardour takes its AVX routines, so valgrind sees neither the crash nor a bad write.
 #
 # So ardour_mix_probe.lua asks the installed Ardour's own mix routine (through its Lua DSP
 # bindings) whether it writes past its count; if it does, every Ardour process after this is
