@@ -33,8 +33,10 @@
 # table gives the minimum and the range over the rounds of each, and the load the machine had
 # (its load average and how busy core C was besides these processes).
 #
-# Ardour crashes now and then on its own, and ardour7-export now and then never finishes
-# (see vst3_ardour_test.sh): such a run is started again, three runs at most, and reported.
+# Ardour 7.3's AVX-512 mix routine corrupts the heap in exports, so where it writes past its
+# count Ardour runs with its AVX routines (ardour_fpu.sh). A run that crashes anyway, or an
+# ardour7-export that never finishes (see vst3_ardour_test.sh), is started again, three runs at
+# most, and reported.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
@@ -72,16 +74,15 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; [[ -f "$work/log" ]] && tail -20 "$work/log" >&2; exit 1; }
 export HOME="$work/home"
-mkdir -p "$HOME/.vst3" "$work/out" "$work/ladspa-rdf"
+mkdir -p "$HOME/.vst3" "$work/out"
 cp -r "$bundle" "$HOME/.vst3/"
 # The scanner trusts its cache only when the bundle is older than the cache file.
 find "$HOME/.vst3/SarvoPro.vst3" -exec touch -d '2020-01-01 00:00:00' {} +
-# No LADSPA RDF read: Ardour crashes far more often at exit when it reads it (see
-# vst3_ardour_test.sh).
-export LADSPA_RDF_PATH="$work/ladspa-rdf"
 LD_LIBRARY_PATH=/usr/lib/ardour7 timeout 120 /usr/lib/ardour7/ardour-vst3-scanner -v \
     "$HOME/.vst3/SarvoPro.vst3" >"$work/log" 2>&1 || true
 grep -qs 'name="Sarvo Pro"' "$HOME"/.cache/ardour7/vst/*.v3i || fail "the scanner did not find Sarvo Pro"
+source "$here/ardour_fpu.sh"
+ardour_fpu_setup "$work" || exit 1
 
 # The patches as the plug-in publishes them, from the bench's own lists.
 python3 - "$root/bench/engine.cpp" "$work" <<'PY' || fail "cannot read the patches of bench/engine.cpp"
@@ -125,6 +126,8 @@ ardour_run() {
         if crashed "$status" || [[ "$status" == 124 || "$status" == 137 ]]; then
             reruns+=("$what, run $attempt: status $status")
             echo "RERUN: $what, run $attempt ended with status $status" >&2
+            crashed "$status" && tr '\r' '\n' <"$work/log" | tail -20 |
+                awk -v p="ARDOUR CRASHED: $what, run $attempt: " '{ print p $0 }' >&2
             continue
         fi
         # Ardour's exit status says little otherwise: an export is judged by its file.

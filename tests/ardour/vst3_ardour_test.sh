@@ -20,10 +20,13 @@
 # the whole skin as the tour left it at twice its size and each popup menu must open at twice
 # its size at 100 %. Ardour's exit codes are unreliable, so each step is
 # judged by the line it prints last. Each step's time goes to the table of scripts/steps.sh.
+# Before the first Ardour process, ardour_fpu.sh keeps Ardour off its AVX-512 mix routine
+# where that writes past its count; a crash of Ardour is reported loudly and its log kept.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
 source "$root/scripts/steps.sh"
+source "$here/ardour_fpu.sh"
 bundle="$root/build/SarvoPro.vst3"
 sound=""
 for arg in "$@"; do
@@ -45,6 +48,7 @@ work="$(mktemp -d /tmp/sarvo-ardour-XXXXXX)"
 pids=()
 cleanup() {
     step_exit || true
+    declare -F crash_summary >/dev/null && crash_summary
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     for pid in "${pids[@]}"; do
         for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
@@ -122,29 +126,21 @@ XML
 export SARVO_SESSION_DIR="$work/session" SARVO_SESSION_NAME=sarvo SARVO_EXPORT_DIR="$work/out"
 export SARVO_EXPORT_NAME=first SARVO_EXPORT_PRESET="$preset"
 
-# Ardour 7 crashes now and then on its own, in any session. Here it dies at exit, in
-# ARDOUR::cleanup, when liblrdf frees the class closure it built from the LADSPA RDF schema
-# (lrdf_free_closure_hash: "free(): invalid pointer", a node's link overwritten). Exports of
-# the same session, fourteen at a time, died so 8 times in 300 with the plug-in, 10 in 300 with
-# the plug-in taken out of the session and 28 in 300 with Ardour's ACE Reasonable Synth in its
-# place; the export script died so 3 times in 300. With LADSPA_RDF_PATH on an empty folder
-# Ardour reads no RDF, and none of 600 exports and 300 export scripts crashed. No LADSPA
-# plug-in takes part in these checks, so every Ardour process here reads none.
-# Elsewhere glibc found Ardour's heap corrupted in Session::~Session (the export profile's,
-# its port channels' and the ports' destructors) and at times while the session loaded, with
-# Ardour's own synth as often as with the plug-in, and valgrind (one thread at a time) saw
-# neither a crash nor an error. So a script that Ardour ends with SIGABRT or SIGSEGV is run
-# again from the start, three times at most, each crash reported; a script that stops in any
-# other way is judged at once by the checks after it. The line a script prints and flushes
-# before it closes the session tells whether its work was done.
-mkdir -p "$work/ladspa-rdf"
-export LADSPA_RDF_PATH="$work/ladspa-rdf"
+# Ardour 7.3's AVX-512 mix routine writes past its count and corrupts the heap in exports
+# (see ardour_fpu.sh): where it does, every Ardour process here runs with its AVX routines.
+# With them no crash is known; a script that Ardour ends with SIGABRT or SIGSEGV anyway is
+# reported loudly with its whole log, which is kept (see crash_retry), and run again from
+# the start, three times at most; a script that stops in any other way is judged at once by
+# the checks after it. The line a script prints and flushes before it closes the session
+# tells whether its work was done.
+step_begin "ardour: its mix routine"
+ardour_fpu_setup "$work" || exit 1
 # Whether an exit status is Ardour's crash (SIGABRT or SIGSEGV, as timeout passes it on).
 crashed() { [[ "$1" == 134 || "$1" == 139 ]]; }
 # Every failed run is reported with its cause and counted, and the closing lines list them.
-# Two failed runs in a row of one step are far beyond the rates above, so they point at a
-# fault of ours: a step that needs its third run fails, whatever that run shows (it still
-# runs, so the log tells a lasting fault from a passing one).
+# Two failed runs in a row of one step point at a fault of ours: a step that needs its third
+# run fails, whatever that run shows (it still runs, so the log tells a lasting fault from a
+# passing one).
 retries=()
 retry() {
     local what="$1" attempt="$2" cause="$3"
@@ -159,6 +155,30 @@ crash_cause() {
     local said
     said="$(grep -m1 -E 'free\(\)|corrupted|double free|malloc|Assertion|terminate called' "$work/log" || tail -1 "$work/log")"
     echo "crashed with $signal (status $1): $said"
+}
+# A crash is reported loudly before its run is started again: its cause and the end of its
+# log, which is kept whole in $crash_logs (outside the work folder, which goes); the script's
+# last lines list every crash again, whether it passes or fails.
+crash_logs="${SARVO_ARDOUR_CRASH_LOGS:-$root/build/ardour-crashes}"
+crashes=()
+crash_retry() {
+    local what="$1" attempt="$2" status="$3" cause kept
+    cause="$(crash_cause "$status")"
+    mkdir -p "$crash_logs"
+    kept="$crash_logs/$(date -u +%Y%m%d-%H%M%S)-$(tr -c 'A-Za-z0-9\n' _ <<<"$what")-run$attempt.log"
+    tr '\r' '\n' <"$work/log" >"$kept"
+    crashes+=("$what, run $attempt: $cause (log: $kept)")
+    {
+        echo "ARDOUR CRASHED: $what, run $attempt: $cause"
+        echo "ARDOUR CRASHED: the end of its log, kept whole in $kept:"
+        tail -60 "$kept" | sed 's/^/ARDOUR CRASHED: | /'
+    } >&2
+    retry "$what" "$attempt" "$cause"
+}
+crash_summary() {
+    [[ ${#crashes[@]} -gt 0 ]] || return 0
+    echo "ARDOUR CRASHED ${#crashes[@]} time(s) in this run:" >&2
+    printf 'ARDOUR CRASHED:   %s\n' "${crashes[@]}" >&2
 }
 # After a step's runs: fails the step when it needed all three.
 judge_attempts() {
@@ -185,7 +205,7 @@ lua_step() {
             judge_attempts "$script" "$attempt"
             return 0
         fi
-        retry "Ardour ran $script" "$attempt" "$(crash_cause "$status")"
+        crash_retry "Ardour ran $script" "$attempt" "$status"
     done
     fail "Ardour crashed in all three runs of $script"
 }
@@ -257,11 +277,9 @@ render_fresh() {
     # waits in Session::start_audio_export for the butler, the butler waits in its transport
     # work, and no thread is in the plug-in; it did so with the plug-in taken out of the session
     # too (2 runs in 300 with it and without it). A run still going after two minutes (a few
-    # seconds is usual) is ended and started once more. A run may also crash (see above); a
-    # crashed run's file may lack its header's length or hold garbage where a freed buffer was
-    # read (one value in every 2048 frames of the right channel, the heap's own pointers read as
-    # floats), so it is not used and the run is started once more, three runs in all, each crash
-    # reported.
+    # seconds is usual) is ended and started once more. A run that crashes anyway (see above)
+    # may have left its file without its header's length, so it is not used and the run is
+    # started once more, three runs in all, each crash reported.
     local attempt status export_done=""
     for attempt in 1 2 3; do
         rm -f "$work/out/second.wav"
@@ -271,7 +289,7 @@ render_fresh() {
         if [[ "$status" == 124 || "$status" == 137 ]]; then
             retry "ardour7-export" "$attempt" "did not finish in two minutes (status $status)"
         elif crashed "$status"; then
-            retry "ardour7-export" "$attempt" "$(crash_cause "$status")"
+            crash_retry "ardour7-export" "$attempt" "$status"
             rm -f "$work/out/second.wav"
         else
             export_done=1
@@ -377,7 +395,7 @@ open_editor() {
         if kill -0 "$ardour" 2>/dev/null; then stop_ardour; fail "Ardour opened no window of the plug-in"; fi
         wait "$ardour" || status=$?
         crashed "$status" || fail "Ardour ended (status $status) before it opened a window of the plug-in"
-        retry "$what" "$attempt" "$(crash_cause "$status")"
+        crash_retry "$what" "$attempt" "$status"
     done
     fail "Ardour crashed in all three runs of $what"
 }
