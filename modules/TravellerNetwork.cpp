@@ -394,33 +394,7 @@ void TravellerNetwork<T, N>::start(const Vec& v, bool linear, Vec& c, Vec& d, Ve
     (ld(sigmaPlus) * in).store(c.v);
     (ld(sigmaMinus) * in).store(d.v);
     R q1 = ld(x1), q2 = ld(x2), q3 = ld(x3);
-    if (prediction && !linear)
-    {
-        const R two(T(2)), three(T(3));
-        const R d1 = two * q1 - three * ld(x1p) + ld(x1pp);
-        const R d2 = two * q2 - three * ld(x2p) + ld(x2pp);
-        const R d3 = two * q3 - three * ld(x3p) + ld(x3pp);
-        R big = abs(d1);
-        big = max(abs(d1 - d2), big);
-        big = max(abs(d2 - d3), big);
-        big = max(abs(d3), big);
-        // The move is scaled back to 1 where it is larger (lambda = 1 / big); elsewhere lambda
-        // is 1 and the move is taken as it is, so the division runs only when a lane needs it.
-        if (anyGreater(big, R(T(1))))
-        {
-            big = max(big, R(T(1e-20)));
-            const R lambda = min(R(T(1)) / big, R(T(1)));
-            q1 = q1 + lambda * d1;
-            q2 = q2 + lambda * d2;
-            q3 = q3 + lambda * d3;
-        }
-        else
-        {
-            q1 = q1 + d1;
-            q2 = q2 + d2;
-            q3 = q3 + d3;
-        }
-    }
+    if (prediction && !linear) extrapolateStart<T>(q1, q2, q3, ld(x1p), ld(x2p), ld(x3p), ld(x1pp), ld(x2pp), ld(x3pp));
     q1.store(p1.v);
     q2.store(p2.v);
     q3.store(p3.v);

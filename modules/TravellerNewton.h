@@ -165,6 +165,37 @@ inline SvfSimd::F4x2 tanh(SvfSimd::F4x2 v)
 }
 } // namespace NewtonPairMath
 
+// The start of a step: the last solution (q1, q2, q3) moved by the quadratic extrapolation
+// of it and the two before (x', x''), d = 2 x - 3 x' + x'', scaled back to a move of 1 where
+// it is larger: lambda = min(1, 1 / max(|d1|, |d1 - d2|, |d2 - d3|, |d3|, 1e-20)). Where no
+// lane's move is larger than 1 lambda is 1 in every lane, and the division is left out.
+template <class T, class R>
+[[gnu::always_inline]] inline void extrapolateStart(R& q1, R& q2, R& q3, R x1p, R x2p, R x3p, R x1pp, R x2pp, R x3pp)
+{
+    const R two(T(2)), three(T(3));
+    const R d1 = two * q1 - three * x1p + x1pp;
+    const R d2 = two * q2 - three * x2p + x2pp;
+    const R d3 = two * q3 - three * x3p + x3pp;
+    R big = abs(d1);
+    big = max(abs(d1 - d2), big);
+    big = max(abs(d2 - d3), big);
+    big = max(abs(d3), big);
+    if (anyGreater(big, R(T(1))))
+    {
+        big = max(big, R(T(1e-20)));
+        const R lambda = min(R(T(1)) / big, R(T(1)));
+        q1 = q1 + lambda * d1;
+        q2 = q2 + lambda * d2;
+        q3 = q3 + lambda * d3;
+    }
+    else
+    {
+        q1 = q1 + d1;
+        q2 = q2 + d2;
+        q3 = q3 + d3;
+    }
+}
+
 // One network's (or two side-by-side networks') Newton state in registers: the step's
 // inputs and coefficients, the estimate and the last iteration's u, vd and second step.
 template <class R, class T>
@@ -462,32 +493,8 @@ struct NetworkPairStep
         const R d = h(&Net::sigmaMinus) * in;
         R q1 = h(&Net::x1), q2 = h(&Net::x2), q3 = h(&Net::x3);
         if (prediction)
-        {
-            const R two(2.0f), three(3.0f);
-            const R d1 = two * q1 - three * h(&Net::x1p) + h(&Net::x1pp);
-            const R d2 = two * q2 - three * h(&Net::x2p) + h(&Net::x2pp);
-            const R d3 = two * q3 - three * h(&Net::x3p) + h(&Net::x3pp);
-            R big = abs(d1);
-            big = max(abs(d1 - d2), big);
-            big = max(abs(d2 - d3), big);
-            big = max(abs(d3), big);
-            // The move is scaled back to 1 where it is larger (lambda = 1 / big); elsewhere lambda
-            // is 1 and the move is taken as it is, so the division runs only when a lane needs it.
-            if (anyGreater(big, R(1.0f)))
-            {
-                big = max(big, R(static_cast<float>(1e-20)));
-                const R lambda = min(R(1.0f) / big, R(1.0f));
-                q1 = q1 + lambda * d1;
-                q2 = q2 + lambda * d2;
-                q3 = q3 + lambda * d3;
-            }
-            else
-            {
-                q1 = q1 + d1;
-                q2 = q2 + d2;
-                q3 = q3 + d3;
-            }
-        }
+            extrapolateStart<float>(q1, q2, q3, h(&Net::x1p), h(&Net::x2p), h(&Net::x3p), h(&Net::x1pp), h(&Net::x2pp),
+                                    h(&Net::x3pp));
         return NetworkNewton<R, float>(c, d, middle, h(&Net::w), h(&Net::B), h(&Net::E), h(&Net::C0), h(&Net::F),
                                        h(&Net::s1), h(&Net::s2), h(&Net::s3), q1, q2, q3);
     }
