@@ -260,6 +260,16 @@ void travellerSolveTwoLanePackedAvx512(PackedNetworks* packed, TravellerNetwork<
     Step::endPacked(low, packed[0], nets, ends, middles, outs);
     Step::endPacked(high, packed[1], nets + 4, ends + 4, middles + 4, outs + 4);
 }
+
+void travellerExpTanhAvx512(const float* in, float* exps, float* tanhs, int count)
+{
+    for (int k = 0; k < count; k += 16)
+    {
+        const F16 x = _mm512_loadu_ps(in + k);
+        fastExp(x).store(exps + k);
+        fastTanhNet(x).store(tanhs + k);
+    }
+}
 #else
 // Built without AVX-512: the AVX2 registers serve (this path is never chosen then).
 
@@ -277,5 +287,13 @@ void travellerSolveTwoLanePackedAvx512(PackedNetworks* packed, TravellerNetwork<
                                        TravellerNetwork<float, 4>::Vec* const* outs)
 {
     travellerSolveTwoLanePackedAvx2(2, packed, nets, ends, middles, outs);
+}
+void travellerExpTanhAvx512(const float* in, float* exps, float* tanhs, int count)
+{
+    for (int k = 0; k < count; ++k)
+    {
+        exps[k] = SvfMath::fastExp(in[k]);
+        tanhs[k] = SvfMath::fastTanhNet(in[k]);
+    }
 }
 #endif
