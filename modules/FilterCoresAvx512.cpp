@@ -246,13 +246,14 @@ void travellerSolveTwoLanePackedAvx512(PackedNetworks* packed, TravellerNetwork<
     using Net = TravellerNetwork<float, 4>;
     using Step = NetworkTwoLaneStep;
     constexpr int kMax = Net::kMaxIterations;
-    Pair x = Step::startPacked<F8>(packed[0], nets, ends, middles);
-    Pair y = Step::startPacked<F8>(packed[1], nets + 4, ends + 4, middles + 4);
-    FourPairs all(x, y, nets[0]->tolerance, kMax, Net::kMaxStep);
+    // Each half's state built in place in the run that finishes it as the AVX2 path's register
+    // of it does (a copy of the two halves into their runs took about 6 % of the solve).
+    Step::Run<F8> low([&] { return Step::startPacked<F8>(packed[0], nets, ends, middles); }, nets[0]->tolerance),
+        high([&] { return Step::startPacked<F8>(packed[1], nets + 4, ends + 4, middles + 4); }, nets[4]->tolerance);
+    FourPairs all(low.s, high.s, nets[0]->tolerance, kMax, Net::kMaxStep);
     all.iterate(kMax);
-    all.end(x, y);
-    // Each half finishes as the AVX2 path's register of it does, its pairs with their counts.
-    Step::Run<F8> low([&] { return x; }, nets[0]->tolerance), high([&] { return y; }, nets[4]->tolerance);
+    all.end(low.s, high.s);
+    // Each half's pairs with their counts.
     low.results[0] = all.results[0];
     low.results[1] = all.results[1];
     high.results[0] = all.results[2];
