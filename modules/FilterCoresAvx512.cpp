@@ -28,6 +28,8 @@ using Both = NetworkNewton<F16, float>;
 struct Estimate
 {
     F16 p1, p2, p3, u, vd, d2;
+    // Unset until a pair converges first: only the lanes of such pairs are ever read.
+    Estimate() = default;
     explicit Estimate(const Both& s) : p1(s.p1), p2(s.p2), p3(s.p3), u(s.u), vd(s.vd), d2(s.d2) {}
 };
 
@@ -60,7 +62,7 @@ struct Quad
             F16(x.C0v, y.C0v), F16(x.Fv, y.Fv), F16(x.S1, y.S1), F16(x.S2, y.S2), F16(x.S3, y.S3),
             F16(x.p1, y.p1), F16(x.p2, y.p2), F16(x.p3, y.p3)),
           limits{F16(maxStep), F16(-maxStep), F16(F8(toleranceX), F8(toleranceY))},
-          kept(s), result{maxIterations + 1, maxIterations + 1}
+          result{maxIterations + 1, maxIterations + 1}
     {
     }
 
@@ -183,7 +185,7 @@ struct FourPairs
             F16(x.C0v, y.C0v), F16(x.Fv, y.Fv), F16(x.S1, y.S1), F16(x.S2, y.S2), F16(x.S3, y.S3),
             F16(x.p1, y.p1), F16(x.p2, y.p2), F16(x.p3, y.p3)),
           limits(Both::limits(maxStep, tolerance)),
-          kept(s), results{maxIterations + 1, maxIterations + 1, maxIterations + 1, maxIterations + 1}
+          results{maxIterations + 1, maxIterations + 1, maxIterations + 1, maxIterations + 1}
     {
     }
 
