@@ -1639,17 +1639,18 @@ struct SarvoPro_MixerFilterRingmodVoice::NetworkPairsRun
     void afterTails(int j)
     {
         if (tailsTogether)
-        {
             for (int b = 0; b < S; b += 4)
                 countSolves(tailIterationsOf + b, tailIterations + b, tailMost + b);
-            for (int v = 0; v < count; ++v)
-                y[v] = tailOut[v][1];
-        }
         // The output after its gain feeds back unclipped; its clipper waits for the
-        // modulation step's last sample.
+        // modulation step's last sample. The tails' outputs (their lane 1) are read value by
+        // value: a register's load across the solve's stores of lane pairs, or across stores
+        // of single values, waits until they have left the store queue.
         for (int b = 0; b < S; b += 4)
         {
-            const F4 gained = F4::load(y + b) * F4::load(outGain + b);
+            const F4 last = tailsTogether
+                                ? F4::ofLanes(tailOut[b][1], tailOut[b + 1][1], tailOut[b + 2][1], tailOut[b + 3][1])
+                                : F4::load(y + b);
+            const F4 gained = last * F4::load(outGain + b);
             gained.store(y + b);
             gained.store(front.prevOut + b);
             gained.store(outAhead[j] + b);
