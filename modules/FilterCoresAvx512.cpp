@@ -28,6 +28,8 @@ using Both = NetworkNewton<F16, float>;
 struct Estimate
 {
     F16 p1, p2, p3, u, vd, d2;
+    // Unset until a pair converges first: only the lanes of such pairs are ever read.
+    Estimate() = default;
     explicit Estimate(const Both& s) : p1(s.p1), p2(s.p2), p3(s.p3), u(s.u), vd(s.vd), d2(s.d2) {}
 };
 
@@ -60,7 +62,7 @@ struct Quad
             F16(x.C0v, y.C0v), F16(x.Fv, y.Fv), F16(x.S1, y.S1), F16(x.S2, y.S2), F16(x.S3, y.S3),
             F16(x.p1, y.p1), F16(x.p2, y.p2), F16(x.p3, y.p3)),
           limits{F16(maxStep), F16(-maxStep), F16(F8(toleranceX), F8(toleranceY))},
-          kept(s), result{maxIterations + 1, maxIterations + 1}
+          result{maxIterations + 1, maxIterations + 1}
     {
     }
 
@@ -183,7 +185,7 @@ struct FourPairs
             F16(x.C0v, y.C0v), F16(x.Fv, y.Fv), F16(x.S1, y.S1), F16(x.S2, y.S2), F16(x.S3, y.S3),
             F16(x.p1, y.p1), F16(x.p2, y.p2), F16(x.p3, y.p3)),
           limits(Both::limits(maxStep, tolerance)),
-          kept(s), results{maxIterations + 1, maxIterations + 1, maxIterations + 1, maxIterations + 1}
+          results{maxIterations + 1, maxIterations + 1, maxIterations + 1, maxIterations + 1}
     {
     }
 
@@ -246,19 +248,30 @@ void travellerSolveTwoLanePackedAvx512(PackedNetworks* packed, TravellerNetwork<
     using Net = TravellerNetwork<float, 4>;
     using Step = NetworkTwoLaneStep;
     constexpr int kMax = Net::kMaxIterations;
-    Pair x = Step::startPacked<F8>(packed[0], nets, ends, middles);
-    Pair y = Step::startPacked<F8>(packed[1], nets + 4, ends + 4, middles + 4);
-    FourPairs all(x, y, nets[0]->tolerance, kMax, Net::kMaxStep);
+    // Each half's state built in place in the run that finishes it as the AVX2 path's register
+    // of it does (a copy of the two halves into their runs took about 6 % of the solve).
+    Step::Run<F8> low([&] { return Step::startPacked<F8>(packed[0], nets, ends, middles); }, nets[0]->tolerance),
+        high([&] { return Step::startPacked<F8>(packed[1], nets + 4, ends + 4, middles + 4); }, nets[4]->tolerance);
+    FourPairs all(low.s, high.s, nets[0]->tolerance, kMax, Net::kMaxStep);
     all.iterate(kMax);
-    all.end(x, y);
-    // Each half finishes as the AVX2 path's register of it does, its pairs with their counts.
-    Step::Run<F8> low([&] { return x; }, nets[0]->tolerance), high([&] { return y; }, nets[4]->tolerance);
+    all.end(low.s, high.s);
+    // Each half's pairs with their counts.
     low.results[0] = all.results[0];
     low.results[1] = all.results[1];
     high.results[0] = all.results[2];
     high.results[1] = all.results[3];
     Step::endPacked(low, packed[0], nets, ends, middles, outs);
     Step::endPacked(high, packed[1], nets + 4, ends + 4, middles + 4, outs + 4);
+}
+
+void travellerExpTanhAvx512(const float* in, float* exps, float* tanhs, int count)
+{
+    for (int k = 0; k < count; k += 16)
+    {
+        const F16 x = _mm512_loadu_ps(in + k);
+        fastExp(x).store(exps + k);
+        fastTanhNet(x).store(tanhs + k);
+    }
 }
 #else
 // Built without AVX-512: the AVX2 registers serve (this path is never chosen then).
@@ -277,5 +290,13 @@ void travellerSolveTwoLanePackedAvx512(PackedNetworks* packed, TravellerNetwork<
                                        TravellerNetwork<float, 4>::Vec* const* outs)
 {
     travellerSolveTwoLanePackedAvx2(2, packed, nets, ends, middles, outs);
+}
+void travellerExpTanhAvx512(const float* in, float* exps, float* tanhs, int count)
+{
+    for (int k = 0; k < count; ++k)
+    {
+        exps[k] = SvfMath::fastExp(in[k]);
+        tanhs[k] = SvfMath::fastTanhNet(in[k]);
+    }
 }
 #endif

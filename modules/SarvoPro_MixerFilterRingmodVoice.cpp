@@ -1589,6 +1589,11 @@ struct SarvoPro_MixerFilterRingmodVoice::NetworkPairsRun
             // coefficients and inputs. The per-section values follow from the resonance
             // (the rest stay for the slice): they are looked at where it moved, bit for
             // bit, since the voice's last look, and by every voice first.
+            // One stage's tails whose notes moved are tuned together after the loop, two
+            // networks to a register where the path has them, as each network's own tune.
+            NetF* retune[L];
+            const NetF::Vec* retuneNotes[L];
+            int retuned = 0;
             for (int v = 0; v < count; ++v)
             {
                 if (tailOnly)
@@ -1602,8 +1607,9 @@ struct SarvoPro_MixerFilterRingmodVoice::NetworkPairsRun
                         run.tQ[0] = notes.qH;
                         run.tNotes[1] = run.tNotes[2] = run.tNotes[3] = run.n;
                         run.tQ[1] = run.tQ[2] = run.tQ[3] = notes.qL;
-                        pair[v]->travellerTail.coefficients(run.tNotes, run.tQ, run.tBlend, run.tOffset,
-                                                            run.tGain, run.tTilt);
+                        pair[v]->travellerTail.setSections(run.tQ, run.tBlend, run.tOffset, run.tGain, run.tTilt);
+                        retune[retuned] = &pair[v]->travellerTail;
+                        retuneNotes[retuned++] = &run.tNotes;
                     }
                     F4::ofLanes(0.0f, tailOut[v][0], 0.0f, 0.0f).store(tailEnd[v].v);
                     F4::ofLanes(tailInput[v], 0.0f, 0.0f, 0.0f).store(tailMiddle[v].v);
@@ -1618,6 +1624,7 @@ struct SarvoPro_MixerFilterRingmodVoice::NetworkPairsRun
                 }
                 F4::ofLanes(out[v][3], tailOut[v][0], 0.0f, 0.0f).store(tailEnd[v].v);
             }
+            if (retuned > 0) NetF::tuneAll(retune, retuneNotes, retuned);
         }
         else if (stages == 2 || !oneStages)
             for (int v = 0; v < count; ++v)
@@ -1632,17 +1639,18 @@ struct SarvoPro_MixerFilterRingmodVoice::NetworkPairsRun
     void afterTails(int j)
     {
         if (tailsTogether)
-        {
             for (int b = 0; b < S; b += 4)
                 countSolves(tailIterationsOf + b, tailIterations + b, tailMost + b);
-            for (int v = 0; v < count; ++v)
-                y[v] = tailOut[v][1];
-        }
         // The output after its gain feeds back unclipped; its clipper waits for the
-        // modulation step's last sample.
+        // modulation step's last sample. The tails' outputs (their lane 1) are read value by
+        // value: a register's load across the solve's stores of lane pairs, or across stores
+        // of single values, waits until they have left the store queue.
         for (int b = 0; b < S; b += 4)
         {
-            const F4 gained = F4::load(y + b) * F4::load(outGain + b);
+            const F4 last = tailsTogether
+                                ? F4::ofLanes(tailOut[b][1], tailOut[b + 1][1], tailOut[b + 2][1], tailOut[b + 3][1])
+                                : F4::load(y + b);
+            const F4 gained = last * F4::load(outGain + b);
             gained.store(y + b);
             gained.store(front.prevOut + b);
             gained.store(outAhead[j] + b);

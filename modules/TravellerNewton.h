@@ -1186,6 +1186,9 @@ void travellerSolveTwoLanePackedAvx512(PackedNetworks* packed, TravellerNetwork<
                                        const TravellerNetwork<float, 4>::Vec* const* ends,
                                        const TravellerNetwork<float, 4>::Vec* const* middles,
                                        TravellerNetwork<float, 4>::Vec* const* outs);
+// fastExp and fastTanhNet of in[0..count) as the AVX-512 kernels' iterations work them out
+// (count a multiple of 16), for tests; a kernel of the AVX-512 path alone.
+void travellerExpTanhAvx512(const float* in, float* exps, float* tanhs, int count);
 // NetworkTwoLaneStep::solve on eight-lane AVX registers; the same condition.
 void travellerSolveTwoLaneQuadsAvx2(int quads, TravellerNetwork<float, 4>* const* nets,
                                     const TravellerNetwork<float, 4>::Vec* const* ends,

@@ -113,6 +113,23 @@ inline F16 negMulAdd(F16 a, F16 b, F16 c)
     return _mm512_fnmadd_ps(a.v, b.v, c.v);
 }
 
+// FastMath.h's fastExp2 on sixteen lanes, in three operations fewer: the integer part is the
+// floor of w where the template rounds w - 1/2 through kRoundMagic, and goes into the exponent
+// by scaling where the template adds it to the exponent field. The two integer parts differ
+// only where w is an integer that w - 1/2 rounds (ties to even) to w - 1: the fraction is then
+// 1 there and 0 here, and the polynomial's 2 at 1 (exact) times the lower power is the higher
+// power. Scaling a normal result by a power of two is exact, and the clamps keep it normal:
+// every lane gives the template's bits (TravellerNetworkTest checks them).
+template <class K>
+inline F16 fastExp2(F16 w, const K& k)
+{
+    w = clamp(w, k.expLow(), k.expHigh());
+    const __m512 n = _mm512_roundscale_ps(w.v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+    const F16 f = w - F16(n);
+    const F16 p = mulAdd(mulAdd(mulAdd(mulAdd(k.exp4(), f, k.exp3()), f, k.exp2()), f, k.exp1()), f, k.one());
+    return _mm512_scalef_ps(p.v, n);
+}
+
 // The math of FastMath.h, found for F16 by argument-dependent lookup.
 using Simd::fastExp;
 using Simd::fastTanhNet;

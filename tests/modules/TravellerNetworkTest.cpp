@@ -978,9 +978,6 @@ TEST(TravellerNetwork, TheNonFiniteTestOfAPairsStepMissesNoLane)
     }
 }
 
-// The Newton step's own exp and tanh on pairs of registers (constants read from memory) give
-// the bits of Simd::fastExp and fastTanhNet on broadcast constants in every lane: over the working range, past
-// the exponent's clamps, at zero of both signs, at the infinities and NaN.
 // One Newton iteration against the Jacobian solve written out plainly (the diagonal and -f
 // as they are, the solve by cofactors), lane by lane in scalar floats: the register form
 // must give its bits, zeros' signs included, for states at rest, states whose residuals
@@ -1098,13 +1095,29 @@ TEST(TravellerNetwork, ANewtonIterationGivesThePlainJacobianSolvesBits)
         }
 }
 
+// The Newton step's own exp and tanh on pairs of registers (constants read from memory), and
+// on the AVX-512 path's registers, give the bits of Simd::fastExp and fastTanhNet on
+// broadcast constants in every lane: over the working range, around the powers and past the
+// exponent's clamps, at zero of both signs, at the infinities and NaN.
 TEST(TravellerNetwork, TheNewtonStepsExpAndTanhGiveSvfSimdsBits)
 {
     std::vector<float> xs = {0.0f, -0.0f, 1e-30f, -1e-30f, 200.0f, -200.0f, 1e30f, -1e30f,
                              INFINITY, -INFINITY, std::nanf("")};
     for (int n = 0; n <= 4000; ++n)
         xs.push_back(-100.0f + 0.05f * static_cast<float>(n) + 1e-4f * static_cast<float>(n % 7));
-    while (xs.size() % 8 != 0)
+    // Around every power the exponent takes, up to its clamps and past them: the arguments
+    // whose power (z log2 e, rounded) is an integer or half an integer, and their neighbours,
+    // where the rounding of the power's integer part decides between two of them.
+    for (int k = -264; k <= 264; ++k)
+    {
+        const float power = 0.5f * static_cast<float>(k);
+        float z = power * 0.693147181f;
+        for (int step = 0; step < 24; ++step)
+            z = std::nextafter(z, -INFINITY);
+        for (int step = 0; step < 48; ++step, z = std::nextafter(z, INFINITY))
+            if (std::fabs(z * Simd::ExpTanhConstants::log2e - power) <= 4e-5f) xs.push_back(z);
+    }
+    while (xs.size() % 16 != 0)
         xs.push_back(0.5f);
     const auto bits = [](float x)
     {
@@ -1112,6 +1125,41 @@ TEST(TravellerNetwork, TheNewtonStepsExpAndTanhGiveSvfSimdsBits)
         std::memcpy(&b, &x, sizeof b);
         return b;
     };
+    // The AVX-512 kernels' forms (sixteen lanes, their own rounding of the power's integer
+    // part and their own exponent step) against the formulas with their products and sums
+    // fused, as the wide registers fuse them, where the processor has them (NaN gives a NaN).
+    if (Simd::available(Simd::Path::avx512))
+    {
+        using C = Simd::ExpTanhConstants;
+        const auto minT = [](float a, float b) { return a < b ? a : b; }; // minps and maxps
+        const auto maxT = [](float a, float b) { return a > b ? a : b; };
+        const auto fusedExp = [&](float z)
+        {
+            const float w = maxT(C::expLow, minT(C::expHigh, z * C::log2e));
+            const float sum = (w - C::half) + C::magic;
+            const float f = w - (sum - C::magic);
+            const float p = std::fma(std::fma(std::fma(std::fma(C::exp4, f, C::exp3), f, C::exp2), f, C::exp1), f,
+                                     C::one);
+            return std::bit_cast<float>(bits(p) + (bits(sum) << 23));
+        };
+        const auto fusedTanh = [](float v)
+        {
+            const float v2 = v * v;
+            const float q = v * std::fma(v2, std::fma(v2, std::fma(v2, C::tanh3, C::tanh2), C::tanh1), C::tanh0);
+            return q / std::sqrt(std::fma(q, q, C::one));
+        };
+        std::vector<float> exps(xs.size()), tanhs(xs.size());
+        travellerExpTanhAvx512(xs.data(), exps.data(), tanhs.data(), static_cast<int>(xs.size()));
+        for (std::size_t k = 0; k < xs.size(); ++k)
+        {
+            const float want[2] = {fusedExp(xs[k]), fusedTanh(xs[k])}, got[2] = {exps[k], tanhs[k]};
+            for (int f = 0; f < 2; ++f)
+                if (std::isnan(want[f]))
+                    ASSERT_TRUE(std::isnan(got[f])) << (f == 0 ? "exp" : "tanh") << " of " << xs[k];
+                else
+                    ASSERT_EQ(bits(got[f]), bits(want[f])) << (f == 0 ? "exp" : "tanh") << " of " << xs[k];
+        }
+    }
     for (std::size_t k = 0; k < xs.size(); k += 8)
     {
         alignas(16) float in[8], got[8], want[8];
