@@ -1281,8 +1281,7 @@ inline void countSolves(const std::int32_t* const* of, std::int32_t* sums, std::
 // the stages the group's loop runs: the set-up, the modulation of each group of kModStep
 // host samples, the part of each oversampled sample up to the first sections' solve, the
 // part up to the tails' solve, the rest of the sample, the output clippers of each
-// modulation step, and the write-back. One group runs alone (renderNetworkPairs) or two run
-// side by side (renderNetworkPairGroups), their solves in one loop where the registers allow.
+// modulation step, and the write-back; renderNetworkPairs runs them for one group.
 struct SarvoPro_MixerFilterRingmodVoice::NetworkPairsRun
 {
     using NetF = SliceRun::NetF;
