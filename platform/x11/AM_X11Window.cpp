@@ -350,7 +350,13 @@ bool AM_X11Window::pump()
         if (!event) break;
         if (holding && isInputEvent(event))
         {
-            heldEvents.push_back({{event, &std::free}, inputHeldModally});
+            // A modal hold keeps only releases (the others would be dropped when it ends), so
+            // a long dialog over a busy pointer keeps no more than the buttons' and keys' ends.
+            const std::uint8_t type = event->response_type & 0x7F;
+            if (inputHeldModally && type != XCB_BUTTON_RELEASE && type != XCB_KEY_RELEASE)
+                std::free(event);
+            else
+                heldEvents.push_back({{event, &std::free}, inputHeldModally});
             continue;
         }
         handle(event);

@@ -354,9 +354,11 @@ TEST_F(X11WindowEvents, ModallyHeldInputHandsOutOnlyTheReleasesOfEarlierPresses)
     window->sendKey(false, z, 0);
     window->sendKey(false, a, 0);
     window->sendButton(false, 1, 12, 22, 0); // nothing is down any more: no second release
-    for (int i = 0; i < 200 && window->heldEventCount() < 8; ++i)
+    // Only the five releases are kept (the rest would be dropped at the end anyway); the last
+    // event sent is one of them, so all have arrived once five are held.
+    for (int i = 0; i < 200 && window->heldEventCount() < 5; ++i)
         window->waitAndPump(10);
-    ASSERT_EQ(window->heldEventCount(), 8u);
+    ASSERT_EQ(window->heldEventCount(), 5u);
     EXPECT_TRUE(recorder.events.empty());
     window->holdInputModally(false);
     EXPECT_TRUE(window->pump());
