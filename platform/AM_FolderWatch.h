@@ -60,6 +60,11 @@ public:
     // thread calls it, and a test can hand in records of its own.
     void feed(const char* records, std::size_t size);
 
+    // For tests: called on the walking thread with each folder a walk has just put a watch
+    // on (process-wide; null takes it away). A test holds a walk midway with it.
+    using WalkHook = void (*)(const std::filesystem::path& folder, void* context);
+    static void setWalkHookForTesting(WalkHook hook, void* context);
+
 private:
     struct State;
     std::unique_ptr<State> state;

@@ -34,7 +34,15 @@ bool inside(const fs::path& path, const fs::path& folder)
     const std::string& f = folder.native();
     return p.size() > f.size() && p.compare(0, f.size(), f) == 0 && p[f.size()] == '/';
 }
+std::atomic<AM_FolderWatch::WalkHook> walkHook{nullptr};
+std::atomic<void*> walkHookContext{nullptr};
 } // namespace
+
+void AM_FolderWatch::setWalkHookForTesting(WalkHook hook, void* context)
+{
+    walkHookContext.store(context);
+    walkHook.store(hook);
+}
 
 struct AM_FolderWatch::State
 {
@@ -81,7 +89,10 @@ struct AM_FolderWatch::State
                 AM_STD::logFormatted("cannot watch folder '{}': {}", folder.string(), std::strerror(errno));
         }
         else
+        {
             folders[wd] = folder;
+            if (const WalkHook hook = walkHook.load(std::memory_order_relaxed)) hook(folder, walkHookContext.load());
+        }
         std::error_code ec;
         for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
         {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <optional>
 #include <cstring>
 #include <fstream>
@@ -167,6 +169,55 @@ TEST(FolderWatch, ALostQueueAsksForEveryRootToBeReadAgain)
     EXPECT_EQ(describe(nextBatch(watch), temp.path), "appeared b/p.kpz; ");
 }
 
+// Holds a walk at its n-th folder until the test lets it go, so a test sees the owner's
+// thread while a walk is under way however the machine schedules the two threads. The hold
+// gives up after a long while, so a takeBatch that waits for the walk fails rather than hangs.
+struct WalkHold
+{
+    std::mutex m;
+    std::condition_variable changed;
+    int holdAt = 0, seen = 0;
+    bool holding = false, released = false, gaveUp = false;
+    std::thread::id walker;
+
+    static void hook(const fs::path&, void* context)
+    {
+        auto& self = *static_cast<WalkHold*>(context);
+        std::unique_lock lock(self.m);
+        if (++self.seen != self.holdAt) return;
+        self.holding = true;
+        self.walker = std::this_thread::get_id();
+        self.changed.notify_all();
+        if (!self.changed.wait_for(lock, std::chrono::seconds(30), [&] { return self.released; }))
+            self.gaveUp = true;
+        self.holding = false;
+    }
+    void arm(int n)
+    {
+        std::lock_guard lock(m);
+        holdAt = n;
+        seen = 0;
+        holding = released = gaveUp = false;
+    }
+    bool waitUntilHeld()
+    {
+        std::unique_lock lock(m);
+        return changed.wait_for(lock, std::chrono::seconds(30), [&] { return holding; });
+    }
+    // Still held where it stopped, never having given up.
+    bool stillHeld()
+    {
+        std::lock_guard lock(m);
+        return holding && !gaveUp;
+    }
+    void release()
+    {
+        std::lock_guard lock(m);
+        released = true;
+        changed.notify_all();
+    }
+};
+
 // A walk of a large tree (the first one, or one of a folder moved in) runs on the watch
 // thread, and the owner's takeBatch answers at once meanwhile instead of waiting for it.
 TEST(FolderWatch, TheOwnersThreadNeverWaitsForAWalk)
@@ -182,27 +233,44 @@ TEST(FolderWatch, TheOwnersThreadNeverWaitsForAWalk)
     const std::size_t before = kernelWatches();
     const std::size_t watchedOld = before + 2 + kFolders;
 
-    AM_FolderWatch watch({root}, std::chrono::milliseconds(20));
-    EXPECT_LT(kernelWatches(), watchedOld) << "the first walk ran on the constructing thread";
-    ASSERT_TRUE(ready(watch));
+    WalkHold hold;
+    AM_FolderWatch::setWalkHookForTesting(&WalkHold::hook, &hold);
+    struct Unhook
+    {
+        ~Unhook() { AM_FolderWatch::setWalkHookForTesting(nullptr, nullptr); }
+    } unhook;
+
+    // The first walk, held at its hundredth folder.
+    hold.arm(100);
+    std::optional<AM_FolderWatch> watch(std::in_place, std::vector<fs::path>{root}, std::chrono::milliseconds(20));
+    ASSERT_TRUE(hold.waitUntilHeld()) << "the first walk never began";
+    EXPECT_NE(hold.walker, std::this_thread::get_id()) << "the first walk ran on the constructing thread";
+    EXPECT_FALSE(watch->ready());
+    EXPECT_TRUE(watch->takeBatch().empty());
+    EXPECT_TRUE(hold.stillHeld()) << "takeBatch waited for the first walk to end";
+    hold.release();
+    ASSERT_TRUE(ready(*watch));
     ASSERT_EQ(kernelWatches(), watchedOld);
 
+    // The walk of a folder moved in, held the same way.
+    hold.arm(100);
     fs::rename(outside / "Big", root / "Big");
     const std::size_t all = watchedOld + 1 + kFolders;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (kernelWatches() < watchedOld + 2 && std::chrono::steady_clock::now() < until)
-        std::this_thread::yield();
-    ASSERT_GE(kernelWatches(), watchedOld + 2) << "the walk of the folder moved in never began";
-    EXPECT_TRUE(watch.takeBatch().empty());
-    EXPECT_LT(kernelWatches(), all) << "takeBatch waited for the walk to end";
+    ASSERT_TRUE(hold.waitUntilHeld()) << "the walk of the folder moved in never began";
+    EXPECT_TRUE(watch->takeBatch().empty());
+    EXPECT_TRUE(hold.stillHeld()) << "takeBatch waited for the walk to end";
+    EXPECT_LT(kernelWatches(), all);
+    hold.release();
 
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     std::vector<Change> batch;
     while (batch.empty() && std::chrono::steady_clock::now() < until)
-        batch = nextBatch(watch);
+        batch = nextBatch(*watch);
     ASSERT_FALSE(batch.empty());
     EXPECT_EQ(batch.front(), (Change{Kind::Appeared, root / "Big", {}, true}));
     EXPECT_EQ(batch.size(), 1u + kFolders);
     EXPECT_EQ(kernelWatches(), all);
+    watch.reset();
 }
 
 // The kernel queues both halves of a move together, but one read may end between them.
