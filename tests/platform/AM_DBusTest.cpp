@@ -415,21 +415,25 @@ protected:
     }
 
     PrivateBus bus;
-    int ticks = 0;
+    std::atomic<int> ticks{0};
 };
 
 TEST_F(PortalOnPrivateBus, TheChooserSeesOurRequestAndItsAnswerComesBackAsPaths)
 {
-    FakeChooser chooser(bus.address, [](AM_DBus::Connection& b, const Message& call, const std::string& handle) {
+    FakeChooser chooser(bus.address, [this](AM_DBus::Connection& b, const Message& call, const std::string& handle) {
         FakeChooser::replyHandle(b, call, handle);
-        std::this_thread::sleep_for(std::chrono::milliseconds(30)); // the person choosing
+        // The person chooses while the editor's timer goes on ticking: the answer comes only
+        // once a tick has been seen (or after ten seconds, and then the check below fails).
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (ticks.load() == 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         b.send(FakeChooser::response(handle, 0, {"file:///tmp/samples/kick%20one.wav"}));
     });
     ASSERT_TRUE(chooser.owned);
     const AM_PortalAnswer a = ask(request());
     EXPECT_EQ(a.outcome, Outcome::Chosen) << a.reason;
     EXPECT_EQ(a.paths, std::vector<fs::path>{"/tmp/samples/kick one.wav"});
-    EXPECT_GT(ticks, 0) << "the editor's timer stopped while the chooser was open";
+    EXPECT_GT(ticks.load(), 0) << "the editor's timer stopped while the chooser was open";
 
     const std::vector<Message> calls = chooser.calls();
     ASSERT_EQ(calls.size(), 1u);

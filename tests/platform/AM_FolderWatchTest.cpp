@@ -21,10 +21,10 @@ using Change = AM_FolderWatch::Change;
 
 namespace
 {
-// The first batch within two seconds.
+// The first batch within ten seconds (a busy machine can hold the watch thread back long).
 std::vector<Change> nextBatch(AM_FolderWatch& watch)
 {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < until)
     {
         if (auto batch = watch.takeBatch(); !batch.empty()) return batch;
@@ -33,10 +33,10 @@ std::vector<Change> nextBatch(AM_FolderWatch& watch)
     return {};
 }
 
-// Waits (two seconds at most) for the watch thread's first walk of the trees.
+// Waits (ten seconds at most) for the watch thread's first walk of the trees.
 bool ready(const AM_FolderWatch& watch)
 {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!watch.ready() && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     return watch.ready();

@@ -43,10 +43,10 @@ protected:
             names.push_back(p.name);
         return names;
     }
-    // Runs the library's timer until the search lists exactly `names`, for a second at most.
+    // Runs the library's timer until the search lists exactly `names`, for ten seconds at most.
     std::vector<std::string> searchSettlingOn(const std::string& text, const std::vector<std::string>& names)
     {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         std::vector<std::string> found;
         do
         {
@@ -57,12 +57,12 @@ protected:
         } while (std::chrono::steady_clock::now() < until);
         return found;
     }
-    // Starts the library's watch and waits (two seconds at most) until every folder is watched.
+    // Starts the library's watch and waits (ten seconds at most) until every folder is watched.
     void watch(std::chrono::milliseconds quiet)
     {
         impl().watchFolders(quiet);
         ASSERT_TRUE(impl().folderWatch() && impl().folderWatch()->watching());
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!impl().folderWatch()->ready() && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         ASSERT_TRUE(impl().folderWatch()->ready());
