@@ -235,7 +235,7 @@ TEST_F(AM_AudioManState, AHoldOnARealTimeThreadNeverWaits)
     for (const bool byLoad : {true, false})
     {
         SCOPED_TRACE(byLoad ? "another thread holds the engine" : "a block is inside");
-        std::atomic<bool> ready{false}, release{false};
+        std::atomic<bool> ready{false}, release{false}, gaveUp{false};
         std::thread other(
             [&]
             {
@@ -244,19 +244,21 @@ TEST_F(AM_AudioManState, AHoldOnARealTimeThreadNeverWaits)
                     const AM_AudioMan::RenderHold load(engine);
                     ready = load.held();
                     waitForFlag(release, std::chrono::seconds(3));
+                    gaveUp = !release;
                     return;
                 }
                 ready = engine.enterHostBlock();
                 waitForFlag(release, std::chrono::seconds(3));
+                gaveUp = !release;
                 engine.leaveHostBlock();
             });
         while (!ready)
             std::this_thread::yield();
         const auto [held, took] = holdOnRealtimeThread();
-        const bool released = release.exchange(true);
+        release = true;
         other.join();
         EXPECT_FALSE(held);
-        EXPECT_FALSE(released);
+        EXPECT_FALSE(gaveUp) << "the hold came back only once the other side had given up waiting";
         EXPECT_LT(took, std::chrono::seconds(1));
         EXPECT_FALSE(engine.loading()) << "a refused hold left the window closed";
     }
