@@ -1373,6 +1373,21 @@ TEST_F(AM_AudioManRender, TheCarriedEventsLeadTheNextReadRange)
     EXPECT_EQ(pool.begin()->type, AMET_Note);
 }
 
+// A block of 64 stereo samples at 48 kHz for the engine's renders, taken back at the end.
+struct FirstRenderOutputs
+{
+    explicit FirstRenderOutputs(AM_ProcessRecord& record) : pr(record)
+    {
+        pr.sampleRate = 48000.0f;
+        pr.outputs[0] = left.data();
+        pr.outputs[1] = right.data();
+        pr.numSamples = 64;
+    }
+    ~FirstRenderOutputs() { pr.outputs[0] = pr.outputs[1] = nullptr; }
+    AM_ProcessRecord& pr;
+    std::vector<float> left = std::vector<float>(64), right = std::vector<float>(64);
+};
+
 // An offline host's first block runs the engine's passive tick on the audio thread. It does
 // only what may run there: no MIDI-settings refresh or file, no program load and no CPU
 // report (main-thread work that the timer's next tick does), so it allocates and locks
@@ -1385,11 +1400,7 @@ TEST(AM_AudioManFirstRender, TheOfflinePassiveTickDoesNoMainThreadWork)
     engine.setRenderMode(1);
     engine.timerTick(true); // the main thread's first report and refresh
     AM_ProcessRecord* pr = engine.processRecord;
-    pr->sampleRate = 48000.0f;
-    std::vector<float> out0(64), out1(64);
-    pr->outputs[0] = out0.data();
-    pr->outputs[1] = out1.data();
-    pr->numSamples = 64;
+    const FirstRenderOutputs outputs(*pr);
     AM_AllocationCounter::begin();
     engine.render();
     EXPECT_EQ(AM_AllocationCounter::end(), 0);
@@ -1397,7 +1408,6 @@ TEST(AM_AudioManFirstRender, TheOfflinePassiveTickDoesNoMainThreadWork)
     {
         EXPECT_EQ(AM_AllocationCounter::locks(), 0);
     }
-    pr->outputs[0] = pr->outputs[1] = nullptr;
 }
 
 // What the passive tick would have done is the main thread's: a waiting latency report (the
@@ -1440,11 +1450,7 @@ TEST(AM_AudioManFirstRender, TheOfflineFirstBlockLeavesTheLatencyReportAndWatchd
     engine.stopWatch->startMeasurement(AM_EngineTimer::nowNanoseconds() - 3000000000LL);
     AM_FrameLogCapture log;
     AM_ProcessRecord* pr = engine.processRecord;
-    pr->sampleRate = 48000.0f;
-    std::vector<float> out0(64), out1(64);
-    pr->outputs[0] = out0.data();
-    pr->outputs[1] = out1.data();
-    pr->numSamples = 64;
+    const FirstRenderOutputs outputs(*pr);
     std::thread::id audioThread;
     std::thread audio(
         [&]
@@ -1473,5 +1479,4 @@ TEST(AM_AudioManFirstRender, TheOfflineFirstBlockLeavesTheLatencyReportAndWatchd
     engine.timerTick(true);
     EXPECT_FALSE(engine.takeMainThreadTickRequest());
     AM_AudioMan::rearmWatchdogForTesting();
-    pr->outputs[0] = pr->outputs[1] = nullptr;
 }

@@ -14,6 +14,12 @@ class DrawingViewMan : public AM_ViewMan
 public:
     DrawingViewMan() = default;
     explicit DrawingViewMan(AM_View_Interface* vi) : AM_ViewMan(vi, nullptr) {}
+    // Drawing into `into`, with the control types and colours registered, ready for a skin.
+    explicit DrawingViewMan(AM_Context& into) : context(&into) { registerControlTypesAndColours(); }
+    DrawingViewMan(AM_View_Interface* vi, AM_Context& into) : AM_ViewMan(vi, nullptr), context(&into)
+    {
+        registerControlTypesAndColours();
+    }
     AM_Context* getContext() override { return context; }
     std::unique_ptr<AM_Context> createOffscreenContext(const AM_Rect& rect) override
     {

@@ -211,18 +211,24 @@ protected:
         copyResources({"Images"});
         installProductLocale(data.path);
     }
+
+    // The product's editor, open and painted once.
+    void openPainted()
+    {
+        AM_ProcessDescription d{};
+        std::snprintf(d.productName, sizeof d.productName, "SarvoPro");
+        std::snprintf(d.pluginName, sizeof d.pluginName, "SarvoPro");
+        std::string error;
+        editor = AM_Editor::open(nullptr, d, parent, options, error);
+        ASSERT_TRUE(editor) << error;
+        tickUntil([this] { return editor->window().getPaintCount() > 0; });
+    }
 };
 } // namespace
 
 TEST_F(EditorMenuUnderX, ASubMenuThatClosesLeavesTheEditorsPictureWhileTheMenuStaysOpen)
 {
-    AM_ProcessDescription d{};
-    std::snprintf(d.productName, sizeof d.productName, "SarvoPro");
-    std::snprintf(d.pluginName, sizeof d.pluginName, "SarvoPro");
-    std::string error;
-    editor = AM_Editor::open(nullptr, d, parent, options, error);
-    ASSERT_TRUE(editor) << error;
-    tickUntil([this] { return editor->window().getPaintCount() > 0; });
+    ASSERT_NO_FATAL_FAILURE(openPainted());
     ASSERT_GT(editor->window().getPaintCount(), 0);
     settle();
 
@@ -305,13 +311,7 @@ TEST_F(EditorMenuUnderX, ASubMenuThatClosesLeavesTheEditorsPictureWhileTheMenuSt
 // nothing.
 TEST_F(EditorMenuUnderX, TheReleaseOfThePressThatOpenedAMessageBoxEndsThePressAfterTheBox)
 {
-    AM_ProcessDescription d{};
-    std::snprintf(d.productName, sizeof d.productName, "SarvoPro");
-    std::snprintf(d.pluginName, sizeof d.pluginName, "SarvoPro");
-    std::string error;
-    editor = AM_Editor::open(nullptr, d, parent, options, error);
-    ASSERT_TRUE(editor) << error;
-    tickUntil([this] { return editor->window().getPaintCount() > 0; });
+    ASSERT_NO_FATAL_FAILURE(openPainted());
     ASSERT_NE(editor->dialogs(), nullptr);
     AM_Win_ViewMan& vm = editor->viewMan();
     constexpr std::uint32_t kAllLayers = 0xFFFFFFFFu;

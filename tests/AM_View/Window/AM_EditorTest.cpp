@@ -768,9 +768,8 @@ TEST_F(EditorOpenOnALargeScreen, TheHeaderStripLaysItselfOutAndMatchesItsGoldens
             options.dpiScale = static_cast<float>(scale);
             // The host's scale takes effect for an editor with a plug-in behind it.
             AM_View_Interface plugin;
-            std::string error;
-            auto editor = AM_Editor::open(&plugin, description(), parent, options, error);
-            ASSERT_TRUE(editor) << error;
+            auto editor = openEditor(&plugin);
+            ASSERT_TRUE(editor);
             tickUntilLoaded(*editor);
             const std::int32_t painted = editor->window().getPaintCount();
             editor->viewMan().invalidateAll();
@@ -814,9 +813,8 @@ TEST_F(EditorOpenOnALargeScreen, ThePresetBrowserOverlayLaysOutItsColumnsAndMatc
         {
             options.dpiScale = static_cast<float>(scale);
             AM_View_Interface plugin;
-            std::string error;
-            auto editor = AM_Editor::open(&plugin, description(), parent, options, error);
-            ASSERT_TRUE(editor) << error;
+            auto editor = openEditor(&plugin);
+            ASSERT_TRUE(editor);
             tickUntilLoaded(*editor);
             AM_ViewControl* overlay = control(*editor, "PresetBrowserOVL");
             ASSERT_NE(overlay, nullptr);
@@ -854,9 +852,8 @@ TEST_F(EditorOpen, TheTagPaneHoldsATaggerForEachGroup)
     VeraFontOnlyScope vera;
     installVera();
     AM_View_Interface plugin;
-    std::string error;
-    auto editor = AM_Editor::open(&plugin, description(), parent, options, error);
-    ASSERT_TRUE(editor) << error;
+    auto editor = openEditor(&plugin);
+    ASSERT_TRUE(editor);
     tickUntilLoaded(*editor);
     AM_ViewControl* pane = control(*editor, "TagPane");
     ASSERT_NE(pane, nullptr);
@@ -1975,9 +1972,8 @@ TEST_F(EditorOpen, TheProductSkinsSwitchesSwitchTheirParametersAndTheFocusFrameF
     VeraFontOnlyScope vera;
     installVera();
     SkinSwitchesInterface plugin;
-    std::string error;
-    auto editor = AM_Editor::open(&plugin, description(), parent, options, error);
-    ASSERT_TRUE(editor) << error;
+    auto editor = openEditor(&plugin);
+    ASSERT_TRUE(editor);
     tickUntilLoaded(*editor);
     AM_ViewMan& vm = editor->viewMan();
     AM_ViewControl* link = control(*editor, "Link");

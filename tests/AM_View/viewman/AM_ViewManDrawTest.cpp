@@ -296,9 +296,7 @@ TEST(ViewRedraw, FixtureSkinOfPanesDrawsToItsGolden)
 {
     AM_View_ControlsRegistrar::provideControlClass(&AM_View_Pane::typeRecord, sizeof(AM_View_Pane));
     AM_Context offscreen;
-    DrawingViewMan vm;
-    vm.context = &offscreen;
-    vm.registerControlTypesAndColours();
+    DrawingViewMan vm(offscreen);
     const std::string folder = std::string(SARVO_TEST_DATA) + "/view/skins/";
     auto* dial = new AM_View_SVG(&vm, 0, (folder + "fixture_dial.svg").c_str());
     dial->setName("fixture_dial");

@@ -615,9 +615,7 @@ TEST(SegmentControlsFixtureSkin, TheThreeDrawTheirGolden)
     const std::string skin((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(skin.empty());
     AM_Context offscreen;
-    DrawingViewMan vm(&vi);
-    vm.context = &offscreen;
-    vm.registerControlTypesAndColours();
+    DrawingViewMan vm(&vi, offscreen);
     vm.parseSetupLine(skin.c_str(), static_cast<std::int32_t>(skin.size()), false);
     vi.resendAllParameters();
     AM_ViewControl* root = vm.getRootControl();

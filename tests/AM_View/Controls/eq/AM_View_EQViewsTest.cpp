@@ -584,9 +584,7 @@ TEST(EQFixtureSkin, TheEQViewsAndTheWaveEditorDrawTheirGoldensAtScales1And2)
         [&](std::int32_t scale, GoldenPng::Image& picture)
         {
             AM_Context offscreen;
-            DrawingViewMan vm(&vi);
-            vm.context = &offscreen;
-            vm.registerControlTypesAndColours();
+            DrawingViewMan vm(&vi, offscreen);
             const std::string skin = eqFixtureText();
             ASSERT_FALSE(skin.empty());
             vm.parseSetupLine(skin.c_str(), static_cast<std::int32_t>(skin.size()), false);

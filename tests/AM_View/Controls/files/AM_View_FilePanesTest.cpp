@@ -703,9 +703,7 @@ TEST(FilePanesSkin, TheFourTypesLoadBoundAndDrawTheirGoldensWhileTheProductSkinH
         [&](std::int32_t scale, GoldenPng::Image& picture)
         {
             AM_Context offscreen;
-            DrawingViewMan vm(&vi);
-            vm.context = &offscreen;
-            vm.registerControlTypesAndColours();
+            DrawingViewMan vm(&vi, offscreen);
             const std::string skin =
                 panesFileText(std::string(SARVO_TEST_DATA) + "/view/skins/FilePanesSkin.txt");
             ASSERT_FALSE(skin.empty());

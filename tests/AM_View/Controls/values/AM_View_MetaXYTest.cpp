@@ -436,9 +436,7 @@ TEST(MetaXYFixtureSkin, TheThreeDisplaysDrawTheirGoldensAtScales1And2)
         [&](std::int32_t scale, GoldenPng::Image& picture)
         {
             AM_Context offscreen;
-            DrawingViewMan vm(&vi);
-            vm.context = &offscreen;
-            vm.registerControlTypesAndColours();
+            DrawingViewMan vm(&vi, offscreen);
             vm.parseSetupLine(skin.c_str(), static_cast<std::int32_t>(skin.size()), false);
             vi.resendAllParameters();
             auto* scan = dynamic_cast<AM_View_MetaXY*>(findGuiObjectByName(vm.getRootControl(), "Meta Scan"));

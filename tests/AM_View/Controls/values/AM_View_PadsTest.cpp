@@ -506,9 +506,7 @@ TEST(PadsFixtureSkin, TheFourControlsDrawTheirGoldensAtScales1And2)
         [&](std::int32_t scale, GoldenPng::Image& picture)
         {
             AM_Context offscreen;
-            DrawingViewMan vm(&vi);
-            vm.context = &offscreen;
-            vm.registerControlTypesAndColours();
+            DrawingViewMan vm(&vi, offscreen);
             const std::string skin = padsFixtureText();
             ASSERT_FALSE(skin.empty());
             vm.parseSetupLine(skin.c_str(), static_cast<std::int32_t>(skin.size()), false);
